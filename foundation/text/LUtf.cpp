@@ -1,0 +1,53 @@
+#include "foundation/text/LUtf.h"
+
+#include <cstring>
+
+namespace {
+
+// Bytes announced by a lead byte (continuation bytes count as one).
+int Utf8SequenceLength(unsigned char lead) {
+    if (lead < 0xC0) return 1;
+    if (lead < 0xE0) return 2;
+    if (lead < 0xF0) return 3;
+    if (lead < 0xF8) return 4;
+    if (lead < 0xFC) return 5;
+    return 6;
+}
+
+bool IsContinuation(unsigned char c) { return c >= 0x80 && c <= 0xBF; }
+
+}  // namespace
+
+bool Utf8SafeCopy(char* destination, const char* source, std::size_t size) {
+    if (size == 0) return false;
+    std::size_t sourceLength = std::strlen(source);
+    if (sourceLength < size) {
+        std::memmove(destination, source, sourceLength + 1);
+        return true;
+    }
+    // Look at the last byte that fits (index size - 2) and walk back to the
+    // lead byte of the character it belongs to.
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(source);
+    std::size_t keep = size - 1;
+    if (keep == 0) {
+        destination[0] = 0;
+        return false;
+    }
+    std::size_t lead = keep - 1;
+    while (IsContinuation(bytes[lead])) {
+        if (lead == 0) {
+            destination[0] = 0;
+            return false;
+        }
+        --lead;
+    }
+    std::size_t announced = static_cast<std::size_t>(Utf8SequenceLength(bytes[lead]));
+    std::size_t present = keep - lead;  // bytes of this character inside the window
+    // Continuation bytes that follow inside the source beyond the window.
+    std::size_t trailing = present;
+    while (lead + trailing < sourceLength && IsContinuation(bytes[lead + trailing])) ++trailing;
+    if (present < announced || trailing > announced) keep = lead;
+    std::memmove(destination, source, keep);
+    destination[keep] = 0;
+    return false;
+}
