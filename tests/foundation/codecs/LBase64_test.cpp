@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -21,10 +20,11 @@ std::string EncodeBounded(const std::string& bytes, int flags, std::size_t capac
 }
 
 std::string Decode(const std::string& text) {
-    std::vector<std::uint8_t> out;
+    LByteBuffer out;
     std::size_t n = Base64Decode(text.data(), text.size(), &out);
-    EXPECT_EQ(n, out.size());
-    return std::string(out.begin(), out.end());
+    EXPECT_EQ(n, out.length);
+    EXPECT_LE(out.length, out.capacity);
+    return std::string(reinterpret_cast<const char*>(out.data), out.length);
 }
 
 const std::string kLine(76, 'A');  // 57 zero bytes
@@ -89,6 +89,11 @@ TEST(Base64, DecoderSkipsForeignCharactersAndStopsAtAZeroGroupStart) {
         {kLine + "\r\nAAAAAAAAAA==", std::string(64, '\0')},
     };
     for (const Case& c : cases) EXPECT_EQ(Decode(c.text), c.bytes) << c.text;
+    // A buffer used again holds only the new bytes.
+    LByteBuffer out;
+    EXPECT_EQ(Base64Decode("YWJjZGVm", 8, &out), 6u);
+    EXPECT_EQ(Base64Decode("YQ", 2, &out), 1u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(out.data), out.length), "a");
 }
 
 TEST(Base64, RoundTripsEveryLengthAndFlag) {
