@@ -144,6 +144,26 @@ constexpr char16_t kMacRomanHigh[128] = {
 
 }  // namespace
 
+std::size_t Utf8CutLength(const char* text, std::size_t length, std::size_t limit) {
+    if (limit >= length) return length;
+    if (limit == 0) return 0;
+    // Look at the last byte that fits and walk back to the lead byte of the
+    // character it belongs to.
+    const unsigned char* bytes = Bytes(text);
+    std::size_t lead = limit - 1;
+    while (IsContinuation(bytes[lead])) {
+        if (lead == 0) return 0;
+        --lead;
+    }
+    std::size_t announced = static_cast<std::size_t>(Utf8SequenceLength(bytes[lead]));
+    std::size_t present = limit - lead;  // bytes of this character inside the window
+    // Continuation bytes that follow beyond the window.
+    std::size_t trailing = present;
+    while (lead + trailing < length && IsContinuation(bytes[lead + trailing])) ++trailing;
+    if (present < announced || trailing > announced) return lead;
+    return limit;
+}
+
 bool Utf8SafeCopy(char* destination, const char* source, std::size_t size) {
     if (size == 0) return false;
     std::size_t sourceLength = std::strlen(source);
@@ -151,28 +171,7 @@ bool Utf8SafeCopy(char* destination, const char* source, std::size_t size) {
         std::memmove(destination, source, sourceLength + 1);
         return true;
     }
-    // Look at the last byte that fits (index size - 2) and walk back to the
-    // lead byte of the character it belongs to.
-    const unsigned char* bytes = Bytes(source);
-    std::size_t keep = size - 1;
-    if (keep == 0) {
-        destination[0] = 0;
-        return false;
-    }
-    std::size_t lead = keep - 1;
-    while (IsContinuation(bytes[lead])) {
-        if (lead == 0) {
-            destination[0] = 0;
-            return false;
-        }
-        --lead;
-    }
-    std::size_t announced = static_cast<std::size_t>(Utf8SequenceLength(bytes[lead]));
-    std::size_t present = keep - lead;  // bytes of this character inside the window
-    // Continuation bytes that follow inside the source beyond the window.
-    std::size_t trailing = present;
-    while (lead + trailing < sourceLength && IsContinuation(bytes[lead + trailing])) ++trailing;
-    if (present < announced || trailing > announced) keep = lead;
+    std::size_t keep = Utf8CutLength(source, sourceLength, size - 1);
     std::memmove(destination, source, keep);
     destination[keep] = 0;
     return false;

@@ -19,6 +19,11 @@
 
 template <typename C> class LStringLongTemplate;
 
+// The largest count of bytes, at most `limit`, that the first `length` bytes
+// of text can be cut to without ending inside a UTF-8 sequence. When the last
+// character would be cut, the count ends before its lead byte.
+std::size_t Utf8CutLength(const char* text, std::size_t length, std::size_t limit);
+
 // Copies at most size - 1 bytes of source into destination and terminates it,
 // never ending inside a UTF-8 sequence: when the last character would be cut,
 // the copy ends before its lead byte. A size of 0 writes nothing.
