@@ -1,0 +1,279 @@
+#include "foundation/settings/LSettingsDomain.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <map>
+#include <memory>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "foundation/files/LFolders.h"
+#include "foundation/files/LStandardFolders.h"
+
+namespace {
+
+constexpr const char* kFolderName = "tessary";
+
+bool IsAbsolute(const char* path) { return path && path[0] == '/'; }
+
+// The XDG configuration folder: $XDG_CONFIG_HOME when it is absolute, else
+// ~/.config.
+std::string ConfigHome() {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    if (IsAbsolute(config)) return config;
+    LShortString home;
+    if (!LGetHomeFolder(home)) return {};
+    return std::string(home.text) + "/.config";
+}
+
+// Holds flock on the domain's lock file for the lifetime of the object.
+class DomainLock {
+public:
+    DomainLock(const std::string& path, int operation, bool create) {
+        fd_ = open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | (create ? O_CREAT : 0), 0600);
+        if (fd_ < 0) return;
+        int r;
+        do r = flock(fd_, operation);
+        while (r != 0 && errno == EINTR);
+        if (r != 0) {
+            close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~DomainLock() {
+        if (fd_ >= 0) close(fd_);  // closing releases the lock
+    }
+    DomainLock(const DomainLock&) = delete;
+    DomainLock& operator=(const DomainLock&) = delete;
+    bool Held() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+};
+
+bool WriteAll(int fd, const std::string& text) {
+    const char* p = text.data();
+    std::size_t left = text.size();
+    while (left > 0) {
+        ssize_t n = write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool ReadAll(int fd, std::string* text) {
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (n == 0) return true;
+        text->append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
+bool SameTime(const struct timespec& a, const struct timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+}  // namespace
+
+bool LSettingsDomain::FileIdentity::operator==(const FileIdentity& other) const {
+    if (exists != other.exists) return false;
+    if (!exists) return true;
+    return device == other.device && inode == other.inode && size == other.size &&
+           SameTime(modified, other.modified) && SameTime(changed, other.changed);
+}
+
+LSettingsDomain::FileIdentity LSettingsDomain::IdentityOf(const struct stat& st) {
+    FileIdentity id;
+    id.exists = true;
+    id.device = st.st_dev;
+    id.inode = st.st_ino;
+    id.size = st.st_size;
+    id.modified = st.st_mtim;
+    id.changed = st.st_ctim;
+    return id;
+}
+
+LSettingsDomain& LSettingsDomain::ForId(const std::string& id) {
+    static std::mutex registryMutex;
+    // Never destroyed: settings may still be used while the process exits.
+    static auto* registry = new std::map<std::string, std::unique_ptr<LSettingsDomain>>;
+    std::lock_guard<std::mutex> guard(registryMutex);
+    auto& slot = (*registry)[id];
+    if (!slot) slot.reset(new LSettingsDomain(id));
+    return *slot;
+}
+
+std::string LSettingsDomain::Folder() {
+    std::string config = ConfigHome();
+    return config.empty() ? config : config + "/" + kFolderName;
+}
+
+LSettingsDomain::~LSettingsDomain() {
+    if (heldFile_ >= 0) close(heldFile_);
+}
+
+std::string LSettingsDomain::FilePath(const std::string& folder) const { return folder + "/" + id_ + ".conf"; }
+
+void LSettingsDomain::Forget() {
+    valid_ = false;
+    entries_ = LSettingsEntries();
+    identity_ = FileIdentity();
+    if (heldFile_ >= 0) close(heldFile_);
+    heldFile_ = -1;
+}
+
+bool LSettingsDomain::Load(const std::string& path) {
+    Forget();
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno != ENOENT) return false;
+        valid_ = true;  // no file yet: an empty domain
+        return true;
+    }
+    struct stat st;
+    std::string text;
+    if (fstat(fd, &st) != 0 || !ReadAll(fd, &text)) {
+        close(fd);
+        return false;
+    }
+    entries_ = LSettingsEntries::FromText(text);
+    identity_ = IdentityOf(st);
+    heldFile_ = fd;
+    valid_ = true;
+    return true;
+}
+
+bool LSettingsDomain::RefreshLocked(const std::string& folder, bool lockHeld) {
+    if (folder != loadedFolder_) {
+        Forget();
+        loadedFolder_ = folder;
+    }
+    std::string path = FilePath(folder);
+    FileIdentity onDisk;
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0) {
+        onDisk = IdentityOf(st);
+    } else if (errno != ENOENT) {
+        Forget();
+        return false;
+    }
+    if (valid_ && onDisk == identity_) return true;
+    if (!onDisk.exists) {
+        Forget();
+        valid_ = true;
+        return true;
+    }
+    if (lockHeld) return Load(path);
+    // A writer replaces the file by rename, so a read without the lock would
+    // still see a whole file; the shared lock keeps readers behind a writer
+    // that is part-way through its update.
+    DomainLock lock(folder + "/" + id_ + ".lock", LOCK_SH, true);
+    return Load(path);
+}
+
+bool LSettingsDomain::Read(const std::string& key, std::string* value) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    std::string folder = Folder();
+    if (folder.empty() || !RefreshLocked(folder, false)) return false;
+    const std::string* found = entries_.Find(key);
+    if (!found) return false;
+    if (value) *value = *found;
+    return true;
+}
+
+bool LSettingsDomain::Contains(const std::string& key) { return Read(key, nullptr); }
+
+std::vector<std::string> LSettingsDomain::Keys() {
+    std::lock_guard<std::mutex> guard(mutex_);
+    std::vector<std::string> keys;
+    std::string folder = Folder();
+    if (folder.empty() || !RefreshLocked(folder, false)) return keys;
+    keys.reserve(entries_.Size());
+    for (const auto& item : entries_.Items()) keys.push_back(item.first);
+    return keys;
+}
+
+bool LSettingsDomain::Write(const std::string& key, const std::string& value) {
+    return Change([&](LSettingsEntries& entries) { return entries.Set(key, value); });
+}
+
+bool LSettingsDomain::Delete(const std::string& key) {
+    return Change([&](LSettingsEntries& entries) { return entries.Erase(key); });
+}
+
+int LSettingsDomain::DeleteMatching(const std::function<bool(const std::string&)>& match) {
+    int deleted = 0;
+    bool written = Change([&](LSettingsEntries& entries) {
+        std::vector<std::string> doomed;
+        for (const auto& item : entries.Items())
+            if (match(item.first)) doomed.push_back(item.first);
+        for (const auto& key : doomed) entries.Erase(key);
+        deleted = static_cast<int>(doomed.size());
+        return deleted > 0;
+    });
+    return written ? deleted : -1;
+}
+
+bool LSettingsDomain::Change(const std::function<bool(LSettingsEntries&)>& change) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    std::string folder = Folder();
+    if (folder.empty()) return false;
+    if (!LFolderExists(folder.c_str())) LCreateFolderRecursive(folder.c_str(), 0700);
+    if (!LFolderExists(folder.c_str())) return false;
+
+    DomainLock lock(folder + "/" + id_ + ".lock", LOCK_EX, true);
+    if (!lock.Held()) return false;
+    // Never write over a file that could not be read: its values would be lost.
+    if (!RefreshLocked(folder, true)) return false;
+
+    LSettingsEntries next = entries_;
+    if (!change(next)) return true;
+    if (!WriteFile(folder, next)) return false;
+    entries_ = std::move(next);
+    return true;
+}
+
+bool LSettingsDomain::WriteFile(const std::string& folder, const LSettingsEntries& entries) {
+    std::string path = FilePath(folder);
+    std::string temp = folder + "/." + id_ + ".conf.XXXXXX";
+    int fd = mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    bool ok = fchmod(fd, 0600) == 0 && WriteAll(fd, entries.ToText()) && fsync(fd) == 0 &&
+              rename(temp.c_str(), path.c_str()) == 0;
+    if (!ok) {
+        unlink(temp.c_str());
+        close(fd);
+        return false;
+    }
+    // The rename itself must survive a crash too.
+    int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        fsync(dir);
+        close(dir);
+    }
+    if (fstat(fd, &st) != 0) {
+        // On disk but its identity is unknown: read it afresh next time.
+        close(fd);
+        Forget();
+        loadedFolder_ = folder;
+        return true;
+    }
+    if (heldFile_ >= 0) close(heldFile_);
+    heldFile_ = fd;
+    identity_ = IdentityOf(st);
+    valid_ = true;
+    return true;
+}
