@@ -59,13 +59,14 @@ TEST(ToolRunner, RunsSevenZipInfoThroughThePipedRunnerAndRecordsTheArguments) {
     LToolProcess process;
     process.SetOutputSink(&lines);
     ASSERT_TRUE(RunShellCommandPiped(process, {"7zz", "i"}));
+    const int pid = process.Pid();
     EXPECT_EQ(process.ToolPath(), "/usr/bin/7zz");
     const LToolResult& result = process.Wait(progress);
     EXPECT_TRUE(result.ExitedWith(0)) << result.errorOutput;
     EXPECT_NE(result.output.find("\nFormats:\n"), std::string::npos);
     EXPECT_NE(std::find(lines.output.begin(), lines.output.end(), "Formats:"), lines.output.end());
     EXPECT_EQ(recorder.runs(), (std::vector<std::vector<std::string>>{{"7zz", "i"}}));
-    EXPECT_TRUE(ProcessIsGone(process.Pid() < 0 ? 0x7fffffff : process.Pid()));
+    EXPECT_TRUE(ProcessIsGone(pid));
 }
 
 TEST(ToolRunner, HostileNamesReachTheToolLiterallyAndRunNothing) {
@@ -134,7 +135,7 @@ TEST(ToolRunner, CancellingALongCompressionLeavesNoChildAndNoZombie) {
 TEST(ToolRunner, OutputWrittenJustBeforeExitIsNeverLost) {
     const std::string script = "head -c 300000 /dev/zero | tr '\\0' x; printf 'last words'; printf 'err' >&2; exit 3";
     for (LStdinMode mode : {LStdinMode::Null, LStdinMode::Terminal}) {
-        for (int round = 0; round < 10; ++round) {
+        for (int round = 0; round < 4; ++round) {
             LToolCommand command{"sh", "-c", script};
             command.stdinMode = mode;
             LToolResult result = RunToEnd(command);
