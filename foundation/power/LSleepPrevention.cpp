@@ -18,7 +18,7 @@ LSleepInhibitor* LSetSleepInhibitor(LSleepInhibitor* inhibitor) {
     return previous;
 }
 
-void PreventSleepBegin() {
+void PreventSleepBegin(const void*) {
     std::lock_guard<std::mutex> hold(theMutex);
     if (theCount++ == 0 && theInhibitor) {
         theActiveInhibitor = theInhibitor;

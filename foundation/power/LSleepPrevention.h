@@ -7,7 +7,8 @@
 // sleep off: it is asked to inhibit when the count goes from 0 to 1 and to
 // release when it returns to 0. The platform layer installs the inhibitor of
 // the desktop session; without one (tests, servers) only the count is kept.
-// An inhibitor that fails never fails the operation.
+// An inhibitor that fails never fails the operation. An installed inhibitor
+// must stay alive while brackets it inhibited for are open.
 
 #include <cstdint>
 
@@ -23,7 +24,8 @@ public:
 // to 0, when it is released.
 LSleepInhibitor* LSetSleepInhibitor(LSleepInhibitor* inhibitor);
 
-void PreventSleepBegin();
+// The reference (callers pass their owner) only names the bracket's owner.
+void PreventSleepBegin(const void* reference = nullptr);
 // Without an open bracket it does nothing.
 void PreventSleepEnd();
 // The number of open brackets.

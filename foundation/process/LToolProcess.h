@@ -42,7 +42,9 @@ public:
     // FailedToStart with the errno (ENOENT: the tool was not found).
     bool Start(const LToolCommand& command);
 
-    // Complete output lines go to this sink from now on (null: none).
+    // Complete output lines go to this sink from now on (null: none). The
+    // sink must not call this object; to end the run early it cancels through
+    // the waitable, and the next wait ends the tool.
     void SetOutputSink(LToolOutputSink* sink) { sink_ = sink; }
 
     // Waits up to timeoutMs (-1: until something happens) for output or the

@@ -16,6 +16,10 @@ int LDetachedThread::Start(LDetachedThreadList* list, int priority) {
     started.Reset();
     int result = 0;
     {
+        std::lock_guard<std::mutex> count(list->liveMutex);
+        ++list->live;
+    }
+    {
         LLockHolder hold(lock_);
         running_ = true;
         priority_ = priority;
@@ -35,8 +39,12 @@ int LDetachedThread::Start(LDetachedThreadList* list, int priority) {
         }
     }
     if (result > 1 || result < 0) {
-        LLockHolder hold(list->lock);
-        Unlink(list, this);
+        {
+            LLockHolder hold(list->lock);
+            Unlink(list, this);
+        }
+        std::lock_guard<std::mutex> count(list->liveMutex);
+        --list->live;
         return result;
     }
     // Nothing of this object may be touched from here on: a thread that has
@@ -67,16 +75,19 @@ void LDetachedThread::ThreadEnded() {
         // StopAll took it off the list: it joins and deletes this object.
         list->lock.Unlock();
         finished.Signal();
-        return;
+    } else {
+        {
+            LLockHolder hold(lock_);
+            pthread_detach(pthread_self());
+            hasThread_ = false;
+        }
+        list->lock.Unlock();
+        finished.Signal();
+        delete this;
     }
-    {
-        LLockHolder hold(lock_);
-        pthread_detach(pthread_self());
-        hasThread_ = false;
-    }
-    list->lock.Unlock();
-    finished.Signal();
-    delete this;
+    std::lock_guard<std::mutex> count(list->liveMutex);
+    --list->live;
+    list->liveChanged.notify_all();
 }
 
 void LDetachedThread::SignalAll(LDetachedThreadList* list) {
@@ -91,11 +102,13 @@ void LDetachedThread::StopAll(LDetachedThreadList* list) {
         {
             LLockHolder hold(list->lock);
             thread = list->head;
-            if (!thread) return;
+            if (!thread) break;
             list->head = thread->next;
             thread->next = nullptr;
         }
         thread->SignalStopAndWait();
         delete thread;
     }
+    std::unique_lock<std::mutex> count(list->liveMutex);
+    list->liveChanged.wait(count, [list] { return list->live == 0; });
 }

@@ -6,7 +6,13 @@
 // thread takes itself off the list and deletes itself. StopAll ends every
 // thread still in a list: it takes each one off, writes its stop signal,
 // joins it and deletes it. Whichever of the two takes the object off the list
-// owns it, so an object is deleted exactly once. Objects are made with new.
+// owns it, so an object is deleted exactly once. StopAll also waits for the
+// threads that were deleting themselves meanwhile, so when it returns no
+// thread of the list runs any more and the list may go. Objects are made with
+// new; the list outlives its threads.
+
+#include <condition_variable>
+#include <mutex>
 
 #include "foundation/threads/LThreadOwner.h"
 
@@ -15,6 +21,10 @@ class LDetachedThread;
 struct LDetachedThreadList {
     LDetachedThread* head = nullptr;
     LLockObject lock;
+    // Threads started from this list whose thread procedure has not yet ended.
+    int live = 0;
+    std::mutex liveMutex;
+    std::condition_variable liveChanged;
 };
 
 class LDetachedThread : public LThreadOwner {

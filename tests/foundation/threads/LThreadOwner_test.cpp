@@ -21,8 +21,10 @@ public:
     void Run() override {
         sawStopAtStart = IsSignalled();
         ++runs;
+        began.Signal();
         WaitForStopForever();
     }
+    LSignalObject began;
     std::atomic<bool> sawStopAtStart{true};
     std::atomic<int> runs{0};
 };
@@ -43,6 +45,7 @@ TEST(ThreadOwner, StartsStopsThroughItsSignalAndIsJoined) {
     Waiter thread;
     thread.stop.Signal();  // forgotten by Start
     thread.Start(4);
+    ASSERT_TRUE(LWaitForStopFd(thread.began.ReadFd(), 10000));
     EXPECT_TRUE(thread.started.IsSet());
     EXPECT_TRUE(thread.IsRunning());
     EXPECT_GT(thread.ThreadId(), 0);
@@ -55,7 +58,9 @@ TEST(ThreadOwner, StartsStopsThroughItsSignalAndIsJoined) {
     EXPECT_EQ(thread.ThreadId(), -1);
     EXPECT_EQ(thread.runs, 1);
 
+    thread.began.Reset();
     thread.Start(20);  // the ended thread was joined; a new one runs
+    ASSERT_TRUE(LWaitForStopFd(thread.began.ReadFd(), 10000));
     EXPECT_TRUE(thread.IsRunning());
     EXPECT_FALSE(thread.finished.IsSet());
     thread.SignalStopAndWait();
