@@ -25,8 +25,9 @@ namespace {
 
 // How long a tool may take to end after SIGTERM before it gets SIGKILL.
 constexpr int kTerminateGraceMs = 500;
-// How long the output may stay open, silent, after the tool itself has ended
-// (a left-behind child of the tool holds it) before the group is killed.
+// How long the output may stay open after the tool itself has ended (a
+// left-behind child of the tool holds it) before the rest of its group is
+// killed; after twice as long the output is closed.
 constexpr int kOrphanOutputMs = 1000;
 // Output read in one go per stream before the waitable is asked again.
 constexpr std::size_t kReadBurst = 1 << 20;
@@ -117,8 +118,8 @@ bool LToolProcess::Start(const LToolCommand& command) {
     }
     pidfd_ = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
     result_.end = LToolEnd::Running;
-    lastActivity_ = LMonotonicMs();
-    deadline_ = command_.timeoutMs > 0 ? lastActivity_ + command_.timeoutMs : -1;
+    const std::int64_t now = LMonotonicMs();
+    deadline_ = command_.timeoutMs > 0 ? now + command_.timeoutMs : -1;
     return true;
 }
 
@@ -297,7 +298,6 @@ void LToolProcess::ReadAvailable(int stream) {
         ssize_t n = read(fd, buffer, sizeof buffer);
         if (n > 0) {
             total += static_cast<std::size_t>(n);
-            lastActivity_ = LMonotonicMs();
             sink.append(buffer, static_cast<std::size_t>(n));
             splitters_[stream].Feed(std::string_view(buffer, static_cast<std::size_t>(n)), deliver);
             continue;
@@ -415,7 +415,7 @@ bool LToolProcess::CheckExited() {
     siginfo_t info{};
     if (waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid != 0) {
         exited_ = true;
-        lastActivity_ = LMonotonicMs();
+        exitedAt_ = LMonotonicMs();
     }
     return exited_;
 }
@@ -491,15 +491,20 @@ int LToolProcess::Pump(LWaitable& waitable, int timeoutMs) {
     std::int64_t wait = timeoutMs < 0 ? INT32_MAX : timeoutMs;
     if (deadline_ >= 0) wait = std::min(wait, deadline_ - now);
     if (exited_) {
-        // The tool has ended but something it started still holds the output.
-        std::int64_t silentFor = now - lastActivity_;
-        if (silentFor >= kOrphanOutputMs && !groupKilled_) {
+        // The tool has ended but something it started still holds its output
+        // open. What the tool wrote is already in the pipe and is still read;
+        // after a while the rest of its group is ended, and output held open
+        // by a process outside the group is given up.
+        std::int64_t sinceExit = now - exitedAt_;
+        if (sinceExit >= kOrphanOutputMs && !groupKilled_) {
             kill(-pid_, SIGKILL);
             groupKilled_ = true;
         }
-        if (silentFor >= 2 * kOrphanOutputMs) {
-            // Held by a process outside the group: what it writes is not the tool's.
+        if (sinceExit >= 2 * kOrphanOutputMs) {
+            ReadAvailable(0);
+            ReadAvailable(1);
             for (int stream = 0; stream < 2; ++stream) {
+                if (fds_[stream] < 0) continue;
                 if (fds_[stream] == inputFd_) inputFd_ = -1;
                 CloseFd(fds_[stream]);
                 splitters_[stream].Finish([&](std::string_view line) {
@@ -509,7 +514,7 @@ int LToolProcess::Pump(LWaitable& waitable, int timeoutMs) {
             Reap(LToolEnd::Running);
             return 1;
         }
-        wait = std::min<std::int64_t>(wait, (groupKilled_ ? 2 * kOrphanOutputMs : kOrphanOutputMs) - silentFor);
+        wait = std::min<std::int64_t>(wait, (groupKilled_ ? 2 * kOrphanOutputMs : kOrphanOutputMs) - sinceExit);
     }
     LPollSet set;
     for (int fd : fds_) {

@@ -97,7 +97,7 @@ private:
     bool exited_ = false;
     bool groupKilled_ = false;
     std::int64_t deadline_ = -1;
-    std::int64_t lastActivity_ = 0;
+    std::int64_t exitedAt_ = 0;
     LToolLineSplitter splitters_[2];
     std::size_t answeredAt_[2] = {std::string::npos, std::string::npos};
 };

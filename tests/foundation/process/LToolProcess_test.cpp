@@ -354,3 +354,17 @@ TEST(ToolRunner, CaptureOutputCollectsStandardOutput) {
     EXPECT_FALSE(RunShellCommandCaptureOutput(text, {"no-such-tool-anywhere"}));
     EXPECT_STREQ(text.c_str(), "");
 }
+
+TEST(ToolRunner, AChildLeftBehindByTheToolDoesNotHoldTheRunOpen) {
+    LToolResult result = RunToEnd({"sh", "-c", "sleep 30 & echo $!; echo bye; exit 4"});
+    EXPECT_TRUE(result.ExitedWith(4));
+    std::istringstream lines(result.output);
+    int leftBehind = 0;
+    std::string bye;
+    lines >> leftBehind >> bye;
+    EXPECT_EQ(bye, "bye");
+    ASSERT_GT(leftBehind, 0);
+    // Killed with the tool's group: gone, or a zombie waiting for its new parent.
+    std::string stat = ReadFile("/proc/" + std::to_string(leftBehind) + "/stat");
+    EXPECT_TRUE(stat.empty() || stat.find(") Z ") != std::string::npos) << stat;
+}
