@@ -1,0 +1,194 @@
+#include "foundation/files/LFolders.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include "foundation/files/LDirectoryIterator.h"
+#include "foundation/files/LFileLock.h"
+#include "foundation/files/LPath.h"
+
+namespace {
+
+// Deeper trees are left alone: every level holds an open folder.
+constexpr int kMaxTreeDepth = 256;
+
+bool IsDotEntry(const char* name) { return name[0] == '.' && (!name[1] || (name[1] == '.' && !name[2])); }
+
+// Gives a folder owner read, write and search rights when the user owns it
+// and lacks them; `at` and `name` address it like fstatat.
+void MakeFolderDeletable(int at, const char* name, const struct stat& st) {
+    if (st.st_uid == geteuid() && (st.st_mode & 0700) != 0700) fchmodat(at, name, (st.st_mode & 07777) | 0700, 0);
+}
+
+// Deletes every entry of the open folder; answers whether all went.
+bool DeleteContents(LDirectoryIterator& folder, bool force, int depth) {
+    bool ok = true;
+    while (folder.IsOpen()) {
+        const char* name = folder.Name();
+        if (!IsDotEntry(name)) {
+            struct stat st;
+            int at = folder.FolderDescriptor();
+            bool isFolder = folder.EntryStatus(&st) && S_ISDIR(st.st_mode);
+            if (isFolder) {
+                if (force) MakeFolderDeletable(at, name, st);
+                LDirectoryIteratorAll inner;
+                if (depth < kMaxTreeDepth && inner.OpenSubfolder(folder, name)) {
+                    ok = DeleteContents(inner, force, depth + 1) && ok;
+                    inner.Close();
+                }
+                if (unlinkat(at, name, AT_REMOVEDIR) != 0) ok = false;
+            } else if (unlinkat(at, name, 0) != 0) {
+                ok = false;
+            }
+        }
+        folder.Next();
+    }
+    return ok;
+}
+
+bool DeleteTree(const char* path, bool force) {
+    if (!path || !*path) return false;
+    struct stat st;
+    if (lstat(path, &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    if (force) MakeFolderDeletable(AT_FDCWD, path, st);
+    LDirectoryIteratorAll folder;
+    if (folder.OpenFolderNoFollow(path)) DeleteContents(folder, force, 1);
+    return rmdir(path) == 0;
+}
+
+bool ChmodContents(LDirectoryIterator& folder, mode_t mode, int depth) {
+    bool ok = true;
+    while (folder.IsOpen()) {
+        const char* name = folder.Name();
+        struct stat st;
+        if (!IsDotEntry(name) && folder.EntryStatus(&st) && !S_ISLNK(st.st_mode)) {
+            if (fchmodat(folder.FolderDescriptor(), name, mode, 0) != 0) ok = false;
+            if (S_ISDIR(st.st_mode)) {
+                LDirectoryIteratorAll inner;
+                if (depth < kMaxTreeDepth && inner.OpenSubfolder(folder, name))
+                    ok = ChmodContents(inner, mode, depth + 1) && ok;
+                else
+                    ok = false;
+            }
+        }
+        folder.Next();
+    }
+    return ok;
+}
+
+}  // namespace
+
+mode_t LProcessUmask() {
+    // The kernel reports the mask in /proc/self/status; reading it leaves the
+    // mask alone (umask() would change it for every thread for a moment).
+    if (FILE* f = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f)) {
+            if (std::strncmp(line, "Umask:", 6) == 0) {
+                std::fclose(f);
+                return static_cast<mode_t>(std::strtoul(line + 6, nullptr, 8) & 0777);
+            }
+        }
+        std::fclose(f);
+    }
+    return 022;
+}
+
+bool LFileExists(const char* path) {
+    if (!path || !*path) return false;
+    if (access(path, F_OK) == 0) return true;
+    struct stat st;
+    return lstat(path, &st) == 0;
+}
+
+bool LFolderExists(const char* path) {
+    if (!path || !*path) return false;
+    struct stat st;
+    return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool LCreateFolderRecursive(const char* path, mode_t mode) {
+    LShortString folder;
+    if (!path || !*path || !folder.Set(path)) return false;
+    // "a/b/" names the folder "a/b".
+    std::size_t n = folder.size();
+    while (n > 1 && PathIsSeparator(folder.text[n - 1])) folder.text[--n] = 0;
+    LShortString parent;
+    PathGetFolder(parent, folder.text);
+    if (!parent.IsEmpty() && std::strcmp(parent.text, folder.text) != 0 && !LFileExists(parent.text)) {
+        if (!LCreateFolderRecursive(parent.text, mode)) return false;
+    }
+    return mkdir(folder.text, mode) == 0;
+}
+
+bool LDeleteFolderTree(const char* path) { return DeleteTree(path, false); }
+
+bool LDeleteFolderTreeForce(const char* path) { return DeleteTree(path, true); }
+
+bool LDeleteFolderFiles(const char* path) {
+    if (!path || !*path) return false;
+    struct stat st;
+    if (lstat(path, &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    LDirectoryIteratorAll folder;
+    if (folder.OpenFolderNoFollow(path)) {
+        while (folder.IsOpen()) {
+            struct stat entry;
+            const char* name = folder.Name();
+            if (!IsDotEntry(name) && folder.EntryStatus(&entry) && !S_ISDIR(entry.st_mode))
+                unlinkat(folder.FolderDescriptor(), name, 0);
+            folder.Next();
+        }
+    }
+    return rmdir(path) == 0;
+}
+
+bool LChmodRecursive(const char* path) {
+    if (!path || !*path) return false;
+    struct stat st;
+    if (lstat(path, &st) != 0 || S_ISLNK(st.st_mode)) return false;
+    mode_t mode = 0777 & ~LProcessUmask();
+    bool ok = chmod(path, mode) == 0;
+    if (!S_ISDIR(st.st_mode)) return ok;
+    LDirectoryIteratorAll folder;
+    if (!folder.OpenFolderNoFollow(path)) return false;
+    return ChmodContents(folder, mode, 1) && ok;
+}
+
+std::uint64_t LGetFreeDiskSpace(const char* path) {
+    LShortString probe;
+    if (!path || !*path || !probe.Set(path)) probe = "/";
+    struct statvfs vfs;
+    // Walk up to the nearest folder that exists.
+    for (int guard = 0; guard < 260; ++guard) {
+        if (statvfs(probe.text, &vfs) == 0) return static_cast<std::uint64_t>(vfs.f_bavail) * vfs.f_frsize;
+        if (errno != ENOENT && errno != ENOTDIR) return 0;
+        LShortString parent;
+        PathGetFolder(parent, probe.text);
+        if (parent.IsEmpty()) parent = ".";
+        if (std::strcmp(parent.text, probe.text) == 0) break;
+        probe = parent.text;
+    }
+    return statvfs("/", &vfs) == 0 ? static_cast<std::uint64_t>(vfs.f_bavail) * vfs.f_frsize : 0;
+}
+
+bool LDirectoryIsWritable(const char* folder) {
+    if (!folder || !*folder) return false;
+    char probe[PATH_MAX];
+    int n = std::snprintf(probe, sizeof probe, "%s%s.tessary-wt-XXXXXX", folder,
+                          PathIsSeparator(folder[std::strlen(folder) - 1]) ? "" : "/");
+    if (n < 0 || static_cast<std::size_t>(n) >= sizeof probe) return false;
+    int fd = mkostemp(probe, O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = FlockWithRetry(fd, LOCK_EX, 5000) == 0 && ftruncate(fd, 0) == 0;
+    close(fd);
+    if (unlink(probe) != 0) ok = false;
+    return ok;
+}

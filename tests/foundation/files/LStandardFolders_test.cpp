@@ -1,0 +1,182 @@
+#include "foundation/files/LStandardFolders.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+
+#include "foundation/files/LBundle.h"
+#include "foundation/files/LFolders.h"
+#include "foundation/files/LPath.h"
+#include "tests/support/TestEnvironment.h"
+
+using tessary::test::ScopedTempDir;
+using tessary::test::TestHome;
+using tessary::test::WriteFile;
+
+namespace {
+
+mode_t ModeOf(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+// Sets an environment variable for one scope.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) {
+            had_ = true;
+            old_ = old;
+        }
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (had_)
+            setenv(name_, old_.c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    bool had_ = false;
+    std::string old_;
+};
+
+}  // namespace
+
+TEST(StandardFolders, ProgramFoldersAreInsideTheXdgFoldersAndPrivate) {
+    const std::string home = TestHome();
+    const struct {
+        const char* what;
+        bool (*get)(LShortString&);
+        std::string expected;
+    } cases[] = {
+        {"caches", GetCachesFolder, home + "/cache/tessary"},
+        {"app support", GetAppSupportFolder, home + "/data/Tessary"},
+        {"shared", GetSharedFolder, home + "/data/Tessary/Shared"},
+        {"logs", GetLogFolder, home + "/data/Tessary/Logs"},
+        {"components", GetComponentsFolder, home + "/data/Orvel Software/Components"},
+        {"runtime", GetRuntimeFolder, home + "/runtime/tessary"},
+    };
+    for (const auto& c : cases) {
+        LShortString path;
+        EXPECT_TRUE(c.get(path)) << c.what;
+        EXPECT_EQ(std::string(path.text), c.expected) << c.what;
+        EXPECT_EQ(ModeOf(c.expected), 0700u) << c.what;
+    }
+}
+
+TEST(StandardFolders, DefaultsWhenTheVariablesAreUnsetOrRelative) {
+    ScopedTempDir fakeHome;
+    ScopedEnv home("HOME", fakeHome.path().c_str());
+    ScopedEnv cache("XDG_CACHE_HOME", nullptr);
+    ScopedEnv data("XDG_DATA_HOME", "relative/data");
+    ScopedEnv runtime("XDG_RUNTIME_DIR", nullptr);
+    LShortString path;
+    EXPECT_TRUE(GetCachesFolder(path));
+    EXPECT_EQ(std::string(path.text), fakeHome / ".cache/tessary");
+    EXPECT_EQ(ModeOf(fakeHome / ".cache"), 0700u);
+    EXPECT_TRUE(GetAppSupportFolder(path));
+    EXPECT_EQ(std::string(path.text), fakeHome / ".local/share/Tessary");
+    EXPECT_TRUE(GetRuntimeFolder(path));
+    EXPECT_EQ(std::string(path.text), fakeHome / ".cache/tessary/run");
+    EXPECT_EQ(ModeOf(path.text), 0700u);
+    GetTrashFolder(path);
+    EXPECT_EQ(std::string(path.text), fakeHome / ".local/share/Trash");
+}
+
+TEST(StandardFolders, RuntimeFolderMustBeARealPrivateFolder) {
+    ScopedTempDir runtimeBase;
+    ScopedEnv runtime("XDG_RUNTIME_DIR", runtimeBase.path().c_str());
+    ScopedTempDir elsewhere;
+    ASSERT_EQ(symlink(elsewhere.path().c_str(), (runtimeBase / "tessary").c_str()), 0);
+    LShortString path("stale");
+    EXPECT_FALSE(GetRuntimeFolder(path));
+    EXPECT_STREQ(path.text, "");
+    unlink((runtimeBase / "tessary").c_str());
+    mkdir((runtimeBase / "tessary").c_str(), 0777);
+    EXPECT_TRUE(GetRuntimeFolder(path));
+    EXPECT_EQ(ModeOf(path.text), 0700u);
+}
+
+TEST(StandardFolders, UserFoldersFromUserDirsOrFallback) {
+    ScopedTempDir fakeHome, config;
+    ScopedEnv home("HOME", fakeHome.path().c_str());
+    ScopedEnv configHome("XDG_CONFIG_HOME", config.path().c_str());
+    WriteFile(config / "user-dirs.dirs",
+              "# written by xdg-user-dirs-update\n"
+              "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n"
+              "XDG_DOCUMENTS_DIR=\"/srv/docs/with \\\"quote\\\"\"\n"
+              "XDG_MUSIC_DIR=\"relative/ignored\"\n"
+              "XDG_VIDEOS_DIR=\"$HOME/\"\n");
+    const struct {
+        bool (*get)(LShortString&);
+        std::string expected;
+        bool made;
+    } cases[] = {
+        {GetDesktopFolder, fakeHome / "Schreibtisch", false},
+        {GetDocumentsFolder, "/srv/docs/with \"quote\"", false},
+        {GetMusicFolder, fakeHome / "Music", true},
+        {GetMoviesFolder, fakeHome.path(), true},
+        {GetPicturesFolder, fakeHome / "Pictures", true},
+    };
+    for (const auto& c : cases) {
+        LShortString path;
+        EXPECT_EQ(c.get(path), c.made) << c.expected;
+        EXPECT_EQ(std::string(path.text), c.expected);
+    }
+}
+
+TEST(StandardFolders, PathsThatDoNotFitAreNotCut) {
+    std::string longBase = "/" + std::string(270, 'c');
+    ScopedEnv cache("XDG_CACHE_HOME", longBase.c_str());
+    LShortString path("stale");
+    EXPECT_FALSE(GetCachesFolder(path));
+    EXPECT_STREQ(path.text, "");
+}
+
+TEST(Bundle, PathsFollowTheExecutable) {
+    LShortString exe, prefix, bin, resources, library;
+    ASSERT_TRUE(LGetExecutablePath(exe));
+    ASSERT_TRUE(LGetBundlePath(prefix));
+    PathGetFolder(bin, exe.text);
+    EXPECT_EQ(std::string(bin.text).rfind(std::string(prefix.text) + "/", 0), 0u);
+    ASSERT_TRUE(LGetResourcesPath(resources));
+    EXPECT_EQ(std::string(resources.text), std::string(prefix.text) + "/share/tessary/resources");
+    ASSERT_TRUE(LGetBundleLibraryPath(library));
+    EXPECT_EQ(std::string(library.text), std::string(prefix.text) + "/lib/tessary");
+}
+
+TEST(Bundle, VersionText) {
+    const struct {
+        const char* text;
+        bool ok;
+        int major;
+        int minor;
+    } cases[] = {
+        {"3.14", true, 3, 14},
+        {"V 2.5.1", true, 2, 5},
+        {"Version 7.0", true, 7, 0},
+        {"12", true, 12, 0},
+        {"", false, 0, 0},
+        {nullptr, false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        int major = -1, minor = -1;
+        EXPECT_EQ(LParseBundleVersion(c.text, &major, &minor), c.ok) << (c.text ? c.text : "null");
+        if (c.ok) {
+            EXPECT_EQ(major, c.major);
+            EXPECT_EQ(minor, c.minor);
+        }
+    }
+    int major = -1, minor = -1;
+    EXPECT_TRUE(LGetBundleVersion(nullptr, &major, &minor));
+    EXPECT_GE(major, 1);
+    EXPECT_FALSE(LGetBundleVersion("/opt/other", &major, &minor));
+}
