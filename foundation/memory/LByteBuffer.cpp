@@ -1,9 +1,8 @@
 #include "foundation/memory/LByteBuffer.h"
 
-#include <algorithm>
-#include <cstring>
 #include <utility>
 
+#include "foundation/memory/LArrayGrowth.h"
 #include "foundation/memory/LMemory.h"
 
 LByteBuffer::LByteBuffer(LByteBuffer&& other) noexcept
@@ -23,19 +22,6 @@ LByteBuffer& LByteBuffer::operator=(LByteBuffer&& other) noexcept {
 
 LByteBuffer::~LByteBuffer() { delete[] data; }
 
-void LByteBuffer::SetCapacity(std::uint64_t n) {
-    if (n == capacity) return;
-    std::uint8_t* fresh = n ? LNewArrayChecked(n) : nullptr;
-    std::uint64_t keep = fresh ? std::min(n, length) : 0;
-    if (keep) std::memcpy(fresh, data, keep);
-    delete[] data;
-    data = fresh;
-    length = keep;
-    capacity = fresh ? n : 0;
-}
+void LByteBuffer::SetCapacity(std::uint64_t n) { LArraySetCapacity(data, length, capacity, n, LNewArrayChecked); }
 
-void LByteBuffer::SetLength(std::uint64_t n) {
-    if (n == length) return;
-    if (capacity < n) SetCapacity(std::max(capacity > UINT64_MAX / 2 ? UINT64_MAX : capacity * 2, n));
-    length = data ? n : 0;
-}
+void LByteBuffer::SetLength(std::uint64_t n) { LArraySetLength(data, length, capacity, n, LNewArrayChecked); }

@@ -1,27 +1,20 @@
 #include "foundation/memory/LPointerArray.h"
 
-#include <algorithm>
-#include <cstring>
 #include <new>
+
+#include "foundation/memory/LArrayGrowth.h"
 
 LPointerArray::~LPointerArray() { delete[] data; }
 
-void LPointerArray::SetCapacity(std::uint64_t n) {
-    if (n == capacity) return;
-    void** fresh = n && n <= UINT64_MAX / sizeof(void*) ? new (std::nothrow) void*[n] : nullptr;
-    std::uint64_t keep = fresh ? std::min(n, length) : 0;
-    if (keep) std::memcpy(fresh, data, keep * sizeof(void*));
-    delete[] data;
-    data = fresh;
-    length = keep;
-    capacity = fresh ? n : 0;
+namespace {
+void** NewPointers(std::uint64_t n) {
+    return n <= UINT64_MAX / sizeof(void*) ? new (std::nothrow) void*[n] : nullptr;
 }
+}  // namespace
 
-void LPointerArray::SetLength(std::uint64_t n) {
-    if (n == length) return;
-    if (capacity < n) SetCapacity(std::max(capacity > UINT64_MAX / 2 ? UINT64_MAX : capacity * 2, n));
-    length = data ? n : 0;
-}
+void LPointerArray::SetCapacity(std::uint64_t n) { LArraySetCapacity(data, length, capacity, n, NewPointers); }
+
+void LPointerArray::SetLength(std::uint64_t n) { LArraySetLength(data, length, capacity, n, NewPointers); }
 
 void** LNewCountedArray(std::uint64_t n) {
     if (n >= UINT64_MAX / sizeof(void*)) return nullptr;
