@@ -26,8 +26,7 @@ int EmptyTrashFolder(LWaitable& progress, const char* folder) {
     LDirectoryIteratorAll entries;
     bool ok = true;
     for (bool more = entries.OpenFolderNoFollow(folder); more; more = entries.Next()) {
-        const char* name = entries.Name();
-        if (name[0] == '.' && (!name[1] || (name[1] == '.' && !name[2]))) continue;
+        if (entries.IsDotEntry()) continue;
         if (progress.IsSignalled()) return 1;
         struct stat st;
         LShortString path;
