@@ -8,7 +8,6 @@
 #include <unistd.h>
 #include <vector>
 
-#include "foundation/system/LBundle.h"
 #include "foundation/system/LProcFiles.h"
 #include "foundation/threads/LSignalObject.h"
 #include "tests/foundation/system/SystemTestSupport.h"
@@ -122,10 +121,10 @@ TEST(LFindRunningProcess, MatchesTheExecutableOrItsFolder) {
 }
 
 TEST(LFindRunningProcess, FindsThisProgramInTheRealProcessList) {
-    char self[4096];
-    ASSERT_TRUE(LGetExecutablePath(self, sizeof self));
+    std::string self;
+    ASSERT_TRUE(LReadProcLink(nullptr, "self/exe", &self));
     pid_t pid = 0;
-    ASSERT_TRUE(LFindRunningProcessByBundlePath(nullptr, &pid, self));
+    ASSERT_TRUE(LFindRunningProcessByBundlePath(nullptr, &pid, self.c_str()));
     std::string executable;
     ASSERT_TRUE(LReadProcLink(nullptr, (std::to_string(pid) + "/exe").c_str(), &executable));
     EXPECT_EQ(executable, self);
