@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "foundation/files/LStandardFolders.h"
 #include "foundation/system/LDesktopEntry.h"
 #include "foundation/system/LProcFiles.h"
 #include "foundation/threads/LPollWait.h"
@@ -40,8 +41,8 @@ bool IsAbsolute(const char* path) { return path && path[0] == '/'; }
 std::string BaseFolder(const char* variable, const char* homeRelative) {
     const char* value = std::getenv(variable);
     if (IsAbsolute(value)) return value;
-    const char* home = std::getenv("HOME");
-    return IsAbsolute(home) ? std::string(home) + homeRelative : std::string();
+    LShortString home;
+    return LGetHomeFolder(home) ? std::string(home.text) + homeRelative : std::string();
 }
 
 // The applications folders: the user's first, then the system's.
