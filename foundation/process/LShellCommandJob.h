@@ -1,0 +1,39 @@
+#pragma once
+// Running a command on a background thread and waiting for it through a
+// caller's LWaitable.
+//
+// RunShellCommandDetached(waitable, command, timeoutMs, exitCode):
+//   - timeout 0: the command is started and left to run; answers 0 at once
+//     and leaves the exit code -1. The job reaps it and frees itself.
+//   - otherwise it waits through waitable->WaitForStopOrSignal on the job's
+//     done signal: stop gives 1 and time-out gives 2, and in both cases the
+//     command is ended (SIGTERM, then SIGKILL) and reaped by the job; when the
+//     job is done the answer is its status (0 ran, 2 could not run) and the
+//     exit code is the command's exit status (-1 when it did not exit by
+//     itself).
+//   - 2 at once when the thread cannot be created.
+// A null waitable waits without cancel. The command's output is discarded.
+
+#include <atomic>
+
+#include "foundation/interaction/LHeadlessProgress.h"
+#include "foundation/process/LToolCommand.h"
+#include "foundation/threads/LSignalObject.h"
+#include "foundation/threads/LWaitable.h"
+
+class LShellCommandJob {
+public:
+    explicit LShellCommandJob(const LToolCommand& command);
+
+    LToolCommand command;
+    LSignalObject done;  // written by the job when the command has ended
+    LSignalObject ack;   // written by the requester when it no longer reads the job
+    LHeadlessProgress abort;  // cancelled by the requester to end the command early
+    std::atomic<int> status{1};  // 0 ran, 1 not yet run, 2 failed to run
+    std::atomic<int> exitCode{-1};
+
+    // The thread body: runs the command, writes done, waits for ack, frees the job.
+    static void* Run(void* job);
+};
+
+int RunShellCommandDetached(LWaitable* waitable, const LToolCommand& command, int timeoutMs, int* exitCode);

@@ -1,0 +1,553 @@
+#include "foundation/process/LToolProcess.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <pty.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+#include <utmp.h>
+
+#include "foundation/process/LToolPath.h"
+#include "foundation/threads/LPollWait.h"
+
+extern char** environ;
+
+namespace {
+
+// How long a tool may take to end after SIGTERM before it gets SIGKILL.
+constexpr int kTerminateGraceMs = 500;
+// How long the output may stay open, silent, after the tool itself has ended
+// (a left-behind child of the tool holds it) before the group is killed.
+constexpr int kOrphanOutputMs = 1000;
+// Output read in one go per stream before the waitable is asked again.
+constexpr std::size_t kReadBurst = 1 << 20;
+
+std::atomic<LToolRunObserver*> theObserver{nullptr};
+
+void CloseFd(int& fd) {
+    if (fd >= 0) close(fd);
+    fd = -1;
+}
+
+void SetNonBlocking(int fd) {
+    int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+}
+
+std::vector<std::string> ChildEnvironment(const LToolCommand& command) {
+    std::vector<std::pair<std::string, std::string>> overlay;
+    overlay.emplace_back("LC_ALL", "C.UTF-8");
+    for (const auto& entry : command.environment) {
+        auto same = std::find_if(overlay.begin(), overlay.end(), [&](const auto& e) { return e.first == entry.first; });
+        if (same != overlay.end()) {
+            same->second = entry.second;
+        } else {
+            overlay.push_back(entry);
+        }
+    }
+    std::vector<std::string> result;
+    for (char** variable = environ; variable && *variable; ++variable) {
+        std::string_view text(*variable);
+        std::string_view name = text.substr(0, text.find('='));
+        bool replaced = std::any_of(overlay.begin(), overlay.end(), [&](const auto& e) { return e.first == name; });
+        if (!replaced) result.emplace_back(text);
+    }
+    for (const auto& entry : overlay) result.push_back(entry.first + "=" + entry.second);
+    return result;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& strings) {
+    std::vector<char*> pointers;
+    for (std::string& s : strings) pointers.push_back(s.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+}  // namespace
+
+LToolRunObserver* LSetToolRunObserver(LToolRunObserver* observer) { return theObserver.exchange(observer); }
+
+LToolProcess::~LToolProcess() {
+    if (IsRunning()) EndRun(LToolEnd::Cancelled);
+    CloseAll();
+}
+
+const std::string& LToolProcess::UnfinishedLine(LToolStream stream) const {
+    return splitters_[stream == LToolStream::Output ? 0 : 1].UnfinishedLine();
+}
+
+void LToolProcess::FailStart(int error) {
+    result_.end = LToolEnd::FailedToStart;
+    result_.error = error;
+}
+
+bool LToolProcess::Start(const LToolCommand& command) {
+    if (result_.end != LToolEnd::NotStarted) return false;
+    if (LToolRunObserver* observer = theObserver.load()) observer->OnToolStart(command);
+    command_ = command;
+    if (command_.argv.empty() || command_.argv[0].empty()) {
+        FailStart(EINVAL);
+        return false;
+    }
+    LShortString path;
+    if (!ResolveToolPath(path, command_.argv[0].c_str())) {
+        FailStart(ENOENT);
+        return false;
+    }
+    toolPath_ = path.c_str();
+
+    std::vector<std::string> arguments = command_.argv;
+    std::vector<std::string> environment = ChildEnvironment(command_);
+    std::vector<char*> argv = Pointers(arguments);
+    std::vector<char*> envp = Pointers(environment);
+    terminal_ = command_.stdinMode == LStdinMode::Terminal;
+    bool started = terminal_ ? SpawnOnTerminal(argv.data(), envp.data()) : SpawnWithPipes(argv.data(), envp.data());
+    if (!started) {
+        CloseAll();
+        return false;
+    }
+    pidfd_ = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
+    result_.end = LToolEnd::Running;
+    lastActivity_ = LMonotonicMs();
+    deadline_ = command_.timeoutMs > 0 ? lastActivity_ + command_.timeoutMs : -1;
+    return true;
+}
+
+bool LToolProcess::SpawnWithPipes(char* const* argv, char* const* envp) {
+    int output[2] = {-1, -1}, error[2] = {-1, -1}, input[2] = {-1, -1};
+    auto closeAll = [&] {
+        for (int* pipe : {output, error, input}) {
+            CloseFd(pipe[0]);
+            CloseFd(pipe[1]);
+        }
+    };
+    bool pipesMade = true;
+    if (command_.captureOutput) pipesMade = pipe2(output, O_CLOEXEC) == 0 && pipe2(error, O_CLOEXEC) == 0;
+    if (pipesMade && command_.stdinMode == LStdinMode::Pipe) pipesMade = pipe2(input, O_CLOEXEC) == 0;
+    if (!pipesMade) {
+        int e = errno;
+        closeAll();
+        FailStart(e);
+        return false;
+    }
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (command_.stdinMode == LStdinMode::Pipe) {
+        posix_spawn_file_actions_adddup2(&actions, input[0], 0);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    }
+    if (command_.captureOutput) {
+        posix_spawn_file_actions_adddup2(&actions, output[1], 1);
+        posix_spawn_file_actions_adddup2(&actions, error[1], 2);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    }
+    if (!command_.workingFolder.empty()) posix_spawn_file_actions_addchdir_np(&actions, command_.workingFolder.c_str());
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &all);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
+
+    pid_t pid = -1;
+    int failure = posix_spawn(&pid, toolPath_.c_str(), &actions, &attributes, argv, envp);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    if (failure != 0) {
+        closeAll();
+        FailStart(failure);
+        return false;
+    }
+    pid_ = pid;
+    CloseFd(output[1]);
+    CloseFd(error[1]);
+    CloseFd(input[0]);
+    fds_[0] = output[0];
+    fds_[1] = error[0];
+    inputFd_ = input[1];
+    for (int fd : {fds_[0], fds_[1], inputFd_}) {
+        if (fd >= 0) SetNonBlocking(fd);
+    }
+    return true;
+}
+
+bool LToolProcess::SpawnOnTerminal(char* const* argv, char* const* envp) {
+    int master = -1, slave = -1;
+    winsize size{};
+    size.ws_row = 24;
+    size.ws_col = 80;
+    if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) {
+        FailStart(errno);
+        return false;
+    }
+    fcntl(master, F_SETFD, FD_CLOEXEC);
+    fcntl(slave, F_SETFD, FD_CLOEXEC);
+    // No echo (answers never show up in the output) and no LF -> CR LF.
+    termios settings{};
+    if (tcgetattr(slave, &settings) == 0) {
+        settings.c_lflag &= ~(ECHO | ECHONL);
+        settings.c_oflag &= ~ONLCR;
+        tcsetattr(slave, TCSANOW, &settings);
+    }
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0) {
+        int e = errno;
+        close(master);
+        close(slave);
+        FailStart(e);
+        return false;
+    }
+    const char* path = toolPath_.c_str();
+    const char* folder = command_.workingFolder.empty() ? nullptr : command_.workingFolder.c_str();
+
+    // Signals stay blocked across fork so that no handler of this program runs
+    // in the child before the dispositions are reset.
+    sigset_t all, old;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &old);
+    pid_t pid = fork();
+    if (pid == 0) {
+        // Only async-signal-safe calls from here to exec.
+        struct sigaction standard {};
+        standard.sa_handler = SIG_DFL;
+        for (int signal = 1; signal < NSIG; ++signal) sigaction(signal, &standard, nullptr);
+        int errorNumber = 0;
+        if (login_tty(slave) != 0) errorNumber = errno;
+        if (!errorNumber && folder && chdir(folder) != 0) errorNumber = errno;
+        if (report[1] != 3) {
+            dup2(report[1], 3);
+            fcntl(3, F_SETFD, FD_CLOEXEC);
+        }
+        closefrom(4);
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        if (!errorNumber) {
+            execve(path, argv, envp);
+            errorNumber = errno;
+        }
+        ssize_t ignored = write(3, &errorNumber, sizeof errorNumber);
+        (void)ignored;
+        _exit(127);
+    }
+    int forkError = errno;
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    close(slave);
+    close(report[1]);
+    if (pid < 0) {
+        close(report[0]);
+        close(master);
+        FailStart(forkError);
+        return false;
+    }
+    int childError = 0;
+    ssize_t n;
+    do {
+        n = read(report[0], &childError, sizeof childError);
+    } while (n < 0 && errno == EINTR);
+    close(report[0]);
+    if (n == static_cast<ssize_t>(sizeof childError)) {
+        int status;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        close(master);
+        FailStart(childError);
+        return false;
+    }
+    pid_ = pid;
+    SetNonBlocking(master);
+    fds_[0] = master;
+    inputFd_ = master;
+    return true;
+}
+
+void LToolProcess::ReadAvailable(int stream) {
+    int& fd = fds_[stream];
+    if (fd < 0) return;
+    std::string& sink = stream == 0 ? result_.output : result_.errorOutput;
+    const LToolStream which = stream == 0 ? LToolStream::Output : LToolStream::Error;
+    auto deliver = [&](std::string_view line) {
+        answeredAt_[stream] = std::string::npos;
+        if (sink_) sink_->OnToolLine(which, line);
+    };
+    char buffer[65536];
+    std::size_t total = 0;
+    while (total < kReadBurst) {
+        ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n > 0) {
+            total += static_cast<std::size_t>(n);
+            lastActivity_ = LMonotonicMs();
+            sink.append(buffer, static_cast<std::size_t>(n));
+            splitters_[stream].Feed(std::string_view(buffer, static_cast<std::size_t>(n)), deliver);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EAGAIN) break;
+        // End of file, or EIO from a terminal whose other side has closed.
+        if (fd == inputFd_) inputFd_ = -1;
+        CloseFd(fd);
+        splitters_[stream].Finish(deliver);
+        return;
+    }
+    AnswerPrompts(stream);
+}
+
+void LToolProcess::AnswerPrompts(int stream) {
+    if (inputFd_ < 0 || command_.answers.empty()) return;
+    const std::string& tail = splitters_[stream].UnfinishedLine();
+    if (answeredAt_[stream] != std::string::npos && tail.size() <= answeredAt_[stream]) return;
+    std::string_view text(tail);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    for (const LToolPromptAnswer& rule : command_.answers) {
+        if (rule.prompt.empty() || text.size() < rule.prompt.size()) continue;
+        if (text.substr(text.size() - rule.prompt.size()) != rule.prompt) continue;
+        answeredAt_[stream] = tail.size();
+        std::string answer = rule.answer + "\n";
+        std::size_t written = 0;
+        int error = 0;
+        const std::int64_t giveUp = LMonotonicMs() + 1000;
+        while (written < answer.size() && WriteSome(answer, written, error)) {
+            if (error != EAGAIN) continue;
+            std::int64_t left = giveUp - LMonotonicMs();
+            if (left <= 0) break;
+            pollfd entry{inputFd_, POLLOUT, 0};
+            LPollRetrying(&entry, 1, static_cast<int>(left));
+        }
+        std::fill(answer.begin(), answer.end(), '\0');
+        return;
+    }
+}
+
+// Writes what it can of data[written..]: false on a real failure (error set),
+// true otherwise (error EAGAIN when the pipe is full). SIGPIPE is blocked on
+// this thread meanwhile; one raised by this write is consumed.
+bool LToolProcess::WriteSome(std::string_view data, std::size_t& written, int& error) {
+    error = 0;
+    if (inputFd_ < 0) {
+        error = EPIPE;
+        return false;
+    }
+    sigset_t pipeSignal, old, pending;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipeSignal, &old);
+    sigpending(&pending);
+    const bool wasPending = sigismember(&pending, SIGPIPE);
+    ssize_t n;
+    do {
+        n = write(inputFd_, data.data() + written, data.size() - written);
+    } while (n < 0 && errno == EINTR);
+    int writeError = n < 0 ? errno : 0;
+    if (writeError == EPIPE && !wasPending) {
+        timespec zero{};
+        while (sigtimedwait(&pipeSignal, nullptr, &zero) < 0 && errno == EINTR) {
+        }
+    }
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    if (n >= 0) {
+        written += static_cast<std::size_t>(n);
+        return true;
+    }
+    error = writeError;
+    return writeError == EAGAIN;
+}
+
+bool LToolProcess::WriteInput(std::string_view data, LWaitable& waitable) {
+    std::size_t written = 0;
+    while (written < data.size()) {
+        if (!IsRunning() || inputFd_ < 0) return false;
+        int error = 0;
+        if (!WriteSome(data, written, error)) return false;
+        if (error != EAGAIN) continue;
+        LPollSet set;
+        set.Add(inputFd_, POLLOUT);
+        for (int fd : fds_) {
+            if (fd >= 0 && fd != inputFd_) set.Add(fd, POLLIN);
+        }
+        if (waitable.WaitForStopOrFds(&set, 200) == 1) {
+            EndRun(LToolEnd::Cancelled);
+            return false;
+        }
+        ReadAvailable(0);
+        ReadAvailable(1);
+        if (deadline_ >= 0 && LMonotonicMs() >= deadline_) {
+            EndRun(LToolEnd::TimedOut);
+            return false;
+        }
+    }
+    return true;
+}
+
+void LToolProcess::CloseInput() {
+    if (!terminal_) {
+        CloseFd(inputFd_);
+        return;
+    }
+    // A terminal stays open; its end-of-file character ends the input.
+    std::size_t written = 0;
+    int error = 0;
+    WriteSome("\x04", written, error);
+}
+
+bool LToolProcess::CheckExited() {
+    if (exited_ || pid_ < 0) return exited_;
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid != 0) {
+        exited_ = true;
+        lastActivity_ = LMonotonicMs();
+    }
+    return exited_;
+}
+
+void LToolProcess::Reap(LToolEnd forcedEnd) {
+    int status = 0;
+    pid_t reaped;
+    do {
+        reaped = waitpid(pid_, &status, 0);
+    } while (reaped < 0 && errno == EINTR);
+    pid_ = -1;
+    CloseAll();
+    result_.end = forcedEnd != LToolEnd::Running ? forcedEnd : LToolEnd::Signalled;
+    if (reaped <= 0) return;
+    if (WIFSIGNALED(status)) result_.signal = WTERMSIG(status);
+    if (forcedEnd == LToolEnd::Running && WIFEXITED(status)) {
+        result_.end = LToolEnd::Exited;
+        result_.exitCode = WEXITSTATUS(status);
+    }
+}
+
+void LToolProcess::CloseAll() {
+    if (inputFd_ == fds_[0]) inputFd_ = -1;
+    CloseFd(inputFd_);
+    CloseFd(fds_[0]);
+    CloseFd(fds_[1]);
+    CloseFd(pidfd_);
+}
+
+void LToolProcess::EndRun(LToolEnd reason) {
+    if (!IsRunning()) return;
+    CloseInput();
+    if (!CheckExited()) kill(-pid_, SIGTERM);
+    // Keep reading during the grace so a tool blocked on a full pipe can end.
+    const std::int64_t graceEnd = LMonotonicMs() + kTerminateGraceMs;
+    while (!CheckExited()) {
+        std::int64_t left = graceEnd - LMonotonicMs();
+        if (left <= 0) break;
+        pollfd entries[3];
+        nfds_t count = 0;
+        for (int fd : {fds_[0], fds_[1], pidfd_}) {
+            if (fd >= 0) entries[count++] = {fd, POLLIN, 0};
+        }
+        LPollRetrying(entries, count, static_cast<int>(std::min<std::int64_t>(left, pidfd_ >= 0 ? left : 20)));
+        ReadAvailable(0);
+        ReadAvailable(1);
+    }
+    // The leader is alive or a zombie, so its group id still names this run's
+    // group: end everything in it, the tool's own children included.
+    kill(-pid_, SIGKILL);
+    siginfo_t info{};
+    while (waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+    }
+    ReadAvailable(0);
+    ReadAvailable(1);
+    Reap(reason);
+}
+
+void LToolProcess::Terminate() { EndRun(LToolEnd::Cancelled); }
+
+int LToolProcess::Pump(LWaitable& waitable, int timeoutMs) {
+    if (!IsRunning()) return 1;
+    std::int64_t now = LMonotonicMs();
+    if (deadline_ >= 0 && now >= deadline_) {
+        EndRun(LToolEnd::TimedOut);
+        return 1;
+    }
+    CheckExited();
+    if (exited_ && fds_[0] < 0 && fds_[1] < 0) {
+        Reap(LToolEnd::Running);
+        return 1;
+    }
+    std::int64_t wait = timeoutMs < 0 ? INT32_MAX : timeoutMs;
+    if (deadline_ >= 0) wait = std::min(wait, deadline_ - now);
+    if (exited_) {
+        // The tool has ended but something it started still holds the output.
+        std::int64_t silentFor = now - lastActivity_;
+        if (silentFor >= kOrphanOutputMs && !groupKilled_) {
+            kill(-pid_, SIGKILL);
+            groupKilled_ = true;
+        }
+        if (silentFor >= 2 * kOrphanOutputMs) {
+            // Held by a process outside the group: what it writes is not the tool's.
+            for (int stream = 0; stream < 2; ++stream) {
+                if (fds_[stream] == inputFd_) inputFd_ = -1;
+                CloseFd(fds_[stream]);
+                splitters_[stream].Finish([&](std::string_view line) {
+                    if (sink_) sink_->OnToolLine(stream == 0 ? LToolStream::Output : LToolStream::Error, line);
+                });
+            }
+            Reap(LToolEnd::Running);
+            return 1;
+        }
+        wait = std::min<std::int64_t>(wait, (groupKilled_ ? 2 * kOrphanOutputMs : kOrphanOutputMs) - silentFor);
+    }
+    LPollSet set;
+    for (int fd : fds_) {
+        if (fd >= 0) set.Add(fd, POLLIN);
+    }
+    bool watchingExit = false;
+    if (!exited_ && pidfd_ >= 0) {
+        set.Add(pidfd_, POLLIN);
+        watchingExit = true;
+    }
+    // Without a pidfd the end of a tool whose output is closed is noticed by
+    // checking again after short waits.
+    if (!exited_ && !watchingExit) wait = std::min<std::int64_t>(wait, 50);
+    int waitMs = static_cast<int>(std::max<std::int64_t>(wait, 0));
+    int answer = set.count > 0 ? waitable.WaitForStopOrFds(&set, waitMs) : waitable.WaitForStop(waitMs);
+    if (answer == 1) {
+        EndRun(LToolEnd::Cancelled);
+        return 1;
+    }
+    ReadAvailable(0);
+    ReadAvailable(1);
+    CheckExited();
+    if (exited_ && fds_[0] < 0 && fds_[1] < 0) {
+        Reap(LToolEnd::Running);
+        return 1;
+    }
+    if (deadline_ >= 0 && LMonotonicMs() >= deadline_) {
+        EndRun(LToolEnd::TimedOut);
+        return 1;
+    }
+    return 0;
+}
+
+const LToolResult& LToolProcess::Wait(LWaitable& waitable) {
+    while (Pump(waitable, -1) == 0) {
+    }
+    return result_;
+}
+
+LToolResult LRunTool(const LToolCommand& command, LWaitable& waitable, LToolOutputSink* sink) {
+    LToolProcess process;
+    process.SetOutputSink(sink);
+    if (process.Start(command)) process.Wait(waitable);
+    return process.Result();
+}

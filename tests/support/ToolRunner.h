@@ -1,0 +1,39 @@
+#pragma once
+// Running real tools from tests (making fixtures with zip, 7zz, tar, ...)
+// through the program's own tool runner: an argument vector, no shell, the
+// child always reaped. Never use system() or popen in tests.
+
+#include <string>
+#include <vector>
+
+#include "foundation/process/LToolCommand.h"
+
+namespace tessary::test {
+
+struct ToolRun {
+    int exitCode = -1;        // -1 when the tool did not exit by itself (not found, killed, timed out)
+    std::string output;       // standard output
+    std::string errorOutput;  // standard error
+};
+
+// Runs argv (argv[0] a path or a name on PATH) in the folder (empty: the
+// current one) with standard input /dev/null and a two-minute budget.
+ToolRun RunTool(const std::vector<std::string>& argv, const std::string& folder = std::string());
+
+// Records, for its lifetime, the argument vector of every tool the runner starts.
+class ToolRunRecorder final : public LToolRunObserver {
+public:
+    ToolRunRecorder();
+    ~ToolRunRecorder() override;
+    ToolRunRecorder(const ToolRunRecorder&) = delete;
+    ToolRunRecorder& operator=(const ToolRunRecorder&) = delete;
+
+    const std::vector<std::vector<std::string>>& runs() const { return runs_; }
+    void OnToolStart(const LToolCommand& command) override { runs_.push_back(command.argv); }
+
+private:
+    LToolRunObserver* previous_;
+    std::vector<std::vector<std::string>> runs_;
+};
+
+}  // namespace tessary::test
