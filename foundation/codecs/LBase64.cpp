@@ -57,10 +57,14 @@ void LBase64Encode(const void* bytes, std::size_t count, LBoundedBuffer* target,
     });
 }
 
-std::size_t Base64Decode(const char* text, std::size_t length, std::vector<std::uint8_t>* out) {
-    out->clear();
+std::size_t Base64Decode(const char* text, std::size_t length, LByteBuffer* out) {
+    out->SetLength(0);
     if (!text || length == 0) return 0;
-    out->reserve((length + 3) / 4 * 3);
+    // Four characters give at most three bytes; skipped characters give none.
+    std::uint64_t most = (std::uint64_t(length) + 3) / 4 * 3;
+    if (out->capacity < most) out->SetCapacity(most);
+    if (!out->data) return 0;
+    std::uint8_t* put = out->data;
     const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
     const unsigned char* end = p + length;
     while (p < end && *p != 0) {
@@ -76,7 +80,8 @@ std::size_t Base64Decode(const char* text, std::size_t length, std::vector<std::
         // significant first.
         int bytes = valid * 6 / 8;
         bits <<= 6 * (4 - valid);
-        for (int i = 0; i < bytes; ++i) out->push_back(static_cast<std::uint8_t>(bits >> (16 - 8 * i)));
+        for (int i = 0; i < bytes; ++i) *put++ = static_cast<std::uint8_t>(bits >> (16 - 8 * i));
     }
-    return out->size();
+    out->length = static_cast<std::uint64_t>(put - out->data);
+    return static_cast<std::size_t>(out->length);
 }

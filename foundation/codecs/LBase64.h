@@ -9,8 +9,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
+#include "foundation/memory/LByteBuffer.h"
 #include "foundation/text/LFormat.h"
 #include "foundation/text/LString.h"
 
@@ -26,8 +26,9 @@ void Base64EncodeToString(const void* bytes, std::size_t count, LStringLongTempl
 // The caller terminates the text.
 void LBase64Encode(const void* bytes, std::size_t count, LBoundedBuffer* target, int flags);
 
-// Decodes length bytes of text into out (replacing its contents) and answers
-// the number of bytes decoded. Characters outside the alphabet are skipped; a
+// Decodes length bytes of text into out (replacing its contents; capacity for
+// the largest result is reserved first) and answers the number of bytes
+// decoded (0 when the memory could not be had). Characters outside the alphabet are skipped; a
 // zero byte where a group of four would start ends the input. A last group of
 // n < 4 characters gives its whole bytes (two characters one byte, three two).
-std::size_t Base64Decode(const char* text, std::size_t length, std::vector<std::uint8_t>* out);
+std::size_t Base64Decode(const char* text, std::size_t length, LByteBuffer* out);

@@ -5,10 +5,12 @@
 #include <fcntl.h>
 #include <map>
 #include <memory>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "foundation/files/LFolders.h"
+#include "foundation/files/LStandardFolders.h"
 
 namespace {
 
@@ -16,30 +18,14 @@ constexpr const char* kFolderName = "tessary";
 
 bool IsAbsolute(const char* path) { return path && path[0] == '/'; }
 
-std::string HomeFolder() {
-    const char* home = std::getenv("HOME");
-    if (IsAbsolute(home)) return home;
-    struct passwd entry;
-    struct passwd* found = nullptr;
-    char buffer[4096];
-    if (getpwuid_r(getuid(), &entry, buffer, sizeof buffer, &found) == 0 && found && IsAbsolute(found->pw_dir))
-        return found->pw_dir;
-    return {};
-}
-
 // The XDG configuration folder: $XDG_CONFIG_HOME when it is absolute, else
 // ~/.config.
 std::string ConfigHome() {
     const char* config = std::getenv("XDG_CONFIG_HOME");
     if (IsAbsolute(config)) return config;
-    std::string home = HomeFolder();
-    return home.empty() ? home : home + "/.config";
-}
-
-bool MakePrivateFolder(const std::string& path) {
-    if (mkdir(path.c_str(), 0700) == 0) return true;
-    struct stat st;
-    return errno == EEXIST && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    LShortString home;
+    if (!LGetHomeFolder(home)) return {};
+    return std::string(home.text) + "/.config";
 }
 
 // Holds flock on the domain's lock file for the lifetime of the object.
@@ -244,8 +230,8 @@ bool LSettingsDomain::Change(const std::function<bool(LSettingsEntries&)>& chang
     std::lock_guard<std::mutex> guard(mutex_);
     std::string folder = Folder();
     if (folder.empty()) return false;
-    std::string configHome = folder.substr(0, folder.rfind('/'));
-    if (!MakePrivateFolder(configHome) || !MakePrivateFolder(folder)) return false;
+    if (!LFolderExists(folder.c_str())) LCreateFolderRecursive(folder.c_str(), 0700);
+    if (!LFolderExists(folder.c_str())) return false;
 
     DomainLock lock(folder + "/" + id_ + ".lock", LOCK_EX, true);
     if (!lock.Held()) return false;

@@ -34,7 +34,7 @@ void SettingsEncryptString(LStringLongTemplate<char>* out, const char* text) {
 
 void SettingsDecryptString(LStringLongTemplate<char>* text) {
     if (text->IsEmpty()) return;
-    std::vector<std::uint8_t> decoded;
+    LByteBuffer decoded;
     std::size_t length = Base64Decode(text->c_str(), text->length, &decoded);
     LBlowfishContext context;
     BlowfishSetKey(&context, kPassword);
@@ -42,7 +42,7 @@ void SettingsDecryptString(LStringLongTemplate<char>* text) {
     // extra byte at the end keeps the text terminated.
     std::size_t rounded = (length + 7) / 8 * 8;
     std::vector<unsigned char> block(rounded + 1, 0);
-    if (length) std::memcpy(block.data(), decoded.data(), length);
+    if (length) std::memcpy(block.data(), decoded.data, length);
     BlowfishDecryptBuffer(&context, block.data(), rounded);
     block[rounded] = 0;
     *text = reinterpret_cast<const char*>(block.data());

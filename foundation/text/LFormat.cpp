@@ -253,13 +253,62 @@ bool LFormatPutChar(LStringLongTemplate<char>* string, char c) {
     return false;
 }
 
+namespace {
+bool PointsInto(const char* p, const LStringLongTemplate<char>& string) {
+    auto at = reinterpret_cast<std::uintptr_t>(p);
+    auto begin = reinterpret_cast<std::uintptr_t>(string.data);
+    return string.data && at >= begin && at < begin + string.capacity;
+}
+
+// Whether the format or a text argument lies in the string's own buffer,
+// which the output overwrites and a growth frees.
+bool ReadsFromTarget(const LStringLongTemplate<char>& string, const char* format, LFormatArgs args) {
+    if (PointsInto(format, string)) return true;
+    for (std::size_t i = 0; i < args.count; ++i) {
+        if (PointsInto(args.items[i].Text(), string)) return true;
+    }
+    return false;
+}
+}  // namespace
+
+namespace {
+// The growable core with its preparation: at least 260 bytes when
+// reserveFirst (else only a string without buffer gets them), the text emptied
+// when replace, then the walk and the terminator.
+std::uint64_t RunGrowable(LStringLongTemplate<char>* string, bool reserveFirst, bool replace, const char* format,
+                          LFormatArgs args) {
+    if (!ReadsFromTarget(*string, format, args)) {
+        if (reserveFirst || !string->data) string->Reserve(260);
+        if (replace) string->length = 0;
+        if (format) {
+            Sink out(string);
+            Core(out, format, args);
+        }
+        string->data[string->length] = 0;
+        return string->length;
+    }
+    // Write into a twin of the string (same text and capacity, so the growth
+    // steps are the same) and free the old buffer only at the end.
+    LStringLongTemplate<char> twin;
+    twin.capacity = reserveFirst && string->capacity < 260 ? 260 : string->capacity;
+    twin.data = new char[twin.capacity];
+    twin.length = replace ? 0 : string->length;
+    std::memcpy(twin.data, string->data, twin.length);
+    Sink out(&twin);
+    Core(out, format, args);
+    twin.data[twin.length] = 0;
+    *string = static_cast<LStringLongTemplate<char>&&>(twin);
+    return string->length;
+}
+}  // namespace
+
 std::uint64_t LVFormatAppend(LStringLongTemplate<char>* string, const char* format, LFormatArgs args) {
     if (!format) return 0;
-    if (!string->data) string->Reserve(260);
-    Sink out(string);
-    Core(out, format, args);
-    string->data[string->length] = 0;
-    return string->length;
+    return RunGrowable(string, false, false, format, args);
+}
+
+void LFormatIntoString(LStringLongTemplate<char>* string, bool replace, const char* format, LFormatArgs args) {
+    RunGrowable(string, true, replace, format, args);
 }
 
 namespace {

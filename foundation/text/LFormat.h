@@ -22,11 +22,16 @@ struct LBoundedBuffer {
     std::uint64_t capacity = 0;
 };
 
-// The growable core: appends to the string and answers its final length (0 for
-// a null format, which leaves the string untouched). Does not terminate.
+// The growable core: appends to the string, terminates it and answers its
+// final length (0 for a null format, which leaves the string untouched).
 std::uint64_t LVFormatAppend(LStringLongTemplate<char>* string, const char* format, LFormatArgs args);
 // The bounded core: answers the final length; does not terminate.
 std::uint64_t LVFormatBounded(LBoundedBuffer* target, const char* format, LFormatArgs args);
+
+// Format and AppendFormat of the heap string: reserves 260 bytes, empties the
+// text when replace is set, runs the growable core and terminates. The format
+// and text arguments may point into the string itself.
+void LFormatIntoString(LStringLongTemplate<char>* string, bool replace, const char* format, LFormatArgs args);
 
 // Appends one byte to a string by the formatter's growth rule (fourfold while
 // the capacity is at most 0x20000000; beyond that the byte is dropped).

@@ -119,6 +119,12 @@ void LStringLongTemplate<char>::AppendChar(char c) {
 
 void LStringLongTemplate<char>::AppendChars(const char* text) {
     if (!text) return;
+    if (data && text >= data && text < data + capacity) {
+        // Growing would free the text while it is read: append from a copy.
+        LStringLongTemplate<char> copy(text);
+        AppendChars(copy.data);
+        return;
+    }
     if (!data) Reserve(kMinimumGrowth);
     for (; *text; ++text) {
         if (!LFormatPutChar(this, *text)) break;
@@ -127,16 +133,11 @@ void LStringLongTemplate<char>::AppendChars(const char* text) {
 }
 
 void LStringLongTemplate<char>::FormatList(const char* format, LFormatArgs args) {
-    Reserve(kMinimumGrowth);
-    length = 0;
-    LVFormatAppend(this, format, args);
-    data[length] = 0;
+    LFormatIntoString(this, true, format, args);
 }
 
 void LStringLongTemplate<char>::AppendFormatList(const char* format, LFormatArgs args) {
-    Reserve(kMinimumGrowth);
-    LVFormatAppend(this, format, args);
-    data[length] = 0;
+    LFormatIntoString(this, false, format, args);
 }
 
 void LStringLongTemplate<char>::Empty() {

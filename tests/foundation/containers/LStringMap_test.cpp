@@ -52,7 +52,7 @@ TEST(StringMap, StaysBalancedAndKeepsDuplicatesInInsertionOrder) {
     std::mt19937 random(7);
     std::vector<std::pair<std::string, std::string>> inserted;
     for (int i = 0; i < 2000; ++i) {
-        std::string key = "k" + std::to_string(random() % 300);
+        std::string key = std::string("k").append(std::to_string(random() % 300));
         std::string value = std::to_string(i);
         map.Add(key.c_str(), new LString(value.c_str()));
         inserted.emplace_back(key, value);
@@ -117,7 +117,7 @@ TEST(StringMap, SetReplacesTheValueOfAPresentKey) {
 
 TEST(StringMap, FreeNodesReleasesASubtreeOrTheWholeTree) {
     LStringMap map;
-    for (int i = 0; i < 50; ++i) map.Add(("k" + std::to_string(i)).c_str(), new LString("v"));
+    for (int i = 0; i < 50; ++i) map.Add(std::string("k").append(std::to_string(i)).c_str(), new LString("v"));
     LStringMapNode* branch = map.root->left;
     ASSERT_NE(branch, nullptr);
     map.FreeNodes(branch);

@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+
 #include <climits>
 #include <clocale>
+#include <cmath>
 #include <string>
+
+#include "foundation/text/LNumberText.h"
 
 namespace {
 template <typename... A>
@@ -60,10 +65,90 @@ TEST(Formatter, BoundedKeepsWhatFits) {
     EXPECT_STREQ(small, "12-");
 }
 
+TEST(Formatter, EachConversionTakesExactlyOneArgument) {
+    // A conversion that took more or less than its own argument would shift
+    // every later one.
+    EXPECT_EQ(F("%lld|%d|%zu|%x|%.2f|%Lf|%s", LLONG_MAX, -1, size_t(7), 255u, 2.5, 1.5L, "end"),
+              "9223372036854775807|-1|7|ff|2.50|1.500000|end");
+    EXPECT_EQ(F("%d|%s|%.1f|%s", "text", 5, "x", "end"), "0||0.0|end");
+    EXPECT_EQ(F("%E|%G|%a|%s", 1.5, 1e-10, 1.0, "end"), "1.500000E+00|1E-10|0x1p+0|end");
+}
+
+TEST(Formatter, GrowableTargetGrowsFourfold) {
+    struct Case {
+        std::size_t bytes;
+        std::uint64_t capacity;
+    } cases[] = {{259, 260}, {260, 1040}, {1039, 1040}, {1040, 4160}};
+    for (const auto& c : cases) {
+        LString s;
+        s.Format("%s", std::string(c.bytes, 'a'));
+        EXPECT_EQ(s.length, c.bytes);
+        EXPECT_EQ(s.capacity, c.capacity) << c.bytes;
+        EXPECT_EQ(s.data[s.length], 0);
+    }
+    LString chars;
+    chars.AppendChars(std::string(260, 'c').c_str());
+    EXPECT_EQ(chars.capacity, 1040u);
+}
+
+TEST(Formatter, GrowableTargetStopsAboveItsCapacityLimit) {
+    // A string whose capacity is past 0x20000000 bytes takes no more text. The
+    // buffer is address space only; just its last page is touched.
+    const std::uint64_t capacity = 0x20000000ull + 4096;
+    void* region = mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (region == MAP_FAILED) GTEST_SKIP() << "no address space for the large buffer";
+    LString s;
+    s.data = static_cast<char*>(region);
+    s.capacity = capacity;
+    s.length = capacity - 1;
+    s.AppendFormat("%s%d", "xy", 42);
+    s.AppendChars("more");
+    EXPECT_EQ(s.length, capacity - 1);
+    EXPECT_EQ(s.data[s.length], 0);
+    s.data = nullptr;  // not the string's to free
+    s.length = s.capacity = 0;
+    munmap(region, capacity);
+}
+
 TEST(Formatter, NumbersIgnoreTheProcessLocale) {
     const char* previous = std::setlocale(LC_ALL, nullptr);
     std::string saved = previous ? previous : "C";
     if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) GTEST_SKIP() << "de_DE.UTF-8 locale missing";
-    EXPECT_EQ(F("%.2f", 12.5), "12.50");
+    // Under this locale the C library itself writes and reads decimal commas.
+    char probe[32];
+    std::snprintf(probe, sizeof probe, "%.1f", 1.5);
+    EXPECT_STREQ(probe, "1,5");
+
+    EXPECT_EQ(F("%.2f|%.16f|%g|%e", 12.5, 0.1, 1234567.0, 12.01), "12.50|0.1000000000000000|1.23457e+06|1.201000e+01");
+    EXPECT_EQ(F("%'d", 1234567), "%'d");
+    double value = 0;
+    std::size_t consumed = 0;
+    EXPECT_TRUE(LParseDouble("12.01", &value, &consumed));
+    EXPECT_EQ(value, 12.01);
+    EXPECT_EQ(consumed, 5u);
+    EXPECT_TRUE(LParseDouble("12,01", &value, &consumed));
+    EXPECT_EQ(value, 12.0);
+    EXPECT_EQ(consumed, 2u);
+    EXPECT_TRUE(LParseDouble("1e999", &value));
+    EXPECT_EQ(value, HUGE_VAL);
     std::setlocale(LC_ALL, saved.c_str());
+}
+
+TEST(Formatter, ArgumentsFromTheTargetItself) {
+    LString s(std::string(300, 'x').c_str());  // capacity 301: the next growth moves the text
+    std::string x300(300, 'x');
+    s.AppendFormat("%s|%s", s, s.c_str());
+    EXPECT_EQ(s.view(), x300 + x300 + "|" + x300);
+
+    LString t("abc");
+    t.Format("<%s>%s", t, t.c_str());
+    EXPECT_STREQ(t.c_str(), "<abc>abc");
+
+    LString f("n=%d;");
+    f.AppendFormat(f.c_str(), 7);
+    EXPECT_STREQ(f.c_str(), "n=%d;n=7;");
+
+    LString chars(std::string(259, 'y').c_str());
+    chars.AppendChars(chars.data);
+    EXPECT_EQ(chars.view(), std::string(518, 'y'));
 }
