@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "foundation/files/LFileBasics.h"
 #include "foundation/files/LFileLock.h"
 #include "foundation/text/LUtf.h"
 
@@ -21,19 +22,6 @@ bool ReadByte(int fd, char* c) {
         if (n < 0 && errno == EINTR) continue;
         return false;
     }
-}
-
-bool WriteAll(int fd, const char* data, std::size_t length) {
-    while (length > 0) {
-        ssize_t n = write(fd, data, length);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += n;
-        length -= static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 // Keeps a byte when there is room for it and the terminator.
@@ -90,12 +78,12 @@ std::size_t LFile::Read(char* buffer, std::size_t count) {
 bool LFile::WriteString(const char* text) {
     std::size_t length = text ? std::strlen(text) : 0;
     if (fd < 0) return length == 0;
-    return WriteAll(fd, text, length);
+    return LWriteAll(fd, text, length);
 }
 
 bool LFile::WriteLine(const char* text) {
     if (fd < 0) return false;
-    return WriteString(text) && WriteAll(fd, "\n", 1);
+    return WriteString(text) && LWriteAll(fd, "\n", 1);
 }
 
 bool LBufferedFile::Open(const char* path) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "foundation/files/LDirectoryIterator.h"
+#include "foundation/files/LFileBasics.h"
 #include "foundation/files/LFileLock.h"
 #include "foundation/files/LFolders.h"
 #include "foundation/files/LPath.h"
@@ -21,25 +22,11 @@
 namespace {
 
 constexpr std::size_t kProgressBlock = 32768;
-constexpr int kMaxTreeDepth = 256;
-
-bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 // True when the destination exists and is the source itself (links followed).
 bool IsSameFileAs(const struct stat& source, const char* destination) {
     struct stat st;
-    return stat(destination, &st) == 0 && SameFile(source, st);
-}
-
-bool WriteAll(int fd, const char* data, std::size_t length) {
-    while (length > 0) {
-        ssize_t n = write(fd, data, length);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data += n;
-        length -= static_cast<std::size_t>(n);
-    }
-    return true;
+    return stat(destination, &st) == 0 && LSameFile(source, st);
 }
 
 // Copies everything from `in` to `out`: in-kernel where the file systems
@@ -59,7 +46,7 @@ bool CopyData(int in, int out) {
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return false;
         if (n == 0) return true;
-        if (!WriteAll(out, buffer.data(), static_cast<std::size_t>(n))) return false;
+        if (!LWriteAll(out, buffer.data(), static_cast<std::size_t>(n))) return false;
     }
 }
 
@@ -98,7 +85,7 @@ bool CopyLink(const char* source, const char* destination) {
 }
 
 bool CopyRegularFile(const char* source, const char* destination) {
-    int in = open(source, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    int in = open(source, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (in < 0) return false;
     struct stat st;
     LReplacementFile out;
@@ -156,7 +143,7 @@ int CopyWithProgress(ProgressReporter& report, int in, const struct stat& source
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return 2;
         if (n == 0) return 0;
-        if (!WriteAll(out.Descriptor(), block.data(), static_cast<std::size_t>(n))) return 2;
+        if (!LWriteAll(out.Descriptor(), block.data(), static_cast<std::size_t>(n))) return 2;
         copied += static_cast<std::uint64_t>(n);
         if (size > 0) report.Fraction(static_cast<double>(copied) / static_cast<double>(size));
     }
@@ -166,7 +153,7 @@ bool CopyTree(LDirectoryIterator& source, const char* destination, const struct 
     bool ok = true;
     for (; source.IsOpen(); source.Next()) {
         const char* name = source.Name();
-        if (name[0] == '.' && (!name[1] || (name[1] == '.' && !name[2]))) continue;
+        if (source.IsDotEntry()) continue;
         struct stat st;
         LShortString from, to;
         if (!source.EntryStatus(&st) || !source.EntryPath(from) || !PathJoin(to, destination, name)) {
@@ -177,14 +164,14 @@ bool CopyTree(LDirectoryIterator& source, const char* destination, const struct 
             ok = LCopyFileReplacing(from.text, to.text) && ok;
             continue;
         }
-        if (SameFile(st, destinationRoot)) continue;  // the copy being made inside its source
+        if (LSameFile(st, destinationRoot)) continue;  // the copy being made inside its source
         struct stat made;
         if (mkdir(to.text, 0777) != 0 && errno != EEXIST) {
             ok = false;
             continue;
         }
         LDirectoryIteratorAll inner;
-        if (lstat(to.text, &made) != 0 || !S_ISDIR(made.st_mode) || depth >= kMaxTreeDepth ||
+        if (lstat(to.text, &made) != 0 || !S_ISDIR(made.st_mode) || depth >= kLMaxTreeDepth ||
             !inner.OpenSubfolder(source, name)) {
             ok = false;
             continue;
@@ -202,7 +189,7 @@ bool LCopyFileReplacing(const char* source, const char* destination) {
     if (lstat(source, &st) != 0) return false;
     if (S_ISLNK(st.st_mode)) {
         struct stat existing;
-        if (lstat(destination, &existing) == 0 && SameFile(st, existing)) return false;
+        if (lstat(destination, &existing) == 0 && LSameFile(st, existing)) return false;
         return CopyLink(source, destination);
     }
     if (!S_ISREG(st.st_mode)) return false;
@@ -221,7 +208,7 @@ int LCopyFileWithProgress(LWaitable* progress, const char* source, const char* d
     if (!source || !*source || !destination || !*destination) return 2;
     if (!PathGetFolder(folder, destination) || !LFolderExists(folder.text)) return 2;
 
-    int in = open(source, O_RDONLY | O_CLOEXEC);
+    int in = open(source, O_RDONLY | O_NONBLOCK | O_CLOEXEC);  // a FIFO must not block the open
     if (in < 0) return 2;
     int held = -1;
     struct stat st;
@@ -247,7 +234,7 @@ bool LCopyFolderTree(const char* sourceFolder, const char* destinationFolder) {
     struct stat source, destination;
     if (stat(sourceFolder, &source) != 0 || !S_ISDIR(source.st_mode)) return false;
     if (!LFolderExists(destinationFolder) && !LCreateFolderRecursive(destinationFolder)) return false;
-    if (stat(destinationFolder, &destination) != 0 || SameFile(source, destination)) return false;
+    if (stat(destinationFolder, &destination) != 0 || LSameFile(source, destination)) return false;
     LDirectoryIteratorAll folder;
     if (!folder.Open(sourceFolder, "*")) return false;
     return CopyTree(folder, destinationFolder, destination, 1);

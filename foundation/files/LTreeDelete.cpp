@@ -7,16 +7,13 @@
 #include <unistd.h>
 
 #include "foundation/files/LDirectoryIterator.h"
+#include "foundation/files/LFileBasics.h"
 #include "foundation/files/LPath.h"
 #include "foundation/files/LStandardFolders.h"
 #include "foundation/threads/LProgressRangeObserver.h"
 #include "foundation/threads/LWaitable.h"
 
 namespace {
-
-constexpr int kMaxTreeDepth = 256;
-
-bool IsDotEntry(const char* name) { return name[0] == '.' && (!name[1] || (name[1] == '.' && !name[2])); }
 
 // Names a folder to open: a path (the top folder, links followed) or an
 // entry of an open parent folder (never followed).
@@ -44,7 +41,7 @@ int ContentsPass(const Pass& pass, LWaitable* progress, const FolderRef& ref, in
 // Deletes the sub-folder's old contents, then the sub-folder when empty.
 // Answers 1 on cancel; any other outcome lets the walk go on.
 int SubfolderPass(const Pass& pass, LWaitable* progress, LDirectoryIterator& parent, const char* name, int depth) {
-    if (depth >= kMaxTreeDepth) return 2;
+    if (depth >= kLMaxTreeDepth) return 2;
     FolderRef ref{nullptr, &parent, name};
     int result = ContentsPass(pass, progress, ref, depth + 1);
     if (result == 0) unlinkat(parent.FolderDescriptor(), name, AT_REMOVEDIR);
@@ -58,14 +55,14 @@ int ContentsPass(const Pass& pass, LWaitable* progress, const FolderRef& ref, in
     LDirectoryIteratorAll counter;
     int count = 0;
     for (bool more = ref.Open(counter); more; more = counter.Next())
-        if (!IsDotEntry(counter.Name())) ++count;
+        if (!counter.IsDotEntry()) ++count;
     if (count == 0) return 0;
 
     LDirectoryIteratorAll folder;
     int done = 0;
     for (bool more = ref.Open(folder); more; more = folder.Next()) {
         const char* name = folder.Name();
-        if (IsDotEntry(name)) continue;
+        if (folder.IsDotEntry()) continue;
         if (depth == 0 && pass.keepName && std::strcmp(name, pass.keepName) == 0) continue;
         if (Cancelled(progress)) return 1;
         struct stat st;

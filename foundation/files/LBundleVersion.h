@@ -1,18 +1,7 @@
 #pragma once
-// The program's installed files, found from the running executable: the
-// install prefix holds bin/ (the executable), share/tessary/resources and
-// lib/tessary.
-
-#include "foundation/text/LString.h"
-
-// The running executable (/proc/self/exe).
-bool LGetExecutablePath(LShortString& dest);
-// The install prefix: the folder above the executable's folder.
-bool LGetBundlePath(LShortString& dest);
-// <prefix>/share/tessary/resources
-bool LGetResourcesPath(LShortString& dest);
-// <prefix>/lib/tessary
-bool LGetBundleLibraryPath(LShortString& dest);
+// The version of the program's bundle (its install prefix, see
+// foundation/system/LBundle.h): the build's version text stands in for the
+// bundle's version record.
 
 // Reads a version text: a leading word starting with 'V' is skipped up to
 // its space; major is the number before the first '.', minor the number after
