@@ -90,6 +90,22 @@ LStringMapNode* LStringMap::Set(const char* key, LString* value) {
     return node;
 }
 
+LStringMapNode* LStringMap::First() const {
+    LStringMapNode* at = root;
+    while (at && at->left) at = at->left;
+    return at;
+}
+
+LStringMapNode* LStringMap::Next(const LStringMapNode* node) {
+    if (node->right) {
+        LStringMapNode* at = node->right;
+        while (at->left) at = at->left;
+        return at;
+    }
+    while (node->parent && node == node->parent->right) node = node->parent;
+    return node->parent;
+}
+
 void LStringMap::FreeNodes(LStringMapNode* node) {
     if (!node) return;
     if (node == root) root = nullptr;

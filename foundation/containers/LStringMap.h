@@ -48,6 +48,11 @@ public:
     // Frees a subtree: children first, then the value, the key and the node.
     // Freeing the root leaves the map empty.
     void FreeNodes(LStringMapNode* node);
+    // In-order walk (keys ascending, duplicates in insertion order): the first
+    // node, or null for an empty map; the node after `node`, or null at the end.
+    LStringMapNode* First() const;
+    static LStringMapNode* Next(const LStringMapNode* node);
+
     // The standard red-black repair after a red node was linked in.
     void RebalanceAfterInsert(LStringMapNode* node);
 

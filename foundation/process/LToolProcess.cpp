@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
@@ -160,7 +161,10 @@ bool LToolProcess::SpawnWithPipes(char* const* argv, char* const* envp) {
     posix_spawnattr_init(&attributes);
     sigset_t none, all;
     sigemptyset(&none);
-    sigfillset(&all);
+    // Every signal back to its default, the C library's own real-time signals
+    // too (sigfillset leaves them out, and the child would then start with
+    // them ignored).
+    std::memset(&all, 0xff, sizeof all);
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setsigdefault(&attributes, &all);
     posix_spawnattr_setpgroup(&attributes, 0);

@@ -13,6 +13,9 @@
 #include <unistd.h>
 #include <vector>
 
+#include "foundation/files/LStandardFolders.h"
+#include "foundation/process/LShellCommandJob.h"
+#include "foundation/process/LToolPath.h"
 #include "foundation/system/LDesktopEntry.h"
 #include "foundation/system/LProcFiles.h"
 #include "foundation/threads/LPollWait.h"
@@ -40,8 +43,8 @@ bool IsAbsolute(const char* path) { return path && path[0] == '/'; }
 std::string BaseFolder(const char* variable, const char* homeRelative) {
     const char* value = std::getenv(variable);
     if (IsAbsolute(value)) return value;
-    const char* home = std::getenv("HOME");
-    return IsAbsolute(home) ? std::string(home) + homeRelative : std::string();
+    LShortString home;
+    return LGetHomeFolder(home) ? std::string(home.text) + homeRelative : std::string();
 }
 
 // The applications folders: the user's first, then the system's.
@@ -75,21 +78,8 @@ std::string ResolveProgram(const std::string& program) {
     if (program.find('/') != std::string::npos) {
         return program[0] == '/' && IsRunnableFile(program) ? program : std::string();
     }
-    const char* path = std::getenv("PATH");
-    std::string list = path ? path : "";
-    std::string::size_type start = 0;
-    while (start <= list.size()) {
-        std::string::size_type end = list.find(':', start);
-        if (end == std::string::npos) end = list.size();
-        std::string folder = list.substr(start, end - start);
-        // An empty or relative entry would search the working folder: skipped.
-        if (IsAbsolute(folder.c_str())) {
-            std::string candidate = folder + (folder.back() == '/' ? "" : "/") + program;
-            if (IsRunnableFile(candidate)) return candidate;
-        }
-        start = end + 1;
-    }
-    return std::string();
+    LShortString found;
+    return ResolveToolPath(found, program.c_str()) ? std::string(found.text) : std::string();
 }
 
 std::vector<std::string> SortedEntries(const std::string& folder) {
@@ -139,6 +129,19 @@ bool ProcessBelongsTo(const char* root, pid_t pid, const char* applicationPath) 
     std::string executable;
     std::string link = std::to_string(pid) + "/exe";
     return LReadProcLink(root, link.c_str(), &executable) && BelongsTo(executable, applicationPath);
+}
+
+// The reveal without a desktop layer: the folder (a folder item itself, else
+// the item's folder) opened by the desktop's opener, left to run on its own.
+bool OpenFolderOfItem(const std::string& item) {
+    std::string folder = item;
+    struct stat info;
+    if (stat(item.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        std::string::size_type slash = item.find_last_of('/');
+        if (slash == std::string::npos) return false;
+        folder = slash == 0 ? "/" : item.substr(0, slash);
+    }
+    return RunShellCommandDetached(nullptr, LToolCommand{"xdg-open", folder}, 0, nullptr) == 0;
 }
 
 std::mutex g_revealerLock;
@@ -239,7 +242,7 @@ bool LRevealInFinder(const char* path) {
         std::lock_guard<std::mutex> guard(g_revealerLock);
         revealer = g_revealer;
     }
-    return revealer ? revealer(item.c_str()) : false;
+    return revealer ? revealer(item.c_str()) : OpenFolderOfItem(item);
 }
 
 void LSetFileRevealer(std::function<bool(const char* item)> revealer) {

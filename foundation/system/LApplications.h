@@ -61,8 +61,10 @@ bool LIsAccessibilityAllowed();
 // Shows a file in the desktop's file manager. For a folder that holds files,
 // its first file by name (neither a folder nor a symbolic link) is the item
 // shown, so that the folder's contents appear; otherwise the path itself.
-// The item goes to the installed revealer; answers its result (false when
-// none is installed or the path is empty).
+// The item goes to the installed revealer (the desktop layer's), whose result
+// is the answer. Without one, the item's folder (a folder item itself) is
+// opened with xdg-open, which is left to run on its own. False for an empty
+// path.
 bool LRevealInFinder(const char* path);
 // Installs the desktop layer's revealer (an empty function removes it).
 void LSetFileRevealer(std::function<bool(const char* item)> revealer);

@@ -87,6 +87,24 @@ bool IsSpecChar(char c) {
            c == ' ' || c == '#';
 }
 
+// Writes the value of a '*' into the specification run and answers the new
+// run length: a negative width becomes the '-' flag, a negative precision
+// drops the precision. Values are kept below the scratch size.
+std::size_t PutStarValue(char* run, std::size_t n, std::int64_t value) {
+    bool precision = n > 0 && run[n - 1] == '.';
+    constexpr auto kLargest = static_cast<std::int64_t>(kScratchSize);
+    if (value < 0) {
+        if (precision) return n - 1;
+        if (n < kMaxSpecRun) run[n++] = '-';
+        value = value < -kLargest ? kLargest : -value;
+    }
+    if (value > kLargest) value = kLargest;
+    char digits[8];
+    int count = std::snprintf(digits, sizeof digits, "%d", static_cast<int>(value));
+    for (int i = 0; i < count && n < kMaxSpecRun; ++i) run[n++] = digits[i];
+    return n;
+}
+
 // The written length modifier of a specification run.
 enum class Width { Int, Long, LongLong, Size };
 
@@ -156,8 +174,13 @@ void Core(Sink& out, const char* format, LFormatArgs args) {
         }
         ++p;
         std::size_t n = 0;
-        while (IsSpecChar(*p)) {
-            if (n < kMaxSpecRun) run[n++] = *p;
+        while (IsSpecChar(*p) || *p == '*') {
+            if (*p == '*') {
+                // A width or precision taken from the next argument, as printf does.
+                n = PutStarValue(run, n, take()->AsInteger());
+            } else if (n < kMaxSpecRun) {
+                run[n++] = *p;
+            }
             ++p;
         }
         char conversion = *p;

@@ -6,7 +6,8 @@
 // drops what comes after), and a bounded buffer that keeps what fits and drops
 // the rest silently. Conversions: %s (text, width and precision ignored), %J
 // (text escaped for a JSON string literal), %% and the numeric conversions of
-// printf; numbers never depend on the process locale.
+// printf ('*' takes a width or precision from the next argument); numbers
+// never depend on the process locale.
 
 #include <cstddef>
 #include <cstdint>

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "foundation/text/LFormat.h"
-
 namespace {
 // Beyond 19 decimals 10^d no longer fits 64 bits.
 constexpr int kMaxDecimals = 19;
@@ -35,11 +33,7 @@ void LNumberFormat::Format(std::int64_t value, LStringLongTemplate<char>* output
         output->AppendFormat("%llu%s%.3llu%s%.3llu", whole / 1000000, separator, whole / 1000 % 1000, separator,
                              whole % 1000);
 
-    if (places >= 1) {
-        char fractionFormat[16];
-        LFormatInto(fractionFormat, sizeof fractionFormat, "%%s%%.%dllu", places);
-        output->AppendFormat(fractionFormat, decimalSeparator.c_str(), fraction);
-    }
+    if (places >= 1) output->AppendFormat("%s%.*llu", decimalSeparator.c_str(), places, fraction);
     if (negative && accounting) output->AppendChar(')');
     if (suffix && *suffix) output->Append(suffix);
 }

@@ -66,7 +66,12 @@ TEST(StringMap, StaysBalancedAndKeepsDuplicatesInInsertionOrder) {
     std::vector<std::pair<std::string, std::string>> walked;
     InOrder(map.root, walked);
     EXPECT_EQ(walked, inserted);
+    std::vector<std::pair<std::string, std::string>> stepped;
+    for (const LStringMapNode* node = map.First(); node; node = LStringMap::Next(node))
+        stepped.emplace_back(node->key.c_str(), node->value->c_str());
+    EXPECT_EQ(stepped, inserted);
     EXPECT_EQ(map.Find("absent"), nullptr);
+    EXPECT_EQ(LStringMap().First(), nullptr);
 }
 
 TEST(StringMap, AddKeepsBothNodesAndFindAnswersTheOneNearerTheRoot) {

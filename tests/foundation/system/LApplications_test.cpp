@@ -2,13 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <poll.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
-#include "foundation/system/LBundle.h"
+#include "foundation/process/LToolCommand.h"
 #include "foundation/system/LProcFiles.h"
 #include "foundation/threads/LSignalObject.h"
 #include "tests/foundation/system/SystemTestSupport.h"
@@ -122,10 +123,10 @@ TEST(LFindRunningProcess, MatchesTheExecutableOrItsFolder) {
 }
 
 TEST(LFindRunningProcess, FindsThisProgramInTheRealProcessList) {
-    char self[4096];
-    ASSERT_TRUE(LGetExecutablePath(self, sizeof self));
+    std::string self;
+    ASSERT_TRUE(LReadProcLink(nullptr, "self/exe", &self));
     pid_t pid = 0;
-    ASSERT_TRUE(LFindRunningProcessByBundlePath(nullptr, &pid, self));
+    ASSERT_TRUE(LFindRunningProcessByBundlePath(nullptr, &pid, self.c_str()));
     std::string executable;
     ASSERT_TRUE(LReadProcLink(nullptr, (std::to_string(pid) + "/exe").c_str(), &executable));
     EXPECT_EQ(executable, self);
@@ -176,7 +177,57 @@ TEST(LRevealInFinder, HandsTheItemToTheRevealer) {
         EXPECT_TRUE(LRevealInFinder(c.path.c_str()));
         EXPECT_EQ(revealed, std::vector<std::string>{c.item}) << c.path;
     }
+    revealed.clear();
     EXPECT_FALSE(LRevealInFinder(""));
+    EXPECT_TRUE(revealed.empty());
     LSetFileRevealer(nullptr);
-    EXPECT_FALSE(LRevealInFinder(dir.path().c_str()));
+}
+
+namespace {
+
+// Records the commands the runner starts, from whichever thread starts them.
+class OpenerRecorder final : public LToolRunObserver {
+public:
+    OpenerRecorder() : previous_(LSetToolRunObserver(this)) {}
+    ~OpenerRecorder() override { LSetToolRunObserver(previous_); }
+    void OnToolStart(const LToolCommand& command) override {
+        std::lock_guard<std::mutex> guard(lock_);
+        runs_.push_back(command.argv);
+        started_.Signal();
+    }
+    // The first command, waited for up to ten seconds.
+    std::vector<std::string> First() {
+        if (!WaitReadable(started_.ReadFd(), 10000)) return {};
+        std::lock_guard<std::mutex> guard(lock_);
+        return runs_.front();
+    }
+
+private:
+    LToolRunObserver* previous_;
+    std::mutex lock_;
+    std::vector<std::vector<std::string>> runs_;
+    LSignalObject started_;
+};
+
+}  // namespace
+
+TEST(LRevealInFinder, WithoutADesktopLayerOpensTheFolder) {
+    ScopedTempDir dir;
+    WriteProgram(dir / "bin/xdg-open");  // a stand-in that does nothing
+    MakeFolders(dir / "docs/sub");
+    WriteFile(dir / "docs/sub/a.txt", "a");
+    ScopedEnv env;
+    env.Set("PATH", (dir / "bin").c_str());
+    struct Case {
+        std::string path, opened;
+    } cases[] = {
+        {dir / "docs/sub", dir / "docs/sub"},         // its file is the item: its folder opens
+        {dir / "docs", dir / "docs"},                 // no file inside: the folder itself
+        {dir / "docs/sub/a.txt", dir / "docs/sub"},
+    };
+    for (const auto& c : cases) {
+        OpenerRecorder recorder;
+        EXPECT_TRUE(LRevealInFinder(c.path.c_str()));
+        EXPECT_EQ(recorder.First(), (std::vector<std::string>{"xdg-open", c.opened})) << c.path;
+    }
 }

@@ -74,6 +74,14 @@ TEST(Formatter, EachConversionTakesExactlyOneArgument) {
     EXPECT_EQ(F("%E|%G|%a|%s", 1.5, 1e-10, 1.0, "end"), "1.500000E+00|1E-10|0x1p+0|end");
 }
 
+TEST(Formatter, StarTakesWidthOrPrecisionFromAnArgument) {
+    EXPECT_EQ(F(".part%0*lu%s", 3, 7ul, ".rar"), ".part007.rar");
+    EXPECT_EQ(F("%s%.*d", ".", 2, 5), ".05");
+    EXPECT_EQ(F("%*d|%.*f", -4, 1, -1, 1.5), "1   |1.500000");
+    EXPECT_EQ(F("[%*s]%d", 9, "ab", 4), "[ab]4");
+    EXPECT_EQ(F("%*d", LLONG_MIN, 1).size(), 271u);  // one conversion is cut to 271 bytes
+}
+
 TEST(Formatter, GrowableTargetGrowsFourfold) {
     struct Case {
         std::size_t bytes;

@@ -1,0 +1,56 @@
+#include "foundation/process/LToolPath.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+
+#include "tests/support/TestEnvironment.h"
+
+using tessary::test::ScopedTempDir;
+using tessary::test::WriteFile;
+
+namespace {
+
+class ScopedPath {
+public:
+    explicit ScopedPath(const std::string& value) : old_(std::getenv("PATH") ? std::getenv("PATH") : "") {
+        setenv("PATH", value.c_str(), 1);
+    }
+    ~ScopedPath() { setenv("PATH", old_.c_str(), 1); }
+
+private:
+    std::string old_;
+};
+
+}  // namespace
+
+TEST(ResolveToolPath, AbsoluteNamesStayAndPlainNamesAreSearchedOnPath) {
+    ScopedTempDir first, second;
+    ASSERT_TRUE(WriteFile(first / "tool", "not executable"));
+    ASSERT_TRUE(WriteFile(second / "tool", "#!/bin/sh\n"));
+    chmod((second / "tool").c_str(), 0755);
+    ASSERT_TRUE(WriteFile(first / "other", "#!/bin/sh\n"));
+    chmod((first / "other").c_str(), 0755);
+    ScopedPath path("::" + first.path() + ":" + second.path() + "/:/usr/bin");
+
+    struct Case {
+        const char* name;
+        bool found;
+        std::string path;
+    } cases[] = {
+        {"/usr/bin/zip", true, "/usr/bin/zip"},
+        {"/no/such/tool", true, "/no/such/tool"},  // absolute names are not checked
+        {"zip", true, "/usr/bin/zip"},
+        {"tool", true, second.path() + "/tool"},   // the non-executable one is skipped
+        {"other", true, first.path() + "/other"},
+        {"no-such-tool-anywhere", false, ""},
+        {"", false, ""},
+    };
+    for (const Case& c : cases) {
+        LShortString result("stale");
+        EXPECT_EQ(ResolveToolPath(result, c.name), c.found) << c.name;
+        EXPECT_EQ(std::string(result.c_str()), c.path) << c.name;
+    }
+}
