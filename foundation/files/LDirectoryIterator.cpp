@@ -134,6 +134,11 @@ void LDirectoryIterator::Close() {
     entry_ = nullptr;
 }
 
+bool LDirectoryIterator::IsDotEntry() const {
+    const char* name = Name();
+    return name[0] == '.' && (!name[1] || (name[1] == '.' && !name[2]));
+}
+
 const char* LDirectoryIterator::Name() const { return entry_ ? entry_->d_name : ""; }
 
 bool LDirectoryIterator::EntryPath(LShortString& dest) const {

@@ -47,6 +47,8 @@ public:
     void Close();
 
     bool IsOpen() const { return stream_ != nullptr; }
+    // The current entry is "." or "..".
+    bool IsDotEntry() const;
     // The current entry's name ("" when there is none).
     const char* Name() const;
     const char* Folder() const { return folder_.text; }

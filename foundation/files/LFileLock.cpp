@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "foundation/files/LFileBasics.h"
 #include "foundation/files/LPath.h"
 
 namespace {
@@ -17,8 +18,6 @@ void SleepMs(int ms) {
     while (nanosleep(&rest, &rest) != 0 && errno == EINTR) {
     }
 }
-
-bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 }  // namespace
 
@@ -53,7 +52,7 @@ bool LLockFile::Acquire(const char* name) {
             return false;
         }
         struct stat held, named;
-        if (fstat(lockFd, &held) == 0 && lstat(path.text, &named) == 0 && SameFile(held, named)) {
+        if (fstat(lockFd, &held) == 0 && lstat(path.text, &named) == 0 && LSameFile(held, named)) {
             fd = lockFd;
             return true;
         }
@@ -66,7 +65,7 @@ void LLockFile::Release() {
     if (fd < 0) return;
     // Delete the file only while it is still the one this object locked.
     struct stat held, named;
-    if (fstat(fd, &held) == 0 && lstat(path.text, &named) == 0 && SameFile(held, named)) unlink(path.text);
+    if (fstat(fd, &held) == 0 && lstat(path.text, &named) == 0 && LSameFile(held, named)) unlink(path.text);
     close(fd);
     fd = -1;
 }

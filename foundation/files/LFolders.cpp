@@ -12,15 +12,11 @@
 #include <unistd.h>
 
 #include "foundation/files/LDirectoryIterator.h"
+#include "foundation/files/LFileBasics.h"
 #include "foundation/files/LFileLock.h"
 #include "foundation/files/LPath.h"
 
 namespace {
-
-// Deeper trees are left alone: every level holds an open folder.
-constexpr int kMaxTreeDepth = 256;
-
-bool IsDotEntry(const char* name) { return name[0] == '.' && (!name[1] || (name[1] == '.' && !name[2])); }
 
 // Gives a folder owner read, write and search rights when the user owns it
 // and lacks them; `at` and `name` address it like fstatat.
@@ -33,14 +29,14 @@ bool DeleteContents(LDirectoryIterator& folder, bool force, int depth) {
     bool ok = true;
     while (folder.IsOpen()) {
         const char* name = folder.Name();
-        if (!IsDotEntry(name)) {
+        if (!folder.IsDotEntry()) {
             struct stat st;
             int at = folder.FolderDescriptor();
             bool isFolder = folder.EntryStatus(&st) && S_ISDIR(st.st_mode);
             if (isFolder) {
                 if (force) MakeFolderDeletable(at, name, st);
                 LDirectoryIteratorAll inner;
-                if (depth < kMaxTreeDepth && inner.OpenSubfolder(folder, name)) {
+                if (depth < kLMaxTreeDepth && inner.OpenSubfolder(folder, name)) {
                     ok = DeleteContents(inner, force, depth + 1) && ok;
                     inner.Close();
                 }
@@ -69,11 +65,11 @@ bool ChmodContents(LDirectoryIterator& folder, mode_t mode, int depth) {
     while (folder.IsOpen()) {
         const char* name = folder.Name();
         struct stat st;
-        if (!IsDotEntry(name) && folder.EntryStatus(&st) && !S_ISLNK(st.st_mode)) {
+        if (!folder.IsDotEntry() && folder.EntryStatus(&st) && !S_ISLNK(st.st_mode)) {
             if (fchmodat(folder.FolderDescriptor(), name, mode, 0) != 0) ok = false;
             if (S_ISDIR(st.st_mode)) {
                 LDirectoryIteratorAll inner;
-                if (depth < kMaxTreeDepth && inner.OpenSubfolder(folder, name))
+                if (depth < kLMaxTreeDepth && inner.OpenSubfolder(folder, name))
                     ok = ChmodContents(inner, mode, depth + 1) && ok;
                 else
                     ok = false;
@@ -142,7 +138,7 @@ bool LDeleteFolderFiles(const char* path) {
         while (folder.IsOpen()) {
             struct stat entry;
             const char* name = folder.Name();
-            if (!IsDotEntry(name) && folder.EntryStatus(&entry) && !S_ISDIR(entry.st_mode))
+            if (!folder.IsDotEntry() && folder.EntryStatus(&entry) && !S_ISDIR(entry.st_mode))
                 unlinkat(folder.FolderDescriptor(), name, 0);
             folder.Next();
         }

@@ -46,18 +46,6 @@ bool PrivateFolderBelow(LShortString& dest, const char* variable, const char* ho
     return EnsurePrivateFolder(dest.text);
 }
 
-// A folder that must belong to the user alone: a real folder (no link),
-// owned by the user, and closed to others (mode fixed when it is not).
-bool EnsureOwnedPrivateFolder(const char* path) {
-    struct stat st;
-    if (lstat(path, &st) != 0) {
-        if (mkdir(path, 0700) != 0 || lstat(path, &st) != 0) return false;
-    }
-    if (!S_ISDIR(st.st_mode) || st.st_uid != geteuid()) return false;
-    if ((st.st_mode & 077) != 0 && chmod(path, 0700) != 0) return false;
-    return true;
-}
-
 const char* UserDirsKey(LSpecialFolderKind kind) {
     switch (kind) {
     case LSpecialFolderKind::Documents: return "XDG_DOCUMENTS_DIR";
@@ -175,18 +163,6 @@ bool GetComponentsFolder(LShortString& dest) {
         return Fail(dest);
     if (!LFileExists(dest.text)) LCreateFolderRecursive(dest.text, 0700);
     return LFileExists(dest.text);
-}
-
-bool GetRuntimeFolder(LShortString& dest) {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (IsAbsolute(runtime)) {
-        if (!PathJoin(dest, runtime, "tessary")) return Fail(dest);
-    } else {
-        LShortString caches;
-        GetCachesFolder(caches);
-        if (caches.IsEmpty() || !PathJoin(dest, caches.text, "run")) return Fail(dest);
-    }
-    return EnsureOwnedPrivateFolder(dest.text) || Fail(dest);
 }
 
 bool GetTrashFolder(LShortString& dest) {

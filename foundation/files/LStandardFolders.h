@@ -40,10 +40,8 @@ bool GetSharedFolder(LShortString& dest);
 bool GetLogFolder(LShortString& dest);
 // $XDG_DATA_HOME/Orvel Software/Components, made private when missing.
 bool GetComponentsFolder(LShortString& dest);
-// $XDG_RUNTIME_DIR/tessary, or "run" in the caches folder when there is no
-// runtime folder: private (0700), owned by the user and not a symbolic link,
-// else the path stays empty. Sockets and run locks live here.
-bool GetRuntimeFolder(LShortString& dest);
+// The runtime folder (sockets, run locks) is LGetRuntimeFolder of
+// foundation/threads/LRuntimeFolder.h.
 // The user's trash, $XDG_DATA_HOME/Trash, with its "files" and "info" folders
 // (freedesktop trash); not created here.
 bool GetTrashFolder(LShortString& dest);

@@ -7,8 +7,9 @@
 #include <sys/stat.h>
 
 #include "foundation/files/LBundle.h"
-#include "foundation/files/LFolders.h"
+#include "foundation/files/LBundleVersion.h"
 #include "foundation/files/LPath.h"
+#include "foundation/files/LFolders.h"
 #include "tests/support/TestEnvironment.h"
 
 using tessary::test::ScopedTempDir;
@@ -62,7 +63,6 @@ TEST(StandardFolders, ProgramFoldersAreInsideTheXdgFoldersAndPrivate) {
         {"shared", GetSharedFolder, home + "/data/Tessary/Shared"},
         {"logs", GetLogFolder, home + "/data/Tessary/Logs"},
         {"components", GetComponentsFolder, home + "/data/Orvel Software/Components"},
-        {"runtime", GetRuntimeFolder, home + "/runtime/tessary"},
     };
     for (const auto& c : cases) {
         LShortString path;
@@ -77,32 +77,14 @@ TEST(StandardFolders, DefaultsWhenTheVariablesAreUnsetOrRelative) {
     ScopedEnv home("HOME", fakeHome.path().c_str());
     ScopedEnv cache("XDG_CACHE_HOME", nullptr);
     ScopedEnv data("XDG_DATA_HOME", "relative/data");
-    ScopedEnv runtime("XDG_RUNTIME_DIR", nullptr);
     LShortString path;
     EXPECT_TRUE(GetCachesFolder(path));
     EXPECT_EQ(std::string(path.text), fakeHome / ".cache/tessary");
     EXPECT_EQ(ModeOf(fakeHome / ".cache"), 0700u);
     EXPECT_TRUE(GetAppSupportFolder(path));
     EXPECT_EQ(std::string(path.text), fakeHome / ".local/share/Tessary");
-    EXPECT_TRUE(GetRuntimeFolder(path));
-    EXPECT_EQ(std::string(path.text), fakeHome / ".cache/tessary/run");
-    EXPECT_EQ(ModeOf(path.text), 0700u);
     GetTrashFolder(path);
     EXPECT_EQ(std::string(path.text), fakeHome / ".local/share/Trash");
-}
-
-TEST(StandardFolders, RuntimeFolderMustBeARealPrivateFolder) {
-    ScopedTempDir runtimeBase;
-    ScopedEnv runtime("XDG_RUNTIME_DIR", runtimeBase.path().c_str());
-    ScopedTempDir elsewhere;
-    ASSERT_EQ(symlink(elsewhere.path().c_str(), (runtimeBase / "tessary").c_str()), 0);
-    LShortString path("stale");
-    EXPECT_FALSE(GetRuntimeFolder(path));
-    EXPECT_STREQ(path.text, "");
-    unlink((runtimeBase / "tessary").c_str());
-    mkdir((runtimeBase / "tessary").c_str(), 0777);
-    EXPECT_TRUE(GetRuntimeFolder(path));
-    EXPECT_EQ(ModeOf(path.text), 0700u);
 }
 
 TEST(StandardFolders, UserFoldersFromUserDirsOrFallback) {

@@ -1,0 +1,16 @@
+#pragma once
+// Small helpers shared by the file operations of this folder.
+
+#include <cstddef>
+#include <sys/stat.h>
+
+// Folder walks stop descending here: every level holds an open folder.
+inline constexpr int kLMaxTreeDepth = 256;
+
+// The same file (device and inode).
+inline bool LSameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Writes every byte, resuming after interruptions and partial writes.
+bool LWriteAll(int fd, const void* data, std::size_t length);

@@ -1,0 +1,48 @@
+#pragma once
+// What the user can do when a save fails for lack of disk space, and
+// emptying the trash.
+
+#include "foundation/text/LString.h"
+
+// One choice of the low-disk-space dialog.
+struct LSaveFailureChoice {
+    int id;
+    const char* choice;
+    const char* description;
+};
+
+// The choices in the order shown: 300 empty the trash, 304 delete temporary
+// files, 301 choose another location, 302 explore the disk, 303 try again,
+// -1 cancel.
+inline constexpr int kSaveFailureChoiceCount = 6;
+extern const LSaveFailureChoice kSaveFailureChoices[kSaveFailureChoiceCount];
+
+// The failed save and how the choice is asked. The window framework derives
+// a handler whose ShowChoices shows the command-link message box titled
+// "Low Disk Space" with the title as its heading, the message and the choices.
+class LSaveFailureHandler {
+public:
+    LSaveFailureHandler(void* ownerView, const char* path);
+    virtual ~LSaveFailureHandler() = default;
+
+    // Answers the chosen id (-1 when the dialog was closed or cancelled).
+    // Without a window there is nobody to ask: the question goes to standard
+    // error and the answer is -1.
+    virtual int ShowChoices();
+
+    void* owner;
+    LShortString path;                                               // the file that failed to save
+    LShortString title{"Save Failed"};                               // the dialog's heading
+    LShortString message{"Save failed due to insufficient free space."};
+};
+
+// Asks the handler and acts on the choice: 0 give up, 1 try again, 2
+// temporary files deleted (try again), 3 choose another location.
+// "Explore your hard drive" shows the path's first folder in the file manager
+// and asks again.
+int LHandleSaveFailure(LSaveFailureHandler& handler);
+
+// Empties the user's trash (the freedesktop trash in $XDG_DATA_HOME/Trash)
+// under an "Emptying Trash" progress dialog. True when it was emptied and the
+// user did not cancel.
+bool LEmptyTrash(void* ownerView);

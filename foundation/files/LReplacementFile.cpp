@@ -1,0 +1,98 @@
+#include "foundation/files/LReplacementFile.h"
+
+#include <atomic>
+#include <cerrno>
+#include <ctime>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "foundation/files/LFolders.h"
+
+namespace {
+
+// The target's folder as a prefix ending in '/' ("" for a bare name).
+std::string FolderPrefix(const char* target) {
+    const char* slash = std::strrchr(target, '/');
+    return slash ? std::string(target, static_cast<std::size_t>(slash - target) + 1) : std::string();
+}
+
+// Makes the folder entry durable after a rename into it.
+void SyncFolderOf(const std::string& path) {
+    std::string folder = FolderPrefix(path.c_str());
+    int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    fsync(fd);
+    close(fd);
+}
+
+}  // namespace
+
+std::string LSiblingTemporaryName(const char* target) {
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    unsigned char noise[8] = {};
+    if (getrandom(noise, sizeof noise, 0) != static_cast<ssize_t>(sizeof noise)) {
+        // Without the random source, the clock, the process and a counter
+        // still differ per call (O_EXCL catches any collision).
+        static std::atomic<unsigned long> counter{0};
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        unsigned long long mix = static_cast<unsigned long long>(now.tv_nsec) ^
+                                 (static_cast<unsigned long long>(getpid()) << 32) ^ (++counter * 0x9E3779B97F4A7C15ull);
+        std::memcpy(noise, &mix, sizeof noise);
+    }
+    std::string name = FolderPrefix(target ? target : "") + ".tessary-";
+    for (unsigned char c : noise) name += kLetters[c % (sizeof kLetters - 1)];
+    return name;
+}
+
+bool LReplacementFile::Create(const char* target, mode_t newFileMode) {
+    Discard();
+    if (!target || !*target) return false;
+    target_ = target;
+    struct stat st;
+    if (stat(target, &st) == 0 && S_ISREG(st.st_mode))
+        mode_ = st.st_mode & 0777;
+    else
+        mode_ = newFileMode & ~LProcessUmask() & 0777;
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        std::string candidate = LSiblingTemporaryName(target);
+        int fd = open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            fd_ = fd;
+            temporary_ = candidate;
+            return true;
+        }
+        if (errno != EEXIST) return false;
+    }
+    return false;
+}
+
+void LReplacementFile::SetMode(mode_t mode) {
+    mode_ = mode & 07777;
+}
+
+bool LReplacementFile::Commit() {
+    if (fd_ < 0) return false;
+    bool ok = fchmod(fd_, mode_) == 0 && fsync(fd_) == 0;
+    ok = close(fd_) == 0 && ok;
+    fd_ = -1;
+    if (ok && rename(temporary_.c_str(), target_.c_str()) == 0) {
+        SyncFolderOf(target_);
+        temporary_.clear();
+        return true;
+    }
+    unlink(temporary_.c_str());
+    temporary_.clear();
+    return false;
+}
+
+void LReplacementFile::Discard() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+    if (!temporary_.empty()) unlink(temporary_.c_str());
+    temporary_.clear();
+}

@@ -1,0 +1,46 @@
+#pragma once
+// The one way to rewrite a file safely: the new contents go into a uniquely
+// named temporary file beside the target, which replaces the target by
+// rename() only when everything was written. Until then (and on failure or
+// cancel) the target stays as it was; an uncommitted temporary file is
+// deleted with the object.
+
+#include <string>
+#include <sys/types.h>
+
+class LReplacementFile {
+public:
+    LReplacementFile() = default;
+    ~LReplacementFile() { Discard(); }
+    LReplacementFile(const LReplacementFile&) = delete;
+    LReplacementFile& operator=(const LReplacementFile&) = delete;
+
+    // Makes the temporary file (private while it is written) in the target's
+    // folder. At Commit the file gets the mode of the target it replaces, or
+    // for a new target `newFileMode` filtered by the file-creation mask,
+    // unless SetMode chose one.
+    bool Create(const char* target, mode_t newFileMode = 0666);
+    // The descriptor to write to (-1 before Create or after Commit/Discard).
+    int Descriptor() const { return fd_; }
+    const char* TemporaryPath() const { return temporary_.c_str(); }
+    const char* TargetPath() const { return target_.c_str(); }
+    void SetMode(mode_t mode);
+
+    // Flushes the data to the disk, sets the mode and renames the temporary
+    // file over the target. On failure the temporary file is deleted and the
+    // target is untouched.
+    bool Commit();
+    // Deletes the temporary file; the target is untouched.
+    void Discard();
+
+private:
+    int fd_ = -1;
+    mode_t mode_ = 0;
+    std::string temporary_;
+    std::string target_;
+};
+
+// A path beside `target` in its folder with a unique hidden name (no entry of
+// that name exists when it is made); the caller creates the entry with
+// O_EXCL, symlink() or mkdir() and tries again on EEXIST.
+std::string LSiblingTemporaryName(const char* target);
