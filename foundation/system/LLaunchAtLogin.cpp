@@ -9,11 +9,12 @@
 #include <unistd.h>
 #include <vector>
 
-#include "foundation/files/LBundle.h"
+#include "foundation/files/LFileBasics.h"
 #include "foundation/files/LFolders.h"
 #include "foundation/files/LPath.h"
 #include "foundation/files/LStandardFolders.h"
 #include "foundation/settings/Settings.h"
+#include "foundation/system/LBundle.h"
 #include "foundation/system/LDesktopEntry.h"
 
 namespace {
@@ -46,17 +47,6 @@ std::string EntryText(const char* program) {
            "X-GNOME-Autostart-enabled=true\n";
 }
 
-bool WriteAll(int fd, const std::string& text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 bool IsValue(const LDesktopEntry& entry, const char* key, const char* value) {
     const char* text = entry.Get(key);
     return text && std::strcmp(text, value) == 0;
@@ -72,13 +62,16 @@ bool LGetLaunchAgentPath(LShortString& dest) {
 
 bool LEnableLaunchAtLogin() {
     LShortString folder, path, program;
-    if (!AutostartFolder(folder) || !LGetLaunchAgentPath(path) || !LGetExecutablePath(program)) return false;
+    if (!AutostartFolder(folder) || !LGetLaunchAgentPath(path) || !LGetExecutablePath(program.text, sizeof program.text)) {
+        return false;
+    }
     SettingsDeleteValue(kSettingsCurrentUser, kSection, kDisableKey);
     if (!LFolderExists(folder.text)) LCreateFolderRecursive(folder.text, 0700);
     // Never written through a symbolic link planted at the entry's name.
     int fd = open(path.text, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) return false;
-    bool written = WriteAll(fd, EntryText(program.text)) && fchmod(fd, 0644) == 0;
+    const std::string text = EntryText(program.text);
+    bool written = LWriteAll(fd, text.data(), text.size()) && fchmod(fd, 0644) == 0;
     if (close(fd) != 0) written = false;
     return written;
 }
@@ -86,7 +79,7 @@ bool LEnableLaunchAtLogin() {
 bool LIsLaunchAgentValid(const char* path) {
     LShortString program;
     LDesktopEntry entry;
-    if (!path || !LGetExecutablePath(program) || !entry.Load(path)) return false;
+    if (!path || !LGetExecutablePath(program.text, sizeof program.text) || !entry.Load(path)) return false;
     if (!IsValue(entry, "Type", "Application") || IsValue(entry, "Hidden", "true") ||
         IsValue(entry, "X-GNOME-Autostart-enabled", "false")) {
         return false;

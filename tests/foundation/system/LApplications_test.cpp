@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "foundation/process/LToolCommand.h"
+#include "foundation/system/LBundle.h"
 #include "foundation/system/LProcFiles.h"
 #include "foundation/threads/LSignalObject.h"
 #include "tests/foundation/system/SystemTestSupport.h"
@@ -123,10 +124,10 @@ TEST(LFindRunningProcess, MatchesTheExecutableOrItsFolder) {
 }
 
 TEST(LFindRunningProcess, FindsThisProgramInTheRealProcessList) {
-    std::string self;
-    ASSERT_TRUE(LReadProcLink(nullptr, "self/exe", &self));
+    char self[4096];
+    ASSERT_TRUE(LGetExecutablePath(self, sizeof self));
     pid_t pid = 0;
-    ASSERT_TRUE(LFindRunningProcessByBundlePath(nullptr, &pid, self.c_str()));
+    ASSERT_TRUE(LFindRunningProcessByBundlePath(nullptr, &pid, self));
     std::string executable;
     ASSERT_TRUE(LReadProcLink(nullptr, (std::to_string(pid) + "/exe").c_str(), &executable));
     EXPECT_EQ(executable, self);
