@@ -62,7 +62,8 @@ bool LGetLaunchAgentPath(LShortString& dest) {
 
 bool LEnableLaunchAtLogin() {
     LShortString folder, path, program;
-    if (!AutostartFolder(folder) || !LGetLaunchAgentPath(path) || !LGetExecutablePath(program.text, sizeof program.text)) {
+    if (!AutostartFolder(folder) || !LGetLaunchAgentPath(path) ||
+        !LGetExecutablePath(program.text, sizeof program.text)) {
         return false;
     }
     SettingsDeleteValue(kSettingsCurrentUser, kSection, kDisableKey);
