@@ -3,8 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "foundation/system/LBundle.h"
-#include "foundation/text/LString.h"
+#include "foundation/files/LBundle.h"
 
 #ifndef TESSARY_BUNDLE_VERSION
 #define TESSARY_BUNDLE_VERSION "1.0.0"
@@ -28,8 +27,8 @@ bool LParseBundleVersion(const char* text, int* major, int* minor) {
 
 bool LGetBundleVersion(const char* bundlePath, int* major, int* minor) {
     if (bundlePath && *bundlePath) {
-        char own[kLShortStringSize];
-        if (!LGetBundlePath(own, sizeof own) || std::strcmp(own, bundlePath) != 0) return false;
+        LShortString own;
+        if (!LGetBundlePath(own) || std::strcmp(own.text, bundlePath) != 0) return false;
     }
     return LParseBundleVersion(LBuildVersionText(), major, minor);
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The version of the program's bundle (its install prefix, see
-// foundation/system/LBundle.h): the build's version text stands in for the
+// LBundle.h): the build's version text stands in for the
 // bundle's version record.
 
 // Reads a version text: a leading word starting with 'V' is skipped up to

@@ -29,6 +29,11 @@ std::set<std::string> Entries(const std::string& folder) {
     return names;
 }
 
+bool Exists(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
 struct stat StatOf(const std::string& path) {
     struct stat st = {};
     lstat(path.c_str(), &st);
@@ -89,7 +94,7 @@ TEST(FileCopy, CopyOntoItselfIsRefusedAndHarmless) {
     EXPECT_EQ(Entries(dir.path()), (std::set<std::string>{"file.txt", "link", "hard"}));
 }
 
-TEST(FileCopy, LinksAreCopiedAsLinks) {
+TEST(FileCopy, LinksAreCopiedAsLinksAndPipesRefused) {
     ScopedTempDir dir;
     WriteFile(dir / "target", "t");
     symlink("target", (dir / "link").c_str());
@@ -99,6 +104,12 @@ TEST(FileCopy, LinksAreCopiedAsLinks) {
     EXPECT_EQ(readlink((dir / "copy").c_str(), target, sizeof target - 1), 6);
     EXPECT_STREQ(target, "target");
     EXPECT_FALSE(LCopyFileReplacing((dir / "missing").c_str(), (dir / "x").c_str()));
+
+    // A named pipe is no file to copy, and opening it must not hang.
+    ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
+    EXPECT_FALSE(LCopyFileReplacing((dir / "pipe").c_str(), (dir / "x").c_str()));
+    EXPECT_EQ(LCopyFileWithProgress(nullptr, (dir / "pipe").c_str(), (dir / "x").c_str()), 2);
+    EXPECT_FALSE(Exists(dir / "x"));
 }
 
 TEST(FileCopy, CopyWithProgressReportsAndKeepsTimes) {

@@ -6,7 +6,9 @@
 #include <string>
 #include <sys/stat.h>
 
+#include "foundation/files/LBundle.h"
 #include "foundation/files/LBundleVersion.h"
+#include "foundation/files/LPath.h"
 #include "foundation/files/LFolders.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -119,6 +121,18 @@ TEST(StandardFolders, PathsThatDoNotFitAreNotCut) {
     LShortString path("stale");
     EXPECT_FALSE(GetCachesFolder(path));
     EXPECT_STREQ(path.text, "");
+}
+
+TEST(Bundle, PathsFollowTheExecutable) {
+    LShortString exe, prefix, bin, resources, library;
+    ASSERT_TRUE(LGetExecutablePath(exe));
+    ASSERT_TRUE(LGetBundlePath(prefix));
+    PathGetFolder(bin, exe.text);
+    EXPECT_EQ(std::string(bin.text).rfind(std::string(prefix.text) + "/", 0), 0u);
+    ASSERT_TRUE(LGetResourcesPath(resources));
+    EXPECT_EQ(std::string(resources.text), std::string(prefix.text) + "/share/tessary/resources");
+    ASSERT_TRUE(LGetBundleLibraryPath(library));
+    EXPECT_EQ(std::string(library.text), std::string(prefix.text) + "/lib/tessary");
 }
 
 TEST(Bundle, VersionText) {

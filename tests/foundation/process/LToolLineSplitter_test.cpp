@@ -27,6 +27,8 @@ TEST(ToolLineSplitter, BreaksAtLineFeedsAndRedrawRuns) {
         EXPECT_EQ(lines, c.lines) << c.chunks[0];
         EXPECT_EQ(splitter.UnfinishedLine(), c.unfinished);
         splitter.Finish(collect);
-        if (!c.unfinished.empty()) EXPECT_EQ(lines.back(), c.unfinished);
+        if (!c.unfinished.empty()) {
+            EXPECT_EQ(lines.back(), c.unfinished);
+        }
     }
 }
