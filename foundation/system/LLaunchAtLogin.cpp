@@ -9,12 +9,12 @@
 #include <unistd.h>
 #include <vector>
 
+#include "foundation/files/LBundle.h"
 #include "foundation/files/LFileBasics.h"
 #include "foundation/files/LFolders.h"
 #include "foundation/files/LPath.h"
 #include "foundation/files/LStandardFolders.h"
 #include "foundation/settings/Settings.h"
-#include "foundation/system/LBundle.h"
 #include "foundation/system/LDesktopEntry.h"
 
 namespace {
@@ -62,10 +62,7 @@ bool LGetLaunchAgentPath(LShortString& dest) {
 
 bool LEnableLaunchAtLogin() {
     LShortString folder, path, program;
-    if (!AutostartFolder(folder) || !LGetLaunchAgentPath(path) ||
-        !LGetExecutablePath(program.text, sizeof program.text)) {
-        return false;
-    }
+    if (!AutostartFolder(folder) || !LGetLaunchAgentPath(path) || !LGetExecutablePath(program)) return false;
     SettingsDeleteValue(kSettingsCurrentUser, kSection, kDisableKey);
     if (!LFolderExists(folder.text)) LCreateFolderRecursive(folder.text, 0700);
     // Never written through a symbolic link planted at the entry's name.
@@ -80,7 +77,7 @@ bool LEnableLaunchAtLogin() {
 bool LIsLaunchAgentValid(const char* path) {
     LShortString program;
     LDesktopEntry entry;
-    if (!path || !LGetExecutablePath(program.text, sizeof program.text) || !entry.Load(path)) return false;
+    if (!path || !LGetExecutablePath(program) || !entry.Load(path)) return false;
     if (!IsValue(entry, "Type", "Application") || IsValue(entry, "Hidden", "true") ||
         IsValue(entry, "X-GNOME-Autostart-enabled", "false")) {
         return false;

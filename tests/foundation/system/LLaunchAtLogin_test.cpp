@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "foundation/system/LBundle.h"
+#include "foundation/files/LBundle.h"
 #include "foundation/settings/Settings.h"
 #include "foundation/system/LDesktopEntry.h"
 #include "tests/foundation/system/SystemTestSupport.h"
@@ -45,7 +45,7 @@ TEST(LaunchAtLogin, EnableWritesAnAutostartEntryAndRemoveRemembersTheChoice) {
     EXPECT_TRUE(LIsLaunchAtLoginEnabled());
 
     LShortString program;
-    ASSERT_TRUE(LGetExecutablePath(program.text, sizeof program.text));
+    ASSERT_TRUE(LGetExecutablePath(program));
     LDesktopEntry entry;
     ASSERT_TRUE(entry.Load(path.c_str()));
     EXPECT_STREQ(entry.Get("Type"), "Application");
@@ -64,7 +64,7 @@ TEST(LaunchAtLogin, EnableWritesAnAutostartEntryAndRemoveRemembersTheChoice) {
 
 TEST(LaunchAtLogin, ValidOnlyForThisProgramAndWhenSwitchedOn) {
     LShortString program;
-    ASSERT_TRUE(LGetExecutablePath(program.text, sizeof program.text));
+    ASSERT_TRUE(LGetExecutablePath(program));
     const std::string exec = "Exec=" + LDesktopEntry::EscapeValue(LDesktopEntry::QuoteExecArgument(program.text));
     struct Case {
         const char* what;
