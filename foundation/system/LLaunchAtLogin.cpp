@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "foundation/files/LBundle.h"
+#include "foundation/files/LFileBasics.h"
 #include "foundation/files/LFolders.h"
 #include "foundation/files/LPath.h"
 #include "foundation/files/LStandardFolders.h"
@@ -46,17 +47,6 @@ std::string EntryText(const char* program) {
            "X-GNOME-Autostart-enabled=true\n";
 }
 
-bool WriteAll(int fd, const std::string& text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 bool IsValue(const LDesktopEntry& entry, const char* key, const char* value) {
     const char* text = entry.Get(key);
     return text && std::strcmp(text, value) == 0;
@@ -78,7 +68,8 @@ bool LEnableLaunchAtLogin() {
     // Never written through a symbolic link planted at the entry's name.
     int fd = open(path.text, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) return false;
-    bool written = WriteAll(fd, EntryText(program.text)) && fchmod(fd, 0644) == 0;
+    const std::string text = EntryText(program.text);
+    bool written = LWriteAll(fd, text.data(), text.size()) && fchmod(fd, 0644) == 0;
     if (close(fd) != 0) written = false;
     return written;
 }

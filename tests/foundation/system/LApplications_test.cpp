@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "foundation/process/LToolCommand.h"
+#include "foundation/files/LBundle.h"
 #include "foundation/system/LProcFiles.h"
 #include "foundation/threads/LSignalObject.h"
 #include "tests/foundation/system/SystemTestSupport.h"
@@ -123,13 +124,13 @@ TEST(LFindRunningProcess, MatchesTheExecutableOrItsFolder) {
 }
 
 TEST(LFindRunningProcess, FindsThisProgramInTheRealProcessList) {
-    std::string self;
-    ASSERT_TRUE(LReadProcLink(nullptr, "self/exe", &self));
+    LShortString self;
+    ASSERT_TRUE(LGetExecutablePath(self));
     pid_t pid = 0;
-    ASSERT_TRUE(LFindRunningProcessByBundlePath(nullptr, &pid, self.c_str()));
+    ASSERT_TRUE(LFindRunningProcessByBundlePath(nullptr, &pid, self.text));
     std::string executable;
     ASSERT_TRUE(LReadProcLink(nullptr, (std::to_string(pid) + "/exe").c_str(), &executable));
-    EXPECT_EQ(executable, self);
+    EXPECT_EQ(executable, self.text);
 }
 
 TEST(LWaitApplicationToLaunch, SignalsWhenANewProcessAppears) {
