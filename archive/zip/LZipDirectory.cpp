@@ -46,7 +46,9 @@ public:
 private:
     bool Refill(std::size_t count) {
         std::size_t kept = bufferFill_ - bufferUsed_;
-        std::size_t capacity = std::max<std::size_t>(kChunk, count);
+        // Never more than the region needs: most directories are small.
+        std::size_t capacity = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, end_ - position_));
+        capacity = std::max(capacity, count);
         if (capacity > bufferCapacity_) {
             auto bigger = std::make_unique_for_overwrite<std::uint8_t[]>(capacity);
             if (kept) std::memcpy(bigger.get(), buffer_.get() + bufferUsed_, kept);
