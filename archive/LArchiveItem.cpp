@@ -1,11 +1,45 @@
 #include "archive/LArchiveItem.h"
 
 #include <algorithm>
+#include <new>
 #include <strings.h>
 #include <sys/stat.h>
 
 #include "foundation/files/LFileBirthTime.h"
+#include "foundation/memory/LFixedSizePool.h"
 #include "foundation/files/LPath.h"
+
+namespace {
+
+#if !defined(__SANITIZE_ADDRESS__)
+LFixedSizePool& ItemPool() {
+    // Never destroyed: items may outlive every other object at exit.
+    static LFixedSizePool* pool = new LFixedSizePool(sizeof(LArchiveItem));
+    return *pool;
+}
+#endif
+
+}  // namespace
+
+void* LArchiveItem::operator new(std::size_t size) {
+#if !defined(__SANITIZE_ADDRESS__)
+    if (size == sizeof(LArchiveItem)) {
+        if (void* slot = ItemPool().Allocate()) return slot;
+        throw std::bad_alloc();
+    }
+#endif
+    return ::operator new(size);
+}
+
+void LArchiveItem::operator delete(void* item, std::size_t size) noexcept {
+#if !defined(__SANITIZE_ADDRESS__)
+    if (size == sizeof(LArchiveItem)) {
+        ItemPool().Free(item);
+        return;
+    }
+#endif
+    ::operator delete(item, size);
+}
 
 LArchiveItem::LArchiveItem(const char* path) {
     PathGetFileName(name, path);

@@ -45,6 +45,13 @@ public:
     // becomes null.
     LArchiveItem& operator=(const LArchiveItem& other);
     ~LArchiveItem() = default;
+
+    // Items come from a pool of huge-page blocks (LFixedSizePool): listings
+    // make them by the hundred thousand, and page faults would cost more than
+    // the reading itself. Sanitizer builds use the general heap, so that leaks
+    // and stale items are still found.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* item, std::size_t size) noexcept;
 };
 
 // True when a comes before b in list order: folders first, then strcasecmp of

@@ -1,9 +1,11 @@
 #include "archive/zip/LZipArchive.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <strings.h>
 #include <unistd.h>
+#include <vector>
 
 #include "archive/zip/LZipDosTime.h"
 #include "archive/zip/LZipEndRecord.h"
@@ -73,6 +75,75 @@ LZipArchive::~LZipArchive() {
 
 void LZipArchive::NotAvailable() { errorText = kNotAvailableText; }
 
+namespace {
+
+// Builds the items of the listing straight from the central headers.
+class ListingSink final : public LZipEntrySink {
+public:
+    ListingSink(LWaitable& progress, const char* archivePath) : progress_(progress) {
+        LShortString archiveExtension;
+        PathGetExtension(archiveExtension, archivePath);
+        catalogArchive_ = strcasecmp(archiveExtension.c_str(), ".bkz") == 0;
+        hideHidden_ = HiddenFilesSettingOn();
+    }
+    ~ListingSink() override { OnRestart(); }
+
+    bool OnEntry(const LZipDirectoryEntry& entry) override {
+        if (seen_++ % kCancelPollInterval == 0 && progress_.IsSignalled()) return false;
+        if (entry.name.find('\\') != std::string::npos) toRepair.AddInArchiveOrder(LZipDirectoryEntry(entry));
+        name_.assign(entry.name, 0, entry.name.find('\0'));
+        std::replace(name_.begin(), name_.end(), '\\', '/');
+        if (catalogArchive_ && name_ == "_VN_Zip_Catalog.bls") return true;
+        if (name_.compare(0, 8, "__MACOSX") == 0 || name_ == ".DS_Store" || name_.empty()) return true;
+        auto* item = new LArchiveItem();
+        if (!FillItemNames(*item, name_)) {
+            longNames = true;
+            delete item;
+            return true;
+        }
+        if (hideHidden_ && (LIsFileHidden(item->folder.c_str()) || std::strstr(item->folder.c_str(), ".."))) {
+            delete item;
+            return true;
+        }
+        item->packedSize = entry.compressedSize;
+        item->size = entry.uncompressedSize;
+        item->time = DosDateTimeToTime(entry.DosDate(), entry.DosTime());
+        if (entry.IsEncrypted()) anyEncrypted = true;
+        items_.push_back(item);
+        return true;
+    }
+
+    void OnRestart() override {
+        for (LArchiveItem* item : items_) delete item;
+        items_.clear();
+        toRepair.Clear();
+        anyEncrypted = longNames = false;
+    }
+
+    // Sorts the items into the list. Entries arrive in the archive's order;
+    // equal names keep the reverse of that order, as they always have.
+    void Finish(LArchiveItem*& list) {
+        LArchiveItemCollector collector;
+        for (auto it = items_.rbegin(); it != items_.rend(); ++it) collector.Add(*it);
+        items_.clear();
+        collector.Finish(list);
+    }
+
+    LZipDirectory toRepair;  // the entries whose stored names hold '\\'
+    bool anyEncrypted = false;
+    bool longNames = false;
+
+private:
+    LWaitable& progress_;
+    bool catalogArchive_ = false;
+    bool hideHidden_ = false;
+    std::uint64_t seen_ = 0;
+    std::string name_;
+    std::vector<LArchiveItem*> items_;
+};
+
+}  // namespace
+
 int LZipArchive::ReadContentsWorker(LWaitable& progress, const char* archivePath, LArchiveItem*& list,
                                     bool& hasPasswordOut) {
     PreventSleepBegin(this);
@@ -83,44 +154,17 @@ int LZipArchive::ReadContentsWorker(LWaitable& progress, const char* archivePath
     LShortenWithEllipsis(status, sizeof status, archivePath, 50);
     progress.SetStatusText(status, 0);
 
-    LZipDirectory directory;
-    if (!LZipReadCentralDirectory(directory, archivePath)) {
+    ListingSink sink(progress, archivePath);
+    int read = LZipReadCentralDirectoryInto(sink, archivePath);
+    if (read == 1) return kWorkerCancelled;
+    if (read != 0) {
         errorText = kUnreadableText;
         return kWorkerFailed;
     }
-    if (LZipRepairEntryNamesIn(&progress, archivePath, directory) != 0) return kWorkerCancelled;
-
-    LShortString archiveExtension;
-    PathGetExtension(archiveExtension, archivePath);
-    const bool catalogArchive = strcasecmp(archiveExtension.c_str(), ".bkz") == 0;
-    const bool hideHidden = HiddenFilesSettingOn();
-    bool longNames = false;
-    LArchiveItemCollector collector;
-    for (std::size_t i = 0; i < directory.Count(); ++i) {
-        if (i % kCancelPollInterval == 0 && progress.IsSignalled()) return kWorkerCancelled;
-        const LZipDirectoryEntry& entry = directory.At(i);
-        std::string name = LZipEntryNameWithSlashes(entry);
-        if (catalogArchive && name == "_VN_Zip_Catalog.bls") continue;
-        if (name.compare(0, 8, "__MACOSX") == 0 || name == ".DS_Store") continue;
-        if (name.empty()) continue;
-        auto* item = new LArchiveItem();
-        if (!FillItemNames(*item, name)) {
-            longNames = true;
-            delete item;
-            continue;
-        }
-        if (hideHidden && (LIsFileHidden(item->folder.c_str()) || std::strstr(item->folder.c_str(), ".."))) {
-            delete item;
-            continue;
-        }
-        item->packedSize = entry.compressedSize;
-        item->size = entry.uncompressedSize;
-        item->time = DosDateTimeToTime(entry.DosDate(), entry.DosTime());
-        if (entry.IsEncrypted()) hasPasswordOut = true;
-        collector.Add(item);
-    }
-    if (longNames) errorText = kLongNamesText;
-    collector.Finish(list);
+    if (LZipRepairEntryNamesIn(&progress, archivePath, sink.toRepair) != 0) return kWorkerCancelled;
+    if (sink.longNames) errorText = kLongNamesText;
+    hasPasswordOut = sink.anyEncrypted;
+    sink.Finish(list);
     return kWorkerDone;
 }
 

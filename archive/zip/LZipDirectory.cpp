@@ -118,58 +118,61 @@ bool CountMatches(std::uint64_t read, const LZipEndInfo& end) {
     return !end.zip64 && end.totalEntries == (read & 0xFFFF);
 }
 
-// Parses [start, start + size) as a sequence of central headers.
-bool ParseDirectoryAt(LZipSource& source, std::uint64_t start, const LZipEndInfo& end,
-                      std::vector<LZipDirectoryEntry>& entries) {
-    entries.clear();
+enum class ParseResult { Read, Stopped, Malformed };
+
+// Parses [start, start + size) as a sequence of central headers, handing each
+// to the sink.
+ParseResult ParseDirectoryAt(LZipSource& source, std::uint64_t start, const LZipEndInfo& end, LZipEntrySink& sink) {
     RegionReader reader(source, start, start + end.directorySize);
-    // A header takes at least 46 bytes: the count cannot promise more.
-    entries.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(end.totalEntries, end.directorySize / 46)));
+    LZipDirectoryEntry entry;
+    std::uint64_t count = 0;
     while (reader.Left() > 0) {
         const std::uint8_t* fixed = reader.Need(4);
-        if (!fixed) return false;
+        if (!fixed) return ParseResult::Malformed;
         std::uint32_t signature = LZipGet32(fixed);
         if (signature == kZipDigitalSignature) break;
-        if (signature != kZipCentralHeaderSignature) return false;
+        if (signature != kZipCentralHeaderSignature) return ParseResult::Malformed;
         fixed = reader.Need(kZipCentralHeaderSize);
-        if (!fixed) return false;
+        if (!fixed) return ParseResult::Malformed;
         std::size_t total = kZipCentralHeaderSize + LZipGet16(fixed + 28) + LZipGet16(fixed + 30) + LZipGet16(fixed + 32);
         std::uint64_t position = reader.Position();
         const std::uint8_t* whole = reader.Need(total);
-        if (!whole) return false;
-        entries.emplace_back();
-        FillEntry(entries.back(), whole, position);
+        if (!whole) return ParseResult::Malformed;
+        FillEntry(entry, whole, position);
         reader.Consume(total);
+        ++count;
+        if (!sink.OnEntry(entry)) return ParseResult::Stopped;
     }
-    return CountMatches(entries.size(), end);
+    return CountMatches(count, end) ? ParseResult::Read : ParseResult::Malformed;
 }
 
 // Reads the directory where the end record says it is. An archive with data
 // in front of it (a self-extracting stub) has offsets short by the size of
 // that data; the directory then ends right where the end record begins.
-bool ReadDirectly(LZipVolumeSet& volumes, const LZipEndInfo& end, LZipDirectory& directory) {
+ParseResult ReadDirectly(LZipVolumeSet& volumes, const LZipEndInfo& end, LZipEntrySink& sink) {
     std::uint64_t lastDiskStart = 0, directoryDiskStart = 0;
-    if (!volumes.DiskStart(volumes.DiskCount() - 1, lastDiskStart)) return false;
-    if (!volumes.DiskStart(end.directoryDisk, directoryDiskStart)) return false;
+    if (!volumes.DiskStart(volumes.DiskCount() - 1, lastDiskStart)) return ParseResult::Malformed;
+    if (!volumes.DiskStart(end.directoryDisk, directoryDiskStart)) return ParseResult::Malformed;
     std::uint64_t limit = lastDiskStart + end.directoryLimit;
     std::uint64_t candidates[2] = {directoryDiskStart + end.directoryOffset, 0};
     int count = 1;
     if (end.directoryDisk == volumes.DiskCount() - 1 && end.directorySize <= limit &&
         limit - end.directorySize != candidates[0])
         candidates[count++] = limit - end.directorySize;
-    std::vector<LZipDirectoryEntry> entries;
     for (int i = 0; i < count; ++i) {
         std::uint64_t start = candidates[i];
         if (start < directoryDiskStart || start > limit || limit - start < end.directorySize) continue;
-        if (!ParseDirectoryAt(volumes, start, end, entries)) continue;
-        if (!entries.empty()) {
-            const LZipDirectoryEntry& last = entries.back();
-            directory.lastLocalHeaderZip64 = last.compressedSize != LZipGet32(last.header + 20);
-        }
-        for (LZipDirectoryEntry& entry : entries) directory.AddInArchiveOrder(std::move(entry));
-        return true;
+        // A directory that does not begin with a central header is not looked
+        // at further (unless it is empty).
+        std::uint32_t signature = 0;
+        if (end.directorySize > 0 &&
+            (!LZipPeekUInt32(volumes, start, signature) || signature != kZipCentralHeaderSignature))
+            continue;
+        ParseResult result = ParseDirectoryAt(volumes, start, end, sink);
+        if (result != ParseResult::Malformed) return result;
+        sink.OnRestart();
     }
-    return false;
+    return ParseResult::Malformed;
 }
 
 // The SITx block: "code.zip" at 2, "????SITx" at 65, each followed by a zero byte.
@@ -179,7 +182,7 @@ bool IsSitxBlock(const std::uint8_t* block) {
 }
 
 // The record walk from the start of the archive's byte stream.
-void WalkRecords(LZipVolumeSet& volumes, const LZipEndInfo& end, LZipDirectory& directory) {
+ParseResult WalkRecords(LZipVolumeSet& volumes, const LZipEndInfo& end, LZipEntrySink& sink) {
     std::uint64_t position = 0;
     std::uint64_t centralHeaders = 0;
     LZipRecord lastLocal;
@@ -187,7 +190,7 @@ void WalkRecords(LZipVolumeSet& volumes, const LZipEndInfo& end, LZipDirectory& 
     if (LZipPeekUInt32(volumes, 0, signature)) {
         if (signature == kZipSitxMarker) {
             std::uint8_t block[kSitxBlockSize];
-            if (volumes.ReadAt(0, block, sizeof block) != sizeof block || !IsSitxBlock(block)) return;
+            if (volumes.ReadAt(0, block, sizeof block) != sizeof block || !IsSitxBlock(block)) return ParseResult::Read;
             position = kSitxBlockSize;
         } else if (signature == kZipDataDescriptorSignature || signature == kZipSpanningMarker) {
             // The marker that opens the first part of a split archive.
@@ -195,6 +198,7 @@ void WalkRecords(LZipVolumeSet& volumes, const LZipEndInfo& end, LZipDirectory& 
             if (LZipPeekUInt32(volumes, 4, next) && next == kZipLocalHeaderSignature) position = 4;
         }
     }
+    LZipDirectoryEntry entry;
     for (;;) {
         if (centralHeaders >= end.totalEntries && centralHeaders > 0) break;
         if (!LZipPeekUInt32(volumes, position, signature)) break;
@@ -202,33 +206,51 @@ void WalkRecords(LZipVolumeSet& volumes, const LZipEndInfo& end, LZipDirectory& 
         if (signature == kZipLocalHeaderSignature) {
             std::uint64_t at = position;
             if (!LZipReadRecord(volumes, at, lastLocal)) break;
-            directory.lastLocalHeaderZip64 = lastLocal.compressedSize != lastLocal.CompressedSize32();
         } else if (signature == kZipCentralHeaderSignature) {
             std::uint64_t at = position;
             LZipRecord central;
             if (!LZipReadRecord(volumes, at, central)) break;
-            LZipDirectoryEntry entry;
             FillEntry(entry, central, position);
-            directory.AddInArchiveOrder(std::move(entry));
             ++centralHeaders;
+            if (!sink.OnEntry(entry)) return ParseResult::Stopped;
         }
         if (!LZipSkipRecord(volumes, position, lastLocal)) break;
     }
+    return ParseResult::Read;
 }
+
+// Keeps every entry in a directory list.
+class DirectorySink final : public LZipEntrySink {
+public:
+    explicit DirectorySink(LZipDirectory& directory) : directory_(directory) {}
+    bool OnEntry(const LZipDirectoryEntry& entry) override {
+        directory_.AddInArchiveOrder(LZipDirectoryEntry(entry));
+        directory_.lastLocalHeaderZip64 = entry.compressedSize != LZipGet32(entry.header + 20);
+        return true;
+    }
+    void OnRestart() override { directory_.Clear(); }
+
+private:
+    LZipDirectory& directory_;
+};
 
 }  // namespace
 
-bool LZipReadCentralDirectory(LZipDirectory& directory, const char* archivePath) {
-    directory.Clear();
+int LZipReadCentralDirectoryInto(LZipEntrySink& sink, const char* archivePath) {
     std::uint8_t record[kZipEndRecordSize];
     LZipEndInfo end;
-    if (!LZipReadEndOfCentralDirectory(archivePath, record, &end)) return false;
+    if (!LZipReadEndOfCentralDirectory(archivePath, record, &end)) return 2;
     LZipVolumeSet volumes;
-    if (!volumes.Open(archivePath, end.thisDisk)) return false;
-    if (ReadDirectly(volumes, end, directory)) return true;
+    if (!volumes.Open(archivePath, end.thisDisk)) return 2;
+    ParseResult result = ReadDirectly(volumes, end, sink);
+    if (result == ParseResult::Malformed) result = WalkRecords(volumes, end, sink);
+    return result == ParseResult::Stopped ? 1 : 0;
+}
+
+bool LZipReadCentralDirectory(LZipDirectory& directory, const char* archivePath) {
     directory.Clear();
-    WalkRecords(volumes, end, directory);
-    return true;
+    DirectorySink sink(directory);
+    return LZipReadCentralDirectoryInto(sink, archivePath) == 0;
 }
 
 bool LZipGetEntryName(const LZipDirectoryEntry& entry, LShortString& name) {

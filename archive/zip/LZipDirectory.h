@@ -49,8 +49,7 @@ struct LZipDirectoryEntry {
 
 struct LZipDirectory {
 public:
-    // Whether the last local header read used zip64 sizes (when the directory
-    // was read directly: whether the archive's last entry does).
+    // Whether the archive's last entry uses zip64 sizes.
     bool lastLocalHeaderZip64 = false;
 
     void Clear();
@@ -75,6 +74,22 @@ private:
     std::vector<LZipDirectoryEntry> entries_;  // archive order
     std::size_t cursor_ = 0;
 };
+
+// Receives the central headers of an archive, in the archive's order.
+class LZipEntrySink {
+public:
+    virtual ~LZipEntrySink() = default;
+    // One entry; the object is reused for the next, so copy what is kept.
+    // False stops the reading.
+    virtual bool OnEntry(const LZipDirectoryEntry& entry) = 0;
+    // The entries handed so far are void: the directory turned out malformed
+    // and is read again by walking the records.
+    virtual void OnRestart() = 0;
+};
+
+// Reads the central directory of the archive at the path into the sink:
+// 0 read, 1 stopped by the sink, 2 failed (as below).
+int LZipReadCentralDirectoryInto(LZipEntrySink& sink, const char* archivePath);
 
 // Reads the central directory of the archive at the path into the list
 // (emptied first). False when the file has no end record, a part of a split

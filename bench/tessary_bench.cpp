@@ -1,0 +1,39 @@
+// tessary-bench: runs one engine operation from the command line, for timing.
+//
+//   tessary-bench list ARCHIVE   reads the archive's contents the way the
+//                                program opens an archive and prints the
+//                                number of items listed
+//
+// Exit status 0 on success, 1 when the operation failed, 2 on bad arguments.
+
+#include <cstdio>
+#include <cstring>
+
+#include "archive/zip/LZipArchive.h"
+
+namespace {
+
+int List(const char* path) {
+    LZipArchive archive;
+    if (!archive.SetArchivePath(path)) {
+        std::fprintf(stderr, "tessary-bench: path too long: %s\n", path);
+        return 1;
+    }
+    int result = archive.ReadContents(path, nullptr);
+    if (result != kArchiveDone) {
+        std::fprintf(stderr, "tessary-bench: %s: %s\n", path, archive.errorText.c_str());
+        return 1;
+    }
+    unsigned long long count = 0;
+    for (const LArchiveItem* item = archive.items; item != nullptr; item = item->next) ++count;
+    std::printf("%llu\n", count);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "list") == 0) return List(argv[2]);
+    std::fprintf(stderr, "usage: tessary-bench list ARCHIVE\n");
+    return 2;
+}

@@ -1,0 +1,47 @@
+#include "foundation/memory/LFixedSizePool.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <set>
+#include <vector>
+
+TEST(FixedSizePool, SlotsAreDistinctAlignedAndBlocksGoBackWhenEmpty) {
+    const std::size_t objectSize = 1100;
+    LFixedSizePool pool(objectSize);
+    const std::size_t perBlock = LFixedSizePool::kBlockSize / objectSize;
+    std::vector<void*> slots;
+    for (std::size_t i = 0; i < 3 * perBlock; ++i) {
+        void* slot = pool.Allocate();
+        ASSERT_NE(slot, nullptr);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(slot) % alignof(std::max_align_t), 0u);
+        std::memset(slot, static_cast<int>(i), objectSize);
+        slots.push_back(slot);
+    }
+    EXPECT_EQ(std::set<void*>(slots.begin(), slots.end()).size(), slots.size());
+    for (std::size_t i = 0; i < slots.size(); ++i)
+        ASSERT_EQ(static_cast<unsigned char*>(slots[i])[objectSize - 1], static_cast<unsigned char>(i)) << i;
+    EXPECT_GE(pool.BlockCount(), 3u);
+
+    // Freed slots are reused before new blocks are mapped.
+    const std::size_t blocks = pool.BlockCount();
+    for (std::size_t i = 0; i < slots.size(); i += 2) pool.Free(slots[i]);
+    for (std::size_t i = 0; i < slots.size(); i += 2) slots[i] = pool.Allocate();
+    EXPECT_EQ(pool.BlockCount(), blocks);
+    EXPECT_EQ(std::set<void*>(slots.begin(), slots.end()).size(), slots.size());
+
+    // Empty blocks go back to the system, but for one spare.
+    for (void* slot : slots) pool.Free(slot);
+    EXPECT_EQ(pool.BlockCount(), 1u);
+    void* again = pool.Allocate();
+    EXPECT_EQ(pool.BlockCount(), 1u);
+    pool.Free(again);
+}
+
+TEST(FixedSizePool, ObjectsLargerThanABlockAreRefused) {
+    LFixedSizePool pool(LFixedSizePool::kBlockSize);
+    EXPECT_EQ(pool.Allocate(), nullptr);
+    pool.Free(nullptr);
+    EXPECT_EQ(pool.BlockCount(), 0u);
+}
