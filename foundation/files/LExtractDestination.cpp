@@ -87,6 +87,20 @@ long LastSlash(const char* relative) {
     return slash ? static_cast<long>(slash - relative) : -1;
 }
 
+// Opens the folder holding the normalised name below the root (made with
+// its parents when create is set) and gives the name's last component.
+int OpenParentBeneath(int root, const char* relative, bool create, int* parentFd, LShortString& leaf) {
+    *parentFd = -1;
+    if (root < 0) return EBADF;
+    if (!LIsNormalizedEntryName(relative)) return EINVAL;
+    const long slash = LastSlash(relative);
+    const int folder = WalkFolders(root, relative, slash < 0 ? 0 : static_cast<std::size_t>(slash), create);
+    if (folder < 0) return -folder;
+    leaf.Set(relative + slash + 1);
+    *parentFd = folder;
+    return 0;
+}
+
 int MakeTemporaryFile(int folder, LShortString& name) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string candidate = LSiblingTemporaryName("x");
@@ -105,10 +119,11 @@ int RenameInto(int fromFolder, const char* from, int toFolder, const char* to, b
     return renameat(fromFolder, from, toFolder, to) == 0 ? 0 : errno;
 }
 
-// Copies a regular file that cannot be renamed into place (another file
-// system) through an extracted file.
-int CopyIn(LExtractDestination& destination, const char* stagedPath, const char* relative, bool replace) {
-    const int source = open(stagedPath, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+// Copies a staged regular file that cannot be renamed into place (another
+// file system) through an extracted file, then deletes the staged one.
+int CopyIn(LExtractDestination& destination, int stagedFolder, const char* stagedLeaf, const char* relative,
+           bool replace) {
+    const int source = openat(stagedFolder, stagedLeaf, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (source < 0) return errno;
     struct stat info {};
     fstat(source, &info);
@@ -124,33 +139,29 @@ int CopyIn(LExtractDestination& destination, const char* stagedPath, const char*
     }
     close(source);
     if (error == 0) error = file.Commit(info.st_mtime, replace);
-    if (error == 0) unlink(stagedPath);
+    if (error == 0) unlinkat(stagedFolder, stagedLeaf, 0);
     return error;
 }
 
-// Recreates a staged symbolic link in place (another file system).
-int LinkIn(LExtractDestination& destination, const char* stagedPath, const char* relative, bool replace) {
+// Recreates a staged symbolic link in place (another file system), then
+// deletes the staged one.
+int LinkIn(int stagedFolder, const char* stagedLeaf, int parent, const char* leaf, bool replace) {
     char target[4096];
-    const ssize_t length = readlink(stagedPath, target, sizeof target - 1);
+    const ssize_t length = readlinkat(stagedFolder, stagedLeaf, target, sizeof target - 1);
     if (length < 0) return errno;
     target[length] = 0;
-    int parent = -1;
-    LShortString leaf;
-    int error = destination.OpenParent(relative, true, &parent, leaf);
-    if (error != 0) return error;
-    for (int attempt = 0; attempt < 100; ++attempt) {
+    int error = EEXIST;
+    for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
         const std::string temporary = LSiblingTemporaryName("x");
         if (symlinkat(target, parent, temporary.c_str()) != 0) {
             error = errno;
-            if (error == EEXIST) continue;
-            break;
+            continue;
         }
-        error = RenameInto(parent, temporary.c_str(), parent, leaf.c_str(), replace);
+        error = RenameInto(parent, temporary.c_str(), parent, leaf, replace);
         if (error != 0) unlinkat(parent, temporary.c_str(), 0);
-        break;
+        if (error == EEXIST) break;  // the entry's name is taken, not the temporary one
     }
-    close(parent);
-    if (error == 0) unlink(stagedPath);
+    if (error == 0) unlinkat(stagedFolder, stagedLeaf, 0);
     return error;
 }
 
@@ -182,15 +193,7 @@ int LExtractDestination::CreateFolder(const char* relative) {
 }
 
 int LExtractDestination::OpenParent(const char* relative, bool create, int* parentFd, LShortString& leaf) {
-    *parentFd = -1;
-    if (fd_ < 0) return EBADF;
-    if (!LIsNormalizedEntryName(relative)) return EINVAL;
-    const long slash = LastSlash(relative);
-    const int folder = WalkFolders(fd_, relative, slash < 0 ? 0 : static_cast<std::size_t>(slash), create);
-    if (folder < 0) return -folder;
-    leaf.Set(relative + slash + 1);
-    *parentFd = folder;
-    return 0;
+    return OpenParentBeneath(fd_, relative, create, parentFd, leaf);
 }
 
 int LExtractDestination::StatEntry(const char* relative, struct stat* info) {
@@ -203,23 +206,42 @@ int LExtractDestination::StatEntry(const char* relative, struct stat* info) {
     return result;
 }
 
-int LExtractDestination::MoveIn(const char* stagedPath, const char* relative, bool replace) {
+int LExtractDestination::MoveIn(const char* stagingFolder, const char* stagedName, const char* relative,
+                                bool replace) {
     if (fd_ < 0) return EBADF;
     if (!LIsNormalizedEntryName(relative)) return EINVAL;
-    struct stat staged {};
-    if (stagedPath == nullptr || lstat(stagedPath, &staged) != 0) return ENOENT;
-    if (S_ISDIR(staged.st_mode)) return CreateFolder(relative);
-    if (!S_ISREG(staged.st_mode) && !S_ISLNK(staged.st_mode)) return EPERM;
+    if (stagingFolder == nullptr) return ENOENT;
+    // The staged entry is looked up below the staging folder under the same
+    // rules: a link the tool restored there is moved as a link, never
+    // followed to a file elsewhere.
+    const int staging = open(stagingFolder, O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (staging < 0) return errno;
+    int stagedParent = -1;
+    LShortString stagedLeaf;
+    int error = OpenParentBeneath(staging, stagedName, false, &stagedParent, stagedLeaf);
+    close(staging);
+    if (error != 0) return error;
 
+    struct stat staged {};
     int parent = -1;
     LShortString leaf;
-    int error = OpenParent(relative, true, &parent, leaf);
-    if (error != 0) return error;
-    error = RenameInto(AT_FDCWD, stagedPath, parent, leaf.c_str(), replace);
-    close(parent);
-    if (error != EXDEV) return error;
-    return S_ISREG(staged.st_mode) ? CopyIn(*this, stagedPath, relative, replace)
-                                   : LinkIn(*this, stagedPath, relative, replace);
+    if (fstatat(stagedParent, stagedLeaf.c_str(), &staged, AT_SYMLINK_NOFOLLOW) != 0) {
+        error = errno;
+    } else if (S_ISDIR(staged.st_mode)) {
+        error = CreateFolder(relative);
+    } else if (!S_ISREG(staged.st_mode) && !S_ISLNK(staged.st_mode)) {
+        error = EPERM;
+    } else if ((error = OpenParent(relative, true, &parent, leaf)) == 0) {
+        error = RenameInto(stagedParent, stagedLeaf.c_str(), parent, leaf.c_str(), replace);
+        if (error == EXDEV) {
+            error = S_ISREG(staged.st_mode)
+                        ? CopyIn(*this, stagedParent, stagedLeaf.c_str(), relative, replace)
+                        : LinkIn(stagedParent, stagedLeaf.c_str(), parent, leaf.c_str(), replace);
+        }
+        close(parent);
+    }
+    close(stagedParent);
+    return error;
 }
 
 int LExtractedFile::Begin(LExtractDestination& destination, const char* relative) {

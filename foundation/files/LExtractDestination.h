@@ -13,7 +13,7 @@
 //     file entry:    destination.StatEntry(name, &info) for the overwrite policy, then
 //                    LExtractedFile file; file.Begin(destination, name);
 //                    write to file.Descriptor(); file.Commit(time, replace) or file.Abort()
-//     tool output:   destination.MoveIn(stagedPath, name, replace)
+//     tool output:   destination.MoveIn(stagingFolder, stagedName, name, replace)
 //
 // Paths are resolved below the destination's descriptor with openat2 and
 // RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS, or, where the kernel refuses openat2,
@@ -54,11 +54,13 @@ public:
     // create is set) and gives its descriptor (the caller closes it) and the
     // entry's last component.
     int OpenParent(const char* relative, bool create, int* parentFd, LShortString& leaf);
-    // Moves a file or symbolic link made by a tool in a private staging folder
-    // to the entry's place (across file systems: copied, then deleted); a
-    // staged folder only makes the folder. Other kinds of entries are refused
-    // (EPERM). Without replace an existing entry stays and EEXIST is answered.
-    int MoveIn(const char* stagedPath, const char* relative, bool replace);
+    // Moves a file or symbolic link that a tool made in a private staging
+    // folder (stagedName below stagingFolder, normalised, found under the same
+    // rules: no link on the way is followed) to the entry's place; across file
+    // systems it is copied, then deleted. A staged folder only makes the
+    // folder. Other kinds of entries are refused (EPERM). Without replace an
+    // existing entry stays and EEXIST is answered.
+    int MoveIn(const char* stagingFolder, const char* stagedName, const char* relative, bool replace);
 
 private:
     int fd_ = -1;

@@ -124,7 +124,7 @@ TEST_P(ExtractDestination, HostileArchive) {
     // Folders are not made through the link either, nor are tool results moved through it.
     EXPECT_EQ(destination.CreateFolder("link/made"), ELOOP);
     EXPECT_TRUE(WriteFile(root / "staged", "staged"));
-    EXPECT_EQ(destination.MoveIn((root / "staged").c_str(), "link/moved", true), ELOOP);
+    EXPECT_EQ(destination.MoveIn(root.path().c_str(), "staged", "link/moved", true), ELOOP);
     unlink((root / "staged").c_str());
     struct stat info {};
     EXPECT_EQ(destination.StatEntry("link/secret", &info), ELOOP);
@@ -196,17 +196,23 @@ TEST_P(ExtractDestination, MoveInFromStaging) {
     ASSERT_TRUE(WriteFile(destinationPath + "/kept", "kept"));
     ASSERT_TRUE(WriteFile(staging + "/kept", "staged"));
 
-    EXPECT_EQ(destination.MoveIn((staging + "/file").c_str(), "x/y/file", true), 0);
+    EXPECT_EQ(destination.MoveIn(staging.c_str(), "file", "x/y/file", true), 0);
     EXPECT_EQ(ReadFile(destinationPath + "/x/y/file"), "from tool");
-    EXPECT_EQ(destination.MoveIn((staging + "/link").c_str(), "x/link", true), 0);
+    EXPECT_EQ(destination.MoveIn(staging.c_str(), "link", "x/link", true), 0);
     EXPECT_TRUE(IsLink(destinationPath + "/x/link"));
-    EXPECT_EQ(destination.MoveIn((staging + "/folder").c_str(), "x/folder", true), 0);
+    EXPECT_EQ(destination.MoveIn(staging.c_str(), "folder", "x/folder", true), 0);
     EXPECT_TRUE(LFolderExists((destinationPath + "/x/folder").c_str()));
-    EXPECT_EQ(destination.MoveIn((staging + "/fifo").c_str(), "fifo", true), EPERM);
-    EXPECT_EQ(destination.MoveIn((staging + "/kept").c_str(), "kept", false), EEXIST);
+    EXPECT_EQ(destination.MoveIn(staging.c_str(), "fifo", "fifo", true), EPERM);
+    EXPECT_EQ(destination.MoveIn(staging.c_str(), "kept", "kept", false), EEXIST);
     EXPECT_EQ(ReadFile(destinationPath + "/kept"), "kept");
-    EXPECT_EQ(destination.MoveIn((staging + "/kept").c_str(), "kept", true), 0);
+    EXPECT_EQ(destination.MoveIn(staging.c_str(), "kept", "kept", true), 0);
     EXPECT_EQ(ReadFile(destinationPath + "/kept"), "staged");
+    // A link in the staging folder (restored by the tool from the archive) is
+    // not followed to take a file from elsewhere.
+    ASSERT_EQ(symlink(outsidePath.c_str(), (staging + "/out").c_str()), 0);
+    EXPECT_EQ(destination.MoveIn(staging.c_str(), "out/secret", "stolen", true), ELOOP);
+    EXPECT_EQ(destination.MoveIn(staging.c_str(), "../outside/secret", "stolen", true), EINVAL);
+    unlink((staging + "/out").c_str());
     unlink((staging + "/fifo").c_str());
     rmdir((staging + "/folder").c_str());
     EXPECT_EQ(Names(staging), std::set<std::string>{});
@@ -224,8 +230,8 @@ TEST_P(ExtractDestination, MoveInAcrossFileSystems) {
     struct stat staged {};
     ASSERT_EQ(stat((staging + "/file").c_str(), &staged), 0);
 
-    EXPECT_EQ(destination.MoveIn((staging + "/file").c_str(), "in/file", true), 0);
-    EXPECT_EQ(destination.MoveIn((staging + "/link").c_str(), "in/link", true), 0);
+    EXPECT_EQ(destination.MoveIn(staging.c_str(), "file", "in/file", true), 0);
+    EXPECT_EQ(destination.MoveIn(staging.c_str(), "link", "in/link", true), 0);
     EXPECT_EQ(ReadFile(destinationPath + "/in/file"), std::string(200000, 'q'));
     struct stat info {};
     ASSERT_EQ(destination.StatEntry("in/file", &info), 0);
