@@ -9,23 +9,31 @@
 #include <cstdio>
 #include <cstring>
 
-#include "archive/zip/LZipArchive.h"
+#include <memory>
+
+#include "archive/LArchiveBase.h"
+#include "formats/factory/LArchiveFactory.h"
+#include "foundation/files/LPath.h"
 
 namespace {
 
+// Opens the archive as the main window does: the factory's class for the
+// extension, its path, then its contents (with the headless progress sink).
 int List(const char* path) {
-    LZipArchive archive;
-    if (!archive.SetArchivePath(path)) {
-        std::fprintf(stderr, "tessary-bench: path too long: %s\n", path);
+    LShortString extension;
+    PathGetExtension(extension, path);
+    std::unique_ptr<LArchiveBase> archive(CreateArchiveForExtension(extension.c_str(), path));
+    if (!archive->ready || !archive->SetArchivePath(path)) {
+        std::fprintf(stderr, "tessary-bench: %s: %s\n", path, archive->errorText.c_str());
         return 1;
     }
-    int result = archive.ReadContents(path, nullptr);
+    int result = archive->ReadContents(path, nullptr);
     if (result != kArchiveDone) {
-        std::fprintf(stderr, "tessary-bench: %s: %s\n", path, archive.errorText.c_str());
+        std::fprintf(stderr, "tessary-bench: %s: %s\n", path, archive->errorText.c_str());
         return 1;
     }
     unsigned long long count = 0;
-    for (const LArchiveItem* item = archive.items; item != nullptr; item = item->next) ++count;
+    for (const LArchiveItem* item = archive->items; item != nullptr; item = item->next) ++count;
     std::printf("%llu\n", count);
     return 0;
 }

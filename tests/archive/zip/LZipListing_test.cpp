@@ -404,7 +404,7 @@ TEST(ZipListing, HiddenFilesSettingDropsHiddenFolders) {
 TEST(ZipListing, CancelLeavesNoItems) {
     ScopedTempDir dir;
     std::vector<StoredEntry> entries;
-    for (int i = 0; i < 600; ++i) entries.push_back({"f" + std::to_string(i), "x"});
+    for (int i = 0; i < 600; ++i) entries.push_back({std::string("f").append(std::to_string(i)), "x"});
     ASSERT_TRUE(WriteStoredZip(dir / "many.zip", entries));
     for (int polls : {1, 2, 3}) {
         LHeadlessProgress progress;
