@@ -23,17 +23,6 @@ using namespace tessary::test;
 
 namespace {
 
-// Bytes that do not compress, so that split fixtures have several parts.
-std::string Noise(std::size_t size) {
-    std::string bytes(size, '\0');
-    std::uint32_t state = 12345;
-    for (char& c : bytes) {
-        state = state * 1664525u + 1013904223u;
-        c = static_cast<char>(state >> 24);
-    }
-    return bytes;
-}
-
 // A small tree: nested and empty folders, a name with blanks, non-ASCII names.
 void MakeTree(const std::string& root) {
     ASSERT_EQ(mkdir(root.c_str(), 0755), 0);

@@ -26,22 +26,12 @@ using namespace tessary::test;
 
 namespace {
 
-// Text that compresses, and bytes that do not.
+// Text that compresses.
 std::string Text(std::size_t size) {
     std::string text;
     while (text.size() < size) text += "The quick brown fox jumps over the lazy dog. ";
     text.resize(size);
     return text;
-}
-
-std::string Noise(std::size_t size) {
-    std::string bytes(size, '\0');
-    std::uint32_t state = 99;
-    for (char& c : bytes) {
-        state = state * 1664525u + 1013904223u;
-        c = static_cast<char>(state >> 24);
-    }
-    return bytes;
 }
 
 // The files a round trip carries: empty, small, compressible and not.

@@ -143,6 +143,17 @@ inline std::string Le16(std::uint32_t v) {
     return s;
 }
 
+// Bytes that do not compress (a fixed pseudo-random sequence).
+inline std::string Noise(std::size_t size) {
+    std::string bytes(size, '\0');
+    std::uint32_t state = 12345;
+    for (char& c : bytes) {
+        state = state * 1664525u + 1013904223u;
+        c = static_cast<char>(state >> 24);
+    }
+    return bytes;
+}
+
 // The offset of the last end record of the file's bytes.
 inline std::size_t EndRecordOffset(const std::string& bytes) { return bytes.rfind(std::string("PK\5\6", 4)); }
 
