@@ -15,6 +15,7 @@
 #include "foundation/interaction/LHeadlessProgress.h"
 #include "foundation/interaction/LProgressTask.h"
 #include "foundation/settings/Settings.h"
+#include "foundation/text/LUtf.h"
 #include "tests/archive/zip/ZipTestSupport.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/ToolRunner.h"
@@ -411,7 +412,9 @@ TEST(ZipListing, CancelLeavesNoItems) {
     ASSERT_TRUE(archive.SetArchivePath((dir / "many.zip").c_str()));
     EXPECT_EQ(archive.ReadContents((dir / "many.zip").c_str(), nullptr), kArchiveDone);
     EXPECT_EQ(ListedNames(archive.items).size(), 600u);
-    EXPECT_EQ(progress.StatusText(0), dir / "many.zip");
+    char shown[kLShortStringSize];
+    LShortenWithEllipsis(shown, sizeof shown, (dir / "many.zip").c_str(), 50);
+    EXPECT_EQ(progress.StatusText(0), shown);
 }
 
 TEST(ZipListing, ContainsEntryIgnoresCaseAndSeparators) {
