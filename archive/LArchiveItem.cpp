@@ -1,0 +1,98 @@
+#include "archive/LArchiveItem.h"
+
+#include <algorithm>
+#include <strings.h>
+#include <sys/stat.h>
+
+#include "foundation/files/LFileBirthTime.h"
+#include "foundation/files/LPath.h"
+
+LArchiveItem::LArchiveItem(const char* path) {
+    PathGetFileName(name, path);
+    struct stat info {};
+    if (path == nullptr || stat(path, &info) != 0) return;
+    isFolder = S_ISDIR(info.st_mode);
+    std::int64_t birth = 0;
+    if (LGetFileBirthTime(path, &birth)) time = birth;
+}
+
+LArchiveItem::LArchiveItem(const LArchiveItem& other) {
+    *this = other;
+    reservedWord = 0;
+    viewMark = false;
+}
+
+LArchiveItem& LArchiveItem::operator=(const LArchiveItem& other) {
+    if (this == &other) {
+        next = nullptr;
+        return *this;
+    }
+    name = other.name;
+    folder = other.folder;
+    time = other.time;
+    packedSize = other.packedSize;
+    size = other.size;
+    reservedWord = other.reservedWord;
+    isFolder = other.isFolder;
+    displayName = other.displayName;
+    displayFlag = other.displayFlag;
+    displayPath = other.displayPath;
+    std::copy(std::begin(other.viewWide), std::end(other.viewWide), viewWide);
+    std::copy(std::begin(other.viewWords), std::end(other.viewWords), viewWords);
+    std::copy(std::begin(other.viewWideMore), std::end(other.viewWideMore), viewWideMore);
+    viewMark = other.viewMark;
+    next = nullptr;
+    return *this;
+}
+
+bool LArchiveItemPrecedes(const LArchiveItem& a, const LArchiveItem& b) {
+    if (a.isFolder != b.isFolder) return a.isFolder;
+    return strcasecmp(a.name.c_str(), b.name.c_str()) < 0;
+}
+
+void LInsertArchiveItemSorted(LArchiveItem*& head, LArchiveItem* item) {
+    if (item == nullptr) return;
+    LArchiveItem** link = &head;
+    while (*link != nullptr && !LArchiveItemPrecedes(*item, **link)) link = &(*link)->next;
+    item->next = *link;
+    *link = item;
+}
+
+void LArchiveItemList::Clear(LArchiveItem*& head) {
+    while (head != nullptr) {
+        LArchiveItem* next = head->next;
+        delete head;
+        head = next;
+    }
+}
+
+LArchiveItemCollector::~LArchiveItemCollector() {
+    for (LArchiveItem* item : items_) delete item;
+}
+
+void LArchiveItemCollector::Add(LArchiveItem* item) {
+    if (item == nullptr) return;
+    item->next = nullptr;
+    items_.push_back(item);
+}
+
+void LArchiveItemCollector::Finish(LArchiveItem*& head) {
+    if (items_.empty()) return;
+    // The list's own items go first, so that among equal names they stay ahead
+    // of the newly collected ones, as sequential insertion would keep them.
+    std::vector<LArchiveItem*> all;
+    for (LArchiveItem* item = head; item != nullptr; item = item->next) all.push_back(item);
+    all.insert(all.end(), items_.begin(), items_.end());
+    items_.clear();
+    std::stable_sort(all.begin(), all.end(),
+                     [](const LArchiveItem* a, const LArchiveItem* b) { return LArchiveItemPrecedes(*a, *b); });
+    for (std::size_t i = 0; i + 1 < all.size(); ++i) all[i]->next = all[i + 1];
+    all.back()->next = nullptr;
+    head = all.front();
+}
+
+void LArchiveItemHolder::Set(const char* source) {
+    path = source;
+    delete item;
+    item = new LArchiveItem(source);
+}

@@ -1,0 +1,332 @@
+#include "archive/zip/LZipArchive.h"
+
+#include <cstring>
+#include <string>
+#include <strings.h>
+#include <unistd.h>
+
+#include "archive/zip/LZipDosTime.h"
+#include "archive/zip/LZipEndRecord.h"
+#include "archive/zip/LZipNameRepair.h"
+#include "archive/zip/LZipVolumes.h"
+#include "foundation/files/LFolders.h"
+#include "foundation/files/LHiddenFile.h"
+#include "foundation/files/LPath.h"
+#include "foundation/interaction/LProgressTask.h"
+#include "foundation/power/LSleepPrevention.h"
+#include "foundation/settings/Settings.h"
+#include "foundation/text/LUtf.h"
+#include "foundation/threads/LWaitable.h"
+
+namespace {
+
+constexpr const char* kNotAvailableText = "This operation is not available for zip archives yet.";
+constexpr const char* kSitxText =
+    "This Zip archive has an SITx extension and cannot be edited. If you want to add or remove files from this "
+    "archive use \"Convert to standard Zip Archive...\".";
+constexpr const char* kUnreadableText = "The archive cannot be read: it is damaged or it is not a zip archive.";
+constexpr const char* kLongNamesText = "Entries whose names are longer than 259 bytes are not listed.";
+
+// Cancel is polled once per this many entries: polling can cost a system
+// call, and listings hold hundreds of thousands of entries.
+constexpr std::size_t kCancelPollInterval = 256;
+
+bool HiddenFilesSettingOn() {
+    char value[kSettingsTextSize];
+    if (!SettingsReadStringCurrentUser("Settings", "HiddenFiles", "", value)) return false;
+    return value[0] != 0 && value[0] != '0';
+}
+
+// Builds the item of one entry name ('\' already turned to '/'): a folder
+// entry "a/b/" is an item without name in folder "a/b"; "a/b/c" is the item
+// "c" in folder "a/b". False when the name or the folder does not fit.
+bool FillItemNames(LArchiveItem& item, const std::string& entryName) {
+    if (!entryName.empty() && entryName.back() == '/') {
+        item.isFolder = true;
+        item.name.Set("");
+        return item.folder.Set(std::string_view(entryName).substr(0, entryName.size() - 1));
+    }
+    std::size_t slash = entryName.rfind('/');
+    if (slash == std::string::npos) {
+        item.folder.Set("");
+        return item.name.Set(std::string_view(entryName));
+    }
+    return item.folder.Set(std::string_view(entryName).substr(0, slash)) &&
+           item.name.Set(std::string_view(entryName).substr(slash + 1));
+}
+
+bool FirstFourBytesAre(const char* path, std::uint32_t value) {
+    int fd = LZipOpenArchiveFile(path, false);
+    if (fd < 0) return false;
+    LZipFileSource source(fd);
+    std::uint32_t first = 0;
+    bool same = LZipPeekUInt32(source, 0, first) && first == value;
+    close(fd);
+    return same;
+}
+
+}  // namespace
+
+LZipArchive::~LZipArchive() {
+    if (ownsCombinedTemporaryFile && !combinedTemporaryFile.IsEmpty()) unlink(combinedTemporaryFile.c_str());
+}
+
+void LZipArchive::NotAvailable() { errorText = kNotAvailableText; }
+
+int LZipArchive::ReadContentsWorker(LWaitable& progress, const char* archivePath, LArchiveItem*& list,
+                                    bool& hasPasswordOut) {
+    PreventSleepBegin(this);
+    struct SleepEnd {
+        ~SleepEnd() { PreventSleepEnd(); }
+    } sleepEnd;
+    char status[kLShortStringSize];
+    LShortenWithEllipsis(status, sizeof status, archivePath, 50);
+    progress.SetStatusText(status, 0);
+
+    LZipDirectory directory;
+    if (!LZipReadCentralDirectory(directory, archivePath)) {
+        errorText = kUnreadableText;
+        return kWorkerFailed;
+    }
+    if (LZipRepairEntryNamesIn(&progress, archivePath, directory) != 0) return kWorkerCancelled;
+
+    LShortString archiveExtension;
+    PathGetExtension(archiveExtension, archivePath);
+    const bool catalogArchive = strcasecmp(archiveExtension.c_str(), ".bkz") == 0;
+    const bool hideHidden = HiddenFilesSettingOn();
+    bool longNames = false;
+    LArchiveItemCollector collector;
+    for (std::size_t i = 0; i < directory.Count(); ++i) {
+        if (i % kCancelPollInterval == 0 && progress.IsSignalled()) return kWorkerCancelled;
+        const LZipDirectoryEntry& entry = directory.At(i);
+        std::string name = LZipEntryNameWithSlashes(entry);
+        if (catalogArchive && name == "_VN_Zip_Catalog.bls") continue;
+        if (name.compare(0, 8, "__MACOSX") == 0 || name == ".DS_Store") continue;
+        if (name.empty()) continue;
+        auto* item = new LArchiveItem();
+        if (!FillItemNames(*item, name)) {
+            longNames = true;
+            delete item;
+            continue;
+        }
+        if (hideHidden && (LIsFileHidden(item->folder.c_str()) || std::strstr(item->folder.c_str(), ".."))) {
+            delete item;
+            continue;
+        }
+        item->packedSize = entry.compressedSize;
+        item->size = entry.uncompressedSize;
+        item->time = DosDateTimeToTime(entry.DosDate(), entry.DosTime());
+        if (entry.IsEncrypted()) hasPasswordOut = true;
+        collector.Add(item);
+    }
+    if (longNames) errorText = kLongNamesText;
+    collector.Finish(list);
+    return kWorkerDone;
+}
+
+int LZipArchive::ReadContents(const char* archivePath, void* ownerView) {
+    LArchiveItemList::Clear(items);
+    errorText = "";
+    bool anyEncrypted = false;
+    LArchiveItem* list = nullptr;
+    int code = LRunProgressTask(ownerView, "Reading Contents ...", 0, [&](LWaitable& progress) {
+        return ReadContentsWorker(progress, archivePath, list, anyEncrypted);
+    });
+    if (code != kWorkerDone) {
+        LArchiveItemList::Clear(list);
+        if (code == kWorkerCancelled) return kArchiveCancelled;
+        editable = false;
+        sevenZipFlagA = false;
+        if (errorText.IsEmpty()) errorText = kUnreadableText;
+        return kArchiveFailed;
+    }
+    items = list;
+    hasPassword = anyEncrypted;
+    isEmpty = items == nullptr;
+    RefreshModificationTime();
+    std::uint8_t record[kZipEndRecordSize];
+    LZipEndInfo end;
+    if (!LZipReadEndOfCentralDirectory(archivePath, record, &end)) {
+        LArchiveItemList::Clear(items);
+        errorText = kUnreadableText;
+        return kArchiveFailed;
+    }
+    multiVolume = end.thisDisk != 0;
+    CollectVolumeNames();
+    editable = !multiVolume;
+    if (FirstFourBytesAre(archivePath, kZipSitxMarker)) {
+        errorText = kSitxText;
+        editable = false;
+    }
+    LShortString archiveExtension;
+    PathGetExtension(archiveExtension, archivePath);
+    if (strcasecmp(archiveExtension.c_str(), ".jar") == 0 || strcasecmp(archiveExtension.c_str(), ".nco") == 0)
+        editable = false;
+    return kArchiveDone;
+}
+
+bool LZipArchive::GetItemPropertiesText(const char* itemPath, LString& text) {
+    LZipDirectory directory;
+    LZipReadCentralDirectory(directory, path.c_str());
+    LZipBuildPropertiesText(directory, itemPath, text);
+    return true;
+}
+
+bool LZipArchive::ContainsEntry(const char* name) {
+    LZipDirectory directory;
+    if (!LZipReadCentralDirectory(directory, path.c_str())) return false;
+    return LZipFindEntry(directory, name ? name : "");
+}
+
+bool LZipArchive::FindEntryInDirectory(LZipDirectory* directory, const char* name) {
+    return directory != nullptr && LZipFindEntry(*directory, name ? name : "");
+}
+
+bool LZipArchive::SetArchivePath(const char* newPath) {
+    if (!LArchiveBase::SetArchivePath(newPath)) return false;
+    if (!workingFolder.IsEmpty() && LFolderExists(workingFolder.c_str())) workingFolderReady = true;
+    return true;
+}
+
+void LZipArchive::CollectVolumeNames() {
+    volumeNames.Clear();
+    for (const std::string& volume : LZipCollectVolumePaths(path.c_str())) volumeNames.Add(volume.c_str());
+}
+
+bool LZipArchive::ReadEndOfCentralDirectory(const char* archivePath, std::uint8_t (&record)[kZipEndRecordSize]) {
+    return LZipReadEndOfCentralDirectory(archivePath, record);
+}
+
+bool LZipArchive::IsSplitZip(const char* archivePath) { return LZipIsSplitArchive(archivePath); }
+
+bool LZipArchive::FindSplitPart(LShortString& destination, const char* base, std::uint32_t partNumber) {
+    return ::FindSplitPart(destination, base, partNumber);
+}
+
+bool LZipArchive::ReadCentralDirectory(LZipDirectory& directory, const char* archivePath) {
+    return LZipReadCentralDirectory(directory, archivePath);
+}
+
+int LZipArchive::RepairEntryNames(LWaitable* progress, const char* archivePath, bool* zip64) {
+    return LZipRepairEntryNames(progress, archivePath, zip64);
+}
+
+bool LZipArchive::GetEntryName(const LZipDirectory& directory, LShortString& name) {
+    const LZipDirectoryEntry* entry = directory.Current();
+    if (entry == nullptr) {
+        name.Set("");
+        return false;
+    }
+    return LZipGetEntryName(*entry, name);
+}
+
+void LZipArchive::GetFolderStatistics(LZipFolderStatistics& statistics, const LZipDirectory& directory,
+                                      const char* folder, bool prefixMode) {
+    LZipGetFolderStatistics(statistics, directory, folder, prefixMode);
+}
+
+// ---- Operations that come with the zip engine's next steps ----
+
+int LZipArchive::ExtractFiles(const char*, const char*, const LStringList*, const LExtractOptions&) {
+    NotAvailable();
+    return kArchiveFailed;
+}
+
+int LZipArchive::ExtractAll(const char*, const char*, const LExtractOptions&) {
+    NotAvailable();
+    return kArchiveFailed;
+}
+
+bool LZipArchive::AddFile(LWaitable*, const char*, const char*, LArchiveItem*, int) {
+    NotAvailable();
+    return false;
+}
+
+bool LZipArchive::AddFiles(LWaitable*, const LStringList*, int, const char*, const char*) {
+    NotAvailable();
+    return false;
+}
+
+bool LZipArchive::AddFileToFolder(const char*, LWaitable*) {
+    NotAvailable();
+    return false;
+}
+
+bool LZipArchive::AddFolderWithZipTool(const char*, LArchiveItem*) {
+    NotAvailable();
+    return false;
+}
+
+bool LZipArchive::MoveItems(LWaitable*, const char*, LArchiveItem*, LArchiveItem*) {
+    NotAvailable();
+    return false;
+}
+
+bool LZipArchive::RenameItem(LWaitable*, const char*, LArchiveItem*, LArchiveItem*) {
+    NotAvailable();
+    return false;
+}
+
+bool LZipArchive::DeleteItems(LWaitable*, const char*, LArchiveItem*) {
+    NotAvailable();
+    return false;
+}
+
+bool LZipArchive::DeleteFolder(LWaitable*, const char*, LArchiveItem*) {
+    NotAvailable();
+    return false;
+}
+
+int LZipArchive::OpenItem(LArchiveItem*, void*) {
+    NotAvailable();
+    return 1;
+}
+
+bool LZipArchive::CleanUpOpenedItem(const char*) {
+    NotAvailable();
+    return false;
+}
+
+bool LZipArchive::TestPassword(const char*, void*) {
+    NotAvailable();
+    return false;
+}
+
+bool LZipArchive::CheckPassword(const char*) {
+    NotAvailable();
+    return false;
+}
+
+bool LZipArchive::CheckStoredPassword() { return CheckPassword(password.c_str()); }
+
+void LZipArchive::RevertChanges(LWaitable*, const char*, const char*, LArchiveItem*) { NotAvailable(); }
+
+int LZipArchive::AddPassword(LWaitable*, const char*) {
+    NotAvailable();
+    return kArchiveFailed;
+}
+
+int LZipArchive::RemovePassword(LWaitable*, const char*) {
+    NotAvailable();
+    return kArchiveFailed;
+}
+
+int LZipArchive::AddPasswordSilently(const char*) {
+    NotAvailable();
+    return kArchiveFailed;
+}
+
+int LZipArchive::RemovePasswordSilently(const char*) {
+    NotAvailable();
+    return kArchiveFailed;
+}
+
+bool LZipArchive::IsItemPathLengthValid(const char*, const char*) {
+    NotAvailable();
+    return false;
+}
+
+bool LZipArchive::IsFolderPathLengthValid(const char*, const char*) {
+    NotAvailable();
+    return false;
+}

@@ -1,0 +1,254 @@
+#include "archive/zip/LZipDirectory.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <strings.h>
+
+#include "archive/zip/LZipEndRecord.h"
+#include "archive/zip/LZipVolumes.h"
+
+void LZipDirectory::Clear() {
+    entries_.clear();
+    entries_.shrink_to_fit();
+    cursor_ = 0;
+    lastLocalHeaderZip64 = false;
+}
+
+namespace {
+
+constexpr std::uint32_t kZipDigitalSignature = 0x05054b50;
+constexpr std::uint32_t kZipSpanningMarker = 0x30304b50;  // "PK00": a split archive that fitted one part
+constexpr std::size_t kSitxBlockSize = 128;
+
+// Sequential reads of one region through a large buffer; Need hands out
+// contiguous bytes that stay valid until the next call.
+class RegionReader {
+public:
+    RegionReader(LZipSource& source, std::uint64_t start, std::uint64_t end)
+        : source_(source), position_(start), end_(end) {}
+
+    std::uint64_t Position() const { return position_; }
+    std::uint64_t Left() const { return end_ - position_; }
+
+    const std::uint8_t* Need(std::size_t count) {
+        if (count > Left()) return nullptr;
+        if (count > bufferFill_ - bufferUsed_) {
+            if (!Refill(count)) return nullptr;
+        }
+        return buffer_.get() + bufferUsed_;
+    }
+    void Consume(std::size_t count) {
+        bufferUsed_ += count;
+        position_ += count;
+    }
+
+private:
+    bool Refill(std::size_t count) {
+        std::size_t kept = bufferFill_ - bufferUsed_;
+        std::size_t capacity = std::max<std::size_t>(kChunk, count);
+        if (capacity > bufferCapacity_) {
+            auto bigger = std::make_unique_for_overwrite<std::uint8_t[]>(capacity);
+            if (kept) std::memcpy(bigger.get(), buffer_.get() + bufferUsed_, kept);
+            buffer_ = std::move(bigger);
+            bufferCapacity_ = capacity;
+        } else if (kept) {
+            std::memmove(buffer_.get(), buffer_.get() + bufferUsed_, kept);
+        }
+        bufferUsed_ = 0;
+        bufferFill_ = kept;
+        std::uint64_t readFrom = position_ + kept;
+        std::uint64_t wanted = std::min<std::uint64_t>(bufferCapacity_ - kept, end_ - readFrom);
+        std::size_t got = source_.ReadAt(readFrom, buffer_.get() + kept, static_cast<std::size_t>(wanted));
+        bufferFill_ += got;
+        return bufferFill_ >= count;
+    }
+
+    static constexpr std::size_t kChunk = 1 << 20;
+    LZipSource& source_;
+    std::uint64_t position_;
+    std::uint64_t end_;
+    std::unique_ptr<std::uint8_t[]> buffer_;
+    std::size_t bufferCapacity_ = 0;
+    std::size_t bufferFill_ = 0;
+    std::size_t bufferUsed_ = 0;
+};
+
+void FillEntry(LZipDirectoryEntry& entry, const std::uint8_t* header, std::uint64_t position) {
+    std::memcpy(entry.header, header, kZipCentralHeaderSize);
+    const std::uint8_t* variable = header + kZipCentralHeaderSize;
+    std::size_t nameLength = LZipGet16(header + 28);
+    std::size_t extraLength = LZipGet16(header + 30);
+    std::size_t commentLength = LZipGet16(header + 32);
+    entry.name.assign(reinterpret_cast<const char*>(variable), nameLength);
+    entry.extra.assign(reinterpret_cast<const char*>(variable + nameLength), extraLength);
+    entry.comment.assign(reinterpret_cast<const char*>(variable + nameLength + extraLength), commentLength);
+    entry.headerPosition = position;
+    LZip64Values values;
+    values.compressedSize = LZipGet32(header + 20);
+    values.uncompressedSize = LZipGet32(header + 24);
+    values.diskNumber = LZipGet16(header + 34);
+    values.localHeaderOffset = LZipGet32(header + 42);
+    LZipApplyZip64Extra(values, variable + nameLength, extraLength, values.uncompressedSize == 0xFFFFFFFFu,
+                        values.compressedSize == 0xFFFFFFFFu, values.localHeaderOffset == 0xFFFFFFFFu,
+                        values.diskNumber == 0xFFFF);
+    entry.compressedSize = values.compressedSize;
+    entry.uncompressedSize = values.uncompressedSize;
+    entry.localHeaderOffset = values.localHeaderOffset;
+    entry.diskNumber = values.diskNumber;
+}
+
+void FillEntry(LZipDirectoryEntry& entry, const LZipRecord& record, std::uint64_t position) {
+    std::memcpy(entry.header, record.fixed, kZipCentralHeaderSize);
+    entry.name = record.name;
+    entry.extra = record.extra;
+    entry.comment = record.comment;
+    entry.headerPosition = position;
+    entry.compressedSize = record.compressedSize;
+    entry.uncompressedSize = record.uncompressedSize;
+    entry.localHeaderOffset = record.localHeaderOffset;
+    entry.diskNumber = record.diskNumber;
+}
+
+bool CountMatches(std::uint64_t read, const LZipEndInfo& end) {
+    if (read == end.totalEntries) return true;
+    // Writers without zip64 store the count of a large directory cut to 16 bits.
+    return !end.zip64 && end.totalEntries == (read & 0xFFFF);
+}
+
+// Parses [start, start + size) as a sequence of central headers.
+bool ParseDirectoryAt(LZipSource& source, std::uint64_t start, const LZipEndInfo& end,
+                      std::vector<LZipDirectoryEntry>& entries) {
+    entries.clear();
+    RegionReader reader(source, start, start + end.directorySize);
+    // A header takes at least 46 bytes: the count cannot promise more.
+    entries.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(end.totalEntries, end.directorySize / 46)));
+    while (reader.Left() > 0) {
+        const std::uint8_t* fixed = reader.Need(4);
+        if (!fixed) return false;
+        std::uint32_t signature = LZipGet32(fixed);
+        if (signature == kZipDigitalSignature) break;
+        if (signature != kZipCentralHeaderSignature) return false;
+        fixed = reader.Need(kZipCentralHeaderSize);
+        if (!fixed) return false;
+        std::size_t total = kZipCentralHeaderSize + LZipGet16(fixed + 28) + LZipGet16(fixed + 30) + LZipGet16(fixed + 32);
+        std::uint64_t position = reader.Position();
+        const std::uint8_t* whole = reader.Need(total);
+        if (!whole) return false;
+        entries.emplace_back();
+        FillEntry(entries.back(), whole, position);
+        reader.Consume(total);
+    }
+    return CountMatches(entries.size(), end);
+}
+
+// Reads the directory where the end record says it is. An archive with data
+// in front of it (a self-extracting stub) has offsets short by the size of
+// that data; the directory then ends right where the end record begins.
+bool ReadDirectly(LZipVolumeSet& volumes, const LZipEndInfo& end, LZipDirectory& directory) {
+    std::uint64_t lastDiskStart = 0, directoryDiskStart = 0;
+    if (!volumes.DiskStart(volumes.DiskCount() - 1, lastDiskStart)) return false;
+    if (!volumes.DiskStart(end.directoryDisk, directoryDiskStart)) return false;
+    std::uint64_t limit = lastDiskStart + end.directoryLimit;
+    std::uint64_t candidates[2] = {directoryDiskStart + end.directoryOffset, 0};
+    int count = 1;
+    if (end.directoryDisk == volumes.DiskCount() - 1 && end.directorySize <= limit &&
+        limit - end.directorySize != candidates[0])
+        candidates[count++] = limit - end.directorySize;
+    std::vector<LZipDirectoryEntry> entries;
+    for (int i = 0; i < count; ++i) {
+        std::uint64_t start = candidates[i];
+        if (start < directoryDiskStart || start > limit || limit - start < end.directorySize) continue;
+        if (!ParseDirectoryAt(volumes, start, end, entries)) continue;
+        if (!entries.empty()) {
+            const LZipDirectoryEntry& last = entries.back();
+            directory.lastLocalHeaderZip64 = last.compressedSize != LZipGet32(last.header + 20);
+        }
+        for (LZipDirectoryEntry& entry : entries) directory.AddInArchiveOrder(std::move(entry));
+        return true;
+    }
+    return false;
+}
+
+// The SITx block: "code.zip" at 2, "????SITx" at 65, each followed by a zero byte.
+bool IsSitxBlock(const std::uint8_t* block) {
+    return std::memcmp(block + 2, "code.zip", 8) == 0 && block[10] == 0 &&
+           std::memcmp(block + 65, "????SITx", 8) == 0 && block[73] == 0;
+}
+
+// The record walk from the start of the archive's byte stream.
+void WalkRecords(LZipVolumeSet& volumes, const LZipEndInfo& end, LZipDirectory& directory) {
+    std::uint64_t position = 0;
+    std::uint64_t centralHeaders = 0;
+    LZipRecord lastLocal;
+    std::uint32_t signature = 0;
+    if (LZipPeekUInt32(volumes, 0, signature)) {
+        if (signature == kZipSitxMarker) {
+            std::uint8_t block[kSitxBlockSize];
+            if (volumes.ReadAt(0, block, sizeof block) != sizeof block || !IsSitxBlock(block)) return;
+            position = kSitxBlockSize;
+        } else if (signature == kZipDataDescriptorSignature || signature == kZipSpanningMarker) {
+            // The marker that opens the first part of a split archive.
+            std::uint32_t next = 0;
+            if (LZipPeekUInt32(volumes, 4, next) && next == kZipLocalHeaderSignature) position = 4;
+        }
+    }
+    for (;;) {
+        if (centralHeaders >= end.totalEntries && centralHeaders > 0) break;
+        if (!LZipPeekUInt32(volumes, position, signature)) break;
+        if (signature == kZip64EndRecordSignature) break;
+        if (signature == kZipLocalHeaderSignature) {
+            std::uint64_t at = position;
+            if (!LZipReadRecord(volumes, at, lastLocal)) break;
+            directory.lastLocalHeaderZip64 = lastLocal.compressedSize != lastLocal.CompressedSize32();
+        } else if (signature == kZipCentralHeaderSignature) {
+            std::uint64_t at = position;
+            LZipRecord central;
+            if (!LZipReadRecord(volumes, at, central)) break;
+            LZipDirectoryEntry entry;
+            FillEntry(entry, central, position);
+            directory.AddInArchiveOrder(std::move(entry));
+            ++centralHeaders;
+        }
+        if (!LZipSkipRecord(volumes, position, lastLocal)) break;
+    }
+}
+
+}  // namespace
+
+bool LZipReadCentralDirectory(LZipDirectory& directory, const char* archivePath) {
+    directory.Clear();
+    std::uint8_t record[kZipEndRecordSize];
+    LZipEndInfo end;
+    if (!LZipReadEndOfCentralDirectory(archivePath, record, &end)) return false;
+    LZipVolumeSet volumes;
+    if (!volumes.Open(archivePath, end.thisDisk)) return false;
+    if (ReadDirectly(volumes, end, directory)) return true;
+    directory.Clear();
+    WalkRecords(volumes, end, directory);
+    return true;
+}
+
+bool LZipGetEntryName(const LZipDirectoryEntry& entry, LShortString& name) {
+    std::string text = LZipEntryNameWithSlashes(entry);
+    return name.Set(std::string_view(text));
+}
+
+std::string LZipEntryNameWithSlashes(const LZipDirectoryEntry& entry) {
+    std::string text = entry.name;
+    std::replace(text.begin(), text.end(), '\\', '/');
+    // A name cannot hold a zero byte: the C texts built from it end there.
+    std::size_t zero = text.find('\0');
+    if (zero != std::string::npos) text.resize(zero);
+    return text;
+}
+
+bool LZipFindEntry(LZipDirectory& directory, const char* name) {
+    for (std::size_t i = 0; i < directory.Count(); ++i) {
+        if (strcasecmp(LZipEntryNameWithSlashes(directory.At(i)).c_str(), name) == 0) {
+            directory.SetCursor(i);
+            return true;
+        }
+    }
+    return false;
+}

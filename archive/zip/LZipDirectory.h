@@ -1,0 +1,92 @@
+#pragma once
+// The central directory of a zip archive, read straight from the file.
+//
+// LZipReadCentralDirectory finds the end record, then reads the central
+// directory where the end record (or the zip64 end record) says it lies, in
+// large sequential reads. Each header is checked against the directory's
+// bounds; a directory that does not hold as many well-formed headers as the
+// end record promises (for example because an offset is wrong) is read
+// instead by walking the archive's records from the start, the way the
+// program has always listed archives it cannot trust: local headers are
+// skipped with their data, and the central headers met on the way are kept.
+// Split archives are read across their parts.
+//
+// The entries are kept in the reverse order of the archive's directory: the
+// listing that is built from them keeps that order among equal names.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "archive/zip/LZipRecords.h"
+#include "foundation/text/LString.h"
+
+struct LZipDirectoryEntry {
+    std::uint8_t header[kZipCentralHeaderSize] = {};  // the central header as stored
+    std::string name;                                 // as stored ('\' not yet turned to '/')
+    std::string extra;
+    std::string comment;
+    std::uint64_t compressedSize = 0;     // effective (zip64 aware)
+    std::uint64_t uncompressedSize = 0;   // effective
+    std::uint64_t localHeaderOffset = 0;  // effective, inside its disk
+    std::uint32_t diskNumber = 0;         // effective
+    std::uint64_t headerPosition = 0;     // where the central header lies in the archive's byte stream
+
+    std::uint16_t VersionMadeBy() const { return LZipGet16(header + 4); }
+    std::uint16_t VersionNeeded() const { return LZipGet16(header + 6); }
+    std::uint16_t Flags() const { return LZipGet16(header + 8); }
+    std::uint16_t Method() const { return LZipGet16(header + 10); }
+    std::uint16_t DosTime() const { return LZipGet16(header + 12); }
+    std::uint16_t DosDate() const { return LZipGet16(header + 14); }
+    std::uint32_t Crc() const { return LZipGet32(header + 16); }
+    std::uint32_t ExternalAttributes() const { return LZipGet32(header + 38); }
+    bool IsEncrypted() const { return (Flags() & kZipFlagEncrypted) != 0; }
+    bool IsUtf8() const { return (Flags() & kZipFlagUtf8) != 0; }
+    // The stored name ends in '/' or '\'.
+    bool IsFolder() const { return !name.empty() && (name.back() == '/' || name.back() == '\\'); }
+};
+
+struct LZipDirectory {
+public:
+    // Whether the last local header read used zip64 sizes (when the directory
+    // was read directly: whether the archive's last entry does).
+    bool lastLocalHeaderZip64 = false;
+
+    void Clear();
+    std::size_t Count() const { return entries_.size(); }
+    bool IsEmpty() const { return entries_.empty(); }
+    // The entry at an index of the list order (the reverse of the archive's).
+    const LZipDirectoryEntry& At(std::size_t index) const { return entries_[entries_.size() - 1 - index]; }
+
+    // The cursor walks the list order; Current() is null past the end.
+    void Rewind() { cursor_ = 0; }
+    void Advance() {
+        if (cursor_ < entries_.size()) ++cursor_;
+    }
+    const LZipDirectoryEntry* Current() const { return cursor_ < entries_.size() ? &At(cursor_) : nullptr; }
+    std::size_t CursorIndex() const { return cursor_; }
+    void SetCursor(std::size_t index) { cursor_ = index; }
+
+    // Adds an entry read from the archive (entries arrive in the archive's order).
+    void AddInArchiveOrder(LZipDirectoryEntry&& entry) { entries_.push_back(std::move(entry)); }
+
+private:
+    std::vector<LZipDirectoryEntry> entries_;  // archive order
+    std::size_t cursor_ = 0;
+};
+
+// Reads the central directory of the archive at the path into the list
+// (emptied first). False when the file has no end record, a part of a split
+// archive is missing, or a file cannot be opened.
+bool LZipReadCentralDirectory(LZipDirectory& directory, const char* archivePath);
+
+// The entry's name with every '\' turned into '/', into a 260-byte buffer.
+// False when the name did not fit (the cut name is stored all the same).
+bool LZipGetEntryName(const LZipDirectoryEntry& entry, LShortString& name);
+// The same into a string, never cut.
+std::string LZipEntryNameWithSlashes(const LZipDirectoryEntry& entry);
+
+// Finds the entry whose name (after '\' to '/') equals the name, ignoring
+// ASCII case; the cursor is left on the match. False when none matches.
+bool LZipFindEntry(LZipDirectory& directory, const char* name);

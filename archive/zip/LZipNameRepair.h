@@ -1,0 +1,23 @@
+#pragma once
+// Repairing entry names stored with '\' as the folder separator.
+//
+// Some writers store "dir\file.txt". The repair writes '/' in place of every
+// '\' in the stored names of the central headers and of their local headers
+// (the length does not change), so that every tool sees the same folders.
+// Only the names that hold a '\' are written, each after the bytes on disk
+// were checked to be the name the directory holds; an archive without such
+// names is not even opened for writing. Split archives are left as they are.
+
+#include "archive/zip/LZipDirectory.h"
+
+class LWaitable;
+
+// Repairs the names of the directory just read from the archive at the path.
+// Polls the progress for cancel before each repaired entry: 1 when cancelled,
+// else 0 (also when the archive cannot be written: the listing turns '\' into
+// '/' all the same). The directory keeps the names as read.
+int LZipRepairEntryNamesIn(LWaitable* progress, const char* archivePath, const LZipDirectory& directory);
+
+// Reads the directory of the archive and repairs it; zip64 tells whether its
+// last local header uses zip64 sizes.
+int LZipRepairEntryNames(LWaitable* progress, const char* archivePath, bool* zip64);

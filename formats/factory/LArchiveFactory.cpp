@@ -1,0 +1,112 @@
+#include "formats/factory/LArchiveFactory.h"
+
+#include <cctype>
+#include <cstring>
+#include <strings.h>
+#include <unistd.h>
+
+#include "archive/gzip/LGZipArchive.h"
+#include "archive/zip/LZipArchive.h"
+#include "foundation/files/LFolders.h"
+#include "foundation/files/LPath.h"
+#include "formats/dmg/LDMGArchive.h"
+#include "formats/iso/LISOArchive.h"
+#include "formats/rar/LRarArchive.h"
+#include "formats/sevenzip/L7ZipArchive.h"
+#include "formats/tar/LTarArchive.h"
+
+namespace {
+
+// Formats that only the 7-Zip tool reads here: xz streams (and tar in xz) and
+// Windows images. The zip class could only fail on them.
+constexpr const char* kOther7ZipExtensions[] = {".xz", ".txz", ".wim"};
+
+bool IsOneOf(const char* extension, const char* const* list, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        if (strcasecmp(extension, list[i]) == 0) return true;
+    }
+    return false;
+}
+
+// ".001" to ".999" (and any first character before three digits).
+bool IsNumberedPartExtension(const char* extension) {
+    if (std::strlen(extension) != 4) return false;
+    for (int i = 1; i < 4; ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(extension[i]))) return false;
+    }
+    return true;
+}
+
+LArchiveBase* New7Zip() {
+    auto* archive = new L7ZipArchive();
+    archive->editable = true;
+    return archive;
+}
+
+}  // namespace
+
+LArchiveBase* CreateArchiveForExtension(const char* extension, const char* path) {
+    if (extension == nullptr) extension = "";
+    if (path == nullptr) path = "";
+
+    if (strcasecmp(extension, ".rar") == 0) {
+        auto* archive = new LRarArchive();
+        archive->editable = false;
+        return archive;
+    }
+    if (strcasecmp(extension, ".dmg") == 0) {
+        auto* archive = new LDMGArchive();
+        archive->editable = false;
+        return archive;
+    }
+    if (IsNumberedPartExtension(extension) || IsOneOf(extension, k7ZipExtensions, std::size(k7ZipExtensions)) ||
+        IsOneOf(extension, kOther7ZipExtensions, std::size(kOther7ZipExtensions))) {
+        return New7Zip();
+    }
+    if (strcasecmp(extension, ".tar.gz") == 0 || strcasecmp(extension, ".tgz") == 0 ||
+        strcasecmp(extension, ".gz") == 0) {
+        // A ".gz" file is a single gzip file unless its name ends in ".tar.gz";
+        // a path too short to hold those seven characters goes to the tar class.
+        const std::size_t length = std::strlen(path);
+        if (strcasecmp(extension, ".gz") == 0 && length >= 7 && strcasecmp(path + length - 7, ".tar.gz") != 0) {
+            auto* archive = new LGZipArchive();
+            archive->editable = false;
+            return archive;
+        }
+        auto* archive = new LTarArchive();
+        archive->editable = true;
+        archive->addingToolName = "7zip";
+        return archive;
+    }
+    if (strcasecmp(extension, ".cab") == 0) return New7Zip();
+    if (strcasecmp(extension, ".iso") == 0 || strcasecmp(extension, ".img") == 0) {
+        auto* archive = new LISOArchive();
+        archive->editable = false;
+        return archive;
+    }
+    auto* archive = new LZipArchive();
+    archive->extension = ".zip";
+    archive->editable = true;
+    return archive;
+}
+
+void NormalizeNumberedPartPath(LShortString& path) {
+    LShortString extension;
+    if (!PathGetExtension(extension, path.c_str()) || !IsNumberedPartExtension(extension.c_str())) return;
+    LShortString stripped;
+    if (!stripped.Set(std::string_view(path.c_str(), path.size() - 4))) return;
+    if (LFileExists(stripped.c_str())) {
+        path = stripped;
+        return;
+    }
+    LShortString first;
+    if (first.Format("%s.001", stripped.c_str()) && LFileExists(first.c_str())) path = first;
+}
+
+bool LIsKnownArchiveType(const char* extension) {
+    if (extension == nullptr) return false;
+    for (const LArchiveTypeRow& row : ArchiveTypeTable) {
+        if (strncasecmp(extension, row.extension, 260) == 0) return true;
+    }
+    return false;
+}

@@ -1,0 +1,52 @@
+#pragma once
+// Which archive class serves a file, decided by its extension alone, and the
+// small routines that reason about archive types by extension.
+
+#include <cstdint>
+
+#include "foundation/text/LString.h"
+
+class LArchiveBase;
+
+// A new archive object for the extension (with its dot, as PathGetExtension
+// gives it; ".tar.gz" is accepted too) and the archive's full path; never
+// null, owned by the caller. It has no path yet: the caller checks its ready
+// flag (when false, reports its errorText and deletes it), then calls
+// SetArchivePath and ReadContents.
+LArchiveBase* CreateArchiveForExtension(const char* extension, const char* path);
+
+// For a path whose extension is four characters ending in three digits
+// (".003"): the path without that extension when that file exists, else that
+// path followed by ".001" when that exists; otherwise the path is left alone.
+void NormalizeNumberedPartPath(LShortString& path);
+
+// The extensions that the 7-Zip tool serves (the first nine of its list).
+inline constexpr const char* k7ZipExtensions[] = {".7z", ".bz2", ".dmg", ".jar", ".nco",
+                                                  ".tar", ".cpio", ".deb", ".qcow2"};
+
+// The known archive types: extension, description, and two values that the
+// archive code does not read.
+struct LArchiveTypeRow {
+    const char* extension;
+    const char* description;
+    std::int32_t number;
+    std::int32_t flag;
+};
+inline constexpr LArchiveTypeRow ArchiveTypeTable[] = {
+    {".zip", "ZIP Archive File", 0, 0},     {".rar", "RAR Archive File", 0, 0},
+    {".dmg", "Disc Image File", 0, 0},      {".tar", "TAR Archive File", 0, 0},
+    {".tgz", "TGZ Archive File", 0, 0},     {".gz", "TAR.GZ Archive File", 0, 0},
+    {".7z", "7-Zip Archive File", 0, 0},    {".iso", "Disc Image File", 0, 0},
+    {".img", "Disc Image File", 0, 0},      {".bz2", "BZ2 Archive File", 0, 0},
+    {".wim", "Windows Imaging Format", 0, 0}, {".xz", "XZ Archive File", 0, 0},
+    {".z", "Z Archive File", 0, 0},         {".zipx", "ZIPX Archive File", 0, 0},
+    {".bkz", "BKZ Archive File", 0, 0},     {".jar", "ZIP Archive File", 0, 0},
+    {".nco", "ZIP Archive File", 0, 0},     {".apk", "APK Archive File", 0, 0},
+    {".zab", "ZAB Archive File", 0, 0},     {".arj", "ARJ Archive File", 0, 0},
+    {".lzh", "LZH Archive File", 0, 0},     {".pkpass", "APK Archive File", 0, 0},
+    {".gzip", "GZ Archive", 0, 0},          {".cpio", "CPIO File", 0, 0},
+};
+
+// True when the extension equals (without regard to case) one of the table's
+// extensions.
+bool LIsKnownArchiveType(const char* extension);

@@ -1,0 +1,65 @@
+#include "foundation/files/LEntryName.h"
+
+#include <cctype>
+#include <string>
+#include <string_view>
+
+namespace {
+
+bool IsSeparator(char c, unsigned options) {
+    return c == '/' || (c == '\\' && (options & kEntryNameBackslashSeparates) != 0);
+}
+
+}  // namespace
+
+LEntryNameVerdict LNormalizeEntryName(const char* name, LShortString& normalized, unsigned options, bool* isFolder) {
+    normalized.Set("");
+    if (isFolder != nullptr) *isFolder = false;
+    if (name == nullptr) return LEntryNameVerdict::Empty;
+    const std::string_view stored(name);
+    if (isFolder != nullptr && !stored.empty()) *isFolder = IsSeparator(stored.back(), options);
+
+    std::string out;
+    bool firstPart = true;
+    std::size_t i = 0;
+    while (i < stored.size()) {
+        while (i < stored.size() && IsSeparator(stored[i], options)) ++i;
+        const std::size_t start = i;
+        while (i < stored.size() && !IsSeparator(stored[i], options)) ++i;
+        const std::string_view part = stored.substr(start, i - start);
+        if (part.empty() || part == ".") continue;
+        if (part == "..") return LEntryNameVerdict::ParentReference;
+        // "C:" as the first part names a drive, an absolute place.
+        if (firstPart && part.size() == 2 && part[1] == ':' && std::isalpha(static_cast<unsigned char>(part[0]))) {
+            return LEntryNameVerdict::DriveLetter;
+        }
+        firstPart = false;
+        if (!out.empty()) out += '/';
+        out.append(part);
+    }
+    if (out.empty()) return LEntryNameVerdict::Empty;
+    if (out.size() >= kLShortStringSize) return LEntryNameVerdict::TooLong;
+    normalized.Set(out);
+    return LEntryNameVerdict::Ok;
+}
+
+bool LIsNormalizedEntryName(const char* name) {
+    LShortString normalized;
+    return name != nullptr && LNormalizeEntryName(name, normalized) == LEntryNameVerdict::Ok &&
+           std::string_view(normalized.c_str()) == name;
+}
+
+const char* LEntryNameVerdictText(LEntryNameVerdict verdict) {
+    switch (verdict) {
+        case LEntryNameVerdict::Ok: return "";
+        case LEntryNameVerdict::Empty: return "its name is empty";
+        case LEntryNameVerdict::ParentReference: return "its path leads out of the destination folder";
+        case LEntryNameVerdict::DriveLetter: return "its path names a drive";
+        case LEntryNameVerdict::TooLong: return "its path is too long";
+    }
+    return "";
+}
+
+void LDescribeEntryRefusal(LString& text, const char* name, LEntryNameVerdict verdict) {
+    text.Format("\"%s\" was not extracted: %s.", name ? name : "", LEntryNameVerdictText(verdict));
+}

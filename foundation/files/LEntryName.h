@@ -1,0 +1,40 @@
+#pragma once
+// Making an entry name stored in an archive safe to use below a destination
+// folder.
+//
+// Archives are hostile input: a stored name may climb out of the destination
+// ("../x", "a/../../x"), name an absolute place ("/etc/x", "C:\x") or be
+// empty once cleaned. Every extractor passes each stored name through
+// LNormalizeEntryName before it creates anything, and reports a refused entry
+// by name (LDescribeEntryRefusal) while the others still extract.
+
+#include "foundation/text/LString.h"
+
+// Options of LNormalizeEntryName.
+inline constexpr unsigned kEntryNameBackslashSeparates = 1;  // '\' separates parts too (names from DOS tools)
+
+enum class LEntryNameVerdict {
+    Ok,
+    Empty,            // nothing is left once separators and "." parts are dropped
+    ParentReference,  // a ".." part
+    DriveLetter,      // starts with a drive such as "C:"
+    TooLong,          // the cleaned name does not fit 259 bytes
+};
+
+// Cleans the stored name into a relative path below the destination: leading
+// separators are stripped, empty and "." parts dropped, '\' turned into '/'
+// when the option asks. The result never is empty, absolute or holds "..".
+// isFolder (may be null) tells whether the stored name ended in a separator.
+// On refusal `normalized` is emptied.
+LEntryNameVerdict LNormalizeEntryName(const char* name, LShortString& normalized, unsigned options = 0,
+                                      bool* isFolder = nullptr);
+
+// True when the text is already in the form LNormalizeEntryName gives.
+bool LIsNormalizedEntryName(const char* name);
+
+// The reason for a verdict, as a phrase ("its path leads out of the
+// destination folder"); "" for Ok.
+const char* LEntryNameVerdictText(LEntryNameVerdict verdict);
+
+// "\"<name>\" was not extracted: <reason>." for a refused name.
+void LDescribeEntryRefusal(LString& text, const char* name, LEntryNameVerdict verdict);

@@ -1,0 +1,312 @@
+#include "foundation/files/LExtractDestination.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <linux/openat2.h>
+#include <string>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include "foundation/files/LEntryName.h"
+#include "foundation/files/LFileBasics.h"
+#include "foundation/files/LFolders.h"
+#include "foundation/files/LRenameNoReplace.h"
+#include "foundation/files/LReplacementFile.h"
+
+namespace {
+
+std::atomic<bool> gOpenat2Allowed{true};
+// Cleared once the kernel (or a seccomp filter) has refused openat2.
+std::atomic<bool> gOpenat2Works{true};
+
+// Opens one path component below the folder without following a link:
+// openat2 confined beneath the folder, else openat with O_NOFOLLOW. Answers
+// the descriptor or -errno.
+int OpenBeneath(int folder, const char* component, int flags, mode_t mode) {
+    if (gOpenat2Allowed.load() && gOpenat2Works.load()) {
+        open_how how{};
+        how.flags = static_cast<std::uint64_t>(flags | O_CLOEXEC);
+        how.mode = (flags & O_CREAT) ? mode : 0;
+        how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS;
+        const long fd = syscall(SYS_openat2, folder, component, &how, sizeof how);
+        if (fd >= 0) return static_cast<int>(fd);
+        if (errno != ENOSYS && errno != EPERM) return -errno;
+        gOpenat2Works.store(false);
+    }
+    const int fd = openat(folder, component, flags | O_CLOEXEC | O_NOFOLLOW, mode);
+    return fd >= 0 ? fd : -errno;
+}
+
+// Opens the component as a folder to walk on; a link gives ELOOP, anything
+// else that is not a folder ENOTDIR.
+int OpenFolderComponent(int folder, const char* component) {
+    const int fd = OpenBeneath(folder, component, O_PATH, 0);
+    if (fd < 0) return fd;
+    struct stat info {};
+    if (fstat(fd, &info) != 0) {
+        const int error = errno;
+        close(fd);
+        return -error;
+    }
+    if (!S_ISDIR(info.st_mode)) {
+        close(fd);
+        return S_ISLNK(info.st_mode) ? -ELOOP : -ENOTDIR;
+    }
+    return fd;
+}
+
+// Walks the '/'-separated folders of `relative` (the first `length` bytes)
+// below the root, making missing ones when asked. Answers the descriptor of
+// the last folder or -errno.
+int WalkFolders(int root, const char* relative, std::size_t length, bool create) {
+    int current = fcntl(root, F_DUPFD_CLOEXEC, 0);
+    if (current < 0) return -errno;
+    std::size_t start = 0;
+    while (start < length) {
+        std::size_t end = start;
+        while (end < length && relative[end] != '/') ++end;
+        const std::string component(relative + start, end - start);
+        int next = OpenFolderComponent(current, component.c_str());
+        if (next == -ENOENT && create) {
+            if (mkdirat(current, component.c_str(), 0777) != 0 && errno != EEXIST) next = -errno;
+            else next = OpenFolderComponent(current, component.c_str());
+        }
+        close(current);
+        if (next < 0) return next;
+        current = next;
+        start = end + 1;
+    }
+    return current;
+}
+
+// The byte index of the last '/' of the name, or -1.
+long LastSlash(const char* relative) {
+    const char* slash = std::strrchr(relative, '/');
+    return slash ? static_cast<long>(slash - relative) : -1;
+}
+
+// Opens the folder holding the normalised name below the root (made with
+// its parents when create is set) and gives the name's last component.
+int OpenParentBeneath(int root, const char* relative, bool create, int* parentFd, LShortString& leaf) {
+    *parentFd = -1;
+    if (root < 0) return EBADF;
+    if (!LIsNormalizedEntryName(relative)) return EINVAL;
+    const long slash = LastSlash(relative);
+    const int folder = WalkFolders(root, relative, slash < 0 ? 0 : static_cast<std::size_t>(slash), create);
+    if (folder < 0) return -folder;
+    leaf.Set(relative + slash + 1);
+    *parentFd = folder;
+    return 0;
+}
+
+int MakeTemporaryFile(int folder, LShortString& name) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string candidate = LSiblingTemporaryName("x");
+        const int fd = OpenBeneath(folder, candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        if (fd >= 0) {
+            name.Set(candidate.c_str());
+            return fd;
+        }
+        if (fd != -EEXIST) return fd;
+    }
+    return -EEXIST;
+}
+
+int RenameInto(int fromFolder, const char* from, int toFolder, const char* to, bool replace) {
+    if (!replace) return LRenameAtNoReplace(fromFolder, from, toFolder, to);
+    return renameat(fromFolder, from, toFolder, to) == 0 ? 0 : errno;
+}
+
+// Copies a staged regular file that cannot be renamed into place (another
+// file system) through an extracted file, then deletes the staged one.
+int CopyIn(LExtractDestination& destination, int stagedFolder, const char* stagedLeaf, const char* relative,
+           bool replace) {
+    const int source = openat(stagedFolder, stagedLeaf, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (source < 0) return errno;
+    struct stat info {};
+    fstat(source, &info);
+    LExtractedFile file;
+    int error = file.Begin(destination, relative);
+    char buffer[65536];
+    while (error == 0) {
+        const ssize_t got = read(source, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) error = errno;
+        if (got <= 0) break;
+        error = file.Write(buffer, static_cast<std::size_t>(got));
+    }
+    close(source);
+    if (error == 0) error = file.Commit(info.st_mtime, replace);
+    if (error == 0) unlinkat(stagedFolder, stagedLeaf, 0);
+    return error;
+}
+
+// Recreates a staged symbolic link in place (another file system), then
+// deletes the staged one.
+int LinkIn(int stagedFolder, const char* stagedLeaf, int parent, const char* leaf, bool replace) {
+    char target[4096];
+    const ssize_t length = readlinkat(stagedFolder, stagedLeaf, target, sizeof target - 1);
+    if (length < 0) return errno;
+    target[length] = 0;
+    int error = EEXIST;
+    for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
+        const std::string temporary = LSiblingTemporaryName("x");
+        if (symlinkat(target, parent, temporary.c_str()) != 0) {
+            error = errno;
+            continue;
+        }
+        error = RenameInto(parent, temporary.c_str(), parent, leaf, replace);
+        if (error != 0) unlinkat(parent, temporary.c_str(), 0);
+        if (error == EEXIST) break;  // the entry's name is taken, not the temporary one
+    }
+    if (error == 0) unlinkat(stagedFolder, stagedLeaf, 0);
+    return error;
+}
+
+}  // namespace
+
+void LSetOpenat2AllowedForTesting(bool allowed) {
+    gOpenat2Allowed.store(allowed);
+}
+
+int LExtractDestination::Open(const char* folder) {
+    Close();
+    if (folder == nullptr || *folder == 0) return ENOENT;
+    fd_ = open(folder, O_PATH | O_DIRECTORY | O_CLOEXEC);
+    return fd_ >= 0 ? 0 : errno;
+}
+
+void LExtractDestination::Close() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+}
+
+int LExtractDestination::CreateFolder(const char* relative) {
+    if (fd_ < 0) return EBADF;
+    if (!LIsNormalizedEntryName(relative)) return EINVAL;
+    const int folder = WalkFolders(fd_, relative, std::strlen(relative), true);
+    if (folder < 0) return -folder;
+    close(folder);
+    return 0;
+}
+
+int LExtractDestination::OpenParent(const char* relative, bool create, int* parentFd, LShortString& leaf) {
+    return OpenParentBeneath(fd_, relative, create, parentFd, leaf);
+}
+
+int LExtractDestination::StatEntry(const char* relative, struct stat* info) {
+    int parent = -1;
+    LShortString leaf;
+    const int error = OpenParent(relative, false, &parent, leaf);
+    if (error != 0) return error;
+    const int result = fstatat(parent, leaf.c_str(), info, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
+    close(parent);
+    return result;
+}
+
+int LExtractDestination::MoveIn(const char* stagingFolder, const char* stagedName, const char* relative,
+                                bool replace) {
+    if (fd_ < 0) return EBADF;
+    if (!LIsNormalizedEntryName(relative)) return EINVAL;
+    if (stagingFolder == nullptr) return ENOENT;
+    // The staged entry is looked up below the staging folder under the same
+    // rules: a link the tool restored there is moved as a link, never
+    // followed to a file elsewhere.
+    const int staging = open(stagingFolder, O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (staging < 0) return errno;
+    int stagedParent = -1;
+    LShortString stagedLeaf;
+    int error = OpenParentBeneath(staging, stagedName, false, &stagedParent, stagedLeaf);
+    close(staging);
+    if (error != 0) return error;
+
+    struct stat staged {};
+    int parent = -1;
+    LShortString leaf;
+    if (fstatat(stagedParent, stagedLeaf.c_str(), &staged, AT_SYMLINK_NOFOLLOW) != 0) {
+        error = errno;
+    } else if (S_ISDIR(staged.st_mode)) {
+        error = CreateFolder(relative);
+    } else if (!S_ISREG(staged.st_mode) && !S_ISLNK(staged.st_mode)) {
+        error = EPERM;
+    } else if ((error = OpenParent(relative, true, &parent, leaf)) == 0) {
+        error = RenameInto(stagedParent, stagedLeaf.c_str(), parent, leaf.c_str(), replace);
+        if (error == EXDEV) {
+            error = S_ISREG(staged.st_mode)
+                        ? CopyIn(*this, stagedParent, stagedLeaf.c_str(), relative, replace)
+                        : LinkIn(stagedParent, stagedLeaf.c_str(), parent, leaf.c_str(), replace);
+        }
+        close(parent);
+    }
+    close(stagedParent);
+    return error;
+}
+
+int LExtractedFile::Begin(LExtractDestination& destination, const char* relative) {
+    Abort();
+    int folder = -1;
+    const int error = destination.OpenParent(relative, true, &folder, leaf_);
+    if (error != 0) return error;
+    const int fd = MakeTemporaryFile(folder, temporaryName_);
+    if (fd < 0) {
+        close(folder);
+        return -fd;
+    }
+    fd_ = fd;
+    folderFd_ = folder;
+    return 0;
+}
+
+int LExtractedFile::Write(const void* data, std::size_t length) {
+    if (fd_ < 0) return EBADF;
+    return LWriteAll(fd_, data, length) ? 0 : (errno != 0 ? errno : EIO);
+}
+
+int LExtractedFile::Commit(std::int64_t modificationTime, bool replace) {
+    if (fd_ < 0) return EBADF;
+    int error = 0;
+    if (fchmod(fd_, 0666 & ~LProcessUmask()) != 0) error = errno;
+    if (error == 0 && modificationTime != kLExtractKeepTime) {
+        timespec times[2] = {{0, UTIME_NOW}, {static_cast<time_t>(modificationTime), 0}};
+        if (futimens(fd_, times) != 0) error = errno;
+    }
+    // A file that replaces one already there is made durable first, so that a
+    // crash cannot leave neither.
+    struct stat existing {};
+    const bool replacing = fstatat(folderFd_, leaf_.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
+    if (error == 0 && replacing && fsync(fd_) != 0) error = errno;
+    if (close(fd_) != 0 && error == 0) error = errno;
+    fd_ = -1;
+    if (error == 0) error = RenameInto(folderFd_, temporaryName_.c_str(), folderFd_, leaf_.c_str(), replace);
+    if (error == 0) temporaryName_.Set("");
+    Abort();
+    return error;
+}
+
+void LExtractedFile::Abort() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+    if (folderFd_ >= 0) {
+        if (!temporaryName_.IsEmpty()) unlinkat(folderFd_, temporaryName_.c_str(), 0);
+        close(folderFd_);
+    }
+    folderFd_ = -1;
+    temporaryName_.Set("");
+}
+
+void LDescribeExtractFailure(LString& text, const char* name, int error) {
+    const char* reason = nullptr;
+    switch (error) {
+        case ELOOP:
+        case EXDEV: reason = "a symbolic link in its path could lead out of the destination folder"; break;
+        case ENOTDIR: reason = "a file stands where its folder should be"; break;
+        case EEXIST: reason = "an item of that name exists already"; break;
+        case EISDIR: reason = "a folder of that name exists already"; break;
+        case EINVAL: reason = "its name is not a safe path"; break;
+        case EPERM: reason = "it is neither a file, a folder nor a link"; break;
+        default: reason = std::strerror(error); break;
+    }
+    text.Format("\"%s\" was not extracted: %s.", name ? name : "", reason);
+}

@@ -1,0 +1,109 @@
+#pragma once
+// Writing extracted entries strictly below a destination folder.
+//
+// Every extractor writes through these classes and nothing else:
+//
+//   LExtractDestination destination;
+//   if (int error = destination.Open(folder)) ... fail the whole extraction
+//   for each entry:
+//     LShortString name;
+//     verdict = LNormalizeEntryName(stored, name, options, &isFolder);
+//     if (verdict != Ok) { LDescribeEntryRefusal(...); report; continue; }
+//     folder entry:  destination.CreateFolder(name)
+//     file entry:    destination.StatEntry(name, &info) for the overwrite policy, then
+//                    LExtractedFile file; file.Begin(destination, name);
+//                    write to file.Descriptor(); file.Commit(time, replace) or file.Abort()
+//     tool output:   destination.MoveIn(stagingFolder, stagedName, name, replace)
+//
+// Paths are resolved below the destination's descriptor with openat2 and
+// RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS, or, where the kernel refuses openat2,
+// one component at a time with O_NOFOLLOW: a symbolic link met on the way
+// (one the archive placed, say) is never followed, and nothing is created
+// outside the destination. Relative names must be in normalised form
+// (LNormalizeEntryName); any other name is refused with EINVAL.
+//
+// Operations answer 0 or an errno value: ELOOP when a symbolic link stands in
+// the path, ENOTDIR when a file stands where a folder is needed, EEXIST when
+// an entry exists and may not be replaced. LDescribeExtractFailure words them.
+
+#include <cstdint>
+#include <sys/stat.h>
+
+#include "foundation/text/LString.h"
+
+class LExtractDestination {
+public:
+    LExtractDestination() = default;
+    ~LExtractDestination() { Close(); }
+    LExtractDestination(const LExtractDestination&) = delete;
+    LExtractDestination& operator=(const LExtractDestination&) = delete;
+
+    // Opens the destination folder (the user's choice; a link to a folder is
+    // accepted here, and only here).
+    int Open(const char* folder);
+    void Close();
+    int Descriptor() const { return fd_; }
+
+    // Makes the folder and its missing parents below the destination (0777
+    // filtered by the file-creation mask). An existing folder is fine.
+    int CreateFolder(const char* relative);
+    // lstat of the entry below the destination (its folders are not created);
+    // ENOENT when there is none.
+    int StatEntry(const char* relative, struct stat* info);
+    // Opens the folder that holds the entry (made with its parents when
+    // create is set) and gives its descriptor (the caller closes it) and the
+    // entry's last component.
+    int OpenParent(const char* relative, bool create, int* parentFd, LShortString& leaf);
+    // Moves a file or symbolic link that a tool made in a private staging
+    // folder (stagedName below stagingFolder, normalised, found under the same
+    // rules: no link on the way is followed) to the entry's place; across file
+    // systems it is copied, then deleted. A staged folder only makes the
+    // folder. Other kinds of entries are refused (EPERM). Without replace an
+    // existing entry stays and EEXIST is answered.
+    int MoveIn(const char* stagingFolder, const char* stagedName, const char* relative, bool replace);
+
+private:
+    int fd_ = -1;
+};
+
+// Keeps the time the file got when it was written.
+inline constexpr std::int64_t kLExtractKeepTime = INT64_MIN;
+
+// One extracted file: written into a unique hidden name in the target's
+// folder and renamed over the target only at Commit, so a failed or cancelled
+// extraction never loses a file that was there before. An uncommitted file is
+// removed with the object.
+class LExtractedFile {
+public:
+    LExtractedFile() = default;
+    ~LExtractedFile() { Abort(); }
+    LExtractedFile(const LExtractedFile&) = delete;
+    LExtractedFile& operator=(const LExtractedFile&) = delete;
+
+    // Makes the entry's folders and the temporary file.
+    int Begin(LExtractDestination& destination, const char* relative);
+    int Descriptor() const { return fd_; }
+    // Writes every byte (0 or errno).
+    int Write(const void* data, std::size_t length);
+    // Gives the file 0666 filtered by the file-creation mask and the
+    // modification time (seconds since 1970; kLExtractKeepTime keeps it), then
+    // renames it to the entry's name. Without replace an existing entry stays
+    // and EEXIST is answered. On failure the temporary file is removed.
+    int Commit(std::int64_t modificationTime, bool replace = true);
+    // Removes the temporary file; the target is untouched.
+    void Abort();
+
+private:
+    int fd_ = -1;
+    int folderFd_ = -1;
+    LShortString temporaryName_;
+    LShortString leaf_;
+};
+
+// "\"<name>\" was not extracted: <reason>." for an errno value of the
+// operations above.
+void LDescribeExtractFailure(LString& text, const char* name, int error);
+
+// Test hook: false makes the operations walk component by component as on a
+// kernel without openat2; true restores the normal choice.
+void LSetOpenat2AllowedForTesting(bool allowed);

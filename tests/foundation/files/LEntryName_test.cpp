@@ -1,0 +1,56 @@
+#include "foundation/files/LEntryName.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+TEST(EntryName, Normalization) {
+    const std::string tooLong(300, 'x');
+    const struct {
+        const char* stored;
+        unsigned options;
+        LEntryNameVerdict verdict;
+        const char* normalized;
+        bool isFolder;
+    } cases[] = {
+        {"a.txt", 0, LEntryNameVerdict::Ok, "a.txt", false},
+        {"/abs", 0, LEntryNameVerdict::Ok, "abs", false},
+        {"//server/share/x", 0, LEntryNameVerdict::Ok, "server/share/x", false},
+        {"./a//b", 0, LEntryNameVerdict::Ok, "a/b", false},
+        {"a/./b/", 0, LEntryNameVerdict::Ok, "a/b", true},
+        {"...", 0, LEntryNameVerdict::Ok, "...", false},
+        {"a/..b/c..", 0, LEntryNameVerdict::Ok, "a/..b/c..", false},
+        {"a\\..\\b", 0, LEntryNameVerdict::Ok, "a\\..\\b", false},  // one name holding backslashes
+        {"dir\\file", kEntryNameBackslashSeparates, LEntryNameVerdict::Ok, "dir/file", false},
+        {"dir\\", kEntryNameBackslashSeparates, LEntryNameVerdict::Ok, "dir", true},
+        {"../evil", 0, LEntryNameVerdict::ParentReference, "", false},
+        {"a/../../b", 0, LEntryNameVerdict::ParentReference, "", false},
+        {"a/b/..", 0, LEntryNameVerdict::ParentReference, "", false},
+        {"/../x", 0, LEntryNameVerdict::ParentReference, "", false},
+        {"a\\..\\b", kEntryNameBackslashSeparates, LEntryNameVerdict::ParentReference, "", false},
+        {"C:/Windows/x", 0, LEntryNameVerdict::DriveLetter, "", false},
+        {"c:\\x", kEntryNameBackslashSeparates, LEntryNameVerdict::DriveLetter, "", false},
+        {"a/C:/x", 0, LEntryNameVerdict::Ok, "a/C:/x", false},
+        {"", 0, LEntryNameVerdict::Empty, "", false},
+        {"/", 0, LEntryNameVerdict::Empty, "", true},
+        {".//./", 0, LEntryNameVerdict::Empty, "", true},
+        {tooLong.c_str(), 0, LEntryNameVerdict::TooLong, "", false},
+    };
+    for (const auto& c : cases) {
+        LShortString normalized("previous");
+        bool isFolder = !c.isFolder;
+        EXPECT_EQ(LNormalizeEntryName(c.stored, normalized, c.options, &isFolder), c.verdict) << c.stored;
+        EXPECT_STREQ(normalized, c.normalized) << c.stored;
+        EXPECT_EQ(isFolder, c.isFolder) << c.stored;
+        if (c.verdict == LEntryNameVerdict::Ok) {
+            EXPECT_TRUE(LIsNormalizedEntryName(normalized)) << c.stored;
+        }
+    }
+    for (const char* raw : {"/abs", "./a", "a//b", "a/", "../x", ""}) EXPECT_FALSE(LIsNormalizedEntryName(raw)) << raw;
+}
+
+TEST(EntryName, RefusalText) {
+    LString text;
+    LDescribeEntryRefusal(text, "../evil", LEntryNameVerdict::ParentReference);
+    EXPECT_STREQ(text.c_str(), "\"../evil\" was not extracted: its path leads out of the destination folder.");
+}

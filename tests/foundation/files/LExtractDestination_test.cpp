@@ -1,0 +1,250 @@
+#include "foundation/files/LExtractDestination.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <dirent.h>
+#include <set>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "foundation/files/LEntryName.h"
+#include "foundation/files/LFolders.h"
+#include "tests/support/TestEnvironment.h"
+
+using tessary::test::ReadFile;
+using tessary::test::ScopedTempDir;
+using tessary::test::WriteFile;
+
+namespace {
+
+std::set<std::string> Names(const std::string& folder) {
+    std::set<std::string> names;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (dirent* entry = readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name != "." && name != "..") names.insert(name);
+        }
+        closedir(dir);
+    }
+    return names;
+}
+
+int WriteEntry(LExtractDestination& destination, const char* relative, const std::string& bytes,
+               std::int64_t time = 1000000000, bool replace = true) {
+    LExtractedFile file;
+    int error = file.Begin(destination, relative);
+    if (error == 0) error = file.Write(bytes.data(), bytes.size());
+    if (error == 0) error = file.Commit(time, replace);
+    return error;
+}
+
+bool IsLink(const std::string& path) {
+    struct stat info {};
+    return lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+// Runs every test of the fixture twice: with openat2 and with the walk of one
+// component at a time that older kernels get.
+class ExtractDestination : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        LSetOpenat2AllowedForTesting(GetParam());
+        destinationPath = root / "dest";
+        outsidePath = root / "outside";
+        ASSERT_EQ(mkdir(destinationPath.c_str(), 0755), 0);
+        ASSERT_EQ(mkdir(outsidePath.c_str(), 0755), 0);
+        ASSERT_TRUE(WriteFile(outsidePath + "/secret", "secret"));
+        ASSERT_EQ(destination.Open(destinationPath.c_str()), 0);
+    }
+    void TearDown() override {
+        LSetOpenat2AllowedForTesting(true);
+        // Nothing may ever appear outside the destination.
+        EXPECT_EQ(Names(root.path()), (std::set<std::string>{"dest", "outside"}));
+        EXPECT_EQ(Names(outsidePath), std::set<std::string>{"secret"});
+        EXPECT_EQ(ReadFile(outsidePath + "/secret"), "secret");
+    }
+
+    ScopedTempDir root;
+    std::string destinationPath;
+    std::string outsidePath;
+    LExtractDestination destination;
+};
+
+}  // namespace
+
+// Stored names of a hostile archive, extracted one after the other as an
+// extractor does: refused names are reported by name, the rest extract, and a
+// link that the archive placed is never written through.
+TEST_P(ExtractDestination, HostileArchive) {
+    const struct {
+        const char* stored;
+        bool isLink;  // the entry is a symbolic link to the outside folder
+        bool extracted;
+    } entries[] = {
+        {"../evil", false, false},
+        {"/abs", false, true},
+        {"a/../../b", false, false},
+        {"./a//b", false, true},
+        {"link", true, true},
+        {"link/through", false, false},
+        {"link/deeper/file", false, false},
+        {"sub/link2", true, true},
+        {"sub/link2/x", false, false},
+    };
+    std::set<std::string> refused;
+    for (const auto& entry : entries) {
+        LShortString name;
+        const LEntryNameVerdict verdict = LNormalizeEntryName(entry.stored, name);
+        int error = 0;
+        if (verdict != LEntryNameVerdict::Ok) {
+            error = EINVAL;
+        } else if (entry.isLink) {
+            // An archive's link entry, made as the tar and 7-Zip extractors restore them.
+            int parent = -1;
+            LShortString leaf;
+            error = destination.OpenParent(name, true, &parent, leaf);
+            if (error == 0) {
+                error = symlinkat(outsidePath.c_str(), parent, leaf.c_str()) == 0 ? 0 : errno;
+                close(parent);
+            }
+        } else {
+            error = WriteEntry(destination, name, entry.stored);
+        }
+        if (error != 0) refused.insert(entry.stored);
+        EXPECT_EQ(error == 0, entry.extracted) << entry.stored << ": " << error;
+    }
+    EXPECT_EQ(refused, (std::set<std::string>{"../evil", "a/../../b", "link/through", "link/deeper/file",
+                                              "sub/link2/x"}));
+    EXPECT_EQ(ReadFile(destinationPath + "/abs"), "/abs");
+    EXPECT_EQ(ReadFile(destinationPath + "/a/b"), "./a//b");
+    EXPECT_EQ(Names(destinationPath), (std::set<std::string>{"abs", "a", "link", "sub"}));
+
+    // Folders are not made through the link either, nor are tool results moved through it.
+    EXPECT_EQ(destination.CreateFolder("link/made"), ELOOP);
+    EXPECT_TRUE(WriteFile(root / "staged", "staged"));
+    EXPECT_EQ(destination.MoveIn(root.path().c_str(), "staged", "link/moved", true), ELOOP);
+    unlink((root / "staged").c_str());
+    struct stat info {};
+    EXPECT_EQ(destination.StatEntry("link/secret", &info), ELOOP);
+
+    // A file entry of the link's name replaces the link itself.
+    EXPECT_EQ(WriteEntry(destination, "link", "plain"), 0);
+    EXPECT_FALSE(IsLink(destinationPath + "/link"));
+    EXPECT_EQ(ReadFile(destinationPath + "/link"), "plain");
+
+    // Names that were not normalised are refused outright.
+    for (const char* raw : {"../evil", "/abs", "a/../../b", "./a//b", ""}) {
+        LExtractedFile file;
+        EXPECT_EQ(file.Begin(destination, raw), EINVAL) << raw;
+        EXPECT_EQ(destination.CreateFolder(raw), EINVAL) << raw;
+    }
+
+    LString text;
+    LDescribeExtractFailure(text, "link/through", ELOOP);
+    EXPECT_STREQ(text.c_str(),
+                 "\"link/through\" was not extracted: a symbolic link in its path could lead out of the "
+                 "destination folder.");
+}
+
+TEST_P(ExtractDestination, WriterKeepsTheOldFileUntilCommit) {
+    ASSERT_TRUE(WriteFile(destinationPath + "/doc.txt", "old"));
+    {
+        LExtractedFile file;
+        ASSERT_EQ(file.Begin(destination, "doc.txt"), 0);
+        ASSERT_EQ(file.Write("new", 3), 0);
+        EXPECT_EQ(ReadFile(destinationPath + "/doc.txt"), "old");
+        file.Abort();  // a cancel: the old file stays, no temporary file is left
+    }
+    EXPECT_EQ(Names(destinationPath), std::set<std::string>{"doc.txt"});
+    EXPECT_EQ(ReadFile(destinationPath + "/doc.txt"), "old");
+    {
+        LExtractedFile file;
+        ASSERT_EQ(file.Begin(destination, "doc.txt"), 0);
+        ASSERT_EQ(file.Write("lost", 4), 0);
+    }  // destroyed without Commit: the same
+    EXPECT_EQ(ReadFile(destinationPath + "/doc.txt"), "old");
+
+    EXPECT_EQ(WriteEntry(destination, "doc.txt", "newer", 1000000000, false), EEXIST);
+    EXPECT_EQ(ReadFile(destinationPath + "/doc.txt"), "old");
+    EXPECT_EQ(Names(destinationPath), std::set<std::string>{"doc.txt"});
+
+    EXPECT_EQ(WriteEntry(destination, "doc.txt", "newer", 1234567890), 0);
+    EXPECT_EQ(ReadFile(destinationPath + "/doc.txt"), "newer");
+    struct stat info {};
+    ASSERT_EQ(destination.StatEntry("doc.txt", &info), 0);
+    EXPECT_EQ(info.st_mtime, 1234567890);
+    EXPECT_EQ(info.st_mode & 0777, 0666 & ~LProcessUmask());
+    EXPECT_EQ(Names(destinationPath), std::set<std::string>{"doc.txt"});
+
+    // A folder in the way of a file, and a file in the way of a folder.
+    ASSERT_EQ(destination.CreateFolder("d/e"), 0);
+    EXPECT_EQ(WriteEntry(destination, "d", "x"), EISDIR);
+    EXPECT_EQ(WriteEntry(destination, "doc.txt/inner", "x"), ENOTDIR);
+    EXPECT_EQ(destination.StatEntry("missing", &info), ENOENT);
+    EXPECT_EQ(Names(destinationPath), (std::set<std::string>{"doc.txt", "d"}));
+}
+
+TEST_P(ExtractDestination, MoveInFromStaging) {
+    const std::string staging = root / "dest/.staging";
+    ASSERT_EQ(mkdir(staging.c_str(), 0700), 0);
+    ASSERT_TRUE(WriteFile(staging + "/file", "from tool"));
+    ASSERT_EQ(symlink("file", (staging + "/link").c_str()), 0);
+    ASSERT_EQ(mkdir((staging + "/folder").c_str(), 0700), 0);
+    ASSERT_EQ(mkfifo((staging + "/fifo").c_str(), 0600), 0);
+    ASSERT_TRUE(WriteFile(destinationPath + "/kept", "kept"));
+    ASSERT_TRUE(WriteFile(staging + "/kept", "staged"));
+
+    EXPECT_EQ(destination.MoveIn(staging.c_str(), "file", "x/y/file", true), 0);
+    EXPECT_EQ(ReadFile(destinationPath + "/x/y/file"), "from tool");
+    EXPECT_EQ(destination.MoveIn(staging.c_str(), "link", "x/link", true), 0);
+    EXPECT_TRUE(IsLink(destinationPath + "/x/link"));
+    EXPECT_EQ(destination.MoveIn(staging.c_str(), "folder", "x/folder", true), 0);
+    EXPECT_TRUE(LFolderExists((destinationPath + "/x/folder").c_str()));
+    EXPECT_EQ(destination.MoveIn(staging.c_str(), "fifo", "fifo", true), EPERM);
+    EXPECT_EQ(destination.MoveIn(staging.c_str(), "kept", "kept", false), EEXIST);
+    EXPECT_EQ(ReadFile(destinationPath + "/kept"), "kept");
+    EXPECT_EQ(destination.MoveIn(staging.c_str(), "kept", "kept", true), 0);
+    EXPECT_EQ(ReadFile(destinationPath + "/kept"), "staged");
+    // A link in the staging folder (restored by the tool from the archive) is
+    // not followed to take a file from elsewhere.
+    ASSERT_EQ(symlink(outsidePath.c_str(), (staging + "/out").c_str()), 0);
+    EXPECT_EQ(destination.MoveIn(staging.c_str(), "out/secret", "stolen", true), ELOOP);
+    EXPECT_EQ(destination.MoveIn(staging.c_str(), "../outside/secret", "stolen", true), EINVAL);
+    unlink((staging + "/out").c_str());
+    unlink((staging + "/fifo").c_str());
+    rmdir((staging + "/folder").c_str());
+    EXPECT_EQ(Names(staging), std::set<std::string>{});
+    rmdir(staging.c_str());
+}
+
+// A staging folder on another file system (tmpfs): the file is copied in and
+// the staged one removed.
+TEST_P(ExtractDestination, MoveInAcrossFileSystems) {
+    char pattern[] = "/dev/shm/tessary-stage-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string staging = pattern;
+    ASSERT_TRUE(WriteFile(staging + "/file", std::string(200000, 'q')));
+    ASSERT_EQ(symlink("target", (staging + "/link").c_str()), 0);
+    struct stat staged {};
+    ASSERT_EQ(stat((staging + "/file").c_str(), &staged), 0);
+
+    EXPECT_EQ(destination.MoveIn(staging.c_str(), "file", "in/file", true), 0);
+    EXPECT_EQ(destination.MoveIn(staging.c_str(), "link", "in/link", true), 0);
+    EXPECT_EQ(ReadFile(destinationPath + "/in/file"), std::string(200000, 'q'));
+    struct stat info {};
+    ASSERT_EQ(destination.StatEntry("in/file", &info), 0);
+    EXPECT_EQ(info.st_mtime, staged.st_mtime);
+    char target[64] = {};
+    EXPECT_EQ(readlink((destinationPath + "/in/link").c_str(), target, sizeof target - 1), 6);
+    EXPECT_STREQ(target, "target");
+    EXPECT_EQ(Names(staging), std::set<std::string>{});
+    EXPECT_EQ(Names(destinationPath + "/in"), (std::set<std::string>{"file", "link"}));
+    rmdir(staging.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Resolution, ExtractDestination, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("Openat2") : std::string("ComponentWalk");
+                         });
