@@ -45,7 +45,9 @@ public:
     int WaitForStopOrSignal(const LSignalObject& signal, int timeoutMs) override {
         return Seen(inner_.WaitForStopOrSignal(signal, timeoutMs));
     }
-    int WaitForStopOrFds(LPollSet* set, int timeoutMs) override { return Seen(inner_.WaitForStopOrFds(set, timeoutMs)); }
+    int WaitForStopOrFds(LPollSet* set, int timeoutMs) override {
+        return Seen(inner_.WaitForStopOrFds(set, timeoutMs));
+    }
     int WaitForStopForever() override { return Seen(inner_.WaitForStopForever()); }
     int WaitForStopOrSignalForever(const LSignalObject& signal) override {
         return Seen(inner_.WaitForStopOrSignalForever(signal));

@@ -26,10 +26,10 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/sevenzip/L7ZipRunVerdict.h"
 #include "foundation/process/LToolCommand.h"
 #include "foundation/process/LToolProcess.h"
 #include "foundation/threads/LWaitable.h"
-#include "formats/sevenzip/L7ZipRunVerdict.h"
 
 // Operation codes of a run.
 enum L7ZipOperation : int {
@@ -64,10 +64,10 @@ bool L7ZipBuildCommand(LToolCommand& command, int code, const std::string& toolP
 
 // Overwrite modes of an extraction.
 enum L7ZipOverwriteMode : int {
-    k7ZipOverwriteNever = 0,     // existing files are kept
-    k7ZipOverwriteIfNewer = 1,   // decided by the caller, file by file
-    k7ZipOverwritePrompt = 2,    // decided by the caller, who asks
-    k7ZipOverwriteAll = 3,       // existing files are replaced
+    k7ZipOverwriteNever = 0,    // existing files are kept
+    k7ZipOverwriteIfNewer = 1,  // decided by the caller, file by file
+    k7ZipOverwritePrompt = 2,   // decided by the caller, who asks
+    k7ZipOverwriteAll = 3,      // existing files are replaced
 };
 
 // The extra arguments of code 6: extract into target (created by the tool),
@@ -120,7 +120,9 @@ public:
     const LToolResult& Result() const { return process_.Result(); }
     const LToolCommand& Command() const { return process_.Command(); }
     // L7ZipJudgeRun of the finished run.
-    L7ZipVerdict Verdict(bool requireEverythingOk) const { return L7ZipJudgeRun(process_.Result(), requireEverythingOk); }
+    L7ZipVerdict Verdict(bool requireEverythingOk) const {
+        return L7ZipJudgeRun(process_.Result(), requireEverythingOk);
+    }
 
 private:
     LToolProcess process_;

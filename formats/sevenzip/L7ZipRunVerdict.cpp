@@ -15,7 +15,7 @@ constexpr std::size_t kMaxLineBytes = 300;
 
 // The summary lines of standard output that report trouble.
 constexpr const char* kSummaryPrefixes[] = {
-    "Sub items Errors:", "Archives with Errors:", "Errors:", "Can't open as archive:",
+    "Sub items Errors:", "Archives with Errors:", "Errors:",   "Can't open as archive:",
     "Open Errors:",      "Scan WARNINGS:",        "Warnings:", "Open WARNING:",
 };
 
@@ -138,8 +138,8 @@ L7ZipPasswordCheck L7ZipJudgePasswordTest(const LToolResult& result) {
     }
     if (result.end != LToolEnd::Exited) return L7ZipPasswordCheck::Failed;
     for (const std::string* text : {&result.output, &result.errorOutput}) {
-        for (const char* sign : {"Wrong password", "Cannot open encrypted archive", "Sub items Errors",
-                                 "Can't open as archive"}) {
+        for (const char* sign :
+             {"Wrong password", "Cannot open encrypted archive", "Sub items Errors", "Can't open as archive"}) {
             if (Contains(*text, sign)) return L7ZipPasswordCheck::Wrong;
         }
     }

@@ -25,7 +25,8 @@ const std::string kTool = "/usr/bin/7zz";
 const std::string kPassword = "pa ss\"$(w)";
 
 bool ArgvHolds(const Args& argv, const std::string& text) {
-    return std::any_of(argv.begin(), argv.end(), [&](const std::string& a) { return a.find(text) != std::string::npos; });
+    return std::any_of(argv.begin(), argv.end(),
+                       [&](const std::string& a) { return a.find(text) != std::string::npos; });
 }
 
 }  // namespace
@@ -47,12 +48,26 @@ TEST(SevenZipCommandLine, BuildsTheArgumentVectorOfEveryOperation) {
         {k7ZipUpdate, "/a/x.7z", {"l.txt"}, true, {"u", "-y", "-spd", "-scsUTF-8", "/a/x.7z", "@l.txt"}},
         {k7ZipDelete, "/a/x.7z", {"d/-odd*.txt"}, false, {"d", "-y", "-spd", "/a/x.7z", "--", "d/-odd*.txt"}},
         {k7ZipDelete, "/a/x.7z", {"l.txt"}, true, {"d", "-y", "-spd", "-scsUTF-8", "/a/x.7z", "@l.txt"}},
-        {k7ZipExtract, "/a/x.7z", {"-o/out", "-aoa", "--", "a.txt"}, false, {"x", "/a/x.7z", "-o/out", "-aoa", "--", "a.txt"}},
+        {k7ZipExtract,
+         "/a/x.7z",
+         {"-o/out", "-aoa", "--", "a.txt"},
+         false,
+         {"x", "/a/x.7z", "-o/out", "-aoa", "--", "a.txt"}},
         {k7ZipExtract, "/a/x.7z", {"-o/out", "--", "-y"}, false, {"x", "-y", "/a/x.7z", "-o/out", "--", "-y"}},
-        {k7ZipEncrypt, "/a/x.ZiP", {"a.txt", "b c.txt"}, false,
+        {k7ZipEncrypt,
+         "/a/x.ZiP",
+         {"a.txt", "b c.txt"},
+         false,
          {"a", "-y", "-tzip", "-mem=ZipCrypto", "-spd", "-p", "-x!/a/x.ZiP", "/a/x.ZiP", "--", "a.txt", "b c.txt"}},
-        {k7ZipEncrypt, "/a/x.7z", {"x.7z"}, false, {"u", "-y", "-mhe", "-spd", "-p", "-x!x.7z", "/a/x.7z", "--", "/a/x.7z"}},
-        {k7ZipDecrypt, "/a/x.zip", {"x.zip"}, false,
+        {k7ZipEncrypt,
+         "/a/x.7z",
+         {"x.7z"},
+         false,
+         {"u", "-y", "-mhe", "-spd", "-p", "-x!x.7z", "/a/x.7z", "--", "/a/x.7z"}},
+        {k7ZipDecrypt,
+         "/a/x.zip",
+         {"x.zip"},
+         false,
          {"u", "-y", "-mhe=off", "-spd", "-p", "-x!x.zip", "/a/x.zip", "--", "/a/x.zip"}},
         {k7ZipRename, "/a/x.7z", {"/tmp/r.txt"}, false, {"rn", "-y", "-spd", "-scsUTF-8", "/a/x.7z", "@/tmp/r.txt"}},
         // An archive path that the tool would read as a switch or a list file.
@@ -94,7 +109,8 @@ TEST(SevenZipCommandLine, ExtractArgumentsNameTheTargetTheEntriesAndTheOverwrite
     EXPECT_EQ(L7ZipExtractArguments("/out dir", "/c/list.txt", "", k7ZipOverwriteAll),
               (Args{"-o/out dir", "-spd", "-aoa", "-scsUTF-8", "-i@/c/list.txt"}));
     for (int mode : {k7ZipOverwriteNever, k7ZipOverwriteIfNewer, k7ZipOverwritePrompt}) {
-        EXPECT_EQ(L7ZipExtractArguments("/o", "", "-a b/é.txt", mode), (Args{"-o/o", "-spd", "-aos", "--", "-a b/é.txt"}));
+        EXPECT_EQ(L7ZipExtractArguments("/o", "", "-a b/é.txt", mode),
+                  (Args{"-o/o", "-spd", "-aos", "--", "-a b/é.txt"}));
     }
 }
 
@@ -169,15 +185,13 @@ TEST(SevenZipCommandLine, PasswordsReachTheToolOnlyThroughItsPrompt) {
 
         // Extracting.
         const std::string out = dir / "out";
-        RunOutcome extract =
-            RunSevenZip(k7ZipExtract, c.archive, L7ZipExtractArguments(out, "", "sub", k7ZipOverwriteAll), kPassword,
-                        dir.path());
+        RunOutcome extract = RunSevenZip(
+            k7ZipExtract, c.archive, L7ZipExtractArguments(out, "", "sub", k7ZipOverwriteAll), kPassword, dir.path());
         EXPECT_EQ(extract.verdict.outcome, L7ZipOutcome::Ok);
         EXPECT_EQ(ReadFile(out + "/sub/with space é.txt"), "beta\n");
         EXPECT_EQ(RunTool({"rm", "-rf", out}).exitCode, 0);
-        RunOutcome failed =
-            RunSevenZip(k7ZipExtract, c.archive, L7ZipExtractArguments(out, "", "a.txt", k7ZipOverwriteAll), "wrong",
-                        dir.path());
+        RunOutcome failed = RunSevenZip(
+            k7ZipExtract, c.archive, L7ZipExtractArguments(out, "", "a.txt", k7ZipOverwriteAll), "wrong", dir.path());
         EXPECT_EQ(failed.verdict.outcome, L7ZipOutcome::Failed);
         EXPECT_EQ(ReadFile(out + "/a.txt"), "");
     }
@@ -206,8 +220,8 @@ TEST(SevenZipCommandLine, NamesAreTakenLiterally) {
     // folders, nor what it matches as a wildcard.
     ASSERT_TRUE(WriteFile(dir / "list.txt", "a.txt\nst*r.txt\n"));
     const std::string out = dir / "out";
-    ASSERT_EQ(RunSevenZip(k7ZipExtract, archive, L7ZipExtractArguments(out, dir / "list.txt", "", k7ZipOverwriteAll), "",
-                          dir.path())
+    ASSERT_EQ(RunSevenZip(k7ZipExtract, archive, L7ZipExtractArguments(out, dir / "list.txt", "", k7ZipOverwriteAll),
+                          "", dir.path())
                   .verdict.outcome,
               L7ZipOutcome::Ok);
     EXPECT_EQ(ReadFile(out + "/a.txt"), "a.txt");
@@ -221,7 +235,8 @@ TEST(SevenZipCommandLine, NamesAreTakenLiterally) {
     for (const char* kept : {"@at.txt", "stXr.txt", "sub/a.txt"}) {
         EXPECT_NE(list.result.output.find(kept), std::string::npos) << kept;
     }
-    for (const char* gone : {"-dash.txt", "st*r.txt"}) EXPECT_EQ(list.result.output.find(gone), std::string::npos) << gone;
+    for (const char* gone : {"-dash.txt", "st*r.txt"})
+        EXPECT_EQ(list.result.output.find(gone), std::string::npos) << gone;
 }
 
 TEST(SevenZipCommandLine, ACancelledRunEndsTheToolBeforeItAnswers) {
@@ -229,7 +244,8 @@ TEST(SevenZipCommandLine, ACancelledRunEndsTheToolBeforeItAnswers) {
     ASSERT_TRUE(WriteFile(dir / "a.txt", "x"));
     const std::string archive = dir / "names.7z";
     ASSERT_EQ(RunSevenZip(k7ZipAdd, archive, {"a.txt"}, kPassword, dir.path()).verdict.outcome, L7ZipOutcome::Ok);
-    ASSERT_EQ(RunSevenZip(k7ZipEncrypt, archive, {"names.7z"}, kPassword, dir.path()).verdict.outcome, L7ZipOutcome::Ok);
+    ASSERT_EQ(RunSevenZip(k7ZipEncrypt, archive, {"names.7z"}, kPassword, dir.path()).verdict.outcome,
+              L7ZipOutcome::Ok);
     // The tool waits at its password prompt, which nothing answers, until the
     // user cancels.
     LToolCommand command;
