@@ -1,6 +1,6 @@
 #include "formats/sevenzip/L7ZipCommandLine.h"
 
-#include <cstring>
+#include <strings.h>
 
 #include "foundation/files/LPath.h"
 

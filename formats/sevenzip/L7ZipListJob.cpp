@@ -5,12 +5,11 @@
 #include <cstring>
 
 #include "archive/LArchiveBase.h"
+#include "archive/LListingFilter.h"
 #include "formats/sevenzip/L7ZipCommandLine.h"
 #include "formats/sevenzip/L7ZipListing.h"
-#include "foundation/files/LHiddenFile.h"
 #include "foundation/files/LPath.h"
 #include "foundation/power/LSleepPrevention.h"
-#include "foundation/settings/Settings.h"
 #include "foundation/text/LTextSearch.h"
 #include "foundation/text/LUtf.h"
 #include "foundation/threads/LWaitable.h"
@@ -34,12 +33,6 @@ bool EqualsNoCase(std::string_view a, const char* b) {
 bool ContainsNoCase(std::string_view text, const char* needle) {
     std::string copy(text);
     return LStrStrNoCase(copy.c_str(), needle) != nullptr;
-}
-
-bool HiddenFilesSettingOn() {
-    char value[kSettingsTextSize];
-    if (!SettingsReadStringCurrentUser("Settings", "HiddenFiles", "", value)) return false;
-    return value[0] != 0 && value[0] != '0';
 }
 
 bool IsZipPath(const std::string& path) {
@@ -115,7 +108,7 @@ bool L7ZipParseListing(LWaitable* progress, L7ZipListJob& job, std::string_view 
     if (!listing.hasEntrySection) return true;
 
     LArchiveItemList::Clear(*job.items);
-    const bool hideHidden = HiddenFilesSettingOn();
+    const bool hideHidden = LListingHidesHiddenFiles();
     bool longNames = false;
     LArchiveItemCollector collector;
     for (std::size_t i = 0; i < listing.entries.size(); ++i) {
@@ -128,7 +121,7 @@ bool L7ZipParseListing(LWaitable* progress, L7ZipListJob& job, std::string_view 
             delete item;
             continue;
         }
-        if (hideHidden && (LIsFileHidden(item->folder.c_str()) || std::strstr(item->folder.c_str(), ".."))) {
+        if (hideHidden && LListingHidesEntryIn(item->folder.c_str())) {
             delete item;
             continue;
         }

@@ -14,6 +14,7 @@
 #include "formats/sevenzip/L7ZipListing.h"
 #include "formats/sevenzip/L7ZipProperties.h"
 #include "foundation/interaction/LHeadlessProgress.h"
+#include "foundation/power/LSleepPrevention.h"
 #include "foundation/threads/LWaitHandler.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/ToolRunner.h"
@@ -203,6 +204,7 @@ TEST_F(SevenZipRealArchives, ListingJobFillsTheItemListAndTheArchiveFlags) {
         EXPECT_EQ(job.editable, c.editable);
         EXPECT_EQ(job.multiVolume, c.multiVolume);
         EXPECT_EQ(job.errorText.empty(), c.code == kWorkerDone);
+        EXPECT_EQ(PreventSleepCount(), 0u);
         if (c.password == "not it") {
             EXPECT_NE(job.errorText.find("Wrong password"), std::string::npos) << job.errorText;
         }
@@ -257,4 +259,18 @@ TEST_F(SevenZipRealArchives, PropertiesTextComesFromTheRecordOfTheItem) {
     EXPECT_NE(text.view().find("\nHost OS = "), std::string::npos);
     EXPECT_FALSE(L7ZipFormatItemProperties(text, technicalZip, "tree/none.txt", false));
     EXPECT_FALSE(L7ZipFormatItemProperties(text, "Errors: 1\n", "tree/a.txt", true));
+}
+
+TEST_F(SevenZipRealArchives, ACancelledListingEndsTheToolAndListsNothing) {
+    LArchiveItem* head = nullptr;
+    L7ZipListJob job;
+    job.archivePath = At("plain.7z");
+    job.toolPath = kTool;
+    job.items = &head;
+    LHeadlessProgress progress;
+    progress.CancelAfterPolls(1);
+    EXPECT_EQ(L7ZipListContents(progress, job), kWorkerCancelled);
+    EXPECT_EQ(head, nullptr);
+    EXPECT_EQ(progress.StatusHistory(0).back(), "Canceling ...");
+    EXPECT_EQ(PreventSleepCount(), 0u);
 }
