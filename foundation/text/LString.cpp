@@ -163,6 +163,10 @@ bool LStringShortTemplate<char>::Set(const char* source) {
 bool LStringShortTemplate<char>::Set(std::string_view source) {
     // Copy through a bounded window so a view without terminator is safe.
     char window[kLShortStringSize + 4];
+    if (source.empty()) {  // a default view has no data pointer at all
+        text[0] = 0;
+        return true;
+    }
     std::size_t n = std::min(source.size(), sizeof window - 1);
     std::memcpy(window, source.data(), n);
     window[n] = 0;

@@ -1,0 +1,202 @@
+#include "formats/sevenzip/L7ZipCommandLine.h"
+
+#include <strings.h>
+
+#include "foundation/files/LPath.h"
+
+namespace {
+
+// The archive as an argument that cannot be read as a switch or a list file.
+std::string ArchiveArgument(const std::string& archive) {
+    if (!archive.empty() && (archive[0] == '-' || archive[0] == '@')) return "./" + archive;
+    return archive;
+}
+
+bool HasOverwriteSwitch(const std::vector<std::string>& arguments) {
+    for (const std::string& argument : arguments) {
+        if (argument == "--") break;
+        if (argument == "-y" || argument.rfind("-ao", 0) == 0) return true;
+    }
+    return false;
+}
+
+bool IsZipPath(const std::string& archive) {
+    LShortString extension;
+    PathGetExtension(extension, archive.c_str());
+    return strcasecmp(extension.c_str(), ".zip") == 0;
+}
+
+void AppendNames(std::vector<std::string>& argv, const std::vector<std::string>& names) {
+    argv.emplace_back("--");
+    argv.insert(argv.end(), names.begin(), names.end());
+}
+
+std::string FirstOrEmpty(const std::vector<std::string>& extra) { return extra.empty() ? std::string() : extra[0]; }
+
+// Passes every wait on to the caller's waitable; the first time one of them
+// reports a cancel, status line 0 shows "Canceling ..." while the runner then
+// ends the tool.
+class CancelNotice final : public LWaitable {
+public:
+    explicit CancelNotice(LWaitable& inner) : inner_(inner) {}
+
+    bool IsSignalled() override { return Seen(inner_.IsSignalled() ? 1 : 0) == 1; }
+    int WaitForStop(int timeoutMs) override { return Seen(inner_.WaitForStop(timeoutMs)); }
+    int WaitForStopOrSignal(const LSignalObject& signal, int timeoutMs) override {
+        return Seen(inner_.WaitForStopOrSignal(signal, timeoutMs));
+    }
+    int WaitForStopOrFds(LPollSet* set, int timeoutMs) override {
+        return Seen(inner_.WaitForStopOrFds(set, timeoutMs));
+    }
+    int WaitForStopForever() override { return Seen(inner_.WaitForStopForever()); }
+    int WaitForStopOrSignalForever(const LSignalObject& signal) override {
+        return Seen(inner_.WaitForStopOrSignalForever(signal));
+    }
+    int WaitForStopOrFdsForever(LPollSet* set) override { return Seen(inner_.WaitForStopOrFdsForever(set)); }
+    void ReportError(const char* text) override { inner_.ReportError(text); }
+    void SetStatusText(const char* text, int line) override { inner_.SetStatusText(text, line); }
+    void SetProgress(double fraction) override { inner_.SetProgress(fraction); }
+    void SetIndeterminate() override { inner_.SetIndeterminate(); }
+    void SetDeterminate() override { inner_.SetDeterminate(); }
+
+private:
+    int Seen(int answer) {
+        if (answer == 1 && !told_) {
+            told_ = true;
+            inner_.SetStatusText("Canceling ...", 0);
+        }
+        return answer;
+    }
+
+    LWaitable& inner_;
+    bool told_ = false;
+};
+
+}  // namespace
+
+bool L7ZipBuildCommand(LToolCommand& command, int code, const std::string& toolPath, const std::string& archive,
+                       const std::vector<std::string>& extra, const std::string& password, bool listFlag,
+                       const std::string& workingFolder) {
+    command = LToolCommand();
+    command.workingFolder = workingFolder;
+    std::vector<std::string>& argv = command.argv;
+    const std::string archiveArgument = ArchiveArgument(archive);
+    const bool hasPassword = !password.empty();
+
+    argv.push_back(toolPath);
+    switch (code) {
+        case k7ZipList:
+        case k7ZipTechnicalList:
+        case k7ZipTest:
+            argv.emplace_back(code == k7ZipTest ? "t" : "l");
+            if (code == k7ZipTechnicalList) argv.emplace_back("-slt");
+            argv.emplace_back("-y");
+            argv.push_back(archiveArgument);
+            break;
+        case k7ZipAdd:
+        case k7ZipUpdate:
+        case k7ZipDelete:
+            argv.emplace_back(code == k7ZipAdd ? "a" : code == k7ZipUpdate ? "u" : "d");
+            argv.emplace_back("-y");
+            argv.emplace_back("-spd");
+            // New data is encrypted with the password, which the tool asks for.
+            if (code != k7ZipDelete && hasPassword) argv.emplace_back("-p");
+            if (listFlag) {
+                argv.emplace_back("-scsUTF-8");
+                argv.push_back(archiveArgument);
+                argv.push_back("@" + FirstOrEmpty(extra));
+            } else {
+                argv.push_back(archiveArgument);
+                AppendNames(argv, extra);
+            }
+            break;
+        case k7ZipExtract:
+            argv.emplace_back("x");
+            if (!HasOverwriteSwitch(extra)) argv.emplace_back("-y");
+            argv.push_back(archiveArgument);
+            argv.insert(argv.end(), extra.begin(), extra.end());
+            break;
+        case k7ZipEncrypt:
+        case k7ZipDecrypt:
+            if (code == k7ZipEncrypt && IsZipPath(archive)) {
+                // The names given are added again, encrypted.
+                for (const char* word : {"a", "-y", "-tzip", "-mem=ZipCrypto", "-spd", "-p"}) argv.emplace_back(word);
+                argv.push_back("-x!" + archive);
+                argv.push_back(archiveArgument);
+                AppendNames(argv, extra);
+            } else {
+                // The archive is rewritten with its names encrypted or not.
+                argv.emplace_back("u");
+                argv.emplace_back("-y");
+                argv.emplace_back(code == k7ZipEncrypt ? "-mhe" : "-mhe=off");
+                argv.emplace_back("-spd");
+                argv.emplace_back("-p");
+                argv.push_back("-x!" + FirstOrEmpty(extra));
+                argv.push_back(archiveArgument);
+                AppendNames(argv, {archive});
+            }
+            break;
+        case k7ZipRename:
+            for (const char* word : {"rn", "-y", "-spd", "-scsUTF-8"}) argv.emplace_back(word);
+            argv.push_back(archiveArgument);
+            argv.push_back("@" + FirstOrEmpty(extra));
+            break;
+        default:
+            command.argv.clear();
+            return false;
+    }
+
+    // The password reaches the tool only through its prompt, answered every
+    // time it is asked (opening a header-encrypted archive, then the new
+    // password of the rewrite).
+    if (hasPassword) {
+        command.stdinMode = LStdinMode::Pipe;
+        command.answers.push_back({k7ZipPasswordPrompt, password});
+    }
+    return true;
+}
+
+std::vector<std::string> L7ZipExtractArguments(const std::string& target, const std::string& listFile,
+                                               const std::string& item, int overwriteMode) {
+    std::vector<std::string> arguments;
+    arguments.push_back("-o" + target);
+    arguments.emplace_back("-spd");
+    arguments.emplace_back(overwriteMode == k7ZipOverwriteAll ? "-aoa" : "-aos");
+    if (!listFile.empty()) {
+        arguments.emplace_back("-scsUTF-8");
+        arguments.push_back("-i@" + listFile);
+    } else {
+        arguments.emplace_back("--");
+        arguments.push_back(item);
+    }
+    return arguments;
+}
+
+bool L7ZipCommandLine::Run(int code, const std::string& toolPath, const std::string& archive,
+                           const std::vector<std::string>& extra, const std::string& password, bool listFlag,
+                           const std::string& workingFolder) {
+    LToolCommand command;
+    if (!L7ZipBuildCommand(command, code, toolPath, archive, extra, password, listFlag, workingFolder)) return false;
+    return Start(command);
+}
+
+bool L7ZipCommandLine::Start(const LToolCommand& command) { return process_.Start(command); }
+
+bool L7ZipCommandLine::Poll(LWaitable& progress, int timeoutMs) {
+    CancelNotice notice(progress);
+    return process_.Pump(notice, timeoutMs) == 0;
+}
+
+bool L7ZipCommandLine::Wait(LWaitable& progress) {
+    while (Poll(progress)) {
+    }
+    const LToolEnd end = process_.Result().end;
+    return end == LToolEnd::Exited || end == LToolEnd::Signalled;
+}
+
+void L7ZipCommandLine::Abort() { process_.Terminate(); }
+
+bool L7ZipCommandLine::Write(std::string_view text, LWaitable& progress) {
+    if (text.empty()) return true;
+    return process_.WriteInput(text, progress);
+}

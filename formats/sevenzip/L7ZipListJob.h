@@ -1,0 +1,50 @@
+#pragma once
+// Listing an archive through the 7-Zip tool into an archive's item list: the
+// worker of the "Reading Contents ..." task, and the reading of the listing.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "archive/LArchiveItem.h"
+
+class LWaitable;
+
+// At most this many entries are listed; the rest are left out.
+inline constexpr std::size_t k7ZipMaxListedEntries = 250000;
+
+struct L7ZipListJob {
+    // What to list.
+    std::string archivePath;
+    std::string toolPath;
+    std::string password;            // empty: none known
+    LArchiveItem** items = nullptr;  // the list to fill (the archive's item-list head)
+    void* owner = nullptr;           // the archive's owner window
+    std::size_t maxEntries = k7ZipMaxListedEntries;
+
+    // What the listing found.
+    bool hasPassword = false;   // entries are encrypted ("7zAES" method, or a zip entry "Encrypted = +")
+    bool oneRun = false;        // solid, or a tar, gzip or bzip2 archive: extract in one run
+    bool editable = true;       // cleared for a cut-off listing, and for a ".zip" that is not a zip archive
+    bool limitReached = false;  // more than maxEntries entries: the first maxEntries are listed
+    bool multiVolume = false;   // opened through numbered parts
+    std::string type;           // the innermost archive's "Type" ("7z", "zip", "tar", ...)
+    // Why the listing failed (the tool's own message where it gave one), or
+    // what it left out (names longer than 259 bytes).
+    std::string errorText;
+};
+
+// The task's worker: lists the archive (for a ".zip" also its technical
+// listing, for the encryption and zip flags) into *job.items. Answers
+// kWorkerDone, kWorkerCancelled (the tool was ended and reaped) or
+// kWorkerFailed (job.errorText says why). Sleep is prevented meanwhile.
+int L7ZipListContents(LWaitable& progress, L7ZipListJob& job);
+
+// Reads the output of a plain listing into *job.items and the job's flags.
+// False when the output is no listing the program can read. A cancel reported
+// by progress (null: none) stops the reading and answers true; the caller
+// handles the cancel.
+bool L7ZipParseListing(LWaitable* progress, L7ZipListJob& job, std::string_view output);
+
+// True when a plain listing shows an archive without entries.
+bool L7ZipIsEmptyListing(std::string_view output);

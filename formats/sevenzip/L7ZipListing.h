@@ -1,0 +1,102 @@
+#pragma once
+// Reading what the 7-Zip tool prints for its two listing commands.
+//
+// Both start with the banner, then one block per archive level, each after a
+// line "--": "Key = Value" lines (Path, Type, Physical Size, Method, Solid,
+// ...) and lines without " = " (warnings such as "Open WARNING: Cannot open
+// the file as [zip] archive"). A multi-line value ("Comment = " followed by
+// lines from "{" to "}") belongs to its key, whatever its lines look like.
+// When the tool opens an archive through an outer one (numbered parts, a deb
+// package, a disk image), a line "----" between two blocks introduces the
+// record of the inner archive; the innermost block's entries follow.
+//
+// Plain listing ("l"): a table whose columns are taken from the line of dash
+// runs under its titles (date and time, attributes, size, packed size, name).
+// A number wider than its column pushes the rest of the row to the right;
+// sizes may be blank (the packed size of the second and later entries of a
+// solid block); the name is the rest of the row, blanks and all.
+//
+// Technical listing ("l -slt"): after a line of ten dashes, one record of
+// "Key = Value" lines per entry, records separated by empty lines. Records
+// are read by key: which keys there are, and their order, depend on the
+// format. A record without "Path" (the one stream of a bzip2, xz or deb
+// data member) takes the name the tool gives it in the plain listing.
+//
+// Names are kept exactly as printed; making them safe to extract is the
+// extractor's business.
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct L7ZipProperty {
+    std::string key;
+    std::string value;
+};
+
+// "Key = Value" lines in the order printed.
+struct L7ZipRecord {
+    std::vector<L7ZipProperty> properties;
+
+    // The value of the key; null when the record has no such key.
+    const std::string* Find(std::string_view key) const;
+    // The value of the key, "" when the record has none.
+    std::string_view Value(std::string_view key) const;
+    bool Empty() const { return properties.empty(); }
+};
+
+// One archive level.
+struct L7ZipArchiveBlock {
+    L7ZipRecord properties;
+    std::vector<std::string> notes;  // its lines without " = "
+    L7ZipRecord innerItem;           // the "----" record of the inner archive; empty at the last level
+};
+
+// One entry of a listing.
+struct L7ZipEntry {
+    std::string path;  // the full name inside the archive, as printed ('/' between folders)
+    std::uint64_t size = 0;
+    std::uint64_t packedSize = 0;
+    bool hasSize = false;        // false when the listing shows none
+    bool hasPackedSize = false;  // false for the later entries of a solid block
+    std::time_t modified = 0;    // 0 when the listing shows no time
+    // Plain listing: the attribute column without leading blanks ("D....",
+    // "....A"). Technical listing: the "Attributes" value, else "Mode".
+    std::string attributes;
+    bool isFolder = false;
+};
+
+struct L7ZipListing {
+    std::vector<L7ZipArchiveBlock> blocks;  // outermost level first
+    bool hasEntrySection = false;           // the table (or the record section) was found
+    std::vector<L7ZipEntry> entries;        // in the order listed
+    std::vector<L7ZipRecord> records;       // technical listing: the record of each entry
+
+    // The innermost level, whose entries are listed; null without blocks.
+    const L7ZipArchiveBlock* Innermost() const;
+    // A property of the innermost level ("Type", "Method", "Solid", ...).
+    std::string_view Property(std::string_view key) const;
+    // True when a line without " = " in any block contains the text.
+    bool HasNote(std::string_view text) const;
+    // Opened through numbered parts ("Type = Split" at some level).
+    bool IsMultiVolume() const;
+};
+
+// Reads a plain listing. False when the text holds no archive block, or when
+// a table row cannot be read (a row cut short, or the text ends inside the
+// table without a line break).
+bool L7ZipReadListing(std::string_view output, L7ZipListing& listing);
+// Reads a technical listing. False when the text holds no archive block.
+bool L7ZipReadTechnicalListing(std::string_view output, L7ZipListing& listing);
+
+// The local time of a listing's "YYYY-MM-DD hh:mm:ss" text (a fraction of a
+// second after it is ignored); 0 when the text is blank or not such a time.
+std::time_t L7ZipParseTime(std::string_view text);
+
+// The name the tool gives the one stream of a compressed file that stores no
+// name: the file name of path without its extension; a short tar extension
+// (".tgz", ".tbz2", ".txz", ...) becomes ".tar"; a name without extension
+// gets "~".
+std::string L7ZipStreamName(std::string_view path);

@@ -1,0 +1,267 @@
+#include "formats/sevenzip/L7ZipCommandLine.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "foundation/interaction/LHeadlessProgress.h"
+#include "foundation/threads/LWaitHandler.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/support/ToolRunner.h"
+
+using tessary::test::ReadFile;
+using tessary::test::RunTool;
+using tessary::test::ScopedTempDir;
+using tessary::test::ToolRunRecorder;
+using tessary::test::WriteFile;
+
+namespace {
+
+using Args = std::vector<std::string>;
+
+const std::string kTool = "/usr/bin/7zz";
+const std::string kPassword = "pa ss\"$(w)";
+
+bool ArgvHolds(const Args& argv, const std::string& text) {
+    return std::any_of(argv.begin(), argv.end(),
+                       [&](const std::string& a) { return a.find(text) != std::string::npos; });
+}
+
+}  // namespace
+
+TEST(SevenZipCommandLine, BuildsTheArgumentVectorOfEveryOperation) {
+    struct Case {
+        int code;
+        std::string archive;
+        Args extra;
+        bool listFlag;
+        Args expected;  // after the tool path
+    } cases[] = {
+        {k7ZipList, "/a/x.7z", {}, false, {"l", "-y", "/a/x.7z"}},
+        {k7ZipTechnicalList, "/a/x.7z", {}, false, {"l", "-slt", "-y", "/a/x.7z"}},
+        {k7ZipTest, "/a/x.7z", {}, false, {"t", "-y", "/a/x.7z"}},
+        {k7ZipAdd, "/a/x.7z", {"list.txt"}, true, {"a", "-y", "-spd", "-scsUTF-8", "/a/x.7z", "@list.txt"}},
+        {k7ZipAdd, "/a/x.7z", {"sub/one file.txt"}, false, {"a", "-y", "-spd", "/a/x.7z", "--", "sub/one file.txt"}},
+        {k7ZipUpdate, "/a/x.7z", {"b.txt"}, false, {"u", "-y", "-spd", "/a/x.7z", "--", "b.txt"}},
+        {k7ZipUpdate, "/a/x.7z", {"l.txt"}, true, {"u", "-y", "-spd", "-scsUTF-8", "/a/x.7z", "@l.txt"}},
+        {k7ZipDelete, "/a/x.7z", {"d/-odd*.txt"}, false, {"d", "-y", "-spd", "/a/x.7z", "--", "d/-odd*.txt"}},
+        {k7ZipDelete, "/a/x.7z", {"l.txt"}, true, {"d", "-y", "-spd", "-scsUTF-8", "/a/x.7z", "@l.txt"}},
+        {k7ZipExtract,
+         "/a/x.7z",
+         {"-o/out", "-aoa", "--", "a.txt"},
+         false,
+         {"x", "/a/x.7z", "-o/out", "-aoa", "--", "a.txt"}},
+        {k7ZipExtract, "/a/x.7z", {"-o/out", "--", "-y"}, false, {"x", "-y", "/a/x.7z", "-o/out", "--", "-y"}},
+        {k7ZipEncrypt,
+         "/a/x.ZiP",
+         {"a.txt", "b c.txt"},
+         false,
+         {"a", "-y", "-tzip", "-mem=ZipCrypto", "-spd", "-p", "-x!/a/x.ZiP", "/a/x.ZiP", "--", "a.txt", "b c.txt"}},
+        {k7ZipEncrypt,
+         "/a/x.7z",
+         {"x.7z"},
+         false,
+         {"u", "-y", "-mhe", "-spd", "-p", "-x!x.7z", "/a/x.7z", "--", "/a/x.7z"}},
+        {k7ZipDecrypt,
+         "/a/x.zip",
+         {"x.zip"},
+         false,
+         {"u", "-y", "-mhe=off", "-spd", "-p", "-x!x.zip", "/a/x.zip", "--", "/a/x.zip"}},
+        {k7ZipRename, "/a/x.7z", {"/tmp/r.txt"}, false, {"rn", "-y", "-spd", "-scsUTF-8", "/a/x.7z", "@/tmp/r.txt"}},
+        // An archive path that the tool would read as a switch or a list file.
+        {k7ZipList, "-x.7z", {}, false, {"l", "-y", "./-x.7z"}},
+        {k7ZipRename, "@x.7z", {"r"}, true, {"rn", "-y", "-spd", "-scsUTF-8", "./@x.7z", "@r"}},
+    };
+    for (const Case& c : cases) {
+        for (const std::string& password : {std::string(), kPassword}) {
+            LToolCommand command;
+            ASSERT_TRUE(L7ZipBuildCommand(command, c.code, kTool, c.archive, c.extra, password, c.listFlag, "/work"));
+            Args expected = c.expected;
+            // With a password, the commands that write new data ask for it.
+            if (!password.empty() && (c.code == k7ZipAdd || c.code == k7ZipUpdate)) {
+                expected.insert(expected.begin() + 3, "-p");
+            }
+            expected.insert(expected.begin(), kTool);
+            EXPECT_EQ(command.argv, expected) << "code " << c.code;
+            EXPECT_EQ(command.workingFolder, "/work");
+            EXPECT_EQ(command.environment.size(), 0u);
+            if (password.empty()) {
+                EXPECT_EQ(command.stdinMode, LStdinMode::Null) << "code " << c.code;
+                EXPECT_TRUE(command.answers.empty());
+            } else {
+                EXPECT_FALSE(ArgvHolds(command.argv, password)) << "code " << c.code;
+                EXPECT_EQ(command.stdinMode, LStdinMode::Pipe) << "code " << c.code;
+                ASSERT_EQ(command.answers.size(), 1u);
+                EXPECT_EQ(command.answers[0].prompt, "Enter password (will not be echoed):");
+                EXPECT_TRUE(command.answers[0].answer == password);
+            }
+        }
+    }
+    LToolCommand command;
+    EXPECT_FALSE(L7ZipBuildCommand(command, 11, kTool, "/a/x.7z", {}, "", false));
+    EXPECT_TRUE(command.argv.empty());
+    EXPECT_FALSE(L7ZipBuildCommand(command, 0, kTool, "/a/x.7z", {}, "", false));
+}
+
+TEST(SevenZipCommandLine, ExtractArgumentsNameTheTargetTheEntriesAndTheOverwriteSwitch) {
+    EXPECT_EQ(L7ZipExtractArguments("/out dir", "/c/list.txt", "", k7ZipOverwriteAll),
+              (Args{"-o/out dir", "-spd", "-aoa", "-scsUTF-8", "-i@/c/list.txt"}));
+    for (int mode : {k7ZipOverwriteNever, k7ZipOverwriteIfNewer, k7ZipOverwritePrompt}) {
+        EXPECT_EQ(L7ZipExtractArguments("/o", "", "-a b/é.txt", mode),
+                  (Args{"-o/o", "-spd", "-aos", "--", "-a b/é.txt"}));
+    }
+}
+
+namespace {
+
+// A small tree to pack: a file, a name with a blank and a non-ASCII letter
+// in a sub-folder.
+void MakeTree(const std::string& folder) {
+    ASSERT_EQ(RunTool({"mkdir", "-p", folder + "/sub"}).exitCode, 0);
+    ASSERT_TRUE(WriteFile(folder + "/a.txt", "alpha\n"));
+    ASSERT_TRUE(WriteFile(folder + "/sub/with space é.txt", "beta\n"));
+}
+
+struct RunOutcome {
+    L7ZipVerdict verdict;
+    LToolResult result;
+};
+
+RunOutcome RunSevenZip(int code, const std::string& archive, const Args& extra, const std::string& password,
+                       const std::string& folder, bool listFlag = false) {
+    L7ZipCommandLine tool;
+    LWaitHandler nobody;
+    RunOutcome outcome;
+    if (tool.Run(code, kTool, archive, extra, password, listFlag, folder)) tool.Wait(nobody);
+    outcome.verdict = tool.Verdict(code != k7ZipList && code != k7ZipTechnicalList);
+    outcome.result = tool.Result();
+    return outcome;
+}
+
+}  // namespace
+
+TEST(SevenZipCommandLine, PasswordsReachTheToolOnlyThroughItsPrompt) {
+    ScopedTempDir dir;
+    const std::string tree = dir / "tree";
+    MakeTree(tree);
+    ToolRunRecorder recorder;
+    const std::string data = dir / "data.7z";      // entries encrypted, names readable
+    const std::string headers = dir / "names.7z";  // names encrypted too
+    ASSERT_EQ(RunSevenZip(k7ZipAdd, data, {"a.txt", "sub"}, kPassword, tree).verdict.outcome, L7ZipOutcome::Ok);
+    ASSERT_EQ(RunSevenZip(k7ZipAdd, headers, {"a.txt"}, "", tree).verdict.outcome, L7ZipOutcome::Ok);
+    ASSERT_EQ(RunSevenZip(k7ZipEncrypt, headers, {"names.7z"}, kPassword, dir.path()).verdict.outcome,
+              L7ZipOutcome::Ok);
+    // Adding to a header-encrypted archive asks twice: to open it, and for the
+    // password of the new data.
+    ASSERT_EQ(RunSevenZip(k7ZipAdd, headers, {"sub"}, kPassword, tree).verdict.outcome, L7ZipOutcome::Ok);
+
+    struct Case {
+        std::string archive;
+        bool namesEncrypted;
+    } archives[] = {{data, false}, {headers, true}};
+    for (const Case& c : archives) {
+        SCOPED_TRACE(c.archive);
+        // Listing: a header-encrypted archive needs the password.
+        RunOutcome list = RunSevenZip(k7ZipList, c.archive, {}, kPassword, dir.path());
+        EXPECT_EQ(list.verdict.outcome, L7ZipOutcome::Ok);
+        EXPECT_NE(list.result.output.find("sub/with space é.txt"), std::string::npos);
+        RunOutcome unknown = RunSevenZip(k7ZipList, c.archive, {}, "", dir.path());
+        EXPECT_EQ(L7ZipAskedForPassword(unknown.result), c.namesEncrypted);
+        EXPECT_EQ(unknown.verdict.outcome, c.namesEncrypted ? L7ZipOutcome::Failed : L7ZipOutcome::Ok);
+        RunOutcome wrongList = RunSevenZip(k7ZipList, c.archive, {}, "wrong", dir.path());
+        EXPECT_EQ(wrongList.verdict.outcome, c.namesEncrypted ? L7ZipOutcome::Failed : L7ZipOutcome::Ok);
+
+        // Testing: right, wrong and missing passwords.
+        EXPECT_EQ(L7ZipJudgePasswordTest(RunSevenZip(k7ZipTest, c.archive, {}, kPassword, dir.path()).result),
+                  L7ZipPasswordCheck::Right);
+        RunOutcome wrong = RunSevenZip(k7ZipTest, c.archive, {}, "wrong", dir.path());
+        EXPECT_EQ(L7ZipJudgePasswordTest(wrong.result), L7ZipPasswordCheck::Wrong);
+        EXPECT_EQ(wrong.verdict.outcome, L7ZipOutcome::Failed);
+        EXPECT_NE(wrong.verdict.message.find("Wrong password"), std::string::npos);
+        EXPECT_EQ(L7ZipJudgePasswordTest(RunSevenZip(k7ZipTest, c.archive, {}, "", dir.path()).result),
+                  L7ZipPasswordCheck::Wrong);
+
+        // Extracting.
+        const std::string out = dir / "out";
+        RunOutcome extract = RunSevenZip(
+            k7ZipExtract, c.archive, L7ZipExtractArguments(out, "", "sub", k7ZipOverwriteAll), kPassword, dir.path());
+        EXPECT_EQ(extract.verdict.outcome, L7ZipOutcome::Ok);
+        EXPECT_EQ(ReadFile(out + "/sub/with space é.txt"), "beta\n");
+        EXPECT_EQ(RunTool({"rm", "-rf", out}).exitCode, 0);
+        RunOutcome failed = RunSevenZip(
+            k7ZipExtract, c.archive, L7ZipExtractArguments(out, "", "a.txt", k7ZipOverwriteAll), "wrong", dir.path());
+        EXPECT_EQ(failed.verdict.outcome, L7ZipOutcome::Failed);
+        EXPECT_EQ(ReadFile(out + "/a.txt"), "");
+    }
+    // The archive with encrypted names kept them encrypted through the add.
+    EXPECT_TRUE(L7ZipAskedForPassword(RunSevenZip(k7ZipList, headers, {}, "", dir.path()).result));
+    RunOutcome both = RunSevenZip(k7ZipList, headers, {}, kPassword, dir.path());
+    EXPECT_NE(both.result.output.find("a.txt"), std::string::npos);
+    EXPECT_NE(both.result.output.find("sub/with space é.txt"), std::string::npos);
+
+    ASSERT_FALSE(recorder.runs().empty());
+    for (const Args& argv : recorder.runs()) EXPECT_FALSE(ArgvHolds(argv, kPassword));
+}
+
+TEST(SevenZipCommandLine, NamesAreTakenLiterally) {
+    ScopedTempDir dir;
+    const std::string tree = dir / "tree";
+    ASSERT_EQ(RunTool({"mkdir", "-p", tree + "/sub"}).exitCode, 0);
+    for (const char* name : {"-dash.txt", "@at.txt", "st*r.txt", "stXr.txt", "a.txt", "sub/a.txt"}) {
+        ASSERT_TRUE(WriteFile(tree + "/" + name, name));
+    }
+    const std::string archive = dir / "w.7z";
+    ASSERT_EQ(RunSevenZip(k7ZipAdd, archive, {"-dash.txt", "@at.txt", "st*r.txt", "stXr.txt", "a.txt", "sub"}, "", tree)
+                  .verdict.outcome,
+              L7ZipOutcome::Ok);
+    // A list file of names: each names one entry, not the same name in other
+    // folders, nor what it matches as a wildcard.
+    ASSERT_TRUE(WriteFile(dir / "list.txt", "a.txt\nst*r.txt\n"));
+    const std::string out = dir / "out";
+    ASSERT_EQ(RunSevenZip(k7ZipExtract, archive, L7ZipExtractArguments(out, dir / "list.txt", "", k7ZipOverwriteAll),
+                          "", dir.path())
+                  .verdict.outcome,
+              L7ZipOutcome::Ok);
+    EXPECT_EQ(ReadFile(out + "/a.txt"), "a.txt");
+    EXPECT_EQ(ReadFile(out + "/st*r.txt"), "st*r.txt");
+    EXPECT_EQ(ReadFile(out + "/stXr.txt"), "");
+    EXPECT_EQ(ReadFile(out + "/sub/a.txt"), "");
+    // Deleting a name that starts with '-' and one with a wildcard character.
+    ASSERT_EQ(RunSevenZip(k7ZipDelete, archive, {"-dash.txt", "st*r.txt"}, "", dir.path()).verdict.outcome,
+              L7ZipOutcome::Ok);
+    RunOutcome list = RunSevenZip(k7ZipList, archive, {}, "", dir.path());
+    for (const char* kept : {"@at.txt", "stXr.txt", "sub/a.txt"}) {
+        EXPECT_NE(list.result.output.find(kept), std::string::npos) << kept;
+    }
+    for (const char* gone : {"-dash.txt", "st*r.txt"})
+        EXPECT_EQ(list.result.output.find(gone), std::string::npos) << gone;
+}
+
+TEST(SevenZipCommandLine, ACancelledRunEndsTheToolBeforeItAnswers) {
+    ScopedTempDir dir;
+    ASSERT_TRUE(WriteFile(dir / "a.txt", "x"));
+    const std::string archive = dir / "names.7z";
+    ASSERT_EQ(RunSevenZip(k7ZipAdd, archive, {"a.txt"}, kPassword, dir.path()).verdict.outcome, L7ZipOutcome::Ok);
+    ASSERT_EQ(RunSevenZip(k7ZipEncrypt, archive, {"names.7z"}, kPassword, dir.path()).verdict.outcome,
+              L7ZipOutcome::Ok);
+    // The tool waits at its password prompt, which nothing answers, until the
+    // user cancels.
+    LToolCommand command;
+    ASSERT_TRUE(L7ZipBuildCommand(command, k7ZipList, kTool, archive, {}, "", false));
+    command.stdinMode = LStdinMode::Pipe;
+    L7ZipCommandLine tool;
+    ASSERT_TRUE(tool.Start(command));
+    LHeadlessProgress progress;
+    for (int i = 0; i < 100 && tool.GetOutput().find("Enter password") == std::string::npos; ++i) {
+        ASSERT_TRUE(tool.Poll(progress, 100));
+    }
+    ASSERT_TRUE(tool.IsRunning());
+    progress.Cancel();
+    EXPECT_FALSE(tool.Wait(progress));
+    EXPECT_FALSE(tool.IsRunning());
+    EXPECT_EQ(tool.Result().end, LToolEnd::Cancelled);
+    EXPECT_EQ(tool.Verdict(false).outcome, L7ZipOutcome::Cancelled);
+    EXPECT_EQ(progress.StatusHistory(0), std::vector<std::string>{"Canceling ..."});
+}
