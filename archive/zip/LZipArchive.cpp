@@ -7,16 +7,15 @@
 #include <unistd.h>
 #include <vector>
 
+#include "archive/LListingFilter.h"
 #include "archive/zip/LZipDosTime.h"
 #include "archive/zip/LZipEndRecord.h"
 #include "archive/zip/LZipNameRepair.h"
 #include "archive/zip/LZipVolumes.h"
 #include "foundation/files/LFolders.h"
-#include "foundation/files/LHiddenFile.h"
 #include "foundation/files/LPath.h"
 #include "foundation/interaction/LProgressTask.h"
 #include "foundation/power/LSleepPrevention.h"
-#include "foundation/settings/Settings.h"
 #include "foundation/text/LUtf.h"
 #include "foundation/threads/LWaitable.h"
 
@@ -32,12 +31,6 @@ constexpr const char* kLongNamesText = "Entries whose names are longer than 259 
 // Cancel is polled once per this many entries: polling can cost a system
 // call, and listings hold hundreds of thousands of entries.
 constexpr std::size_t kCancelPollInterval = 256;
-
-bool HiddenFilesSettingOn() {
-    char value[kSettingsTextSize];
-    if (!SettingsReadStringCurrentUser("Settings", "HiddenFiles", "", value)) return false;
-    return value[0] != 0 && value[0] != '0';
-}
 
 // Builds the item of one entry name ('\' already turned to '/'): a folder
 // entry "a/b/" is an item without name in folder "a/b"; "a/b/c" is the item
@@ -84,7 +77,7 @@ public:
         LShortString archiveExtension;
         PathGetExtension(archiveExtension, archivePath);
         catalogArchive_ = strcasecmp(archiveExtension.c_str(), ".bkz") == 0;
-        hideHidden_ = HiddenFilesSettingOn();
+        hideHidden_ = LListingHidesHiddenFiles();
     }
     ~ListingSink() override { OnRestart(); }
 
@@ -101,7 +94,7 @@ public:
             delete item;
             return true;
         }
-        if (hideHidden_ && (LIsFileHidden(item->folder.c_str()) || std::strstr(item->folder.c_str(), ".."))) {
+        if (hideHidden_ && LListingHidesEntryIn(item->folder.c_str())) {
             delete item;
             return true;
         }

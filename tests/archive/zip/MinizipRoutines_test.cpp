@@ -231,7 +231,9 @@ TEST(ZipCrypto, OurEncryptedEntriesOpenInUnzipAnd7Zip) {
             EXPECT_EQ(method, std::string(level == '0' ? "0" : "8") + "+crypt") << name;
         EXPECT_EQ(RunTool({"unzip", "-tq", "-P", "pässwörd \"$(x)\"", archive}).exitCode, 0);
         EXPECT_EQ(RunTool({"7zz", "t", "-ppässwörd \"$(x)\"", archive}).exitCode, 0);
-        EXPECT_EQ(RunTool({"unzip", "-tq", "-P", "wrong", archive}).exitCode, 82);
+        // Refused (82 "incorrect password", or 2 when a wrong password happens
+        // to pass an entry's check byte and its data then fails).
+        EXPECT_NE(RunTool({"unzip", "-tq", "-P", "wrong", archive}).exitCode, 0);
         EXPECT_NE(RunTool({"7zz", "t", "-pwrong", archive}).exitCode, 0);
         for (const auto& [name, data] : Payload())
             EXPECT_EQ(RunTool({"unzip", "-p", "-P", "pässwörd \"$(x)\"", archive, "src/" + name}).output, data) << name;
@@ -261,11 +263,15 @@ TEST(ZipCrypto, WeReadWhatTheToolsEncrypt) {
         for (const auto& [name, data] : Payload()) {
             const std::string entry = "src/" + name;
             int error = 0;
-            EXPECT_FALSE(MinizipExtractEntryWithPassword(path.c_str(), entry.c_str(), out.c_str(), "wrong", &error));
-            EXPECT_FALSE(LFileExists((out + "/" + entry).c_str())) << entry;
+            // A wrong password passes an entry's check byte once in 256 tries;
+            // only data can tell then, and an empty entry has none.
+            if (!data.empty()) {
+                EXPECT_FALSE(MinizipExtractEntryWithPassword(path.c_str(), entry.c_str(), out.c_str(), "wrong", &error));
+                EXPECT_FALSE(LFileExists((out + "/" + entry).c_str())) << entry;
+                EXPECT_FALSE(MinizipTestExtract(path.c_str(), entry.c_str(), "wrong")) << entry;
+            }
             EXPECT_FALSE(MinizipExtractEntryWithPassword(path.c_str(), entry.c_str(), out.c_str(), nullptr, &error));
             EXPECT_EQ(error, kMinizipWrongPassword);
-            EXPECT_FALSE(MinizipTestExtract(path.c_str(), entry.c_str(), "wrong")) << entry;
             EXPECT_TRUE(MinizipTestExtract(path.c_str(), entry.c_str(), "pw1")) << entry;
             ASSERT_TRUE(MinizipExtractEntryWithPassword(path.c_str(), entry.c_str(), out.c_str(), "pw1", &error))
                 << entry << " " << error;
