@@ -1,5 +1,5 @@
 #pragma once
-// Traditional PKWARE encryption of zip entries ("ZipCrypto").
+// The traditional encryption of zip entries ("ZipCrypto").
 //
 // The minizip library on this system cannot decrypt, and what it encrypts
 // nobody can read, so the zip engine uses it in raw mode and does this part
