@@ -338,26 +338,6 @@ bool LZipArchive::CheckStoredPassword() { return CheckPassword(password.c_str())
 
 void LZipArchive::RevertChanges(LWaitable*, const char*, const char*, LArchiveItem*) { NotAvailable(); }
 
-int LZipArchive::AddPassword(LWaitable*, const char*) {
-    NotAvailable();
-    return kArchiveFailed;
-}
-
-int LZipArchive::RemovePassword(LWaitable*, const char*) {
-    NotAvailable();
-    return kArchiveFailed;
-}
-
-int LZipArchive::AddPasswordSilently(const char*) {
-    NotAvailable();
-    return kArchiveFailed;
-}
-
-int LZipArchive::RemovePasswordSilently(const char*) {
-    NotAvailable();
-    return kArchiveFailed;
-}
-
 bool LZipArchive::IsItemPathLengthValid(const char*, const char*) {
     NotAvailable();
     return false;

@@ -3,9 +3,9 @@
 // class, with ".zip" for new archives.
 //
 // It lists an archive with its own central-directory reader (no library is
-// needed for that). Extracting, adding, moving, renaming, deleting and the
-// password work are not available yet: those operations answer failure and
-// leave errorText saying so.
+// needed for that). Extracting, adding, moving, renaming and deleting are
+// not available yet: those operations answer failure and leave errorText
+// saying so.
 
 #include <cstdint>
 #include <string>
@@ -57,6 +57,13 @@ public:
     bool FindEntryInDirectory(LZipDirectory* directory, const char* name) override;
     void RevertChanges(LWaitable* progress, const char* archivePath, const char* baseFolder,
                        LArchiveItem* items) override;
+    // Put a password on every entry, or take it off again, with the zipcloak
+    // tool: kArchiveDone, kArchiveFailed (errorText says why) or
+    // kArchiveCancelled. The tool works on a copy beside the archive, which
+    // replaces the archive only when the tool succeeded, so on failure and
+    // cancel the archive stays byte for byte as it was. The password reaches
+    // the tool only through its terminal. The silent forms cannot be
+    // cancelled.
     int AddPassword(LWaitable* progress, const char* password) override;
     int RemovePassword(LWaitable* progress, const char* password) override;
     int AddPasswordSilently(const char* password) override;
@@ -111,6 +118,8 @@ public:
 private:
     // Leaves the "not available yet" text for the main window.
     void NotAvailable();
+    // One zipcloak run over the archive (see AddPassword).
+    int RunZipcloak(LWaitable& progress, const char* password, bool decrypt);
 
     // The parts' identity when combinedTemporaryFile was made from them.
     std::string combinedSourceStamp_;

@@ -1,0 +1,16 @@
+#pragma once
+// The "Password Required" prompt of an open archive.
+//
+// The prompt is shown until the archive accepts a password (its
+// CheckPassword) or the user cancels. An empty text is refused without asking
+// the archive ("Please enter a password"); a password the archive refuses
+// gives "The password entered is not valid for this archive." and the prompt
+// again. The questions go through the interaction answerer (LPromptForText,
+// LMessageBox).
+
+class LArchiveBase;
+
+// True when a password was accepted: the archive's password member then
+// holds it and its has-password flag is set. False when the user cancelled;
+// the archive's password is left as it was.
+bool LPromptForArchivePassword(LArchiveBase& archive, void* ownerView);

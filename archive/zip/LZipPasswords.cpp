@@ -1,0 +1,320 @@
+#include "archive/zip/LZipPasswords.h"
+
+#include <cerrno>
+#include <algorithm>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "archive/zip/LZipArchive.h"
+#include "archive/zip/LZipDirectory.h"
+#include "archive/zip/MinizipApi.h"
+#include "archive/zip/MinizipRoutines.h"
+#include "foundation/components/LComponents.h"
+#include "foundation/files/LFileBasics.h"
+#include "foundation/files/LFileCopy.h"
+#include "foundation/files/LFolders.h"
+#include "foundation/files/LPath.h"
+#include "foundation/files/LReplacementFile.h"
+#include "foundation/power/LSleepPrevention.h"
+#include "foundation/process/LRunShellCommand.h"
+#include "foundation/threads/LPollWait.h"
+#include "foundation/threads/LWaitHandler.h"
+#include "foundation/threads/LWaitable.h"
+
+namespace {
+
+constexpr std::int64_t kDefaultBudgetMs = 60000;
+constexpr std::int64_t kLargeArchiveBytes = 300004999;
+constexpr std::int64_t kBytesPerBudgetMs = 5000;
+constexpr int kPollStepMs = 100;
+// How long a prompt may wait after its answer before it is answered again.
+constexpr std::int64_t kReanswerMs = 300;
+
+constexpr const char* kWrongPasswordText = "The password entered is not valid for this archive.";
+constexpr const char* kToolErrorMarker = "zipcloak error:";
+constexpr const char* kPrompts[] = {"Enter password:", "Verify password:"};
+
+// The output without the prompt lines, from its first other character on.
+std::string WithoutPrompts(const std::string& output) {
+    std::string text;
+    std::size_t at = 0;
+    while (at < output.size()) {
+        std::size_t end = output.find('\n', at);
+        if (end == std::string::npos) end = output.size();
+        std::string_view line(output.data() + at, end - at);
+        bool prompt = false;
+        for (const char* p : kPrompts) prompt = prompt || line.substr(0, std::strlen(p)) == p;
+        if (!prompt) text.append(line).append("\n");
+        at = end + 1;
+    }
+    std::size_t first = text.find_first_not_of(" \t\r\n");
+    std::size_t last = text.find_last_not_of(" \t\r\n");
+    return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
+}
+
+// A private folder beside the archive holding the copy that zipcloak works
+// on and the tool's own temporary file; removed with everything in it.
+class StagingFolder {
+public:
+    ~StagingFolder() {
+        if (!folder_.empty()) LDeleteFolderTree(folder_.c_str());
+    }
+    bool Create(const char* archivePath) {
+        for (int attempt = 0; attempt < 16; ++attempt) {
+            std::string candidate = LSiblingTemporaryName(archivePath);
+            if (mkdir(candidate.c_str(), 0700) == 0) {
+                folder_ = candidate;
+                LShortString name;
+                if (!PathGetFileName(name, archivePath)) return false;
+                copy_ = folder_ + "/" + name.c_str();
+                return true;
+            }
+            if (errno != EEXIST) return false;
+        }
+        return false;
+    }
+    const char* Folder() const { return folder_.c_str(); }
+    const char* Copy() const { return copy_.c_str(); }
+
+private:
+    std::string folder_;
+    std::string copy_;
+};
+
+// False when the password really fails on the archive's first encrypted
+// entry that can be test-read (its data decrypted and checked against its
+// CRC): zipcloak checks only a byte of each entry, which a wrong password
+// passes once in 256 tries. True when it opens the entry, or when no entry
+// can be tested here.
+bool PasswordOpensFirstEntry(const char* archivePath, const char* password) {
+    LZipDirectory directory;
+    if (!LZipReadCentralDirectory(directory, archivePath) || !EnsureMinizipApi()) return true;
+    const LZipDirectoryEntry* chosen = nullptr;
+    for (std::size_t i = directory.Count(); i-- > 0;) {
+        const LZipDirectoryEntry& entry = directory.At(i);
+        if (!entry.IsEncrypted() || (entry.Method() != 0 && entry.Method() != 8)) continue;
+        if (chosen == nullptr || (chosen->uncompressedSize == 0 && entry.uncompressedSize > 0)) chosen = &entry;
+        if (chosen->uncompressedSize > 0) break;
+    }
+    if (chosen == nullptr) return true;
+    std::string name(chosen->name.c_str());
+    return MinizipTestExtract(archivePath, name.c_str(), password);
+}
+
+// Reads every entry of the decrypted copy with unzip: entries that a wrong
+// password passed zipcloak's check byte come out as garbage and fail their
+// CRC. 0 sound (or no unzip to ask), 1 cancelled, 2 garbage.
+int CheckDecryptedCopy(LWaitable& progress, const char* copy) {
+    LShortString unzip;
+    if (!ResolveComponentPath("infozip", unzip)) return 0;
+    LToolCommand command{unzip.c_str(), "-tqq", copy};
+    LToolResult result = LRunTool(command, progress);
+    if (result.end == LToolEnd::Cancelled) return 1;
+    const std::string text = result.output + result.errorOutput;
+    bool garbage = text.find("bad CRC") != std::string::npos || text.find("invalid compressed data") != std::string::npos;
+    return garbage ? 2 : 0;
+}
+
+bool SameState(const struct stat& a, const struct stat& b) {
+    return LSameFile(a, b) && a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
+           a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+// Flushes the finished copy and gives it the archive's mode before it takes
+// the archive's place.
+bool PrepareReplacement(const char* copy, mode_t mode) {
+    int fd = open(copy, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = fchmod(fd, mode & 07777) == 0 && fsync(fd) == 0;
+    close(fd);
+    return ok;
+}
+
+}  // namespace
+
+std::int64_t ZipcloakTimeBudget(const char* path) {
+    struct stat st;
+    if (path == nullptr || stat(path, &st) != 0) return kDefaultBudgetMs;
+    if (st.st_size > kLargeArchiveBytes) return st.st_size / kBytesPerBudgetMs;
+    return kDefaultBudgetMs;
+}
+
+bool LZipcloakAcceptsPassword(const char* password, LShortString& error) {
+    if (password == nullptr || *password == 0) {
+        error.Set("Please enter a password");
+        return false;
+    }
+    if (std::strlen(password) > kZipcloakPasswordLimit) {
+        error.Format("The password is too long: zip encryption takes at most %d bytes.",
+                     static_cast<int>(kZipcloakPasswordLimit));
+        return false;
+    }
+    for (const char* c = password; *c; ++c) {
+        auto byte = static_cast<unsigned char>(*c);
+        if (byte < 0x20 || byte == 0x7F) {
+            error.Set("The password cannot contain control characters.");
+            return false;
+        }
+    }
+    return true;
+}
+
+LToolCommand LZipcloakCommand(const char* toolPath, const char* stagingFolder, const char* archivePath,
+                              bool decrypt) {
+    LToolCommand command;
+    command.argv.emplace_back(toolPath);
+    if (decrypt) command.argv.emplace_back("-d");
+    command.argv.emplace_back("-b");
+    command.argv.emplace_back(stagingFolder);
+    // A relative name that begins with '-' would be read as an option.
+    std::string archive = archivePath;
+    if (!archive.empty() && archive[0] == '-') archive.insert(0, "./");
+    command.argv.push_back(std::move(archive));
+    command.stdinMode = LStdinMode::Terminal;
+    return command;
+}
+
+const LToolResult& LZipcloakAnswerPrompts(LToolProcess& process, LWaitable& progress, const char* password) {
+    std::string answer = std::string(password) + "\n";
+    std::size_t answeredAtLength = std::string::npos;
+    std::int64_t answeredAt = 0;
+    while (process.Pump(progress, kPollStepMs) == 0) {
+        std::string_view tail = process.UnfinishedLine(LToolStream::Output);
+        while (!tail.empty() && (tail.back() == ' ' || tail.back() == '\t')) tail.remove_suffix(1);
+        bool prompt = false;
+        for (const char* p : kPrompts) prompt = prompt || tail.ends_with(p);
+        // While zipcloak has the echo on it is not reading yet, and what is
+        // typed would show in its output.
+        if (!prompt || process.TerminalEchoes()) continue;
+        std::size_t length = process.Result().output.size();
+        std::int64_t now = LMonotonicMs();
+        if (length == answeredAtLength && now - answeredAt < kReanswerMs) continue;
+        answeredAtLength = length;
+        answeredAt = now;
+        process.WriteInput(answer, progress);
+    }
+    std::fill(answer.begin(), answer.end(), '\0');
+    return process.Result();
+}
+
+LZipcloakVerdict LZipcloakJudge(const LToolResult& result, bool decrypt, LShortString& error) {
+    error.Set("");
+    std::string text = WithoutPrompts(result.output + result.errorOutput);
+    const char* generic =
+        decrypt ? "The password could not be removed from the archive." : "The password could not be added to the archive.";
+    if (result.end != LToolEnd::Exited || text.empty()) {
+        error.Set(generic);
+        return LZipcloakVerdict::Failed;
+    }
+    if (decrypt && text.find("wrong password") != std::string::npos) {
+        error.Set(kWrongPasswordText);
+        return LZipcloakVerdict::WrongPassword;
+    }
+    std::size_t marker = text.find(kToolErrorMarker);
+    if (marker != std::string::npos) {
+        error.Set(std::string_view(text).substr(marker));
+        return LZipcloakVerdict::Failed;
+    }
+    if (result.exitCode != 0) {
+        error.Format("%s (zipcloak exit status %d)", generic, result.exitCode);
+        return LZipcloakVerdict::Failed;
+    }
+    return LZipcloakVerdict::Done;
+}
+
+int LZipArchive::RunZipcloak(LWaitable& progress, const char* toolPassword, bool decrypt) {
+    errorText.Set("");
+    LShortString message;
+    if (!LZipcloakAcceptsPassword(toolPassword, message)) {
+        errorText = message.c_str();
+        return kArchiveFailed;
+    }
+    LShortString tool;
+    LString missing;
+    if (!LEnsureComponent("zipcloak3x64", tool, owner, &missing)) {
+        errorText.Set(missing.view());
+        return kArchiveFailed;
+    }
+    auto cancelled = [&]() {
+        progress.SetStatusText("Canceling ...", 0);
+        return kArchiveCancelled;
+    };
+    if (progress.IsSignalled()) return cancelled();
+
+    struct stat before;
+    if (stat(path.c_str(), &before) != 0 || !S_ISREG(before.st_mode)) {
+        errorText.Format("Failed to open \"%s\" for read operations", path.c_str());
+        return kArchiveFailed;
+    }
+    PreventSleepBegin(this);
+    struct SleepEnd {
+        ~SleepEnd() { PreventSleepEnd(); }
+    } sleepEnd;
+    if (decrypt && !PasswordOpensFirstEntry(path.c_str(), toolPassword)) {
+        errorText.Set(kWrongPasswordText);
+        return kArchiveFailed;
+    }
+
+    StagingFolder staging;
+    if (!staging.Create(path.c_str()) || !LCopyFileReplacing(path.c_str(), staging.Copy())) {
+        errorText.Format("Failed to write in the folder of \"%s\".", path.c_str());
+        return kArchiveFailed;
+    }
+    LToolProcess process;
+    LToolCommand command = LZipcloakCommand(tool.c_str(), staging.Folder(), staging.Copy(), decrypt);
+    command.timeoutMs = ZipcloakTimeBudget(path.c_str());
+    if (!RunShellCommandPiped(process, command)) {
+        errorText.Set("The zipcloak tool could not be started.");
+        return kArchiveFailed;
+    }
+    const LToolResult& result = LZipcloakAnswerPrompts(process, progress, toolPassword);
+    if (result.end == LToolEnd::Cancelled) return cancelled();
+    if (result.end == LToolEnd::TimedOut) {
+        errorText.Set("The zipcloak tool did not finish in time.");
+        return kArchiveFailed;
+    }
+    LZipcloakVerdict verdict = LZipcloakJudge(result, decrypt, message);
+    if (verdict != LZipcloakVerdict::Done) {
+        errorText = message.c_str();
+        return kArchiveFailed;
+    }
+    if (decrypt) {
+        int check = CheckDecryptedCopy(progress, staging.Copy());
+        if (check == 1) return cancelled();
+        if (check == 2) {
+            errorText.Set(kWrongPasswordText);
+            return kArchiveFailed;
+        }
+    }
+    // The archive is replaced only when nobody changed it meanwhile.
+    struct stat now;
+    if (stat(path.c_str(), &now) != 0 || !SameState(before, now)) {
+        errorText.Set("The archive was changed by another program while the password was being changed.");
+        return kArchiveFailed;
+    }
+    if (!PrepareReplacement(staging.Copy(), before.st_mode) || rename(staging.Copy(), path.c_str()) != 0) {
+        errorText.Format("Failed to write \"%s\".", path.c_str());
+        return kArchiveFailed;
+    }
+    hasPassword = !decrypt;
+    RefreshModificationTime();
+    return kArchiveDone;
+}
+
+int LZipArchive::AddPassword(LWaitable* progress, const char* newPassword) {
+    LWaitHandler nobody;
+    return RunZipcloak(progress ? *progress : nobody, newPassword, false);
+}
+
+int LZipArchive::RemovePassword(LWaitable* progress, const char* oldPassword) {
+    LWaitHandler nobody;
+    return RunZipcloak(progress ? *progress : nobody, oldPassword, true);
+}
+
+int LZipArchive::AddPasswordSilently(const char* newPassword) { return AddPassword(nullptr, newPassword); }
+
+int LZipArchive::RemovePasswordSilently(const char* oldPassword) { return RemovePassword(nullptr, oldPassword); }
