@@ -16,18 +16,6 @@ namespace {
 
 constexpr const char* kFolderName = "tessary";
 
-bool IsAbsolute(const char* path) { return path && path[0] == '/'; }
-
-// The XDG configuration folder: $XDG_CONFIG_HOME when it is absolute, else
-// ~/.config.
-std::string ConfigHome() {
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    if (IsAbsolute(config)) return config;
-    LShortString home;
-    if (!LGetHomeFolder(home)) return {};
-    return std::string(home.text) + "/.config";
-}
-
 // Holds flock on the domain's lock file for the lifetime of the object.
 class DomainLock {
 public:
@@ -116,8 +104,9 @@ LSettingsDomain& LSettingsDomain::ForId(const std::string& id) {
 }
 
 std::string LSettingsDomain::Folder() {
-    std::string config = ConfigHome();
-    return config.empty() ? config : config + "/" + kFolderName;
+    LShortString config;
+    GetConfigFolder(config);
+    return config.IsEmpty() ? std::string() : std::string(config.text) + "/" + kFolderName;
 }
 
 LSettingsDomain::~LSettingsDomain() {

@@ -1,7 +1,6 @@
 #include "foundation/system/LLaunchAtLogin.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
@@ -29,11 +28,9 @@ bool Fail(LShortString& dest) {
 }
 
 bool AutostartFolder(LShortString& dest) {
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    if (config && config[0] == '/') return PathJoin(dest, config, "autostart") || Fail(dest);
-    LShortString home;
-    if (!LGetHomeFolder(home)) return Fail(dest);
-    return PathJoin(dest, home.text, ".config/autostart") || Fail(dest);
+    LShortString config;
+    GetConfigFolder(config);
+    return (!config.IsEmpty() && PathJoin(dest, config.text, "autostart")) || Fail(dest);
 }
 
 std::string EntryText(const char* program) {

@@ -75,9 +75,12 @@ TEST(StandardFolders, ProgramFoldersAreInsideTheXdgFoldersAndPrivate) {
 TEST(StandardFolders, DefaultsWhenTheVariablesAreUnsetOrRelative) {
     ScopedTempDir fakeHome;
     ScopedEnv home("HOME", fakeHome.path().c_str());
+    ScopedEnv config("XDG_CONFIG_HOME", "relative/config");
     ScopedEnv cache("XDG_CACHE_HOME", nullptr);
     ScopedEnv data("XDG_DATA_HOME", "relative/data");
     LShortString path;
+    EXPECT_FALSE(GetConfigFolder(path));  // not made here
+    EXPECT_EQ(std::string(path.text), fakeHome / ".config");
     EXPECT_TRUE(GetCachesFolder(path));
     EXPECT_EQ(std::string(path.text), fakeHome / ".cache/tessary");
     EXPECT_EQ(ModeOf(fakeHome / ".cache"), 0700u);
