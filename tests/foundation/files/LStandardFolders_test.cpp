@@ -12,44 +12,11 @@
 #include "foundation/files/LFolders.h"
 #include "tests/support/TestEnvironment.h"
 
+using tessary::test::ModeOf;
+using tessary::test::ScopedEnv;
 using tessary::test::ScopedTempDir;
 using tessary::test::TestHome;
 using tessary::test::WriteFile;
-
-namespace {
-
-mode_t ModeOf(const std::string& path) {
-    struct stat st;
-    return lstat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
-}
-
-// Sets an environment variable for one scope.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) {
-            had_ = true;
-            old_ = old;
-        }
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (had_)
-            setenv(name_, old_.c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    bool had_ = false;
-    std::string old_;
-};
-
-}  // namespace
 
 TEST(StandardFolders, ProgramFoldersAreInsideTheXdgFoldersAndPrivate) {
     const std::string home = TestHome();

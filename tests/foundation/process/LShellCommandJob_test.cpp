@@ -15,6 +15,7 @@
 #include "tests/support/TestEnvironment.h"
 
 using tessary::test::ReadFile;
+using tessary::test::ScopedEnv;
 using tessary::test::ScopedTempDir;
 using tessary::test::WriteFile;
 
@@ -28,15 +29,6 @@ bool EndsWithin(int pid, int timeoutMs) {
     close(fd);
     return ended;
 }
-
-class ScopedPath {
-public:
-    explicit ScopedPath(const std::string& value) : old_(std::getenv("PATH")) { setenv("PATH", value.c_str(), 1); }
-    ~ScopedPath() { setenv("PATH", old_.c_str(), 1); }
-
-private:
-    std::string old_;
-};
 
 }  // namespace
 
@@ -92,7 +84,7 @@ TEST(PrivilegedRun, RunsTheToolByItsAbsolutePathUnderPkexec) {
                           "#!/bin/sh\nprintf '%s|' \"$@\" > \"$RECORD\"\n"
                           "[ -n \"$REFUSE\" ] && exit 126\nexec \"$@\"\n"));
     ASSERT_EQ(chmod((bin / "pkexec").c_str(), 0755), 0);
-    ScopedPath path(bin.path() + ":/usr/bin:/bin");
+    ScopedEnv path("PATH", (bin.path() + ":/usr/bin:/bin").c_str());
 
     LToolCommand copy{"cp", "-r", dir / "a b\"$(x)", dir / "copy"};
     copy.environment = {{"RECORD", record}};
@@ -113,7 +105,7 @@ TEST(PrivilegedRun, RunsTheToolByItsAbsolutePathUnderPkexec) {
     EXPECT_EQ(RunPrivileged(refused, true, &status), 1);
     EXPECT_EQ(status, -1);
 
-    ScopedPath noPkexec("/usr/bin:/bin");
+    ScopedEnv noPkexec("PATH", "/usr/bin:/bin");
     EXPECT_EQ(RunPrivileged(copy, true, &status), 2);
     EXPECT_EQ(RunPrivileged(copy, false, &status), 2);
 }

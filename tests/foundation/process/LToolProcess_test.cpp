@@ -22,6 +22,7 @@
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/ToolRunner.h"
 
+using tessary::test::PathExists;
 using tessary::test::ReadFile;
 using tessary::test::RunTool;
 using tessary::test::ScopedTempDir;
@@ -36,11 +37,6 @@ struct LineCollector final : LToolOutputSink {
     }
     std::vector<std::string> output, error;
 };
-
-bool Exists(const std::string& path) {
-    struct stat info {};
-    return lstat(path.c_str(), &info) == 0;
-}
 
 // True when no process with this id exists any more (not even a zombie).
 bool ProcessIsGone(int pid) { return kill(pid, 0) == -1 && errno == ESRCH; }
@@ -84,8 +80,8 @@ TEST(ToolRunner, HostileNamesReachTheToolLiterallyAndRunNothing) {
     for (const std::string& name : names) {
         EXPECT_NE(listing.output.find("Path = " + name + "\n"), std::string::npos) << name;
     }
-    EXPECT_FALSE(Exists(dir / "PWNED"));
-    EXPECT_FALSE(Exists("PWNED"));
+    EXPECT_FALSE(PathExists(dir / "PWNED"));
+    EXPECT_FALSE(PathExists("PWNED"));
 }
 
 TEST(ToolRunner, CancellingALongCompressionLeavesNoChildAndNoZombie) {
