@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "foundation/files/LBundle.h"
 #include "foundation/files/LBundleVersion.h"
@@ -12,6 +13,7 @@
 #include "foundation/files/LFolders.h"
 #include "tests/support/TestEnvironment.h"
 
+using tessary::test::MakeFolders;
 using tessary::test::ModeOf;
 using tessary::test::ScopedEnv;
 using tessary::test::ScopedTempDir;
@@ -103,6 +105,22 @@ TEST(Bundle, PathsFollowTheExecutable) {
     EXPECT_EQ(std::string(resources.text), std::string(prefix.text) + "/share/tessary/resources");
     ASSERT_TRUE(LGetBundleLibraryPath(library));
     EXPECT_EQ(std::string(library.text), std::string(prefix.text) + "/lib/tessary");
+}
+
+TEST(Bundle, ExecutablePathFromAProcFolder) {
+    ScopedTempDir proc;
+    MakeFolders(proc / "self");
+    const std::string fits = "/opt/tessary/bin/" + std::string(230, 'x');
+    const std::string tooLong = fits + std::string(20, 'y');
+    LShortString exe("stale");
+    ASSERT_EQ(symlink(fits.c_str(), (proc / "self/exe").c_str()), 0);
+    EXPECT_TRUE(LGetExecutablePath(exe, proc.path().c_str()));
+    EXPECT_EQ(std::string(exe.text), fits);
+    ASSERT_EQ(unlink((proc / "self/exe").c_str()), 0);
+    ASSERT_EQ(symlink(tooLong.c_str(), (proc / "self/exe").c_str()), 0);
+    EXPECT_FALSE(LGetExecutablePath(exe, proc.path().c_str())) << "not cut";
+    EXPECT_STREQ(exe.text, "");
+    EXPECT_FALSE(LGetExecutablePath(exe, (proc / "missing").c_str()));
 }
 
 TEST(Bundle, VersionText) {
