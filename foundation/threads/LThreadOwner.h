@@ -43,9 +43,6 @@ public:
     int WaitForStop(int timeoutMs) override;
     int WaitForStopOrSignal(const LSignalObject& signal, int timeoutMs) override;
     int WaitForStopOrFds(LPollSet* set, int timeoutMs) override;
-    int WaitForStopForever() override;
-    int WaitForStopOrSignalForever(const LSignalObject& signal) override;
-    int WaitForStopOrFdsForever(LPollSet* set) override;
     void ReportError(const char*) override {}
     void SetStatusText(const char*, int) override {}
     void SetProgress(double) override {}
