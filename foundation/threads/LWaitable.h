@@ -53,3 +53,13 @@ public:
     virtual void SetIndeterminate() = 0;
     virtual void SetDeterminate() = 0;
 };
+
+// The base of the waitables that show nothing: the progress sink is empty.
+class LSilentWaitable : public LWaitable {
+public:
+    void ReportError(const char*) override {}
+    void SetStatusText(const char*, int) override {}
+    void SetProgress(double) override {}
+    void SetIndeterminate() override {}
+    void SetDeterminate() override {}
+};
