@@ -11,10 +11,7 @@
 
 #include "tests/support/TestEnvironment.h"
 
-using tessary::test::PathExists;
-using tessary::test::ReadFile;
-using tessary::test::ScopedTempDir;
-using tessary::test::WriteFile;
+using namespace tessary::test;
 
 namespace {
 

@@ -9,12 +9,7 @@
 #include "foundation/files/LFileLock.h"
 #include "tests/support/TestEnvironment.h"
 
-using tessary::test::IsFolder;
-using tessary::test::ModeOf;
-using tessary::test::PathExists;
-using tessary::test::ReadFile;
-using tessary::test::ScopedTempDir;
-using tessary::test::WriteFile;
+using namespace tessary::test;
 
 namespace {
 

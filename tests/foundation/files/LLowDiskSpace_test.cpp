@@ -18,10 +18,7 @@
 #include "foundation/system/LApplications.h"
 #include "tests/support/TestEnvironment.h"
 
-using tessary::test::PathExists;
-using tessary::test::ReadFile;
-using tessary::test::ScopedTempDir;
-using tessary::test::WriteFile;
+using namespace tessary::test;
 
 namespace {
 

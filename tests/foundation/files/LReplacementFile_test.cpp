@@ -10,11 +10,7 @@
 #include "foundation/files/LFileBasics.h"
 #include "tests/support/TestEnvironment.h"
 
-using tessary::test::FolderEntries;
-using tessary::test::ModeOf;
-using tessary::test::ReadFile;
-using tessary::test::ScopedTempDir;
-using tessary::test::WriteFile;
+using namespace tessary::test;
 
 namespace {
 

@@ -13,12 +13,7 @@
 #include "foundation/files/LFolders.h"
 #include "tests/support/TestEnvironment.h"
 
-using tessary::test::MakeFolders;
-using tessary::test::ModeOf;
-using tessary::test::ScopedEnv;
-using tessary::test::ScopedTempDir;
-using tessary::test::TestHome;
-using tessary::test::WriteFile;
+using namespace tessary::test;
 
 TEST(StandardFolders, ProgramFoldersAreInsideTheXdgFoldersAndPrivate) {
     const std::string home = TestHome();

@@ -12,11 +12,7 @@
 #include "foundation/interaction/LHeadlessProgress.h"
 #include "tests/support/TestEnvironment.h"
 
-using tessary::test::PathExists;
-using tessary::test::ReadFile;
-using tessary::test::ScopedTempDir;
-using tessary::test::TestHome;
-using tessary::test::WriteFile;
+using namespace tessary::test;
 
 namespace {
 

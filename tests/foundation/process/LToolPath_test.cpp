@@ -8,9 +8,7 @@
 
 #include "tests/support/TestEnvironment.h"
 
-using tessary::test::ScopedEnv;
-using tessary::test::ScopedTempDir;
-using tessary::test::WriteFile;
+using namespace tessary::test;
 
 TEST(ResolveToolPath, AbsoluteNamesStayAndPlainNamesAreSearchedOnPath) {
     ScopedTempDir first, second;

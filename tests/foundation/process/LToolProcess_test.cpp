@@ -22,12 +22,7 @@
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/ToolRunner.h"
 
-using tessary::test::PathExists;
-using tessary::test::ReadFile;
-using tessary::test::RunTool;
-using tessary::test::ScopedTempDir;
-using tessary::test::ToolRunRecorder;
-using tessary::test::WriteFile;
+using namespace tessary::test;
 
 namespace {
 

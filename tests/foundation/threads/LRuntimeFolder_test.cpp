@@ -8,10 +8,7 @@
 
 #include "tests/support/TestEnvironment.h"
 
-using tessary::test::MakeFolders;
-using tessary::test::ModeOf;
-using tessary::test::ScopedEnv;
-using tessary::test::ScopedTempDir;
+using namespace tessary::test;
 
 TEST(RuntimeFolder, RuntimeDirOrRunInTheCachesFolderMadePrivate) {
     ScopedTempDir dir;
