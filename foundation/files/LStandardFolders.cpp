@@ -144,6 +144,10 @@ bool GetConfigFolder(LShortString& dest) {
     return XdgBase(dest, "XDG_CONFIG_HOME", ".config") && LFolderExists(dest.text);
 }
 
+bool GetDataFolder(LShortString& dest) {
+    return XdgBase(dest, "XDG_DATA_HOME", ".local/share") && LFolderExists(dest.text);
+}
+
 bool GetCachesFolder(LShortString& dest) { return PrivateFolderBelow(dest, "XDG_CACHE_HOME", ".cache", "tessary"); }
 
 bool GetAppSupportFolder(LShortString& dest) {

@@ -50,6 +50,8 @@ TEST(StandardFolders, DefaultsWhenTheVariablesAreUnsetOrRelative) {
     EXPECT_EQ(ModeOf(fakeHome / ".cache"), 0700u);
     EXPECT_TRUE(GetAppSupportFolder(path));
     EXPECT_EQ(std::string(path.text), fakeHome / ".local/share/Tessary");
+    EXPECT_TRUE(GetDataFolder(path));
+    EXPECT_EQ(std::string(path.text), fakeHome / ".local/share");
     GetTrashFolder(path);
     EXPECT_EQ(std::string(path.text), fakeHome / ".local/share/Trash");
 }
