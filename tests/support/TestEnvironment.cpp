@@ -1,5 +1,6 @@
 #include "tests/support/TestEnvironment.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <dirent.h>
 #include <cstdlib>
@@ -9,7 +10,10 @@
 #include <sstream>
 #include <stdexcept>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
+
+#include "foundation/threads/LPollWait.h"
 
 namespace tessary::test {
 
@@ -121,6 +125,15 @@ void MakeFolders(const std::string& path) {
     for (std::string::size_type i = 1; i <= path.size(); ++i) {
         if (i == path.size() || path[i] == '/') mkdir(path.substr(0, i).c_str(), 0700);
     }
+}
+
+bool ProcessEndsWithin(int pid, int timeoutMs) {
+    int fd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    if (fd < 0) return errno == ESRCH;
+    // A process's descriptor becomes readable once it has exited.
+    bool ended = LWaitForStopFd(fd, timeoutMs);
+    close(fd);
+    return ended;
 }
 
 bool WriteFile(const std::string& path, const std::string& bytes) {

@@ -65,6 +65,10 @@ std::set<std::string> FolderEntries(const std::string& folder);
 // Makes the folders of a path, missing parents included (0700).
 void MakeFolders(const std::string& path);
 
+// Waits up to the time for the process to end (a zombie has ended); true at
+// once when there is no such process.
+bool ProcessEndsWithin(int pid, int timeoutMs);
+
 // Writes a file with the given bytes, creating nothing else; answers success.
 bool WriteFile(const std::string& path, const std::string& bytes);
 // Reads a whole file; answers an empty string when it cannot be read.

@@ -7,7 +7,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <string>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include "foundation/process/LPrivilegedRun.h"
@@ -15,19 +14,6 @@
 #include "tests/support/TestEnvironment.h"
 
 using namespace tessary::test;
-
-namespace {
-
-// Waits up to the time for the process to end (and be reaped by its parent).
-bool EndsWithin(int pid, int timeoutMs) {
-    int fd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
-    if (fd < 0) return errno == ESRCH;
-    bool ended = LWaitForStopFd(fd, timeoutMs);
-    close(fd);
-    return ended;
-}
-
-}  // namespace
 
 TEST(ShellCommandJob, AnswersTheStatusOrStopsAndEndsTheCommand) {
     ScopedTempDir dir;
@@ -69,7 +55,7 @@ TEST(ShellCommandJob, ATimedOutCommandIsEndedAndReaped) {
     EXPECT_EQ(RunShellCommandDetached(nullptr, command, 1000, nullptr), 2);
     int pid = std::atoi(ReadFile(pidFile).c_str());
     ASSERT_GT(pid, 0);
-    EXPECT_TRUE(EndsWithin(pid, 10000));
+    EXPECT_TRUE(ProcessEndsWithin(pid, 10000));
 }
 
 TEST(PrivilegedRun, RunsTheToolByItsAbsolutePathUnderPkexec) {

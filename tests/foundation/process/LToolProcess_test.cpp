@@ -355,7 +355,7 @@ TEST(ToolRunner, AChildLeftBehindByTheToolDoesNotHoldTheRunOpen) {
     lines >> leftBehind >> bye;
     EXPECT_EQ(bye, "bye");
     ASSERT_GT(leftBehind, 0);
-    // Killed with the tool's group: gone, or a zombie waiting for its new parent.
-    std::string stat = ReadFile("/proc/" + std::to_string(leftBehind) + "/stat");
-    EXPECT_TRUE(stat.empty() || stat.find(") Z ") != std::string::npos) << stat;
+    // Killed with the tool's group: its output closed as its exit began, which
+    // ends a moment later (then it is gone, or a zombie of its new parent).
+    EXPECT_TRUE(ProcessEndsWithin(leftBehind, 10000));
 }
