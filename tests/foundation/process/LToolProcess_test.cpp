@@ -336,6 +336,28 @@ TEST(ToolRunner, ZipcloakGetsItsPasswordOnATerminal) {
     EXPECT_NE(RunTool({"unzip", "-P", "wrong", "-t", "x.zip"}, dir.path()).exitCode, 0);
 }
 
+// Tools that read a secret turn the terminal's echo off with a flush of its
+// input, which swallows whatever was typed before; some print the prompt
+// first. This one does so a while after each prompt, once from the echo off
+// the runner starts with and once from the echo on it leaves behind.
+TEST(ToolRunner, TerminalAnswersWaitForTheFlushThatTurnsTheEchoOff) {
+    const std::string script =
+        "use POSIX; $| = 1; my $t = POSIX::Termios->new;"
+        "sub echo { $t->getattr(0); my $l = $t->getlflag;"
+        "  $t->setlflag($_[0] ? $l | ECHO : $l & ~ECHO); $t->setattr(0, TCSAFLUSH) }"
+        "sub ask { print $_[0]; select(undef, undef, undef, 0.3); echo(0);"
+        "  my $s = <STDIN>; echo(1); print \"\\n\"; return $s }"
+        "my $a = ask('Enter password: '); my $b = ask('Verify password: ');"
+        "print $a eq $b ? 'same ' : 'differ ', length($a), \"\\n\";";
+    LToolCommand command{"perl", "-e", script};
+    command.stdinMode = LStdinMode::Terminal;
+    command.answers = {{"password:", "s3cret"}};
+    command.timeoutMs = 10000;
+    LToolResult result = RunToEnd(command);
+    ASSERT_TRUE(result.ExitedWith(0)) << result.output;
+    EXPECT_EQ(result.output, "Enter password: \nVerify password: \nsame 7\n");
+}
+
 TEST(ToolRunner, CaptureOutputCollectsStandardOutput) {
     LString text("stale");
     EXPECT_TRUE(RunShellCommandCaptureOutput(text, {"true"}));
