@@ -21,7 +21,6 @@
 #include "foundation/files/LReplacementFile.h"
 #include "foundation/power/LSleepPrevention.h"
 #include "foundation/process/LRunShellCommand.h"
-#include "foundation/threads/LPollWait.h"
 #include "foundation/threads/LWaitHandler.h"
 #include "foundation/threads/LWaitable.h"
 
@@ -30,9 +29,6 @@ namespace {
 constexpr std::int64_t kDefaultBudgetMs = 60000;
 constexpr std::int64_t kLargeArchiveBytes = 300004999;
 constexpr std::int64_t kBytesPerBudgetMs = 5000;
-constexpr int kPollStepMs = 100;
-// How long a prompt may wait after its answer before it is answered again.
-constexpr std::int64_t kReanswerMs = 300;
 
 constexpr const char* kWrongPasswordText = "The password entered is not valid for this archive.";
 constexpr const char* kToolErrorMarker = "zipcloak error:";
@@ -164,7 +160,7 @@ bool LZipcloakAcceptsPassword(const char* password, LShortString& error) {
 }
 
 LToolCommand LZipcloakCommand(const char* toolPath, const char* stagingFolder, const char* archivePath,
-                              bool decrypt) {
+                              const char* password, bool decrypt) {
     LToolCommand command;
     command.argv.emplace_back(toolPath);
     if (decrypt) command.argv.emplace_back("-d");
@@ -175,30 +171,8 @@ LToolCommand LZipcloakCommand(const char* toolPath, const char* stagingFolder, c
     if (!archive.empty() && archive[0] == '-') archive.insert(0, "./");
     command.argv.push_back(std::move(archive));
     command.stdinMode = LStdinMode::Terminal;
+    for (const char* prompt : kPrompts) command.answers.push_back({prompt, password});
     return command;
-}
-
-const LToolResult& LZipcloakAnswerPrompts(LToolProcess& process, LWaitable& progress, const char* password) {
-    std::string answer = std::string(password) + "\n";
-    std::size_t answeredAtLength = std::string::npos;
-    std::int64_t answeredAt = 0;
-    while (process.Pump(progress, kPollStepMs) == 0) {
-        std::string_view tail = process.UnfinishedLine(LToolStream::Output);
-        while (!tail.empty() && (tail.back() == ' ' || tail.back() == '\t')) tail.remove_suffix(1);
-        bool prompt = false;
-        for (const char* p : kPrompts) prompt = prompt || tail.ends_with(p);
-        // While zipcloak has the echo on it is not reading yet, and what is
-        // typed would show in its output.
-        if (!prompt || process.TerminalEchoes()) continue;
-        std::size_t length = process.Result().output.size();
-        std::int64_t now = LMonotonicMs();
-        if (length == answeredAtLength && now - answeredAt < kReanswerMs) continue;
-        answeredAtLength = length;
-        answeredAt = now;
-        process.WriteInput(answer, progress);
-    }
-    std::fill(answer.begin(), answer.end(), '\0');
-    return process.Result();
 }
 
 LZipcloakVerdict LZipcloakJudge(const LToolResult& result, bool decrypt, LShortString& error) {
@@ -265,13 +239,17 @@ int LZipArchive::RunZipcloak(LWaitable& progress, const char* toolPassword, bool
         return kArchiveFailed;
     }
     LToolProcess process;
-    LToolCommand command = LZipcloakCommand(tool.c_str(), staging.Folder(), staging.Copy(), decrypt);
-    command.timeoutMs = ZipcloakTimeBudget(path.c_str());
-    if (!RunShellCommandPiped(process, command)) {
-        errorText.Set("The zipcloak tool could not be started.");
-        return kArchiveFailed;
+    {
+        LToolCommand command = LZipcloakCommand(tool.c_str(), staging.Folder(), staging.Copy(), toolPassword, decrypt);
+        command.timeoutMs = ZipcloakTimeBudget(path.c_str());
+        bool started = RunShellCommandPiped(process, command);
+        for (LToolPromptAnswer& rule : command.answers) std::fill(rule.answer.begin(), rule.answer.end(), '\0');
+        if (!started) {
+            errorText.Set("The zipcloak tool could not be started.");
+            return kArchiveFailed;
+        }
     }
-    const LToolResult& result = LZipcloakAnswerPrompts(process, progress, toolPassword);
+    const LToolResult& result = process.Wait(progress);
     if (result.end == LToolEnd::Cancelled) return cancelled();
     if (result.end == LToolEnd::TimedOut) {
         errorText.Set("The zipcloak tool did not finish in time.");

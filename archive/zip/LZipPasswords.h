@@ -4,15 +4,14 @@
 //
 // zipcloak reads the password only from a terminal, twice when encrypting
 // ("Enter password:", "Verify password:"), once when decrypting. The tool
-// runs on a pseudo-terminal and the password is typed in when a prompt shows,
-// so it never appears in an argument vector. Its own line reader takes at
+// runner gives it a pseudo-terminal and answers both prompts there, so the
+// password never appears in an argument vector. Its own line reader takes at
 // most 80 bytes and the terminal would act on control characters, so
 // passwords that break either rule are refused before the tool runs.
 
 #include <cstdint>
 
 #include "foundation/process/LToolCommand.h"
-#include "foundation/process/LToolProcess.h"
 #include "foundation/text/LString.h"
 
 // The longest password zipcloak reads.
@@ -27,15 +26,9 @@ bool LZipcloakAcceptsPassword(const char* password, LShortString& error);
 
 // The command of one run: the tool with "-d" when decrypting, "-b" and the
 // staging folder (where it keeps its temporary file), and the archive, on a
-// pseudo-terminal. It holds no password.
+// pseudo-terminal whose prompts the password answers.
 LToolCommand LZipcloakCommand(const char* toolPath, const char* stagingFolder, const char* archivePath,
-                              bool decrypt);
-
-// Drives a started zipcloak run to its end through the waitable (100 ms
-// steps), typing the password whenever a prompt shows. zipcloak discards
-// what was typed before it turned the terminal's echo off, so a prompt that
-// is still waiting a while after its answer is answered again.
-const LToolResult& LZipcloakAnswerPrompts(LToolProcess& process, LWaitable& progress, const char* password);
+                              const char* password, bool decrypt);
 
 enum class LZipcloakVerdict { Done, Failed, WrongPassword };
 

@@ -91,13 +91,6 @@ const std::string& LToolProcess::UnfinishedLine(LToolStream stream) const {
     return splitters_[stream == LToolStream::Output ? 0 : 1].UnfinishedLine();
 }
 
-bool LToolProcess::TerminalEchoes() const {
-    // The terminal's settings read through its controlling side are the ones
-    // the tool sets.
-    termios settings{};
-    return terminal_ && inputFd_ >= 0 && tcgetattr(inputFd_, &settings) == 0 && (settings.c_lflag & ECHO) != 0;
-}
-
 void LToolProcess::FailStart(int error) {
     result_.end = LToolEnd::FailedToStart;
     result_.error = error;

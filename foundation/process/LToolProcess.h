@@ -72,9 +72,6 @@ public:
     const LToolResult& Result() const { return result_; }
     // The output after the last line break (a prompt waiting for its answer).
     const std::string& UnfinishedLine(LToolStream stream) const;
-    // Terminal mode: true while the tool has the terminal's echo turned on,
-    // so that input written now would show in its output.
-    bool TerminalEchoes() const;
 
 private:
     bool SpawnWithPipes(char* const* argv, char* const* envp);

@@ -150,12 +150,14 @@ TEST(ZipPasswords, TimeBudgetGrowsOnlyForLargeArchives) {
     }
 }
 
-TEST(ZipPasswords, CommandRunsOnATerminalWithoutThePassword) {
-    LToolCommand add = LZipcloakCommand("/usr/bin/zipcloak", "/x/.stage", "/x/a.zip", false);
+TEST(ZipPasswords, CommandKeepsThePasswordForTheTerminal) {
+    LToolCommand add = LZipcloakCommand("/usr/bin/zipcloak", "/x/.stage", "/x/a.zip", "pw", false);
     EXPECT_EQ(add.argv, (std::vector<std::string>{"/usr/bin/zipcloak", "-b", "/x/.stage", "/x/a.zip"}));
     EXPECT_EQ(add.stdinMode, LStdinMode::Terminal);
-    EXPECT_TRUE(add.answers.empty());
-    LToolCommand remove = LZipcloakCommand("/usr/bin/zipcloak", "stage", "-a.zip", true);
+    ASSERT_EQ(add.answers.size(), 2u);
+    EXPECT_EQ(add.answers[0].prompt, "Enter password:");
+    EXPECT_EQ(add.answers[1].prompt, "Verify password:");
+    LToolCommand remove = LZipcloakCommand("/usr/bin/zipcloak", "stage", "-a.zip", "pw", true);
     EXPECT_EQ(remove.argv, (std::vector<std::string>{"/usr/bin/zipcloak", "-d", "-b", "stage", "./-a.zip"}));
 }
 
