@@ -58,9 +58,6 @@ constexpr std::size_t kCopyBlock = 1 << 20;
 constexpr std::uint32_t kSplitMarker = 0x08074b50;
 constexpr std::uint32_t kSinglePartMarker = 0x30304b50;
 
-constexpr const char* kCorruptText = "Corrupt file.";
-constexpr const char* kCanceledText = "Operation canceled.";
-constexpr const char* kOpenForWriteText = "Failed to open file for write operations";
 
 bool SameFileAs(const struct stat& source, const char* path) {
     struct stat st;
@@ -92,7 +89,7 @@ public:
             return false;
         }
         if (!OpenNextSplitPart(fd_, path_, folder_, title_, partNumber_, inPart_)) {
-            error_ = kOpenForWriteText;
+            error_ = kZipSplitOpenForWriteText;
             return false;
         }
         created_.emplace_back(path_.c_str());
@@ -196,13 +193,13 @@ int LZipWriteSplitArchive(LWaitable* progress, const char* sourcePath, const cha
     }
     LShortString lastPath;
     if (!lastPath.Format("%s/%s.zip", folder, title)) {
-        errorText.Set(kOpenForWriteText);
+        errorText.Set(kZipSplitOpenForWriteText);
         return kWorkerFailed;
     }
     std::uint8_t record[kZipEndRecordSize];
     LZipEndInfo end;
     if (!LZipReadEndOfCentralDirectory(sourcePath, record, &end)) {
-        errorText.Set(kCorruptText);
+        errorText.Set(kZipSplitCorruptText);
         return kWorkerFailed;
     }
     if (end.thisDisk != 0) {
@@ -211,7 +208,7 @@ int LZipWriteSplitArchive(LWaitable* progress, const char* sourcePath, const cha
     }
     LZipDirectory directory;
     if (!LZipReadCentralDirectory(directory, sourcePath)) {
-        errorText.Set(kCorruptText);
+        errorText.Set(kZipSplitCorruptText);
         return kWorkerFailed;
     }
     int fd = LZipOpenArchiveFile(sourcePath, false);
@@ -247,7 +244,7 @@ int LZipWriteSplitArchive(LWaitable* progress, const char* sourcePath, const cha
         LZipRecord local;
         if (span.start >= directoryStart || !LZipReadRecord(source, position, local) ||
             local.signature != kZipLocalHeaderSignature || position > span.end) {
-            errorText.Set(kCorruptText);
+            errorText.Set(kZipSplitCorruptText);
             return kWorkerFailed;
         }
         span.headerSize = position - span.start;
@@ -264,7 +261,7 @@ int LZipWriteSplitArchive(LWaitable* progress, const char* sourcePath, const cha
         return kWorkerFailed;
     };
     auto cancelled = [&]() {
-        errorText.Set(kCanceledText);
+        errorText.Set(kZipSplitCanceledText);
         return kWorkerCancelled;
     };
     if (!parts.NextPart()) return failed();
@@ -304,7 +301,7 @@ int LZipWriteSplitArchive(LWaitable* progress, const char* sourcePath, const cha
                                      [](const Span& s, std::uint64_t offset) { return s.start < offset; });
         header.clear();
         if (!LZipAppendCentralHeader(header, entry, span->newOffset, span->newDisk)) {
-            errorText.Set(kCorruptText);
+            errorText.Set(kZipSplitCorruptText);
             return kWorkerFailed;
         }
         std::uint32_t diskBefore = parts.Disk();

@@ -12,6 +12,11 @@
 
 class LWaitable;
 
+// Messages of the writer and of LZipArchive::CombineSplitParts.
+inline constexpr const char* kZipSplitCorruptText = "Corrupt file.";
+inline constexpr const char* kZipSplitCanceledText = "Operation canceled.";
+inline constexpr const char* kZipSplitOpenForWriteText = "Failed to open file for write operations";
+
 // The smallest part the writer makes: every local header must fit one part.
 inline constexpr std::uint64_t kZipMinimumSplitPartSize = 65536;
 // The largest: offsets inside a part stay 32-bit values.

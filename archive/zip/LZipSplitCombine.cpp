@@ -21,6 +21,7 @@
 
 #include "archive/zip/LZipArchive.h"
 #include "archive/zip/LZipEndRecord.h"
+#include "archive/zip/LZipSplit.h"
 #include "archive/zip/LZipSplitRecords.h"
 #include "archive/zip/LZipVolumes.h"
 #include "foundation/files/LFileBasics.h"
@@ -39,9 +40,6 @@ constexpr std::size_t kCopyBlock = 1 << 20;
 constexpr std::size_t kTitleLimit = 160;
 constexpr std::size_t kCancelPollInterval = 256;
 
-constexpr const char* kCorruptText = "Corrupt file.";
-constexpr const char* kCanceledText = "Operation canceled.";
-constexpr const char* kOpenForWriteText = "Failed to open file for write operations";
 
 // Identifies the files of the set as they are now: a combined file made from
 // them is reused only while this stays the same.
@@ -169,13 +167,13 @@ bool LZipArchive::CombineSplitParts(LWaitable* progress, const char* archivePath
     std::uint8_t record[kZipEndRecordSize];
     LZipEndInfo end;
     if (!LZipReadEndOfCentralDirectory(archivePath, record, &end) || end.thisDisk == 0) {
-        error.Set(kCorruptText);
+        error.Set(kZipSplitCorruptText);
         return false;
     }
     std::vector<std::string> parts;
     LShortString base;
     if (!LZipSplitPartBase(base, archivePath)) {
-        error.Set(kCorruptText);
+        error.Set(kZipSplitCorruptText);
         return false;
     }
     for (std::uint32_t n = 1; n <= end.thisDisk; ++n) {
@@ -211,17 +209,17 @@ bool LZipArchive::CombineSplitParts(LWaitable* progress, const char* archivePath
 
     LZipVolumeSet volumes;
     if (!volumes.Open(archivePath, end.thisDisk)) {
-        error.Set(kCorruptText);
+        error.Set(kZipSplitCorruptText);
         return false;
     }
     CombinedDirectory directory(volumes, progress);
     int read = LZipReadCentralDirectoryInto(directory, archivePath);
     if (directory.cancelled) {
-        error.Set(kCanceledText);
+        error.Set(kZipSplitCanceledText);
         return false;
     }
     if (read != 0 || directory.corrupt) {
-        error.Set(kCorruptText);
+        error.Set(kZipSplitCorruptText);
         return false;
     }
     std::uint64_t dataEnd = directory.firstHeader;
@@ -235,7 +233,7 @@ bool LZipArchive::CombineSplitParts(LWaitable* progress, const char* archivePath
 
     CombinedOutput output;
     if (!(useOutput ? output.CreateReplacing(outputPath.c_str()) : output.CreateTemporary(archivePath))) {
-        error.Set(kOpenForWriteText);
+        error.Set(kZipSplitOpenForWriteText);
         return false;
     }
     int out = output.Descriptor();
@@ -243,7 +241,7 @@ bool LZipArchive::CombineSplitParts(LWaitable* progress, const char* archivePath
     const double total = static_cast<double>(volumes.Size());
     for (std::uint64_t at = 0; at < dataEnd;) {
         if (progress && progress->IsSignalled()) {
-            error.Set(kCanceledText);
+            error.Set(kZipSplitCanceledText);
             return false;
         }
         std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kCopyBlock, dataEnd - at));
@@ -265,7 +263,7 @@ bool LZipArchive::CombineSplitParts(LWaitable* progress, const char* archivePath
 
     if (progress) progress->SetStatusText("Adjusting file headers...", 1);
     if (progress && progress->IsSignalled()) {
-        error.Set(kCanceledText);
+        error.Set(kZipSplitCanceledText);
         return false;
     }
     LZipEndFields fields;
