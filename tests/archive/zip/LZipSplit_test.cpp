@@ -12,7 +12,9 @@
 
 #include "archive/LArchiveBase.h"
 #include "archive/zip/LZipArchive.h"
+#include "archive/zip/LZipDirectory.h"
 #include "archive/zip/LZipEndRecord.h"
+#include "archive/zip/LZipSplitRecords.h"
 #include "foundation/files/LStandardFolders.h"
 #include "foundation/interaction/LHeadlessProgress.h"
 #include "tests/archive/zip/ZipTestSupport.h"
@@ -347,4 +349,65 @@ TEST(ZipSplitParts, WriterRefusalsAndCancelLeaveNoParts) {
         EXPECT_FALSE(fs::exists(dir / "out.z01")) << c.what;
         EXPECT_EQ(ReadFile(dir / "out.zip"), "previous") << c.what;
     }
+}
+
+// Rebuilt central headers and end records move values that outgrow their
+// fields into the zip64 blocks, where readers take them from.
+TEST(ZipSplitParts, RebuiltRecordsCarryLargeValuesInZip64Blocks) {
+    ScopedTempDir dir;
+    SetFiles set(dir / "files", {1000});
+    Zip(set, dir / "plain.zip", {"-fz"});
+    LZipDirectory directory;
+    ASSERT_TRUE(LZipReadCentralDirectory(directory, (dir / "plain.zip").c_str()));
+    const LZipDirectoryEntry& entry = directory.At(0);
+
+    struct Case {
+        std::uint64_t offset;
+        std::uint32_t disk;
+        bool offsetField;  // the value fits the header's own field
+        bool diskField;
+    };
+    for (Case c : {Case{100, 2, true, true}, Case{5ull << 30, 0, false, true}, Case{7ull << 30, 70000, false, false}}) {
+        std::string bytes;
+        ASSERT_TRUE(LZipAppendCentralHeader(bytes, entry, c.offset, c.disk));
+        ASSERT_TRUE(WriteFile(dir / "header", bytes));
+        int fd = open((dir / "header").c_str(), O_RDONLY | O_CLOEXEC);
+        LZipFileSource source(fd);
+        std::uint64_t position = 0;
+        LZipRecord record;
+        ASSERT_TRUE(LZipReadRecord(source, position, record));
+        close(fd);
+        EXPECT_EQ(position, bytes.size());
+        EXPECT_EQ(record.name, entry.name);
+        EXPECT_EQ(record.localHeaderOffset, c.offset);
+        EXPECT_EQ(record.diskNumber, c.disk);
+        EXPECT_EQ(record.compressedSize, entry.compressedSize);
+        EXPECT_EQ(record.uncompressedSize, entry.uncompressedSize);
+        EXPECT_EQ(LZipGet32(record.fixed + 42) != 0xFFFFFFFFu, c.offsetField);
+        EXPECT_EQ(LZipGet16(record.fixed + 34) != 0xFFFF, c.diskField);
+    }
+
+    LZipEndFields fields;
+    fields.thisDisk = 3;
+    fields.directoryDisk = 2;
+    fields.entriesOnThisDisk = 70000;
+    fields.totalEntries = 80000;
+    fields.directorySize = 5ull << 30;
+    fields.directoryOffset = 6ull << 30;
+    fields.comment = "comment";
+    std::string records;
+    LZipAppendEndRecords(records, fields);
+    EXPECT_EQ(records.size(), LZipEndRecordsSize(fields));
+    ASSERT_TRUE(WriteFile(dir / "end", records));
+    std::uint8_t record[kZipEndRecordSize];
+    LZipEndInfo end;
+    ASSERT_TRUE(LZipReadEndOfCentralDirectory((dir / "end").c_str(), record, &end));
+    EXPECT_TRUE(end.zip64);
+    EXPECT_EQ(end.thisDisk, 3u);
+    EXPECT_EQ(end.directoryDisk, 2u);
+    EXPECT_EQ(end.entriesOnDisk, 70000u);
+    EXPECT_EQ(end.totalEntries, 80000u);
+    EXPECT_EQ(end.directorySize, 5ull << 30);
+    EXPECT_EQ(end.directoryOffset, 6ull << 30);
+    EXPECT_EQ(LZipReadArchiveComment((dir / "end").c_str(), end), "comment");
 }
