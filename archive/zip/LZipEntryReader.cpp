@@ -116,22 +116,37 @@ int LZipEntryReader::Read(const LZipDirectoryEntry& entry, const char* password,
     std::uint64_t diskStart = 0;
     if (!volumes_.DiskStart(entry.diskNumber, diskStart)) return UNZ_BADZIPFILE;
     const std::uint64_t headerAt = diskStart + leadingBytes_ + entry.localHeaderOffset;
-    std::uint8_t local[kZipLocalHeaderSize];
-    if (volumes_.ReadAt(headerAt, local, sizeof local) != sizeof local ||
-        LZipGet32(local) != kZipLocalHeaderSignature)
+    if (headerAt >= volumes_.Size()) return UNZ_BADZIPFILE;
+    if (!in_) {
+        in_.reset(new (std::nothrow) std::uint8_t[kInputSize]);
+        if (!in_) return kMinizipNoMemory;
+    }
+    // One read takes the local header and, for a small entry, all its data
+    // (the local name and extra field are usually those of the directory).
+    const std::uint64_t expected =
+        kZipLocalHeaderSize + entry.name.size() + entry.extra.size() + entry.compressedSize + 64;
+    std::size_t window = static_cast<std::size_t>(
+        std::min<std::uint64_t>({expected, kInputSize, volumes_.Size() - headerAt}));
+    if (window < kZipLocalHeaderSize || volumes_.ReadAt(headerAt, in_.get(), window) != window ||
+        LZipGet32(in_.get()) != kZipLocalHeaderSignature)
         return UNZ_BADZIPFILE;
-    const std::uint64_t dataAt = headerAt + kZipLocalHeaderSize + LZipGet16(local + 26) + LZipGet16(local + 28);
+    const std::uint64_t dataOffset = kZipLocalHeaderSize + LZipGet16(in_.get() + 26) + LZipGet16(in_.get() + 28);
+    const std::uint64_t dataAt = headerAt + dataOffset;
     std::uint64_t left = entry.compressedSize;
     if (dataAt > volumes_.Size() || left > volumes_.Size() - dataAt) return UNZ_BADZIPFILE;
 
     int status = decoder_.Begin(entry.Method(), entry.IsEncrypted(), password,
                                 LZipCryptoCheckByte(entry.Crc(), entry.DosTime(), entry.Flags()));
     if (status != kMinizipOk) return status;
-    if (!in_) {
-        in_.reset(new (std::nothrow) std::uint8_t[kInputSize]);
-        if (!in_) return kMinizipNoMemory;
+    std::uint64_t at = dataAt;
+    if (dataOffset < window) {
+        const std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(left, window - dataOffset));
+        status = decoder_.Feed(in_.get() + dataOffset, piece, write);
+        if (status != kMinizipOk) return status;
+        at += piece;
+        left -= piece;
     }
-    for (std::uint64_t at = dataAt; left > 0;) {
+    while (left > 0) {
         const std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(left, kInputSize));
         if (volumes_.ReadAt(at, in_.get(), piece) != piece) return UNZ_BADZIPFILE;
         status = decoder_.Feed(in_.get(), piece, write);

@@ -56,6 +56,66 @@ struct TransparentHash {
 
 enum class Step { Next, Cancel, Fail };
 
+using NameTable = std::unordered_map<std::string, std::size_t, TransparentHash, std::equal_to<>>;
+
+// Keeps the entries to extract while the directory is read: every entry, or
+// those whose names (or folders) are in the table. Nothing is kept of the
+// others, so picking a few entries of a large archive costs little more
+// than reading its directory.
+class ChoosingSink final : public LZipEntrySink {
+public:
+    explicit ChoosingSink(const NameTable* wanted, std::size_t wantedCount)
+        : found(wantedCount, false), wanted_(wanted) {
+        // Only names and folders of a length that some wanted name has are
+        // looked up: most entries then cost no lookup at all.
+        if (wanted_ != nullptr)
+            for (const auto& [name, index] : *wanted_)
+                if (name.size() < kMaxNameLength) wantedLengths_[name.size()] = true;
+    }
+
+    bool OnEntry(const LZipDirectoryEntry& entry) override {
+        if (seen++ == 0) firstHeader = entry.headerPosition;
+        if (wanted_ == nullptr) {
+            chosen.push_back(entry);
+            return true;
+        }
+        name_.assign(entry.name, 0, entry.name.find('\0'));
+        std::replace(name_.begin(), name_.end(), '\\', '/');
+        std::string_view key(name_);
+        while (!key.empty() && key.back() == '/') key.remove_suffix(1);
+        auto match = Find(key);
+        // An entry below a chosen folder comes with it.
+        for (std::size_t slash = key.find('/'); match == wanted_->end() && slash != std::string_view::npos;
+             slash = key.find('/', slash + 1))
+            match = Find(key.substr(0, slash));
+        if (match == wanted_->end()) return true;
+        found[match->second] = true;
+        chosen.push_back(entry);
+        return true;
+    }
+    void OnRestart() override {
+        chosen.clear();
+        std::fill(found.begin(), found.end(), false);
+        seen = 0;
+    }
+
+    std::vector<LZipDirectoryEntry> chosen;  // in the archive's order
+    std::vector<bool> found;                 // per wanted name
+    std::uint64_t seen = 0;
+    std::uint64_t firstHeader = 0;
+
+private:
+    static constexpr std::size_t kMaxNameLength = 65536;  // stored names have 16-bit lengths
+
+    NameTable::const_iterator Find(std::string_view key) const {
+        return key.size() < kMaxNameLength && wantedLengths_[key.size()] ? wanted_->find(key) : wanted_->end();
+    }
+
+    const NameTable* wanted_;
+    std::vector<bool> wantedLengths_ = std::vector<bool>(kMaxNameLength, false);
+    std::string name_;
+};
+
 // The archive's bytes, across the parts of a split archive, with a reader
 // of entries that knows how many bytes lie in front of the archive proper
 // (a self-extracting stub) that its offsets do not count.
@@ -63,15 +123,15 @@ struct ArchiveBytes {
     LZipVolumeSet volumes;
     std::unique_ptr<LZipEntryReader> reader;
 
-    bool Open(const char* archivePath, const LZipDirectory& directory) {
+    // firstHeader: where the directory's first header was found.
+    bool Open(const char* archivePath, std::uint64_t firstHeader) {
         std::uint8_t record[kZipEndRecordSize];
         LZipEndInfo end;
-        if (directory.IsEmpty() || !LZipReadEndOfCentralDirectory(archivePath, record, &end)) return false;
+        if (!LZipReadEndOfCentralDirectory(archivePath, record, &end)) return false;
         if (!volumes.Open(archivePath, end.thisDisk)) return false;
         std::uint64_t leadingBytes = 0;
         std::uint64_t directoryStart = 0;
         if (end.thisDisk == 0 && volumes.DiskStart(end.directoryDisk, directoryStart)) {
-            const std::uint64_t firstHeader = directory.At(directory.Count() - 1).headerPosition;
             const std::uint64_t stated = directoryStart + end.directoryOffset;
             if (firstHeader > stated) leadingBytes = firstHeader - stated;
         }
@@ -89,9 +149,16 @@ public:
           question_(job.overwriteMode, kZipOverwriteQuestionTexts, job.ownerView) {}
 
     int Run() {
-        if (!LZipReadCentralDirectory(directory_, job_.archivePath.c_str()) || directory_.IsEmpty())
-            return kFailed;
-        if (!bytes_.Open(job_.archivePath.c_str(), directory_)) return kFailed;
+        NameTable wanted;
+        for (std::size_t n = 0; !job_.everyEntry && n < job_.names.size(); ++n) {
+            std::string name = job_.names[n];
+            std::replace(name.begin(), name.end(), '\\', '/');
+            while (!name.empty() && name.back() == '/') name.pop_back();
+            wanted.emplace(std::move(name), n);
+        }
+        ChoosingSink sink(job_.everyEntry ? nullptr : &wanted, job_.names.size());
+        if (LZipReadCentralDirectoryInto(sink, job_.archivePath.c_str()) != 0 || sink.seen == 0) return kFailed;
+        if (!bytes_.Open(job_.archivePath.c_str(), sink.firstHeader)) return kFailed;
         LCreateFolderRecursive(job_.destinationFolder.c_str());
         if (int error = destination_.Open(job_.destinationFolder.c_str())) {
             LString text;
@@ -99,12 +166,18 @@ public:
             outcome_.errorText.Set(IsVolumeError(error) ? kZipWriteFailedText : text.c_str());
             return kFailed;
         }
-        std::vector<std::size_t> chosen = ChooseEntries();
+        for (std::size_t n = 0; !job_.everyEntry && n < job_.names.size(); ++n) {
+            if (sink.found[n]) continue;
+            LString text;
+            text.Format("\"%s\" was not found in the archive.", job_.names[n].c_str());
+            Problem(text.c_str(), true);
+        }
+        const std::vector<LZipDirectoryEntry>& chosen = sink.chosen;
         progress_.SetStatusText(kZipExtractingStatus, 0);
         const double count = static_cast<double>(chosen.size());
         for (std::size_t i = 0; i < chosen.size(); ++i) {
             progress_.SetProgress(static_cast<double>(i) / count);
-            Step step = ExtractEntry(directory_.At(chosen[i]));
+            Step step = ExtractEntry(chosen[i]);
             if (step == Step::Cancel) return kCancelled;
             if (step == Step::Fail) return kFailed;
             if (progress_.IsSignalled()) return kCancelled;
@@ -117,45 +190,6 @@ private:
     static constexpr int kDone = 0;
     static constexpr int kCancelled = 1;
     static constexpr int kFailed = 2;
-
-    // The directory indexes to extract, in the archive's order.
-    std::vector<std::size_t> ChooseEntries() {
-        std::vector<std::size_t> chosen;
-        const std::size_t count = directory_.Count();
-        chosen.reserve(job_.everyEntry ? count : job_.names.size());
-        if (job_.everyEntry) {
-            for (std::size_t i = count; i-- > 0;) chosen.push_back(i);
-            return chosen;
-        }
-        std::unordered_map<std::string, std::size_t, TransparentHash, std::equal_to<>> wanted;
-        for (std::size_t n = 0; n < job_.names.size(); ++n) {
-            std::string name = job_.names[n];
-            std::replace(name.begin(), name.end(), '\\', '/');
-            while (!name.empty() && name.back() == '/') name.pop_back();
-            wanted.emplace(std::move(name), n);
-        }
-        std::vector<bool> found(job_.names.size(), false);
-        for (std::size_t i = count; i-- > 0;) {
-            const std::string name = LZipEntryNameWithSlashes(directory_.At(i));
-            std::string_view key(name);
-            while (!key.empty() && key.back() == '/') key.remove_suffix(1);
-            auto match = wanted.find(key);
-            // An entry below a chosen folder comes with it.
-            for (std::size_t slash = key.find('/'); match == wanted.end() && slash != std::string_view::npos;
-                 slash = key.find('/', slash + 1))
-                match = wanted.find(key.substr(0, slash));
-            if (match == wanted.end()) continue;
-            found[match->second] = true;
-            chosen.push_back(i);
-        }
-        for (std::size_t n = 0; n < job_.names.size(); ++n) {
-            if (found[n]) continue;
-            LString text;
-            text.Format("\"%s\" was not found in the archive.", job_.names[n].c_str());
-            Problem(text.c_str(), true);
-        }
-        return chosen;
-    }
 
     void Problem(const char* text, bool fails) {
         outcome_.problems.emplace_back(text);
@@ -285,7 +319,6 @@ private:
     const LZipExtractJob& job_;
     LZipExtractOutcome& outcome_;
     LOverwriteQuestion question_;
-    LZipDirectory directory_;
     ArchiveBytes bytes_;
     LExtractDestination destination_;
     LShortString status_;
@@ -319,7 +352,7 @@ int LZipTestPassword(LWaitable* progress, const char* archivePath, const char* p
     if (chosen == nullptr) return 0;
     if (password == nullptr || *password == 0) return 2;
     ArchiveBytes bytes;
-    if (!bytes.Open(archivePath, directory)) return 2;
+    if (!bytes.Open(archivePath, directory.At(directory.Count() - 1).headerPosition)) return 2;
     bool cancelled = false;
     std::uint64_t sincePoll = 0;
     const int code = bytes.reader->Read(*chosen, password, [&](const std::uint8_t*, std::size_t length) {

@@ -435,6 +435,15 @@ TEST(LZipExtract, UnreadableEntriesAreReportedAndTheOthersExtracted) {
     EXPECT_EQ(FolderEntries(temp / "damaged out"), (std::vector<std::string>{"bad.txt", "good.txt"}));
 }
 
+TEST(LZipExtract, MissingArchiveOrItem) {
+    ScopedTempDir temp;
+    LZipArchive archive;
+    LExtractOptions options;
+    EXPECT_EQ(archive.ExtractAll((temp / "missing.zip").c_str(), (temp / "out").c_str(), options), kArchiveFailed);
+    EXPECT_STREQ(archive.errorText.c_str(), "");  // the main window's text for an unreadable archive applies
+    EXPECT_NE(archive.OpenItem(nullptr, nullptr), 0);
+}
+
 TEST(LZipExtract, CancelLeavesExistingFilesAlone) {
     ScopedTempDir temp;
     ASSERT_TRUE(WriteStoredZip(temp / "three.zip", {{"one.txt", "1"}, {"two.txt", "2"}, {"three.txt", "3"}}));
