@@ -99,6 +99,7 @@ struct Extraction {
     int result = 0;
     std::string errorText;
     std::vector<std::string> reported;
+    std::string heading;  // status line 0
 };
 
 // Opens the archive as the main window does (listing first), gives it the
@@ -124,6 +125,7 @@ Extraction Extract(const std::string& archivePath, const std::string& destinatio
     }
     extraction.errorText = archive.errorText.c_str();
     extraction.reported = runner.progress.Errors();
+    extraction.heading = runner.progress.StatusText(0);
     EXPECT_EQ(runner.titles, (std::vector<std::string>{"Reading Contents ...", "Extracting"}));
     return extraction;
 }
@@ -166,6 +168,7 @@ TEST(LZipExtract, WholeArchivesOfTheRealToolsMatchTheirSource) {
         Extraction extraction = Extract(archive, destination, 3, maker.password);
         EXPECT_EQ(extraction.result, kArchiveDone) << extraction.errorText;
         EXPECT_EQ(extraction.errorText, "");
+        EXPECT_EQ(extraction.heading, "Extracting ...");
         EXPECT_TRUE(SameTrees(source, destination));
         EXPECT_FALSE(Exists(temp / "pwned") || Exists(source + "/pwned") || Exists(destination + "/pwned"));
     }
@@ -183,9 +186,11 @@ TEST(LZipExtract, SplitArchiveAndLeadingBytes) {
     EXPECT_TRUE(SameTrees(source, temp / "split out"));
 
     // A self-extracting stub in front: the stored offsets do not count it.
-    ASSERT_TRUE(WriteStoredZip(temp / "stub.zip", {{"inside.txt", "in\n"}}, "", std::string(777, 'S')));
-    Extraction stub = Extract(temp / "stub.zip", temp / "stub out");
-    EXPECT_EQ(stub.result, kArchiveDone) << stub.errorText;
+    // The archive's path is not ASCII: it is read where it is.
+    const std::string stub = temp / "st\xC3\xBC" "b.zip";
+    ASSERT_TRUE(WriteStoredZip(stub, {{"inside.txt", "in\n"}}, "", std::string(777, 'S')));
+    Extraction stubbed = Extract(stub, temp / "stub out");
+    EXPECT_EQ(stubbed.result, kArchiveDone) << stubbed.errorText;
     EXPECT_EQ(ReadFile(temp / "stub out/inside.txt"), "in\n");
 }
 
@@ -383,6 +388,7 @@ TEST(LZipExtract, WrongPasswordKeepsTheExistingFile) {
         EXPECT_FALSE(zip.CheckPassword(""));
         EXPECT_TRUE(zip.TestPassword("pass word", nullptr));
         EXPECT_FALSE(zip.TestPassword("Pass word", nullptr));
+        EXPECT_EQ(runner.titles.back(), "Testing password...");
         zip.password.Set("pass word");
         EXPECT_TRUE(zip.CheckStoredPassword());
     }
