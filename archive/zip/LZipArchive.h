@@ -10,6 +10,7 @@
 // and leave errorText saying so.
 
 #include <cstdint>
+#include <string>
 
 #include "archive/LArchiveBase.h"
 #include "archive/zip/LZipDirectory.h"
@@ -90,6 +91,21 @@ public:
     // 1 cancelled, 2 failed. hasPasswordOut is set when an entry is encrypted.
     int ReadContentsWorker(LWaitable& progress, const char* archivePath, LArchiveItem*& list, bool& hasPasswordOut);
 
+    // ---- Split archives ----
+    // Joins the parts of the split archive at archivePath into one zip file.
+    // Without useOutput that is a new private file in the caches folder
+    // ("title.XXXXXX.tempzip"), which this object owns and deletes when it goes
+    // away; a later call reuses it while the parts are unchanged. With
+    // useOutput it is the file named by outputPath, replaced only when the
+    // whole file is written. outputPath receives the combined file's path.
+    // False on failure or cancel, with the reason in error ("Operation
+    // canceled.", "Part %d of the mulitpart archive is missing. ...", ...);
+    // no partial output is left behind.
+    bool CombineSplitParts(LWaitable* progress, const char* archivePath, LShortString& outputPath,
+                           LShortString& error, bool useOutput);
+    // Deletes the combined file this object made, now.
+    void DiscardCombinedFile();
+
     // The combined file of a split archive, made for extraction.
     LShortString combinedTemporaryFile;
     bool ownsCombinedTemporaryFile = false;
@@ -97,4 +113,7 @@ public:
 private:
     // Leaves the "not available yet" text for the main window.
     void NotAvailable();
+
+    // The parts' identity when combinedTemporaryFile was made from them.
+    std::string combinedSourceStamp_;
 };
