@@ -10,6 +10,7 @@
 #include "foundation/files/LFolders.h"
 #include "foundation/files/LOpenURL.h"
 #include "foundation/files/LPath.h"
+#include "foundation/interaction/LInteraction.h"
 #include "foundation/interaction/LProgressTask.h"
 #include "foundation/threads/LWaitable.h"
 
@@ -29,8 +30,24 @@ int RunExtraction(LZipArchive& archive, const char* archivePath, const char* des
     job.ownerView = archive.owner;
 
     LZipExtractOutcome outcome;
-    const int code = LRunProgressTask(archive.owner, "Extracting", 0,
-                                      [&](LWaitable& progress) { return LZipExtractWorker(progress, job, outcome); });
+    const int code = LRunProgressTask(archive.owner, "Extracting", 0, [&](LWaitable& progress) {
+        if (LZipArchive::IsSplitZip(job.archivePath.c_str())) {
+            // A split archive is extracted from one combined file, which the
+            // object keeps (and reuses while the parts stay the same).
+            LShortString combined;
+            LShortString error;
+            if (!archive.CombineSplitParts(&progress, job.archivePath.c_str(), combined, error, false)) {
+                if (progress.IsSignalled()) return kWorkerCancelled;
+                LMessageBoxParams box;
+                box.Init(archive.owner, error.c_str(), "Extract Error");
+                LMessageBox(box);
+                outcome.errorText = error;
+                return kWorkerFailed;
+            }
+            job.archivePath = combined.c_str();
+        }
+        return LZipExtractWorker(progress, job, outcome);
+    });
     archive.errorText = outcome.errorText;
     if (outcome.passwordRejected) archive.password.Set("");
     if (code == kWorkerDone) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -184,6 +185,40 @@ TEST(LZipExtract, SplitArchiveAndLeadingBytes) {
     Extraction split = Extract(temp / "split.zip", temp / "split out");
     EXPECT_EQ(split.result, kArchiveDone) << split.errorText;
     EXPECT_TRUE(SameTrees(source, temp / "split out"));
+    {
+        // The combined file lives as long as the archive object.
+        ProgressRunner runner;
+        auto zip = std::make_unique<LZipArchive>();
+        ASSERT_TRUE(zip->SetArchivePath((temp / "split.zip").c_str()));
+        LExtractOptions options;
+        EXPECT_EQ(zip->ExtractAll((temp / "split.zip").c_str(), (temp / "again").c_str(), options), kArchiveDone);
+        ASSERT_TRUE(zip->ownsCombinedTemporaryFile);
+        const std::string combined = zip->combinedTemporaryFile.c_str();
+        EXPECT_TRUE(Exists(combined));
+        EXPECT_EQ(zip->ExtractAll((temp / "split.zip").c_str(), (temp / "again").c_str(), options), kArchiveDone);
+        EXPECT_EQ(std::string(zip->combinedTemporaryFile.c_str()), combined);
+        zip.reset();
+        EXPECT_FALSE(Exists(combined));
+    }
+    {
+        // A missing part is named in the "Extract Error" box.
+        ASSERT_EQ(rename((temp / "split.z02").c_str(), (temp / "moved.z02").c_str()), 0);
+        ProgressRunner runner;
+        ScriptedAnswerer answerer;
+        answerer.AnswerBox(1);
+        LZipArchive zip;
+        ASSERT_TRUE(zip.SetArchivePath((temp / "split.zip").c_str()));
+        LExtractOptions options;
+        EXPECT_EQ(zip.ExtractAll((temp / "split.zip").c_str(), (temp / "incomplete").c_str(), options),
+                  kArchiveFailed);
+        ASSERT_EQ(answerer.boxes().size(), 1u);
+        EXPECT_EQ(answerer.boxes()[0].headline, "Extract Error");
+        EXPECT_EQ(answerer.boxes()[0].text,
+                  "Part 2 of the mulitpart archive is missing. Please place it in the same folder as the primary zip "
+                  "file and try again.");
+        EXPECT_EQ(answerer.boxes()[0].buttons, std::vector<std::string>{"OK"});
+        EXPECT_FALSE(Exists(temp / "incomplete"));
+    }
 
     // A self-extracting stub in front: the stored offsets do not count it.
     // The archive's path is not ASCII: it is read where it is.
