@@ -274,46 +274,6 @@ int LZipArchive::ExtractAll(const char*, const char*, const LExtractOptions&) {
     return kArchiveFailed;
 }
 
-bool LZipArchive::AddFile(LWaitable*, const char*, const char*, LArchiveItem*, int) {
-    NotAvailable();
-    return false;
-}
-
-bool LZipArchive::AddFiles(LWaitable*, const LStringList*, int, const char*, const char*) {
-    NotAvailable();
-    return false;
-}
-
-bool LZipArchive::AddFileToFolder(const char*, LWaitable*) {
-    NotAvailable();
-    return false;
-}
-
-bool LZipArchive::AddFolderWithZipTool(const char*, LArchiveItem*) {
-    NotAvailable();
-    return false;
-}
-
-bool LZipArchive::MoveItems(LWaitable*, const char*, LArchiveItem*, LArchiveItem*) {
-    NotAvailable();
-    return false;
-}
-
-bool LZipArchive::RenameItem(LWaitable*, const char*, LArchiveItem*, LArchiveItem*) {
-    NotAvailable();
-    return false;
-}
-
-bool LZipArchive::DeleteItems(LWaitable*, const char*, LArchiveItem*) {
-    NotAvailable();
-    return false;
-}
-
-bool LZipArchive::DeleteFolder(LWaitable*, const char*, LArchiveItem*) {
-    NotAvailable();
-    return false;
-}
-
 int LZipArchive::OpenItem(LArchiveItem*, void*) {
     NotAvailable();
     return 1;
@@ -335,8 +295,6 @@ bool LZipArchive::CheckPassword(const char*) {
 }
 
 bool LZipArchive::CheckStoredPassword() { return CheckPassword(password.c_str()); }
-
-void LZipArchive::RevertChanges(LWaitable*, const char*, const char*, LArchiveItem*) { NotAvailable(); }
 
 int LZipArchive::AddPassword(LWaitable*, const char*) {
     NotAvailable();
