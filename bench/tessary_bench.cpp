@@ -3,17 +3,24 @@
 //   tessary-bench list ARCHIVE   reads the archive's contents the way the
 //                                program opens an archive and prints the
 //                                number of items listed
+//   tessary-bench delete ARCHIVE NAMES-FILE
+//                                deletes the items named in the file (one
+//                                full name a line, folders ending in '/')
+//                                the way the main window deletes a selection
 //
 // Exit status 0 on success, 1 when the operation failed, 2 on bad arguments.
 
 #include <cstdio>
 #include <cstring>
 
+#include <fstream>
 #include <memory>
+#include <string>
 
 #include "archive/LArchiveBase.h"
 #include "formats/factory/LArchiveFactory.h"
 #include "foundation/files/LPath.h"
+#include "foundation/interaction/LHeadlessProgress.h"
 
 namespace {
 
@@ -38,10 +45,45 @@ int List(const char* path) {
     return 0;
 }
 
+// Deletes the named items: one item per line, as the main window's folder
+// records hold them (folder and name; a folder line ends in '/').
+int Delete(const char* path, const char* namesFile) {
+    std::ifstream names(namesFile);
+    if (!names) {
+        std::fprintf(stderr, "tessary-bench: %s: cannot be read\n", namesFile);
+        return 2;
+    }
+    LArchiveItem* head = nullptr;
+    LArchiveItem** tail = &head;
+    for (std::string line; std::getline(names, line);) {
+        if (line.empty()) continue;
+        auto* item = new LArchiveItem();
+        item->isFolder = line.back() == '/';
+        if (item->isFolder) line.pop_back();
+        std::size_t slash = line.rfind('/');
+        item->folder.Set(std::string_view(line).substr(0, slash == std::string::npos ? 0 : slash));
+        item->name.Set(std::string_view(line).substr(slash == std::string::npos ? 0 : slash + 1));
+        *tail = item;
+        tail = &item->next;
+    }
+    LShortString extension;
+    PathGetExtension(extension, path);
+    std::unique_ptr<LArchiveBase> archive(CreateArchiveForExtension(extension.c_str(), path));
+    int result = 1;
+    if (archive->ready && archive->SetArchivePath(path)) {
+        LHeadlessProgress progress;
+        if (archive->DeleteItems(&progress, path, head)) result = 0;
+    }
+    if (result != 0) std::fprintf(stderr, "tessary-bench: %s: %s\n", path, archive->errorText.c_str());
+    LArchiveItemList::Clear(head);
+    return result;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "list") == 0) return List(argv[2]);
-    std::fprintf(stderr, "usage: tessary-bench list ARCHIVE\n");
+    if (argc == 4 && std::strcmp(argv[1], "delete") == 0) return Delete(argv[2], argv[3]);
+    std::fprintf(stderr, "usage: tessary-bench list ARCHIVE\n       tessary-bench delete ARCHIVE NAMES-FILE\n");
     return 2;
 }

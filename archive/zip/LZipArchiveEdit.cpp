@@ -390,8 +390,12 @@ bool LZipArchive::AddFiles(LWaitable* progress, const LStringList* sources, int,
     if (!EnsureArchiveFile(path.c_str(), true)) return false;
     if (progress) progress->SetStatusText("Preparing ...", 0);
     LShortString baseFolder;
-    PathGetFolder(baseFolder, basePath ? basePath : "");
+    if (!PathGetFolder(baseFolder, basePath ? basePath : "")) {
+        errorText.Format(kSourceMissingText, basePath);
+        return false;
+    }
     sourceBaseFolder = baseFolder;
+    const std::string basePrefix = baseFolder.IsEmpty() ? std::string() : std::string(baseFolder.c_str()) + "/";
     struct stat archiveStat;
     const struct stat* archive = stat(path.c_str(), &archiveStat) == 0 ? &archiveStat : nullptr;
 
@@ -402,14 +406,15 @@ bool LZipArchive::AddFiles(LWaitable* progress, const LStringList* sources, int,
     std::unordered_set<std::string> planned;
     for (std::uint64_t i = 0; sources != nullptr && i < sources->count; ++i) {
         if (progress != nullptr && progress->IsSignalled()) return false;
-        const char* source = (*sources)[i];
-        LShortString relative;
-        if (baseFolder.IsEmpty() || !PathGetRelativeToFolder(relative, baseFolder.c_str(), source))
-            PathGetFileName(relative, source);
-        std::string entry = JoinEntry(targetFolder ? targetFolder : "", relative.c_str());
+        const std::string source = (*sources)[i];
+        // Named by the path below the base folder, else by the file name.
+        std::string relative = !basePrefix.empty() && source.compare(0, basePrefix.size(), basePrefix) == 0
+                                   ? source.substr(basePrefix.size())
+                                   : LastPart(TrimSlashes(source));
+        std::string entry = JoinEntry(targetFolder ? targetFolder : "", relative);
         struct stat st;
-        if (lstat(source, &st) != 0) {
-            errorText.Format(kSourceMissingText, source);
+        if (lstat(source.c_str(), &st) != 0) {
+            errorText.Format(kSourceMissingText, source.c_str());
             return false;
         }
         const bool isFolder = S_ISDIR(st.st_mode);
