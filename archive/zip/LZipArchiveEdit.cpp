@@ -484,12 +484,22 @@ bool LZipArchive::AddFiles(LWaitable* progress, const LStringList* sources, int,
     }
     // A folder source gets its own entry when nothing below it is added and
     // the archive does not have it yet.
+    std::unordered_set<std::string> filledFolders;
+    auto markParents = [&filledFolders](const std::string& name) {
+        for (std::size_t slash = name.find('/'); slash != std::string::npos && slash + 1 < name.size();
+             slash = name.find('/', slash + 1))
+            filledFolders.insert(name.substr(0, slash + 1));
+    };
+    for (const MinizipAddition& addition : additions) markParents(addition.entryName + "/");
+    // Deepest first, so that a folder holding an empty folder gets no entry.
+    std::stable_sort(folders.begin(), folders.end(), [](const MinizipAddition& a, const MinizipAddition& b) {
+        return std::count(a.entryName.begin(), a.entryName.end(), '/') >
+               std::count(b.entryName.begin(), b.entryName.end(), '/');
+    });
     for (const MinizipAddition& folder : folders) {
-        if (names.exact.count(folder.entryName)) continue;
-        bool filled = std::any_of(additions.begin(), additions.end(), [&](const MinizipAddition& a) {
-            return a.entryName.compare(0, folder.entryName.size(), folder.entryName) == 0;
-        });
-        if (!filled) additions.push_back(folder);
+        if (names.exact.count(folder.entryName) || filledFolders.count(folder.entryName)) continue;
+        markParents(folder.entryName);
+        additions.push_back(folder);
     }
     if (additions.empty()) return true;
 

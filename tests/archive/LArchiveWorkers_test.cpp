@@ -173,7 +173,7 @@ TEST(AddFilesWorker, AddsFilesAndFoldersAndReportsOnlyItsOwnItemsOnCancel) {
 TEST(AddFolderStructureWorker, LeavesOutExcludedAndFilteredFiles) {
     ScopedTempDir dir;
     const std::string tree = dir / "tree";
-    for (const char* sub : {"", "/sub", "/empty"}) ASSERT_EQ(mkdir((tree + sub).c_str(), 0755), 0);
+    for (const char* sub : {"", "/sub", "/empty", "/empty/inner"}) ASSERT_EQ(mkdir((tree + sub).c_str(), 0755), 0);
     for (const char* file : {"/a.txt", "/b.jpg", "/sub/c.JPG", "/sub/d.txt", "/sub/hidden.txt", "/.DS_Store"})
         ASSERT_TRUE(WriteFile(tree + file, file));
     ASSERT_EQ(symlink(dir.path().c_str(), (tree + "/loop").c_str()), 0);
@@ -190,7 +190,9 @@ TEST(AddFolderStructureWorker, LeavesOutExcludedAndFilteredFiles) {
     request.includeFile = [](const char* path) { return std::string(path).find("hidden") == std::string::npos; };
     LHeadlessProgress task;
     EXPECT_EQ(LAddFolderStructureWorker(task, request), 0);
-    EXPECT_EQ(Names(archive), (std::vector<std::string>{"t/tree/a.txt", "t/tree/empty/", "t/tree/sub/d.txt"}));
+    // Folders get entries only when nothing below them is added.
+    EXPECT_EQ(Names(archive),
+              (std::vector<std::string>{"t/tree/a.txt", "t/tree/empty/inner/", "t/tree/sub/d.txt"}));
     EXPECT_EQ(request.fileCount, 6u);  // a, b, c, d, .DS_Store and the link
     EXPECT_EQ(request.sizeEstimate, 6u);
     EXPECT_EQ(task.StatusHistory(0),
@@ -199,7 +201,7 @@ TEST(AddFolderStructureWorker, LeavesOutExcludedAndFilteredFiles) {
     std::set<std::string> scanned;
     for (const LFileScanRecord* r = request.scanList; r; r = r->next) scanned.insert(r->relativePath.c_str());
     EXPECT_EQ(scanned, (std::set<std::string>{"a.txt", "b.jpg", "sub", "sub/c.JPG", "sub/d.txt", "empty",
-                                              ".DS_Store", "loop"}));
+                                              "empty/inner", ".DS_Store", "loop"}));
     LFreeFileScanList(request.scanList);
 
     LAddFolderStructureRequest missing;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
+#include <zlib.h>
 #include <map>
 #include <set>
 #include <string>
@@ -219,6 +221,96 @@ TEST(ZipEdit, MovesAndRenamesKeepEveryEntryAsStored) {
         }
         EXPECT_EQ(FolderNames(dir.path()), around);
     }
+}
+
+// Central headers that keep their offsets in zip64 fields (as writers may
+// do for any entry) get those fields written anew; an Info-ZIP Unicode path
+// field, which would still name the old name, goes with a rename.
+TEST(ZipEdit, RenameWritesZip64OffsetsAnewAndDropsTheOldUnicodePath) {
+    ScopedTempDir dir;
+    const std::string path = dir / "z.zip";
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"a.txt", "alpha"}, {"dir/b.txt", "bravo"}, {"c.txt", std::string(1000, 'c')}};
+    {
+        int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0);
+        std::vector<std::uint32_t> offsets;
+        std::uint32_t at = 0;
+        auto unicodePath = [](const std::string& name) {
+            return Le16(0x7075) + Le16(static_cast<std::uint32_t>(5 + name.size())) + std::string(1, '\1') +
+                   Le32(static_cast<std::uint32_t>(
+                       crc32(0, reinterpret_cast<const Bytef*>(name.data()), static_cast<uInt>(name.size())))) +
+                   name;
+        };
+        for (const auto& [name, data] : files) {
+            LZipRecord local;
+            std::uint32_t crc = static_cast<std::uint32_t>(
+                crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
+            LZipPut16(local.fixed + 4, 45);
+            LZipPut32(local.fixed + 14, crc);
+            LZipPut32(local.fixed + 18, static_cast<std::uint32_t>(data.size()));
+            LZipPut32(local.fixed + 22, static_cast<std::uint32_t>(data.size()));
+            local.name = name;
+            local.extra = unicodePath(name);
+            LZipPut16(local.fixed + 26, static_cast<std::uint32_t>(name.size()));
+            LZipPut16(local.fixed + 28, static_cast<std::uint32_t>(local.extra.size()));
+            offsets.push_back(at);
+            ASSERT_TRUE(LZipWriteRecord(fd, local, kZipLocalHeaderSignature));
+            ASSERT_EQ(write(fd, data.data(), data.size()), static_cast<ssize_t>(data.size()));
+            at += static_cast<std::uint32_t>(kZipLocalHeaderSize + name.size() + local.extra.size() + data.size());
+        }
+        const std::uint32_t directoryStart = at;
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            const auto& [name, data] = files[i];
+            LZipRecord central;
+            LZipPut16(central.fixed + 4, 0x0314);
+            LZipPut16(central.fixed + 6, 45);
+            LZipPut32(central.fixed + 16, static_cast<std::uint32_t>(crc32(
+                                              0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size()))));
+            LZipPut32(central.fixed + 20, static_cast<std::uint32_t>(data.size()));
+            LZipPut32(central.fixed + 24, static_cast<std::uint32_t>(data.size()));
+            LZipPut32(central.fixed + 38, 0x81A40000u);
+            LZipPut32(central.fixed + 42, 0xFFFFFFFFu);
+            central.name = name;
+            central.extra = Le16(1) + Le16(8) + Le32(offsets[i]) + Le32(0) + unicodePath(name);
+            LZipPut16(central.fixed + 28, static_cast<std::uint32_t>(name.size()));
+            LZipPut16(central.fixed + 30, static_cast<std::uint32_t>(central.extra.size()));
+            ASSERT_TRUE(LZipWriteRecord(fd, central, kZipCentralHeaderSignature));
+            at += static_cast<std::uint32_t>(kZipCentralHeaderSize + name.size() + central.extra.size());
+        }
+        LZipRecord end;
+        LZipPut16(end.fixed + 8, static_cast<std::uint32_t>(files.size()));
+        LZipPut16(end.fixed + 10, static_cast<std::uint32_t>(files.size()));
+        LZipPut32(end.fixed + 12, at - directoryStart);
+        LZipPut32(end.fixed + 16, directoryStart);
+        end.comment = "the comment";
+        LZipPut16(end.fixed + 20, static_cast<std::uint32_t>(end.comment.size()));
+        ASSERT_TRUE(LZipWriteRecord(fd, end, kZipEndRecordSignature));
+        ASSERT_EQ(close(fd), 0);
+    }
+    ASSERT_TRUE(UnzipTestsOk(path));
+    OpenZip zip(path);
+    ItemList item;
+    item.Add("", "a.txt");
+    ItemList target;
+    target.Add("", "a much longer name.txt");
+    LHeadlessProgress progress;
+    ASSERT_TRUE(zip.archive.RenameItem(&progress, path.c_str(), item.head, target.head)) << zip.archive.errorText.c_str();
+    EXPECT_TRUE(UnzipTestsOk(path));
+    const std::map<std::string, std::string> want = {
+        {"a much longer name.txt", "alpha"}, {"dir/b.txt", "bravo"}, {"c.txt", std::string(1000, 'c')}};
+    EXPECT_EQ(ReadEntries(path), want);
+    LZipDirectory directory;
+    ASSERT_TRUE(LZipReadCentralDirectory(directory, path.c_str()));
+    ASSERT_EQ(directory.Count(), 3u);
+    for (std::size_t i = 0; i < directory.Count(); ++i) {
+        const LZipDirectoryEntry& entry = directory.At(i);
+        EXPECT_EQ(LZipGet32(entry.header + 42), 0xFFFFFFFFu) << entry.name;
+        EXPECT_EQ(entry.extra.find(std::string("\x75\x70", 2)) == std::string::npos,
+                  entry.name == "a much longer name.txt")
+            << entry.name;
+    }
+    EXPECT_NE(ReadFile(path).find("the comment"), std::string::npos);
 }
 
 TEST(ZipEdit, MovesThatCannotBeDoneChangeNothing) {
