@@ -6,19 +6,7 @@
 #
 #   bench/delete.sh [WORK_FOLDER]     (default: a fresh temporary folder,
 #                                      removed afterwards)
-set -euo pipefail
-here="$(cd "$(dirname "$0")/.." && pwd)"
-cd "$here"
-jobs=$(nproc 2>/dev/null || echo 2)
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build/release -j "$jobs" --target tessary-bench >/dev/null
-bench="$here/build/release/bench/tessary-bench"
-
-work="${1:-}"
-if [ -z "$work" ]; then
-  work="$(mktemp -d)"
-  trap 'rm -rf "$work"' EXIT
-fi
+source "$(dirname "$0")/setup.sh"
 archive="$work/bench-100k.zip"
 names="$work/names.txt"
 

@@ -3,6 +3,10 @@
 //   tessary-bench list ARCHIVE   reads the archive's contents the way the
 //                                program opens an archive and prints the
 //                                number of items listed
+//   tessary-bench extract ARCHIVE DEST [NAMES-FILE]
+//                                extracts every entry (or the entries named
+//                                in NAMES-FILE, one full name a line) into
+//                                DEST, overwriting existing files
 //   tessary-bench delete ARCHIVE NAMES-FILE
 //                                deletes the items named in the file (one
 //                                full name a line, folders ending in '/')
@@ -24,16 +28,24 @@
 
 namespace {
 
-// Opens the archive as the main window does: the factory's class for the
-// extension, its path, then its contents (with the headless progress sink).
-int List(const char* path) {
+// Makes the archive object for the path as the main window does: the
+// factory's class for the extension, with its path set.
+std::unique_ptr<LArchiveBase> OpenArchive(const char* path) {
     LShortString extension;
     PathGetExtension(extension, path);
     std::unique_ptr<LArchiveBase> archive(CreateArchiveForExtension(extension.c_str(), path));
     if (!archive->ready || !archive->SetArchivePath(path)) {
         std::fprintf(stderr, "tessary-bench: %s: %s\n", path, archive->errorText.c_str());
-        return 1;
+        return nullptr;
     }
+    return archive;
+}
+
+// Opens the archive as the main window does: the factory's class for the
+// extension, its path, then its contents (with the headless progress sink).
+int List(const char* path) {
+    std::unique_ptr<LArchiveBase> archive = OpenArchive(path);
+    if (!archive) return 1;
     int result = archive->ReadContents(path, nullptr);
     if (result != kArchiveDone) {
         std::fprintf(stderr, "tessary-bench: %s: %s\n", path, archive->errorText.c_str());
@@ -42,6 +54,34 @@ int List(const char* path) {
     unsigned long long count = 0;
     for (const LArchiveItem* item = archive->items; item != nullptr; item = item->next) ++count;
     std::printf("%llu\n", count);
+    return 0;
+}
+
+// Extracts everything, or the named entries, without reading the listing
+// first (the extraction reads the central directory itself).
+int Extract(const char* path, const char* destination, const char* namesFile) {
+    std::unique_ptr<LArchiveBase> archive = OpenArchive(path);
+    if (!archive) return 1;
+    LExtractOptions options;
+    options.overwriteMode = kExtractOverwriteAll;
+    int result = kArchiveFailed;
+    if (namesFile == nullptr) {
+        result = archive->ExtractAll(path, destination, options);
+    } else {
+        std::ifstream in(namesFile);
+        if (!in) {
+            std::fprintf(stderr, "tessary-bench: cannot read %s\n", namesFile);
+            return 2;
+        }
+        LStringList names;
+        for (std::string line; std::getline(in, line);)
+            if (!line.empty()) names.Add(line.c_str());
+        result = archive->ExtractFiles(path, destination, &names, options);
+    }
+    if (result != kArchiveDone) {
+        std::fprintf(stderr, "tessary-bench: %s: %s\n", path, archive->errorText.c_str());
+        return 1;
+    }
     return 0;
 }
 
@@ -66,15 +106,13 @@ int Delete(const char* path, const char* namesFile) {
         *tail = item;
         tail = &item->next;
     }
-    LShortString extension;
-    PathGetExtension(extension, path);
-    std::unique_ptr<LArchiveBase> archive(CreateArchiveForExtension(extension.c_str(), path));
+    std::unique_ptr<LArchiveBase> archive = OpenArchive(path);
     int result = 1;
-    if (archive->ready && archive->SetArchivePath(path)) {
+    if (archive) {
         LHeadlessProgress progress;
         if (archive->DeleteItems(&progress, path, head)) result = 0;
+        else std::fprintf(stderr, "tessary-bench: %s: %s\n", path, archive->errorText.c_str());
     }
-    if (result != 0) std::fprintf(stderr, "tessary-bench: %s: %s\n", path, archive->errorText.c_str());
     LArchiveItemList::Clear(head);
     return result;
 }
@@ -83,7 +121,11 @@ int Delete(const char* path, const char* namesFile) {
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "list") == 0) return List(argv[2]);
+    if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "extract") == 0)
+        return Extract(argv[2], argv[3], argc == 5 ? argv[4] : nullptr);
     if (argc == 4 && std::strcmp(argv[1], "delete") == 0) return Delete(argv[2], argv[3]);
-    std::fprintf(stderr, "usage: tessary-bench list ARCHIVE\n       tessary-bench delete ARCHIVE NAMES-FILE\n");
+    std::fprintf(stderr,
+                 "usage: tessary-bench list ARCHIVE\n       tessary-bench extract ARCHIVE DEST [NAMES-FILE]\n"
+                 "       tessary-bench delete ARCHIVE NAMES-FILE\n");
     return 2;
 }

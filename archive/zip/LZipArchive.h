@@ -3,9 +3,11 @@
 // class, with ".zip" for new archives.
 //
 // It lists an archive with its own central-directory reader (no library is
-// needed for that). Extracting, adding, moving, renaming, deleting and the
-// password work are not available yet: those operations answer failure and
-// leave errorText saying so.
+// needed for that) and extracts with the same reader (LZipExtractor.h;
+// LZipArchiveExtract.cpp holds extracting, opening items, the password checks
+// and the path-length checks). Adding, moving, renaming, deleting and
+// changing passwords are not available yet: those operations answer failure
+// and leave errorText saying so.
 
 #include <cstdint>
 

@@ -26,6 +26,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "archive/zip/LArchiveNameHelpers.h"
 #include "archive/zip/LZipArchive.h"
 #include "archive/zip/LZipDirectory.h"
 #include "archive/zip/LZipEndRecord.h"
@@ -123,19 +124,23 @@ bool IsUsableEntryName(const std::string& name, bool folder) {
 }
 
 // The first copy name ("a - Copy.txt", then "a - Copy (2).txt", ...) of the
-// entry that is not taken.
-std::string CopyEntryName(const std::string& entry, const std::function<bool(const std::string&)>& taken) {
-    const std::string folder = ParentPart(entry);
-    const std::string file = LastPart(entry);
-    std::size_t dot = file.rfind('.');
-    if (dot == 0) dot = std::string::npos;
-    const std::string title = dot == std::string::npos ? file : file.substr(0, dot);
-    const std::string extension = dot == std::string::npos ? std::string() : file.substr(dot);
-    for (unsigned long counter = 1;; ++counter) {
-        std::string name = title + " - Copy";
-        if (counter >= 2) name += " (" + std::to_string(counter) + ")";
-        std::string candidate = JoinEntry(folder, name + extension);
-        if (!taken(candidate)) return candidate;
+// entry that is not taken; "" when none fits. The names are made below a
+// folder of the private temporary folder that is never created, so that
+// only the archive's names (and those being added) decide.
+std::string CopyEntryName(const LShortString& temporaryFolder, const std::string& entry,
+                          const std::function<bool(const std::string&)>& taken) {
+    LShortString root;
+    LShortString path;
+    if (temporaryFolder.IsEmpty() || !PathJoin(root, temporaryFolder.c_str(), ".copy-names") ||
+        !PathJoin(path, root.c_str(), entry.c_str()))
+        return std::string();
+    const std::size_t rootLength = std::string_view(root.c_str()).size() + 1;
+    unsigned long counter = 1;
+    for (;;) {
+        LShortString candidate;
+        if (!LMakeCopyName(candidate, path.c_str(), counter)) return std::string();
+        std::string name = std::string(candidate.c_str()).substr(rootLength);
+        if (!taken(name)) return name;
     }
 }
 
@@ -344,8 +349,14 @@ bool LZipArchive::AddFile(LWaitable* progress, const char* sourcePath, const cha
         errorText = kChangeFailedText;
         return false;
     }
-    if (names.HoldsIgnoringCase(entry))
-        entry = CopyEntryName(entry, [&](const std::string& name) { return names.HoldsIgnoringCase(name); });
+    if (names.HoldsIgnoringCase(entry)) {
+        entry = CopyEntryName(temporaryFolder, entry,
+                              [&](const std::string& name) { return names.HoldsIgnoringCase(name); });
+        if (entry.empty()) {
+            errorText = kChangeFailedText;
+            return false;
+        }
+    }
 
     struct stat archiveStat;
     const struct stat* archive = stat(path.c_str(), &archiveStat) == 0 ? &archiveStat : nullptr;
@@ -471,7 +482,7 @@ bool LZipArchive::AddFiles(LWaitable* progress, const LStringList* sources, int,
             for (const std::string& stored : found->second) edits.drop.insert(stored);
             additions.push_back(file);
         } else if (answer == 3) {
-            std::string copy = CopyEntryName(file.entryName, [&](const std::string& name) {
+            std::string copy = CopyEntryName(temporaryFolder, file.entryName, [&](const std::string& name) {
                 return names.HoldsIgnoringCase(name) || plannedLower.count(Lower(name)) != 0;
             });
             if (!IsUsableEntryName(copy, false)) {

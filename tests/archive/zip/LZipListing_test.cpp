@@ -437,13 +437,12 @@ TEST(ZipListing, ContainsEntryIgnoresCaseAndSeparators) {
     EXPECT_STREQ(name.c_str(), "Folder/File.TXT");
 }
 
-TEST(ZipListing, OtherOperationsAnswerNotAvailable) {
+TEST(ZipListing, ClassAnswersAndAFailedChangeSaysWhy) {
     LZipArchive archive;
-    LExtractOptions options;
-    EXPECT_EQ(archive.ExtractAll("/nonexistent.zip", "/tmp", options), kArchiveFailed);
+    LArchiveItem item;
+    item.name = "a.txt";
+    EXPECT_FALSE(archive.DeleteItems(nullptr, "/nonexistent/x.zip", &item));
     EXPECT_FALSE(archive.errorText.IsEmpty());
-    EXPECT_FALSE(archive.DeleteItems(nullptr, "/nonexistent.zip", nullptr));
-    EXPECT_NE(archive.OpenItem(nullptr, nullptr), 0);
     EXPECT_STREQ(archive.GetClassName(), "LZipArchive");
     EXPECT_EQ(archive.GetCompressionLevel(), '6');
     archive.SetCompressionLevel('0');
