@@ -658,16 +658,28 @@ bool PlanRename(const char* archivePath, const std::string& oldPath, const std::
     const std::string folderPrefix = oldPath + "/";
     std::unordered_set<std::string> kept;
     std::vector<std::pair<std::string, std::string>> renames;  // stored name, new name
+    bool movingFolder = false;
     for (std::size_t i = 0; i < directory.Count(); ++i) {
         const LZipDirectoryEntry& entry = directory.At(i);
         std::string name = LZipEntryNameWithSlashes(entry);
-        if (name == oldPath || name.compare(0, folderPrefix.size(), folderPrefix) == 0)
+        const bool below = name.compare(0, folderPrefix.size(), folderPrefix) == 0;
+        if (name == oldPath || below)
             renames.emplace_back(entry.name, newPath + name.substr(oldPath.size()));
         else
             kept.insert(name);
+        movingFolder = movingFolder || below;
     }
     if (renames.empty()) {
         error.Format(kItemNotFoundText, oldPath.c_str());
+        return false;
+    }
+    // A file may not take a folder's name, nor a folder a file's.
+    const std::string newFolderPrefix = newPath + "/";
+    if (kept.count(newPath) ||
+        (!movingFolder && std::any_of(kept.begin(), kept.end(), [&](const std::string& name) {
+             return name.compare(0, newFolderPrefix.size(), newFolderPrefix) == 0;
+         }))) {
+        error.Format(kNameTakenText, newPath.c_str());
         return false;
     }
     for (const auto& [stored, renamed] : renames) {

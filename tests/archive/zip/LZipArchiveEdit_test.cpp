@@ -14,6 +14,7 @@
 #include "archive/zip/LZipArchive.h"
 #include "archive/zip/LZipDirectory.h"
 #include "foundation/files/LFolders.h"
+#include "foundation/files/LStandardFolders.h"
 #include "foundation/interaction/LHeadlessProgress.h"
 #include "tests/archive/zip/ZipEditSupport.h"
 #include "tests/archive/zip/ZipTestSupport.h"
@@ -332,6 +333,10 @@ TEST(ZipEdit, MovesThatCannotBeDoneChangeNothing) {
          "The item \"keep/top.txt\" cannot be moved there: an item of that name exists already."},
         {true, "", "top.txt", false, "extra.txt",
          "The item \"extra.txt\" cannot be moved there: an item of that name exists already."},
+        {true, "", "top.txt", false, "docs",
+         "The item \"docs\" cannot be moved there: an item of that name exists already."},
+        {true, "", "docs", true, "extra.txt",
+         "The item \"extra.txt\" cannot be moved there: an item of that name exists already."},
         {false, "", "docs", true, "docs/sub", "The folder \"docs\" cannot be moved into itself."},
         {true, "", "top.txt", false, "..", "\"..\" cannot be used as a name inside the archive."},
         {true, "", "top.txt", false, "a/b", "\"a/b\" cannot be used as a name inside the archive."},
@@ -603,6 +608,39 @@ TEST(ZipEdit, RevertTakesTheAddedItemsOutAgain) {
         EXPECT_EQ(names.count(gone), 0u) << gone;
     EXPECT_EQ(names.count("docs/ lead.txt"), 1u);
     EXPECT_TRUE(UnzipTestsOk(path));
+}
+
+// Archives are changed where they lie, whatever their paths hold: nothing is
+// moved into the caches folder or given an ASCII name for the tools.
+TEST(ZipEdit, ArchivesWithAnyPathAreChangedWhereTheyLie) {
+    ScopedTempDir dir;
+    const std::string path = MakeArchive(dir, Flavours()[0]);
+    const std::string odd = dir / "-\xc3\xa9t\xc3\xa9 [1] $(touch x) 'q\".zip";
+    ASSERT_EQ(rename(path.c_str(), odd.c_str()), 0);
+    ASSERT_TRUE(WriteFile(dir / "new.txt", "new"));
+    LShortString caches;
+    ASSERT_TRUE(GetCachesFolder(caches));
+    OpenZip zip(odd);
+    const std::vector<std::string> cachesBefore = FolderNames(caches.c_str());
+    LHeadlessProgress progress;
+    ItemList gone;
+    gone.Add("", "top.txt");
+    EXPECT_TRUE(zip.archive.DeleteItems(&progress, odd.c_str(), gone.head));
+    ItemList item;
+    item.Add("keep", "x.txt");
+    ItemList target;
+    target.Add("", "moved.txt");
+    EXPECT_TRUE(zip.archive.RenameItem(&progress, odd.c_str(), item.head, target.head));
+    LArchiveItem added;
+    EXPECT_TRUE(zip.archive.AddFile(&progress, (dir / "new.txt").c_str(), "", &added, 0));
+    std::set<std::string> names = NamesOf(odd);
+    EXPECT_EQ(names.count("top.txt"), 0u);
+    EXPECT_EQ(names.count("keep/moved.txt"), 1u);
+    EXPECT_EQ(names.count("new.txt"), 1u);
+    EXPECT_TRUE(UnzipTestsOk(odd));
+    EXPECT_EQ(FolderNames(caches.c_str()), cachesBefore);
+    EXPECT_EQ(FolderNames(dir.path()), (std::vector<std::string>{"-\xc3\xa9t\xc3\xa9 [1] $(touch x) 'q\".zip",
+                                                                 "new.txt", "tree"}));
 }
 
 TEST(ZipEdit, EnsureArchiveFileMakesAnEmptyArchiveOrSaysWhyNot) {
