@@ -13,7 +13,6 @@
 // name ("Add, but keep both files") is read from where it is.
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -43,6 +42,7 @@
 #include "foundation/files/LSiblingFolder.h"
 #include "foundation/interaction/LInteraction.h"
 #include "foundation/process/LToolProcess.h"
+#include "foundation/text/LTextSearch.h"
 #include "foundation/text/LUtf.h"
 #include "foundation/threads/LWaitHandler.h"
 #include "foundation/threads/LWaitable.h"
@@ -112,8 +112,9 @@ std::string ParentPart(const std::string& path) {
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
+// Names compared without regard to ASCII case, as the listing finds entries.
 std::string Lower(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : text) c = LAsciiToLower(c);
     return text;
 }
 
