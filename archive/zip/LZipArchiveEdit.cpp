@@ -291,6 +291,16 @@ int ApplyAdditions(const char* archivePath, const std::vector<MinizipAddition>& 
     return replacement.Commit() ? kDone : kFailed;
 }
 
+// The options of an addition: the level, and the archive's password when it
+// has one.
+MinizipOptions OptionsFor(LZipArchive& zip, char level) {
+    MinizipOptions options;
+    options.level = level;
+    options.hasPassword = zip.HasPassword() && !zip.password.IsEmpty();
+    if (options.hasPassword) options.password = zip.password.c_str();
+    return options;
+}
+
 std::uint64_t FileSize(const char* path) {
     struct stat st;
     return stat(path, &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
@@ -368,10 +378,7 @@ bool LZipArchive::AddFile(LWaitable* progress, const char* sourcePath, const cha
         return false;
     }
     SkipExistingFolders(names, additions);
-    MinizipOptions options;
-    options.level = compressionLevel;
-    options.hasPassword = HasPassword() && !password.IsEmpty();
-    if (options.hasPassword) options.password = password.c_str();
+    MinizipOptions options = OptionsFor(*this, compressionLevel);
 
     const std::uint64_t sizeBefore = FileSize(path.c_str());
     int result = additions.empty() ? kDone : ApplyAdditions(path.c_str(), additions, {}, options, progress);
@@ -515,10 +522,7 @@ bool LZipArchive::AddFiles(LWaitable* progress, const LStringList* sources, int,
     }
     if (additions.empty()) return true;
 
-    MinizipOptions options;
-    options.level = compressionLevel;
-    options.hasPassword = HasPassword() && !password.IsEmpty();
-    if (options.hasPassword) options.password = password.c_str();
+    MinizipOptions options = OptionsFor(*this, compressionLevel);
     int result = ApplyAdditions(path.c_str(), additions, edits, options, progress);
     if (result != kDone) {
         if (result == kFailed) errorText = kChangeFailedText;
@@ -534,79 +538,55 @@ bool LZipArchive::AddFiles(LWaitable* progress, const LStringList* sources, int,
     return true;
 }
 
+namespace {
+
+// Adds the source (a file or a folder tree) under the entry name, replacing
+// entries of the same names instead of adding them twice.
+bool AddSourceReplacing(LZipArchive& zip, const std::string& source, const std::string& entry, char level,
+                        LWaitable* progress) {
+    const char* archivePath = zip.path.c_str();
+    ArchiveNames names;
+    if (FileSize(archivePath) > 0 && !names.Read(archivePath)) {
+        zip.errorText = kChangeFailedText;
+        return false;
+    }
+    struct stat archiveStat;
+    const struct stat* archive = stat(archivePath, &archiveStat) == 0 ? &archiveStat : nullptr;
+    std::vector<MinizipAddition> additions;
+    int result = CollectSource(source, entry, additions, progress, archive);
+    if (result == kFailed) zip.errorText.Format(kSourceMissingText, source.c_str());
+    if (result == kDone) {
+        SkipExistingFolders(names, additions);
+        LZipEntryEdits edits;
+        ReplaceSameNames(names, additions, edits);
+        if (!additions.empty())
+            result = ApplyAdditions(archivePath, additions, edits, OptionsFor(zip, level), progress);
+        if (result == kFailed) zip.errorText = kChangeFailedText;
+    }
+    zip.RefreshModificationTime();
+    if (result != kDone) zip.EnsureArchiveFile(archivePath, true);
+    return result == kDone;
+}
+
+}  // namespace
+
 bool LZipArchive::AddFileToFolder(const char* targetFolder, LWaitable* progress) {
     errorText = "";
     if (progress != nullptr && progress->IsSignalled()) return false;
     std::string name = TrimSlashes(WithSlashes(targetFolder ? targetFolder : ""));
-    if (name.empty()) return false;
+    if (name.empty() || !EnsureArchiveFile(path.c_str(), true)) return false;
     std::string source = sourceBaseFolder.IsEmpty() ? name : std::string(sourceBaseFolder.c_str()) + "/" + name;
-    if (!EnsureArchiveFile(path.c_str(), true)) return false;
-    ArchiveNames names;
-    if (FileSize(path.c_str()) > 0 && !names.Read(path.c_str())) {
-        errorText = kChangeFailedText;
-        return false;
-    }
-    struct stat archiveStat;
-    const struct stat* archive = stat(path.c_str(), &archiveStat) == 0 ? &archiveStat : nullptr;
-    std::vector<MinizipAddition> additions;
-    int collected = CollectSource(source, name, additions, progress, archive);
-    if (collected != kDone) {
-        if (collected == kFailed) errorText.Format(kSourceMissingText, source.c_str());
-        return false;
-    }
-    SkipExistingFolders(names, additions);
-    LZipEntryEdits edits;
-    ReplaceSameNames(names, additions, edits);
-    MinizipOptions options;
-    options.level = '7';
-    options.hasPassword = HasPassword() && !password.IsEmpty();
-    if (options.hasPassword) options.password = password.c_str();
-    int result = additions.empty() ? kDone : ApplyAdditions(path.c_str(), additions, edits, options, progress);
-    if (result != kDone) {
-        if (result == kFailed) errorText = kChangeFailedText;
-        EnsureArchiveFile(path.c_str(), true);
-        return false;
-    }
-    RefreshModificationTime();
-    return true;
+    return AddSourceReplacing(*this, source, name, '7', progress);
 }
 
 bool LZipArchive::AddFolderEntry(const char* folderName, const char* sourceFolder, LWaitable* progress,
                                  const char* targetFolder) {
     errorText = "";
-    if (!EnsureArchiveFile(path.c_str(), true)) return false;
     std::string name = TrimSlashes(WithSlashes(folderName ? folderName : ""));
-    if (name.empty()) return false;
+    if (name.empty() || !EnsureArchiveFile(path.c_str(), true)) return false;
     std::string source = sourceFolder && *sourceFolder ? std::string(sourceFolder) + "/" + name : name;
-    std::string entry = JoinEntry(targetFolder ? targetFolder : "", name);
-    ArchiveNames names;
-    if (FileSize(path.c_str()) > 0 && !names.Read(path.c_str())) {
-        errorText = kChangeFailedText;
-        return false;
-    }
-    struct stat archiveStat;
-    const struct stat* archive = stat(path.c_str(), &archiveStat) == 0 ? &archiveStat : nullptr;
-    std::vector<MinizipAddition> additions;
-    int collected = CollectSource(source, entry, additions, progress, archive);
-    if (collected != kDone) {
-        if (collected == kFailed) errorText.Format(kSourceMissingText, source.c_str());
-        return false;
-    }
-    SkipExistingFolders(names, additions);
-    LZipEntryEdits edits;
-    ReplaceSameNames(names, additions, edits);
-    MinizipOptions options;
-    options.level = compressionLevel;
-    options.hasPassword = HasPassword() && !password.IsEmpty();
-    if (options.hasPassword) options.password = password.c_str();
-    int result = additions.empty() ? kDone : ApplyAdditions(path.c_str(), additions, edits, options, progress);
-    RefreshModificationTime();
-    if (result != kDone) {
-        if (result == kFailed) errorText = kChangeFailedText;
-        EnsureArchiveFile(path.c_str(), true);
-        return false;
-    }
-    return true;
+    return AddSourceReplacing(*this, source, JoinEntry(targetFolder ? targetFolder : "", name), compressionLevel,
+                              progress);
 }
 
 bool LZipArchive::AddFolderWithZipTool(const char*, LArchiveItem* folderItem) {

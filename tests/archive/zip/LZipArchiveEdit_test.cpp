@@ -89,6 +89,21 @@ struct OpenZip {
     }
 };
 
+// Renames the item (folder, name) to `to`, or moves it into the folder `to`
+// ("" the root), as the main window asks for it.
+bool MoveOrRename(LZipArchive& zip, LWaitable& progress, const std::string& path, bool rename,
+                  const std::string& folder, const std::string& name, bool isFolder, const std::string& to) {
+    ItemList item;
+    item.Add(folder, name, isFolder);
+    ItemList target;
+    if (rename) {
+        target.Add(folder, to);
+        return zip.RenameItem(&progress, path.c_str(), item.head, target.head);
+    }
+    target.Add("", to, true);
+    return zip.MoveItems(&progress, path.c_str(), item.head, to.empty() ? nullptr : target.head);
+}
+
 std::map<std::string, std::string> Renamed(const std::map<std::string, std::string>& entries, const std::string& from,
                                            const std::string& to) {
     std::map<std::string, std::string> out;
@@ -201,21 +216,11 @@ TEST(ZipEdit, MovesAndRenamesKeepEveryEntryAsStored) {
         OpenZip zip(path);  // no password: entries are copied as they are
         for (const auto& step : steps) {
             SCOPED_TRACE(step.from + "/" + step.name);
-            ItemList item;
-            item.Add(step.from, step.name, step.isFolder);
-            ItemList target;
             LHeadlessProgress progress;
-            bool ok = false;
-            if (step.rename) {
-                target.Add(step.from, step.to);
-                ok = zip.archive.RenameItem(&progress, path.c_str(), item.head, target.head);
-                EXPECT_EQ(progress.StatusText(0), "Renaming");
-            } else {
-                target.Add("", step.to, true);
-                ok = zip.archive.MoveItems(&progress, path.c_str(), item.head, step.to.empty() ? nullptr : target.head);
-                EXPECT_EQ(progress.StatusText(0), "Moving ...");
-            }
-            ASSERT_TRUE(ok) << zip.archive.errorText.c_str();
+            ASSERT_TRUE(MoveOrRename(zip.archive, progress, path, step.rename, step.from, step.name, step.isFolder,
+                                     step.to))
+                << zip.archive.errorText.c_str();
+            EXPECT_EQ(progress.StatusText(0), step.rename ? "Renaming" : "Moving ...");
             expected = Renamed(expected, step.from.empty() ? step.name : step.from + "/" + step.name, step.result);
             EXPECT_EQ(ReadEntries(path, flavour.password), expected);
             EXPECT_TRUE(UnzipTestsOk(path, flavour.password));
@@ -345,19 +350,8 @@ TEST(ZipEdit, MovesThatCannotBeDoneChangeNothing) {
     OpenZip zip(path);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name + " " + c.to);
-        ItemList item;
-        item.Add(c.folder, c.name, c.isFolder);
-        ItemList target;
         LHeadlessProgress progress;
-        bool ok = false;
-        if (c.rename) {
-            target.Add(c.folder, c.to);
-            ok = zip.archive.RenameItem(&progress, path.c_str(), item.head, target.head);
-        } else {
-            target.Add("", c.to, true);
-            ok = zip.archive.MoveItems(&progress, path.c_str(), item.head, target.head);
-        }
-        EXPECT_FALSE(ok);
+        EXPECT_FALSE(MoveOrRename(zip.archive, progress, path, c.rename, c.folder, c.name, c.isFolder, c.to));
         EXPECT_STREQ(zip.archive.errorText.c_str(), c.error);
         EXPECT_TRUE(ReadFile(path) == before);
     }
