@@ -7,6 +7,10 @@
 //                                extracts every entry (or the entries named
 //                                in NAMES-FILE, one full name a line) into
 //                                DEST, overwriting existing files
+//   tessary-bench delete ARCHIVE NAMES-FILE
+//                                deletes the items named in the file (one
+//                                full name a line, folders ending in '/')
+//                                the way the main window deletes a selection
 //
 // Exit status 0 on success, 1 when the operation failed, 2 on bad arguments.
 
@@ -20,6 +24,7 @@
 #include "archive/LArchiveBase.h"
 #include "formats/factory/LArchiveFactory.h"
 #include "foundation/files/LPath.h"
+#include "foundation/interaction/LHeadlessProgress.h"
 
 namespace {
 
@@ -80,12 +85,47 @@ int Extract(const char* path, const char* destination, const char* namesFile) {
     return 0;
 }
 
+// Deletes the named items: one item per line, as the main window's folder
+// records hold them (folder and name; a folder line ends in '/').
+int Delete(const char* path, const char* namesFile) {
+    std::ifstream names(namesFile);
+    if (!names) {
+        std::fprintf(stderr, "tessary-bench: %s: cannot be read\n", namesFile);
+        return 2;
+    }
+    LArchiveItem* head = nullptr;
+    LArchiveItem** tail = &head;
+    for (std::string line; std::getline(names, line);) {
+        if (line.empty()) continue;
+        auto* item = new LArchiveItem();
+        item->isFolder = line.back() == '/';
+        if (item->isFolder) line.pop_back();
+        std::size_t slash = line.rfind('/');
+        item->folder.Set(std::string_view(line).substr(0, slash == std::string::npos ? 0 : slash));
+        item->name.Set(std::string_view(line).substr(slash == std::string::npos ? 0 : slash + 1));
+        *tail = item;
+        tail = &item->next;
+    }
+    std::unique_ptr<LArchiveBase> archive = OpenArchive(path);
+    int result = 1;
+    if (archive) {
+        LHeadlessProgress progress;
+        if (archive->DeleteItems(&progress, path, head)) result = 0;
+        else std::fprintf(stderr, "tessary-bench: %s: %s\n", path, archive->errorText.c_str());
+    }
+    LArchiveItemList::Clear(head);
+    return result;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "list") == 0) return List(argv[2]);
     if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "extract") == 0)
         return Extract(argv[2], argv[3], argc == 5 ? argv[4] : nullptr);
-    std::fprintf(stderr, "usage: tessary-bench list ARCHIVE\n       tessary-bench extract ARCHIVE DEST [NAMES-FILE]\n");
+    if (argc == 4 && std::strcmp(argv[1], "delete") == 0) return Delete(argv[2], argv[3]);
+    std::fprintf(stderr,
+                 "usage: tessary-bench list ARCHIVE\n       tessary-bench extract ARCHIVE DEST [NAMES-FILE]\n"
+                 "       tessary-bench delete ARCHIVE NAMES-FILE\n");
     return 2;
 }

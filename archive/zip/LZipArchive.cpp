@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr const char* kNotAvailableText = "This operation is not available for zip archives yet.";
 constexpr const char* kSitxText =
     "This Zip archive has an SITx extension and cannot be edited. If you want to add or remove files from this "
     "archive use \"Convert to standard Zip Archive...\".";
@@ -66,7 +65,6 @@ LZipArchive::~LZipArchive() {
     if (ownsCombinedTemporaryFile && !combinedTemporaryFile.IsEmpty()) unlink(combinedTemporaryFile.c_str());
 }
 
-void LZipArchive::NotAvailable() { errorText = kNotAvailableText; }
 
 namespace {
 
@@ -261,48 +259,4 @@ void LZipArchive::GetFolderStatistics(LZipFolderStatistics& statistics, const LZ
                                       const char* folder, bool prefixMode) {
     LZipGetFolderStatistics(statistics, directory, folder, prefixMode);
 }
-
-// ---- Operations that come with the zip engine's next steps ----
-
-bool LZipArchive::AddFile(LWaitable*, const char*, const char*, LArchiveItem*, int) {
-    NotAvailable();
-    return false;
-}
-
-bool LZipArchive::AddFiles(LWaitable*, const LStringList*, int, const char*, const char*) {
-    NotAvailable();
-    return false;
-}
-
-bool LZipArchive::AddFileToFolder(const char*, LWaitable*) {
-    NotAvailable();
-    return false;
-}
-
-bool LZipArchive::AddFolderWithZipTool(const char*, LArchiveItem*) {
-    NotAvailable();
-    return false;
-}
-
-bool LZipArchive::MoveItems(LWaitable*, const char*, LArchiveItem*, LArchiveItem*) {
-    NotAvailable();
-    return false;
-}
-
-bool LZipArchive::RenameItem(LWaitable*, const char*, LArchiveItem*, LArchiveItem*) {
-    NotAvailable();
-    return false;
-}
-
-bool LZipArchive::DeleteItems(LWaitable*, const char*, LArchiveItem*) {
-    NotAvailable();
-    return false;
-}
-
-bool LZipArchive::DeleteFolder(LWaitable*, const char*, LArchiveItem*) {
-    NotAvailable();
-    return false;
-}
-
-void LZipArchive::RevertChanges(LWaitable*, const char*, const char*, LArchiveItem*) { NotAvailable(); }
 

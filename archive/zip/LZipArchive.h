@@ -3,11 +3,13 @@
 // class, with ".zip" for new archives.
 //
 // It lists an archive with its own central-directory reader (no library is
-// needed for that) and extracts with the same reader (LZipExtractor.h;
-// LZipArchiveExtract.cpp holds extracting, opening items, the password checks
-// and the path-length checks). Adding, moving, renaming, deleting and
-// changing passwords are not available yet: those operations answer failure
-// and leave errorText saying so.
+// needed for that) and extracts with the same reader. The operations live in
+// files of their own: LZipArchiveExtract.cpp (extracting, opening items, the
+// password checks and the path-length checks), LZipArchiveEdit.cpp (adding,
+// moving, renaming, deleting, reverting), LZipPasswords.cpp (adding and
+// removing a password with zipcloak) and LZipSplitCombine.cpp (joining split
+// parts). Every change is written beside the archive and renamed over it only
+// when complete, so a failure or cancel leaves the archive as it was.
 
 #include <cstdint>
 #include <string>
@@ -31,17 +33,47 @@ public:
     // Lists the archive inside a "Reading Contents ..." progress task: 1 done,
     // 2 failed (errorText says why), 3 cancelled.
     int ReadContents(const char* archivePath, void* ownerView) override;
+    // ---- Changing the archive (archive/zip/LZipArchiveEdit.cpp) ----
+    // Every change writes a new archive beside the old one, which it replaces
+    // only when complete: a change that fails or is cancelled (through the
+    // progress interface) leaves the archive byte for byte as it was. The
+    // user's source files are only read.
+    //
+    // Adds the file (or folder tree) to the target folder inside the archive
+    // (the override folder when useTargetFolderOverride is set). A name the
+    // archive holds already (ignoring case) makes it "name - Copy.ext",
+    // "name - Copy (2).ext", ... The item gets the entry's names, the
+    // source's time and size, and as packed size what the archive grew by.
     bool AddFile(LWaitable* progress, const char* sourcePath, const char* targetFolder, LArchiveItem* item,
                  int flags) override;
+    // Adds the sources in one change: each is named by its path relative to
+    // the folder of basePath, inside the target folder. Files are added; a
+    // folder source gives a folder entry only when nothing below it is added.
+    // Each file whose name the archive holds already (ignoring case) is asked
+    // about: "Replace" (the old entry goes), "Skip", or "Add, but keep both
+    // files" (added under the first free copy name), with "Do this for all
+    // conflicts". False when cancelled or failed (errorText says why).
     bool AddFiles(LWaitable* progress, const LStringList* sources, int options, const char* basePath,
                   const char* targetFolder) override;
+    // Adds sourceBaseFolder/name (a file or a folder tree) under that name,
+    // replacing entries of the same names.
     bool AddFileToFolder(const char* targetFolder, LWaitable* progress) override;
+    // Makes the folder entry of the item (its folder joined with its name)
+    // with the zip tool.
     bool AddFolderWithZipTool(const char* sourcePath, LArchiveItem* folderItem) override;
     bool HasZipCapabilityB() override { return true; }
+    // Moves the item (a file, or a folder with everything below it) into the
+    // destination folder (null or an item without names: the archive's root).
+    // Entries are copied as they are stored, under their new names. An item of
+    // the new name that exists already stops the move (folders merge).
     bool MoveItems(LWaitable* progress, const char* archivePath, LArchiveItem* item,
                    LArchiveItem* destinationFolderItem) override;
+    // Gives the item the name of renamedItem (its name, or the last part of
+    // its folder when it has none), in the item's own folder.
     bool RenameItem(LWaitable* progress, const char* archivePath, LArchiveItem* item,
                     LArchiveItem* renamedItem) override;
+    // Deletes the items of the list (folders with everything below them) in
+    // one run of the zip tool.
     bool DeleteItems(LWaitable* progress, const char* archivePath, LArchiveItem* items) override;
     bool DeleteFolder(LWaitable* progress, const char* archivePath, LArchiveItem* folderItem) override;
     int OpenItem(LArchiveItem* item, void* owner) override;
@@ -57,6 +89,8 @@ public:
     bool ContainsEntry(const char* name) override;
     // The same over a directory already read; the cursor is left on the match.
     bool FindEntryInDirectory(LZipDirectory* directory, const char* name) override;
+    // Takes the items just added out of the archive again, in one run of the
+    // zip tool.
     void RevertChanges(LWaitable* progress, const char* archivePath, const char* baseFolder,
                        LArchiveItem* items) override;
     // Put a password on every entry, or take it off again, with the zipcloak
@@ -79,6 +113,15 @@ public:
     // The split parts (".z01", ...) and then the archive itself.
     void CollectVolumeNames() override;
     const char* GetClassName() override { return "LZipArchive"; }
+
+    // True when the archive file exists or an empty zip file could be made
+    // there; otherwise, unless quiet, the "Access Denied" message.
+    bool EnsureArchiveFile(const char* archivePath, bool quiet);
+    // Adds the folder sourceFolder/folderName with everything below it as
+    // targetFolder/folderName (the root when targetFolder is null or empty),
+    // at the archive's level, with its password when it has one.
+    bool AddFolderEntry(const char* folderName, const char* sourceFolder, LWaitable* progress,
+                        const char* targetFolder = nullptr);
 
     // ---- The central directory ----
     // The end record's 22 bytes; false (record untouched) without one.
@@ -118,8 +161,6 @@ public:
     bool ownsCombinedTemporaryFile = false;
 
 private:
-    // Leaves the "not available yet" text for the main window.
-    void NotAvailable();
     // One zipcloak run over the archive (see AddPassword).
     int RunZipcloak(LWaitable& progress, const char* password, bool decrypt);
 

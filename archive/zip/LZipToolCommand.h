@@ -5,20 +5,24 @@
 // whole zip file by /usr/bin/unzip, both through the program's tool runner:
 // an argument vector (names, paths and passwords never pass a shell), the
 // tool's exit status deciding (zip exits 12 "Nothing to do!" when no entry
-// matched, which is a failure here). zip keeps its temporary archive in the
-// archive's own folder, so that its final rename replaces the archive in one
-// step.
+// matched, which is a failure here). zip writes its new archive into a
+// private staging folder beside the archive, so that its final rename
+// replaces the archive in one step and a run that is cancelled or killed
+// leaves nothing behind: the staging folder goes away after every run, and
+// the archive stays as it was unless zip finished.
 //
 // Names are given literally: the routines escape zip's wildcard characters
 // ('[', ']', '*', '?', '\') themselves, so that deleting "x[1]" never deletes
 // "x1", and a name that begins with '-' is never read as an option.
 
 #include <string>
+#include <vector>
 
 #include "foundation/text/LString.h"
 #include "foundation/text/LStringList.h"
 
 class LWaitable;
+class LToolOutputSink;
 
 struct LZipToolCommand {
     LShortString entryName;
@@ -55,3 +59,20 @@ bool ZipToolDeleteEntry(const char* archivePath, const char* entryName, const ch
 // name is ever tried.
 bool ZipToolDeleteFolder(const char* archivePath, const char* folderName, const char* password,
                          LWaitable* progress = nullptr);
+
+// One name for ZipToolDeleteNames: an entry's full name, or a folder ('\'
+// read as '/') that goes with everything below it.
+struct LZipToolDeletion {
+    std::string name;
+    bool folder = false;
+};
+
+// Deletes all the names in one run of zip, however many there are: the
+// patterns reach zip on its standard input (names holding a line break,
+// which that list cannot carry, on its command line). Names that match
+// nothing are passed over as long as one matched. zip's output lines
+// ("deleting: NAME") go to the sink while it runs. 0 deleted, 1 cancelled
+// (zip was ended), 2 failed (nothing matched, or zip failed); the archive is
+// unchanged unless the answer is 0.
+int ZipToolDeleteNames(const char* archivePath, const std::vector<LZipToolDeletion>& names,
+                       LWaitable* progress = nullptr, LToolOutputSink* sink = nullptr);

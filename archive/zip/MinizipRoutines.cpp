@@ -26,6 +26,7 @@
 #include "foundation/files/LFileLock.h"
 #include "foundation/files/LPath.h"
 #include "foundation/files/LReplacementFile.h"
+#include "foundation/threads/LWaitable.h"
 
 namespace {
 
@@ -44,6 +45,11 @@ struct SourceFile {
     std::string path;
     std::string entryName;
 };
+
+// Asked between blocks of a file: true when the addition is to stop.
+using CancelCheck = std::function<bool()>;
+
+bool Cancelled(const CancelCheck* cancel, std::size_t block) { return block > 0 && cancel && (*cancel)(); }
 
 // Collects the files below the folder (entry names relative to the base),
 // never following a link to a folder. False when a path does not fit.
@@ -145,15 +151,15 @@ bool FileCrc(int fd, std::uint8_t* buffer, std::size_t size, std::uint32_t& crc)
 
 // Writes one plain entry: minizip compresses.
 bool WritePlainEntry(MinizipApi& api, zipFile zf, int fd, const SourceFile& source, const zip_fileinfo& info,
-                     LevelChoice choice, bool zip64, std::uint8_t* buffer, std::size_t size) {
+                     LevelChoice choice, bool zip64, std::uint8_t* buffer, std::size_t size, const CancelCheck* cancel) {
     if (api.zipOpenNewFileInZip3_64(zf, source.entryName.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, choice.method,
                                     choice.level, 0, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY, nullptr, 0,
                                     zip64 ? 1 : 0) != ZIP_OK)
         return false;
     bool ok = true;
-    for (;;) {
+    for (std::size_t block = 0;; ++block) {
         std::size_t got = 0;
-        if (!ReadWhole(fd, buffer, size, got)) {
+        if (Cancelled(cancel, block) || !ReadWhole(fd, buffer, size, got)) {
             ok = false;
             break;
         }
@@ -170,7 +176,7 @@ bool WritePlainEntry(MinizipApi& api, zipFile zf, int fd, const SourceFile& sour
 // minizip only stores the bytes.
 bool WriteEncryptedEntry(MinizipApi& api, zipFile zf, int fd, const SourceFile& source, const zip_fileinfo& info,
                          LevelChoice choice, bool zip64, const std::string& password, std::uint8_t* buffer,
-                         std::size_t size) {
+                         std::size_t size, const CancelCheck* cancel) {
     std::uint32_t crc = 0;
     if (!FileCrc(fd, buffer, size, crc)) return false;
     if (api.zipOpenNewFileInZip4_64(zf, source.entryName.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, choice.method,
@@ -191,9 +197,10 @@ bool WriteEncryptedEntry(MinizipApi& api, zipFile zf, int fd, const SourceFile& 
     bool deflating = choice.method == Z_DEFLATED;
     if (deflating && deflateInit2(&stream, choice.level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         return false;
+    std::size_t block = 0;
     for (bool end = false; ok && !end;) {
         std::size_t got = 0;
-        if (!ReadWhole(fd, buffer, size, got)) {
+        if (Cancelled(cancel, block++) || !ReadWhole(fd, buffer, size, got)) {
             ok = false;
             break;
         }
@@ -219,18 +226,20 @@ bool WriteEncryptedEntry(MinizipApi& api, zipFile zf, int fd, const SourceFile& 
 }
 
 bool AddOneFile(MinizipApi& api, zipFile zf, const SourceFile& source, const MinizipOptions& options,
-                std::uint8_t* buffer, std::size_t size) {
-    int fd = open(source.path.c_str(), O_RDONLY | O_CLOEXEC);
+                std::uint8_t* buffer, std::size_t size, const CancelCheck* cancel = nullptr) {
+    // Not blocking: a pipe put where a file was must not hang the addition.
+    int fd = open(source.path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat st;
-    bool ok = fstat(fd, &st) == 0;
+    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     if (ok) {
         zip_fileinfo info = FileInfoFor(source.path, source.entryName);
         bool zip64 = static_cast<std::uint64_t>(st.st_size) >= kZip64Threshold;
         LevelChoice choice = ChooseLevel(options.level);
         ok = options.hasPassword && !options.password.empty()
-                 ? WriteEncryptedEntry(api, zf, fd, source, info, choice, zip64, options.password, buffer, size)
-                 : WritePlainEntry(api, zf, fd, source, info, choice, zip64, buffer, size);
+                 ? WriteEncryptedEntry(api, zf, fd, source, info, choice, zip64, options.password, buffer, size,
+                                       cancel)
+                 : WritePlainEntry(api, zf, fd, source, info, choice, zip64, buffer, size, cancel);
     }
     close(fd);
     return ok;
@@ -244,6 +253,17 @@ bool AddFolderEntry(MinizipApi& api, zipFile zf, const std::string& folderPath, 
                                     choice.level, 0, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY, nullptr, 0, 0) != ZIP_OK)
         return false;
     return api.zipCloseFileInZip(zf) == ZIP_OK;
+}
+
+// The read buffer of an addition: 4 MiB, or 16 KiB when that cannot be had.
+std::unique_ptr<std::uint8_t[]> AddBuffer(std::size_t& size) {
+    size = kAddBufferSize;
+    std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow) std::uint8_t[size]);
+    if (!buffer) {
+        size = kReadBufferSize;
+        buffer.reset(new (std::nothrow) std::uint8_t[size]);
+    }
+    return buffer;
 }
 
 // Adds the source (a file or a folder tree) to the open zip file.
@@ -272,13 +292,9 @@ bool MinizipAddPath(MinizipApi& api, const MinizipOptions& options, zipFile zf, 
         if (entryName.empty() || !LIsNormalizedEntryName(entryName.c_str())) return false;
         files.push_back({source, entryName});
     }
-    std::size_t size = kAddBufferSize;
-    std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow) std::uint8_t[size]);
-    if (!buffer) {
-        size = kReadBufferSize;
-        buffer.reset(new (std::nothrow) std::uint8_t[size]);
-        if (!buffer) return false;
-    }
+    std::size_t size = 0;
+    std::unique_ptr<std::uint8_t[]> buffer = AddBuffer(size);
+    if (!buffer) return false;
     bool added = false;
     for (const SourceFile& file : files) {
         struct stat fileStat;
@@ -427,6 +443,39 @@ bool MinizipAddToArchive(const MinizipOptions& options, const char* archivePath,
                              &copyStat);
     ok = api.zipClose(zf, nullptr) == ZIP_OK && ok;
     return ok && replacement.Commit();
+}
+
+int MinizipAddEntriesInPlace(const MinizipOptions& options, const char* zipPath,
+                             const std::vector<MinizipAddition>& additions, LWaitable* progress,
+                             const std::function<void(std::size_t)>& onEntry) {
+    if (zipPath == nullptr || !EnsureMinizipApi()) return 2;
+    MinizipApi& api = TheMinizipApi();
+    std::size_t size = 0;
+    std::unique_ptr<std::uint8_t[]> buffer = AddBuffer(size);
+    if (!buffer) return 2;
+    bool cancelled = false;
+    CancelCheck cancel = [&]() {
+        if (progress != nullptr && progress->IsSignalled()) cancelled = true;
+        return cancelled;
+    };
+    zipFile zf = api.zipOpen64(zipPath, APPEND_STATUS_ADDINZIP);
+    if (zf == nullptr) return 2;
+    bool ok = true;
+    for (std::size_t i = 0; ok && i < additions.size(); ++i) {
+        if (cancel()) break;
+        if (onEntry) onEntry(i);
+        const MinizipAddition& addition = additions[i];
+        if (addition.entryName.empty() || addition.entryName.size() > 0xFFFF) {
+            ok = false;
+        } else if (addition.entryName.back() == '/') {
+            ok = AddFolderEntry(api, zf, addition.sourcePath, addition.entryName, options);
+        } else {
+            ok = AddOneFile(api, zf, {addition.sourcePath, addition.entryName}, options, buffer.get(), size, &cancel);
+        }
+    }
+    ok = api.zipClose(zf, nullptr) == ZIP_OK && ok;
+    if (cancelled) return 1;
+    return ok ? 0 : 2;
 }
 
 bool MinizipAddFile(const char* archivePath, const char* name, const char* sourceFolder, std::uint8_t flag,

@@ -14,10 +14,13 @@
 // entry's name only once the whole entry was read and its CRC matched.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "foundation/text/LString.h"
+
+class LWaitable;
 
 // What the archive classes hand to the routines.
 struct MinizipOptions {
@@ -60,6 +63,23 @@ bool MinizipAddFile(const char* archivePath, const char* name, const char* sourc
 // The same at level '7'.
 bool MinizipAddFileToFolder(const char* archivePath, const char* name, const char* sourceFolder, std::uint8_t flag,
                             const char* password);
+
+// One file or folder entry to add under a name of the caller's choosing.
+struct MinizipAddition {
+    std::string sourcePath;  // the file to read; for a folder entry, the folder whose time it takes
+    std::string entryName;   // the name inside the archive; a name ending in '/' makes a folder entry
+};
+
+// Adds the entries, in order, to the zip file at the path, which is changed
+// in place: callers run it on a copy that replaces the archive only when
+// everything was added. Sources are read through links to files; anything but
+// a regular file fails. Cancel is polled before each entry and between blocks
+// of a file; onEntry (may be empty) is told the index of each entry before it
+// is added. 0 added, 1 cancelled, 2 failed (the file then holds an incomplete
+// archive).
+int MinizipAddEntriesInPlace(const MinizipOptions& options, const char* zipPath,
+                             const std::vector<MinizipAddition>& additions, LWaitable* progress,
+                             const std::function<void(std::size_t)>& onEntry = {});
 
 // Extracts the entry of that name (compared as minizip does) to the
 // destination folder joined with its normalised name, with the password when

@@ -437,9 +437,11 @@ TEST(ZipListing, ContainsEntryIgnoresCaseAndSeparators) {
     EXPECT_STREQ(name.c_str(), "Folder/File.TXT");
 }
 
-TEST(ZipListing, OtherOperationsAnswerNotAvailable) {
+TEST(ZipListing, ClassAnswersAndAFailedChangeSaysWhy) {
     LZipArchive archive;
-    EXPECT_FALSE(archive.DeleteItems(nullptr, "/nonexistent.zip", nullptr));
+    LArchiveItem item;
+    item.name = "a.txt";
+    EXPECT_FALSE(archive.DeleteItems(nullptr, "/nonexistent/x.zip", &item));
     EXPECT_FALSE(archive.errorText.IsEmpty());
     EXPECT_STREQ(archive.GetClassName(), "LZipArchive");
     EXPECT_EQ(archive.GetCompressionLevel(), '6');

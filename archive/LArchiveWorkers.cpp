@@ -1,0 +1,369 @@
+#include "archive/LArchiveWorkers.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "archive/LArchiveBase.h"
+#include "archive/zip/LZipArchive.h"
+#include "foundation/files/LDirectoryIterator.h"
+#include "foundation/files/LFileBasics.h"
+#include "foundation/files/LFileCopy.h"
+#include "foundation/files/LPath.h"
+#include "foundation/interaction/LInteraction.h"
+#include "foundation/power/LSleepPrevention.h"
+#include "foundation/text/LUtf.h"
+#include "foundation/threads/LWaitable.h"
+
+namespace {
+
+constexpr const char* kTooLongTitle = "Destination Path Too Long";
+constexpr const char* kOneTooLongText =
+    "The file could not be added to archive because the resulting path will be too long.";
+constexpr const char* kAllTooLongText =
+    "Not a single file could be added to archive because the resulting path will be too long.";
+constexpr const char* kSomeTooLongText =
+    "Not all files will be added to archive because the path will be too long.\r\nWould you like to skip %s, and "
+    "continue processing?";
+constexpr const char* kRestoreFailedText = "The archive could not be restored. Its copy from before the move is at %s";
+// The first failing source is named with at most this many characters.
+constexpr std::size_t kNamedSourceLength = 95;
+
+// Keeps the machine awake for the lifetime of the object.
+struct SleepBracket {
+    SleepBracket() { PreventSleepBegin(); }
+    ~SleepBracket() { PreventSleepEnd(); }
+};
+
+void AppendRecord(LFileScanRecord*& head, LFileScanRecord* record) {
+    LFileScanRecord** tail = &head;
+    while (*tail != nullptr) tail = &(*tail)->next;
+    *tail = record;
+}
+
+// Joins folder parts inside the archive with single '/'.
+std::string JoinInside(std::string folder, const std::string& part) {
+    while (!folder.empty() && folder.back() == '/') folder.pop_back();
+    std::string rest = part;
+    while (!rest.empty() && rest.front() == '/') rest.erase(0, 1);
+    while (!rest.empty() && rest.back() == '/') rest.pop_back();
+    if (folder.empty()) return rest;
+    if (rest.empty()) return folder;
+    return folder + "/" + rest;
+}
+
+// The path-length check of the add worker: 0 go on, 1 stop (the user was
+// told, or declined to go on). `passing` receives the sources that pass.
+int CheckPathLengths(LAddFilesRequest& request, std::vector<const char*>& passing) {
+    const LStringList& sources = *request.sources;
+    std::uint64_t failures = 0;
+    std::string firstFailing;
+    bool firstWasLong = false;
+    for (std::uint64_t i = 0; i < sources.count; ++i) {
+        const char* source = sources[i];
+        if (request.archive->IsItemPathLengthValid(request.destinationFolder.c_str(), source)) {
+            passing.push_back(source);
+            continue;
+        }
+        if (failures++ == 0) {
+            firstWasLong = Utf8CharCount(source) > kNamedSourceLength;
+            firstFailing.assign(source, LUtf8ByteCount(source, kNamedSourceLength));
+        }
+    }
+    if (failures == 0) return 0;
+    if (passing.empty()) {
+        LMessageBoxParams box;
+        box.Init(nullptr, failures == 1 ? kOneTooLongText : kAllTooLongText, kTooLongTitle);
+        LMessageBox(box);
+        return 1;
+    }
+    LString description;
+    if (failures == 1)
+        description.Format("\"%s%s\" file", firstFailing.c_str(), firstWasLong ? "..." : "");
+    else
+        description.Format("%d Files", static_cast<int>(failures));
+    LString text;
+    text.Format(kSomeTooLongText, description.c_str());
+    return LMessageBoxAsk(nullptr, text.c_str(), kTooLongTitle, "Continue", "Cancel") ? 0 : 1;
+}
+
+// The folder inside the archive that a source goes to.
+std::string TargetFolderFor(const LAddFilesRequest& request, const char* source) {
+    std::string folder = request.destinationFolder.c_str();
+    if (!request.keepRelativePaths || request.baseFolder.IsEmpty()) return JoinInside(folder, "");
+    LShortString relative;
+    LShortString relativeFolder;
+    if (PathGetRelativeToFolder(relative, request.baseFolder.c_str(), source))
+        PathGetFolder(relativeFolder, relative.c_str());
+    return JoinInside(folder, relativeFolder.c_str());
+}
+
+// Adds a folder source through the zip archive's folder routine (other
+// archive classes take it through AddFile).
+bool AddFolderSource(LWaitable& task, LArchiveBase& archive, const std::string& folderPath,
+                     const std::string& targetFolder, LArchiveItem& item) {
+    auto* zip = dynamic_cast<LZipArchive*>(&archive);
+    if (zip == nullptr) return archive.AddFile(&task, folderPath.c_str(), targetFolder.c_str(), &item, 0);
+    LShortString name;
+    LShortString parent;
+    PathGetFileName(name, folderPath.c_str());
+    PathGetFolder(parent, folderPath.c_str());
+    if (!zip->AddFolderEntry(name.c_str(), parent.c_str(), &task, targetFolder.c_str())) return false;
+    struct stat st;
+    item.name = name;
+    item.folder.Set(std::string_view(targetFolder));
+    item.time = stat(folderPath.c_str(), &st) == 0 ? st.st_mtime : 0;
+    return true;
+}
+
+}  // namespace
+
+void LFreeFileScanList(LFileScanRecord*& head) {
+    while (head != nullptr) {
+        LFileScanRecord* next = head->next;
+        delete head->item;
+        delete head;
+        head = next;
+    }
+}
+
+int LAddFilesWorker(LWaitable& task, LAddFilesRequest& request) {
+    SleepBracket awake;
+    task.SetStatusText("Archiving ...", 0);
+    if (request.archive == nullptr || request.sources == nullptr) return 2;
+    std::vector<const char*> passing;
+    if (CheckPathLengths(request, passing) != 0) return 1;
+
+    std::vector<const LArchiveItem*> added;  // the items of this run, in the folder record's list
+    auto reportAdded = [&]() {
+        for (const LArchiveItem* item : added) {
+            auto* copy = new LArchiveItem(*item);
+            copy->next = request.addedItems;
+            request.addedItems = copy;
+        }
+    };
+    for (const char* source : passing) {
+        auto item = new LArchiveItem();
+        struct stat st;
+        const bool known = stat(source, &st) == 0;
+        LShortString title;
+        PathGetFileNameNoExt(title, source);
+        LString detail;
+        detail.Format("%s... (%.2f MB)", title.c_str(), known ? static_cast<double>(st.st_size) / 1048576.0 : 0.0);
+        task.SetStatusText(detail.c_str(), 1);
+
+        const std::string targetFolder = TargetFolderFor(request, source);
+        LShortString parent;
+        PathGetFolder(parent, source);
+        struct stat parentStat;
+        const bool viaParent = request.addThroughParentFolder && stat(parent.c_str(), &parentStat) == 0 &&
+                               S_ISDIR(parentStat.st_mode);
+        bool ok = false;
+        if (viaParent || (known && S_ISDIR(st.st_mode))) {
+            ok = AddFolderSource(task, *request.archive, viaParent ? parent.c_str() : source, targetFolder, *item);
+            item->isFolder = true;
+        } else {
+            ok = request.archive->AddFile(&task, source, targetFolder.c_str(), item, 0);
+        }
+        if (!ok) {
+            delete item;
+            if (task.IsSignalled()) {
+                reportAdded();
+                return 1;
+            }
+            return 2;
+        }
+        auto* record = new LFileScanRecord();
+        record->path.Set(source);
+        record->item = new LArchiveItem(*item);
+        delete item;
+        AppendRecord(request.folderRecords, record);
+        added.push_back(record->item);
+        if (task.IsSignalled()) {
+            reportAdded();
+            return 1;
+        }
+    }
+    if (request.batchArchive && request.sources->count >= 2) {
+        if (task.IsSignalled()) return 1;
+        if (!request.archive->AddFiles(&task, request.sources, 0, request.baseFolder.c_str(),
+                                       request.destinationFolder.c_str()))
+            return task.IsSignalled() ? 1 : 2;
+    }
+    return 0;
+}
+
+namespace {
+
+bool ExtensionExcluded(const char* path, const LStringList* excluded) {
+    if (excluded == nullptr) return false;
+    LShortString extension;
+    PathGetExtension(extension, path);
+    if (extension.IsEmpty()) return false;
+    for (std::uint64_t i = 0; i < excluded->count; ++i) {
+        const char* wanted = (*excluded)[i];
+        if (wanted[0] == '.') ++wanted;
+        if (*wanted != 0 && strcasecmp(extension.c_str() + 1, wanted) == 0) return true;
+    }
+    return false;
+}
+
+struct FolderScan {
+    LWaitable& task;
+    LAddFolderStructureRequest& request;
+    std::string root;
+    bool rootShown = false;
+    bool cancelled = false;
+
+    void Push(const std::string& path, const std::string& relative) {
+        auto* record = new LFileScanRecord();
+        record->path.Set(std::string_view(path));
+        record->relativePath.Set(std::string_view(relative));
+        record->item = new LArchiveItem(path.c_str());
+        std::size_t slash = relative.rfind('/');
+        record->item->folder.Set(std::string_view(relative).substr(0, slash == std::string::npos ? 0 : slash));
+        record->next = request.scanList;
+        request.scanList = record;
+    }
+
+    // False when the folder cannot be read or a path does not fit.
+    bool Scan(const std::string& folder, const std::string& relativeFolder, int depth) {
+        if (depth > kLMaxTreeDepth) return false;
+        LDirectoryIteratorAll it;
+        if (!(depth == 0 ? it.Open(folder.c_str(), "*") : it.OpenFolderNoFollow(folder.c_str()))) return depth > 0;
+        do {
+            if (it.IsDotEntry()) continue;
+            if (task.IsSignalled()) {
+                cancelled = true;
+                return true;
+            }
+            std::string name = it.Name();
+            std::string path = folder + "/" + name;
+            std::string relative = relativeFolder.empty() ? name : relativeFolder + "/" + name;
+            if (path.size() >= kLShortStringSize) return false;
+            struct stat st;
+            if (!it.EntryStatus(&st)) continue;
+            if (S_ISDIR(st.st_mode)) {
+                if (!rootShown) {
+                    task.SetStatusText(root.c_str(), 1);
+                    rootShown = true;
+                }
+                Push(path, relative);
+                if (!Scan(path, relative, depth + 1)) return false;
+                if (cancelled) return true;
+            } else if (!request.includeFile || request.includeFile(path.c_str())) {
+                ++request.fileCount;
+                request.sizeEstimate += (static_cast<std::uint64_t>(st.st_size) >> 20) + 1;
+                Push(path, relative);
+            }
+        } while (it.Next());
+        return true;
+    }
+};
+
+}  // namespace
+
+int LAddFolderStructureWorker(LWaitable& task, LAddFolderStructureRequest& request) {
+    SleepBracket awake;
+    task.SetStatusText("Analyzing file structure ...", 0);
+    LFreeFileScanList(request.scanList);
+    if (request.archive == nullptr) return 2;
+    FolderScan scan{task, request, request.folder.c_str()};
+    struct stat st;
+    if (stat(request.folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || !scan.Scan(scan.root, "", 0)) return 2;
+    if (scan.cancelled) return 1;
+
+    task.SetStatusText("Building archive ...", 0);
+    task.SetProgress(0.1);
+    if (task.IsSignalled()) return 1;
+    LStringList files;
+    for (const LFileScanRecord* record = request.scanList; record != nullptr; record = record->next) {
+        LShortString name;
+        PathGetFileName(name, record->path.c_str());
+        if (std::string_view(name.c_str()) == ".DS_Store" || ExtensionExcluded(record->path.c_str(), request.excludedExtensions))
+            continue;
+        if (request.includeFile && !request.includeFile(record->path.c_str())) continue;
+        files.Add(record->path.c_str());
+    }
+    if (task.IsSignalled()) return 1;
+    bool ok = request.archive->AddFiles(&task, &files, static_cast<int>(request.sizeEstimate),
+                                        request.basePath.c_str(), request.targetFolder.c_str());
+    if (task.IsSignalled()) return 1;
+    return ok ? 0 : 2;
+}
+
+int LDeleteItemsWorker(LWaitable& task, LDeleteItemsRequest& request) {
+    SleepBracket awake;
+    if (request.archive == nullptr) return 2;
+    bool ok = request.archive->DeleteItems(&task, request.archive->path.c_str(), request.items);
+    request.archive->RefreshModificationTime();
+    if (ok) return 0;
+    return task.IsSignalled() ? 1 : 2;
+}
+
+int LBackupAndMoveWorker(LWaitable& task, LBackupAndMoveRequest& request) {
+    SleepBracket awake;
+    task.SetStatusText("Preparing Backup Information ...", 0);
+    LArchiveBase* archive = request.archive;
+    const char* archivePath = request.archivePath.c_str();
+    struct stat original;
+    if (archive == nullptr || archive->temporaryFolder.IsEmpty() || stat(archivePath, &original) != 0) return 2;
+    LShortString backup;
+    if (!PathJoin(backup, archive->temporaryFolder.c_str(), "qxtempXXXXXX.zip")) return 2;
+    int fd = mkstemps(backup.text, 4);
+    if (fd < 0) return 2;
+    close(fd);
+    int copied = LCopyFileWithProgress(&task, archivePath, backup.c_str());
+    if (copied != 0) {
+        unlink(backup.c_str());
+        return copied;
+    }
+    bool moved = archive->MoveItems(&task, archivePath, request.item, request.destinationFolderItem);
+    archive->RefreshModificationTime();
+    if (moved && !task.IsSignalled()) {
+        unlink(backup.c_str());
+        return 0;
+    }
+    // The backup takes the archive's place in one step (or, across file
+    // systems, through a copy that replaces it in one step); only then does
+    // the backup go.
+    chmod(backup.c_str(), original.st_mode & 07777);
+    bool restored = rename(backup.c_str(), archivePath) == 0;
+    if (!restored && errno == EXDEV && LCopyFileReplacing(backup.c_str(), archivePath)) {
+        unlink(backup.c_str());
+        restored = true;
+    }
+    archive->RefreshModificationTime();
+    if (!restored) {
+        archive->errorText.Format(kRestoreFailedText, backup.c_str());
+        return 2;
+    }
+    return 1;
+}
+
+int LCollectPathsWorker(LWaitable& task, LCollectPathsRequest& request) {
+    SleepBracket awake;
+    task.SetStatusText("Analyzing file structure ...", 0);
+    if (request.input == nullptr || request.output == nullptr) return 2;
+    for (std::uint64_t i = 0; i < request.input->count; ++i) {
+        if (task.IsSignalled()) return 1;
+        const char* path = (*request.input)[i];
+        task.SetStatusText(path, 1);
+        request.output->Add(path);
+        struct stat st;
+        if (stat(path, &st) != 0 || !S_ISDIR(st.st_mode)) continue;
+        LDirectoryIteratorAll it;
+        if (!it.Open(path, "*")) continue;
+        do {
+            if (it.IsDotEntry()) continue;
+            if (task.IsSignalled()) return 1;
+            LShortString entry;
+            if (PathJoin(entry, path, it.Name())) request.output->Add(entry.c_str());
+        } while (it.Next());
+    }
+    return 0;
+}

@@ -1,0 +1,105 @@
+#pragma once
+// The workers that the main window's progress tasks run to change the
+// current archive: add files, add a folder with its structure, delete items,
+// move items under the protection of a backup copy, and collect the paths of
+// a selection.
+//
+// Each worker takes the task's progress interface and a request record that
+// the calling task fills, keeps the machine awake while it runs, reports
+// through the status lines (line 0 the heading, line 1 the detail) and polls
+// the task for cancel. Answers: 0 done, 1 cancelled (for the backup worker
+// also: the archive was restored), 2 failed.
+
+#include <cstdint>
+#include <functional>
+
+#include "archive/LArchiveItem.h"
+#include "foundation/text/LString.h"
+#include "foundation/text/LStringList.h"
+
+class LArchiveBase;
+class LWaitable;
+
+// One record of a folder scan: a path on disk and the item made from it.
+struct LFileScanRecord {
+    LFileScanRecord* next = nullptr;
+    LShortString path;             // the path on disk
+    LShortString relativePath;     // the path relative to the scanned folder
+    LArchiveItem* item = nullptr;  // owned; its folder is the folder part of relativePath
+};
+
+// Deletes every record of the list with its item and leaves the head null.
+void LFreeFileScanList(LFileScanRecord*& head);
+
+// The file filter of the main window's settings: false leaves the file out.
+// An empty filter takes every file.
+using LFileFilter = std::function<bool(const char* path)>;
+
+struct LAddFilesRequest {
+    const LStringList* sources = nullptr;
+    LArchiveBase* archive = nullptr;
+    LShortString destinationFolder;  // inside the archive
+    LShortString baseFolder;         // with keepRelativePaths, sources keep their folders below it
+    bool keepRelativePaths = false;
+    bool addThroughParentFolder = false;  // each source is added as its parent folder's tree
+    bool batchArchive = false;            // the archive takes all sources once more in one AddFiles
+    // The folder record's list: a record for each source added is appended at
+    // its tail.
+    LFileScanRecord* folderRecords = nullptr;
+    // On cancel: copies of the items this run added (the caller frees them),
+    // for the caller to take out of the archive again.
+    LArchiveItem* addedItems = nullptr;
+};
+
+// "Archiving ...": the path-length checks ("Destination Path Too Long"), then
+// each source through the archive's AddFile, folders through the zip
+// archive's folder routine, then for batch archives one AddFiles.
+int LAddFilesWorker(LWaitable& task, LAddFilesRequest& request);
+
+struct LAddFolderStructureRequest {
+    LShortString folder;         // the folder to scan
+    LShortString basePath;       // handed to AddFiles
+    LShortString targetFolder;   // handed to AddFiles
+    const LStringList* excludedExtensions = nullptr;  // ".ext" or "ext", compared ignoring case
+    std::uint64_t sizeEstimate = 0;  // out: MiB of the accepted files (each counted at least 1)
+    std::uint64_t fileCount = 0;     // out: the accepted files
+    LArchiveBase* archive = nullptr;
+    LFileScanRecord* scanList = nullptr;  // out: the scan, latest first (free with LFreeFileScanList)
+    LFileFilter includeFile;
+};
+
+// "Analyzing file structure ...", then "Building archive ...": scans the
+// folder (links to folders are not descended into) and adds what it found in
+// one AddFiles.
+int LAddFolderStructureWorker(LWaitable& task, LAddFolderStructureRequest& request);
+
+struct LDeleteItemsRequest {
+    LArchiveBase* archive = nullptr;
+    LArchiveItem* items = nullptr;  // the list to delete (not freed)
+};
+
+// DeleteItems with the list; afterwards the archive's modification time is
+// read again from its file.
+int LDeleteItemsWorker(LWaitable& task, LDeleteItemsRequest& request);
+
+struct LBackupAndMoveRequest {
+    LShortString archivePath;
+    LArchiveBase* archive = nullptr;
+    LArchiveItem* item = nullptr;
+    LArchiveItem* destinationFolderItem = nullptr;
+};
+
+// "Preparing Backup Information ...": copies the archive to a backup in the
+// archive's temporary folder, moves the item, and when the move failed or
+// was cancelled puts the backup in the archive's place (answer 1; 2 when even
+// that failed, with the backup kept and errorText saying where it is).
+int LBackupAndMoveWorker(LWaitable& task, LBackupAndMoveRequest& request);
+
+struct LCollectPathsRequest {
+    const LStringList* input = nullptr;
+    LStringList* output = nullptr;
+};
+
+// "Analyzing file structure ...": each path, and for a folder its direct
+// entries, into the output list.
+int LCollectPathsWorker(LWaitable& task, LCollectPathsRequest& request);

@@ -1,0 +1,813 @@
+// Changing a zip archive: adding, moving, renaming and deleting items.
+//
+// Every change writes a new archive beside the old one and renames it over
+// the old one only when it is complete, so a change that fails or is
+// cancelled leaves the archive as it was:
+//   - additions copy the archive into a replacement file (leaving out the
+//     entries being replaced) and minizip adds the new entries to that copy;
+//   - moves and renames copy the entries as they are stored, under their new
+//     names (LZipEntryRewriter), so nothing is decompressed or decrypted;
+//   - deletions run the zip tool once for all names, with its new archive in
+//     a staging folder beside the archive.
+// The user's source files are only ever read: a file added under another
+// name ("Add, but keep both files") is read from where it is.
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "archive/zip/LArchiveNameHelpers.h"
+#include "archive/zip/LZipArchive.h"
+#include "archive/zip/LZipDirectory.h"
+#include "archive/zip/LZipEndRecord.h"
+#include "archive/zip/LZipEntryRewriter.h"
+#include "archive/zip/LZipToolCommand.h"
+#include "archive/zip/MinizipRoutines.h"
+#include "foundation/files/LDirectoryIterator.h"
+#include "foundation/files/LEntryName.h"
+#include "foundation/files/LFileBasics.h"
+#include "foundation/files/LFileRange.h"
+#include "foundation/files/LFolders.h"
+#include "foundation/files/LPath.h"
+#include "foundation/files/LReplacementFile.h"
+#include "foundation/files/LSiblingFolder.h"
+#include "foundation/interaction/LInteraction.h"
+#include "foundation/process/LToolProcess.h"
+#include "foundation/text/LTextSearch.h"
+#include "foundation/text/LUtf.h"
+#include "foundation/threads/LWaitHandler.h"
+#include "foundation/threads/LWaitable.h"
+
+namespace {
+
+constexpr const char* kAccessDeniedTitle = "Access Denied";
+constexpr const char* kAccessDeniedText =
+    "You do not have permission to write and create a Zip Archive in the default folder:  %s \r\nPlease create the "
+    "archive in a different folder, or change the permission for this folder.";
+constexpr const char* kConflictTitle = "Adding file to archive";
+constexpr const char* kConflictText = "The file \"%s\" already exists in archive.\r\nWould you like to replace this file?";
+constexpr const char* kConflictReplace = "Replace";
+constexpr const char* kConflictSkip = "Skip";
+constexpr const char* kConflictKeepBoth = "Add, but keep both files";
+constexpr const char* kConflictForAll = "Do this for all conflicts";
+
+constexpr const char* kChangeFailedText = "The archive could not be changed. It may be damaged, or the folder holding "
+                                          "it may not be writable or may be full.";
+constexpr const char* kDeleteFailedText = "The items could not be deleted from the archive.";
+constexpr const char* kItemNotFoundText = "The item \"%s\" is not in the archive.";
+constexpr const char* kNameTakenText = "The item \"%s\" cannot be moved there: an item of that name exists already.";
+constexpr const char* kIntoItselfText = "The folder \"%s\" cannot be moved into itself.";
+constexpr const char* kBadNameText = "\"%s\" cannot be used as a name inside the archive.";
+constexpr const char* kSourceMissingText = "The file \"%s\" cannot be read.";
+
+constexpr std::size_t kStatusWidth = 50;
+constexpr std::size_t kMaxEntryName = kLShortStringSize - 1;
+
+enum { kDone = 0, kCancelled = 1, kFailed = 2 };
+
+// ---- Names inside the archive ----
+
+std::string WithSlashes(std::string text) {
+    std::replace(text.begin(), text.end(), '\\', '/');
+    return text;
+}
+
+std::string TrimSlashes(std::string text) {
+    while (!text.empty() && text.back() == '/') text.pop_back();
+    std::size_t first = text.find_first_not_of('/');
+    return first == std::string::npos ? std::string() : text.substr(first);
+}
+
+// Joins two names inside the archive with one '/'.
+std::string JoinEntry(const std::string& folder, const std::string& name) {
+    std::string a = TrimSlashes(WithSlashes(folder));
+    std::string b = TrimSlashes(WithSlashes(name));
+    if (a.empty()) return b;
+    if (b.empty()) return a;
+    return a + "/" + b;
+}
+
+// The item's full name inside the archive, without a trailing '/': its
+// folder joined with its name (folder entries of a listing have no name).
+std::string ItemPath(const LArchiveItem* item) {
+    return item == nullptr ? std::string() : JoinEntry(item->folder.c_str(), item->name.c_str());
+}
+
+std::string LastPart(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string ParentPart(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+// Names compared without regard to ASCII case, as the listing finds entries.
+std::string Lower(std::string text) {
+    for (char& c : text) c = LAsciiToLower(c);
+    return text;
+}
+
+// A name the archive can take: relative, no empty, "." or ".." parts, and it
+// fits the listing's 259 bytes (with a folder's trailing '/').
+bool IsUsableEntryName(const std::string& name, bool folder) {
+    return !name.empty() && name.size() + (folder ? 1 : 0) <= kMaxEntryName && LIsNormalizedEntryName(name.c_str());
+}
+
+// The first copy name ("a - Copy.txt", then "a - Copy (2).txt", ...) of the
+// entry that is not taken; "" when none fits. The names are made below a
+// folder of the private temporary folder that is never created, so that
+// only the archive's names (and those being added) decide.
+std::string CopyEntryName(const LShortString& temporaryFolder, const std::string& entry,
+                          const std::function<bool(const std::string&)>& taken) {
+    LShortString root;
+    LShortString path;
+    if (temporaryFolder.IsEmpty() || !PathJoin(root, temporaryFolder.c_str(), ".copy-names") ||
+        !PathJoin(path, root.c_str(), entry.c_str()))
+        return std::string();
+    const std::size_t rootLength = std::string_view(root.c_str()).size() + 1;
+    unsigned long counter = 1;
+    for (;;) {
+        LShortString candidate;
+        if (!LMakeCopyName(candidate, path.c_str(), counter)) return std::string();
+        std::string name = std::string(candidate.c_str()).substr(rootLength);
+        if (!taken(name)) return name;
+    }
+}
+
+// The archive's entries by their names ('/' separators).
+struct ArchiveNames {
+    std::unordered_map<std::string, std::vector<std::string>> byLowerName;  // lower-cased name -> stored names
+    std::unordered_set<std::string> exact;                                  // names as stored, '/' separators
+
+    bool Read(const char* archivePath) {
+        LZipDirectory directory;
+        if (!LZipReadCentralDirectory(directory, archivePath)) return false;
+        for (std::size_t i = 0; i < directory.Count(); ++i) {
+            const LZipDirectoryEntry& entry = directory.At(i);
+            std::string name = LZipEntryNameWithSlashes(entry);
+            byLowerName[Lower(name)].push_back(entry.name);
+            exact.insert(name);
+        }
+        return true;
+    }
+    bool HoldsIgnoringCase(const std::string& name) const { return byLowerName.count(Lower(name)) != 0; }
+};
+
+// ---- What is added ----
+
+bool IsArchiveFile(const struct stat& st, const struct stat* archive) {
+    return archive != nullptr && LSameFile(st, *archive);
+}
+
+// Adds the file at the path (a regular file, or a link to one) under the
+// name; anything else is passed over. The archive never takes itself in.
+void CollectFile(const std::string& path, const std::string& entry, std::vector<MinizipAddition>& out,
+                 const struct stat* archive) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || IsArchiveFile(st, archive)) return;
+    out.push_back({path, entry});
+}
+
+// Collects the folder's files (".DS_Store" left out, links to files read
+// through, links to folders not descended into) under the entry prefix, in
+// name order; a folder with nothing added below it gets a folder entry.
+// Answers 0, 1 (cancelled) or 2 (too deep, or a name that does not fit).
+int CollectTree(const std::string& folder, const std::string& entry, std::vector<MinizipAddition>& out,
+                LWaitable* progress, const struct stat* archive, int depth) {
+    if (depth > kLMaxTreeDepth) return kFailed;
+    if (progress != nullptr && progress->IsSignalled()) return kCancelled;
+    std::vector<std::pair<std::string, bool>> children;  // name, is a folder
+    LDirectoryIteratorAll it;
+    if (it.OpenFolderNoFollow(folder.c_str())) {
+        do {
+            if (it.IsDotEntry()) continue;
+            struct stat st;
+            if (!it.EntryStatus(&st)) continue;
+            std::string name = it.Name();
+            if (S_ISDIR(st.st_mode)) children.emplace_back(name, true);
+            else if (name != ".DS_Store") children.emplace_back(name, false);
+        } while (it.Next());
+    }
+    std::sort(children.begin(), children.end());
+    const std::size_t before = out.size();
+    for (const auto& [name, isFolder] : children) {
+        std::string childEntry = entry + "/" + name;
+        if (!IsUsableEntryName(childEntry, isFolder)) return kFailed;
+        if (isFolder) {
+            int result = CollectTree(folder + "/" + name, childEntry, out, progress, archive, depth + 1);
+            if (result != kDone) return result;
+        } else {
+            CollectFile(folder + "/" + name, childEntry, out, archive);
+        }
+    }
+    if (out.size() == before) out.push_back({folder, entry + "/"});
+    return kDone;
+}
+
+// The additions for one source (a file, or a folder tree) under the name.
+int CollectSource(const std::string& source, const std::string& entry, std::vector<MinizipAddition>& out,
+                  LWaitable* progress, const struct stat* archive) {
+    struct stat st;
+    if (lstat(source.c_str(), &st) != 0) return kFailed;
+    if (S_ISDIR(st.st_mode)) {
+        if (!IsUsableEntryName(entry, true)) return kFailed;
+        return CollectTree(source, entry, out, progress, archive, 0);
+    }
+    if (!IsUsableEntryName(entry, false)) return kFailed;
+    std::size_t before = out.size();
+    CollectFile(source, entry, out, archive);
+    return out.size() > before ? kDone : kFailed;
+}
+
+// Drops the entries that the additions would otherwise duplicate.
+void ReplaceSameNames(const ArchiveNames& names, const std::vector<MinizipAddition>& additions, LZipEntryEdits& edits) {
+    for (const MinizipAddition& addition : additions) {
+        if (!names.exact.count(addition.entryName)) continue;
+        auto found = names.byLowerName.find(Lower(addition.entryName));
+        if (found == names.byLowerName.end()) continue;
+        for (const std::string& stored : found->second)
+            if (WithSlashes(stored) == addition.entryName) edits.drop.insert(stored);
+    }
+}
+
+// Folder entries the archive has already are not added again.
+void SkipExistingFolders(const ArchiveNames& names, std::vector<MinizipAddition>& additions) {
+    additions.erase(std::remove_if(additions.begin(), additions.end(),
+                                   [&](const MinizipAddition& a) {
+                                       return a.entryName.back() == '/' && names.exact.count(a.entryName) != 0;
+                                   }),
+                    additions.end());
+}
+
+// Copies the archive whole into the file (in-kernel where possible).
+bool CopyWholeArchive(const char* archivePath, int out) {
+    int in = LZipOpenArchiveFile(archivePath, false);
+    if (in < 0) return false;
+    struct stat st;
+    bool ok = fstat(in, &st) == 0 && LCopyFileRange(in, 0, out, static_cast<std::uint64_t>(st.st_size));
+    close(in);
+    return ok;
+}
+
+// The addition itself: the archive (less the dropped entries) into a
+// replacement file beside it, the new entries added there, then the
+// replacement takes the archive's place.
+int ApplyAdditions(const char* archivePath, const std::vector<MinizipAddition>& additions,
+                   const LZipEntryEdits& edits, const MinizipOptions& options, LWaitable* progress) {
+    LReplacementFile replacement;
+    if (!replacement.Create(archivePath)) return kFailed;
+    struct stat st;
+    if (stat(archivePath, &st) == 0 && st.st_size > 0) {
+        if (edits.Empty()) {
+            if (!CopyWholeArchive(archivePath, replacement.Descriptor())) return kFailed;
+        } else {
+            int copied = LZipCopyArchiveEdited(archivePath, replacement.Descriptor(), edits, progress);
+            if (copied != kDone) return copied;
+        }
+    } else {
+        std::uint8_t empty[kEmptyZipFileSize] = {0x50, 0x4b, 0x05, 0x06};
+        if (!LWriteAll(replacement.Descriptor(), empty, sizeof empty)) return kFailed;
+    }
+    auto onEntry = [&](std::size_t index) {
+        if (progress == nullptr) return;
+        char status[kLShortStringSize];
+        LShortenWithEllipsis(status, sizeof status, additions[index].entryName.c_str(), kStatusWidth);
+        progress->SetStatusText(status, 1);
+        progress->SetProgress(additions.empty() ? 1.0 : static_cast<double>(index) / additions.size());
+    };
+    int added = MinizipAddEntriesInPlace(options, replacement.TemporaryPath(), additions, progress, onEntry);
+    if (added != kDone) return added;
+    return replacement.Commit() ? kDone : kFailed;
+}
+
+// The options of an addition: the level, and the archive's password when it
+// has one.
+MinizipOptions OptionsFor(LZipArchive& zip, char level) {
+    MinizipOptions options;
+    options.level = level;
+    options.hasPassword = zip.HasPassword() && !zip.password.IsEmpty();
+    if (options.hasPassword) options.password = zip.password.c_str();
+    return options;
+}
+
+std::uint64_t FileSize(const char* path) {
+    struct stat st;
+    return stat(path, &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+}
+
+// ---- Deleting ----
+
+// Shows each name the zip tool reports deleting on the detail line.
+class DeletionStatus final : public LToolOutputSink {
+public:
+    explicit DeletionStatus(LWaitable* progress) : progress_(progress) {}
+    void OnToolLine(LToolStream stream, std::string_view line) override {
+        constexpr std::string_view kPrefix = "deleting: ";
+        if (progress_ == nullptr || stream != LToolStream::Output || line.substr(0, kPrefix.size()) != kPrefix) return;
+        std::string name(line.substr(kPrefix.size()));
+        char status[kLShortStringSize];
+        LShortenWithEllipsis(status, sizeof status, name.c_str(), kStatusWidth);
+        progress_->SetStatusText(status, 1);
+    }
+
+private:
+    LWaitable* progress_;
+};
+
+}  // namespace
+
+// ---- Making sure the archive file is there ----
+
+bool LZipArchive::EnsureArchiveFile(const char* archivePath, bool quiet) {
+    if (archivePath == nullptr || *archivePath == 0) return false;
+    if (LFileExists(archivePath) || CreateEmptyZipFile(archivePath) || LFileExists(archivePath)) return true;
+    if (!quiet) {
+        LShortString folder;
+        PathGetFolder(folder, archivePath);
+        LString text;
+        text.Format(kAccessDeniedText, folder.c_str());
+        LMessageBoxParams box;
+        box.Init(nullptr, text.c_str(), kAccessDeniedTitle);
+        LMessageBox(box);
+    }
+    return false;
+}
+
+// ---- Adding ----
+
+bool LZipArchive::AddFile(LWaitable* progress, const char* sourcePath, const char* targetFolder, LArchiveItem* item,
+                          int) {
+    errorText = "";
+    if (sourcePath == nullptr || *sourcePath == 0) return false;
+    const char* folder = useTargetFolderOverride ? targetFolderOverride.c_str() : targetFolder;
+    LShortString fileName;
+    PathGetFileName(fileName, sourcePath);
+    std::string entry = JoinEntry(folder ? folder : "", fileName.c_str());
+
+    ArchiveNames names;
+    if (FileSize(path.c_str()) > 0 && !names.Read(path.c_str())) {
+        errorText = kChangeFailedText;
+        return false;
+    }
+    if (names.HoldsIgnoringCase(entry)) {
+        entry = CopyEntryName(temporaryFolder, entry,
+                              [&](const std::string& name) { return names.HoldsIgnoringCase(name); });
+        if (entry.empty()) {
+            errorText = kChangeFailedText;
+            return false;
+        }
+    }
+
+    struct stat archiveStat;
+    const struct stat* archive = stat(path.c_str(), &archiveStat) == 0 ? &archiveStat : nullptr;
+    std::vector<MinizipAddition> additions;
+    int collected = CollectSource(sourcePath, entry, additions, progress, archive);
+    if (collected != kDone) {
+        if (collected == kFailed) errorText.Format(kSourceMissingText, sourcePath);
+        return false;
+    }
+    SkipExistingFolders(names, additions);
+    MinizipOptions options = OptionsFor(*this, compressionLevel);
+
+    const std::uint64_t sizeBefore = FileSize(path.c_str());
+    int result = additions.empty() ? kDone : ApplyAdditions(path.c_str(), additions, {}, options, progress);
+    if (result != kDone) {
+        if (result == kFailed) errorText = kChangeFailedText;
+        EnsureArchiveFile(path.c_str(), true);
+        return false;
+    }
+    if (item != nullptr) {
+        struct stat source;
+        bool known = stat(sourcePath, &source) == 0;
+        const std::uint64_t size = known && S_ISREG(source.st_mode) ? static_cast<std::uint64_t>(source.st_size) : 0;
+        const std::uint64_t sizeAfter = FileSize(path.c_str());
+        item->time = known ? source.st_mtime : 0;
+        item->name.Set(std::string_view(LastPart(entry)));
+        item->folder.Set(std::string_view(ParentPart(entry)));
+        item->isFolder = false;
+        item->size = size;
+        item->packedSize = std::min(sizeAfter > sizeBefore ? sizeAfter - sizeBefore : 0, size);
+    }
+    RefreshModificationTime();
+    return true;
+}
+
+bool LZipArchive::AddFiles(LWaitable* progress, const LStringList* sources, int, const char* basePath,
+                           const char* targetFolder) {
+    errorText = "";
+    if (!EnsureArchiveFile(path.c_str(), true)) return false;
+    if (progress) progress->SetStatusText("Preparing ...", 0);
+    LShortString baseFolder;
+    if (!PathGetFolder(baseFolder, basePath ? basePath : "")) {
+        errorText.Format(kSourceMissingText, basePath);
+        return false;
+    }
+    sourceBaseFolder = baseFolder;
+    const std::string basePrefix = baseFolder.IsEmpty() ? std::string() : std::string(baseFolder.c_str()) + "/";
+    struct stat archiveStat;
+    const struct stat* archive = stat(path.c_str(), &archiveStat) == 0 ? &archiveStat : nullptr;
+
+    // Every source by the name it takes: files, and folders that get an
+    // entry of their own only when nothing below them is added.
+    std::vector<MinizipAddition> files;
+    std::vector<MinizipAddition> folders;
+    std::unordered_set<std::string> planned;
+    for (std::uint64_t i = 0; sources != nullptr && i < sources->count; ++i) {
+        if (progress != nullptr && progress->IsSignalled()) return false;
+        const std::string source = (*sources)[i];
+        // Named by the path below the base folder, else by the file name.
+        std::string relative = !basePrefix.empty() && source.compare(0, basePrefix.size(), basePrefix) == 0
+                                   ? source.substr(basePrefix.size())
+                                   : LastPart(TrimSlashes(source));
+        std::string entry = JoinEntry(targetFolder ? targetFolder : "", relative);
+        struct stat st;
+        if (lstat(source.c_str(), &st) != 0) {
+            errorText.Format(kSourceMissingText, source.c_str());
+            return false;
+        }
+        const bool isFolder = S_ISDIR(st.st_mode);
+        if (!IsUsableEntryName(entry, isFolder)) {
+            errorText.Format(kBadNameText, entry.c_str());
+            return false;
+        }
+        if (!planned.insert(entry).second) continue;
+        if (isFolder) {
+            folders.push_back({source, entry + "/"});
+        } else {
+            std::vector<MinizipAddition> one;
+            CollectFile(source, entry, one, archive);
+            files.insert(files.end(), one.begin(), one.end());
+        }
+    }
+
+    if (progress) {
+        progress->SetStatusText("Archiving ...", 0);
+        progress->SetStatusText("", 1);
+    }
+    ArchiveNames names;
+    if (FileSize(path.c_str()) > 0 && !names.Read(path.c_str())) {
+        errorText = kChangeFailedText;
+        return false;
+    }
+    std::unordered_set<std::string> plannedLower;
+    for (const MinizipAddition& file : files) plannedLower.insert(Lower(file.entryName));
+
+    LZipEntryEdits edits;
+    std::vector<MinizipAddition> additions;
+    int rememberedAnswer = 0;
+    for (MinizipAddition& file : files) {
+        auto found = names.byLowerName.find(Lower(file.entryName));
+        if (found == names.byLowerName.end()) {
+            additions.push_back(file);
+            continue;
+        }
+        int answer = rememberedAnswer;
+        if (answer == 0) {
+            LString text;
+            text.Format(kConflictText, LastPart(file.entryName).c_str());
+            LMessageBoxParams box;
+            box.Init(nullptr, text.c_str(), kConflictTitle);
+            box.button1 = kConflictReplace;
+            box.button2 = kConflictSkip;
+            box.button3 = kConflictKeepBoth;
+            box.suppressionShown = true;
+            box.suppressionTitle = kConflictForAll;
+            answer = LMessageBox(box);
+            if (box.suppressionState) rememberedAnswer = answer;
+        }
+        if (answer == 1) {
+            for (const std::string& stored : found->second) edits.drop.insert(stored);
+            additions.push_back(file);
+        } else if (answer == 3) {
+            std::string copy = CopyEntryName(temporaryFolder, file.entryName, [&](const std::string& name) {
+                return names.HoldsIgnoringCase(name) || plannedLower.count(Lower(name)) != 0;
+            });
+            if (!IsUsableEntryName(copy, false)) {
+                errorText.Format(kBadNameText, copy.c_str());
+                return false;
+            }
+            plannedLower.insert(Lower(copy));
+            additions.push_back({file.sourcePath, copy});
+        }
+    }
+    // A folder source gets its own entry when nothing below it is added and
+    // the archive does not have it yet.
+    std::unordered_set<std::string> filledFolders;
+    auto markParents = [&filledFolders](const std::string& name) {
+        for (std::size_t slash = name.find('/'); slash != std::string::npos && slash + 1 < name.size();
+             slash = name.find('/', slash + 1))
+            filledFolders.insert(name.substr(0, slash + 1));
+    };
+    for (const MinizipAddition& addition : additions) markParents(addition.entryName + "/");
+    // Deepest first, so that a folder holding an empty folder gets no entry.
+    std::stable_sort(folders.begin(), folders.end(), [](const MinizipAddition& a, const MinizipAddition& b) {
+        return std::count(a.entryName.begin(), a.entryName.end(), '/') >
+               std::count(b.entryName.begin(), b.entryName.end(), '/');
+    });
+    for (const MinizipAddition& folder : folders) {
+        if (names.exact.count(folder.entryName) || filledFolders.count(folder.entryName)) continue;
+        markParents(folder.entryName);
+        additions.push_back(folder);
+    }
+    if (additions.empty()) return true;
+
+    MinizipOptions options = OptionsFor(*this, compressionLevel);
+    int result = ApplyAdditions(path.c_str(), additions, edits, options, progress);
+    if (result != kDone) {
+        if (result == kFailed) errorText = kChangeFailedText;
+        EnsureArchiveFile(path.c_str(), true);
+        return false;
+    }
+    RefreshModificationTime();
+    // The working folder's copies no longer match the archive.
+    if (!workingFolder.IsEmpty() && LFolderExists(workingFolder.c_str())) {
+        LDeleteFolderTreeForce(workingFolder.c_str());
+        workingFolderReady = false;
+    }
+    return true;
+}
+
+namespace {
+
+// Adds the source (a file or a folder tree) under the entry name, replacing
+// entries of the same names instead of adding them twice.
+bool AddSourceReplacing(LZipArchive& zip, const std::string& source, const std::string& entry, char level,
+                        LWaitable* progress) {
+    const char* archivePath = zip.path.c_str();
+    ArchiveNames names;
+    if (FileSize(archivePath) > 0 && !names.Read(archivePath)) {
+        zip.errorText = kChangeFailedText;
+        return false;
+    }
+    struct stat archiveStat;
+    const struct stat* archive = stat(archivePath, &archiveStat) == 0 ? &archiveStat : nullptr;
+    std::vector<MinizipAddition> additions;
+    int result = CollectSource(source, entry, additions, progress, archive);
+    if (result == kFailed) zip.errorText.Format(kSourceMissingText, source.c_str());
+    if (result == kDone) {
+        SkipExistingFolders(names, additions);
+        LZipEntryEdits edits;
+        ReplaceSameNames(names, additions, edits);
+        if (!additions.empty())
+            result = ApplyAdditions(archivePath, additions, edits, OptionsFor(zip, level), progress);
+        if (result == kFailed) zip.errorText = kChangeFailedText;
+    }
+    zip.RefreshModificationTime();
+    if (result != kDone) zip.EnsureArchiveFile(archivePath, true);
+    return result == kDone;
+}
+
+}  // namespace
+
+bool LZipArchive::AddFileToFolder(const char* targetFolder, LWaitable* progress) {
+    errorText = "";
+    if (progress != nullptr && progress->IsSignalled()) return false;
+    std::string name = TrimSlashes(WithSlashes(targetFolder ? targetFolder : ""));
+    if (name.empty() || !EnsureArchiveFile(path.c_str(), true)) return false;
+    std::string source = sourceBaseFolder.IsEmpty() ? name : std::string(sourceBaseFolder.c_str()) + "/" + name;
+    return AddSourceReplacing(*this, source, name, '7', progress);
+}
+
+bool LZipArchive::AddFolderEntry(const char* folderName, const char* sourceFolder, LWaitable* progress,
+                                 const char* targetFolder) {
+    errorText = "";
+    std::string name = TrimSlashes(WithSlashes(folderName ? folderName : ""));
+    if (name.empty() || !EnsureArchiveFile(path.c_str(), true)) return false;
+    std::string source = sourceFolder && *sourceFolder ? std::string(sourceFolder) + "/" + name : name;
+    return AddSourceReplacing(*this, source, JoinEntry(targetFolder ? targetFolder : "", name), compressionLevel,
+                              progress);
+}
+
+bool LZipArchive::AddFolderWithZipTool(const char*, LArchiveItem* folderItem) {
+    errorText = "";
+    std::string folder = ItemPath(folderItem);
+    if (!IsUsableEntryName(folder, true)) {
+        errorText.Format(kBadNameText, folder.c_str());
+        return false;
+    }
+    // The folder is made in a fresh folder of its own, so that zip takes in
+    // nothing but the new folder.
+    LShortString staging;
+    if (temporaryFolder.IsEmpty() || !PathJoin(staging, temporaryFolder.c_str(), "0XXXXXX") ||
+        mkdtemp(staging.text) == nullptr)
+        return false;
+    std::string made = std::string(staging.c_str()) + "/" + folder;
+    LSiblingTemporaryFolder zipStaging;
+    bool ok = LCreateFolderRecursive(made.c_str()) && zipStaging.Create(path.c_str());
+    if (ok) {
+        std::string archiveArgument = path.c_str();
+        if (archiveArgument[0] == '-') archiveArgument.insert(0, "./");
+        LToolCommand command{"/usr/bin/zip", "-q", "-r", "-y", "-b", zipStaging.Path(), archiveArgument, "--", folder};
+        command.workingFolder = staging.c_str();
+        LWaitHandler nobody;
+        ok = LRunTool(command, nobody).ExitedWith(0);
+    }
+    LDeleteFolderTreeForce(staging.c_str());
+    if (!ok) {
+        errorText = kChangeFailedText;
+        EnsureArchiveFile(path.c_str(), true);
+        return false;
+    }
+    RefreshModificationTime();
+    return true;
+}
+
+// ---- Moving and renaming ----
+
+namespace {
+
+// The edits that give the entry (or the folder with everything below it) at
+// oldPath the name newPath; false with the reason in error.
+bool PlanRename(const char* archivePath, const std::string& oldPath, const std::string& newPath, LZipEntryEdits& edits,
+                LShortString& error) {
+    LZipDirectory directory;
+    if (!LZipReadCentralDirectory(directory, archivePath)) {
+        error = kChangeFailedText;
+        return false;
+    }
+    const std::string folderPrefix = oldPath + "/";
+    std::unordered_set<std::string> kept;
+    std::vector<std::pair<std::string, std::string>> renames;  // stored name, new name
+    bool movingFolder = false;
+    for (std::size_t i = 0; i < directory.Count(); ++i) {
+        const LZipDirectoryEntry& entry = directory.At(i);
+        std::string name = LZipEntryNameWithSlashes(entry);
+        const bool below = name.compare(0, folderPrefix.size(), folderPrefix) == 0;
+        if (name == oldPath || below)
+            renames.emplace_back(entry.name, newPath + name.substr(oldPath.size()));
+        else
+            kept.insert(name);
+        movingFolder = movingFolder || below;
+    }
+    if (renames.empty()) {
+        error.Format(kItemNotFoundText, oldPath.c_str());
+        return false;
+    }
+    // A file may not take a folder's name, nor a folder a file's.
+    const std::string newFolderPrefix = newPath + "/";
+    if (kept.count(newPath) ||
+        (!movingFolder && std::any_of(kept.begin(), kept.end(), [&](const std::string& name) {
+             return name.compare(0, newFolderPrefix.size(), newFolderPrefix) == 0;
+         }))) {
+        error.Format(kNameTakenText, newPath.c_str());
+        return false;
+    }
+    for (const auto& [stored, renamed] : renames) {
+        const bool folderEntry = renamed.back() == '/';
+        if (kept.count(renamed)) {
+            // A folder that is there already takes the moved folder's contents.
+            if (folderEntry) {
+                edits.drop.insert(stored);
+                continue;
+            }
+            error.Format(kNameTakenText, renamed.c_str());
+            return false;
+        }
+        if (renamed.size() > kMaxEntryName) {
+            error.Format(kBadNameText, renamed.c_str());
+            return false;
+        }
+        edits.rename[stored] = renamed;
+    }
+    return true;
+}
+
+}  // namespace
+
+// Gives the entries at oldPath the name newPath (see MoveItems).
+static bool RenameEntries(LZipArchive& zip, LWaitable* progress, const char* archivePath, const std::string& oldPath,
+                          const std::string& newPath) {
+    zip.errorText = "";
+    if (oldPath.empty() || !IsUsableEntryName(newPath, false)) {
+        zip.errorText.Format(kBadNameText, newPath.c_str());
+        return false;
+    }
+    if (newPath == oldPath) return true;
+    if (newPath.compare(0, oldPath.size() + 1, oldPath + "/") == 0) {
+        zip.errorText.Format(kIntoItselfText, oldPath.c_str());
+        return false;
+    }
+    LZipEntryEdits edits;
+    if (!PlanRename(archivePath, oldPath, newPath, edits, zip.errorText)) return false;
+    int result = LZipRewriteArchive(archivePath, edits, progress);
+    if (result != kDone) {
+        if (result == kFailed) zip.errorText = kChangeFailedText;
+        return false;
+    }
+    // The working folder's copies carry the old names.
+    if (!zip.workingFolder.IsEmpty() && LFolderExists(zip.workingFolder.c_str())) {
+        LDeleteFolderTreeForce(zip.workingFolder.c_str());
+        zip.workingFolderReady = false;
+    }
+    zip.EnsureArchiveFile(archivePath, true);
+    zip.RefreshModificationTime();
+    return true;
+}
+
+bool LZipArchive::MoveItems(LWaitable* progress, const char* archivePath, LArchiveItem* item,
+                            LArchiveItem* destinationFolderItem) {
+    if (progress) progress->SetStatusText("Moving ...", 0);
+    std::string oldPath = ItemPath(item);
+    std::string newPath = JoinEntry(ItemPath(destinationFolderItem), LastPart(oldPath));
+    return RenameEntries(*this, progress, archivePath ? archivePath : path.c_str(), oldPath, newPath);
+}
+
+bool LZipArchive::RenameItem(LWaitable* progress, const char* archivePath, LArchiveItem* item,
+                             LArchiveItem* renamedItem) {
+    if (progress) progress->SetStatusText("Renaming", 0);
+    std::string oldPath = ItemPath(item);
+    std::string newName = renamedItem == nullptr ? std::string()
+                          : !renamedItem->name.IsEmpty() ? std::string(renamedItem->name.c_str())
+                                                         : LastPart(ItemPath(renamedItem));
+    if (newName.empty() || newName.find_first_of("/\\") != std::string::npos) {
+        errorText.Format(kBadNameText, newName.c_str());
+        return false;
+    }
+    return RenameEntries(*this, progress, archivePath ? archivePath : path.c_str(), oldPath,
+                         JoinEntry(ParentPart(oldPath), newName));
+}
+
+// ---- Deleting ----
+
+namespace {
+
+// Removes the working folder's copies of deleted entries; names that would
+// lead out of the working folder are left alone.
+void RemoveWorkingCopies(const LShortString& workingFolder, const std::vector<LZipToolDeletion>& deletions) {
+    if (workingFolder.IsEmpty() || !LFolderExists(workingFolder.c_str())) return;
+    for (const LZipToolDeletion& deletion : deletions) {
+        LShortString normalized;
+        LShortString copy;
+        if (LNormalizeEntryName(deletion.name.c_str(), normalized, kEntryNameBackslashSeparates) !=
+                LEntryNameVerdict::Ok ||
+            !PathJoin(copy, workingFolder.c_str(), normalized.c_str()))
+            continue;
+        struct stat st;
+        if (lstat(copy.c_str(), &st) != 0) continue;
+        if (S_ISDIR(st.st_mode))
+            LDeleteFolderTreeForce(copy.c_str());
+        else
+            unlink(copy.c_str());
+    }
+}
+
+}  // namespace
+
+static bool DeleteNames(LZipArchive& zip, LWaitable* progress, const char* archivePath,
+                        const std::vector<LZipToolDeletion>& deletions) {
+    zip.errorText = "";
+    if (deletions.empty()) return true;
+    if (progress) {
+        char status[kLShortStringSize];
+        LShortenWithEllipsis(status, sizeof status, deletions.front().name.c_str(), kStatusWidth);
+        progress->SetStatusText(status, 1);
+    }
+    DeletionStatus status(progress);
+    int result = ZipToolDeleteNames(archivePath, deletions, progress, &status);
+    zip.RefreshModificationTime();
+    if (result != kDone) {
+        if (result == kFailed) zip.errorText = kDeleteFailedText;
+        return false;
+    }
+    RemoveWorkingCopies(zip.workingFolder, deletions);
+    return true;
+}
+
+bool LZipArchive::DeleteItems(LWaitable* progress, const char* archivePath, LArchiveItem* list) {
+    if (progress) progress->SetStatusText("Deleting ...", 0);
+    std::vector<LZipToolDeletion> deletions;
+    for (const LArchiveItem* item = list; item != nullptr; item = item->next) {
+        std::string name = ItemPath(item);
+        if (!name.empty()) deletions.push_back({name, item->isFolder});
+    }
+    if (deletions.empty()) return false;
+    return DeleteNames(*this, progress, archivePath ? archivePath : path.c_str(), deletions);
+}
+
+bool LZipArchive::DeleteFolder(LWaitable* progress, const char* archivePath, LArchiveItem* folderItem) {
+    if (progress) progress->SetStatusText("Deleting ...", 0);
+    std::string name = ItemPath(folderItem);
+    if (name.empty()) return false;
+    return DeleteNames(*this, progress, archivePath ? archivePath : path.c_str(), {{name, true}});
+}
+
+void LZipArchive::RevertChanges(LWaitable* progress, const char* archivePath, const char*, LArchiveItem* list) {
+    if (progress) progress->SetStatusText("Reverting ...", 0);
+    std::vector<LZipToolDeletion> deletions;
+    for (const LArchiveItem* item = list; item != nullptr; item = item->next) {
+        std::string name = ItemPath(item);
+        if (!name.empty()) deletions.push_back({name, item->isFolder});
+    }
+    DeleteNames(*this, progress, archivePath ? archivePath : path.c_str(), deletions);
+}
