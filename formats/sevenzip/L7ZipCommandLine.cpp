@@ -157,15 +157,16 @@ bool L7ZipBuildCommand(LToolCommand& command, int code, const std::string& toolP
 }
 
 std::vector<std::string> L7ZipExtractArguments(const std::string& target, const std::string& listFile,
-                                               const std::string& item, int overwriteMode) {
+                                               const std::string& item, int overwriteMode,
+                                               const std::string& excludeListFile) {
     std::vector<std::string> arguments;
     arguments.push_back("-o" + target);
     arguments.emplace_back("-spd");
     arguments.emplace_back(overwriteMode == k7ZipOverwriteAll ? "-aoa" : "-aos");
-    if (!listFile.empty()) {
-        arguments.emplace_back("-scsUTF-8");
-        arguments.push_back("-i@" + listFile);
-    } else {
+    if (!listFile.empty() || !excludeListFile.empty()) arguments.emplace_back("-scsUTF-8");
+    if (!listFile.empty()) arguments.push_back("-i@" + listFile);
+    if (!excludeListFile.empty()) arguments.push_back("-x@" + excludeListFile);
+    if (listFile.empty() && !item.empty()) {
         arguments.emplace_back("--");
         arguments.push_back(item);
     }

@@ -8,6 +8,7 @@
 #include "archive/LListingFilter.h"
 #include "formats/sevenzip/L7ZipCommandLine.h"
 #include "formats/sevenzip/L7ZipListing.h"
+#include "foundation/files/LEntryName.h"
 #include "foundation/files/LPath.h"
 #include "foundation/power/LSleepPrevention.h"
 #include "foundation/text/LTextSearch.h"
@@ -56,11 +57,21 @@ bool FillItem(LArchiveItem& item, const L7ZipEntry& entry) {
     return true;
 }
 
+// True when no extraction may use the stored name as it is. Names that need
+// no cleaning are the common case and are passed at once.
+bool IsUnsafeName(const std::string& path) {
+    if (path.find("..") == std::string::npos && path.find(':') == std::string::npos) return false;
+    LShortString normalized;
+    const LEntryNameVerdict verdict = LNormalizeEntryName(path.c_str(), normalized);
+    return verdict == LEntryNameVerdict::ParentReference || verdict == LEntryNameVerdict::DriveLetter;
+}
+
 // Runs one listing command to its end. kWorkerDone with the output, or the
 // worker code to answer.
 int RunListing(LWaitable& progress, L7ZipListJob& job, int code, std::string& output) {
     L7ZipCommandLine tool;
     if (tool.Run(code, job.toolPath, job.archivePath, {}, job.password, false)) tool.Wait(progress);
+    if (L7ZipAskedForPassword(tool.Result())) job.askedForPassword = true;
     L7ZipVerdict verdict = tool.Verdict(false);
     if (verdict.outcome == L7ZipOutcome::Cancelled) return kWorkerCancelled;
     if (verdict.outcome == L7ZipOutcome::Failed) {
@@ -115,6 +126,9 @@ bool L7ZipParseListing(LWaitable* progress, L7ZipListJob& job, std::string_view 
         if (i % kCancelPollInterval == 0 && Cancelled(progress)) break;
         const L7ZipEntry& entry = listing.entries[i];
         if (entry.path.empty()) continue;
+        if (IsUnsafeName(entry.path)) job.unsafeNames.push_back(entry.path);
+        // Past the limit only the unsafe names are still collected.
+        if (job.limitReached) continue;
         auto* item = new LArchiveItem();
         if (!FillItem(*item, entry)) {
             longNames = true;
@@ -122,13 +136,14 @@ bool L7ZipParseListing(LWaitable* progress, L7ZipListJob& job, std::string_view 
             continue;
         }
         if (hideHidden && LListingHidesEntryIn(item->folder.c_str())) {
+            job.leftOutHidden = true;
             delete item;
             continue;
         }
         if (collector.Count() == job.maxEntries) {
             job.limitReached = true;
             delete item;
-            break;
+            continue;
         }
         collector.Add(item);
     }

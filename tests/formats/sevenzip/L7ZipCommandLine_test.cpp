@@ -112,6 +112,10 @@ TEST(SevenZipCommandLine, ExtractArgumentsNameTheTargetTheEntriesAndTheOverwrite
         EXPECT_EQ(L7ZipExtractArguments("/o", "", "-a b/é.txt", mode),
                   (Args{"-o/o", "-spd", "-aos", "--", "-a b/é.txt"}));
     }
+    // Every entry, but those of the exclusion list.
+    EXPECT_EQ(L7ZipExtractArguments("/o", "", "", k7ZipOverwriteNever, "/c/out.txt"),
+              (Args{"-o/o", "-spd", "-aos", "-scsUTF-8", "-x@/c/out.txt"}));
+    EXPECT_EQ(L7ZipExtractArguments("/o", "", "", k7ZipOverwriteAll), (Args{"-o/o", "-spd", "-aoa"}));
 }
 
 namespace {
