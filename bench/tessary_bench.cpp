@@ -3,6 +3,11 @@
 //   tessary-bench list ARCHIVE   reads the archive's contents the way the
 //                                program opens an archive and prints the
 //                                number of items listed
+//   tessary-bench extract ARCHIVE FOLDER
+//                                extracts every entry of the archive into the
+//                                folder, as the Extract command does on an
+//                                archive the program has open (overwriting
+//                                files that exist)
 //
 // Exit status 0 on success, 1 when the operation failed, 2 on bad arguments.
 
@@ -38,10 +43,28 @@ int List(const char* path) {
     return 0;
 }
 
+int Extract(const char* path, const char* folder) {
+    LShortString extension;
+    PathGetExtension(extension, path);
+    std::unique_ptr<LArchiveBase> archive(CreateArchiveForExtension(extension.c_str(), path));
+    if (!archive->ready || !archive->SetArchivePath(path)) {
+        std::fprintf(stderr, "tessary-bench: %s: %s\n", path, archive->errorText.c_str());
+        return 1;
+    }
+    LExtractOptions options;
+    options.overwriteMode = kExtractOverwriteAll;
+    if (archive->ExtractAll(path, folder, options) != kArchiveDone) {
+        std::fprintf(stderr, "tessary-bench: %s: %s\n", path, archive->errorText.c_str());
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "list") == 0) return List(argv[2]);
-    std::fprintf(stderr, "usage: tessary-bench list ARCHIVE\n");
+    if (argc == 4 && std::strcmp(argv[1], "extract") == 0) return Extract(argv[2], argv[3]);
+    std::fprintf(stderr, "usage: tessary-bench list ARCHIVE\n       tessary-bench extract ARCHIVE FOLDER\n");
     return 2;
 }
