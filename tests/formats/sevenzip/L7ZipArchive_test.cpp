@@ -190,6 +190,15 @@ protected:
         Run({"tar", "cJf", "t.tar.xz", "tree"});
         Run({"dpkg-deb", "--build", "pkg", "x.deb"});
         ASSERT_TRUE(WriteFile(At("junk.7z"), "this is no archive"));
+        ASSERT_TRUE(WriteFile(At("notes.txt"), "one stream\n" + Noise(2000, 3)));
+        Run({"gzip", "-k", "notes.txt"});
+        Run({"bzip2", "-k", "notes.txt"});
+        Run({"xz", "-k", "notes.txt"});
+        Run({"cp", "solid.7z", "not-zip.zip"});
+        Run({"mkdir", "-p", "top"});
+        ASSERT_TRUE(WriteFile(At("top/.profile"), "dot\n"));
+        ASSERT_TRUE(WriteFile(At("top/a:b"), "colon\n"));
+        Run({"7zz", "a", "../top.7z", ".profile", "a:b"}, "top");
         // "../x" stored as it was given, from a sub-folder.
         ASSERT_TRUE(WriteFile(At("hostile/x"), "outside\n"));
         ASSERT_TRUE(WriteFile(At("hostile/sub/a/y"), "inside\n"));
@@ -694,4 +703,70 @@ TEST_F(SevenZipArchive, TheFactoryGivesTheToolsFormatsToThisClass) {
         EXPECT_STREQ(archive->GetClassName(), "L7ZipArchive") << extension;
         EXPECT_TRUE(archive->ready) << extension;
     }
+}
+
+TEST_F(SevenZipArchive, SingleStreamsAndPackagesListAndExtractTheirOneMember) {
+    for (const char* name : {"notes.txt.gz", "notes.txt.bz2", "notes.txt.xz"}) {
+        SCOPED_TRACE(name);
+        auto archive = Open(name);
+        ASSERT_NE(archive->items, nullptr);
+        EXPECT_STREQ(archive->items->name.c_str(), "notes.txt");
+        EXPECT_EQ(archive->items->next, nullptr);
+        EXPECT_FALSE(archive->compressedTar);
+        ScopedTempDir out;
+        ASSERT_EQ(archive->ExtractAll(archive->path.c_str(), out.path().c_str(), Mode(kExtractOverwriteAll)),
+                  kArchiveDone)
+            << archive->errorText.c_str();
+        EXPECT_EQ(ReadFile(out / "notes.txt"), ReadFile(At("notes.txt")));
+    }
+    auto deb = Open("x.deb");
+    ScopedTempDir out;
+    ASSERT_EQ(deb->ExtractAll(deb->path.c_str(), out.path().c_str(), Mode(kExtractOverwriteAll)), kArchiveDone);
+    EXPECT_EQ(RunTool({"tar", "tf", out / "data.tar"}).exitCode, 0);
+}
+
+TEST_F(SevenZipArchive, CompressedTarballsTakeTwoPassesInProgressTasks) {
+    LHeadlessProgress progress;
+    ProgressRunner runner(progress);
+    auto archive = std::make_unique<L7ZipArchive>();
+    ASSERT_TRUE(archive->SetArchivePath(At("t.tar.xz").c_str()));
+    int owner = 0;
+    archive->owner = &owner;
+    ASSERT_EQ(archive->ReadContents(archive->path.c_str(), &owner), kArchiveDone);
+    EXPECT_EQ(runner.titles, (std::vector<std::string>{"Reading Contents ...", "Extracting", "Reading Contents ..."}));
+    ASSERT_TRUE(archive->compressedTar);
+    // The inner tar lives in the object's private folder, and goes with it.
+    const std::string inner = archive->innerTarPath.c_str();
+    EXPECT_EQ(inner.rfind(archive->temporaryFolder.c_str(), 0), 0u);
+    EXPECT_EQ(RunTool({"cmp", inner, At("t.tar")}).exitCode, 0);
+    archive.reset();
+    struct stat info {};
+    EXPECT_NE(lstat(inner.c_str(), &info), 0);
+    EXPECT_EQ(ReadFile(At("t.tar.xz")).empty(), false);
+}
+
+TEST_F(SevenZipArchive, AZipThatIsNoZipOpensReadOnlyWithAWarning) {
+    ScriptedAnswerer answerer;
+    answerer.AnswerBox(1);
+    auto archive = Open("not-zip.zip");
+    EXPECT_FALSE(archive->editable);
+    EXPECT_FALSE(archive->IsEditable());
+    ASSERT_EQ(answerer.boxes().size(), 1u);
+    EXPECT_EQ(answerer.boxes()[0].headline, "Open Archive Warning");
+    EXPECT_EQ(answerer.boxes()[0].text, "Cannot open file as zip archive.This archive will not be editable");
+    EXPECT_EQ(answerer.boxes()[0].buttons, std::vector<std::string>{"OK"});
+}
+
+TEST_F(SevenZipArchive, ThroughATemporaryFolderTopLevelNamesAreMadeSafe) {
+    auto archive = Open("top.7z");
+    ScopedTempDir out;
+    LExtractOptions options = Mode(kExtractOverwriteAll);
+    options.throughTemporaryFolder = 1;
+    ASSERT_EQ(archive->ExtractAll(archive->path.c_str(), out.path().c_str(), options), kArchiveDone);
+    EXPECT_EQ(TreeOf(out.path()), (std::set<std::string>{"_.profile", "a_b"}));
+    EXPECT_EQ(ReadFile(out / "a_b"), "colon\n");
+    ScopedTempDir plain;
+    ASSERT_EQ(archive->ExtractAll(archive->path.c_str(), plain.path().c_str(), Mode(kExtractOverwriteAll)),
+              kArchiveDone);
+    EXPECT_EQ(TreeOf(plain.path()), (std::set<std::string>{".profile", "a:b"}));
 }
