@@ -1,19 +1,8 @@
 #include "foundation/codecs/LUrlCodec.h"
 
-#include <cstring>
-
 #include "foundation/text/LFormat.h"
 
 namespace {
-
-int HexDigitValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return 0;
-}
-
-bool IsStop(char c, const char* stops) { return stops && *stops && std::strchr(stops, c) != nullptr; }
 
 void Terminate(LStringLongTemplate<char>* out) {
     if (out->data) out->data[out->length] = 0;
@@ -23,29 +12,11 @@ void Terminate(LStringLongTemplate<char>* out) {
 
 std::size_t LUrlDecodeUntilAny(LStringLongTemplate<char>* out, const char* text, const char* stopCharacters) {
     if (!text) return 0;
-    const char* p = text;
-    while (*p && !IsStop(*p, stopCharacters)) {
-        if (*p == '+') {
-            LFormatPutChar(out, ' ');
-            ++p;
-        } else if (*p == '%') {
-            if (p[1] == 0) {
-                ++p;
-                break;
-            }
-            if (p[2] == 0) {
-                p += 2;
-                break;
-            }
-            char byte = static_cast<char>(HexDigitValue(p[1]) << 4 | HexDigitValue(p[2]));
-            if (byte != 0) LFormatPutChar(out, byte);
-            p += 3;
-        } else {
-            LFormatPutChar(out, *p++);
-        }
-    }
+    std::size_t incomplete = 0;
+    std::size_t decoded = LUrlDecodeBytes(text, stopCharacters, [out](char byte) { LFormatPutChar(out, byte); }, &incomplete);
     Terminate(out);
-    return static_cast<std::size_t>(p - text);
+    // An incomplete escape at the end is consumed with the decoding.
+    return decoded + incomplete;
 }
 
 std::size_t LUrlDecodeUntil(LStringLongTemplate<char>* out, const char* text, char stopCharacter) {

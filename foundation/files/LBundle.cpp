@@ -1,6 +1,6 @@
 #include "foundation/files/LBundle.h"
 
-#include <unistd.h>
+#include <string>
 
 #include "foundation/files/LPath.h"
 
@@ -19,12 +19,12 @@ bool BelowPrefix(LShortString& dest, const char* relative) {
 
 }  // namespace
 
-bool LGetExecutablePath(LShortString& dest) {
-    char target[kLShortStringSize + 1];
-    ssize_t n = readlink("/proc/self/exe", target, sizeof target);
-    if (n <= 0 || static_cast<std::size_t>(n) >= kLShortStringSize) return Fail(dest);
-    target[n] = 0;
-    return dest.Set(target) || Fail(dest);
+bool LGetExecutablePath(LShortString& dest, const char* procRoot) {
+    std::string target;
+    if (!LReadLinkTarget(LProcFilePath(procRoot, "self/exe"), &target) || target.empty() ||
+        target.size() >= kLShortStringSize)
+        return Fail(dest);
+    return dest.Set(target.c_str()) || Fail(dest);
 }
 
 bool LGetBundlePath(LShortString& dest) {

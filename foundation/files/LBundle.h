@@ -4,10 +4,11 @@
 // lib/tessary. Paths that do not fit 259 bytes are not cut: the answer is
 // false and the path empty.
 
+#include "foundation/system/LProcFiles.h"
 #include "foundation/text/LString.h"
 
-// The running executable (/proc/self/exe, links resolved by the kernel).
-bool LGetExecutablePath(LShortString& dest);
+// The running executable (<procRoot>/self/exe, links resolved by the kernel).
+bool LGetExecutablePath(LShortString& dest, const char* procRoot = kLProcRoot);
 // The install prefix: the folder above the executable's folder.
 bool LGetBundlePath(LShortString& dest);
 // <prefix>/share/tessary/resources

@@ -6,12 +6,7 @@
 #include <unistd.h>
 
 #include "foundation/files/LPath.h"
-
-namespace {
-
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-}  // namespace
+#include "foundation/text/LTextSearch.h"
 
 bool LWildcardMatch(const char* pattern, const char* name) {
     const char* p = pattern;
@@ -26,7 +21,7 @@ bool LWildcardMatch(const char* pattern, const char* name) {
             if (!*p) return true;
             star = p;
             starName = n;
-        } else if (*p && (*p == '?' || Lower(*p) == Lower(*n))) {
+        } else if (*p && (*p == '?' || LAsciiToLower(*p) == LAsciiToLower(*n))) {
             ++p;
             ++n;
         } else if (star) {

@@ -14,3 +14,16 @@ bool LWriteAll(int fd, const void* data, std::size_t length) {
     }
     return true;
 }
+
+bool LReadAll(int fd, std::string* text, std::size_t limit) {
+    const std::size_t start = text->size();
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) return true;
+        text->append(buffer, static_cast<std::size_t>(n));
+        if (text->size() - start > limit) return false;
+    }
+}

@@ -2,6 +2,7 @@
 // Small helpers shared by the file operations of this folder.
 
 #include <cstddef>
+#include <string>
 #include <sys/stat.h>
 
 // Folder walks stop descending here: every level holds an open folder.
@@ -14,3 +15,7 @@ inline bool LSameFile(const struct stat& a, const struct stat& b) {
 
 // Writes every byte, resuming after interruptions and partial writes.
 bool LWriteAll(int fd, const void* data, std::size_t length);
+
+// Appends everything left to read from the descriptor to text, resuming after
+// interruptions; false on a read error or when more than limit bytes came.
+bool LReadAll(int fd, std::string* text, std::size_t limit = std::string::npos);

@@ -9,6 +9,7 @@
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 #include "foundation/files/LFolders.h"
 
@@ -75,18 +76,27 @@ void LReplacementFile::SetMode(mode_t mode) {
     mode_ = mode & 07777;
 }
 
-bool LReplacementFile::Commit() {
+bool LReplacementFile::Commit() { return Finish(nullptr); }
+
+int LReplacementFile::CommitKeepingDescriptor() {
+    int fd = -1;
+    return Finish(&fd) ? fd : -1;
+}
+
+bool LReplacementFile::Finish(int* keptDescriptor) {
     if (fd_ < 0) return false;
     bool ok = fchmod(fd_, mode_) == 0 && fsync(fd_) == 0;
-    ok = close(fd_) == 0 && ok;
-    fd_ = -1;
+    if (!keptDescriptor) {
+        ok = close(fd_) == 0 && ok;
+        fd_ = -1;
+    }
     if (ok && rename(temporary_.c_str(), target_.c_str()) == 0) {
         SyncFolderOf(target_);
         temporary_.clear();
+        if (keptDescriptor) *keptDescriptor = std::exchange(fd_, -1);
         return true;
     }
-    unlink(temporary_.c_str());
-    temporary_.clear();
+    Discard();
     return false;
 }
 

@@ -26,14 +26,20 @@ public:
     const char* TargetPath() const { return target_.c_str(); }
     void SetMode(mode_t mode);
 
-    // Flushes the data to the disk, sets the mode and renames the temporary
-    // file over the target. On failure the temporary file is deleted and the
-    // target is untouched.
+    // Flushes the data to the disk, sets the mode, renames the temporary
+    // file over the target and flushes the folder entry. On failure the
+    // temporary file is deleted and the target is untouched.
     bool Commit();
+    // Commit, but the descriptor stays open on the file that is now the
+    // target and passes to the caller, who closes it; -1 on failure.
+    int CommitKeepingDescriptor();
     // Deletes the temporary file; the target is untouched.
     void Discard();
 
 private:
+    // Commits; with keptDescriptor the descriptor is not closed but handed out.
+    bool Finish(int* keptDescriptor);
+
     int fd_ = -1;
     mode_t mode_ = 0;
     std::string temporary_;

@@ -61,7 +61,8 @@ const char* UserDirsKey(LSpecialFolderKind kind) {
 // "$HOME/..." or an absolute path and '\' escapes the next byte.
 bool ReadUserDir(std::string& out, const char* key, const std::string& home) {
     LShortString config;
-    if (!XdgBase(config, "XDG_CONFIG_HOME", ".config")) return false;
+    GetConfigFolder(config);
+    if (config.IsEmpty()) return false;
     LShortString file;
     if (!PathJoin(file, config.text, "user-dirs.dirs")) return false;
     FILE* f = std::fopen(file.text, "re");
@@ -138,6 +139,14 @@ bool GetMusicFolder(LShortString& dest) { return GetSpecialFolder(dest, LSpecial
 bool GetMoviesFolder(LShortString& dest) { return GetSpecialFolder(dest, LSpecialFolderKind::Movies, "Movies"); }
 bool GetPicturesFolder(LShortString& dest) { return GetSpecialFolder(dest, LSpecialFolderKind::Pictures, "Pictures"); }
 bool GetDesktopFolder(LShortString& dest) { return GetSpecialFolder(dest, LSpecialFolderKind::Desktop, "Desktop"); }
+
+bool GetConfigFolder(LShortString& dest) {
+    return XdgBase(dest, "XDG_CONFIG_HOME", ".config") && LFolderExists(dest.text);
+}
+
+bool GetDataFolder(LShortString& dest) {
+    return XdgBase(dest, "XDG_DATA_HOME", ".local/share") && LFolderExists(dest.text);
+}
 
 bool GetCachesFolder(LShortString& dest) { return PrivateFolderBelow(dest, "XDG_CACHE_HOME", ".cache", "tessary"); }
 

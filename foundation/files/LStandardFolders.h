@@ -29,6 +29,12 @@ bool GetMoviesFolder(LShortString& dest);     // fallback "Movies"
 bool GetPicturesFolder(LShortString& dest);   // fallback "Pictures"
 bool GetDesktopFolder(LShortString& dest);    // fallback "Desktop"
 
+// The user's configuration folder: $XDG_CONFIG_HOME (default ~/.config); not
+// created here.
+bool GetConfigFolder(LShortString& dest);
+// The user's data folder: $XDG_DATA_HOME (default ~/.local/share); not created
+// here.
+bool GetDataFolder(LShortString& dest);
 // $XDG_CACHE_HOME/tessary (default ~/.cache/tessary), made private (0700).
 bool GetCachesFolder(LShortString& dest);
 // $XDG_DATA_HOME/Tessary (default ~/.local/share/Tessary), made private.

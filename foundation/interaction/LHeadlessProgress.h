@@ -42,9 +42,6 @@ public:
     int WaitForStop(int timeoutMs) override;
     int WaitForStopOrSignal(const LSignalObject& signal, int timeoutMs) override;
     int WaitForStopOrFds(LPollSet* set, int timeoutMs) override;
-    int WaitForStopForever() override { return WaitForStop(-1); }
-    int WaitForStopOrSignalForever(const LSignalObject& signal) override { return WaitForStopOrSignal(signal, -1); }
-    int WaitForStopOrFdsForever(LPollSet* set) override { return WaitForStopOrFds(set, -1); }
     void ReportError(const char* text) override;
     void SetStatusText(const char* text, int line) override;
     void SetProgress(double fraction) override;

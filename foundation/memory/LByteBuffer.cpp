@@ -1,22 +1,12 @@
 #include "foundation/memory/LByteBuffer.h"
 
-#include <utility>
-
 #include "foundation/memory/LArrayGrowth.h"
 #include "foundation/memory/LMemory.h"
 
-LByteBuffer::LByteBuffer(LByteBuffer&& other) noexcept
-    : data(std::exchange(other.data, nullptr)),
-      length(std::exchange(other.length, 0)),
-      capacity(std::exchange(other.capacity, 0)) {}
+LByteBuffer::LByteBuffer(LByteBuffer&& other) noexcept { LArrayTakeOver(*this, other); }
 
 LByteBuffer& LByteBuffer::operator=(LByteBuffer&& other) noexcept {
-    if (this != &other) {
-        delete[] data;
-        data = std::exchange(other.data, nullptr);
-        length = std::exchange(other.length, 0);
-        capacity = std::exchange(other.capacity, 0);
-    }
+    LArrayTakeOver(*this, other);
     return *this;
 }
 

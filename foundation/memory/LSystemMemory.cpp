@@ -18,7 +18,7 @@ constexpr std::size_t kMaxProcFile = 64 * 1024;
 // The start of a small /proc file as text (at most 64 KiB); false when it
 // cannot be read.
 bool ReadProcFile(const char* procRoot, const char* name, std::string* text) {
-    std::string path = std::string(procRoot ? procRoot : kLProcRoot) + "/" + name;
+    std::string path = LProcFilePath(procRoot, name);
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     text->assign(kMaxProcFile, '\0');

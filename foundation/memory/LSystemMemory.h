@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-inline constexpr const char* kLProcRoot = "/proc";
+#include "foundation/system/LProcFiles.h"
 
 // (MemFree + Inactive) of <procRoot>/meminfo in bytes; 0 when it cannot be read.
 std::uint64_t LGetUsableMemory(const char* procRoot = kLProcRoot);

@@ -16,7 +16,9 @@
 //             terminal and are recorded as output.
 // Prompts listed in `answers` are answered on the pipe or terminal whenever
 // the output's unfinished last line ends with the prompt text (trailing blanks
-// ignored): the answer is written followed by a line feed.
+// ignored): the answer is written followed by a line feed. On a terminal the
+// answer waits until the tool is ready to read it (it turned the echo off or
+// flushed its input for the prompt), at the longest a second.
 
 #include <cstdint>
 #include <initializer_list>

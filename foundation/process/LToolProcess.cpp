@@ -10,6 +10,7 @@
 #include <pthread.h>
 #include <pty.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -31,6 +32,10 @@ constexpr int kTerminateGraceMs = 500;
 constexpr int kOrphanOutputMs = 1000;
 // Output read in one go per stream before the waitable is asked again.
 constexpr std::size_t kReadBurst = 1 << 20;
+// How long an answer on a terminal waits for the tool to get ready to read it.
+constexpr int kAnswerReadyMs = 1000;
+// How often the terminal's settings are looked at meanwhile.
+constexpr int kAnswerPollMs = 10;
 
 std::atomic<LToolRunObserver*> theObserver{nullptr};
 
@@ -204,6 +209,10 @@ bool LToolProcess::SpawnOnTerminal(char* const* argv, char* const* envp) {
     }
     fcntl(master, F_SETFD, FD_CLOEXEC);
     fcntl(slave, F_SETFD, FD_CLOEXEC);
+    // Packet mode: reads of the terminal also report when the tool flushes
+    // its input (see AnswerPrompts).
+    int packetMode = 1;
+    ioctl(master, TIOCPKT, &packetMode);
     // No echo (answers never show up in the output) and no LF -> CR LF.
     termios settings{};
     if (tcgetattr(slave, &settings) == 0) {
@@ -294,12 +303,23 @@ void LToolProcess::ReadAvailable(int stream) {
     };
     char buffer[65536];
     std::size_t total = 0;
+    const bool packets = terminal_ && stream == 0;
     while (total < kReadBurst) {
         ssize_t n = read(fd, buffer, sizeof buffer);
         if (n > 0) {
             total += static_cast<std::size_t>(n);
-            sink.append(buffer, static_cast<std::size_t>(n));
-            splitters_[stream].Feed(std::string_view(buffer, static_cast<std::size_t>(n)), deliver);
+            std::string_view data(buffer, static_cast<std::size_t>(n));
+            if (packets) {
+                // Each read starts with a byte that is 0 before data, or a
+                // report of the terminal's state on its own.
+                if (buffer[0] != TIOCPKT_DATA) {
+                    if (buffer[0] & TIOCPKT_FLUSHREAD) inputFlushed_ = true;
+                    continue;
+                }
+                data.remove_prefix(1);
+            }
+            sink.append(data);
+            splitters_[stream].Feed(data, deliver);
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
@@ -313,6 +333,12 @@ void LToolProcess::ReadAvailable(int stream) {
     AnswerPrompts(stream);
 }
 
+// On a terminal the answer waits until the tool is ready for it. A tool that
+// reads a secret turns the echo off with a flush of the terminal's input,
+// which would swallow an answer typed before; some print the prompt first.
+// So the answer goes once the echo, on at the prompt, is off, or (when it
+// was off already) once the input was flushed since the last answer; a tool
+// that does neither gets it after kAnswerReadyMs.
 void LToolProcess::AnswerPrompts(int stream) {
     if (inputFd_ < 0 || command_.answers.empty()) return;
     const std::string& tail = splitters_[stream].UnfinishedLine();
@@ -323,20 +349,48 @@ void LToolProcess::AnswerPrompts(int stream) {
         if (rule.prompt.empty() || text.size() < rule.prompt.size()) continue;
         if (text.substr(text.size() - rule.prompt.size()) != rule.prompt) continue;
         answeredAt_[stream] = tail.size();
-        std::string answer = rule.answer + "\n";
-        std::size_t written = 0;
-        int error = 0;
-        const std::int64_t giveUp = LMonotonicMs() + 1000;
-        while (written < answer.size() && WriteSome(answer, written, error)) {
-            if (error != EAGAIN) continue;
-            std::int64_t left = giveUp - LMonotonicMs();
-            if (left <= 0) break;
-            pollfd entry{inputFd_, POLLOUT, 0};
-            LPollRetrying(&entry, 1, static_cast<int>(left));
-        }
-        std::fill(answer.begin(), answer.end(), '\0');
+        DropPendingAnswer();
+        pendingAnswer_.reserve(rule.answer.size() + 1);  // no copy left behind by a regrowth
+        pendingAnswer_ = rule.answer;
+        pendingAnswer_ += '\n';
+        pendingSince_ = LMonotonicMs();
+        termios settings{};
+        echoAtPrompt_ = terminal_ && tcgetattr(inputFd_, &settings) == 0 && (settings.c_lflag & ECHO);
+        WritePendingAnswer();
         return;
     }
+}
+
+void LToolProcess::WritePendingAnswer() {
+    if (pendingAnswer_.empty()) return;
+    if (inputFd_ < 0) {
+        DropPendingAnswer();
+        return;
+    }
+    if (terminal_ && LMonotonicMs() - pendingSince_ < kAnswerReadyMs) {
+        termios settings{};
+        const bool echo = tcgetattr(inputFd_, &settings) == 0 && (settings.c_lflag & ECHO);
+        const bool ready = echoAtPrompt_ ? !echo : inputFlushed_;
+        if (!ready) return;
+    }
+    inputFlushed_ = false;
+    std::size_t written = 0;
+    int error = 0;
+    const std::int64_t giveUp = LMonotonicMs() + 1000;
+    while (written < pendingAnswer_.size() && WriteSome(pendingAnswer_, written, error)) {
+        if (error != EAGAIN) continue;
+        std::int64_t left = giveUp - LMonotonicMs();
+        if (left <= 0) break;
+        pollfd entry{inputFd_, POLLOUT, 0};
+        LPollRetrying(&entry, 1, static_cast<int>(left));
+    }
+    DropPendingAnswer();
+}
+
+void LToolProcess::DropPendingAnswer() {
+    // Answers are often passwords: no copy stays in memory.
+    std::fill(pendingAnswer_.begin(), pendingAnswer_.end(), '\0');
+    pendingAnswer_.clear();
 }
 
 // Writes what it can of data[written..]: false on a real failure (error set),
@@ -438,6 +492,7 @@ void LToolProcess::Reap(LToolEnd forcedEnd) {
 }
 
 void LToolProcess::CloseAll() {
+    DropPendingAnswer();
     if (inputFd_ == fds_[0]) inputFd_ = -1;
     CloseFd(inputFd_);
     CloseFd(fds_[0]);
@@ -516,6 +571,8 @@ int LToolProcess::Pump(LWaitable& waitable, int timeoutMs) {
         }
         wait = std::min<std::int64_t>(wait, (groupKilled_ ? 2 * kOrphanOutputMs : kOrphanOutputMs) - sinceExit);
     }
+    WritePendingAnswer();
+    if (!pendingAnswer_.empty()) wait = std::min<std::int64_t>(wait, kAnswerPollMs);
     LPollSet set;
     for (int fd : fds_) {
         if (fd >= 0) set.Add(fd, POLLIN);

@@ -79,6 +79,9 @@ private:
     void FailStart(int error);
     void ReadAvailable(int stream);
     void AnswerPrompts(int stream);
+    // Writes the pending answer once the tool can take it (see AnswerPrompts).
+    void WritePendingAnswer();
+    void DropPendingAnswer();
     bool CheckExited();
     void Reap(LToolEnd forcedEnd);
     void EndRun(LToolEnd reason);
@@ -100,6 +103,13 @@ private:
     std::int64_t exitedAt_ = 0;
     LToolLineSplitter splitters_[2];
     std::size_t answeredAt_[2] = {std::string::npos, std::string::npos};
+    // An answer waiting to be written to the terminal, the time its prompt
+    // came, whether the echo was on then, and whether the terminal's input
+    // was flushed since the last answer.
+    std::string pendingAnswer_;
+    std::int64_t pendingSince_ = 0;
+    bool echoAtPrompt_ = false;
+    bool inputFlushed_ = false;
 };
 
 // Starts a tool and drives it to its end through the waitable.

@@ -9,24 +9,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "foundation/files/LFileBasics.h"
 #include "foundation/files/LFolders.h"
+#include "foundation/files/LReplacementFile.h"
 #include "foundation/files/LStandardFolders.h"
 
 namespace {
 
 constexpr const char* kFolderName = "tessary";
-
-bool IsAbsolute(const char* path) { return path && path[0] == '/'; }
-
-// The XDG configuration folder: $XDG_CONFIG_HOME when it is absolute, else
-// ~/.config.
-std::string ConfigHome() {
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    if (IsAbsolute(config)) return config;
-    LShortString home;
-    if (!LGetHomeFolder(home)) return {};
-    return std::string(home.text) + "/.config";
-}
 
 // Holds flock on the domain's lock file for the lifetime of the object.
 class DomainLock {
@@ -52,34 +42,6 @@ public:
 private:
     int fd_ = -1;
 };
-
-bool WriteAll(int fd, const std::string& text) {
-    const char* p = text.data();
-    std::size_t left = text.size();
-    while (left > 0) {
-        ssize_t n = write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-bool ReadAll(int fd, std::string* text) {
-    char buffer[65536];
-    for (;;) {
-        ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (n == 0) return true;
-        text->append(buffer, static_cast<std::size_t>(n));
-    }
-}
 
 bool SameTime(const struct timespec& a, const struct timespec& b) {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
@@ -116,8 +78,9 @@ LSettingsDomain& LSettingsDomain::ForId(const std::string& id) {
 }
 
 std::string LSettingsDomain::Folder() {
-    std::string config = ConfigHome();
-    return config.empty() ? config : config + "/" + kFolderName;
+    LShortString config;
+    GetConfigFolder(config);
+    return config.IsEmpty() ? std::string() : std::string(config.text) + "/" + kFolderName;
 }
 
 LSettingsDomain::~LSettingsDomain() {
@@ -144,7 +107,7 @@ bool LSettingsDomain::Load(const std::string& path) {
     }
     struct stat st;
     std::string text;
-    if (fstat(fd, &st) != 0 || !ReadAll(fd, &text)) {
+    if (fstat(fd, &st) != 0 || !LReadAll(fd, &text)) {
         close(fd);
         return false;
     }
@@ -246,24 +209,14 @@ bool LSettingsDomain::Change(const std::function<bool(LSettingsEntries&)>& chang
 }
 
 bool LSettingsDomain::WriteFile(const std::string& folder, const LSettingsEntries& entries) {
-    std::string path = FilePath(folder);
-    std::string temp = folder + "/." + id_ + ".conf.XXXXXX";
-    int fd = mkostemp(temp.data(), O_CLOEXEC);
+    LReplacementFile file;
+    if (!file.Create(FilePath(folder).c_str())) return false;
+    file.SetMode(0600);
+    const std::string text = entries.ToText();
+    if (!LWriteAll(file.Descriptor(), text.data(), text.size())) return false;
+    int fd = file.CommitKeepingDescriptor();
     if (fd < 0) return false;
     struct stat st;
-    bool ok = fchmod(fd, 0600) == 0 && WriteAll(fd, entries.ToText()) && fsync(fd) == 0 &&
-              rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        unlink(temp.c_str());
-        close(fd);
-        return false;
-    }
-    // The rename itself must survive a crash too.
-    int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        fsync(dir);
-        close(dir);
-    }
     if (fstat(fd, &st) != 0) {
         // On disk but its identity is unknown: read it afresh next time.
         close(fd);

@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "foundation/text/LNumberText.h"
+
 namespace {
 
 constexpr std::string_view kHeader = "# Tessary settings 1";
@@ -28,13 +30,6 @@ void AppendEscaped(std::string& out, std::string_view text, bool isKey) {
     }
 }
 
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
 // Reads escaped text from line[at] up to the end, or (for a key) up to the
 // first unescaped "="; at is left behind that "=". Nothing when the text does
 // not parse.
@@ -56,7 +51,7 @@ std::optional<std::string> ReadEscaped(std::string_view line, std::size_t& at, b
             case '=': out += '='; break;
             case 'x': {
                 if (at + 2 > line.size()) return std::nullopt;
-                int high = HexValue(line[at]), low = HexValue(line[at + 1]);
+                int high = LHexDigitValue(line[at]), low = LHexDigitValue(line[at + 1]);
                 if (high < 0 || low < 0 || (high | low) == 0) return std::nullopt;
                 out += static_cast<char>(high << 4 | low);
                 at += 2;

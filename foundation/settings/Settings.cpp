@@ -1,6 +1,5 @@
 #include "foundation/settings/Settings.h"
 
-#include <cctype>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +9,7 @@
 
 #include "foundation/settings/LSettingsDomain.h"
 #include "foundation/text/LNumberText.h"
+#include "foundation/text/LTextSearch.h"
 #include "foundation/text/LUtf.h"
 
 namespace {
@@ -94,7 +94,7 @@ bool SettingsWriteStringOtherApp(LSettingsUser, const char* application, const c
     // The name becomes part of a file name: nothing may lead out of the folder.
     if (!application || !*application || std::strchr(application, '/')) return false;
     std::string domain = std::string("com.orvelsoftware.") + application;
-    for (char& c : domain) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : domain) c = LAsciiToLower(c);
     std::string key = JoinKey(section, name);
     if (key.size() > kMaxKeyLength) return false;
     return LSettingsDomain::ForId(domain).Write(key, OrEmpty(value));

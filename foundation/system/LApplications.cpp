@@ -39,19 +39,12 @@ bool Answer(char* out, std::size_t size, const std::string& path) {
 
 bool IsAbsolute(const char* path) { return path && path[0] == '/'; }
 
-// An XDG base folder: the variable when it is absolute, else the default.
-std::string BaseFolder(const char* variable, const char* homeRelative) {
-    const char* value = std::getenv(variable);
-    if (IsAbsolute(value)) return value;
-    LShortString home;
-    return LGetHomeFolder(home) ? std::string(home.text) + homeRelative : std::string();
-}
-
 // The applications folders: the user's first, then the system's.
 std::vector<std::string> ApplicationFolders() {
     std::vector<std::string> folders;
-    std::string user = BaseFolder("XDG_DATA_HOME", "/.local/share");
-    if (!user.empty()) folders.push_back(user + "/applications");
+    LShortString user;
+    GetDataFolder(user);
+    if (!user.IsEmpty()) folders.push_back(std::string(user.text) + "/applications");
     const char* dirs = std::getenv("XDG_DATA_DIRS");
     std::string list = dirs && *dirs ? dirs : "/usr/local/share:/usr/share";
     std::string::size_type start = 0;

@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "foundation/files/LFileBasics.h"
+
 namespace {
 
 constexpr std::size_t kMaxFileSize = 64 * 1024;
@@ -42,21 +44,7 @@ bool LDesktopEntry::Load(const char* path) {
     int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) return false;
     std::string text;
-    char buffer[4096];
-    bool ok = true;
-    for (;;) {
-        ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            ok = false;
-            break;
-        }
-        if (n == 0) break;
-        text.append(buffer, static_cast<std::size_t>(n));
-        if (text.size() > kMaxFileSize) {
-            ok = false;
-            break;
-        }
-    }
+    bool ok = LReadAll(fd, &text, kMaxFileSize);
     close(fd);
     return ok && Parse(text);
 }

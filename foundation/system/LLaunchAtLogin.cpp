@@ -1,9 +1,7 @@
 #include "foundation/system/LLaunchAtLogin.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +11,7 @@
 #include "foundation/files/LFileBasics.h"
 #include "foundation/files/LFolders.h"
 #include "foundation/files/LPath.h"
+#include "foundation/files/LReplacementFile.h"
 #include "foundation/files/LStandardFolders.h"
 #include "foundation/settings/Settings.h"
 #include "foundation/system/LDesktopEntry.h"
@@ -29,11 +28,9 @@ bool Fail(LShortString& dest) {
 }
 
 bool AutostartFolder(LShortString& dest) {
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    if (config && config[0] == '/') return PathJoin(dest, config, "autostart") || Fail(dest);
-    LShortString home;
-    if (!LGetHomeFolder(home)) return Fail(dest);
-    return PathJoin(dest, home.text, ".config/autostart") || Fail(dest);
+    LShortString config;
+    GetConfigFolder(config);
+    return (!config.IsEmpty() && PathJoin(dest, config.text, "autostart")) || Fail(dest);
 }
 
 std::string EntryText(const char* program) {
@@ -65,13 +62,15 @@ bool LEnableLaunchAtLogin() {
     if (!AutostartFolder(folder) || !LGetLaunchAgentPath(path) || !LGetExecutablePath(program)) return false;
     SettingsDeleteValue(kSettingsCurrentUser, kSection, kDisableKey);
     if (!LFolderExists(folder.text)) LCreateFolderRecursive(folder.text, 0700);
-    // Never written through a symbolic link planted at the entry's name.
-    int fd = open(path.text, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
+    // A symbolic link planted at the entry's name is left alone (and the new
+    // entry, renamed into place, would never write through it anyway).
+    struct stat st;
+    if (lstat(path.text, &st) == 0 && S_ISLNK(st.st_mode)) return false;
+    LReplacementFile file;
+    if (!file.Create(path.text)) return false;
+    file.SetMode(0644);
     const std::string text = EntryText(program.text);
-    bool written = LWriteAll(fd, text.data(), text.size()) && fchmod(fd, 0644) == 0;
-    if (close(fd) != 0) written = false;
-    return written;
+    return LWriteAll(file.Descriptor(), text.data(), text.size()) && file.Commit();
 }
 
 bool LIsLaunchAgentValid(const char* path) {

@@ -4,14 +4,17 @@
 #include <dirent.h>
 #include <unistd.h>
 
+std::string LProcFilePath(const char* procRoot, const char* relative) {
+    return std::string(procRoot ? procRoot : kLProcRoot) + "/" + relative;
+}
+
 std::string LProcPath(const char* root, const char* relative) {
     std::string path = root && *root ? root : "";
     while (!path.empty() && path.back() == '/') path.pop_back();
     return path + "/proc/" + relative;
 }
 
-bool LReadProcLink(const char* root, const char* relative, std::string* target) {
-    std::string path = LProcPath(root, relative);
+bool LReadLinkTarget(const std::string& path, std::string* target) {
     // readlink does not say how long the target is: grow until it fits.
     for (std::size_t size = 256; size <= (1u << 20); size *= 2) {
         std::string buffer(size, '\0');
@@ -24,6 +27,10 @@ bool LReadProcLink(const char* root, const char* relative, std::string* target) 
         }
     }
     return false;
+}
+
+bool LReadProcLink(const char* root, const char* relative, std::string* target) {
+    return LReadLinkTarget(LProcPath(root, relative), target);
 }
 
 std::vector<pid_t> LListProcessIds(const char* root) {

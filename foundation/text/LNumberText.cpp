@@ -62,3 +62,10 @@ bool LParseDouble(std::string_view text, double* value, std::size_t* consumed) {
     if (consumed) *consumed = static_cast<std::size_t>(stop - begin);
     return true;
 }
+
+int LHexDigitValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}

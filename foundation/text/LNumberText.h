@@ -11,6 +11,10 @@
 // a negative number. A null text gives 0.
 std::int64_t StrToInt64(const char* text);
 
+// The value (0-15) of a hexadecimal digit of either case; -1 for any other
+// character.
+int LHexDigitValue(char c);
+
 // Writes value in octal (base 8), hexadecimal (base 16, lower case, as the
 // unsigned 32-bit pattern) or decimal (any other base) into a buffer of `size`
 // bytes and answers the buffer.

@@ -2,28 +2,14 @@
 
 #include <algorithm>
 #include <cstring>
-#include <utility>
 
+#include "foundation/memory/LArrayGrowth.h"
 #include "foundation/text/LFormat.h"
 #include "foundation/text/LUtf.h"
 
-namespace {
-constexpr std::uint64_t kMinimumGrowth = 260;
-}
+LStringLongTemplate<char>::LStringLongTemplate(const LStringLongTemplate& other) { *this = other; }
 
-LStringLongTemplate<char>::LStringLongTemplate(const LStringLongTemplate& other) {
-    if (!other.data) return;
-    data = new char[other.length + 1];
-    std::memcpy(data, other.data, other.length);
-    data[other.length] = 0;
-    length = other.length;
-    capacity = other.length + 1;
-}
-
-LStringLongTemplate<char>::LStringLongTemplate(LStringLongTemplate&& other) noexcept
-    : data(std::exchange(other.data, nullptr)),
-      length(std::exchange(other.length, 0)),
-      capacity(std::exchange(other.capacity, 0)) {}
+LStringLongTemplate<char>::LStringLongTemplate(LStringLongTemplate&& other) noexcept { LArrayTakeOver(*this, other); }
 
 LStringLongTemplate<char>::~LStringLongTemplate() { delete[] data; }
 
@@ -32,14 +18,7 @@ LStringLongTemplate<char>& LStringLongTemplate<char>::operator=(const char* text
         Free();
         return *this;
     }
-    std::uint64_t n = std::strlen(text);
-    char* fresh = new char[n + 1];
-    std::memcpy(fresh, text, n + 1);
-    // Freed only now: the text may point into the old buffer.
-    delete[] data;
-    data = fresh;
-    length = n;
-    capacity = n + 1;
+    LStringAssignExact(*this, text, std::strlen(text));
     return *this;
 }
 
@@ -49,45 +28,24 @@ LStringLongTemplate<char>& LStringLongTemplate<char>::operator=(const LStringLon
         Free();
         return *this;
     }
-    char* fresh = new char[other.length + 1];
-    std::memcpy(fresh, other.data, other.length);
-    fresh[other.length] = 0;
-    delete[] data;
-    data = fresh;
-    length = other.length;
-    capacity = other.length + 1;
+    LStringAssignExact(*this, other.data, other.length);
     return *this;
 }
 
 LStringLongTemplate<char>& LStringLongTemplate<char>::operator=(LStringLongTemplate&& other) noexcept {
-    if (this != &other) {
-        delete[] data;
-        data = std::exchange(other.data, nullptr);
-        length = std::exchange(other.length, 0);
-        capacity = std::exchange(other.capacity, 0);
-    }
+    LArrayTakeOver(*this, other);
     return *this;
 }
 
 bool LStringLongTemplate<char>::Reserve(std::uint64_t n) {
-    if (capacity >= n) return true;
-    char* fresh = new char[n];
-    if (data) {
-        std::memcpy(fresh, data, length + 1);
-    } else {
-        fresh[0] = 0;
-        length = 0;
-    }
-    delete[] data;
-    data = fresh;
-    capacity = n;
+    LStringReserve(*this, n);
     return true;
 }
 
 void LStringLongTemplate<char>::Append(const char* text, std::uint64_t n) {
     if (length + n + 1 > capacity) {
         // The text may lie inside this string's buffer: keep it alive until copied.
-        std::uint64_t wanted = std::max(length + n + 1 + capacity, kMinimumGrowth);
+        std::uint64_t wanted = LStringGrownCapacity(length, n, capacity);
         char* fresh = new char[wanted];
         if (data) std::memcpy(fresh, data, length);
         if (n) std::memcpy(fresh + length, text, n);
@@ -111,11 +69,7 @@ void LStringLongTemplate<char>::Append(const LStringLongTemplate& other) {
     Append(other.data, other.length);
 }
 
-void LStringLongTemplate<char>::AppendChar(char c) {
-    if (length + 2 > capacity) Reserve(std::max(length + 2 + capacity, kMinimumGrowth));
-    data[length++] = c;
-    data[length] = 0;
-}
+void LStringLongTemplate<char>::AppendChar(char c) { LStringAppendUnit(*this, c); }
 
 void LStringLongTemplate<char>::AppendChars(const char* text) {
     if (!text) return;
@@ -125,7 +79,7 @@ void LStringLongTemplate<char>::AppendChars(const char* text) {
         AppendChars(copy.data);
         return;
     }
-    if (!data) Reserve(kMinimumGrowth);
+    if (!data) Reserve(kLStringMinimumGrowth);
     for (; *text; ++text) {
         if (!LFormatPutChar(this, *text)) break;
     }

@@ -4,14 +4,13 @@
 
 namespace {
 char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 }  // namespace
 
 std::uint64_t LStrLen(const char* text) { return text ? std::strlen(text) : 0; }
 
 char* LStrToLower(char* text) {
     if (text)
-        for (char* p = text; *p; ++p) *p = AsciiLower(*p);
+        for (char* p = text; *p; ++p) *p = LAsciiToLower(*p);
     return text;
 }
 

@@ -5,6 +5,8 @@
 
 // Length of the text (0 for null).
 std::uint64_t LStrLen(const char* text);
+// The lower-case form of an ASCII letter; any other byte as it is.
+inline char LAsciiToLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 // Change the case of the ASCII letters in place; other bytes stay. Answer text.
 char* LStrToLower(char* text);
 char* LStrToUpper(char* text);

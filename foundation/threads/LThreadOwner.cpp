@@ -89,9 +89,3 @@ int LThreadOwner::WaitForStopOrSignal(const LSignalObject& signal, int timeoutMs
 int LThreadOwner::WaitForStopOrFds(LPollSet* set, int timeoutMs) {
     return LWaitForStopFdOrFds(stop.ReadFd(), set, timeoutMs);
 }
-
-int LThreadOwner::WaitForStopForever() { return WaitForStop(-1); }
-
-int LThreadOwner::WaitForStopOrSignalForever(const LSignalObject& signal) { return WaitForStopOrSignal(signal, -1); }
-
-int LThreadOwner::WaitForStopOrFdsForever(LPollSet* set) { return WaitForStopOrFds(set, -1); }

@@ -23,7 +23,7 @@
 #include "foundation/threads/LSignalObject.h"
 #include "foundation/threads/LWaitable.h"
 
-class LThreadOwner : public LWaitable {
+class LThreadOwner : public LSilentWaitable {
 public:
     LThreadOwner() = default;
     ~LThreadOwner() override;
@@ -43,14 +43,6 @@ public:
     int WaitForStop(int timeoutMs) override;
     int WaitForStopOrSignal(const LSignalObject& signal, int timeoutMs) override;
     int WaitForStopOrFds(LPollSet* set, int timeoutMs) override;
-    int WaitForStopForever() override;
-    int WaitForStopOrSignalForever(const LSignalObject& signal) override;
-    int WaitForStopOrFdsForever(LPollSet* set) override;
-    void ReportError(const char*) override {}
-    void SetStatusText(const char*, int) override {}
-    void SetProgress(double) override {}
-    void SetIndeterminate() override {}
-    void SetDeterminate() override {}
 
     // The thread body.
     virtual void Run() = 0;

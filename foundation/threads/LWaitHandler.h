@@ -6,7 +6,7 @@
 
 #include "foundation/threads/LWaitable.h"
 
-class LWaitHandler final : public LWaitable {
+class LWaitHandler final : public LSilentWaitable {
 public:
     bool IsSignalled() override { return false; }
     // Sleeps the whole time (resumed after interruptions); answers 0.
@@ -15,12 +15,4 @@ public:
     int WaitForStopOrSignal(const LSignalObject& signal, int timeoutMs) override;
     // 2 for an empty set; 0 when an entry became ready within the time, else 2.
     int WaitForStopOrFds(LPollSet* set, int timeoutMs) override;
-    int WaitForStopForever() override { return WaitForStop(-1); }
-    int WaitForStopOrSignalForever(const LSignalObject& signal) override { return WaitForStopOrSignal(signal, -1); }
-    int WaitForStopOrFdsForever(LPollSet* set) override { return WaitForStopOrFds(set, -1); }
-    void ReportError(const char*) override {}
-    void SetStatusText(const char*, int) override {}
-    void SetProgress(double) override {}
-    void SetIndeterminate() override {}
-    void SetDeterminate() override {}
 };

@@ -41,10 +41,10 @@ public:
     virtual int WaitForStopOrSignal(const LSignalObject& signal, int timeoutMs) = 0;
     // 4. 0 one of the caller's descriptors is ready, 1 stop, 2 time-out or error.
     virtual int WaitForStopOrFds(LPollSet* set, int timeoutMs) = 0;
-    // 5-7. The same waits without a time-out.
-    virtual int WaitForStopForever() = 0;
-    virtual int WaitForStopOrSignalForever(const LSignalObject& signal) = 0;
-    virtual int WaitForStopOrFdsForever(LPollSet* set) = 0;
+    // 5-7. The same waits without a time-out: by default 2-4 with -1.
+    virtual int WaitForStopForever() { return WaitForStop(-1); }
+    virtual int WaitForStopOrSignalForever(const LSignalObject& signal) { return WaitForStopOrSignal(signal, -1); }
+    virtual int WaitForStopOrFdsForever(LPollSet* set) { return WaitForStopOrFds(set, -1); }
     // 8-12. The progress sink. line 0 is the heading, 1 the detail line;
     // fraction runs from 0 to 1.
     virtual void ReportError(const char* text) = 0;
@@ -52,4 +52,14 @@ public:
     virtual void SetProgress(double fraction) = 0;
     virtual void SetIndeterminate() = 0;
     virtual void SetDeterminate() = 0;
+};
+
+// The base of the waitables that show nothing: the progress sink is empty.
+class LSilentWaitable : public LWaitable {
+public:
+    void ReportError(const char*) override {}
+    void SetStatusText(const char*, int) override {}
+    void SetProgress(double) override {}
+    void SetIndeterminate() override {}
+    void SetDeterminate() override {}
 };

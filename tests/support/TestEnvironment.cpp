@@ -1,6 +1,8 @@
 #include "tests/support/TestEnvironment.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <dirent.h>
 #include <cstdlib>
 #include <fstream>
 #include <ftw.h>
@@ -8,7 +10,10 @@
 #include <sstream>
 #include <stdexcept>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
+
+#include "foundation/threads/LPollWait.h"
 
 namespace tessary::test {
 
@@ -70,6 +75,66 @@ ScopedTempDir::ScopedTempDir() {
 }
 
 ScopedTempDir::~ScopedTempDir() { RemoveTree(path_); }
+
+ScopedEnv& ScopedEnv::Set(const char* name, const char* value) {
+    const char* old = std::getenv(name);
+    saved_.push_back({name, old ? old : "", old != nullptr});
+    if (value)
+        setenv(name, value, 1);
+    else
+        unsetenv(name);
+    return *this;
+}
+
+void ScopedEnv::Restore() {
+    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+        if (it->had)
+            setenv(it->name.c_str(), it->value.c_str(), 1);
+        else
+            unsetenv(it->name.c_str());
+    }
+    saved_.clear();
+}
+
+bool PathExists(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
+bool IsFolder(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+mode_t ModeOf(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+std::set<std::string> FolderEntries(const std::string& folder) {
+    std::set<std::string> names;
+    if (DIR* d = opendir(folder.c_str())) {
+        while (dirent* e = readdir(d))
+            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.insert(e->d_name);
+        closedir(d);
+    }
+    return names;
+}
+
+void MakeFolders(const std::string& path) {
+    for (std::string::size_type i = 1; i <= path.size(); ++i) {
+        if (i == path.size() || path[i] == '/') mkdir(path.substr(0, i).c_str(), 0700);
+    }
+}
+
+bool ProcessEndsWithin(int pid, int timeoutMs) {
+    int fd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    if (fd < 0) return errno == ESRCH;
+    // A process's descriptor becomes readable once it has exited.
+    bool ended = LWaitForStopFd(fd, timeoutMs);
+    close(fd);
+    return ended;
+}
 
 bool WriteFile(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -6,7 +6,10 @@
 // the developer's own settings, caches or files. TestHome() answers that folder.
 // ScopedTempDir makes a fresh folder below it that is removed with the object.
 
+#include <set>
 #include <string>
+#include <sys/types.h>
+#include <vector>
 
 namespace tessary::test {
 
@@ -29,6 +32,42 @@ public:
 private:
     std::string path_;
 };
+
+// Sets or unsets (value null) environment variables and puts every one back
+// as it was when the object goes away (or at Restore).
+class ScopedEnv {
+public:
+    ScopedEnv() = default;
+    ScopedEnv(const char* name, const char* value) { Set(name, value); }
+    ~ScopedEnv() { Restore(); }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+    ScopedEnv& Set(const char* name, const char* value);
+    // Puts the variables back, the last one set first.
+    void Restore();
+
+private:
+    struct Saved {
+        std::string name, value;
+        bool had;
+    };
+    std::vector<Saved> saved_;
+};
+
+// The state of a path, links not followed.
+bool PathExists(const std::string& path);
+bool IsFolder(const std::string& path);
+// The permission bits (07777); 0 when the path does not exist.
+mode_t ModeOf(const std::string& path);
+// The names in a folder, without "." and "..".
+std::set<std::string> FolderEntries(const std::string& folder);
+// Makes the folders of a path, missing parents included (0700).
+void MakeFolders(const std::string& path);
+
+// Waits up to the time for the process to end (a zombie has ended); true at
+// once when there is no such process.
+bool ProcessEndsWithin(int pid, int timeoutMs);
 
 // Writes a file with the given bytes, creating nothing else; answers success.
 bool WriteFile(const std::string& path, const std::string& bytes);

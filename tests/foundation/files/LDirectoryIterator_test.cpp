@@ -9,8 +9,7 @@
 
 #include "tests/support/TestEnvironment.h"
 
-using tessary::test::ScopedTempDir;
-using tessary::test::WriteFile;
+using namespace tessary::test;
 
 namespace {
 

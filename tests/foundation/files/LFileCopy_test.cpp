@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <set>
 #include <string>
@@ -13,26 +12,9 @@
 #include "foundation/interaction/LHeadlessProgress.h"
 #include "tests/support/TestEnvironment.h"
 
-using tessary::test::ReadFile;
-using tessary::test::ScopedTempDir;
-using tessary::test::WriteFile;
+using namespace tessary::test;
 
 namespace {
-
-std::set<std::string> Entries(const std::string& folder) {
-    std::set<std::string> names;
-    if (DIR* d = opendir(folder.c_str())) {
-        while (dirent* e = readdir(d))
-            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.insert(e->d_name);
-        closedir(d);
-    }
-    return names;
-}
-
-bool Exists(const std::string& path) {
-    struct stat st;
-    return lstat(path.c_str(), &st) == 0;
-}
 
 struct stat StatOf(const std::string& path) {
     struct stat st = {};
@@ -76,7 +58,7 @@ TEST(FileCopy, CopyReplacingCarriesDataModeTimesAndAttributes) {
     WriteFile(source, "new contents");
     ASSERT_TRUE(LCopyFileReplacing(source.c_str(), copy.c_str()));
     EXPECT_EQ(ReadFile(copy), "new contents");
-    EXPECT_EQ(Entries(dir.path()), (std::set<std::string>{"source.bin", "copy.bin"}));
+    EXPECT_EQ(FolderEntries(dir.path()), (std::set<std::string>{"source.bin", "copy.bin"}));
 }
 
 TEST(FileCopy, CopyOntoItselfIsRefusedAndHarmless) {
@@ -91,7 +73,7 @@ TEST(FileCopy, CopyOntoItselfIsRefusedAndHarmless) {
         EXPECT_EQ(LCopyFileWithProgress(&progress, file.c_str(), destination.c_str()), 2) << destination;
         EXPECT_EQ(ReadFile(file), "precious") << destination;
     }
-    EXPECT_EQ(Entries(dir.path()), (std::set<std::string>{"file.txt", "link", "hard"}));
+    EXPECT_EQ(FolderEntries(dir.path()), (std::set<std::string>{"file.txt", "link", "hard"}));
 }
 
 TEST(FileCopy, LinksAreCopiedAsLinksAndPipesRefused) {
@@ -109,7 +91,7 @@ TEST(FileCopy, LinksAreCopiedAsLinksAndPipesRefused) {
     ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
     EXPECT_FALSE(LCopyFileReplacing((dir / "pipe").c_str(), (dir / "x").c_str()));
     EXPECT_EQ(LCopyFileWithProgress(nullptr, (dir / "pipe").c_str(), (dir / "x").c_str()), 2);
-    EXPECT_FALSE(Exists(dir / "x"));
+    EXPECT_FALSE(PathExists(dir / "x"));
 }
 
 TEST(FileCopy, CopyWithProgressReportsAndKeepsTimes) {
@@ -148,14 +130,14 @@ TEST(FileCopy, CancelledOrFailedCopyLeavesThePreviousDestination) {
     WriteFile(source, Bytes(300000));
     WriteFile(destination, "the user's previous file");
     chmod(destination.c_str(), 0604);
-    const auto before = Entries(dir.path());
+    const auto before = FolderEntries(dir.path());
 
     for (int polls : {1, 2, 5}) {
         LHeadlessProgress progress;
         progress.CancelAfterPolls(polls);
         EXPECT_EQ(LCopyFileWithProgress(&progress, source.c_str(), destination.c_str()), 1) << polls;
         EXPECT_EQ(ReadFile(destination), "the user's previous file") << polls;
-        EXPECT_EQ(Entries(dir.path()), before) << "no temporary file stays behind";
+        EXPECT_EQ(FolderEntries(dir.path()), before) << "no temporary file stays behind";
     }
     EXPECT_EQ(LCopyFileWithProgress(nullptr, (dir / "missing").c_str(), destination.c_str()), 2);
     EXPECT_EQ(LCopyFileWithProgress(nullptr, source.c_str(), (dir / "no/folder/x").c_str()), 2);
@@ -189,7 +171,7 @@ TEST(FileCopy, FolderTreeCopiesLinksAsLinksAndDoesNotLoop) {
     // A destination inside the source is not copied into itself.
     std::string inside = tree + "/backup";
     ASSERT_TRUE(LCopyFolderTree(tree.c_str(), inside.c_str()));
-    EXPECT_EQ(Entries(inside), (std::set<std::string>{"a.txt", "sub", "loop"}));
+    EXPECT_EQ(FolderEntries(inside), (std::set<std::string>{"a.txt", "sub", "loop"}));
     EXPECT_EQ(ReadFile(inside + "/sub/b.txt"), "b");
 
     EXPECT_FALSE(LCopyFolderTree((tree + "/a.txt").c_str(), (dir / "x").c_str()));

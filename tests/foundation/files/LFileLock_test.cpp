@@ -11,16 +11,9 @@
 
 #include "tests/support/TestEnvironment.h"
 
-using tessary::test::ReadFile;
-using tessary::test::ScopedTempDir;
-using tessary::test::WriteFile;
+using namespace tessary::test;
 
 namespace {
-
-bool Exists(const std::string& path) {
-    struct stat st;
-    return lstat(path.c_str(), &st) == 0;
-}
 
 // An open file description holding a flock() lock: another description of
 // the same file, even in this process, conflicts with it.
@@ -92,17 +85,17 @@ TEST(FileLocks, LockFileIsHeldOnceAndDeletedOnlyByItsHolder) {
             EXPECT_FALSE(second.IsHeld());
         }
         // The failed attempt's teardown did not delete the holder's lock file.
-        EXPECT_TRUE(Exists(lockPath));
+        EXPECT_TRUE(PathExists(lockPath));
         EXPECT_TRUE(LIsFileLocked(lockPath.c_str()));
     }
-    EXPECT_FALSE(Exists(lockPath));
+    EXPECT_FALSE(PathExists(lockPath));
 
     // Re-acquiring with the same object releases the old lock first.
     LLockFile again;
     ASSERT_TRUE(again.Acquire(name.c_str()));
     ASSERT_TRUE(again.Acquire((dir / "other.txt").c_str()));
-    EXPECT_FALSE(Exists(lockPath));
-    EXPECT_TRUE(Exists(dir / "other.lck"));
+    EXPECT_FALSE(PathExists(lockPath));
+    EXPECT_TRUE(PathExists(dir / "other.lck"));
 }
 
 TEST(FileLocks, LockFileThatCannotBeMadeIsNotHeld) {
@@ -118,5 +111,5 @@ TEST(FileLocks, LockFileThatCannotBeMadeIsNotHeld) {
     EXPECT_FALSE(lock.Acquire((dir / "a.zip").c_str()));
     lock.Release();
     EXPECT_EQ(ReadFile(dir / "target"), "keep");
-    EXPECT_TRUE(Exists(dir / "a.lck"));
+    EXPECT_TRUE(PathExists(dir / "a.lck"));
 }

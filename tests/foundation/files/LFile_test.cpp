@@ -9,9 +9,7 @@
 
 #include "tests/support/TestEnvironment.h"
 
-using tessary::test::ReadFile;
-using tessary::test::ScopedTempDir;
-using tessary::test::WriteFile;
+using namespace tessary::test;
 
 namespace {
 

@@ -9,26 +9,9 @@
 #include "foundation/files/LFileLock.h"
 #include "tests/support/TestEnvironment.h"
 
-using tessary::test::ReadFile;
-using tessary::test::ScopedTempDir;
-using tessary::test::WriteFile;
+using namespace tessary::test;
 
 namespace {
-
-bool IsFolder(const std::string& path) {
-    struct stat st;
-    return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-bool Exists(const std::string& path) {
-    struct stat st;
-    return lstat(path.c_str(), &st) == 0;
-}
-
-mode_t ModeOf(const std::string& path) {
-    struct stat st;
-    return lstat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
-}
 
 // A tree holding files, a nested folder and links that lead out of it.
 struct TreeWithLinks {
@@ -115,7 +98,7 @@ TEST(Folders, DeleteTreeNeverFollowsLinks) {
         TreeWithLinks fixture;
         bool deleted = force ? LDeleteFolderTreeForce(fixture.tree.c_str()) : LDeleteFolderTree(fixture.tree.c_str());
         EXPECT_TRUE(deleted);
-        EXPECT_FALSE(Exists(fixture.tree));
+        EXPECT_FALSE(PathExists(fixture.tree));
         EXPECT_EQ(ReadFile(fixture.outside + "/precious.txt"), "keep me");
     }
 }
@@ -145,7 +128,7 @@ TEST(Folders, DeleteTreeDeeperThanAPathBuffer) {
     ASSERT_GT(inner.size(), 260u);
     WriteFile(inner + "/leaf.txt", "x");
     EXPECT_TRUE(LDeleteFolderTree(path.c_str()));
-    EXPECT_FALSE(Exists(path));
+    EXPECT_FALSE(PathExists(path));
 }
 
 TEST(Folders, ForcedDeleteOpensReadOnlyFolders) {
@@ -157,17 +140,17 @@ TEST(Folders, ForcedDeleteOpensReadOnlyFolders) {
     chmod((tree + "/locked").c_str(), 0555);
     if (geteuid() != 0) {
         EXPECT_FALSE(LDeleteFolderTree(tree.c_str()));
-        EXPECT_TRUE(Exists(tree + "/locked/f"));
+        EXPECT_TRUE(PathExists(tree + "/locked/f"));
     }
     EXPECT_TRUE(LDeleteFolderTreeForce(tree.c_str()));
-    EXPECT_FALSE(Exists(tree));
+    EXPECT_FALSE(PathExists(tree));
 }
 
 TEST(Folders, DeleteFolderFilesKeepsSubfoldersAndLinkTargets) {
     TreeWithLinks fixture;
     EXPECT_FALSE(LDeleteFolderFiles(fixture.tree.c_str()));  // "sub" stays, so the folder does
-    EXPECT_FALSE(Exists(fixture.tree + "/a.txt"));
-    EXPECT_FALSE(Exists(fixture.tree + "/link-to-folder"));
+    EXPECT_FALSE(PathExists(fixture.tree + "/a.txt"));
+    EXPECT_FALSE(PathExists(fixture.tree + "/link-to-folder"));
     EXPECT_EQ(ReadFile(fixture.tree + "/sub/b.txt"), "b");
     EXPECT_EQ(ReadFile(fixture.outside + "/precious.txt"), "keep me");
 
@@ -175,7 +158,7 @@ TEST(Folders, DeleteFolderFilesKeepsSubfoldersAndLinkTargets) {
     WriteFile(flat / "f1", "1");
     WriteFile(flat / "f2", "2");
     EXPECT_TRUE(LDeleteFolderFiles(flat.path().c_str()));
-    EXPECT_FALSE(Exists(flat.path()));
+    EXPECT_FALSE(PathExists(flat.path()));
 }
 
 TEST(Folders, ChmodRecursiveLeavesLinkTargetsAlone) {

@@ -18,16 +18,9 @@
 #include "foundation/system/LApplications.h"
 #include "tests/support/TestEnvironment.h"
 
-using tessary::test::ReadFile;
-using tessary::test::ScopedTempDir;
-using tessary::test::WriteFile;
+using namespace tessary::test;
 
 namespace {
-
-bool Exists(const std::string& path) {
-    struct stat st;
-    return lstat(path.c_str(), &st) == 0;
-}
 
 std::string Usage(const char* name) {
     char value[kSettingsTextSize] = {};
@@ -150,8 +143,8 @@ TEST(LowDiskSpace, EmptyTheTrash) {
     EXPECT_EQ(runner.progress.StatusText(0), "Waiting for Finder to empty the Trash folder...");
     for (const char* gone : {"/files/old.txt", "/files/folder", "/files/link", "/info/old.txt.trashinfo",
                              "/directorysizes"})
-        EXPECT_FALSE(Exists(fixture.trash + gone)) << gone;
-    EXPECT_TRUE(Exists(fixture.trash + "/files"));
+        EXPECT_FALSE(PathExists(fixture.trash + gone)) << gone;
+    EXPECT_TRUE(PathExists(fixture.trash + "/files"));
     EXPECT_EQ(ReadFile(fixture.outside / "precious"), "keep");
     EXPECT_EQ(Usage("LowDiskSpc"), "5");
     EXPECT_EQ(Usage("LastFailed"), "LowDiskSpc");
@@ -164,7 +157,7 @@ TEST(LowDiskSpace, CancelledTrashEmptyingIsNotCounted) {
     RecordingTaskRunner runner;
     runner.progress.Cancel();
     EXPECT_FALSE(LEmptyTrash(nullptr));
-    EXPECT_TRUE(Exists(fixture.trash + "/files/old.txt"));
+    EXPECT_TRUE(PathExists(fixture.trash + "/files/old.txt"));
     ScriptedHandler handler({300});
     EXPECT_EQ(LHandleSaveFailure(handler), 1);
     EXPECT_EQ(Usage("LowDiskSpc"), "4");
@@ -186,7 +179,7 @@ TEST(LowDiskSpace, DeleteTemporaryFiles) {
     ScriptedHandler handler({304});
     EXPECT_EQ(LHandleSaveFailure(handler), 2);
     EXPECT_EQ(runner.titles, std::vector<std::string>{"Deleting Temporary Files"});
-    EXPECT_FALSE(Exists(old));
-    EXPECT_TRUE(Exists(fresh));
+    EXPECT_FALSE(PathExists(old));
+    EXPECT_TRUE(PathExists(fresh));
     EXPECT_EQ(Usage("LowDiskSpc"), "2");
 }

@@ -10,9 +10,7 @@
 
 #include "tests/support/TestEnvironment.h"
 
-using tessary::test::ReadFile;
-using tessary::test::ScopedTempDir;
-using tessary::test::WriteFile;
+using namespace tessary::test;
 
 namespace {
 
@@ -78,10 +76,9 @@ TEST(OpenUrl, DefaultRunsXdgOpenWithTheTarget) {
     std::string record = bin / "record";
     WriteFile(bin / "xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > '" + record + "'\nexit 0\n");
     chmod((bin / "xdg-open").c_str(), 0755);
-    std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
-    setenv("PATH", bin.path().c_str(), 1);
+    ScopedEnv path("PATH", bin.path().c_str());
     bool opened = OpenURL("example.org/$(touch x) \"q\"");
-    setenv("PATH", oldPath.c_str(), 1);
+    path.Restore();
     EXPECT_TRUE(opened);
     EXPECT_EQ(ReadFile(record), "1\nhttp://example.org/$(touch x) \"q\"\n");
 }

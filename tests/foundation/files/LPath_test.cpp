@@ -6,8 +6,7 @@
 
 #include "tests/support/TestEnvironment.h"
 
-using tessary::test::ScopedTempDir;
-using tessary::test::WriteFile;
+using namespace tessary::test;
 
 namespace {
 

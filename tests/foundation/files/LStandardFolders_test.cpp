@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "foundation/files/LBundle.h"
 #include "foundation/files/LBundleVersion.h"
@@ -12,44 +13,7 @@
 #include "foundation/files/LFolders.h"
 #include "tests/support/TestEnvironment.h"
 
-using tessary::test::ScopedTempDir;
-using tessary::test::TestHome;
-using tessary::test::WriteFile;
-
-namespace {
-
-mode_t ModeOf(const std::string& path) {
-    struct stat st;
-    return lstat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
-}
-
-// Sets an environment variable for one scope.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) {
-            had_ = true;
-            old_ = old;
-        }
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (had_)
-            setenv(name_, old_.c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    bool had_ = false;
-    std::string old_;
-};
-
-}  // namespace
+using namespace tessary::test;
 
 TEST(StandardFolders, ProgramFoldersAreInsideTheXdgFoldersAndPrivate) {
     const std::string home = TestHome();
@@ -75,14 +39,19 @@ TEST(StandardFolders, ProgramFoldersAreInsideTheXdgFoldersAndPrivate) {
 TEST(StandardFolders, DefaultsWhenTheVariablesAreUnsetOrRelative) {
     ScopedTempDir fakeHome;
     ScopedEnv home("HOME", fakeHome.path().c_str());
+    ScopedEnv config("XDG_CONFIG_HOME", "relative/config");
     ScopedEnv cache("XDG_CACHE_HOME", nullptr);
     ScopedEnv data("XDG_DATA_HOME", "relative/data");
     LShortString path;
+    EXPECT_FALSE(GetConfigFolder(path));  // not made here
+    EXPECT_EQ(std::string(path.text), fakeHome / ".config");
     EXPECT_TRUE(GetCachesFolder(path));
     EXPECT_EQ(std::string(path.text), fakeHome / ".cache/tessary");
     EXPECT_EQ(ModeOf(fakeHome / ".cache"), 0700u);
     EXPECT_TRUE(GetAppSupportFolder(path));
     EXPECT_EQ(std::string(path.text), fakeHome / ".local/share/Tessary");
+    EXPECT_TRUE(GetDataFolder(path));
+    EXPECT_EQ(std::string(path.text), fakeHome / ".local/share");
     GetTrashFolder(path);
     EXPECT_EQ(std::string(path.text), fakeHome / ".local/share/Trash");
 }
@@ -133,6 +102,22 @@ TEST(Bundle, PathsFollowTheExecutable) {
     EXPECT_EQ(std::string(resources.text), std::string(prefix.text) + "/share/tessary/resources");
     ASSERT_TRUE(LGetBundleLibraryPath(library));
     EXPECT_EQ(std::string(library.text), std::string(prefix.text) + "/lib/tessary");
+}
+
+TEST(Bundle, ExecutablePathFromAProcFolder) {
+    ScopedTempDir proc;
+    MakeFolders(proc / "self");
+    const std::string fits = "/opt/tessary/bin/" + std::string(230, 'x');
+    const std::string tooLong = fits + std::string(20, 'y');
+    LShortString exe("stale");
+    ASSERT_EQ(symlink(fits.c_str(), (proc / "self/exe").c_str()), 0);
+    EXPECT_TRUE(LGetExecutablePath(exe, proc.path().c_str()));
+    EXPECT_EQ(std::string(exe.text), fits);
+    ASSERT_EQ(unlink((proc / "self/exe").c_str()), 0);
+    ASSERT_EQ(symlink(tooLong.c_str(), (proc / "self/exe").c_str()), 0);
+    EXPECT_FALSE(LGetExecutablePath(exe, proc.path().c_str())) << "not cut";
+    EXPECT_STREQ(exe.text, "");
+    EXPECT_FALSE(LGetExecutablePath(exe, (proc / "missing").c_str()));
 }
 
 TEST(Bundle, VersionText) {

@@ -12,19 +12,11 @@
 #include "foundation/interaction/LHeadlessProgress.h"
 #include "tests/support/TestEnvironment.h"
 
-using tessary::test::ReadFile;
-using tessary::test::ScopedTempDir;
-using tessary::test::TestHome;
-using tessary::test::WriteFile;
+using namespace tessary::test;
 
 namespace {
 
 constexpr time_t kDay = 86400;
-
-bool Exists(const std::string& path) {
-    struct stat st;
-    return lstat(path.c_str(), &st) == 0;
-}
 
 void Age(const std::string& path, time_t days) {
     time_t when = std::time(nullptr) - days * kDay;
@@ -80,7 +72,7 @@ TEST(TreeDelete, ContentsPassDeletesOnlyOldFiles) {
         {fixture.tree + "/link-out", false},
         {fixture.outside + "/old-but-not-ours", true},
     };
-    for (const auto& e : expected) EXPECT_EQ(Exists(e.path), e.kept) << e.path;
+    for (const auto& e : expected) EXPECT_EQ(PathExists(e.path), e.kept) << e.path;
 
     EXPECT_EQ(progress.StatusHistory(0).front(), "Please wait...");
     // A sub-folder's heading shows as the detail line.
@@ -97,10 +89,10 @@ TEST(TreeDelete, ContentsPassDeletesOnlyOldFiles) {
 TEST(TreeDelete, WholeTreeAndErrors) {
     AgedTree fixture;
     EXPECT_EQ(LDeleteTreeWithProgress(nullptr, fixture.tree.c_str(), kCacheCleanAgeSeconds), 2);
-    EXPECT_TRUE(Exists(fixture.tree + "/yesterday"));
+    EXPECT_TRUE(PathExists(fixture.tree + "/yesterday"));
     EXPECT_EQ(LDeleteTreeWithProgress(nullptr, fixture.tree.c_str(), 0), 0);
-    EXPECT_FALSE(Exists(fixture.tree));
-    EXPECT_TRUE(Exists(fixture.outside + "/old-but-not-ours"));
+    EXPECT_FALSE(PathExists(fixture.tree));
+    EXPECT_TRUE(PathExists(fixture.outside + "/old-but-not-ours"));
 
     EXPECT_EQ(LDeleteTreeContentsWithProgress(nullptr, "", 0), 2);
     EXPECT_EQ(LDeleteTreeContentsWithProgress(nullptr, fixture.tree.c_str(), 0), 2);
@@ -114,7 +106,7 @@ TEST(TreeDelete, CancelStopsTheWalk) {
         LHeadlessProgress progress;
         progress.CancelAfterPolls(polls);
         EXPECT_EQ(LDeleteTreeWithProgress(&progress, fixture.tree.c_str(), 0), 1) << polls;
-        EXPECT_TRUE(Exists(fixture.tree)) << polls;
+        EXPECT_TRUE(PathExists(fixture.tree)) << polls;
     }
 }
 
@@ -133,9 +125,9 @@ TEST(TreeDelete, CacheCleaningStaysInsideTheProgramsOwnCacheFolder) {
 
     LHeadlessProgress progress;
     EXPECT_EQ(LCleanCachesFolder(&progress), 0);
-    EXPECT_FALSE(Exists(ours + "/old"));
-    EXPECT_TRUE(Exists(ours + "/recent"));
-    EXPECT_TRUE(Exists(ours + "/run/instance.lock"));
-    EXPECT_TRUE(Exists(ours));
+    EXPECT_FALSE(PathExists(ours + "/old"));
+    EXPECT_TRUE(PathExists(ours + "/recent"));
+    EXPECT_TRUE(PathExists(ours + "/run/instance.lock"));
+    EXPECT_TRUE(PathExists(ours));
     EXPECT_EQ(ReadFile(cacheHome + "/another-program/old"), "x");
 }

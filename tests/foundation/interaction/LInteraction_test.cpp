@@ -4,7 +4,7 @@
 
 #include "tests/support/ScriptedAnswerer.h"
 
-using tessary::test::ScriptedAnswerer;
+using namespace tessary::test;
 
 TEST(MessageBox, ScriptedAnswerReadsBackTheExactTextsAndTheCheckBox) {
     ScriptedAnswerer user;

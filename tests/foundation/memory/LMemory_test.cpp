@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 
 #include "foundation/memory/LByteBuffer.h"
 #include "foundation/memory/LPointerArray.h"
+#include "foundation/text/LString.h"
+#include "foundation/text/LWideString.h"
 
 TEST(ByteBuffer, CapacityAndLengthRules) {
     LByteBuffer buffer;
@@ -33,6 +36,38 @@ TEST(ByteBuffer, CapacityAndLengthRules) {
     EXPECT_EQ(buffer.data, nullptr);
     EXPECT_EQ(buffer.length, 0u);
     EXPECT_EQ(buffer.capacity, 0u);
+}
+
+// The byte buffer and both strings hand their array over on a move: the
+// source is left empty and the target's own array is freed (the leak checker
+// sees one that is not).
+TEST(GrowableArrays, MoveHandsTheArrayOver) {
+    auto check = [](auto& filled, auto& other) {
+        auto* array = filled.data;
+        const auto length = filled.length, capacity = filled.capacity;
+        auto moved(std::move(filled));
+        EXPECT_EQ(moved.data, array);
+        EXPECT_EQ(moved.length, length);
+        EXPECT_EQ(moved.capacity, capacity);
+        EXPECT_EQ(filled.data, nullptr);
+        EXPECT_EQ(filled.length, 0u);
+        EXPECT_EQ(filled.capacity, 0u);
+        other = std::move(moved);
+        EXPECT_EQ(other.data, array);
+        EXPECT_EQ(other.capacity, capacity);
+        EXPECT_EQ(moved.data, nullptr);
+    };
+    LByteBuffer bytes, otherBytes;
+    bytes.SetLength(7);
+    otherBytes.SetLength(3);
+    check(bytes, otherBytes);
+    LWideString wide, otherWide;
+    wide.AppendChar(u'x');
+    otherWide.AppendChar(u'y');
+    check(wide, otherWide);
+    LString text("abc"), otherText("def");
+    check(text, otherText);
+    EXPECT_STREQ(otherText.c_str(), "abc");
 }
 
 TEST(PointerArray, CapacityLengthAndCountedArray) {

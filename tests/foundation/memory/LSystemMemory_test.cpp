@@ -12,9 +12,7 @@
 #include "foundation/memory/LMemory.h"
 #include "tests/support/TestEnvironment.h"
 
-using tessary::test::ReadFile;
-using tessary::test::ScopedTempDir;
-using tessary::test::WriteFile;
+using namespace tessary::test;
 
 namespace {
 

@@ -7,38 +7,13 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <string>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include "foundation/process/LPrivilegedRun.h"
 #include "foundation/threads/LPollWait.h"
 #include "tests/support/TestEnvironment.h"
 
-using tessary::test::ReadFile;
-using tessary::test::ScopedTempDir;
-using tessary::test::WriteFile;
-
-namespace {
-
-// Waits up to the time for the process to end (and be reaped by its parent).
-bool EndsWithin(int pid, int timeoutMs) {
-    int fd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
-    if (fd < 0) return errno == ESRCH;
-    bool ended = LWaitForStopFd(fd, timeoutMs);
-    close(fd);
-    return ended;
-}
-
-class ScopedPath {
-public:
-    explicit ScopedPath(const std::string& value) : old_(std::getenv("PATH")) { setenv("PATH", value.c_str(), 1); }
-    ~ScopedPath() { setenv("PATH", old_.c_str(), 1); }
-
-private:
-    std::string old_;
-};
-
-}  // namespace
+using namespace tessary::test;
 
 TEST(ShellCommandJob, AnswersTheStatusOrStopsAndEndsTheCommand) {
     ScopedTempDir dir;
@@ -80,7 +55,7 @@ TEST(ShellCommandJob, ATimedOutCommandIsEndedAndReaped) {
     EXPECT_EQ(RunShellCommandDetached(nullptr, command, 1000, nullptr), 2);
     int pid = std::atoi(ReadFile(pidFile).c_str());
     ASSERT_GT(pid, 0);
-    EXPECT_TRUE(EndsWithin(pid, 10000));
+    EXPECT_TRUE(ProcessEndsWithin(pid, 10000));
 }
 
 TEST(PrivilegedRun, RunsTheToolByItsAbsolutePathUnderPkexec) {
@@ -92,7 +67,7 @@ TEST(PrivilegedRun, RunsTheToolByItsAbsolutePathUnderPkexec) {
                           "#!/bin/sh\nprintf '%s|' \"$@\" > \"$RECORD\"\n"
                           "[ -n \"$REFUSE\" ] && exit 126\nexec \"$@\"\n"));
     ASSERT_EQ(chmod((bin / "pkexec").c_str(), 0755), 0);
-    ScopedPath path(bin.path() + ":/usr/bin:/bin");
+    ScopedEnv path("PATH", (bin.path() + ":/usr/bin:/bin").c_str());
 
     LToolCommand copy{"cp", "-r", dir / "a b\"$(x)", dir / "copy"};
     copy.environment = {{"RECORD", record}};
@@ -113,7 +88,7 @@ TEST(PrivilegedRun, RunsTheToolByItsAbsolutePathUnderPkexec) {
     EXPECT_EQ(RunPrivileged(refused, true, &status), 1);
     EXPECT_EQ(status, -1);
 
-    ScopedPath noPkexec("/usr/bin:/bin");
+    ScopedEnv noPkexec("PATH", "/usr/bin:/bin");
     EXPECT_EQ(RunPrivileged(copy, true, &status), 2);
     EXPECT_EQ(RunPrivileged(copy, false, &status), 2);
 }

@@ -8,23 +8,7 @@
 
 #include "tests/support/TestEnvironment.h"
 
-using tessary::test::ScopedTempDir;
-using tessary::test::WriteFile;
-
-namespace {
-
-class ScopedPath {
-public:
-    explicit ScopedPath(const std::string& value) : old_(std::getenv("PATH") ? std::getenv("PATH") : "") {
-        setenv("PATH", value.c_str(), 1);
-    }
-    ~ScopedPath() { setenv("PATH", old_.c_str(), 1); }
-
-private:
-    std::string old_;
-};
-
-}  // namespace
+using namespace tessary::test;
 
 TEST(ResolveToolPath, AbsoluteNamesStayAndPlainNamesAreSearchedOnPath) {
     ScopedTempDir first, second;
@@ -33,7 +17,7 @@ TEST(ResolveToolPath, AbsoluteNamesStayAndPlainNamesAreSearchedOnPath) {
     chmod((second / "tool").c_str(), 0755);
     ASSERT_TRUE(WriteFile(first / "other", "#!/bin/sh\n"));
     chmod((first / "other").c_str(), 0755);
-    ScopedPath path("::" + first.path() + ":" + second.path() + "/:/usr/bin");
+    ScopedEnv path("PATH", ("::" + first.path() + ":" + second.path() + "/:/usr/bin").c_str());
 
     struct Case {
         const char* name;

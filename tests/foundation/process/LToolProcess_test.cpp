@@ -22,11 +22,7 @@
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/ToolRunner.h"
 
-using tessary::test::ReadFile;
-using tessary::test::RunTool;
-using tessary::test::ScopedTempDir;
-using tessary::test::ToolRunRecorder;
-using tessary::test::WriteFile;
+using namespace tessary::test;
 
 namespace {
 
@@ -36,11 +32,6 @@ struct LineCollector final : LToolOutputSink {
     }
     std::vector<std::string> output, error;
 };
-
-bool Exists(const std::string& path) {
-    struct stat info {};
-    return lstat(path.c_str(), &info) == 0;
-}
 
 // True when no process with this id exists any more (not even a zombie).
 bool ProcessIsGone(int pid) { return kill(pid, 0) == -1 && errno == ESRCH; }
@@ -84,8 +75,8 @@ TEST(ToolRunner, HostileNamesReachTheToolLiterallyAndRunNothing) {
     for (const std::string& name : names) {
         EXPECT_NE(listing.output.find("Path = " + name + "\n"), std::string::npos) << name;
     }
-    EXPECT_FALSE(Exists(dir / "PWNED"));
-    EXPECT_FALSE(Exists("PWNED"));
+    EXPECT_FALSE(PathExists(dir / "PWNED"));
+    EXPECT_FALSE(PathExists("PWNED"));
 }
 
 TEST(ToolRunner, CancellingALongCompressionLeavesNoChildAndNoZombie) {
@@ -345,6 +336,28 @@ TEST(ToolRunner, ZipcloakGetsItsPasswordOnATerminal) {
     EXPECT_NE(RunTool({"unzip", "-P", "wrong", "-t", "x.zip"}, dir.path()).exitCode, 0);
 }
 
+// Tools that read a secret turn the terminal's echo off with a flush of its
+// input, which swallows whatever was typed before; some print the prompt
+// first. This one does so a while after each prompt, once from the echo off
+// the runner starts with and once from the echo on it leaves behind.
+TEST(ToolRunner, TerminalAnswersWaitForTheFlushThatTurnsTheEchoOff) {
+    const std::string script =
+        "use POSIX; $| = 1; my $t = POSIX::Termios->new;"
+        "sub echo { $t->getattr(0); my $l = $t->getlflag;"
+        "  $t->setlflag($_[0] ? $l | ECHO : $l & ~ECHO); $t->setattr(0, TCSAFLUSH) }"
+        "sub ask { print $_[0]; select(undef, undef, undef, 0.3); echo(0);"
+        "  my $s = <STDIN>; echo(1); print \"\\n\"; return $s }"
+        "my $a = ask('Enter password: '); my $b = ask('Verify password: ');"
+        "print $a eq $b ? 'same ' : 'differ ', length($a), \"\\n\";";
+    LToolCommand command{"perl", "-e", script};
+    command.stdinMode = LStdinMode::Terminal;
+    command.answers = {{"password:", "s3cret"}};
+    command.timeoutMs = 10000;
+    LToolResult result = RunToEnd(command);
+    ASSERT_TRUE(result.ExitedWith(0)) << result.output;
+    EXPECT_EQ(result.output, "Enter password: \nVerify password: \nsame 7\n");
+}
+
 TEST(ToolRunner, CaptureOutputCollectsStandardOutput) {
     LString text("stale");
     EXPECT_TRUE(RunShellCommandCaptureOutput(text, {"true"}));
@@ -364,7 +377,7 @@ TEST(ToolRunner, AChildLeftBehindByTheToolDoesNotHoldTheRunOpen) {
     lines >> leftBehind >> bye;
     EXPECT_EQ(bye, "bye");
     ASSERT_GT(leftBehind, 0);
-    // Killed with the tool's group: gone, or a zombie waiting for its new parent.
-    std::string stat = ReadFile("/proc/" + std::to_string(leftBehind) + "/stat");
-    EXPECT_TRUE(stat.empty() || stat.find(") Z ") != std::string::npos) << stat;
+    // Killed with the tool's group: its output closed as its exit began, which
+    // ends a moment later (then it is gone, or a zombie of its new parent).
+    EXPECT_TRUE(ProcessEndsWithin(leftBehind, 10000));
 }

@@ -4,25 +4,17 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "tests/support/TestEnvironment.h"
 
 class SettingsFolderTest : public testing::Test {
 protected:
-    void SetUp() override {
-        const char* old = std::getenv("XDG_CONFIG_HOME");
-        saved_ = old ? old : "";
-        setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
-    }
-    void TearDown() override { setenv("XDG_CONFIG_HOME", saved_.c_str(), 1); }
-
     std::string Folder() const { return dir_ / "config/tessary"; }
     std::string DomainFile(const std::string& domain = "com.orvelsoftware.tessary") const {
         return Folder() + "/" + domain + ".conf";
     }
 
     tessary::test::ScopedTempDir dir_;
-    std::string saved_;
+    tessary::test::ScopedEnv config_{"XDG_CONFIG_HOME", (dir_ / "config").c_str()};
 };

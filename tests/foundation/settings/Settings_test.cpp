@@ -17,8 +17,7 @@
 
 namespace {
 
-using tessary::test::ReadFile;
-using tessary::test::WriteFile;
+using namespace tessary::test;
 
 constexpr auto kUser = kSettingsCurrentUser;
 

@@ -11,7 +11,7 @@
 #include "foundation/text/LString.h"
 #include "tests/foundation/system/SystemTestSupport.h"
 
-using tessary::test::ScopedEnv;
+using namespace tessary::test;
 
 TEST(SystemVersion, EmulatedVersionAndTestHook) {
     int major = -1, minor = -1, patch = -1;

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "tests/support/TestEnvironment.h"
+
 namespace {
 
 // Runs a test in a fixed time zone so that it does not depend on the machine's.
@@ -16,20 +18,14 @@ constexpr const char* kLosAngeles = "PST8PDT,M3.2.0,M11.1.0";
 constexpr const char* kPagoPago = "SST11";
 class ScopedTimeZone {
 public:
-    explicit ScopedTimeZone(const char* zone) {
-        if (const char* old = std::getenv("TZ")) old_ = old, hadOld_ = true;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
+    explicit ScopedTimeZone(const char* zone) : tz_("TZ", zone) { tzset(); }
     ~ScopedTimeZone() {
-        if (hadOld_) setenv("TZ", old_.c_str(), 1);
-        else unsetenv("TZ");
+        tz_.Restore();
         tzset();
     }
 
 private:
-    std::string old_;
-    bool hadOld_ = false;
+    tessary::test::ScopedEnv tz_;
 };
 
 std::string DateTimeText(const LDateTime& t) {
