@@ -48,9 +48,7 @@ ino_t Inode(const std::string& path) {
 }
 
 void MakeFolders(const std::vector<std::string>& folders) {
-    std::vector<std::string> argv = {"mkdir", "-p"};
-    argv.insert(argv.end(), folders.begin(), folders.end());
-    ASSERT_EQ(RunTool(argv).exitCode, 0);
+    for (const std::string& folder : folders) tessary::test::MakeFolders(folder);
 }
 
 }  // namespace
