@@ -22,21 +22,30 @@
 
 namespace {
 
-// Opens the archive as the main window does: the factory's class for the
-// extension, its path, then its contents (with the headless progress sink).
-int List(const char* path) {
+int Fail(const char* path, const LArchiveBase& archive) {
+    std::fprintf(stderr, "tessary-bench: %s: %s\n", path, archive.errorText.c_str());
+    return 1;
+}
+
+// The factory's class for the extension, given the path, as the main window
+// makes it; null (after a message) when it cannot serve.
+std::unique_ptr<LArchiveBase> Make(const char* path) {
     LShortString extension;
     PathGetExtension(extension, path);
     std::unique_ptr<LArchiveBase> archive(CreateArchiveForExtension(extension.c_str(), path));
     if (!archive->ready || !archive->SetArchivePath(path)) {
-        std::fprintf(stderr, "tessary-bench: %s: %s\n", path, archive->errorText.c_str());
-        return 1;
+        Fail(path, *archive);
+        archive.reset();
     }
-    int result = archive->ReadContents(path, nullptr);
-    if (result != kArchiveDone) {
-        std::fprintf(stderr, "tessary-bench: %s: %s\n", path, archive->errorText.c_str());
-        return 1;
-    }
+    return archive;
+}
+
+// Opens the archive as the main window does: then its contents are read
+// (with the headless progress sink).
+int List(const char* path) {
+    std::unique_ptr<LArchiveBase> archive = Make(path);
+    if (!archive) return 1;
+    if (archive->ReadContents(path, nullptr) != kArchiveDone) return Fail(path, *archive);
     unsigned long long count = 0;
     for (const LArchiveItem* item = archive->items; item != nullptr; item = item->next) ++count;
     std::printf("%llu\n", count);
@@ -44,19 +53,11 @@ int List(const char* path) {
 }
 
 int Extract(const char* path, const char* folder) {
-    LShortString extension;
-    PathGetExtension(extension, path);
-    std::unique_ptr<LArchiveBase> archive(CreateArchiveForExtension(extension.c_str(), path));
-    if (!archive->ready || !archive->SetArchivePath(path)) {
-        std::fprintf(stderr, "tessary-bench: %s: %s\n", path, archive->errorText.c_str());
-        return 1;
-    }
+    std::unique_ptr<LArchiveBase> archive = Make(path);
+    if (!archive) return 1;
     LExtractOptions options;
     options.overwriteMode = kExtractOverwriteAll;
-    if (archive->ExtractAll(path, folder, options) != kArchiveDone) {
-        std::fprintf(stderr, "tessary-bench: %s: %s\n", path, archive->errorText.c_str());
-        return 1;
-    }
+    if (archive->ExtractAll(path, folder, options) != kArchiveDone) return Fail(path, *archive);
     return 0;
 }
 

@@ -297,6 +297,10 @@ int L7ZipArchive::ExtractFiles(const char* archivePath, const char* destinationF
         if ((*names)[i] != nullptr && *(*names)[i] != 0) job.items.emplace_back((*names)[i]);
     }
     if (job.items.empty()) return kArchiveDone;
+    return RunExtraction(job);
+}
+
+int L7ZipArchive::RunExtraction(L7ZipExtractJob& job) {
     // A compressed tar whose inner tar is gone is unpacked again.
     if (compressedTar && !LFileExists(innerTarPath.c_str())) {
         LShortString innerName;
@@ -321,15 +325,7 @@ int L7ZipArchive::ExtractAll(const char* archivePath, const char* destinationFol
     L7ZipExtractJob job;
     InitExtractJob(job, archivePath ? archivePath : path.c_str(), destinationFolder, options);
     job.everything = true;
-    if (compressedTar && !LFileExists(innerTarPath.c_str())) {
-        LShortString innerName;
-        PathGetFileName(innerName, innerTarPath.c_str());
-        const int unpacked = UnpackOuterLayer(job.archivePath.c_str(), innerName.c_str());
-        if (unpacked != kArchiveDone) return unpacked;
-        compressedTar = true;
-    }
-    job.archivePath = ToolArchivePath(job.archivePath.c_str());
-    return LArchiveResultFromTaskCode(RunExtractJob(job));
+    return RunExtraction(job);
 }
 
 int L7ZipArchive::OpenItem(LArchiveItem* item, void*) {

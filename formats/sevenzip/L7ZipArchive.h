@@ -135,6 +135,9 @@ private:
     const char* ToolArchivePath(const char* archivePath) const;
     // Runs the job: in the "Extracting" task over the owner, or directly.
     int RunExtractJob(L7ZipExtractJob& job);
+    // Points the job at the file the tool reads (unpacking a compressed tar
+    // again when its inner tar is gone) and runs it: a result code.
+    int RunExtraction(L7ZipExtractJob& job);
     // One listing in a "Reading Contents ..." task into list: a task code.
     int RunListing(L7ZipListJob& job, const char* archivePath, LArchiveItem*& list, void* ownerView);
     // The test run of CheckPassword and TestPassword.

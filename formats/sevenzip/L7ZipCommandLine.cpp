@@ -6,9 +6,19 @@
 
 namespace {
 
+// prefix followed by text. (Written out: GCC 12 warns wrongly about
+// "literal" + std::string.)
+std::string Prefixed(std::string_view prefix, std::string_view text) {
+    std::string joined;
+    joined.reserve(prefix.size() + text.size());
+    joined.append(prefix);
+    joined.append(text);
+    return joined;
+}
+
 // The archive as an argument that cannot be read as a switch or a list file.
 std::string ArchiveArgument(const std::string& archive) {
-    if (!archive.empty() && (archive[0] == '-' || archive[0] == '@')) return "./" + archive;
+    if (!archive.empty() && (archive[0] == '-' || archive[0] == '@')) return Prefixed("./", archive);
     return archive;
 }
 
@@ -104,7 +114,7 @@ bool L7ZipBuildCommand(LToolCommand& command, int code, const std::string& toolP
             if (listFlag) {
                 argv.emplace_back("-scsUTF-8");
                 argv.push_back(archiveArgument);
-                argv.push_back("@" + FirstOrEmpty(extra));
+                argv.push_back(Prefixed("@", FirstOrEmpty(extra)));
             } else {
                 argv.push_back(archiveArgument);
                 AppendNames(argv, extra);
@@ -121,7 +131,7 @@ bool L7ZipBuildCommand(LToolCommand& command, int code, const std::string& toolP
             if (code == k7ZipEncrypt && IsZipPath(archive)) {
                 // The names given are added again, encrypted.
                 for (const char* word : {"a", "-y", "-tzip", "-mem=ZipCrypto", "-spd", "-p"}) argv.emplace_back(word);
-                argv.push_back("-x!" + archive);
+                argv.push_back(Prefixed("-x!", archive));
                 argv.push_back(archiveArgument);
                 AppendNames(argv, extra);
             } else {
@@ -131,7 +141,7 @@ bool L7ZipBuildCommand(LToolCommand& command, int code, const std::string& toolP
                 argv.emplace_back(code == k7ZipEncrypt ? "-mhe" : "-mhe=off");
                 argv.emplace_back("-spd");
                 argv.emplace_back("-p");
-                argv.push_back("-x!" + FirstOrEmpty(extra));
+                argv.push_back(Prefixed("-x!", FirstOrEmpty(extra)));
                 argv.push_back(archiveArgument);
                 AppendNames(argv, {archive});
             }
@@ -139,7 +149,7 @@ bool L7ZipBuildCommand(LToolCommand& command, int code, const std::string& toolP
         case k7ZipRename:
             for (const char* word : {"rn", "-y", "-spd", "-scsUTF-8"}) argv.emplace_back(word);
             argv.push_back(archiveArgument);
-            argv.push_back("@" + FirstOrEmpty(extra));
+            argv.push_back(Prefixed("@", FirstOrEmpty(extra)));
             break;
         default:
             command.argv.clear();
@@ -160,12 +170,12 @@ std::vector<std::string> L7ZipExtractArguments(const std::string& target, const 
                                                const std::string& item, int overwriteMode,
                                                const std::string& excludeListFile) {
     std::vector<std::string> arguments;
-    arguments.push_back("-o" + target);
+    arguments.push_back(Prefixed("-o", target));
     arguments.emplace_back("-spd");
     arguments.emplace_back(overwriteMode == k7ZipOverwriteAll ? "-aoa" : "-aos");
     if (!listFile.empty() || !excludeListFile.empty()) arguments.emplace_back("-scsUTF-8");
-    if (!listFile.empty()) arguments.push_back("-i@" + listFile);
-    if (!excludeListFile.empty()) arguments.push_back("-x@" + excludeListFile);
+    if (!listFile.empty()) arguments.push_back(Prefixed("-i@", listFile));
+    if (!excludeListFile.empty()) arguments.push_back(Prefixed("-x@", excludeListFile));
     if (listFile.empty() && !item.empty()) {
         arguments.emplace_back("--");
         arguments.push_back(item);

@@ -109,7 +109,8 @@ private:
 // Makes the private staging folder inside the destination; made is set only
 // when this call made it. candidate is the last path tried.
 bool MakeStagingFolder(const L7ZipExtractJob& job, LShortString& made, LShortString& candidate) {
-    const std::string name = "Tessary - " + job.title;
+    std::string name = "Tessary - ";
+    name += job.title;
     for (int attempt = 0; attempt < kStagingAttempts; ++attempt) {
         if (!LMakeUniqueNumberedPath(candidate, job.destination.c_str(), name.c_str(), ".temp")) return false;
         if (mkdir(candidate.c_str(), 0700) == 0) {
@@ -353,6 +354,8 @@ bool SanitizeItemName(LShortString& sanitized, const char* name) {
     for (char& c : text) {
         if (c == ':') c = '_';
     }
-    if (!LCheckFileName(text.c_str(), nullptr)) text.insert(0, "_");
-    return sanitized.Set(std::string_view(text));
+    if (LCheckFileName(text.c_str(), nullptr)) return sanitized.Set(std::string_view(text));
+    std::string prefixed = "_";
+    prefixed += text;
+    return sanitized.Set(std::string_view(prefixed));
 }
