@@ -436,7 +436,10 @@ TEST_F(SevenZipArchive, PasswordsAndEncryptedNames) {
         EXPECT_NE(Text(archive->errorText).find("Wrong password"), std::string::npos)
             << archive->errorText.c_str();
         EXPECT_FALSE(archive->CheckPassword("still not it"));
+        LHeadlessProgress progress;
+        ProgressRunner runner(progress);
         EXPECT_TRUE(archive->TestPassword(kPassword.c_str(), nullptr));
+        EXPECT_EQ(runner.titles, std::vector<std::string>{"Testing password..."});
         EXPECT_EQ(archive->ReadContents(archive->path.c_str(), nullptr), kArchiveDone);
         EXPECT_EQ(ListedEntries(archive->items).size(), 8u);
     }
