@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include <cstdlib>
+
 #include "foundation/files/LPath.h"
 
 namespace {
@@ -155,6 +157,11 @@ bool L7ZipBuildCommand(LToolCommand& command, int code, const std::string& toolP
             command.argv.clear();
             return false;
     }
+
+    // Without TZ the C library looks at /etc/localtime again for every time
+    // it converts: twice per listed entry. Naming the same file once keeps
+    // the times the same and saves most of a large listing's time.
+    if (std::getenv("TZ") == nullptr) command.environment.emplace_back("TZ", ":/etc/localtime");
 
     // The password reaches the tool only through its prompt, answered every
     // time it is asked (opening a header-encrypted archive, then the new
