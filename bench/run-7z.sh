@@ -8,19 +8,7 @@
 # The work folder is removed at the end unless one is given.
 #
 #   bench/run-7z.sh [WORK_FOLDER]
-set -euo pipefail
-here="$(cd "$(dirname "$0")/.." && pwd)"
-cd "$here"
-jobs=$(nproc 2>/dev/null || echo 2)
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build/release -j "$jobs" --target tessary-bench >/dev/null
-bench="$here/build/release/bench/tessary-bench"
-
-work="${1:-}"
-if [ -z "$work" ]; then
-  work="$(mktemp -d)"
-  trap 'rm -rf "$work"' EXIT
-fi
+source "$(dirname "$0")/setup.sh"
 archive="$work/bench-100k.7z"
 
 if [ ! -f "$archive" ]; then

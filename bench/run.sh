@@ -4,19 +4,7 @@
 # hyperfine; then the ratio to unzip and the peak memory of each.
 #
 #   bench/run.sh [WORK_FOLDER]     (default: a fresh temporary folder)
-set -euo pipefail
-here="$(cd "$(dirname "$0")/.." && pwd)"
-cd "$here"
-jobs=$(nproc 2>/dev/null || echo 2)
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build/release -j "$jobs" --target tessary-bench >/dev/null
-bench="$here/build/release/bench/tessary-bench"
-
-work="${1:-}"
-if [ -z "$work" ]; then
-  work="$(mktemp -d)"
-  trap 'rm -rf "$work"' EXIT
-fi
+source "$(dirname "$0")/setup.sh"
 archive="$work/bench-250k.zip"
 
 if [ ! -f "$archive" ]; then

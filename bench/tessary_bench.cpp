@@ -3,18 +3,19 @@
 //   tessary-bench list ARCHIVE   reads the archive's contents the way the
 //                                program opens an archive and prints the
 //                                number of items listed
-//   tessary-bench extract ARCHIVE FOLDER
-//                                extracts every entry of the archive into the
-//                                folder, as the Extract command does on an
-//                                archive the program has open (overwriting
-//                                files that exist)
+//   tessary-bench extract ARCHIVE DEST [NAMES-FILE]
+//                                extracts every entry (or the entries named
+//                                in NAMES-FILE, one full name a line) into
+//                                DEST, overwriting existing files
 //
 // Exit status 0 on success, 1 when the operation failed, 2 on bad arguments.
 
 #include <cstdio>
 #include <cstring>
 
+#include <fstream>
 #include <memory>
+#include <string>
 
 #include "archive/LArchiveBase.h"
 #include "formats/factory/LArchiveFactory.h"
@@ -22,42 +23,60 @@
 
 namespace {
 
-int Fail(const char* path, const LArchiveBase& archive) {
-    std::fprintf(stderr, "tessary-bench: %s: %s\n", path, archive.errorText.c_str());
-    return 1;
-}
-
-// The factory's class for the extension, given the path, as the main window
-// makes it; null (after a message) when it cannot serve.
-std::unique_ptr<LArchiveBase> Make(const char* path) {
+// Makes the archive object for the path as the main window does: the
+// factory's class for the extension, with its path set.
+std::unique_ptr<LArchiveBase> OpenArchive(const char* path) {
     LShortString extension;
     PathGetExtension(extension, path);
     std::unique_ptr<LArchiveBase> archive(CreateArchiveForExtension(extension.c_str(), path));
     if (!archive->ready || !archive->SetArchivePath(path)) {
-        Fail(path, *archive);
-        archive.reset();
+        std::fprintf(stderr, "tessary-bench: %s: %s\n", path, archive->errorText.c_str());
+        return nullptr;
     }
     return archive;
 }
 
-// Opens the archive as the main window does: then its contents are read
-// (with the headless progress sink).
+// Opens the archive as the main window does: the factory's class for the
+// extension, its path, then its contents (with the headless progress sink).
 int List(const char* path) {
-    std::unique_ptr<LArchiveBase> archive = Make(path);
+    std::unique_ptr<LArchiveBase> archive = OpenArchive(path);
     if (!archive) return 1;
-    if (archive->ReadContents(path, nullptr) != kArchiveDone) return Fail(path, *archive);
+    int result = archive->ReadContents(path, nullptr);
+    if (result != kArchiveDone) {
+        std::fprintf(stderr, "tessary-bench: %s: %s\n", path, archive->errorText.c_str());
+        return 1;
+    }
     unsigned long long count = 0;
     for (const LArchiveItem* item = archive->items; item != nullptr; item = item->next) ++count;
     std::printf("%llu\n", count);
     return 0;
 }
 
-int Extract(const char* path, const char* folder) {
-    std::unique_ptr<LArchiveBase> archive = Make(path);
+// Extracts everything, or the named entries, without reading the listing
+// first (the extraction reads the central directory itself).
+int Extract(const char* path, const char* destination, const char* namesFile) {
+    std::unique_ptr<LArchiveBase> archive = OpenArchive(path);
     if (!archive) return 1;
     LExtractOptions options;
     options.overwriteMode = kExtractOverwriteAll;
-    if (archive->ExtractAll(path, folder, options) != kArchiveDone) return Fail(path, *archive);
+    int result = kArchiveFailed;
+    if (namesFile == nullptr) {
+        result = archive->ExtractAll(path, destination, options);
+    } else {
+        std::ifstream in(namesFile);
+        if (!in) {
+            std::fprintf(stderr, "tessary-bench: cannot read %s\n", namesFile);
+            return 2;
+        }
+        LStringList names;
+        for (std::string line; std::getline(in, line);)
+            if (!line.empty()) names.Add(line.c_str());
+        result = archive->ExtractFiles(path, destination, &names, options);
+    }
+    if (result != kArchiveDone) {
+        std::fprintf(stderr, "tessary-bench: %s: %s\n", path, archive->errorText.c_str());
+        return 1;
+    }
     return 0;
 }
 
@@ -65,7 +84,8 @@ int Extract(const char* path, const char* folder) {
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "list") == 0) return List(argv[2]);
-    if (argc == 4 && std::strcmp(argv[1], "extract") == 0) return Extract(argv[2], argv[3]);
-    std::fprintf(stderr, "usage: tessary-bench list ARCHIVE\n       tessary-bench extract ARCHIVE FOLDER\n");
+    if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "extract") == 0)
+        return Extract(argv[2], argv[3], argc == 5 ? argv[4] : nullptr);
+    std::fprintf(stderr, "usage: tessary-bench list ARCHIVE\n       tessary-bench extract ARCHIVE DEST [NAMES-FILE]\n");
     return 2;
 }

@@ -264,16 +264,6 @@ void LZipArchive::GetFolderStatistics(LZipFolderStatistics& statistics, const LZ
 
 // ---- Operations that come with the zip engine's next steps ----
 
-int LZipArchive::ExtractFiles(const char*, const char*, const LStringList*, const LExtractOptions&) {
-    NotAvailable();
-    return kArchiveFailed;
-}
-
-int LZipArchive::ExtractAll(const char*, const char*, const LExtractOptions&) {
-    NotAvailable();
-    return kArchiveFailed;
-}
-
 bool LZipArchive::AddFile(LWaitable*, const char*, const char*, LArchiveItem*, int) {
     NotAvailable();
     return false;
@@ -314,28 +304,6 @@ bool LZipArchive::DeleteFolder(LWaitable*, const char*, LArchiveItem*) {
     return false;
 }
 
-int LZipArchive::OpenItem(LArchiveItem*, void*) {
-    NotAvailable();
-    return 1;
-}
-
-bool LZipArchive::CleanUpOpenedItem(const char*) {
-    NotAvailable();
-    return false;
-}
-
-bool LZipArchive::TestPassword(const char*, void*) {
-    NotAvailable();
-    return false;
-}
-
-bool LZipArchive::CheckPassword(const char*) {
-    NotAvailable();
-    return false;
-}
-
-bool LZipArchive::CheckStoredPassword() { return CheckPassword(password.c_str()); }
-
 void LZipArchive::RevertChanges(LWaitable*, const char*, const char*, LArchiveItem*) { NotAvailable(); }
 
 int LZipArchive::AddPassword(LWaitable*, const char*) {
@@ -358,12 +326,3 @@ int LZipArchive::RemovePasswordSilently(const char*) {
     return kArchiveFailed;
 }
 
-bool LZipArchive::IsItemPathLengthValid(const char*, const char*) {
-    NotAvailable();
-    return false;
-}
-
-bool LZipArchive::IsFolderPathLengthValid(const char*, const char*) {
-    NotAvailable();
-    return false;
-}

@@ -3,11 +3,14 @@
 // class, with ".zip" for new archives.
 //
 // It lists an archive with its own central-directory reader (no library is
-// needed for that). Extracting, adding, moving, renaming, deleting and the
-// password work are not available yet: those operations answer failure and
-// leave errorText saying so.
+// needed for that) and extracts with the same reader (LZipExtractor.h;
+// LZipArchiveExtract.cpp holds extracting, opening items, the password checks
+// and the path-length checks). Adding, moving, renaming, deleting and
+// changing passwords are not available yet: those operations answer failure
+// and leave errorText saying so.
 
 #include <cstdint>
+#include <string>
 
 #include "archive/LArchiveBase.h"
 #include "archive/zip/LZipDirectory.h"
@@ -88,6 +91,21 @@ public:
     // 1 cancelled, 2 failed. hasPasswordOut is set when an entry is encrypted.
     int ReadContentsWorker(LWaitable& progress, const char* archivePath, LArchiveItem*& list, bool& hasPasswordOut);
 
+    // ---- Split archives ----
+    // Joins the parts of the split archive at archivePath into one zip file.
+    // Without useOutput that is a new private file in the caches folder
+    // ("title.XXXXXX.tempzip"), which this object owns and deletes when it goes
+    // away; a later call reuses it while the parts are unchanged. With
+    // useOutput it is the file named by outputPath, replaced only when the
+    // whole file is written. outputPath receives the combined file's path.
+    // False on failure or cancel, with the reason in error ("Operation
+    // canceled.", "Part %d of the mulitpart archive is missing. ...", ...);
+    // no partial output is left behind.
+    bool CombineSplitParts(LWaitable* progress, const char* archivePath, LShortString& outputPath,
+                           LShortString& error, bool useOutput);
+    // Deletes the combined file this object made, now.
+    void DiscardCombinedFile();
+
     // The combined file of a split archive, made for extraction.
     LShortString combinedTemporaryFile;
     bool ownsCombinedTemporaryFile = false;
@@ -95,4 +113,7 @@ public:
 private:
     // Leaves the "not available yet" text for the main window.
     void NotAvailable();
+
+    // The parts' identity when combinedTemporaryFile was made from them.
+    std::string combinedSourceStamp_;
 };

@@ -16,6 +16,7 @@
 #include "archive/zip/LZipCrypto.h"
 #include "archive/zip/LZipDosTime.h"
 #include "archive/zip/LZipEndRecord.h"
+#include "archive/zip/LZipEntryReader.h"
 #include "archive/zip/LZipRecords.h"
 #include "archive/zip/MinizipApi.h"
 #include "foundation/files/LDirectoryIterator.h"
@@ -304,7 +305,7 @@ bool CopyInto(int from, int to) {
 
 // ---- Reading ----
 
-using ChunkWriter = std::function<bool(const std::uint8_t*, std::size_t)>;
+using ChunkWriter = LZipDataWriter;
 
 int ReadPlainEntry(MinizipApi& api, unzFile uf, const ChunkWriter& write, std::uint8_t* buffer) {
     int status = api.unzOpenCurrentFile(uf);
@@ -326,83 +327,28 @@ int ReadPlainEntry(MinizipApi& api, unzFile uf, const ChunkWriter& write, std::u
 
 int ReadEncryptedEntry(MinizipApi& api, unzFile uf, const unz_file_info64& info, const char* password,
                        const ChunkWriter& write, std::uint8_t* buffer) {
-    if (password == nullptr || *password == 0) return kMinizipWrongPassword;
+    LZipEntryDecoder decoder;
+    const std::uint8_t check = LZipCryptoCheckByte(static_cast<std::uint32_t>(info.crc),
+                                                   static_cast<std::uint16_t>(info.dosDate & 0xFFFF),
+                                                   static_cast<std::uint16_t>(info.flag));
+    int result = decoder.Begin(static_cast<std::uint16_t>(info.compression_method), true, password, check);
+    if (result != kMinizipOk) return result;
     int method = 0, level = 0;
     int status = api.unzOpenCurrentFile3(uf, &method, &level, 1, nullptr);
     if (status != UNZ_OK) return status;
-    LZipCryptoKeys keys(password);
-    std::uint8_t header[kZipCryptoHeaderSize];
-    std::size_t headerFill = 0;
-    bool headerChecked = false;
-    const bool inflating = info.compression_method == Z_DEFLATED;
-    z_stream stream{};
-    if (inflating && inflateInit2(&stream, -MAX_WBITS) != Z_OK) {
-        api.unzCloseCurrentFile(uf);
-        return kMinizipNoMemory;
-    }
-    uLong crc = crc32(0, Z_NULL, 0);
-    std::uint64_t total = 0;
-    bool streamEnded = !inflating;
-    int result = UNZ_OK;
-    std::uint8_t out[kReadBufferSize];
-    auto deliver = [&](const std::uint8_t* data, std::size_t length) {
-        crc = crc32(crc, data, static_cast<uInt>(length));
-        total += length;
-        return write(data, length);
-    };
-    while (result == UNZ_OK) {
+    while (result == kMinizipOk) {
         int got = api.unzReadCurrentFile(uf, buffer, kReadBufferSize);
         if (got < 0) {
             result = got;
+        } else if (got == 0) {
+            result = decoder.Finish(info.uncompressed_size, static_cast<std::uint32_t>(info.crc));
             break;
-        }
-        if (got == 0) break;
-        std::uint8_t* data = buffer;
-        std::size_t length = static_cast<std::size_t>(got);
-        if (!headerChecked) {
-            std::size_t take = std::min(length, kZipCryptoHeaderSize - headerFill);
-            std::memcpy(header + headerFill, data, take);
-            headerFill += take;
-            data += take;
-            length -= take;
-            if (headerFill < kZipCryptoHeaderSize) continue;
-            std::uint8_t check = LZipCryptoCheckByte(static_cast<std::uint32_t>(info.crc),
-                                                     static_cast<std::uint16_t>(info.dosDate & 0xFFFF),
-                                                     static_cast<std::uint16_t>(info.flag));
-            if (!LZipCryptoCheckHeader(keys, header, check)) {
-                result = kMinizipWrongPassword;
-                break;
-            }
-            headerChecked = true;
-        }
-        if (length == 0) continue;
-        keys.Decrypt(data, length);
-        if (!inflating) {
-            if (!deliver(data, length)) result = kMinizipWriteError;
-            continue;
-        }
-        if (streamEnded) continue;  // bytes after the end of the deflate stream
-        stream.next_in = data;
-        stream.avail_in = static_cast<uInt>(length);
-        while (result == UNZ_OK && stream.avail_in > 0 && !streamEnded) {
-            stream.next_out = out;
-            stream.avail_out = sizeof out;
-            int z = inflate(&stream, Z_NO_FLUSH);
-            if (z != Z_OK && z != Z_STREAM_END) {
-                result = z == Z_MEM_ERROR ? kMinizipNoMemory : UNZ_BADZIPFILE;
-                break;
-            }
-            std::size_t produced = sizeof out - stream.avail_out;
-            if (produced && !deliver(out, produced)) result = kMinizipWriteError;
-            streamEnded = z == Z_STREAM_END;
+        } else {
+            result = decoder.Feed(buffer, static_cast<std::size_t>(got), write);
         }
     }
-    if (inflating) inflateEnd(&stream);
     api.unzCloseCurrentFile(uf);
-    if (result != UNZ_OK) return result;
-    if (!headerChecked) return UNZ_BADZIPFILE;
-    if (!streamEnded || total != info.uncompressed_size || crc != info.crc) return UNZ_CRCERROR;
-    return UNZ_OK;
+    return result;
 }
 
 // Reads the current entry through the writer: 0 or an error code.

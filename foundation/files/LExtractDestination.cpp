@@ -104,7 +104,9 @@ int OpenParentBeneath(int root, const char* relative, bool create, int* parentFd
 int MakeTemporaryFile(int folder, LShortString& name) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string candidate = LSiblingTemporaryName("x");
-        const int fd = OpenBeneath(folder, candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        // Created with its final mode (0666 less the file-creation mask, which
+        // the kernel applies), so committing needs no change of mode.
+        const int fd = OpenBeneath(folder, candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
         if (fd >= 0) {
             name.Set(candidate.c_str());
             return fd;
@@ -181,6 +183,35 @@ int LExtractDestination::Open(const char* folder) {
 void LExtractDestination::Close() {
     if (fd_ >= 0) close(fd_);
     fd_ = -1;
+    if (cachedFd_ >= 0) close(cachedFd_);
+    cachedFd_ = -1;
+    cachedFolder_.Set("");
+}
+
+int LExtractDestination::ParentFolder(const char* relative, bool create, int* folderFd, LShortString& leaf) {
+    *folderFd = -1;
+    if (fd_ < 0) return EBADF;
+    if (!LIsNormalizedEntryName(relative)) return EINVAL;
+    const long slash = LastSlash(relative);
+    const std::size_t folderLength = slash < 0 ? 0 : static_cast<std::size_t>(slash);
+    if (folderLength == 0) {
+        *folderFd = fd_;
+    } else if (cachedFd_ >= 0 && cachedFolder_.size() == folderLength &&
+               std::memcmp(cachedFolder_.c_str(), relative, folderLength) == 0) {
+        // A descriptor keeps naming the folder it was opened on, so the kept
+        // one cannot lead elsewhere; a folder deleted meanwhile refuses new
+        // files instead of losing them.
+        *folderFd = cachedFd_;
+    } else {
+        const int folder = WalkFolders(fd_, relative, folderLength, create);
+        if (folder < 0) return -folder;
+        if (cachedFd_ >= 0) close(cachedFd_);
+        cachedFd_ = folder;
+        cachedFolder_.Set(std::string_view(relative, folderLength));
+        *folderFd = folder;
+    }
+    leaf.Set(relative + slash + 1);
+    return 0;
 }
 
 int LExtractDestination::CreateFolder(const char* relative) {
@@ -193,17 +224,20 @@ int LExtractDestination::CreateFolder(const char* relative) {
 }
 
 int LExtractDestination::OpenParent(const char* relative, bool create, int* parentFd, LShortString& leaf) {
-    return OpenParentBeneath(fd_, relative, create, parentFd, leaf);
+    *parentFd = -1;
+    int folder = -1;
+    const int error = ParentFolder(relative, create, &folder, leaf);
+    if (error != 0) return error;
+    *parentFd = fcntl(folder, F_DUPFD_CLOEXEC, 0);
+    return *parentFd >= 0 ? 0 : errno;
 }
 
 int LExtractDestination::StatEntry(const char* relative, struct stat* info) {
-    int parent = -1;
+    int folder = -1;
     LShortString leaf;
-    const int error = OpenParent(relative, false, &parent, leaf);
+    const int error = ParentFolder(relative, false, &folder, leaf);
     if (error != 0) return error;
-    const int result = fstatat(parent, leaf.c_str(), info, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
-    close(parent);
-    return result;
+    return fstatat(folder, leaf.c_str(), info, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
 }
 
 int LExtractDestination::MoveIn(const char* stagingFolder, const char* stagedName, const char* relative,
@@ -267,15 +301,14 @@ int LExtractedFile::Write(const void* data, std::size_t length) {
 int LExtractedFile::Commit(std::int64_t modificationTime, bool replace) {
     if (fd_ < 0) return EBADF;
     int error = 0;
-    if (fchmod(fd_, 0666 & ~LProcessUmask()) != 0) error = errno;
-    if (error == 0 && modificationTime != kLExtractKeepTime) {
+    if (modificationTime != kLExtractKeepTime) {
         timespec times[2] = {{0, UTIME_NOW}, {static_cast<time_t>(modificationTime), 0}};
         if (futimens(fd_, times) != 0) error = errno;
     }
     // A file that replaces one already there is made durable first, so that a
-    // crash cannot leave neither.
+    // crash cannot leave neither. Without replace nothing is replaced.
     struct stat existing {};
-    const bool replacing = fstatat(folderFd_, leaf_.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
+    const bool replacing = replace && fstatat(folderFd_, leaf_.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
     if (error == 0 && replacing && fsync(fd_) != 0) error = errno;
     if (close(fd_) != 0 && error == 0) error = errno;
     fd_ = -1;

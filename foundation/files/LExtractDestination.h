@@ -63,7 +63,14 @@ public:
     int MoveIn(const char* stagingFolder, const char* stagedName, const char* relative, bool replace);
 
 private:
+    // The folder that holds the entry, found (or made) below the destination:
+    // a descriptor the destination keeps (the caller must not close it). The
+    // last folder found is kept, so the entries of one folder share one walk.
+    int ParentFolder(const char* relative, bool create, int* folderFd, LShortString& leaf);
+
     int fd_ = -1;
+    LShortString cachedFolder_;  // relative path of the kept folder
+    int cachedFd_ = -1;
 };
 
 // Keeps the time the file got when it was written.
@@ -85,7 +92,7 @@ public:
     int Descriptor() const { return fd_; }
     // Writes every byte (0 or errno).
     int Write(const void* data, std::size_t length);
-    // Gives the file 0666 filtered by the file-creation mask and the
+    // The file has 0666 filtered by the file-creation mask. Gives it the
     // modification time (seconds since 1970; kLExtractKeepTime keeps it), then
     // renames it to the entry's name. Without replace an existing entry stays
     // and EEXIST is answered. On failure the temporary file is removed.

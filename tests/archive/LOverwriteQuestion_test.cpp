@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/zip/LZipExtractor.h"
 #include "foundation/time/LDateTime.h"
 #include "tests/support/ScriptedAnswerer.h"
 
@@ -12,18 +13,8 @@ using namespace tessary::test;
 
 namespace {
 
-const LOverwriteQuestionTexts kTexts = [] {
-    LOverwriteQuestionTexts texts;
-    texts.title = "Overwrite File?";
-    texts.messageFormat =
-        "The file '%s' already exists. The current file date is %s and the archive file date is %s.\n"
-        "Would you like to overwrite this file?";
-    texts.overwriteButton = "Overwrite File";
-    texts.cancelButton = "Cancel";
-    texts.skipButton = "Skip File";
-    texts.checkBoxTitle = "Do this for all conflicts";
-    return texts;
-}();
+// The zip engine's texts.
+const LOverwriteQuestionTexts& kTexts = kZipOverwriteQuestionTexts;
 
 std::time_t LocalTime(int year, int month, int day, int hour, int minute, int second) {
     LDateTime date;

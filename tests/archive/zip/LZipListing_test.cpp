@@ -439,11 +439,8 @@ TEST(ZipListing, ContainsEntryIgnoresCaseAndSeparators) {
 
 TEST(ZipListing, OtherOperationsAnswerNotAvailable) {
     LZipArchive archive;
-    LExtractOptions options;
-    EXPECT_EQ(archive.ExtractAll("/nonexistent.zip", "/tmp", options), kArchiveFailed);
-    EXPECT_FALSE(archive.errorText.IsEmpty());
     EXPECT_FALSE(archive.DeleteItems(nullptr, "/nonexistent.zip", nullptr));
-    EXPECT_NE(archive.OpenItem(nullptr, nullptr), 0);
+    EXPECT_FALSE(archive.errorText.IsEmpty());
     EXPECT_STREQ(archive.GetClassName(), "LZipArchive");
     EXPECT_EQ(archive.GetCompressionLevel(), '6');
     archive.SetCompressionLevel('0');

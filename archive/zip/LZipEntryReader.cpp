@@ -1,0 +1,158 @@
+#include "archive/zip/LZipEntryReader.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <zlib.h>
+
+#include <minizip/unzip.h>
+
+#include "archive/zip/LZipDirectory.h"
+#include "archive/zip/LZipRecords.h"
+#include "archive/zip/LZipVolumes.h"
+#include "archive/zip/MinizipRoutines.h"
+
+namespace {
+
+// Large pieces: a gigabyte entry is read and written in few system calls.
+constexpr std::size_t kOutputSize = 256 * 1024;
+constexpr std::size_t kInputSize = 256 * 1024;
+
+}  // namespace
+
+LZipEntryDecoder::LZipEntryDecoder() : stream_(std::make_unique<z_stream_s>()) {}
+
+LZipEntryDecoder::~LZipEntryDecoder() {
+    if (streamReady_) inflateEnd(stream_.get());
+}
+
+int LZipEntryDecoder::Begin(std::uint16_t method, bool encrypted, const char* password, std::uint8_t checkByte) {
+    if (method != 0 && method != Z_DEFLATED) return kMinizipUnsupportedMethod;
+    if (encrypted && (password == nullptr || *password == 0)) return kMinizipWrongPassword;
+    if (!out_) {
+        out_.reset(new (std::nothrow) std::uint8_t[kOutputSize]);
+        if (!out_) return kMinizipNoMemory;
+    }
+    method_ = method;
+    encrypted_ = encrypted;
+    if (encrypted) keys_.emplace(password);
+    else keys_.reset();
+    headerFill_ = 0;
+    checkByte_ = checkByte;
+    total_ = 0;
+    crc_ = crc32(0, Z_NULL, 0);
+    streamEnded_ = method == 0;
+    if (method == Z_DEFLATED) {
+        // One inflate state serves every entry: resetting it is much cheaper
+        // than making a new one for each of many small files.
+        int status = streamReady_ ? inflateReset(stream_.get()) : inflateInit2(stream_.get(), -MAX_WBITS);
+        if (status != Z_OK) return kMinizipNoMemory;
+        streamReady_ = true;
+    }
+    return kMinizipOk;
+}
+
+int LZipEntryDecoder::Deliver(const std::uint8_t* data, std::size_t length, const LZipDataWriter& write) {
+    crc_ = crc32_z(crc_, data, length);
+    total_ += length;
+    return write(data, length) ? kMinizipOk : kMinizipWriteError;
+}
+
+int LZipEntryDecoder::Feed(std::uint8_t* data, std::size_t length, const LZipDataWriter& write) {
+    if (encrypted_) {
+        if (headerFill_ < kZipCryptoHeaderSize) {
+            std::size_t take = std::min(length, kZipCryptoHeaderSize - headerFill_);
+            std::memcpy(header_ + headerFill_, data, take);
+            headerFill_ += take;
+            data += take;
+            length -= take;
+            if (headerFill_ < kZipCryptoHeaderSize) return kMinizipOk;
+            if (!LZipCryptoCheckHeader(*keys_, header_, checkByte_)) return kMinizipWrongPassword;
+        }
+        keys_->Decrypt(data, length);
+    }
+    if (length == 0) return kMinizipOk;
+    if (method_ == 0) return Deliver(data, length, write);
+    if (streamEnded_) return kMinizipOk;  // bytes after the end of the deflate stream
+    z_stream_s& stream = *stream_;
+    stream.next_in = data;
+    stream.avail_in = static_cast<uInt>(length);
+    for (;;) {
+        stream.next_out = out_.get();
+        stream.avail_out = static_cast<uInt>(kOutputSize);
+        const int status = inflate(&stream, Z_NO_FLUSH);
+        if (status == Z_BUF_ERROR) break;  // every input byte taken, nothing pending
+        if (status != Z_OK && status != Z_STREAM_END) return status == Z_MEM_ERROR ? kMinizipNoMemory : UNZ_BADZIPFILE;
+        const std::size_t produced = kOutputSize - stream.avail_out;
+        if (produced > 0) {
+            const int delivered = Deliver(out_.get(), produced, write);
+            if (delivered != kMinizipOk) return delivered;
+        }
+        if (status == Z_STREAM_END) {
+            streamEnded_ = true;
+            break;
+        }
+        // A full output buffer may leave output pending even without input.
+        if (stream.avail_in == 0 && stream.avail_out != 0) break;
+    }
+    return kMinizipOk;
+}
+
+int LZipEntryDecoder::Finish(std::uint64_t expectedSize, std::uint32_t expectedCrc) {
+    if (encrypted_ && headerFill_ < kZipCryptoHeaderSize) return UNZ_BADZIPFILE;
+    // An empty entry may be stored without any deflate data at all.
+    bool emptyWithoutData = method_ == Z_DEFLATED && total_ == 0 && stream_->total_in == 0;
+    if (!streamEnded_ && !emptyWithoutData) return UNZ_BADZIPFILE;
+    if (total_ != expectedSize || static_cast<std::uint32_t>(crc_) != expectedCrc) return UNZ_CRCERROR;
+    return kMinizipOk;
+}
+
+LZipEntryReader::LZipEntryReader(LZipVolumeSet& volumes, std::uint64_t leadingBytes)
+    : volumes_(volumes), leadingBytes_(leadingBytes) {}
+
+LZipEntryReader::~LZipEntryReader() = default;
+
+int LZipEntryReader::Read(const LZipDirectoryEntry& entry, const char* password, const LZipDataWriter& write) {
+    std::uint64_t diskStart = 0;
+    if (!volumes_.DiskStart(entry.diskNumber, diskStart)) return UNZ_BADZIPFILE;
+    const std::uint64_t headerAt = diskStart + leadingBytes_ + entry.localHeaderOffset;
+    if (headerAt >= volumes_.Size()) return UNZ_BADZIPFILE;
+    if (!in_) {
+        in_.reset(new (std::nothrow) std::uint8_t[kInputSize]);
+        if (!in_) return kMinizipNoMemory;
+    }
+    // One read takes the local header and, for a small entry, all its data
+    // (the local name and extra field are usually those of the directory).
+    const std::uint64_t expected =
+        kZipLocalHeaderSize + entry.name.size() + entry.extra.size() + entry.compressedSize + 64;
+    std::size_t window = static_cast<std::size_t>(
+        std::min<std::uint64_t>({expected, kInputSize, volumes_.Size() - headerAt}));
+    if (window < kZipLocalHeaderSize || volumes_.ReadAt(headerAt, in_.get(), window) != window ||
+        LZipGet32(in_.get()) != kZipLocalHeaderSignature)
+        return UNZ_BADZIPFILE;
+    const std::uint64_t dataOffset = kZipLocalHeaderSize + LZipGet16(in_.get() + 26) + LZipGet16(in_.get() + 28);
+    const std::uint64_t dataAt = headerAt + dataOffset;
+    std::uint64_t left = entry.compressedSize;
+    if (dataAt > volumes_.Size() || left > volumes_.Size() - dataAt) return UNZ_BADZIPFILE;
+
+    int status = decoder_.Begin(entry.Method(), entry.IsEncrypted(), password,
+                                LZipCryptoCheckByte(entry.Crc(), entry.DosTime(), entry.Flags()));
+    if (status != kMinizipOk) return status;
+    std::uint64_t at = dataAt;
+    if (dataOffset < window) {
+        const std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(left, window - dataOffset));
+        status = decoder_.Feed(in_.get() + dataOffset, piece, write);
+        if (status != kMinizipOk) return status;
+        at += piece;
+        left -= piece;
+    }
+    while (left > 0) {
+        const std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(left, kInputSize));
+        if (volumes_.ReadAt(at, in_.get(), piece) != piece) return UNZ_BADZIPFILE;
+        status = decoder_.Feed(in_.get(), piece, write);
+        if (status != kMinizipOk) return status;
+        at += piece;
+        left -= piece;
+    }
+    return decoder_.Finish(entry.uncompressedSize, entry.Crc());
+}

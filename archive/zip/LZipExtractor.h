@@ -1,0 +1,64 @@
+#pragma once
+// Extracting the entries of a zip archive into a folder: the worker behind
+// the zip class's ExtractAll, ExtractFiles and OpenItem.
+//
+// The central directory is read once; selected names are looked up in a
+// table made of the request, so picking a thousand entries out of a hundred
+// thousand reads the directory a single time. Entry data is read straight
+// from the archive's bytes (LZipEntryReader) and written strictly below the
+// destination through LExtractDestination and LExtractedFile: every stored
+// name is normalised, a name that would lead out of the destination is
+// refused and reported by name while the other entries still extract, no
+// symbolic link is followed, and an existing file is replaced only once its
+// new contents were read whole and checked, so a wrong password, a damaged
+// entry or a cancel never costs the file that was there.
+//
+// An existing file is kept, replaced or asked about by the overwrite mode
+// (LOverwriteQuestion, with the zip texts below).
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "archive/LOverwriteQuestion.h"
+#include "foundation/text/LString.h"
+
+class LWaitable;
+
+inline constexpr const char* kZipExtractingStatus = "Extracting ...";
+inline constexpr const char* kZipWrongPasswordText = "The password entered is not valid for this archive.";
+inline constexpr const char* kZipUnsupportedMethodText = "The method used for compression is unsupported.";
+inline constexpr const char* kZipWriteFailedText =
+    "The disk is full or you do not have write permission to the folder.";
+
+// "Overwrite File?" with the entry's name and the two dates.
+extern const LOverwriteQuestionTexts kZipOverwriteQuestionTexts;
+
+struct LZipExtractJob {
+    std::string archivePath;
+    std::string destinationFolder;  // made (with its parents) when missing
+    bool everyEntry = true;
+    // Without everyEntry: full entry names ('/' separated); a folder's name
+    // (with or without its trailing '/') takes every entry below it.
+    std::vector<std::string> names;
+    std::int32_t overwriteMode = 3;
+    std::string password;           // empty: none
+    void* ownerView = nullptr;      // owner of the overwrite question
+};
+
+struct LZipExtractOutcome {
+    // The first problem, for the main window ("" when there was none). A
+    // run that answers done with a text here extracted everything else.
+    LShortString errorText;
+    bool passwordRejected = false;   // the password did not open an entry
+    std::vector<std::string> problems;  // every problem, in order (also reported to the progress sink)
+};
+
+// Extracts the job's entries: 0 done, 1 cancelled, 2 failed.
+int LZipExtractWorker(LWaitable& progress, const LZipExtractJob& job, LZipExtractOutcome& outcome);
+
+// Whether the password opens the archive: 0 yes (or no entry is encrypted),
+// 1 cancelled through the progress (may be null), 2 no (or the archive cannot
+// be read). An encrypted entry is read whole and its CRC checked, so a wrong
+// password that passes the cipher's check byte is still refused.
+int LZipTestPassword(LWaitable* progress, const char* archivePath, const char* password);

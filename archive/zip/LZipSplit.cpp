@@ -1,0 +1,340 @@
+#include "archive/zip/LZipSplit.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <memory>
+#include <string>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "archive/LArchiveBase.h"
+#include "archive/zip/LZipDirectory.h"
+#include "archive/zip/LZipEndRecord.h"
+#include "archive/zip/LZipSplitRecords.h"
+#include "foundation/files/LFileBasics.h"
+#include "foundation/files/LFileLock.h"
+#include "foundation/files/LPath.h"
+#include "foundation/power/LSleepPrevention.h"
+#include "foundation/threads/LWaitable.h"
+
+bool OpenNextSplitPart(int& fd, LShortString& path, const char* folder, const char* title,
+                       std::uint16_t& partNumber, std::uint64_t& bytesInPart) {
+    if (fd >= 0) close(fd);
+    fd = -1;
+    if (partNumber == 0xFFFF) return false;
+    ++partNumber;
+    if (!path.Format("%s/%s.z%02u", folder, title, static_cast<unsigned>(partNumber))) return false;
+    if (unlink(path.c_str()) != 0 && errno != ENOENT) return false;
+    // O_EXCL: the name was just freed, so anything there now was put there
+    // by someone else (a link planted meanwhile is never followed).
+    int opened = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (opened < 0) return false;
+    if (FlockWithRetry(opened, LOCK_EX, 1000) != 0 || lseek(opened, 0, SEEK_END) < 0) {
+        close(opened);
+        unlink(path.c_str());
+        return false;
+    }
+    fd = opened;
+    bytesInPart = 0;
+    return true;
+}
+
+void ReportSplitProgress(LWaitable* progress, int partNumber, std::uint64_t done, std::uint64_t total,
+                         int partsTotal) {
+    if (progress == nullptr || total == 0) return;
+    progress->SetProgress(static_cast<double>(done) / static_cast<double>(total));
+    LShortString line;
+    line.Format("Writing part %d of %d.", partNumber, partsTotal);
+    progress->SetStatusText(line.c_str(), 1);
+}
+
+namespace {
+
+constexpr std::size_t kCopyBlock = 1 << 20;
+// The first four bytes of a split archive, and of one that fitted one part.
+constexpr std::uint32_t kSplitMarker = 0x08074b50;
+constexpr std::uint32_t kSinglePartMarker = 0x30304b50;
+
+constexpr const char* kCorruptText = "Corrupt file.";
+constexpr const char* kCanceledText = "Operation canceled.";
+constexpr const char* kOpenForWriteText = "Failed to open file for write operations";
+
+bool SameFileAs(const struct stat& source, const char* path) {
+    struct stat st;
+    return stat(path, &st) == 0 && LSameFile(source, st);
+}
+
+// The parts of one run: made one after the other, all deleted again unless
+// the run is finished.
+class PartWriter {
+public:
+    PartWriter(LWaitable* progress, const char* folder, const char* title, std::uint64_t partSize,
+               std::uint64_t total, const struct stat& source)
+        : progress_(progress), folder_(folder), title_(title), partSize_(partSize), total_(total), source_(source) {
+        partsTotal_ = static_cast<int>(std::min<std::uint64_t>((total + partSize - 1) / partSize, 0xFFFF));
+    }
+    ~PartWriter() { Abandon(); }
+    PartWriter(const PartWriter&) = delete;
+    PartWriter& operator=(const PartWriter&) = delete;
+
+    bool NextPart() {
+        if (fd_ >= 0 && fsync(fd_) != 0) {
+            Fail(path_.c_str());
+            return false;
+        }
+        // A part that is the source itself would lose the source's name.
+        LShortString next;
+        if (next.Format("%s/%s.z%02u", folder_, title_, partNumber_ + 1u) && SameFileAs(source_, next.c_str())) {
+            error_ = "The archive cannot be split into parts of its own name.";
+            return false;
+        }
+        if (!OpenNextSplitPart(fd_, path_, folder_, title_, partNumber_, inPart_)) {
+            error_ = kOpenForWriteText;
+            return false;
+        }
+        created_.emplace_back(path_.c_str());
+        return true;
+    }
+
+    // Makes room for `size` bytes that must stay together, in a new part
+    // when the current one cannot take them.
+    bool Reserve(std::uint64_t size) {
+        if (size > partSize_) {
+            error_ = "The part size is too small for the headers of this archive.";
+            return false;
+        }
+        return inPart_ + size <= partSize_ || NextPart();
+    }
+    // Writes bytes that may be cut between parts.
+    bool Write(const char* data, std::size_t size) {
+        while (size > 0) {
+            if (inPart_ >= partSize_ && !NextPart()) return false;
+            std::size_t now = static_cast<std::size_t>(std::min<std::uint64_t>(size, partSize_ - inPart_));
+            if (!LWriteAll(fd_, data, now)) return Fail(path_.c_str());
+            inPart_ += now;
+            done_ += now;
+            data += now;
+            size -= now;
+        }
+        int shown = std::max(partsTotal_, static_cast<int>(partNumber_));
+        ReportSplitProgress(progress_, partNumber_, std::min(done_, total_), total_, shown);
+        return true;
+    }
+    bool Write(const std::string& bytes) { return Write(bytes.data(), bytes.size()); }
+
+    std::uint32_t Disk() const { return partNumber_ - 1u; }
+    std::uint64_t InPart() const { return inPart_; }
+    const char* Error() const { return error_.c_str(); }
+
+    // Marks a set that stayed in one part, syncs the last part and gives it
+    // the archive's own name.
+    bool Finish(const char* lastPath) {
+        if (partNumber_ == 1) {
+            std::uint8_t marker[4];
+            LZipPut32(marker, kSinglePartMarker);
+            if (pwrite(fd_, marker, sizeof marker, 0) != static_cast<ssize_t>(sizeof marker)) return Fail(path_.c_str());
+        }
+        if (fsync(fd_) != 0 || rename(path_.c_str(), lastPath) != 0) return Fail(lastPath);
+        created_.pop_back();
+        close(fd_);
+        fd_ = -1;
+        created_.clear();
+        return true;
+    }
+
+    void Abandon() {
+        if (fd_ >= 0) close(fd_);
+        fd_ = -1;
+        for (const std::string& made : created_) unlink(made.c_str());
+        created_.clear();
+    }
+
+private:
+    bool Fail(const char* path) {
+        error_.Format("Failed to write \"%s\".", path);
+        return false;
+    }
+
+    LWaitable* progress_;
+    const char* folder_;
+    const char* title_;
+    std::uint64_t partSize_;
+    std::uint64_t total_;
+    struct stat source_;
+    std::uint64_t done_ = 0;
+    int partsTotal_ = 1;
+    int fd_ = -1;
+    LShortString path_;
+    std::uint16_t partNumber_ = 0;
+    std::uint64_t inPart_ = 0;
+    std::vector<std::string> created_;
+    LShortString error_;
+};
+
+// One local header with everything up to the next one (or the central
+// directory): its data, data descriptor and whatever else lies there.
+struct Span {
+    std::uint64_t start = 0;
+    std::uint64_t headerSize = 0;
+    std::uint64_t end = 0;
+    std::uint32_t newDisk = 0;
+    std::uint64_t newOffset = 0;
+};
+
+}  // namespace
+
+int LZipWriteSplitArchive(LWaitable* progress, const char* sourcePath, const char* folder, const char* title,
+                          std::uint64_t partSize, LShortString& errorText) {
+    errorText.Set("");
+    if (progress) progress->SetStatusText("Creating Split Zip...", 0);
+    if (partSize < kZipMinimumSplitPartSize || partSize > kZipMaximumSplitPartSize) {
+        errorText.Set("The part size must be between 64 KB and 4 GB.");
+        return kWorkerFailed;
+    }
+    LShortString lastPath;
+    if (!lastPath.Format("%s/%s.zip", folder, title)) {
+        errorText.Set(kOpenForWriteText);
+        return kWorkerFailed;
+    }
+    std::uint8_t record[kZipEndRecordSize];
+    LZipEndInfo end;
+    if (!LZipReadEndOfCentralDirectory(sourcePath, record, &end)) {
+        errorText.Set(kCorruptText);
+        return kWorkerFailed;
+    }
+    if (end.thisDisk != 0) {
+        errorText.Set("The archive is split into parts already.");
+        return kWorkerFailed;
+    }
+    LZipDirectory directory;
+    if (!LZipReadCentralDirectory(directory, sourcePath)) {
+        errorText.Set(kCorruptText);
+        return kWorkerFailed;
+    }
+    int fd = LZipOpenArchiveFile(sourcePath, false);
+    if (fd < 0) {
+        errorText.Format("Failed to open \"%s\" for read operations", sourcePath);
+        return kWorkerFailed;
+    }
+    struct FdCloser {
+        int fd;
+        ~FdCloser() { close(fd); }
+    } closer{fd};
+    struct stat sourceStat;
+    fstat(fd, &sourceStat);
+    LZipFileSource source(fd);
+
+    // The spans of the local headers, in file order.
+    std::vector<Span> spans;
+    std::uint64_t directoryStart = source.Size();
+    for (std::size_t i = 0; i < directory.Count(); ++i) {
+        const LZipDirectoryEntry& entry = directory.At(i);
+        directoryStart = std::min(directoryStart, entry.headerPosition);
+        Span span;
+        span.start = entry.localHeaderOffset;
+        spans.push_back(span);
+    }
+    std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.start < b.start; });
+    spans.erase(std::unique(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.start == b.start; }),
+                spans.end());
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+        Span& span = spans[i];
+        span.end = i + 1 < spans.size() ? spans[i + 1].start : directoryStart;
+        std::uint64_t position = span.start;
+        LZipRecord local;
+        if (span.start >= directoryStart || !LZipReadRecord(source, position, local) ||
+            local.signature != kZipLocalHeaderSignature || position > span.end) {
+            errorText.Set(kCorruptText);
+            return kWorkerFailed;
+        }
+        span.headerSize = position - span.start;
+    }
+
+    PreventSleepBegin(nullptr);
+    struct SleepEnd {
+        ~SleepEnd() { PreventSleepEnd(); }
+    } sleepEnd;
+
+    PartWriter parts(progress, folder, title, partSize, source.Size(), sourceStat);
+    auto failed = [&]() {
+        errorText.Set(parts.Error());
+        return kWorkerFailed;
+    };
+    auto cancelled = [&]() {
+        errorText.Set(kCanceledText);
+        return kWorkerCancelled;
+    };
+    if (!parts.NextPart()) return failed();
+    std::uint8_t marker[4];
+    LZipPut32(marker, kSplitMarker);
+    if (!parts.Write(reinterpret_cast<const char*>(marker), sizeof marker)) return failed();
+
+    auto buffer = std::make_unique_for_overwrite<char[]>(kCopyBlock);
+    for (Span& span : spans) {
+        if (progress && progress->IsSignalled()) return cancelled();
+        if (!parts.Reserve(span.headerSize)) return failed();
+        span.newDisk = parts.Disk();
+        span.newOffset = parts.InPart();
+        for (std::uint64_t at = span.start; at < span.end;) {
+            std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kCopyBlock, span.end - at));
+            // The header goes out in one piece, where Reserve made room.
+            if (at == span.start) want = static_cast<std::size_t>(span.headerSize);
+            if (source.ReadAt(at, buffer.get(), want) != want) {
+                errorText.Format("Failed to open \"%s\" for read operations", sourcePath);
+                return kWorkerFailed;
+            }
+            if (!parts.Write(buffer.get(), want)) return failed();
+            at += want;
+            if (at < span.end && progress && progress->IsSignalled()) return cancelled();
+        }
+    }
+
+    LZipEndFields fields;
+    fields.totalEntries = directory.Count();
+    fields.forceZip64 = end.zip64;
+    fields.comment = LZipReadArchiveComment(sourcePath, end);
+    std::string header;
+    bool first = true;
+    for (std::size_t i = directory.Count(); i-- > 0;) {  // the archive's order
+        const LZipDirectoryEntry& entry = directory.At(i);
+        auto span = std::lower_bound(spans.begin(), spans.end(), entry.localHeaderOffset,
+                                     [](const Span& s, std::uint64_t offset) { return s.start < offset; });
+        header.clear();
+        if (!LZipAppendCentralHeader(header, entry, span->newOffset, span->newDisk)) {
+            errorText.Set(kCorruptText);
+            return kWorkerFailed;
+        }
+        std::uint32_t diskBefore = parts.Disk();
+        if (!parts.Reserve(header.size())) return failed();
+        if (first || parts.Disk() != diskBefore) fields.entriesOnThisDisk = 0;
+        if (first) {
+            fields.directoryDisk = parts.Disk();
+            fields.directoryOffset = parts.InPart();
+            first = false;
+        }
+        if (!parts.Write(header)) return failed();
+        fields.directorySize += header.size();
+        ++fields.entriesOnThisDisk;
+        if (i % 256 == 0 && progress && progress->IsSignalled()) return cancelled();
+    }
+
+    std::uint32_t diskBefore = parts.Disk();
+    if (!parts.Reserve(LZipEndRecordsSize(fields))) return failed();
+    if (parts.Disk() != diskBefore) fields.entriesOnThisDisk = 0;
+    if (first) {
+        fields.directoryDisk = parts.Disk();
+        fields.directoryOffset = parts.InPart();
+    }
+    fields.thisDisk = parts.Disk();
+    fields.recordsOffset = parts.InPart();
+    std::string tail;
+    LZipAppendEndRecords(tail, fields);
+    if (!parts.Write(tail)) return failed();
+    if (progress && progress->IsSignalled()) return cancelled();
+    if (!parts.Finish(lastPath.c_str())) return failed();
+    if (progress) progress->SetProgress(1.0);
+    return kWorkerDone;
+}

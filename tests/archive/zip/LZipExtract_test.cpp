@@ -1,0 +1,536 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "archive/zip/LZipArchive.h"
+#include "archive/zip/LZipExtractor.h"
+#include "foundation/files/LDirectoryIterator.h"
+#include "foundation/files/LExtractDestination.h"
+#include "foundation/files/LOpenURL.h"
+#include "foundation/interaction/LHeadlessProgress.h"
+#include "foundation/interaction/LProgressTask.h"
+#include "foundation/time/LDateTime.h"
+#include "tests/archive/zip/ZipTestSupport.h"
+#include "tests/support/ScriptedAnswerer.h"
+
+using namespace tessary::test;
+
+namespace {
+
+// Runs progress tasks with a progress sink the test can read and cancel.
+class ProgressRunner final : public LProgressTaskRunner {
+public:
+    ProgressRunner() : previous_(LSetProgressTaskRunner(this)) {}
+    ~ProgressRunner() override { LSetProgressTaskRunner(previous_); }
+    int RunProgressTask(void*, const char* title, int, const LProgressWork& work) override {
+        titles.emplace_back(title);
+        return work(progress);
+    }
+    LHeadlessProgress progress;
+    std::vector<std::string> titles;
+
+private:
+    LProgressTaskRunner* previous_;
+};
+
+bool Exists(const std::string& path) {
+    struct stat info {};
+    return lstat(path.c_str(), &info) == 0;
+}
+
+bool IsSymlink(const std::string& path) {
+    struct stat info {};
+    return lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+std::vector<std::string> FolderEntries(const std::string& folder) {
+    std::vector<std::string> names;
+    LDirectoryIteratorAll it;
+    if (!it.OpenFolderNoFollow(folder.c_str())) return names;
+    do {
+        if (!it.IsDotEntry()) names.emplace_back(it.Name());
+    } while (it.Next());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool SameTrees(const std::string& a, const std::string& b) {
+    ToolRun run = RunTool({"diff", "-r", a, b});
+    if (run.exitCode != 0) ADD_FAILURE() << run.output << run.errorOutput;
+    return run.exitCode == 0;
+}
+
+void SetModificationTime(const std::string& path, std::time_t when) {
+    timespec times[2] = {{when, 0}, {when, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+std::time_t LocalTime(int year, int month, int day, int hour, int minute, int second) {
+    LDateTime date;
+    date.Set(year, month, day, hour, minute, second);
+    return date.value;
+}
+
+// A source tree with the names that break shells and option parsers, nested
+// and empty folders, data that compresses and data that does not.
+void MakeSourceTree(const std::string& root) {
+    ASSERT_EQ(mkdir((root + "/dir").c_str(), 0777), 0);
+    ASSERT_EQ(mkdir((root + "/dir/sub").c_str(), 0777), 0);
+    ASSERT_EQ(mkdir((root + "/empty").c_str(), 0777), 0);
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"a b.txt", "spaces\n"},
+        {"it's \"quoted\".txt", "quotes\n"},
+        {"$(touch pwned).txt", "dollar\n"},
+        {"-leading dash.txt", "dash\n"},
+        {"[x] brackets.txt", "brackets\n"},
+        {"caf\xC3\xA9.txt", "utf-8\n"},
+        {"dir/seq.txt", std::string(200000, 'z') + "end\n"},
+        {"dir/sub/noise.bin", Noise(300000)},
+        {"dir/sub/empty.txt", ""},
+    };
+    for (const auto& [name, data] : files) ASSERT_TRUE(WriteFile(root + "/" + name, data));
+}
+
+struct Extraction {
+    int result = 0;
+    std::string errorText;
+    std::vector<std::string> reported;
+    std::string heading;  // status line 0
+};
+
+// Opens the archive as the main window does (listing first), gives it the
+// password, and extracts every entry or the named ones.
+Extraction Extract(const std::string& archivePath, const std::string& destination, std::int32_t mode = 3,
+                   const std::string& password = "", const std::vector<std::string>* names = nullptr,
+                   int cancelAfterPolls = 0) {
+    ProgressRunner runner;
+    LZipArchive archive;
+    EXPECT_TRUE(archive.SetArchivePath(archivePath.c_str()));
+    EXPECT_EQ(archive.ReadContents(archivePath.c_str(), nullptr), kArchiveDone);
+    archive.password.Set(password.c_str());
+    if (cancelAfterPolls > 0) runner.progress.CancelAfterPolls(runner.progress.PollCount() + cancelAfterPolls);
+    LExtractOptions options;
+    options.overwriteMode = mode;
+    Extraction extraction;
+    if (names == nullptr) {
+        extraction.result = archive.ExtractAll(archivePath.c_str(), destination.c_str(), options);
+    } else {
+        LStringList list;
+        for (const std::string& name : *names) list.Add(name.c_str());
+        extraction.result = archive.ExtractFiles(archivePath.c_str(), destination.c_str(), &list, options);
+    }
+    extraction.errorText = archive.errorText.c_str();
+    extraction.reported = runner.progress.Errors();
+    extraction.heading = runner.progress.StatusText(0);
+    EXPECT_EQ(runner.titles, (std::vector<std::string>{"Reading Contents ...", "Extracting"}));
+    return extraction;
+}
+
+struct Maker {
+    const char* label;
+    std::vector<std::string> argv;  // the archive path is appended, then "."
+    std::string password;
+};
+
+const std::vector<Maker>& Makers() {
+    static const std::vector<Maker> makers = {
+        {"zip", {"zip", "-qr"}, ""},
+        {"zip stored", {"zip", "-qr0"}, ""},
+        {"zip -P", {"zip", "-qr", "-P", "pass word"}, "pass word"},
+        {"7zz", {"7zz", "a", "-tzip", "-bso0", "-bsp0"}, ""},
+        {"7zz ZipCrypto", {"7zz", "a", "-tzip", "-bso0", "-bsp0", "-mem=ZipCrypto", "-ppass word"}, "pass word"},
+    };
+    return makers;
+}
+
+std::string MakeArchive(const Maker& maker, const std::string& source, const std::string& archive) {
+    std::vector<std::string> argv = maker.argv;
+    argv.push_back(archive);
+    argv.push_back(".");
+    ToolRun run = RunTool(argv, source);
+    EXPECT_EQ(run.exitCode, 0) << maker.label << run.output << run.errorOutput;
+    return archive;
+}
+
+TEST(LZipExtract, WholeArchivesOfTheRealToolsMatchTheirSource) {
+    ScopedTempDir temp;
+    const std::string source = temp / "source";
+    ASSERT_EQ(mkdir(source.c_str(), 0777), 0);
+    MakeSourceTree(source);
+    for (const Maker& maker : Makers()) {
+        SCOPED_TRACE(maker.label);
+        const std::string archive = MakeArchive(maker, source, temp / (std::string(maker.label) + ".zip"));
+        const std::string destination = temp / (std::string(maker.label) + " out");  // made by the extraction
+        Extraction extraction = Extract(archive, destination, 3, maker.password);
+        EXPECT_EQ(extraction.result, kArchiveDone) << extraction.errorText;
+        EXPECT_EQ(extraction.errorText, "");
+        EXPECT_EQ(extraction.heading, "Extracting ...");
+        EXPECT_TRUE(SameTrees(source, destination));
+        EXPECT_FALSE(Exists(temp / "pwned") || Exists(source + "/pwned") || Exists(destination + "/pwned"));
+    }
+}
+
+TEST(LZipExtract, SplitArchiveAndLeadingBytes) {
+    ScopedTempDir temp;
+    const std::string source = temp / "source";
+    ASSERT_EQ(mkdir(source.c_str(), 0777), 0);
+    MakeSourceTree(source);
+    ASSERT_EQ(RunTool({"zip", "-qr", "-s", "64k", temp / "split.zip", "."}, source).exitCode, 0);
+    ASSERT_TRUE(Exists(temp / "split.z01"));
+    Extraction split = Extract(temp / "split.zip", temp / "split out");
+    EXPECT_EQ(split.result, kArchiveDone) << split.errorText;
+    EXPECT_TRUE(SameTrees(source, temp / "split out"));
+    {
+        // The combined file lives as long as the archive object.
+        ProgressRunner runner;
+        auto zip = std::make_unique<LZipArchive>();
+        ASSERT_TRUE(zip->SetArchivePath((temp / "split.zip").c_str()));
+        LExtractOptions options;
+        EXPECT_EQ(zip->ExtractAll((temp / "split.zip").c_str(), (temp / "again").c_str(), options), kArchiveDone);
+        ASSERT_TRUE(zip->ownsCombinedTemporaryFile);
+        const std::string combined = zip->combinedTemporaryFile.c_str();
+        EXPECT_TRUE(Exists(combined));
+        EXPECT_EQ(zip->ExtractAll((temp / "split.zip").c_str(), (temp / "again").c_str(), options), kArchiveDone);
+        EXPECT_EQ(std::string(zip->combinedTemporaryFile.c_str()), combined);
+        zip.reset();
+        EXPECT_FALSE(Exists(combined));
+    }
+    {
+        // A missing part is named in the "Extract Error" box.
+        ASSERT_EQ(rename((temp / "split.z02").c_str(), (temp / "moved.z02").c_str()), 0);
+        ProgressRunner runner;
+        ScriptedAnswerer answerer;
+        answerer.AnswerBox(1);
+        LZipArchive zip;
+        ASSERT_TRUE(zip.SetArchivePath((temp / "split.zip").c_str()));
+        LExtractOptions options;
+        EXPECT_EQ(zip.ExtractAll((temp / "split.zip").c_str(), (temp / "incomplete").c_str(), options),
+                  kArchiveFailed);
+        ASSERT_EQ(answerer.boxes().size(), 1u);
+        EXPECT_EQ(answerer.boxes()[0].headline, "Extract Error");
+        EXPECT_EQ(answerer.boxes()[0].text,
+                  "Part 2 of the mulitpart archive is missing. Please place it in the same folder as the primary zip "
+                  "file and try again.");
+        EXPECT_EQ(answerer.boxes()[0].buttons, std::vector<std::string>{"OK"});
+        EXPECT_FALSE(Exists(temp / "incomplete"));
+    }
+
+    // A self-extracting stub in front: the stored offsets do not count it.
+    // The archive's path is not ASCII: it is read where it is.
+    const std::string stub = temp / "st\xC3\xBC" "b.zip";
+    ASSERT_TRUE(WriteStoredZip(stub, {{"inside.txt", "in\n"}}, "", std::string(777, 'S')));
+    Extraction stubbed = Extract(stub, temp / "stub out");
+    EXPECT_EQ(stubbed.result, kArchiveDone) << stubbed.errorText;
+    EXPECT_EQ(ReadFile(temp / "stub out/inside.txt"), "in\n");
+}
+
+TEST(LZipExtract, SelectedEntriesAndFoldersWithTheirContents) {
+    ScopedTempDir temp;
+    const std::string source = temp / "source";
+    ASSERT_EQ(mkdir(source.c_str(), 0777), 0);
+    MakeSourceTree(source);
+    const std::string archive = MakeArchive(Makers()[0], source, temp / "a.zip");
+
+    const std::vector<std::string> names = {"dir/sub", "a b.txt", "$(touch pwned).txt"};
+    Extraction picked = Extract(archive, temp / "picked", 3, "", &names);
+    EXPECT_EQ(picked.result, kArchiveDone) << picked.errorText;
+    EXPECT_EQ(FolderEntries(temp / "picked"), (std::vector<std::string>{"$(touch pwned).txt", "a b.txt", "dir"}));
+    EXPECT_EQ(FolderEntries(temp / "picked/dir"), std::vector<std::string>{"sub"});
+    EXPECT_TRUE(SameTrees(source + "/dir/sub", temp / "picked/dir/sub"));
+    EXPECT_EQ(ReadFile(temp / "picked/a b.txt"), "spaces\n");
+
+    // A name the archive does not hold fails the run; the others still come.
+    const std::vector<std::string> withMissing = {"missing.txt", "dir/sub/"};
+    Extraction missing = Extract(archive, temp / "missing", 3, "", &withMissing);
+    EXPECT_EQ(missing.result, kArchiveFailed);
+    EXPECT_EQ(missing.errorText, "\"missing.txt\" was not found in the archive.");
+    EXPECT_TRUE(SameTrees(source + "/dir/sub", temp / "missing/dir/sub"));
+}
+
+// Two entries over two existing files: "old.txt" is older than the archive's
+// entries, "new.txt" newer.
+class OverwriteTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        archive_ = temp_ / "dated.zip";
+        ASSERT_TRUE(WriteStoredZip(archive_, {{"old.txt", "archive old\n"}, {"new.txt", "archive new\n"}}));
+        destination_ = temp_ / "out";
+        mkdir(destination_.c_str(), 0777);
+        ASSERT_TRUE(WriteFile(destination_ + "/old.txt", "disk old\n"));
+        ASSERT_TRUE(WriteFile(destination_ + "/new.txt", "disk new\n"));
+        SetModificationTime(destination_ + "/old.txt", olderTime_);
+        SetModificationTime(destination_ + "/new.txt", newerTime_);
+    }
+    std::string Old() const { return ReadFile(destination_ + "/old.txt"); }
+    std::string New() const { return ReadFile(destination_ + "/new.txt"); }
+
+    ScopedTempDir temp_;
+    std::string archive_;
+    std::string destination_;
+    const std::time_t olderTime_ = LocalTime(2020, 6, 7, 8, 9, 10);
+    const std::time_t newerTime_ = LocalTime(2030, 6, 7, 8, 9, 10);
+};
+
+TEST_F(OverwriteTest, ModesThatDoNotAsk) {
+    struct Case {
+        std::int32_t mode;
+        const char* old;
+        const char* fresh;
+    };
+    const Case cases[] = {
+        {0, "disk old\n", "disk new\n"},
+        {1, "archive old\n", "disk new\n"},
+        {3, "archive old\n", "archive new\n"},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        ScriptedAnswerer answerer;  // a question would fail the test
+        Extraction extraction = Extract(archive_, destination_, c.mode);
+        EXPECT_EQ(extraction.result, kArchiveDone) << c.mode;
+        EXPECT_EQ(Old(), c.old) << c.mode;
+        EXPECT_EQ(New(), c.fresh) << c.mode;
+        EXPECT_EQ(FolderEntries(destination_), (std::vector<std::string>{"new.txt", "old.txt"}));
+    }
+}
+
+TEST_F(OverwriteTest, TheQuestionAndItsAnswers) {
+    struct Answer {
+        int button;
+        bool forAll;
+    };
+    struct Case {
+        const char* label;
+        std::vector<Answer> answers;
+        int result;
+        const char* old;
+        const char* fresh;
+    };
+    const Case cases[] = {
+        {"overwrite, then skip", {{1, false}, {3, false}}, kArchiveDone, "archive old\n", "disk new\n"},
+        {"skip, then overwrite", {{3, false}, {1, false}}, kArchiveDone, "disk old\n", "archive new\n"},
+        {"overwrite all", {{1, true}}, kArchiveDone, "archive old\n", "archive new\n"},
+        {"skip all", {{3, true}}, kArchiveDone, "disk old\n", "disk new\n"},
+        {"cancel", {{2, false}}, kArchiveCancelled, "disk old\n", "disk new\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        SetUp();
+        ScriptedAnswerer answerer;
+        for (const Answer& a : c.answers) answerer.AnswerBox(a.button, a.forAll);
+        Extraction extraction = Extract(archive_, destination_, 2);
+        EXPECT_EQ(extraction.result, c.result);
+        EXPECT_EQ(Old(), c.old);
+        EXPECT_EQ(New(), c.fresh);
+        EXPECT_TRUE(answerer.ScriptDone());
+        ASSERT_EQ(answerer.boxes().size(), c.answers.size());
+        const AskedMessageBox& box = answerer.boxes()[0];
+        EXPECT_EQ(box.headline, "Overwrite File?");
+        EXPECT_EQ(box.text,
+                  "The file 'old.txt' already exists. The current file date is 2020-06-07 08:09:10 and the archive "
+                  "file date is 2025-01-01 12:00:00.\nWould you like to overwrite this file?");
+        EXPECT_EQ(box.buttons, (std::vector<std::string>{"Overwrite File", "Cancel", "Skip File"}));
+        EXPECT_EQ(box.checkBoxTitle, "Do this for all conflicts");
+        EXPECT_EQ(FolderEntries(destination_), (std::vector<std::string>{"new.txt", "old.txt"}));
+    }
+}
+
+TEST(LZipExtract, HostileNamesStayInsideTheDestination) {
+    for (bool openat2 : {true, false}) {
+        SCOPED_TRACE(openat2 ? "openat2" : "component walk");
+        LSetOpenat2AllowedForTesting(openat2);
+        ScopedTempDir temp;
+        const std::string outside = temp / "outside";
+        const std::string destination = temp / "dest";
+        ASSERT_EQ(mkdir(outside.c_str(), 0777), 0);
+        ASSERT_EQ(mkdir(destination.c_str(), 0777), 0);
+        // A link left in the destination by an earlier extraction or by the user.
+        ASSERT_EQ(symlink(outside.c_str(), (destination + "/prelink").c_str()), 0);
+        const std::string archive = temp / "hostile.zip";
+        const char* script = R"(
+import sys, zipfile
+def add(z, name, data, mode=0o100644):
+    info = zipfile.ZipInfo(name, (2024, 1, 2, 3, 4, 6))
+    info.create_system = 3
+    info.external_attr = mode << 16
+    z.writestr(info, data)
+with zipfile.ZipFile(sys.argv[1], "w") as z:
+    add(z, "good.txt", b"good\n")
+    add(z, "../evil.txt", b"evil\n")
+    add(z, "a/../../evil2.txt", b"evil\n")
+    add(z, "..\\evil3.txt", b"evil\n")
+    add(z, "/abs.txt", b"abs\n")
+    add(z, "link", sys.argv[2].encode(), 0o120777)
+    add(z, "link/through.txt", b"evil\n")
+    add(z, "prelink/through2.txt", b"evil\n")
+    add(z, "last.txt", b"last\n")
+)";
+        ASSERT_EQ(RunTool({"python3", "-c", script, archive, outside}).exitCode, 0);
+
+        Extraction extraction = Extract(archive, destination);
+        LSetOpenat2AllowedForTesting(true);
+        EXPECT_EQ(extraction.result, kArchiveDone);  // done, with the refusals as a warning
+        EXPECT_EQ(FolderEntries(outside), std::vector<std::string>{});
+        EXPECT_EQ(FolderEntries(temp.path()), (std::vector<std::string>{"dest", "hostile.zip", "outside"}));
+        EXPECT_EQ(ReadFile(destination + "/good.txt"), "good\n");
+        EXPECT_EQ(ReadFile(destination + "/last.txt"), "last\n");
+        EXPECT_EQ(ReadFile(destination + "/abs.txt"), "abs\n");  // a leading '/' only means the top
+        EXPECT_FALSE(IsSymlink(destination + "/link"));           // a link entry never becomes a link
+        EXPECT_EQ(extraction.errorText, "\"../evil.txt\" was not extracted: its path leads out of the destination folder.");
+        for (const char* refused : {"../evil.txt", "a/../../evil2.txt", "../evil3.txt", "link/through.txt",
+                                    "prelink/through2.txt"}) {
+            bool reported = false;
+            for (const std::string& text : extraction.reported)
+                reported = reported || text.find(std::string("\"") + refused + "\"") != std::string::npos;
+            EXPECT_TRUE(reported) << refused;
+        }
+    }
+}
+
+TEST(LZipExtract, WrongPasswordKeepsTheExistingFile) {
+    ScopedTempDir temp;
+    const std::string source = temp / "source";
+    ASSERT_EQ(mkdir(source.c_str(), 0777), 0);
+    ASSERT_TRUE(WriteFile(source + "/secret.txt", std::string(50000, 's')));
+    for (const Maker& maker : {Makers()[2], Makers()[4]}) {
+        SCOPED_TRACE(maker.label);
+        const std::string archive = MakeArchive(maker, source, temp / (std::string(maker.label) + ".zip"));
+        const std::string destination = temp / (std::string(maker.label) + " out");
+        ASSERT_EQ(mkdir(destination.c_str(), 0777), 0);
+        const std::string precious = "precious contents\n";
+        ASSERT_TRUE(WriteFile(destination + "/secret.txt", precious));
+
+        ProgressRunner runner;
+        LZipArchive zip;
+        ASSERT_TRUE(zip.SetArchivePath(archive.c_str()));
+        ASSERT_EQ(zip.ReadContents(archive.c_str(), nullptr), kArchiveDone);
+        ASSERT_TRUE(zip.HasPassword());
+        zip.password.Set("wrong password");
+        LExtractOptions options;
+        EXPECT_EQ(zip.ExtractAll(archive.c_str(), destination.c_str(), options), kArchiveFailed);
+        EXPECT_STREQ(zip.errorText.c_str(), "The password entered is not valid for this archive.");
+        EXPECT_STREQ(zip.password.c_str(), "");  // forgotten
+        EXPECT_EQ(ReadFile(destination + "/secret.txt"), precious);
+        EXPECT_EQ(FolderEntries(destination), std::vector<std::string>{"secret.txt"});
+
+        // The checks the password prompt makes.
+        EXPECT_TRUE(zip.CheckPassword("pass word"));
+        EXPECT_FALSE(zip.CheckPassword("wrong password"));
+        EXPECT_FALSE(zip.CheckPassword(""));
+        EXPECT_TRUE(zip.TestPassword("pass word", nullptr));
+        EXPECT_FALSE(zip.TestPassword("Pass word", nullptr));
+        EXPECT_EQ(runner.titles.back(), "Testing password...");
+        zip.password.Set("pass word");
+        EXPECT_TRUE(zip.CheckStoredPassword());
+    }
+}
+
+TEST(LZipExtract, PasswordChecksOfAnArchiveWithoutEncryption) {
+    ScopedTempDir temp;
+    ASSERT_TRUE(WriteStoredZip(temp / "plain.zip", {{"a.txt", "a"}}));
+    LZipArchive zip;
+    ASSERT_TRUE(zip.SetArchivePath((temp / "plain.zip").c_str()));
+    EXPECT_TRUE(zip.CheckPassword(""));
+    EXPECT_TRUE(zip.CheckPassword("anything"));
+    // A stored password rules out any other one (compared ignoring case).
+    zip.password.Set("Stored");
+    EXPECT_TRUE(zip.CheckPassword("sTORED"));
+    EXPECT_FALSE(zip.CheckPassword("other"));
+    EXPECT_FALSE(zip.TestPassword("other", nullptr));
+}
+
+TEST(LZipExtract, UnreadableEntriesAreReportedAndTheOthersExtracted) {
+    ScopedTempDir temp;
+    const std::string source = temp / "source";
+    ASSERT_EQ(mkdir(source.c_str(), 0777), 0);
+    ASSERT_TRUE(WriteFile(source + "/a.txt", std::string(5000, 'a')));
+    ASSERT_TRUE(WriteFile(source + "/b.txt", "bbbb\n"));
+    // Methods this engine does not read: bzip2, and AES encryption (method 99).
+    for (const char* option : {"-mm=BZip2", "-mem=AES256"}) {
+        SCOPED_TRACE(option);
+        const std::string archive = temp / (std::string(option) + ".zip");
+        ASSERT_EQ(RunTool({"7zz", "a", "-tzip", "-bso0", "-bsp0", option, "-ppw", archive, "a.txt"}, source).exitCode, 0);
+        ASSERT_EQ(RunTool({"zip", "-q", archive, "b.txt"}, source).exitCode, 0);
+        Extraction unsupported = Extract(archive, archive + " out", 3, "pw");
+        EXPECT_EQ(unsupported.result, kArchiveFailed);
+        EXPECT_EQ(unsupported.errorText, "The method used for compression is unsupported.");
+        EXPECT_FALSE(Exists(archive + " out/a.txt"));
+        EXPECT_EQ(ReadFile(archive + " out/b.txt"), "bbbb\n");
+    }
+
+    // A damaged entry: its stored bytes changed, so its CRC fails.
+    ASSERT_TRUE(WriteStoredZip(temp / "damaged.zip", {{"bad.txt", "original"}, {"good.txt", "fine"}}));
+    std::string bytes = ReadFile(temp / "damaged.zip");
+    ASSERT_TRUE(PatchFile(temp / "damaged.zip", bytes.find("original"), "ORIGINAL"));
+    ASSERT_EQ(mkdir((temp / "damaged out").c_str(), 0777), 0);
+    ASSERT_TRUE(WriteFile(temp / "damaged out/bad.txt", "kept"));
+    Extraction damaged = Extract(temp / "damaged.zip", temp / "damaged out");
+    EXPECT_EQ(damaged.result, kArchiveFailed);
+    EXPECT_EQ(damaged.errorText, "\"bad.txt\" was not extracted: its data in the archive is damaged.");
+    EXPECT_EQ(ReadFile(temp / "damaged out/bad.txt"), "kept");
+    EXPECT_EQ(ReadFile(temp / "damaged out/good.txt"), "fine");
+    EXPECT_EQ(FolderEntries(temp / "damaged out"), (std::vector<std::string>{"bad.txt", "good.txt"}));
+}
+
+TEST(LZipExtract, MissingArchiveOrItem) {
+    ScopedTempDir temp;
+    LZipArchive archive;
+    LExtractOptions options;
+    EXPECT_EQ(archive.ExtractAll((temp / "missing.zip").c_str(), (temp / "out").c_str(), options), kArchiveFailed);
+    EXPECT_STREQ(archive.errorText.c_str(), "");  // the main window's text for an unreadable archive applies
+    EXPECT_NE(archive.OpenItem(nullptr, nullptr), 0);
+}
+
+TEST(LZipExtract, CancelLeavesExistingFilesAlone) {
+    ScopedTempDir temp;
+    ASSERT_TRUE(WriteStoredZip(temp / "three.zip", {{"one.txt", "1"}, {"two.txt", "2"}, {"three.txt", "3"}}));
+    ASSERT_EQ(mkdir((temp / "out").c_str(), 0777), 0);
+    ASSERT_TRUE(WriteFile(temp / "out/two.txt", "mine"));
+    Extraction extraction = Extract(temp / "three.zip", temp / "out", 3, "", nullptr, 1);
+    EXPECT_EQ(extraction.result, kArchiveCancelled);
+    EXPECT_EQ(ReadFile(temp / "out/two.txt"), "mine");
+    EXPECT_FALSE(Exists(temp / "out/three.txt"));
+}
+
+TEST(LZipExtract, OpenItemExtractsIntoTheTemporaryFolderAndOpensIt) {
+    ScopedTempDir temp;
+    const std::string archive = temp / "docs.zip";
+    ASSERT_TRUE(WriteStoredZip(archive, {{"folder/it's $(x).txt", "opened\n"}, {"other.txt", "other"}}));
+    std::vector<std::string> opened;
+    LUrlOpener previous = LSetUrlOpener([&](const char* target, bool) {
+        opened.emplace_back(target);
+        return true;
+    });
+    {
+        ProgressRunner runner;
+        LZipArchive zip;
+        ASSERT_TRUE(zip.SetArchivePath(archive.c_str()));
+        ASSERT_EQ(zip.ReadContents(archive.c_str(), nullptr), kArchiveDone);
+        LArchiveItem* item = zip.items;
+        while (item && std::string(item->name.c_str()) != "it's $(x).txt") item = item->next;
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(zip.OpenItem(item, nullptr), 0);
+        ASSERT_EQ(opened.size(), 1u);
+        const std::string expected = std::string(zip.temporaryFolder.c_str()) + "/docs.zip/folder/it's $(x).txt";
+        EXPECT_EQ(opened[0], expected);
+        EXPECT_EQ(ReadFile(expected), "opened\n");
+        EXPECT_FALSE(Exists(std::string(zip.temporaryFolder.c_str()) + "/docs.zip/other.txt"));
+
+        LArchiveItem missing;
+        missing.name.Set("not there.txt");
+        EXPECT_NE(zip.OpenItem(&missing, nullptr), 0);
+        EXPECT_EQ(opened.size(), 1u);
+
+        EXPECT_TRUE(zip.CleanUpOpenedItem(".."));
+        EXPECT_TRUE(Exists(zip.temporaryFolder.c_str()));
+        EXPECT_TRUE(zip.CleanUpOpenedItem("docs.zip"));
+        EXPECT_FALSE(Exists(std::string(zip.temporaryFolder.c_str()) + "/docs.zip"));
+    }
+    LSetUrlOpener(previous);
+}
+
+}  // namespace

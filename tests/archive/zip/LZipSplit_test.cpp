@@ -1,0 +1,350 @@
+#include "archive/zip/LZipSplit.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fcntl.h>
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "archive/LArchiveBase.h"
+#include "archive/zip/LZipArchive.h"
+#include "archive/zip/LZipEndRecord.h"
+#include "foundation/files/LStandardFolders.h"
+#include "foundation/interaction/LHeadlessProgress.h"
+#include "tests/archive/zip/ZipTestSupport.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/support/ToolRunner.h"
+
+using namespace tessary::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Central-header bytes inside stored entry data: combining must carry them
+// through untouched (they claim disk 1 and an offset of 0x100).
+std::string FakeCentralHeader() {
+    std::string bytes = std::string("PK\1\2", 4) + std::string(42, '\0');
+    bytes.replace(34, 2, Le16(1));
+    bytes.replace(42, 4, Le32(0x100));
+    return "before" + bytes + "after";
+}
+
+// The files of the fixture sets: incompressible entries (big enough to cross
+// 64 KB part boundaries), text, a folder, and the fake header in a stored
+// entry.
+struct SetFiles {
+    explicit SetFiles(const std::string& folder, std::vector<std::size_t> noiseSizes = {50000, 50000, 50000})
+        : folder(folder) {
+        for (std::size_t i = 0; i < noiseSizes.size(); ++i)
+            files.push_back({"n" + std::to_string(i) + ".bin", Noise(noiseSizes[i] + i).substr(i)});
+        files.push_back({"trap.bin", FakeCentralHeader()});
+        files.push_back({"docs/readme.txt", std::string(30000, 'r')});
+        files.push_back({"small.txt", "small"});
+        fs::create_directories(folder + "/docs");
+        for (const auto& [name, data] : files) WriteFile(folder + "/" + name, data);
+    }
+    std::vector<std::string> Names() const {
+        std::vector<std::string> names = {"docs/"};
+        for (const auto& file : files) names.push_back(file.first);
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    std::string folder;
+    std::vector<std::pair<std::string, std::string>> files;
+};
+
+// zip the fixture files (".bin" stored) into the archive; extra options first.
+void Zip(const SetFiles& set, const std::string& archive, std::vector<std::string> options = {}) {
+    std::vector<std::string> argv = {"zip", "-q", "-r", "-n", ".bin"};
+    argv.insert(argv.end(), options.begin(), options.end());
+    argv.push_back(archive);
+    for (const auto& file : set.files)
+        if (file.first.find('/') == std::string::npos) argv.push_back(file.first);
+    argv.push_back("docs");
+    ASSERT_EQ(RunTool(argv, set.folder).exitCode, 0);
+}
+
+// Every entry of the zip file holds what the fixture wrote.
+void ExpectSameContents(const SetFiles& set, const std::string& archive) {
+    EXPECT_EQ(RunTool({"unzip", "-tq", archive}).exitCode, 0);
+    EXPECT_EQ(ZipinfoNames(archive), set.Names());
+    for (const auto& [name, data] : set.files)
+        EXPECT_TRUE(RunTool({"unzip", "-p", archive, name}).output == data) << name;
+}
+
+std::vector<std::string> CachedCombinedFiles() {
+    LShortString caches;
+    GetCachesFolder(caches);
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator(caches.c_str()))
+        if (entry.path().extension() == ".tempzip") found.push_back(entry.path().string());
+    return found;
+}
+
+std::uint64_t FileSize(const std::string& path) { return fs::file_size(path); }
+
+}  // namespace
+
+TEST(ZipSplitParts, PartsAreNumberedWithAtLeastTwoDigitsAndStartEmpty) {
+    ScopedTempDir dir;
+    struct Case {
+        std::uint16_t before;
+        const char* name;
+    };
+    for (Case c : {Case{0, "a.z01"}, Case{9, "a.z10"}, Case{99, "a.z100"}}) {
+        ASSERT_TRUE(WriteFile(dir / c.name, "old contents"));
+        int fd = -1;
+        LShortString path;
+        std::uint16_t part = c.before;
+        std::uint64_t inPart = 1234;
+        ASSERT_TRUE(OpenNextSplitPart(fd, path, dir.path().c_str(), "a", part, inPart)) << c.name;
+        EXPECT_EQ(std::string(path.c_str()), dir / c.name);
+        EXPECT_EQ(part, c.before + 1);
+        EXPECT_EQ(inPart, 0u);
+        EXPECT_EQ(FileSize(dir / c.name), 0u);
+        EXPECT_EQ(fcntl(fd, F_GETFD) & FD_CLOEXEC, FD_CLOEXEC);
+        close(fd);
+    }
+    int fd = -1;
+    LShortString path;
+    std::uint16_t last = 0xFFFF;
+    std::uint64_t inPart = 0;
+    EXPECT_FALSE(OpenNextSplitPart(fd, path, dir.path().c_str(), "a", last, inPart));
+    EXPECT_EQ(fd, -1);
+}
+
+TEST(ZipSplitParts, ProgressNamesThePartBeingWritten) {
+    LHeadlessProgress progress;
+    ReportSplitProgress(&progress, 2, 50, 200, 5);
+    EXPECT_EQ(progress.StatusText(1), "Writing part 2 of 5.");
+    EXPECT_DOUBLE_EQ(progress.Progress(), 0.25);
+    ReportSplitProgress(&progress, 3, 10, 0, 5);  // no total: nothing changes
+    EXPECT_EQ(progress.StatusText(1), "Writing part 2 of 5.");
+}
+
+// Split sets made by zip and by our own writer (from a plain and from a zip64
+// source) combine into one archive that unzip accepts, with every entry
+// intact and the central directory where the parts put it. Our sets are also
+// checked by other readers: zip joins them back into one file (zip 3.0 cannot
+// join an entry that spans three parts, whoever wrote it, so that check uses
+// entries smaller than a part), and 7-Zip tests them as they are.
+TEST(ZipSplitParts, SetsFromZipAndFromOurWriterCombine) {
+    enum class Maker { ZipTool, OurWriter, OurWriterZip64 };
+    struct Case {
+        Maker maker;
+        std::vector<std::size_t> noise;
+        std::uint32_t parts;
+    };
+    const Case cases[] = {
+        {Maker::ZipTool, {50000, 50000, 50000}, 3},
+        {Maker::ZipTool, {200000}, 4},
+        {Maker::OurWriter, {50000, 50000, 50000}, 3},
+        {Maker::OurWriter, {200000}, 4},
+        {Maker::OurWriterZip64, {50000, 50000, 50000}, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.maker) * 10 + static_cast<int>(c.noise.size()));
+        ScopedTempDir dir;
+        SetFiles set(dir / "files", c.noise);
+        std::string archive = dir / "set.zip";
+        if (c.maker == Maker::ZipTool) {
+            Zip(set, archive, {"-s", "64k"});
+        } else {
+            std::string plain = dir / "plain.zip";
+            Zip(set, plain, c.maker == Maker::OurWriterZip64 ? std::vector<std::string>{"-fz"} : std::vector<std::string>{});
+            LHeadlessProgress progress;
+            LShortString error;
+            ASSERT_EQ(LZipWriteSplitArchive(&progress, plain.c_str(), dir.path().c_str(), "set", 65536, error),
+                      kWorkerDone)
+                << error.c_str();
+            EXPECT_EQ(progress.StatusText(0), "Creating Split Zip...");
+            EXPECT_EQ(progress.StatusText(1), "Writing part " + std::to_string(c.parts) + " of " + std::to_string(c.parts) + ".");
+            for (std::uint32_t n = 1; n < c.parts; ++n) {
+                char name[32];
+                snprintf(name, sizeof name, "set.z%02u", n);
+                EXPECT_EQ(FileSize(dir / name), 65536u) << name;
+            }
+            EXPECT_LE(FileSize(archive), 65536u);
+            EXPECT_EQ(RunTool({"7zz", "t", archive}).exitCode, 0);
+            if (c.noise.size() > 1) {
+                ASSERT_EQ(RunTool({"zip", "-q", "-s", "0", archive, "--out", dir / "joined.zip"}).exitCode, 0);
+                ExpectSameContents(set, dir / "joined.zip");
+            }
+        }
+        std::uint8_t record[kZipEndRecordSize];
+        LZipEndInfo split;
+        ASSERT_TRUE(LZipReadEndOfCentralDirectory(archive.c_str(), record, &split));
+        ASSERT_EQ(split.thisDisk + 1, c.parts);
+        std::uint64_t before = 0;
+        for (std::uint32_t disk = 1; disk <= split.directoryDisk; ++disk) {
+            char name[32];
+            snprintf(name, sizeof name, "set.z%02u", disk);
+            before += FileSize(dir / name);
+        }
+
+        LHeadlessProgress progress;
+        LShortString combined, error;
+        {
+            LZipArchive zip;
+            ASSERT_TRUE(zip.CombineSplitParts(&progress, archive.c_str(), combined, error, false)) << error.c_str();
+            EXPECT_EQ(std::string(zip.combinedTemporaryFile.c_str()), combined.c_str());
+            EXPECT_EQ(CachedCombinedFiles(), std::vector<std::string>{combined.c_str()});
+            ExpectSameContents(set, combined.c_str());
+            LZipEndInfo joined;
+            ASSERT_TRUE(LZipReadEndOfCentralDirectory(combined.c_str(), record, &joined));
+            EXPECT_EQ(joined.thisDisk, 0u);
+            EXPECT_EQ(joined.directoryDisk, 0u);
+            EXPECT_EQ(joined.totalEntries, set.Names().size());
+            EXPECT_EQ(joined.directoryOffset, before + split.directoryOffset);
+            EXPECT_EQ(joined.zip64, c.maker == Maker::OurWriterZip64);
+        }
+        EXPECT_FALSE(fs::exists(combined.c_str()));  // removed with its archive object
+        EXPECT_EQ(progress.StatusHistory(0), std::vector<std::string>{"Combining..."});
+        EXPECT_EQ(progress.StatusHistory(1), (std::vector<std::string>{"Combining split archive into a single file...",
+                                                                       "Adjusting file headers..."}));
+        EXPECT_DOUBLE_EQ(progress.Progress(), 1.0);
+    }
+}
+
+// A set that fits one part is still a valid archive on its own.
+TEST(ZipSplitParts, OurWriterWithOnePart) {
+    ScopedTempDir dir;
+    SetFiles set(dir / "files", {1000});
+    Zip(set, dir / "plain.zip");
+    LShortString error;
+    ASSERT_EQ(LZipWriteSplitArchive(nullptr, (dir / "plain.zip").c_str(), dir.path().c_str(), "one", 1 << 20, error),
+              kWorkerDone);
+    EXPECT_FALSE(fs::exists(dir / "one.z01"));
+    ExpectSameContents(set, dir / "one.zip");
+}
+
+// Two split sets with the same title each combine into a file of their own,
+// and a combined file is reused only while its parts stay the same.
+TEST(ZipSplitParts, CombinedFilesAreUniqueAndNeverStale) {
+    ScopedTempDir dir;
+    SetFiles first(dir / "one/files", {150000});
+    SetFiles second(dir / "two/files", {90000});
+    Zip(first, dir / "one/set.zip", {"-s", "64k"});
+    Zip(second, dir / "two/set.zip", {"-s", "64k"});
+
+    LZipArchive a, b;
+    LShortString pathA, pathB, error;
+    ASSERT_TRUE(a.CombineSplitParts(nullptr, (dir / "one/set.zip").c_str(), pathA, error, false));
+    ASSERT_TRUE(b.CombineSplitParts(nullptr, (dir / "two/set.zip").c_str(), pathB, error, false));
+    EXPECT_NE(std::string(pathA.c_str()), pathB.c_str());
+    ExpectSameContents(first, pathA.c_str());
+    ExpectSameContents(second, pathB.c_str());
+
+    // Unchanged parts: the same file, without reading the parts again.
+    LHeadlessProgress again;
+    LShortString reused;
+    ASSERT_TRUE(a.CombineSplitParts(&again, (dir / "one/set.zip").c_str(), reused, error, false));
+    EXPECT_EQ(std::string(reused.c_str()), pathA.c_str());
+    EXPECT_TRUE(again.StatusHistory(0).empty());
+
+    // The set replaced by another one: combined afresh, the old file gone.
+    for (const char* part : {"set.z01", "set.z02", "set.z03", "set.zip"}) fs::remove(dir / (std::string("one/") + part));
+    fs::copy(dir / "two", dir / "one", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    LShortString fresh;
+    ASSERT_TRUE(a.CombineSplitParts(nullptr, (dir / "one/set.zip").c_str(), fresh, error, false));
+    ExpectSameContents(second, fresh.c_str());
+    EXPECT_NE(std::string(fresh.c_str()), pathA.c_str());
+    EXPECT_FALSE(fs::exists(pathA.c_str()));
+}
+
+TEST(ZipSplitParts, CombineFailuresLeaveNothingBehind) {
+    ScopedTempDir dir;
+    SetFiles set(dir / "files", {150000});
+    std::string archive = dir / "set.zip";
+    Zip(set, archive, {"-s", "64k"});
+    ASSERT_TRUE(fs::exists(dir / "set.z02"));
+    Zip(set, dir / "plain.zip");
+
+    struct Case {
+        const char* what;
+        std::string archive;
+        int cancelAfterPolls;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"not split", dir / "plain.zip", 0, "Corrupt file."},
+        {"cancelled while copying", archive, 1, "Operation canceled."},
+        {"cancelled while writing the directory", archive, 2, "Operation canceled."},
+    };
+    for (const Case& c : cases) {
+        LZipArchive zip;
+        LHeadlessProgress progress;
+        progress.CancelAfterPolls(c.cancelAfterPolls);
+        LShortString output, error;
+        EXPECT_FALSE(zip.CombineSplitParts(&progress, c.archive.c_str(), output, error, false)) << c.what;
+        EXPECT_STREQ(error.c_str(), c.error) << c.what;
+        EXPECT_TRUE(CachedCombinedFiles().empty()) << c.what;
+    }
+
+    // A missing part is named by its number; a file the caller named is left
+    // as it was.
+    fs::rename(dir / "set.z02", dir / "elsewhere.z02");
+    ASSERT_TRUE(WriteFile(dir / "mine.zip", "mine"));
+    LZipArchive zip;
+    LShortString output((dir / "mine.zip").c_str()), error;
+    EXPECT_FALSE(zip.CombineSplitParts(nullptr, archive.c_str(), output, error, true));
+    EXPECT_STREQ(error.c_str(),
+                 "Part 2 of the mulitpart archive is missing. Please place it in the same folder as the primary zip "
+                 "file and try again.");
+    EXPECT_EQ(ReadFile(dir / "mine.zip"), "mine");
+
+    // With the part back, the named file is replaced by the combined archive.
+    fs::rename(dir / "elsewhere.z02", dir / "set.z02");
+    ASSERT_TRUE(zip.CombineSplitParts(nullptr, archive.c_str(), output, error, true)) << error.c_str();
+    EXPECT_EQ(std::string(output.c_str()), dir / "mine.zip");
+    ExpectSameContents(set, dir / "mine.zip");
+    EXPECT_TRUE(CachedCombinedFiles().empty());
+}
+
+TEST(ZipSplitParts, WriterRefusalsAndCancelLeaveNoParts) {
+    ScopedTempDir dir;
+    SetFiles set(dir / "files");
+    std::string plain = dir / "plain.zip";
+    Zip(set, plain);
+    Zip(set, dir / "split.zip", {"-s", "64k"});
+    ASSERT_TRUE(WriteFile(dir / "junk.zip", "not a zip file"));
+    ASSERT_TRUE(WriteFile(dir / "out.zip", "previous"));
+    // The polls of a whole run, to cancel at the last one.
+    LHeadlessProgress counting;
+    LShortString countingError;
+    ASSERT_EQ(LZipWriteSplitArchive(&counting, plain.c_str(), dir.path().c_str(), "counted", 65536, countingError),
+              kWorkerDone);
+    const int polls = counting.PollCount();
+
+    struct Case {
+        const char* what;
+        std::string source;
+        std::uint64_t partSize;
+        int cancelAfterPolls;
+        int result;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"part too small", plain, 1000, 0, kWorkerFailed, "The part size must be between 64 KB and 4 GB."},
+        {"not a zip", dir / "junk.zip", 65536, 0, kWorkerFailed, "Corrupt file."},
+        {"split already", dir / "split.zip", 65536, 0, kWorkerFailed, "The archive is split into parts already."},
+        {"cancelled at the start", plain, 65536, 1, kWorkerCancelled, "Operation canceled."},
+        {"cancelled at the end", plain, 65536, polls, kWorkerCancelled, "Operation canceled."},
+    };
+    for (const Case& c : cases) {
+        LHeadlessProgress progress;
+        progress.CancelAfterPolls(c.cancelAfterPolls);
+        LShortString error;
+        EXPECT_EQ(LZipWriteSplitArchive(&progress, c.source.c_str(), dir.path().c_str(), "out", c.partSize, error),
+                  c.result)
+            << c.what;
+        EXPECT_STREQ(error.c_str(), c.error) << c.what;
+        EXPECT_FALSE(fs::exists(dir / "out.z01")) << c.what;
+        EXPECT_EQ(ReadFile(dir / "out.zip"), "previous") << c.what;
+    }
+}
