@@ -32,10 +32,12 @@
 #include "foundation/settings/Settings.h"
 #include "foundation/time/LDateTime.h"
 #include "tests/support/ScriptedAnswerer.h"
+#include "tests/formats/sevenzip/SevenZipTestSupport.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/ToolRunner.h"
 
 using tessary::test::ReadFile;
+using tessary::test::Noise;
 using tessary::test::RunTool;
 using tessary::test::ScopedTempDir;
 using tessary::test::ScriptedAnswerer;
@@ -46,16 +48,6 @@ namespace {
 const std::string kPassword = "fixture secret";
 // The time of every entry of the fixture tree.
 const char kEntryTime[] = "2024-01-02 03:04:05";
-
-// Bytes that do not compress.
-std::string Noise(std::size_t size, std::uint32_t seed = 12345) {
-    std::string bytes(size, '\0');
-    for (char& c : bytes) {
-        seed = seed * 1103515245u + 12345u;
-        c = static_cast<char>(seed >> 24);
-    }
-    return bytes;
-}
 
 // Runs progress tasks with a given progress sink and records their titles.
 class ProgressRunner final : public LProgressTaskRunner {
