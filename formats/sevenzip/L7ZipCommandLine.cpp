@@ -2,13 +2,25 @@
 
 #include <strings.h>
 
+#include <cstdlib>
+
 #include "foundation/files/LPath.h"
 
 namespace {
 
+// prefix followed by text. (Written out: GCC 12 warns wrongly about
+// "literal" + std::string.)
+std::string Prefixed(std::string_view prefix, std::string_view text) {
+    std::string joined;
+    joined.reserve(prefix.size() + text.size());
+    joined.append(prefix);
+    joined.append(text);
+    return joined;
+}
+
 // The archive as an argument that cannot be read as a switch or a list file.
 std::string ArchiveArgument(const std::string& archive) {
-    if (!archive.empty() && (archive[0] == '-' || archive[0] == '@')) return "./" + archive;
+    if (!archive.empty() && (archive[0] == '-' || archive[0] == '@')) return Prefixed("./", archive);
     return archive;
 }
 
@@ -104,7 +116,7 @@ bool L7ZipBuildCommand(LToolCommand& command, int code, const std::string& toolP
             if (listFlag) {
                 argv.emplace_back("-scsUTF-8");
                 argv.push_back(archiveArgument);
-                argv.push_back("@" + FirstOrEmpty(extra));
+                argv.push_back(Prefixed("@", FirstOrEmpty(extra)));
             } else {
                 argv.push_back(archiveArgument);
                 AppendNames(argv, extra);
@@ -121,7 +133,7 @@ bool L7ZipBuildCommand(LToolCommand& command, int code, const std::string& toolP
             if (code == k7ZipEncrypt && IsZipPath(archive)) {
                 // The names given are added again, encrypted.
                 for (const char* word : {"a", "-y", "-tzip", "-mem=ZipCrypto", "-spd", "-p"}) argv.emplace_back(word);
-                argv.push_back("-x!" + archive);
+                argv.push_back(Prefixed("-x!", archive));
                 argv.push_back(archiveArgument);
                 AppendNames(argv, extra);
             } else {
@@ -131,7 +143,7 @@ bool L7ZipBuildCommand(LToolCommand& command, int code, const std::string& toolP
                 argv.emplace_back(code == k7ZipEncrypt ? "-mhe" : "-mhe=off");
                 argv.emplace_back("-spd");
                 argv.emplace_back("-p");
-                argv.push_back("-x!" + FirstOrEmpty(extra));
+                argv.push_back(Prefixed("-x!", FirstOrEmpty(extra)));
                 argv.push_back(archiveArgument);
                 AppendNames(argv, {archive});
             }
@@ -139,12 +151,17 @@ bool L7ZipBuildCommand(LToolCommand& command, int code, const std::string& toolP
         case k7ZipRename:
             for (const char* word : {"rn", "-y", "-spd", "-scsUTF-8"}) argv.emplace_back(word);
             argv.push_back(archiveArgument);
-            argv.push_back("@" + FirstOrEmpty(extra));
+            argv.push_back(Prefixed("@", FirstOrEmpty(extra)));
             break;
         default:
             command.argv.clear();
             return false;
     }
+
+    // Without TZ the C library looks at /etc/localtime again for every time
+    // it converts: twice per listed entry. Naming the same file once keeps
+    // the times the same and saves most of a large listing's time.
+    if (std::getenv("TZ") == nullptr) command.environment.emplace_back("TZ", ":/etc/localtime");
 
     // The password reaches the tool only through its prompt, answered every
     // time it is asked (opening a header-encrypted archive, then the new
@@ -157,15 +174,16 @@ bool L7ZipBuildCommand(LToolCommand& command, int code, const std::string& toolP
 }
 
 std::vector<std::string> L7ZipExtractArguments(const std::string& target, const std::string& listFile,
-                                               const std::string& item, int overwriteMode) {
+                                               const std::string& item, int overwriteMode,
+                                               const std::string& excludeListFile) {
     std::vector<std::string> arguments;
-    arguments.push_back("-o" + target);
+    arguments.push_back(Prefixed("-o", target));
     arguments.emplace_back("-spd");
     arguments.emplace_back(overwriteMode == k7ZipOverwriteAll ? "-aoa" : "-aos");
-    if (!listFile.empty()) {
-        arguments.emplace_back("-scsUTF-8");
-        arguments.push_back("-i@" + listFile);
-    } else {
+    if (!listFile.empty() || !excludeListFile.empty()) arguments.emplace_back("-scsUTF-8");
+    if (!listFile.empty()) arguments.push_back(Prefixed("-i@", listFile));
+    if (!excludeListFile.empty()) arguments.push_back(Prefixed("-x@", excludeListFile));
+    if (listFile.empty() && !item.empty()) {
         arguments.emplace_back("--");
         arguments.push_back(item);
     }

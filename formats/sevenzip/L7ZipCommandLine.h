@@ -70,14 +70,17 @@ enum L7ZipOverwriteMode : int {
     k7ZipOverwriteAll = 3,      // existing files are replaced
 };
 
-// The extra arguments of code 6: extract into target (created by the tool),
-// either the entries named in a list file (listFile non-empty; one name a
-// line, UTF-8) or the one entry item. A named folder brings its contents;
-// names are literal. Mode 3 replaces existing files ("-aoa"); every other
-// mode keeps them ("-aos"): modes 1 and 2 are decided by the caller, who
-// extracts into a fresh private folder and moves what the user accepts.
+// The extra arguments of code 6: extract into target (created by the tool)
+// the entries named in a list file (listFile non-empty; one name a line,
+// UTF-8), or the one entry item, or, when both are empty, every entry. A
+// named folder brings its contents; names are literal. The entries named in
+// excludeListFile (when given) are left out, whatever else names them. Mode 3
+// replaces existing files ("-aoa"); every other mode keeps them ("-aos"):
+// modes 1 and 2 are decided by the caller, who extracts into a fresh private
+// folder and moves what the user accepts.
 std::vector<std::string> L7ZipExtractArguments(const std::string& target, const std::string& listFile,
-                                               const std::string& item, int overwriteMode);
+                                               const std::string& item, int overwriteMode,
+                                               const std::string& excludeListFile = std::string());
 
 // One run of the tool. The object lives on the stack of the operation that
 // runs the tool; its destruction ends a tool that still runs (killed and

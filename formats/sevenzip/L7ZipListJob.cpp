@@ -3,11 +3,13 @@
 #include <strings.h>
 
 #include <cstring>
+#include <vector>
 
 #include "archive/LArchiveBase.h"
 #include "archive/LListingFilter.h"
 #include "formats/sevenzip/L7ZipCommandLine.h"
 #include "formats/sevenzip/L7ZipListing.h"
+#include "foundation/files/LEntryName.h"
 #include "foundation/files/LPath.h"
 #include "foundation/power/LSleepPrevention.h"
 #include "foundation/text/LTextSearch.h"
@@ -21,8 +23,6 @@ constexpr const char* kLongNamesText = "Entries whose names are longer than 259 
 // The tool's warning when a ".zip" file opens as another kind of archive.
 constexpr const char* kNotZipWarning = "Cannot open the file as [zip] archive";
 
-// Cancel is polled once per this many entries.
-constexpr std::size_t kCancelPollInterval = 256;
 
 bool Cancelled(LWaitable* progress) { return progress != nullptr && progress->IsSignalled(); }
 
@@ -56,45 +56,115 @@ bool FillItem(LArchiveItem& item, const L7ZipEntry& entry) {
     return true;
 }
 
-// Runs one listing command to its end. kWorkerDone with the output, or the
-// worker code to answer.
-int RunListing(LWaitable& progress, L7ZipListJob& job, int code, std::string& output) {
-    L7ZipCommandLine tool;
-    if (tool.Run(code, job.toolPath, job.archivePath, {}, job.password, false)) tool.Wait(progress);
+// True when no extraction may use the stored name as it is. Names that need
+// no cleaning are the common case and are passed at once.
+bool IsUnsafeName(const std::string& path) {
+    if (path.find("..") == std::string::npos && path.find(':') == std::string::npos) return false;
+    LShortString normalized;
+    const LEntryNameVerdict verdict = LNormalizeEntryName(path.c_str(), normalized);
+    return verdict == LEntryNameVerdict::ParentReference || verdict == LEntryNameVerdict::DriveLetter;
+}
+
+// The verdict on a finished listing run: kWorkerDone, or the worker code to answer.
+int Judge(const L7ZipCommandLine& tool, L7ZipListJob& job) {
+    if (L7ZipAskedForPassword(tool.Result())) job.askedForPassword = true;
     L7ZipVerdict verdict = tool.Verdict(false);
     if (verdict.outcome == L7ZipOutcome::Cancelled) return kWorkerCancelled;
     if (verdict.outcome == L7ZipOutcome::Failed) {
         job.errorText = verdict.message;
         return kWorkerFailed;
     }
-    output = tool.GetOutput();
     return kWorkerDone;
 }
 
-}  // namespace
+// Runs one listing command to its end. kWorkerDone with the output, or the
+// worker code to answer.
+int RunListing(LWaitable& progress, L7ZipListJob& job, int code, std::string& output) {
+    L7ZipCommandLine tool;
+    if (tool.Run(code, job.toolPath, job.archivePath, {}, job.password, false)) tool.Wait(progress);
+    const int result = Judge(tool, job);
+    if (result == kWorkerDone) output = tool.GetOutput();
+    return result;
+}
 
-bool L7ZipIsEmptyListing(std::string_view output) {
-    L7ZipListing listing;
-    if (!L7ZipReadListing(output, listing)) return false;
+// The tool reported errors: the listing is not to be trusted.
+bool HasErrorLines(std::string_view output) {
+    return output.find("\nError:") != std::string_view::npos || output.find("\nErrors:") != std::string_view::npos;
+}
+
+// A listing of an archive without entries.
+bool ShowsEmptyArchive(const L7ZipListing& listing, std::size_t rows) {
     for (const L7ZipArchiveBlock& block : listing.blocks) {
         if (block.properties.Value("Physical Size") == "0") return true;
     }
-    return listing.hasEntrySection && listing.entries.empty();
+    return listing.hasEntrySection && rows == 0;
 }
 
-bool L7ZipParseListing(LWaitable* progress, L7ZipListJob& job, std::string_view output) {
-    if (output.find("\nError:") != std::string_view::npos || output.find("\nErrors:") != std::string_view::npos) {
-        return false;
+// Turns the listed entries into items as they are read (while the tool is
+// still listing), and hands them to the job once the whole listing proved
+// readable.
+class ItemBuilder {
+public:
+    explicit ItemBuilder(std::size_t maxEntries) : maxEntries_(maxEntries), hideHidden_(LListingHidesHiddenFiles()) {}
+
+    void Add(const L7ZipEntry& entry) {
+        ++rows_;
+        if (entry.path.empty()) return;
+        if (IsUnsafeName(entry.path)) unsafeNames_.push_back(entry.path);
+        // Past the limit only the unsafe names are still collected.
+        if (limitReached_) return;
+        auto* item = new LArchiveItem();
+        if (!FillItem(*item, entry)) {
+            longNames_ = true;
+            delete item;
+            return;
+        }
+        if (hideHidden_ && LListingHidesEntryIn(item->folder.c_str())) {
+            leftOutHidden_ = true;
+            delete item;
+            return;
+        }
+        if (collector_.Count() == maxEntries_) {
+            limitReached_ = true;
+            delete item;
+            return;
+        }
+        collector_.Add(item);
     }
-    if (Cancelled(progress)) return true;
-    L7ZipListing listing;
-    if (!L7ZipReadListing(output, listing)) return false;
+
+    std::size_t Rows() const { return rows_; }
+
+    // The job's item list becomes the items built; what was left out is noted.
+    void Deliver(L7ZipListJob& job) {
+        LArchiveItemList::Clear(*job.items);
+        collector_.Finish(*job.items);
+        job.unsafeNames.insert(job.unsafeNames.end(), unsafeNames_.begin(), unsafeNames_.end());
+        if (leftOutHidden_) job.leftOutHidden = true;
+        if (limitReached_) job.limitReached = true;
+        if (longNames_) job.errorText = kLongNamesText;
+    }
+
+private:
+    std::size_t maxEntries_;
+    bool hideHidden_;
+    std::size_t rows_ = 0;
+    bool longNames_ = false;
+    bool leftOutHidden_ = false;
+    bool limitReached_ = false;
+    std::vector<std::string> unsafeNames_;
+    LArchiveItemCollector collector_;
+};
+
+// What the whole listing tells, once its rows are read: the job's flags, and
+// its items when the listing has a table. False when the output is no listing
+// the program can read. A cancel reported by progress answers true at once
+// (the caller handles it).
+bool Conclude(LWaitable* progress, L7ZipListJob& job, const L7ZipListing& listing, ItemBuilder& builder) {
     job.type = std::string(listing.Property("Type"));
     job.multiVolume = listing.IsMultiVolume();
-
     const std::string_view method = listing.Property("Method");
     if (listing.Innermost()->properties.Find("Method") == nullptr) {
-        if (L7ZipIsEmptyListing(output)) return true;
+        if (ShowsEmptyArchive(listing, builder.Rows())) return true;
         if (EqualsNoCase(job.type, "tar") || EqualsNoCase(job.type, "gzip") || EqualsNoCase(job.type, "bzip2")) {
             job.oneRun = true;
         } else if (job.type.empty() && !job.multiVolume) {
@@ -106,35 +176,26 @@ bool L7ZipParseListing(LWaitable* progress, L7ZipListJob& job, std::string_view 
     if (Cancelled(progress)) return true;
     if (listing.Property("Solid") == "+") job.oneRun = true;
     if (!listing.hasEntrySection) return true;
-
-    LArchiveItemList::Clear(*job.items);
-    const bool hideHidden = LListingHidesHiddenFiles();
-    bool longNames = false;
-    LArchiveItemCollector collector;
-    for (std::size_t i = 0; i < listing.entries.size(); ++i) {
-        if (i % kCancelPollInterval == 0 && Cancelled(progress)) break;
-        const L7ZipEntry& entry = listing.entries[i];
-        if (entry.path.empty()) continue;
-        auto* item = new LArchiveItem();
-        if (!FillItem(*item, entry)) {
-            longNames = true;
-            delete item;
-            continue;
-        }
-        if (hideHidden && LListingHidesEntryIn(item->folder.c_str())) {
-            delete item;
-            continue;
-        }
-        if (collector.Count() == job.maxEntries) {
-            job.limitReached = true;
-            delete item;
-            break;
-        }
-        collector.Add(item);
-    }
-    if (longNames) job.errorText = kLongNamesText;
-    collector.Finish(*job.items);
+    builder.Deliver(job);
     return true;
+}
+
+}  // namespace
+
+bool L7ZipIsEmptyListing(std::string_view output) {
+    L7ZipListing listing;
+    if (!L7ZipReadListing(output, listing)) return false;
+    return ShowsEmptyArchive(listing, listing.entries.size());
+}
+
+bool L7ZipParseListing(LWaitable* progress, L7ZipListJob& job, std::string_view output) {
+    if (HasErrorLines(output)) return false;
+    if (Cancelled(progress)) return true;
+    L7ZipListingReader reader;
+    L7ZipListing listing;
+    ItemBuilder builder(job.maxEntries);
+    if (!reader.Finish(output, listing, [&](L7ZipEntry& entry) { builder.Add(entry); })) return false;
+    return Conclude(progress, job, listing, builder);
 }
 
 int L7ZipListContents(LWaitable& progress, L7ZipListJob& job) {
@@ -147,10 +208,20 @@ int L7ZipListContents(LWaitable& progress, L7ZipListJob& job) {
     progress.SetStatusText(status, 0);
     progress.SetIndeterminate();
 
-    std::string output;
-    int code = RunListing(progress, job, k7ZipList, output);
+    // The rows are read while the tool is still listing.
+    L7ZipListingReader reader;
+    ItemBuilder builder(job.maxEntries);
+    const auto add = [&](L7ZipEntry& entry) { builder.Add(entry); };
+    L7ZipCommandLine listingRun;
+    if (listingRun.Run(k7ZipList, job.toolPath, job.archivePath, {}, job.password, false)) {
+        while (listingRun.Poll(progress)) reader.Feed(listingRun.GetOutput(), add);
+    }
+    int code = Judge(listingRun, job);
     if (code != kWorkerDone) return code;
-    if (!L7ZipParseListing(&progress, job, output)) {
+    const std::string& listed = listingRun.GetOutput();
+    L7ZipListing listing;
+    if (HasErrorLines(listed) || !reader.Finish(listed, listing, add) ||
+        !Conclude(&progress, job, listing, builder)) {
         if (job.errorText.empty()) job.errorText = kUnreadableText;
         return kWorkerFailed;
     }
@@ -163,6 +234,7 @@ int L7ZipListContents(LWaitable& progress, L7ZipListJob& job) {
 
     // A zip archive: the technical listing tells whether it opened as zip and
     // whether entries are encrypted.
+    std::string output;
     code = RunListing(progress, job, k7ZipTechnicalList, output);
     if (code != kWorkerDone) return code;
     L7ZipListing technical;

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "archive/LArchiveItem.h"
 
@@ -29,6 +30,11 @@ struct L7ZipListJob {
     bool limitReached = false;  // more than maxEntries entries: the first maxEntries are listed
     bool multiVolume = false;   // opened through numbered parts
     std::string type;           // the innermost archive's "Type" ("7z", "zip", "tar", ...)
+    bool askedForPassword = false;  // the tool asked for a password (the archive's names are encrypted)
+    bool leftOutHidden = false;     // entries were left out because the user hides hidden files
+    // Names of entries that no extraction may write as they are: they climb
+    // out with ".." or name a drive ("C:"), listed or not.
+    std::vector<std::string> unsafeNames;
     // Why the listing failed (the tool's own message where it gave one), or
     // what it left out (names longer than 259 bytes).
     std::string errorText;

@@ -1,5 +1,8 @@
 #include "formats/sevenzip/L7ZipListing.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <strings.h>
 
 #include "foundation/time/LDateTime.h"
@@ -112,14 +115,7 @@ void ReadSize(const L7ZipRecord& record, std::string_view key, std::uint64_t& va
     if (!present) value = 0;
 }
 
-// The columns of the plain listing, from the dash line under its titles.
-struct Columns {
-    std::size_t dateStart = 0, dateEnd = 0;
-    std::size_t attributesStart = 0, attributesEnd = 0;
-    std::size_t sizeStart = 0, sizeEnd = 0;
-    std::size_t packedStart = 0, packedEnd = 0;
-    std::size_t nameStart = 0;
-};
+using Columns = L7ZipListingColumns;
 
 // A line of at least five runs of dashes separated by blanks.
 bool ReadColumns(std::string_view line, Columns& columns) {
@@ -227,30 +223,79 @@ bool L7ZipListing::IsMultiVolume() const {
 }
 
 bool L7ZipReadListing(std::string_view output, L7ZipListing& listing) {
-    listing = L7ZipListing();
-    LineReader lines(output);
-    if (!ReadBlocks(lines, listing)) return false;
+    L7ZipListingReader reader;
+    std::vector<L7ZipEntry> entries;
+    const bool read = reader.Finish(output, listing, [&](L7ZipEntry& entry) { entries.push_back(std::move(entry)); });
+    listing.entries = std::move(entries);
+    return read;
+}
+
+bool L7ZipListingReader::ReadHeader(std::string_view text, std::size_t completeEnd) {
+    // The blocks end before the dash line under the column titles: once that
+    // line is in, everything above it is whole.
+    LineReader lines(text.substr(0, completeEnd));
+    L7ZipListing header;
+    if (!ReadBlocks(lines, header)) return false;
     std::string_view line;
-    Columns columns;
-    bool found = false;
     while (lines.Next(line)) {
-        if (ReadColumns(line, columns)) {
-            found = true;
-            break;
+        if (ReadColumns(line, columns_)) {
+            header.hasEntrySection = true;
+            header_ = std::move(header);
+            position_ = static_cast<std::size_t>(line.data() + line.size() - text.data()) + 1;
+            state_ = State::Rows;
+            return true;
         }
     }
-    if (!found) return true;
-    listing.hasEntrySection = true;
-    bool terminated = false;
-    while (lines.Next(line, terminated)) {
-        if (!line.empty() && line[0] == '-') return true;
-        // The table is cut off: what was read cannot be trusted to be whole.
-        if (!terminated) return false;
-        L7ZipEntry entry;
-        if (!ReadRow(line, columns, entry)) return false;
-        listing.entries.push_back(std::move(entry));
-    }
     return false;
+}
+
+void L7ZipListingReader::ReadRows(std::string_view text, std::size_t completeEnd, const EntryHandler& onEntry) {
+    while (state_ == State::Rows && position_ < completeEnd) {
+        const std::size_t end = text.find('\n', position_);
+        const std::string_view line = text.substr(position_, end - position_);
+        position_ = end + 1;
+        if (!line.empty() && line[0] == '-') {
+            state_ = State::Ended;
+        } else if (ReadRow(line, columns_, entry_)) {
+            onEntry(entry_);
+        } else {
+            state_ = State::Failed;
+        }
+    }
+}
+
+void L7ZipListingReader::Feed(std::string_view text, const EntryHandler& onEntry) {
+    const std::size_t lastBreak = text.rfind('\n');
+    if (lastBreak == std::string_view::npos) return;
+    const std::size_t completeEnd = lastBreak + 1;
+    // The header is looked for again only when more text came, and only in
+    // a text of reasonable size (a listing's header is short).
+    if (state_ == State::Header && completeEnd > headerTried_ && completeEnd < (1u << 20)) {
+        headerTried_ = completeEnd;
+        ReadHeader(text, completeEnd);
+    }
+    if (state_ == State::Rows) ReadRows(text, completeEnd, onEntry);
+}
+
+bool L7ZipListingReader::Finish(std::string_view text, L7ZipListing& listing, const EntryHandler& onEntry) {
+    listing = L7ZipListing();
+    if (state_ == State::Header) {
+        if (!ReadHeader(text, text.size())) {
+            // No table: the blocks alone (the last line may lack its break).
+            LineReader lines(text);
+            return ReadBlocks(lines, listing);
+        }
+    }
+    if (state_ == State::Rows) {
+        const std::size_t lastBreak = text.rfind('\n');
+        ReadRows(text, lastBreak == std::string_view::npos ? 0 : lastBreak + 1, onEntry);
+    }
+    // A last line without its break: the closing line is fine, a row means
+    // the table is cut off and what was read cannot be trusted to be whole.
+    if (state_ == State::Rows && position_ < text.size() && text[position_] == '-') state_ = State::Ended;
+    listing.blocks = header_.blocks;
+    listing.hasEntrySection = header_.hasEntrySection;
+    return state_ == State::Ended;
 }
 
 bool L7ZipReadTechnicalListing(std::string_view output, L7ZipListing& listing) {
@@ -313,8 +358,25 @@ std::time_t L7ZipParseTime(std::string_view text) {
             ++i;
         }
     }
-    LDateTime time;
-    return time.Set(fields[0], fields[1], fields[2], fields[3], fields[4], fields[5]) == -1 ? 0 : time.value;
+    if (fields[5] > 59) {
+        LDateTime time;
+        return time.Set(fields[0], fields[1], fields[2], fields[3], fields[4], fields[5]) == -1 ? 0 : time.value;
+    }
+    // The local time of the minute, kept for the next row: entries of one
+    // archive mostly share their minute, and each conversion reads the time
+    // zone's file again. Within a minute the seconds simply add.
+    struct MinuteCache {
+        int key[5] = {-1, -1, -1, -1, -1};
+        std::time_t start = 0;
+    };
+    thread_local MinuteCache cache;
+    if (!std::equal(fields, fields + 5, cache.key)) {
+        LDateTime time;
+        if (time.Set(fields[0], fields[1], fields[2], fields[3], fields[4], 0) == -1) return 0;
+        std::copy(fields, fields + 5, cache.key);
+        cache.start = time.value;
+    }
+    return cache.start + fields[5];
 }
 
 std::string L7ZipStreamName(std::string_view path) {

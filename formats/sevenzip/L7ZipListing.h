@@ -27,6 +27,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -88,6 +89,40 @@ struct L7ZipListing {
 // a table row cannot be read (a row cut short, or the text ends inside the
 // table without a line break).
 bool L7ZipReadListing(std::string_view output, L7ZipListing& listing);
+
+// The columns of the plain listing, from the dash line under its titles.
+struct L7ZipListingColumns {
+    std::size_t dateStart = 0, dateEnd = 0;
+    std::size_t attributesStart = 0, attributesEnd = 0;
+    std::size_t sizeStart = 0, sizeEnd = 0;
+    std::size_t packedStart = 0, packedEnd = 0;
+    std::size_t nameStart = 0;
+};
+
+// Reads a plain listing while the tool is still writing it, so that the rows
+// are dealt with as they come. Feed takes the text so far (which only grows)
+// and hands each complete row not yet read to the handler; Finish takes the
+// whole text, reads what is left and answers as L7ZipReadListing would, with
+// the archive blocks in listing (the entries went to the handler only).
+class L7ZipListingReader {
+public:
+    using EntryHandler = std::function<void(L7ZipEntry& entry)>;
+
+    void Feed(std::string_view text, const EntryHandler& onEntry);
+    bool Finish(std::string_view text, L7ZipListing& listing, const EntryHandler& onEntry);
+
+private:
+    enum class State { Header, Rows, Ended, Failed };
+    bool ReadHeader(std::string_view text, std::size_t completeEnd);
+    void ReadRows(std::string_view text, std::size_t completeEnd, const EntryHandler& onEntry);
+
+    State state_ = State::Header;
+    std::size_t position_ = 0;     // where the next unread line starts
+    std::size_t headerTried_ = 0;  // text length at the last look for the header
+    L7ZipListing header_;
+    L7ZipListingColumns columns_;
+    L7ZipEntry entry_;  // reused row by row
+};
 // Reads a technical listing. False when the text holds no archive block.
 bool L7ZipReadTechnicalListing(std::string_view output, L7ZipListing& listing);
 

@@ -69,7 +69,7 @@ TEST(ArchiveFactory, ClassByExtension) {
         ASSERT_NE(archive, nullptr) << c.path;
         ASSERT_NE(archive->GetClassName(), nullptr) << c.path;
         EXPECT_STREQ(archive->GetClassName(), c.className) << c.path;
-        EXPECT_EQ(archive->IsEditable(), c.editable) << c.path;
+        EXPECT_EQ(archive->editable, c.editable) << c.path;
         if (std::string(c.className) == "LZipArchive") {
             EXPECT_STREQ(archive->extension, ".zip");
             EXPECT_TRUE(archive->ready);

@@ -74,6 +74,7 @@ TEST(SevenZipCommandLine, BuildsTheArgumentVectorOfEveryOperation) {
         {k7ZipList, "-x.7z", {}, false, {"l", "-y", "./-x.7z"}},
         {k7ZipRename, "@x.7z", {"r"}, true, {"rn", "-y", "-spd", "-scsUTF-8", "./@x.7z", "@r"}},
     };
+    tessary::test::ScopedEnv noZone("TZ", nullptr);
     for (const Case& c : cases) {
         for (const std::string& password : {std::string(), kPassword}) {
             LToolCommand command;
@@ -86,7 +87,9 @@ TEST(SevenZipCommandLine, BuildsTheArgumentVectorOfEveryOperation) {
             expected.insert(expected.begin(), kTool);
             EXPECT_EQ(command.argv, expected) << "code " << c.code;
             EXPECT_EQ(command.workingFolder, "/work");
-            EXPECT_EQ(command.environment.size(), 0u);
+            // The tool reads the time zone once (the same zone as without TZ).
+            using Environment = std::vector<std::pair<std::string, std::string>>;
+            EXPECT_EQ(command.environment, (Environment{{"TZ", ":/etc/localtime"}}));
             if (password.empty()) {
                 EXPECT_EQ(command.stdinMode, LStdinMode::Null) << "code " << c.code;
                 EXPECT_TRUE(command.answers.empty());
@@ -100,6 +103,12 @@ TEST(SevenZipCommandLine, BuildsTheArgumentVectorOfEveryOperation) {
         }
     }
     LToolCommand command;
+    {
+        // A zone the user chose is left alone.
+        tessary::test::ScopedEnv zone("TZ", "Europe/Berlin");
+        ASSERT_TRUE(L7ZipBuildCommand(command, k7ZipList, kTool, "/a/x.7z", {}, "", false));
+        EXPECT_TRUE(command.environment.empty());
+    }
     EXPECT_FALSE(L7ZipBuildCommand(command, 11, kTool, "/a/x.7z", {}, "", false));
     EXPECT_TRUE(command.argv.empty());
     EXPECT_FALSE(L7ZipBuildCommand(command, 0, kTool, "/a/x.7z", {}, "", false));
@@ -112,6 +121,10 @@ TEST(SevenZipCommandLine, ExtractArgumentsNameTheTargetTheEntriesAndTheOverwrite
         EXPECT_EQ(L7ZipExtractArguments("/o", "", "-a b/é.txt", mode),
                   (Args{"-o/o", "-spd", "-aos", "--", "-a b/é.txt"}));
     }
+    // Every entry, but those of the exclusion list.
+    EXPECT_EQ(L7ZipExtractArguments("/o", "", "", k7ZipOverwriteNever, "/c/out.txt"),
+              (Args{"-o/o", "-spd", "-aos", "-scsUTF-8", "-x@/c/out.txt"}));
+    EXPECT_EQ(L7ZipExtractArguments("/o", "", "", k7ZipOverwriteAll), (Args{"-o/o", "-spd", "-aoa"}));
 }
 
 namespace {

@@ -111,7 +111,7 @@ TEST(SevenZipListJob, HiddenFoldersLongNamesAndTheEntryLimit) {
     ASSERT_TRUE(SettingsWriteStringCurrentUser("Settings", "HiddenFiles", ""));
 
     std::string many;
-    for (int i = 0; i < 5; ++i) many += Row("f" + std::to_string(i));
+    for (char name : {'0', '1', '2', '3', '4'}) many += Row(std::string{'f', name});
     const std::string listing = kHead + "--\nPath = x.7z\nType = 7z\n\n" + kTable + many + kEnd;
     Parsed exact = Parse(listing, 5);
     EXPECT_EQ(exact.names.size(), 5u);

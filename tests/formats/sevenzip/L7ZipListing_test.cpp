@@ -231,3 +231,47 @@ TEST(SevenZipListing, TimesAndStreamNames) {
                  {"t.txz", "t.tar"},     {"foo.weird", "foo"},          {"noext", "noext~"}, {"", "~"}};
     for (const auto& n : names) EXPECT_EQ(L7ZipStreamName(n.path), n.name) << n.path;
 }
+
+TEST(SevenZipListing, ReadingWhileTheToolWritesGivesTheSameListing) {
+    const std::string head = kBanner + "--\nPath = v.7z\nType = 7z\nComment = \n{\n" + kTableHead + "\n}\n\n" + kTableHead;
+    const std::string rows = "2024-01-02 03:04:05 ....A            6           16  a.txt\n"
+                             "2026-12-12 04:59:21 D....            0            0  sub dir\n";
+    const struct {
+        std::string text;
+        bool readable;
+    } cases[] = {
+        {head + rows + kTableEnd, true},
+        {head + rows, false},                                // ends inside the table
+        {head + rows.substr(0, rows.size() - 1), false},     // a row without its line break
+        {head + rows + kTableEnd.substr(0, 20), true},       // the closing line without its break
+        {head + rows + "2024-01-02 03\n" + kTableEnd, false},  // a row cut short
+        {kBanner + "--\nPath = v.7z\nType = 7z\n\n", true},  // no table
+        {kBanner + "\nErrors: 1\n", false},                  // no block
+    };
+    for (const auto& c : cases) {
+        L7ZipListing whole;
+        EXPECT_EQ(L7ZipReadListing(c.text, whole), c.readable) << c.text;
+        // Every way of cutting the text into what arrived so far.
+        for (std::size_t step : {std::size_t{1}, std::size_t{7}, std::size_t{100}}) {
+            L7ZipListingReader reader;
+            std::vector<L7ZipEntry> entries;
+            const auto add = [&](L7ZipEntry& entry) { entries.push_back(entry); };
+            for (std::size_t size = step; size < c.text.size(); size += step) reader.Feed(c.text.substr(0, size), add);
+            L7ZipListing streamed;
+            EXPECT_EQ(reader.Finish(c.text, streamed, add), c.readable) << step << ": " << c.text;
+            if (!c.readable) continue;
+            streamed.entries = entries;
+            ExpectEntries(streamed, [&] {
+                std::vector<Expected> expected;
+                for (const L7ZipEntry& entry : whole.entries) {
+                    expected.push_back({entry.path, static_cast<long long>(entry.size),
+                                        static_cast<long long>(entry.packedSize), entry.isFolder});
+                }
+                return expected;
+            }());
+            EXPECT_EQ(streamed.hasEntrySection, whole.hasEntrySection);
+            EXPECT_EQ(streamed.Property("Comment"), whole.Property("Comment"));
+            EXPECT_EQ(streamed.blocks.size(), whole.blocks.size());
+        }
+    }
+}

@@ -16,9 +16,11 @@
 #include "foundation/interaction/LHeadlessProgress.h"
 #include "foundation/power/LSleepPrevention.h"
 #include "foundation/threads/LWaitHandler.h"
+#include "tests/formats/sevenzip/SevenZipTestSupport.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/ToolRunner.h"
 
+using tessary::test::Noise;
 using tessary::test::RunTool;
 using tessary::test::ScopedTempDir;
 using tessary::test::WriteFile;
@@ -30,17 +32,6 @@ const std::string kPassword = "fixture secret";
 
 const std::vector<std::string> kTreePaths = {"tree",       "tree/a.txt", "tree/b.bin",
                                              "tree/empty", "tree/sub",   "tree/sub/with space é.txt"};
-
-// Bytes that do not compress, so that 1 KiB parts really split the archive.
-std::string Noise(std::size_t size) {
-    std::string bytes(size, '\0');
-    std::uint32_t state = 12345;
-    for (char& c : bytes) {
-        state = state * 1103515245u + 12345u;
-        c = static_cast<char>(state >> 24);
-    }
-    return bytes;
-}
 
 class SevenZipRealArchives : public ::testing::Test {
 protected:

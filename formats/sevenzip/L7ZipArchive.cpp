@@ -1,0 +1,476 @@
+#include "formats/sevenzip/L7ZipArchive.h"
+
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "archive/zip/LZipEndRecord.h"
+#include "archive/zip/LZipVolumes.h"
+#include "formats/sevenzip/L7ZipCommandLine.h"
+#include "formats/sevenzip/L7ZipProperties.h"
+#include "foundation/components/LComponents.h"
+#include "foundation/files/LEntryName.h"
+#include "foundation/files/LExtractDestination.h"
+#include "foundation/files/LFolders.h"
+#include "foundation/files/LOpenURL.h"
+#include "foundation/files/LPath.h"
+#include "foundation/interaction/LInteraction.h"
+#include "foundation/interaction/LProgressTask.h"
+#include "foundation/threads/LWaitHandler.h"
+
+namespace {
+
+constexpr const char* kEditingNotAvailableText = "This operation is not available for 7-Zip archives yet.";
+constexpr const char* kEncryptedNamesText = "The archive's contents are encrypted: a password is needed to open it.";
+constexpr const char* kNoSplitRecordText = "The split archive cannot be read: its end record is missing.";
+constexpr const char* kLongPasswordText = "The password is too long.";
+
+bool HasExtension(const char* path, const char* extension) {
+    LShortString actual;
+    PathGetExtension(actual, path);
+    return strcasecmp(actual.c_str(), extension) == 0;
+}
+
+bool EqualsNoCase(const std::string& text, const char* other) { return strcasecmp(text.c_str(), other) == 0; }
+
+// The outer layer of a compressed tar: a single compressed stream.
+bool IsStreamType(const std::string& type) {
+    return EqualsNoCase(type, "gzip") || EqualsNoCase(type, "bzip2") || EqualsNoCase(type, "xz");
+}
+
+// The texts the tool prints when a password it was given does not open the
+// archive or decode its data.
+bool ShowsWrongPassword(const std::string& errorOutput) {
+    return errorOutput.find("Wrong password") != std::string::npos ||
+           errorOutput.find("Cannot open encrypted archive") != std::string::npos;
+}
+
+}  // namespace
+
+L7ZipArchive::L7ZipArchive() {
+    editable = true;
+    LString message;
+    ready = EnsureToolInstalled(toolPath, &message);
+    if (!ready) errorText.Set(message.c_str());
+    ownsCacheCopy = ready;
+}
+
+bool L7ZipArchive::EnsureToolInstalled(LShortString& tool, LString* message) {
+    if (LGetComponentPath("7za3x64", tool)) return true;
+    return LEnsureComponent("7za3x64", tool, nullptr, message);
+}
+
+int L7ZipArchive::ListContents(LWaitable& progress, L7ZipListJob& job) { return L7ZipListContents(progress, job); }
+
+bool L7ZipArchive::ParseListing(LWaitable* progress, L7ZipListJob& job, std::string_view output) {
+    return L7ZipParseListing(progress, job, output);
+}
+
+bool L7ZipArchive::FormatItemProperties(LString& text, std::string_view technicalListing, const char* itemPath,
+                                        bool notZip) {
+    return L7ZipFormatItemProperties(text, technicalListing, itemPath, notZip);
+}
+
+int L7ZipArchive::ExtractItems(LWaitable& progress, L7ZipExtractJob& job) { return L7ZipExtractItems(progress, job); }
+
+// ---- Reading ----
+
+int L7ZipArchive::RunListing(L7ZipListJob& job, const char* archivePath, LArchiveItem*& list, void* ownerView) {
+    job.archivePath = archivePath;
+    job.toolPath = toolPath.c_str();
+    job.password = password.c_str();
+    job.items = &list;
+    job.owner = ownerView;
+    return LRunProgressTask(ownerView, "Reading Contents ...", 0,
+                            [&](LWaitable& progress) { return ListContents(progress, job); });
+}
+
+void L7ZipArchive::DropInnerTar() {
+    if (!innerTarFolder_.IsEmpty()) LDeleteFolderTreeForce(innerTarFolder_.c_str());
+    innerTarFolder_.Set("");
+    innerTarPath.Set("");
+    compressedTar = false;
+}
+
+int L7ZipArchive::ReadContents(const char* archivePath, void* ownerView) {
+    LArchiveItemList::Clear(items);
+    errorText = "";
+    DropInnerTar();
+    unsafeNames.clear();
+    leftOutHidden = false;
+    if (archivePath == nullptr) archivePath = path.c_str();
+
+    const bool isZip = HasExtension(archivePath, ".zip");
+    if (isZip) {
+        multiVolume = LZipIsSplitArchive(archivePath);
+        if (multiVolume) {
+            std::uint8_t record[kZipEndRecordSize];
+            if (!LZipReadEndOfCentralDirectory(archivePath, record)) {
+                errorText = kNoSplitRecordText;
+                return kArchiveFailed;
+            }
+            CollectVolumeNames();
+        }
+    }
+
+    L7ZipListJob job;
+    LArchiveItem* list = nullptr;
+    const int code = RunListing(job, archivePath, list, ownerView);
+    if (code != kWorkerDone) {
+        LArchiveItemList::Clear(list);
+        if (code == kWorkerCancelled) return kArchiveCancelled;
+        if (job.askedForPassword) hasPassword = true;
+        const bool needsPassword = job.askedForPassword && password.IsEmpty();
+        errorText.Set(needsPassword ? std::string_view(kEncryptedNamesText) : std::string_view(job.errorText));
+        return kArchiveFailed;
+    }
+
+    // A tar in a compressed stream: the tool lists only the stream's one
+    // member. It is unpacked once, and the inner tar is listed instead.
+    LShortString innerName;
+    const bool tarball = L7ZipIsShortTarName(archivePath) || IsCompressedTarName(archivePath, innerName);
+    if (tarball && IsStreamType(job.type) && list != nullptr && list->next == nullptr && !list->isFolder) {
+        // The name the tool gives the stream when it writes it.
+        if (!PathJoin(innerName, list->folder.c_str(), list->name.c_str())) innerName.Set("");
+        const int unpacked = innerName.IsEmpty() ? kArchiveFailed : UnpackOuterLayer(archivePath, innerName.c_str());
+        if (unpacked == kArchiveCancelled) {
+            LArchiveItemList::Clear(list);
+            return kArchiveCancelled;
+        }
+        if (unpacked == kArchiveDone) {
+            L7ZipListJob innerJob;
+            LArchiveItem* innerList = nullptr;
+            const int innerCode = RunListing(innerJob, innerTarPath.c_str(), innerList, ownerView);
+            if (innerCode == kWorkerCancelled) {
+                LArchiveItemList::Clear(list);
+                DropInnerTar();
+                return kArchiveCancelled;
+            }
+            if (innerCode == kWorkerDone && EqualsNoCase(innerJob.type, "tar")) {
+                LArchiveItemList::Clear(list);
+                list = innerList;
+                job = std::move(innerJob);
+                job.items = nullptr;
+                compressedTar = true;
+            } else {
+                // Not a tar after all: the stream's member stays the one item.
+                LArchiveItemList::Clear(innerList);
+                DropInnerTar();
+            }
+        }
+        errorText = "";
+    }
+
+    items = list;
+    hasPassword = hasPassword || job.hasPassword || job.askedForPassword;
+    sevenZipFlagB = job.oneRun;
+    sevenZipFlagA = false;
+    isEmpty = items == nullptr;
+    editable = job.editable && !multiVolume && !job.multiVolume;
+    unsafeNames = std::move(job.unsafeNames);
+    leftOutHidden = job.leftOutHidden;
+    if (!job.errorText.empty()) errorText.Set(std::string_view(job.errorText));
+    RefreshModificationTime();
+
+    if (isZip && !editable) {
+        LMessageBoxParams params;
+        params.Init(ownerView,
+                    job.limitReached ? "Your archive file exceeds the limit. Only a few portion of the file will be "
+                                       "opened"
+                                     : "Cannot open file as zip archive.This archive will not be editable",
+                    "Open Archive Warning");
+        LMessageBox(params);
+    }
+    return kArchiveDone;
+}
+
+int L7ZipArchive::UnpackOuterLayer(const char* archivePath, const char* innerName) {
+    DropInnerTar();
+    LShortString folder;
+    if (temporaryFolder.IsEmpty() || !PathJoin(folder, temporaryFolder.c_str(), "0XXXXXX") ||
+        mkdtemp(folder.text) == nullptr) {
+        errorText = "The compressed tar archive cannot be unpacked: no private folder could be made.";
+        return kArchiveFailed;
+    }
+    chmod(folder.c_str(), 0700);
+
+    LExtractOptions options;
+    options.overwriteMode = kExtractOverwriteAll;
+    L7ZipExtractJob job;
+    InitExtractJob(job, archivePath, folder.c_str(), options);
+    job.everything = true;
+    job.unsafeNames.clear();
+    const int code = RunExtractJob(job);
+    LShortString inner;
+    if (code != kWorkerDone || !PathJoin(inner, folder.c_str(), innerName) || !LFileExists(inner.c_str())) {
+        LDeleteFolderTreeForce(folder.c_str());
+        return code == kWorkerCancelled ? kArchiveCancelled : kArchiveFailed;
+    }
+    innerTarFolder_ = folder;
+    innerTarPath = inner;
+    return kArchiveDone;
+}
+
+bool L7ZipArchive::IsPasswordProtected(const char* archivePath) {
+    L7ZipCommandLine tool;
+    LWaitHandler nobody;
+    if (!tool.Run(k7ZipList, toolPath.c_str(), ToolArchivePath(archivePath ? archivePath : path.c_str()), {}, "",
+                  false)) {
+        return false;
+    }
+    // The question comes before the listing; once the table starts there is none.
+    while (tool.Poll(nobody)) {
+        if (L7ZipAskedForPassword(tool.Result()) || tool.GetOutput().find("----\n") != std::string::npos) break;
+    }
+    const bool asked = L7ZipAskedForPassword(tool.Result());
+    tool.Abort();
+    if (asked) hasPassword = true;
+    return asked;
+}
+
+bool L7ZipArchive::GetItemPropertiesText(const char* itemPath, LString& text) {
+    L7ZipCommandLine tool;
+    LWaitHandler nobody;
+    if (itemPath == nullptr ||
+        !tool.Run(k7ZipTechnicalList, toolPath.c_str(), ToolArchivePath(path.c_str()), {}, password.c_str(), false)) {
+        return false;
+    }
+    tool.Wait(nobody);
+    const L7ZipOutcome outcome = tool.Verdict(false).outcome;
+    if (outcome != L7ZipOutcome::Ok && outcome != L7ZipOutcome::Warning) return false;
+    const std::string& output = tool.GetOutput();
+    if (output.find("\nError:") != std::string::npos) return false;
+    return FormatItemProperties(text, output, itemPath, !HasExtension(path.c_str(), ".zip"));
+}
+
+void L7ZipArchive::CollectVolumeNames() {
+    volumeNames.Clear();
+    for (const std::string& volume : LZipCollectVolumePaths(path.c_str())) volumeNames.Add(volume.c_str());
+}
+
+// ---- Extracting ----
+
+const char* L7ZipArchive::ToolArchivePath(const char* archivePath) const {
+    return compressedTar && !innerTarPath.IsEmpty() ? innerTarPath.c_str() : archivePath;
+}
+
+void L7ZipArchive::InitExtractJob(L7ZipExtractJob& job, const char* archivePath, const char* destinationFolder,
+                                  const LExtractOptions& options) {
+    job.archivePath = archivePath ? archivePath : "";
+    job.destination = destinationFolder ? destinationFolder : "";
+    job.password = password.c_str();
+    job.options = options;
+    job.toolPath = toolPath.c_str();
+    job.listFolder = temporaryFolder.c_str();
+    if (!title.IsEmpty()) {
+        job.title = title.c_str();
+    } else {
+        LShortString archiveTitle;
+        PathGetFileNameNoExt(archiveTitle, job.archivePath.c_str());
+        job.title = archiveTitle.c_str();
+    }
+    job.owner = owner;
+    job.unsafeNames = unsafeNames;
+}
+
+int L7ZipArchive::RunExtractJob(L7ZipExtractJob& job) {
+    int code = kWorkerFailed;
+    if (owner != nullptr) {
+        code = LRunProgressTask(owner, "Extracting", 0, [&](LWaitable& progress) { return ExtractItems(progress, job); });
+    } else {
+        LWaitHandler nobody;
+        code = ExtractItems(nobody, job);
+    }
+    if (!job.errorText.empty()) errorText.Set(std::string_view(job.errorText));
+    return code;
+}
+
+int L7ZipArchive::ExtractFiles(const char* archivePath, const char* destinationFolder, const LStringList* names,
+                               const LExtractOptions& options) {
+    errorText = "";
+    L7ZipExtractJob job;
+    InitExtractJob(job, archivePath ? archivePath : path.c_str(), destinationFolder, options);
+    for (std::uint64_t i = 0; names != nullptr && i < names->count; ++i) {
+        if ((*names)[i] != nullptr && *(*names)[i] != 0) job.items.emplace_back((*names)[i]);
+    }
+    if (job.items.empty()) return kArchiveDone;
+    return RunExtraction(job);
+}
+
+int L7ZipArchive::RunExtraction(L7ZipExtractJob& job) {
+    // A compressed tar whose inner tar is gone is unpacked again.
+    if (compressedTar && !LFileExists(innerTarPath.c_str())) {
+        LShortString innerName;
+        PathGetFileName(innerName, innerTarPath.c_str());
+        const int unpacked = UnpackOuterLayer(job.archivePath.c_str(), innerName.c_str());
+        if (unpacked != kArchiveDone) return unpacked;
+        compressedTar = true;
+    }
+    job.archivePath = ToolArchivePath(job.archivePath.c_str());
+    return LArchiveResultFromTaskCode(RunExtractJob(job));
+}
+
+int L7ZipArchive::ExtractAll(const char* archivePath, const char* destinationFolder, const LExtractOptions& options) {
+    // Every entry in one run; only when the listing left hidden entries out
+    // are the listed ones named.
+    if (leftOutHidden) {
+        LStringList names(1024);
+        for (const std::string& name : L7ZipNamesToExtractAll(items)) names.Add(name.c_str());
+        return ExtractFiles(archivePath, destinationFolder, &names, options);
+    }
+    errorText = "";
+    L7ZipExtractJob job;
+    InitExtractJob(job, archivePath ? archivePath : path.c_str(), destinationFolder, options);
+    job.everything = true;
+    return RunExtraction(job);
+}
+
+int L7ZipArchive::OpenItem(LArchiveItem* item, void*) {
+    if (item == nullptr) return 1;
+    LShortString fullName;
+    if (!PathJoin(fullName, item->folder.c_str(), item->name.c_str())) return 1;
+    LShortString normalized;
+    const LEntryNameVerdict verdict = LNormalizeEntryName(fullName.c_str(), normalized);
+    if (verdict != LEntryNameVerdict::Ok) {
+        LString text;
+        LDescribeEntryRefusal(text, fullName.c_str(), verdict);
+        errorText.Set(text.c_str());
+        return 1;
+    }
+    LShortString target;
+    if (!PrepareWorkingFolder() || !PathJoin(target, workingFolder.c_str(), normalized.c_str())) return 1;
+
+    LStringList names(2);
+    names.Add(fullName.c_str());
+    LExtractOptions options;
+    options.overwriteMode = kExtractOverwriteNever;
+    const int result = ExtractFiles(path.c_str(), workingFolder.c_str(), &names, options);
+
+    // The copy is looked at below the working folder only: a link that an
+    // extracted item put on the way is never followed.
+    LExtractDestination folder;
+    struct stat info {};
+    const bool present = folder.Open(workingFolder.c_str()) == 0 && folder.StatEntry(normalized.c_str(), &info) == 0;
+    if (result != kArchiveDone) {
+        int parent = -1;
+        LShortString leaf;
+        if (present && !S_ISDIR(info.st_mode) && folder.OpenParent(normalized.c_str(), false, &parent, leaf) == 0) {
+            unlinkat(parent, leaf.c_str(), 0);
+            close(parent);
+        }
+        return 1;
+    }
+    if (!present) return 1;
+    return OpenURL(target.c_str()) ? 0 : 1;
+}
+
+// ---- Passwords ----
+
+bool L7ZipArchive::RunPasswordTest(LWaitable& progress, const char* candidate) {
+    if (candidate == nullptr) candidate = "";
+    LShortString kept;
+    if (!kept.Set(candidate)) {
+        errorText = kLongPasswordText;
+        return false;
+    }
+    L7ZipCommandLine tool;
+    if (!tool.Run(k7ZipTest, toolPath.c_str(), ToolArchivePath(path.c_str()), {}, candidate, false)) return false;
+    // A wrong password shows at the first encrypted item; a right one only
+    // once the whole archive tested fine.
+    while (tool.Poll(progress)) {
+        if (ShowsWrongPassword(tool.GetErrorOutput())) {
+            tool.Abort();
+            return false;
+        }
+    }
+    if (L7ZipJudgePasswordTest(tool.Result()) != L7ZipPasswordCheck::Right) return false;
+    password = kept;
+    hasPassword = !password.IsEmpty();
+    return true;
+}
+
+bool L7ZipArchive::CheckPassword(const char* candidate) {
+    LWaitHandler nobody;
+    return RunPasswordTest(nobody, candidate);
+}
+
+bool L7ZipArchive::CheckStoredPassword() {
+    if (password.IsEmpty()) return false;
+    const LShortString stored = password;
+    return CheckPassword(stored.c_str());
+}
+
+bool L7ZipArchive::TestPassword(const char* candidate, void* ownerView) {
+    const int code = LRunProgressTask(ownerView, "Testing password...", 0, [&](LWaitable& progress) {
+        progress.SetIndeterminate();
+        return RunPasswordTest(progress, candidate) ? kWorkerDone : kWorkerFailed;
+    });
+    return code == kWorkerDone;
+}
+
+// ---- Queries ----
+
+bool L7ZipArchive::IsEditable() {
+    if (strcasecmp(extension.c_str(), ".zip") == 0) return editable;
+    return strcasecmp(extension.c_str(), ".7z") == 0 || strcasecmp(extension.c_str(), ".tar") == 0 ||
+           strcasecmp(extension.c_str(), ".wim") == 0;
+}
+
+bool L7ZipArchive::SupportsPassword() {
+    if (strcasecmp(extension.c_str(), ".zip") == 0) return editable;
+    return strcasecmp(extension.c_str(), ".7z") == 0;
+}
+
+bool L7ZipArchive::IsZipFormat() { return strcasecmp(extension.c_str(), ".zip") == 0 && editable; }
+
+// ---- Editing comes later ----
+
+void L7ZipArchive::EditingNotAvailable() { errorText = kEditingNotAvailableText; }
+
+bool L7ZipArchive::AddFile(LWaitable*, const char*, const char*, LArchiveItem*, int) {
+    EditingNotAvailable();
+    return false;
+}
+
+bool L7ZipArchive::AddFiles(LWaitable*, const LStringList*, int, const char*, const char*) {
+    EditingNotAvailable();
+    return false;
+}
+
+bool L7ZipArchive::AddFilesWithRename(LWaitable*, const LStringList*, int, const char*, const char*) {
+    EditingNotAvailable();
+    return false;
+}
+
+bool L7ZipArchive::MoveItems(LWaitable*, const char*, LArchiveItem*, LArchiveItem*) {
+    EditingNotAvailable();
+    return false;
+}
+
+bool L7ZipArchive::RenameItem(LWaitable*, const char*, LArchiveItem*, LArchiveItem*) {
+    EditingNotAvailable();
+    return false;
+}
+
+bool L7ZipArchive::DeleteItems(LWaitable*, const char*, LArchiveItem*) {
+    EditingNotAvailable();
+    return false;
+}
+
+bool L7ZipArchive::DeleteFolder(LWaitable*, const char*, LArchiveItem*) {
+    EditingNotAvailable();
+    return false;
+}
+
+int L7ZipArchive::AddPassword(LWaitable*, const char*) {
+    EditingNotAvailable();
+    return 0;
+}
+
+int L7ZipArchive::RemovePassword(LWaitable*, const char*) {
+    EditingNotAvailable();
+    return 0;
+}

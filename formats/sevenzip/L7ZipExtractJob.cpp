@@ -1,0 +1,361 @@
+#include "formats/sevenzip/L7ZipExtractJob.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <unordered_set>
+
+#include "archive/LExtractOverwrite.h"
+#include "archive/LOverwriteQuestion.h"
+#include "formats/sevenzip/L7ZipCommandLine.h"
+#include "formats/sevenzip/L7ZipListFile.h"
+#include "foundation/files/LEntryName.h"
+#include "foundation/files/LExtractDestination.h"
+#include "foundation/files/LFileName.h"
+#include "foundation/files/LFolders.h"
+#include "foundation/files/LNumberedPath.h"
+#include "foundation/files/LPath.h"
+#include "foundation/files/LRenameNoReplace.h"
+#include "foundation/files/LStagedTreeMove.h"
+#include "foundation/power/LSleepPrevention.h"
+#include "foundation/text/LFormat.h"
+#include "foundation/threads/LWaitable.h"
+
+namespace {
+
+constexpr const char* kNeedsPasswordText = "The archive is encrypted: a password is needed to extract it.";
+// Attempts at a free staging folder name when another run takes each one first.
+constexpr int kStagingAttempts = 20;
+
+bool StartsWithFolder(const std::string& name, const std::string& folder) {
+    return name.size() > folder.size() && name.compare(0, folder.size(), folder) == 0 && name[folder.size()] == '/';
+}
+
+std::string JoinFullName(const char* folder, const char* name) {
+    if (*folder == 0) return name;
+    if (*name == 0) return folder;
+    std::string full = folder;
+    full += '/';
+    full += name;
+    return full;
+}
+
+// Adds every folder above the path (its proper '/'-prefixes) to the set.
+void AddAncestors(std::unordered_set<std::string>& set, const std::string& path) {
+    for (std::size_t slash = path.rfind('/'); slash != std::string::npos && slash > 0;
+         slash = path.rfind('/', slash - 1)) {
+        if (!set.insert(path.substr(0, slash)).second) break;  // the ones above are there already
+    }
+}
+
+// Collects the messages of what was not extracted; the text keeps the first
+// and counts the rest, since one archive may refuse thousands of entries.
+class Problems {
+public:
+    void Add(const char* text) {
+        if (count_++ == 0) first_ = text;
+    }
+    bool Any() const { return count_ > 0; }
+    std::string Text() const {
+        std::string text = first_;
+        if (count_ > 1) {
+            LString more;
+            more.Format(" (%lu more items were not extracted.)", static_cast<unsigned long>(count_ - 1));
+            text += more.c_str();
+        }
+        return text;
+    }
+
+private:
+    std::string first_;
+    std::size_t count_ = 0;
+};
+
+// The decisions of the move out of the staging folder.
+class StagedMoveDecider final : public LStagedTreeDecider {
+public:
+    StagedMoveDecider(LWaitable& progress, L7ZipExtractJob& job, LOverwriteQuestion& question, Problems& problems)
+        : progress_(progress), job_(job), question_(question), problems_(problems) {}
+
+    Choice OnConflict(const char* relative, const struct stat& staged, const struct stat& existing) override {
+        switch (AskExtractOverwrite(question_, job_.owner, job_.destination.c_str(), relative, &existing,
+                                    staged.st_mtime)) {
+            case LExtractAnswer::Extract: return Choice::Replace;
+            case LExtractAnswer::Cancel: return Choice::Stop;
+            case LExtractAnswer::Skip:
+            case LExtractAnswer::Refused: break;
+        }
+        return Choice::Keep;
+    }
+    void OnFailure(const char* relative, int error) override {
+        LString text;
+        LDescribeExtractFailure(text, relative, error);
+        problems_.Add(text.c_str());
+    }
+    bool ShouldStop() override { return progress_.IsSignalled(); }
+
+private:
+    LWaitable& progress_;
+    L7ZipExtractJob& job_;
+    LOverwriteQuestion& question_;
+    Problems& problems_;
+};
+
+// Makes the private staging folder inside the destination; made is set only
+// when this call made it. candidate is the last path tried.
+bool MakeStagingFolder(const L7ZipExtractJob& job, LShortString& made, LShortString& candidate) {
+    std::string name = "Tessary - ";
+    name += job.title;
+    for (int attempt = 0; attempt < kStagingAttempts; ++attempt) {
+        if (!LMakeUniqueNumberedPath(candidate, job.destination.c_str(), name.c_str(), ".temp")) return false;
+        if (mkdir(candidate.c_str(), 0700) == 0) {
+            made = candidate;
+            return true;
+        }
+        if (errno != EEXIST) return false;
+    }
+    return false;
+}
+
+// Through a temporary folder, files at the top of the staging folder take
+// names fit for the top of a destination (SanitizeItemName).
+void SanitizeTopLevelNames(const char* staging) {
+    const int folder = open(staging, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder < 0) return;
+    std::vector<std::string> names;
+    if (DIR* dir = fdopendir(folder)) {
+        while (dirent* entry = readdir(dir)) {
+            struct stat info {};
+            if (fstatat(dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(info.st_mode)) {
+                names.emplace_back(entry->d_name);
+            }
+        }
+        const int kept = fcntl(dirfd(dir), F_DUPFD_CLOEXEC, 0);
+        closedir(dir);
+        if (kept < 0) return;
+        for (const std::string& name : names) {
+            LShortString sanitized;
+            if (SanitizeItemName(sanitized, name.c_str()) && name != sanitized.c_str()) {
+                LRenameAtNoReplace(kept, name.c_str(), kept, sanitized.c_str());
+            }
+        }
+        close(kept);
+    } else {
+        close(folder);
+    }
+}
+
+class SleepPrevented {
+public:
+    explicit SleepPrevented(const void* reference) { PreventSleepBegin(reference); }
+    ~SleepPrevented() { PreventSleepEnd(); }
+    SleepPrevented(const SleepPrevented&) = delete;
+    SleepPrevented& operator=(const SleepPrevented&) = delete;
+};
+
+// Deletes the staging folder on every way out.
+class StagingFolder {
+public:
+    ~StagingFolder() {
+        if (!path.IsEmpty()) LDeleteFolderTreeForce(path.c_str());
+    }
+    LShortString path;
+};
+
+}  // namespace
+
+int L7ZipExtractItems(LWaitable& progress, L7ZipExtractJob& job) {
+    SleepPrevented sleep(&job);
+    progress.SetStatusText("Extracting...", 0);
+    progress.SetIndeterminate();
+    progress.SetStatusText("", 1);
+    job.errorText.clear();
+
+    if (!LFolderExists(job.destination.c_str())) LCreateFolderRecursive(job.destination.c_str());
+    LExtractDestination destination;
+    if (const int error = destination.Open(job.destination.c_str())) {
+        LString text;
+        text.Format("File extraction failed. The destination folder %s cannot be used: %s",
+                    job.destination.c_str(), std::strerror(error));
+        job.errorText = text.c_str();
+        return kWorkerFailed;
+    }
+
+    // The names no run may write as they are, whether listed or asked for.
+    std::vector<std::string> unsafe = job.unsafeNames;
+    std::unordered_set<std::string> unsafeSet(unsafe.begin(), unsafe.end());
+    std::vector<std::string> wanted;
+    for (std::string name : job.items) {
+        while (name.size() > 1 && name.back() == '/') name.pop_back();
+        LShortString normalized;
+        const LEntryNameVerdict verdict = LNormalizeEntryName(name.c_str(), normalized);
+        if (verdict == LEntryNameVerdict::ParentReference || verdict == LEntryNameVerdict::DriveLetter) {
+            if (unsafeSet.insert(name).second) unsafe.push_back(name);
+            continue;
+        }
+        if (!name.empty()) wanted.push_back(name);
+    }
+
+    // Ask about the unsafe entries this extraction covers; none of them
+    // reaches the tool.
+    LOverwriteQuestion question(job.options.overwriteMode, LExtractOverwriteTexts(), job.owner);
+    Problems problems;
+    for (const std::string& name : unsafe) {
+        bool covered = job.everything;
+        for (std::size_t i = 0; !covered && i < job.items.size(); ++i) {
+            covered = name == job.items[i] || StartsWithFolder(name, job.items[i]);
+        }
+        if (!covered) continue;
+        LShortString normalized;
+        const LEntryNameVerdict verdict = LNormalizeEntryName(name.c_str(), normalized);
+        if (verdict != LEntryNameVerdict::ParentReference) {
+            LString text;
+            LDescribeEntryRefusal(text, name.c_str(), verdict);
+            problems.Add(text.c_str());
+            continue;
+        }
+        switch (AskExtractOverwrite(question, job.owner, job.destination.c_str(), name.c_str(), nullptr, 0)) {
+            case LExtractAnswer::Cancel: return kWorkerCancelled;
+            case LExtractAnswer::Refused: {
+                LString text;
+                LDescribeEntryRefusal(text, name.c_str(), verdict);
+                problems.Add(text.c_str());
+                break;
+            }
+            case LExtractAnswer::Extract:
+            case LExtractAnswer::Skip: break;
+        }
+    }
+
+    if (job.everything || !wanted.empty()) {
+        L7ZipListFile includeList;
+        L7ZipListFile excludeList;
+        bool listsMade = true;
+        if (!job.everything && wanted.size() > 1) {
+            listsMade = includeList.Create(job.listFolder);
+            for (std::size_t i = 0; listsMade && i < wanted.size(); ++i) listsMade = includeList.Add(wanted[i]);
+            listsMade = listsMade && includeList.Close();
+        }
+        if (listsMade && !unsafe.empty()) {
+            listsMade = excludeList.Create(job.listFolder);
+            for (std::size_t i = 0; listsMade && i < unsafe.size(); ++i) listsMade = excludeList.Add(unsafe[i]);
+            listsMade = listsMade && excludeList.Close();
+        }
+        if (!listsMade) {
+            job.errorText = "File extraction failed. The list of items for the 7-Zip tool could not be written.";
+            return kWorkerFailed;
+        }
+
+        StagingFolder staging;
+        LShortString candidate;
+        if (!MakeStagingFolder(job, staging.path, candidate)) {
+            LString text;
+            text.Format("File extraction failed. Cannot create temporary folder  %s", candidate.c_str());
+            job.errorText = text.c_str();
+            return kWorkerFailed;
+        }
+
+        const std::string item = !job.everything && wanted.size() == 1 ? wanted[0] : std::string();
+        L7ZipCommandLine tool;
+        if (tool.Run(k7ZipExtract, job.toolPath, job.archivePath,
+                     L7ZipExtractArguments(staging.path.c_str(), includeList.Path(), item,
+                                           job.options.overwriteMode, excludeList.Path()),
+                     job.password, false)) {
+            tool.Wait(progress);
+        }
+        const L7ZipVerdict verdict = tool.Verdict(true);
+        if (verdict.outcome == L7ZipOutcome::Cancelled) return kWorkerCancelled;
+        if (verdict.outcome == L7ZipOutcome::Failed) {
+            const bool needsPassword = job.password.empty() && L7ZipAskedForPassword(tool.Result());
+            job.errorText = needsPassword ? kNeedsPasswordText : verdict.message;
+            return kWorkerFailed;
+        }
+        if (verdict.outcome == L7ZipOutcome::Warning) {
+            job.errorText = verdict.message;
+            progress.ReportError(verdict.message.c_str());
+        }
+
+        if (job.options.throughTemporaryFolder) SanitizeTopLevelNames(staging.path.c_str());
+        StagedMoveDecider decider(progress, job, question, problems);
+        const int moved = LMoveStagedTree(destination, staging.path.c_str(), decider);
+        if (moved == ECANCELED) return kWorkerCancelled;
+        if (moved != 0) {
+            LString text;
+            LDescribeExtractFailure(text, staging.path.c_str(), moved);
+            problems.Add(text.c_str());
+        }
+    }
+
+    if (problems.Any()) {
+        job.errorText = problems.Text();
+        return kWorkerFailed;
+    }
+    return kWorkerDone;
+}
+
+std::vector<std::string> L7ZipNamesToExtractAll(const LArchiveItem* items) {
+    std::vector<std::string> names;
+    std::vector<std::string> folders;
+    std::unordered_set<std::string> holdingFiles;    // folders with a listed file at any depth
+    std::unordered_set<std::string> holdingFolders;  // folders with a listed folder at any depth
+    for (const LArchiveItem* item = items; item != nullptr; item = item->next) {
+        std::string full = JoinFullName(item->folder.c_str(), item->name.c_str());
+        if (full.empty()) continue;
+        if (item->isFolder) {
+            AddAncestors(holdingFolders, full);
+            folders.push_back(std::move(full));
+        } else {
+            AddAncestors(holdingFiles, full);
+            names.push_back(std::move(full));
+        }
+    }
+    std::unordered_set<std::string> added;
+    for (std::string& folder : folders) {
+        if (holdingFolders.count(folder) != 0 || holdingFiles.count(folder) != 0) continue;
+        if (added.insert(folder).second) names.push_back(std::move(folder));
+    }
+    return names;
+}
+
+bool IsCompressedTarName(const char* path, LShortString& innerName) {
+    LShortString extension;
+    if (path == nullptr || !PathGetExtension(extension, path)) return false;
+    if (strcasecmp(extension.c_str(), ".gz") != 0 && strcasecmp(extension.c_str(), ".xz") != 0 &&
+        strcasecmp(extension.c_str(), ".bz2") != 0) {
+        return false;
+    }
+    LShortString fileName;
+    if (!PathGetFileName(fileName, path)) return false;
+    LShortString inner;
+    if (!inner.Set(std::string_view(fileName.c_str(), fileName.size() - extension.size()))) return false;
+    LShortString innerExtension;
+    PathGetExtension(innerExtension, inner.c_str());
+    if (strcasecmp(innerExtension.c_str(), ".tar") != 0) return false;
+    innerName = inner;
+    return true;
+}
+
+bool L7ZipIsShortTarName(const char* path) {
+    LShortString extension;
+    if (path == nullptr || !PathGetExtension(extension, path)) return false;
+    for (const char* shortName : {".tgz", ".txz", ".tbz2", ".tbz"}) {
+        if (strcasecmp(extension.c_str(), shortName) == 0) return true;
+    }
+    return false;
+}
+
+bool SanitizeItemName(LShortString& sanitized, const char* name) {
+    std::string text = name ? name : "";
+    for (char& c : text) {
+        if (c == ':') c = '_';
+    }
+    if (LCheckFileName(text.c_str(), nullptr)) return sanitized.Set(std::string_view(text));
+    std::string prefixed = "_";
+    prefixed += text;
+    return sanitized.Set(std::string_view(prefixed));
+}

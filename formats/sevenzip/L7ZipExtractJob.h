@@ -1,0 +1,67 @@
+#pragma once
+// Extracting entries of an archive through the 7-Zip tool: the worker of the
+// "Extracting" task and the small routines around it.
+//
+// The tool never writes into the destination itself. One run extracts the
+// wanted entries into a fresh private staging folder inside the destination
+// ("Tessary - <title>.temp", made 0700); the results are then moved to their
+// places (LMoveStagedTree): a free place gets the entry by one rename, an
+// existing file is decided by the overwrite mode (skip, only when the archive
+// entry is newer, ask, overwrite). Whatever happens, the staging folder is
+// deleted at the end, so a failed or cancelled run leaves no partial file in
+// the destination; a cancel kills the tool and reaps it first.
+//
+// Entries whose names climb out of the destination ("../x", "a/../../x") or
+// name a drive are never handed to the tool at all (an exclusion list names
+// them). Those the extraction covers are asked about ("Suspicious Path"):
+// "Cancel" cancels, "Skip" skips, and "Extract" refuses the entry and reports
+// it, because nothing is ever written outside the destination.
+
+#include <string>
+#include <vector>
+
+#include "archive/LArchiveBase.h"
+#include "foundation/text/LString.h"
+
+class LWaitable;
+
+struct L7ZipExtractJob {
+    std::string archivePath;  // the file the tool opens
+    std::string destination;  // made when missing
+    std::string password;     // empty: none
+    LExtractOptions options;
+    std::vector<std::string> items;  // full names inside the archive ('/' between folders)
+    bool everything = false;         // every entry of the archive; items are not used
+    // Names that no extraction writes as they are (L7ZipListJob::unsafeNames).
+    std::vector<std::string> unsafeNames;
+    std::string toolPath;
+    std::string listFolder;  // private folder for the tool's list files; empty: the caches folder
+    std::string title;       // the archive's title, in the staging folder's name
+    void* owner = nullptr;   // the window questions belong to
+
+    // Why the extraction failed, what it left out, or the tool's warning.
+    std::string errorText;
+};
+
+// The worker: kWorkerDone, kWorkerCancelled or kWorkerFailed. Done with
+// errorText set when the tool warned (also reported through progress);
+// failed when the tool failed (nothing is moved then), when the staging
+// folder cannot be made, or when entries could not be placed or were refused
+// (the others are placed).
+int L7ZipExtractItems(LWaitable& progress, L7ZipExtractJob& job);
+
+// The names that extract every listed item: every file's full name, and every
+// deepest folder that holds no listed file (so empty folders are made too).
+std::vector<std::string> L7ZipNamesToExtractAll(const LArchiveItem* items);
+
+// True when the path's extension is ".gz", ".xz" or ".bz2" (any case) and the
+// rest of it ends in ".tar"; innerName is then the file name without the
+// outer extension ("x.tar" of "/a/x.tar.gz").
+bool IsCompressedTarName(const char* path, LShortString& innerName);
+// ".tgz", ".txz", ".tbz2" or ".tbz" (any case): a tar in a compressed stream
+// whose inner name the tool tells.
+bool L7ZipIsShortTarName(const char* path);
+
+// A name fit for the top of a destination: ':' becomes '_', and a name that
+// is still no acceptable file name (LCheckFileName) gets "_" in front.
+bool SanitizeItemName(LShortString& sanitized, const char* name);

@@ -1,0 +1,176 @@
+#include "foundation/files/LStagedTreeMove.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "foundation/files/LExtractDestination.h"
+#include "foundation/files/LRenameNoReplace.h"
+
+namespace {
+
+// Folders are merged at most this deep (two descriptors are open per level);
+// deeper conflicts fail for their entries. Trees whose place is free move
+// whole, at any depth.
+constexpr int kMaxMergeDepth = 128;
+// The decider is asked about a stop once per this many entries.
+constexpr unsigned kStopPollInterval = 64;
+
+// The names in a folder, sorted so that questions come in a stable order.
+bool ReadNames(int folder, std::vector<std::string>& names) {
+    const int copy = fcntl(folder, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0) return false;
+    DIR* dir = fdopendir(copy);
+    if (dir == nullptr) {
+        close(copy);
+        return false;
+    }
+    while (dirent* entry = readdir(dir)) {
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+        names.emplace_back(entry->d_name);
+    }
+    closedir(dir);
+    std::sort(names.begin(), names.end());
+    return true;
+}
+
+bool IsMovableKind(mode_t mode) { return S_ISREG(mode) || S_ISDIR(mode) || S_ISLNK(mode); }
+
+class TreeMove {
+public:
+    TreeMove(LExtractDestination& destination, const char* stagingFolder, LStagedTreeDecider& decider)
+        : destination_(destination), stagingFolder_(stagingFolder), decider_(decider) {}
+
+    int Run() {
+        const int staging = open(stagingFolder_, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (staging < 0) return errno;
+        struct stat info {};
+        if (fstat(staging, &info) != 0) {
+            const int error = errno;
+            close(staging);
+            return error;
+        }
+        stagingDevice_ = info.st_dev;
+        stagingInode_ = info.st_ino;
+        std::string relative;
+        const int error = Merge(staging, destination_.Descriptor(), relative, 0);
+        close(staging);
+        if (stopped_) return ECANCELED;
+        return error;
+    }
+
+private:
+    // Moves the entries of the staged folder into the destination folder;
+    // relative is the folder's name below both ("" or ending in '/').
+    int Merge(int staged, int target, std::string& relative, int depth) {
+        std::vector<std::string> names;
+        if (!ReadNames(staged, names)) return errno != 0 ? errno : EIO;
+        const std::size_t base = relative.size();
+        for (const std::string& name : names) {
+            if (ShouldStop()) return 0;
+            relative.resize(base);
+            relative += name;
+            MoveEntry(staged, target, name.c_str(), relative, depth);
+            if (stopped_) return 0;
+        }
+        relative.resize(base);
+        return 0;
+    }
+
+    void MoveEntry(int staged, int target, const char* name, std::string& relative, int depth) {
+        struct stat stagedInfo {};
+        if (fstatat(staged, name, &stagedInfo, AT_SYMLINK_NOFOLLOW) != 0) return Fail(relative, errno);
+        if (!IsMovableKind(stagedInfo.st_mode)) return Fail(relative, EPERM);
+
+        struct stat existing {};
+        if (fstatat(target, name, &existing, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno != ENOENT) return Fail(relative, errno);
+            const int error = LRenameAtNoReplace(staged, name, target, name);
+            if (error == EXDEV) return CopyAcross(staged, target, name, relative, stagedInfo, depth);
+            if (error != 0) Fail(relative, error);
+            return;
+        }
+        if (depth == 0 && existing.st_dev == stagingDevice_ && existing.st_ino == stagingInode_) {
+            return Fail(relative, EEXIST);  // an entry named like the staging folder itself
+        }
+        const bool stagedFolder = S_ISDIR(stagedInfo.st_mode);
+        const bool existingFolder = S_ISDIR(existing.st_mode);
+        if (stagedFolder && existingFolder) return Descend(staged, target, name, relative, depth);
+        if (stagedFolder) return Fail(relative, ENOTDIR);
+        if (existingFolder) return Fail(relative, EISDIR);
+
+        switch (decider_.OnConflict(relative.c_str(), stagedInfo, existing)) {
+            case LStagedTreeDecider::Choice::Stop: stopped_ = true; return;
+            case LStagedTreeDecider::Choice::Keep: return;
+            case LStagedTreeDecider::Choice::Replace: break;
+        }
+        if (renameat(staged, name, target, name) == 0) return;
+        int error = errno;
+        if (error == EXDEV) error = destination_.MoveIn(stagingFolder_, relative.c_str(), relative.c_str(), true);
+        if (error != 0) Fail(relative, error);
+    }
+
+    // The place lies on another file system: a folder is made there and
+    // filled, a file or link copied.
+    void CopyAcross(int staged, int target, const char* name, std::string& relative, const struct stat& info,
+                    int depth) {
+        if (!S_ISDIR(info.st_mode)) {
+            const int error = destination_.MoveIn(stagingFolder_, relative.c_str(), relative.c_str(), false);
+            if (error != 0) Fail(relative, error);
+            return;
+        }
+        if (mkdirat(target, name, 0777) != 0 && errno != EEXIST) return Fail(relative, errno);
+        Descend(staged, target, name, relative, depth);
+    }
+
+    void Descend(int staged, int target, const char* name, std::string& relative, int depth) {
+        if (depth + 1 >= kMaxMergeDepth) return Fail(relative, ENAMETOOLONG);
+        const int stagedChild = openat(staged, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (stagedChild < 0) return Fail(relative, errno);
+        // O_NOFOLLOW with O_DIRECTORY: a link put in the folder's place since
+        // it was examined is refused, not followed.
+        const int targetChild = openat(target, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (targetChild < 0) {
+            const int error = errno == ENOTDIR ? ELOOP : errno;
+            close(stagedChild);
+            return Fail(relative, error);
+        }
+        relative += '/';
+        const int error = Merge(stagedChild, targetChild, relative, depth + 1);
+        relative.pop_back();
+        close(targetChild);
+        close(stagedChild);
+        if (error != 0) Fail(relative, error);
+    }
+
+    bool ShouldStop() {
+        if (stopped_) return true;
+        if (visited_++ % kStopPollInterval == 0 && decider_.ShouldStop()) stopped_ = true;
+        return stopped_;
+    }
+
+    void Fail(const std::string& relative, int error) { decider_.OnFailure(relative.c_str(), error); }
+
+    LExtractDestination& destination_;
+    const char* stagingFolder_;
+    LStagedTreeDecider& decider_;
+    dev_t stagingDevice_ = 0;
+    ino_t stagingInode_ = 0;
+    unsigned visited_ = 0;
+    bool stopped_ = false;
+};
+
+}  // namespace
+
+int LMoveStagedTree(LExtractDestination& destination, const char* stagingFolder, LStagedTreeDecider& decider) {
+    if (destination.Descriptor() < 0) return EBADF;
+    if (stagingFolder == nullptr || *stagingFolder == 0) return ENOENT;
+    TreeMove move(destination, stagingFolder, decider);
+    return move.Run();
+}
