@@ -65,7 +65,6 @@ LZipArchive::~LZipArchive() {
     if (ownsCombinedTemporaryFile && !combinedTemporaryFile.IsEmpty()) unlink(combinedTemporaryFile.c_str());
 }
 
-
 namespace {
 
 // Builds the items of the listing straight from the central headers.

@@ -11,7 +11,7 @@ namespace {
 
 constexpr std::uint64_t kGrowthLimit = 0x20000000;  // capacity beyond which output stops
 constexpr std::size_t kScratchSize = 272;            // one numeric conversion
-constexpr std::size_t kMaxSpecRun = 257;             // kept characters of one specification
+constexpr std::size_t kMaxDirectiveRun = 257;             // kept characters of one conversion directive
 
 // Output sink over either back end.
 class Sink {
@@ -47,11 +47,11 @@ locale_t CLocale() {
 }
 
 template <typename... T>
-int FormatScratch(char* scratch, const char* spec, T... value) {
+int FormatScratch(char* scratch, const char* directive, T... value) {
     locale_t previous = uselocale(CLocale());
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
-    int n = std::snprintf(scratch, kScratchSize, spec, value...);
+    int n = std::snprintf(scratch, kScratchSize, directive, value...);
 #pragma GCC diagnostic pop
     uselocale(previous);
     if (n < 0) return 0;
@@ -82,12 +82,12 @@ void PutJsonEscaped(Sink& out, const char* text, std::size_t n) {
     }
 }
 
-bool IsSpecChar(char c) {
+bool IsDirectiveChar(char c) {
     return (c >= '0' && c <= '9') || c == '.' || c == 'l' || c == 'L' || c == 'z' || c == '-' || c == '+' ||
            c == ' ' || c == '#';
 }
 
-// Writes the value of a '*' into the specification run and answers the new
+// Writes the value of a '*' into the conversion directive and answers the new
 // run length: a negative width becomes the '-' flag, a negative precision
 // drops the precision. Values are kept below the scratch size.
 std::size_t PutStarValue(char* run, std::size_t n, std::int64_t value) {
@@ -95,17 +95,17 @@ std::size_t PutStarValue(char* run, std::size_t n, std::int64_t value) {
     constexpr auto kLargest = static_cast<std::int64_t>(kScratchSize);
     if (value < 0) {
         if (precision) return n - 1;
-        if (n < kMaxSpecRun) run[n++] = '-';
+        if (n < kMaxDirectiveRun) run[n++] = '-';
         value = value < -kLargest ? kLargest : -value;
     }
     if (value > kLargest) value = kLargest;
     char digits[8];
     int count = std::snprintf(digits, sizeof digits, "%d", static_cast<int>(value));
-    for (int i = 0; i < count && n < kMaxSpecRun; ++i) run[n++] = digits[i];
+    for (int i = 0; i < count && n < kMaxDirectiveRun; ++i) run[n++] = digits[i];
     return n;
 }
 
-// The written length modifier of a specification run.
+// The written length modifier of a conversion directive.
 enum class Width { Int, Long, LongLong, Size };
 
 Width ModifierOf(const char* run, std::size_t n) {
@@ -123,15 +123,15 @@ Width ModifierOf(const char* run, std::size_t n) {
 }
 
 // '%', the run without its length modifiers, `modifier` and the conversion.
-void RebuildSpec(char* spec, const char* run, std::size_t n, const char* modifier, char conversion) {
+void RebuildDirective(char* directive, const char* run, std::size_t n, const char* modifier, char conversion) {
     std::size_t k = 0;
-    spec[k++] = '%';
+    directive[k++] = '%';
     for (std::size_t i = 0; i < n; ++i) {
-        if (run[i] != 'l' && run[i] != 'L' && run[i] != 'z') spec[k++] = run[i];
+        if (run[i] != 'l' && run[i] != 'L' && run[i] != 'z') directive[k++] = run[i];
     }
-    for (; *modifier; ++modifier) spec[k++] = *modifier;
-    spec[k++] = conversion;
-    spec[k] = 0;
+    for (; *modifier; ++modifier) directive[k++] = *modifier;
+    directive[k++] = conversion;
+    directive[k] = 0;
 }
 
 // The value narrowed to the C type the conversion names, widened again so one
@@ -163,8 +163,8 @@ void Core(Sink& out, const char* format, LFormatArgs args) {
         static const LFormatArg missing;
         return next < args.count ? &args.items[next++] : &missing;
     };
-    char run[kMaxSpecRun + 1];
-    char spec[kMaxSpecRun + 8];
+    char run[kMaxDirectiveRun + 1];
+    char directive[kMaxDirectiveRun + 8];
     char scratch[kScratchSize];
 
     for (const char* p = format; *p;) {
@@ -174,11 +174,11 @@ void Core(Sink& out, const char* format, LFormatArgs args) {
         }
         ++p;
         std::size_t n = 0;
-        while (IsSpecChar(*p) || *p == '*') {
+        while (IsDirectiveChar(*p) || *p == '*') {
             if (*p == '*') {
                 // A width or precision taken from the next argument, as printf does.
                 n = PutStarValue(run, n, take()->AsInteger());
-            } else if (n < kMaxSpecRun) {
+            } else if (n < kMaxDirectiveRun) {
                 run[n++] = *p;
             }
             ++p;
@@ -209,38 +209,38 @@ void Core(Sink& out, const char* format, LFormatArgs args) {
                 bool longDouble = n > 0 && run[n - 1] == 'L';
                 int written;
                 if (longDouble) {
-                    RebuildSpec(spec, run, n, "L", conversion);
-                    written = FormatScratch(scratch, spec, arg->AsLongDouble());
+                    RebuildDirective(directive, run, n, "L", conversion);
+                    written = FormatScratch(scratch, directive, arg->AsLongDouble());
                 } else {
-                    RebuildSpec(spec, run, n, "", conversion);
-                    written = FormatScratch(scratch, spec, arg->AsDouble());
+                    RebuildDirective(directive, run, n, "", conversion);
+                    written = FormatScratch(scratch, directive, arg->AsDouble());
                 }
                 out.Put(scratch, static_cast<std::size_t>(written));
                 break;
             }
             case 'd': case 'i': {
                 std::int64_t v = take()->AsInteger();
-                RebuildSpec(spec, run, n, "ll", conversion);
-                out.Put(scratch, static_cast<std::size_t>(FormatScratch(scratch, spec, NarrowSigned(v, ModifierOf(run, n)))));
+                RebuildDirective(directive, run, n, "ll", conversion);
+                out.Put(scratch, static_cast<std::size_t>(FormatScratch(scratch, directive, NarrowSigned(v, ModifierOf(run, n)))));
                 break;
             }
             case 'u': case 'x': case 'X': case 'o': {
                 std::int64_t v = take()->AsInteger();
-                RebuildSpec(spec, run, n, "ll", conversion);
+                RebuildDirective(directive, run, n, "ll", conversion);
                 out.Put(scratch,
-                        static_cast<std::size_t>(FormatScratch(scratch, spec, NarrowUnsigned(v, ModifierOf(run, n)))));
+                        static_cast<std::size_t>(FormatScratch(scratch, directive, NarrowUnsigned(v, ModifierOf(run, n)))));
                 break;
             }
             case 'c': {
                 int v = static_cast<int>(take()->AsInteger());
-                RebuildSpec(spec, run, n, "", 'c');
-                out.Put(scratch, static_cast<std::size_t>(FormatScratch(scratch, spec, v)));
+                RebuildDirective(directive, run, n, "", 'c');
+                out.Put(scratch, static_cast<std::size_t>(FormatScratch(scratch, directive, v)));
                 break;
             }
             case 'p': {
                 auto v = reinterpret_cast<void*>(static_cast<std::uintptr_t>(take()->AsInteger()));
-                RebuildSpec(spec, run, n, "", 'p');
-                out.Put(scratch, static_cast<std::size_t>(FormatScratch(scratch, spec, v)));
+                RebuildDirective(directive, run, n, "", 'p');
+                out.Put(scratch, static_cast<std::size_t>(FormatScratch(scratch, directive, v)));
                 break;
             }
             default:

@@ -16,27 +16,12 @@
 #include "foundation/interaction/LProgressTask.h"
 #include "foundation/time/LDateTime.h"
 #include "tests/archive/zip/ZipTestSupport.h"
+#include "tests/support/ProgressTaskRecorder.h"
 #include "tests/support/ScriptedAnswerer.h"
 
 using namespace tessary::test;
 
 namespace {
-
-// Runs progress tasks with a progress sink the test can read and cancel.
-class ProgressRunner final : public LProgressTaskRunner {
-public:
-    ProgressRunner() : previous_(LSetProgressTaskRunner(this)) {}
-    ~ProgressRunner() override { LSetProgressTaskRunner(previous_); }
-    int RunProgressTask(void*, const char* title, int, const LProgressWork& work) override {
-        titles.emplace_back(title);
-        return work(progress);
-    }
-    LHeadlessProgress progress;
-    std::vector<std::string> titles;
-
-private:
-    LProgressTaskRunner* previous_;
-};
 
 bool Exists(const std::string& path) {
     struct stat info {};
@@ -108,7 +93,7 @@ struct Extraction {
 Extraction Extract(const std::string& archivePath, const std::string& destination, std::int32_t mode = 3,
                    const std::string& password = "", const std::vector<std::string>* names = nullptr,
                    int cancelAfterPolls = 0) {
-    ProgressRunner runner;
+    ProgressTaskRecorder runner;
     LZipArchive archive;
     EXPECT_TRUE(archive.SetArchivePath(archivePath.c_str()));
     EXPECT_EQ(archive.ReadContents(archivePath.c_str(), nullptr), kArchiveDone);
@@ -187,7 +172,7 @@ TEST(LZipExtract, SplitArchiveAndLeadingBytes) {
     EXPECT_TRUE(SameTrees(source, temp / "split out"));
     {
         // The combined file lives as long as the archive object.
-        ProgressRunner runner;
+        ProgressTaskRecorder runner;
         auto zip = std::make_unique<LZipArchive>();
         ASSERT_TRUE(zip->SetArchivePath((temp / "split.zip").c_str()));
         LExtractOptions options;
@@ -203,7 +188,7 @@ TEST(LZipExtract, SplitArchiveAndLeadingBytes) {
     {
         // A missing part is named in the "Extract Error" box.
         ASSERT_EQ(rename((temp / "split.z02").c_str(), (temp / "moved.z02").c_str()), 0);
-        ProgressRunner runner;
+        ProgressTaskRecorder runner;
         ScriptedAnswerer answerer;
         answerer.AnswerBox(1);
         LZipArchive zip;
@@ -404,7 +389,7 @@ TEST(LZipExtract, WrongPasswordKeepsTheExistingFile) {
         const std::string precious = "precious contents\n";
         ASSERT_TRUE(WriteFile(destination + "/secret.txt", precious));
 
-        ProgressRunner runner;
+        ProgressTaskRecorder runner;
         LZipArchive zip;
         ASSERT_TRUE(zip.SetArchivePath(archive.c_str()));
         ASSERT_EQ(zip.ReadContents(archive.c_str(), nullptr), kArchiveDone);
@@ -506,7 +491,7 @@ TEST(LZipExtract, OpenItemExtractsIntoTheTemporaryFolderAndOpensIt) {
         return true;
     });
     {
-        ProgressRunner runner;
+        ProgressTaskRecorder runner;
         LZipArchive zip;
         ASSERT_TRUE(zip.SetArchivePath(archive.c_str()));
         ASSERT_EQ(zip.ReadContents(archive.c_str(), nullptr), kArchiveDone);

@@ -17,6 +17,7 @@
 #include "foundation/settings/Settings.h"
 #include "foundation/text/LUtf.h"
 #include "tests/archive/zip/ZipTestSupport.h"
+#include "tests/support/ProgressTaskRecorder.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/ToolRunner.h"
 
@@ -67,22 +68,6 @@ void ExpectSorted(const LArchiveItem* head) {
     for (const LArchiveItem* item = head; item && item->next; item = item->next)
         EXPECT_FALSE(LArchiveItemPrecedes(*item->next, *item)) << item->name.c_str() << " / " << item->next->name.c_str();
 }
-
-// Runs progress tasks with a given progress sink, so a test can cancel them.
-class ProgressRunner final : public LProgressTaskRunner {
-public:
-    explicit ProgressRunner(LWaitable& progress) : progress_(progress), previous_(LSetProgressTaskRunner(this)) {}
-    ~ProgressRunner() override { LSetProgressTaskRunner(previous_); }
-    int RunProgressTask(void*, const char* title, int, const LProgressWork& work) override {
-        titles.push_back(title);
-        return work(progress_);
-    }
-    std::vector<std::string> titles;
-
-private:
-    LWaitable& progress_;
-    LProgressTaskRunner* previous_;
-};
 
 }  // namespace
 
@@ -399,7 +384,7 @@ TEST(ZipListing, CancelLeavesNoItems) {
     for (int polls : {1, 2, 3}) {
         LHeadlessProgress progress;
         progress.CancelAfterPolls(polls);
-        ProgressRunner runner(progress);
+        ProgressTaskRecorder runner(progress);
         LZipArchive archive;
         ASSERT_TRUE(archive.SetArchivePath((dir / "many.zip").c_str()));
         EXPECT_EQ(archive.ReadContents((dir / "many.zip").c_str(), nullptr), kArchiveCancelled) << polls;
@@ -407,7 +392,7 @@ TEST(ZipListing, CancelLeavesNoItems) {
         EXPECT_EQ(runner.titles, std::vector<std::string>{"Reading Contents ..."});
     }
     LHeadlessProgress progress;
-    ProgressRunner runner(progress);
+    ProgressTaskRecorder runner(progress);
     LZipArchive archive;
     ASSERT_TRUE(archive.SetArchivePath((dir / "many.zip").c_str()));
     EXPECT_EQ(archive.ReadContents((dir / "many.zip").c_str(), nullptr), kArchiveDone);

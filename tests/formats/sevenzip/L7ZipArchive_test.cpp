@@ -33,6 +33,7 @@
 #include "foundation/time/LDateTime.h"
 #include "tests/support/ScriptedAnswerer.h"
 #include "tests/formats/sevenzip/SevenZipTestSupport.h"
+#include "tests/support/ProgressTaskRecorder.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/ToolRunner.h"
 
@@ -43,27 +44,13 @@ using tessary::test::ScopedTempDir;
 using tessary::test::ScriptedAnswerer;
 using tessary::test::WriteFile;
 
+using tessary::test::ProgressTaskRecorder;
+
 namespace {
 
 const std::string kPassword = "fixture secret";
 // The time of every entry of the fixture tree.
 const char kEntryTime[] = "2024-01-02 03:04:05";
-
-// Runs progress tasks with a given progress sink and records their titles.
-class ProgressRunner final : public LProgressTaskRunner {
-public:
-    explicit ProgressRunner(LWaitable& progress) : progress_(progress), previous_(LSetProgressTaskRunner(this)) {}
-    ~ProgressRunner() override { LSetProgressTaskRunner(previous_); }
-    int RunProgressTask(void*, const char* title, int, const LProgressWork& work) override {
-        titles.push_back(title);
-        return work(progress_);
-    }
-    std::vector<std::string> titles;
-
-private:
-    LWaitable& progress_;
-    LProgressTaskRunner* previous_;
-};
 
 struct Entry {
     std::string path;
@@ -429,7 +416,7 @@ TEST_F(SevenZipArchive, PasswordsAndEncryptedNames) {
             << archive->errorText.c_str();
         EXPECT_FALSE(archive->CheckPassword("still not it"));
         LHeadlessProgress progress;
-        ProgressRunner runner(progress);
+        ProgressTaskRecorder runner(progress);
         EXPECT_TRUE(archive->TestPassword(kPassword.c_str(), nullptr));
         EXPECT_EQ(runner.titles, std::vector<std::string>{"Testing password..."});
         EXPECT_EQ(archive->ReadContents(archive->path.c_str(), nullptr), kArchiveDone);
@@ -497,7 +484,7 @@ TEST_F(SevenZipArchive, CancelEndsTheToolAndLeavesNothingBehind) {
     ASSERT_TRUE(WriteFile(destination + "/slow.bin", "keep me\n"));
 
     LHeadlessProgress progress;
-    ProgressRunner runner(progress);
+    ProgressTaskRecorder runner(progress);
     int owner = 0;
     archive->owner = &owner;
     std::atomic<bool> sawOutput{false};
@@ -722,7 +709,7 @@ TEST_F(SevenZipArchive, SingleStreamsAndPackagesListAndExtractTheirOneMember) {
 
 TEST_F(SevenZipArchive, CompressedTarballsTakeTwoPassesInProgressTasks) {
     LHeadlessProgress progress;
-    ProgressRunner runner(progress);
+    ProgressTaskRecorder runner(progress);
     auto archive = std::make_unique<L7ZipArchive>();
     ASSERT_TRUE(archive->SetArchivePath(At("t.tar.xz").c_str()));
     int owner = 0;

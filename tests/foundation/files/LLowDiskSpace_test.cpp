@@ -16,6 +16,7 @@
 #include "foundation/interaction/LProgressTask.h"
 #include "foundation/settings/Settings.h"
 #include "foundation/system/LApplications.h"
+#include "tests/support/ProgressTaskRecorder.h"
 #include "tests/support/TestEnvironment.h"
 
 using namespace tessary::test;
@@ -44,24 +45,6 @@ public:
 
 private:
     std::deque<int> answers_;
-};
-
-// Records the progress tasks and runs them with a sink that can cancel.
-class RecordingTaskRunner : public LProgressTaskRunner {
-public:
-    RecordingTaskRunner() { previous_ = LSetProgressTaskRunner(this); }
-    ~RecordingTaskRunner() override { LSetProgressTaskRunner(previous_); }
-    int RunProgressTask(void*, const char* title, int width, const LProgressWork& work) override {
-        titles.emplace_back(title);
-        widths.push_back(width);
-        return work(progress);
-    }
-    std::vector<std::string> titles;
-    std::vector<int> widths;
-    LHeadlessProgress progress;
-
-private:
-    LProgressTaskRunner* previous_;
 };
 
 // A user trash with a file, a read-only folder and a link leading out.
@@ -113,7 +96,7 @@ TEST(LowDiskSpace, AnswersOfTheDialog) {
     };
     for (const auto& c : cases) {
         SettingsWriteStringCurrentUser("UsageStats", "LastFailedReason", "");
-        RecordingTaskRunner runner;
+        ProgressTaskRecorder runner;
         std::vector<std::string> revealed;
         LSetFileRevealer([&](const char* item) {
             revealed.emplace_back(item);
@@ -134,7 +117,7 @@ TEST(LowDiskSpace, AnswersOfTheDialog) {
 TEST(LowDiskSpace, EmptyTheTrash) {
     TrashFixture fixture;
     SettingsWriteStringCurrentUser("UsageStats", "LowDiskSpc", "4");
-    RecordingTaskRunner runner;
+    ProgressTaskRecorder runner;
     ScriptedHandler handler({300});
     EXPECT_EQ(LHandleSaveFailure(handler), 1);
     EXPECT_EQ(runner.titles, std::vector<std::string>{"Emptying Trash"});
@@ -154,7 +137,7 @@ TEST(LowDiskSpace, EmptyTheTrash) {
 TEST(LowDiskSpace, CancelledTrashEmptyingIsNotCounted) {
     TrashFixture fixture;
     SettingsWriteStringCurrentUser("UsageStats", "LowDiskSpc", "4");
-    RecordingTaskRunner runner;
+    ProgressTaskRecorder runner;
     runner.progress.Cancel();
     EXPECT_FALSE(LEmptyTrash(nullptr));
     EXPECT_TRUE(PathExists(fixture.trash + "/files/old.txt"));
@@ -175,7 +158,7 @@ TEST(LowDiskSpace, DeleteTemporaryFiles) {
     utimensat(AT_FDCWD, old.c_str(), times, 0);
     SettingsWriteStringCurrentUser("UsageStats", "LowDiskSpc", "1");
 
-    RecordingTaskRunner runner;
+    ProgressTaskRecorder runner;
     ScriptedHandler handler({304});
     EXPECT_EQ(LHandleSaveFailure(handler), 2);
     EXPECT_EQ(runner.titles, std::vector<std::string>{"Deleting Temporary Files"});

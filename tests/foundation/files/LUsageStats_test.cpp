@@ -52,7 +52,7 @@ TEST(UsageStats, DaysUsedGrowOncePerDay) {
         SettingsWriteStringCurrentUser("Settings", "DaysUsedProgram", std::to_string(c.before).c_str());
         EXPECT_EQ(LCountDaysUsed(), c.after) << c.what;
         EXPECT_EQ(Read("Settings", "DaysUsedProgram"), std::to_string(c.after)) << c.what;
-        long long stored = std::stoll("0" + Read("Settings", "DayFirstRunDate"));
+        long long stored = std::stoll(std::string("0").append(Read("Settings", "DayFirstRunDate")));
         EXPECT_LE(std::time(nullptr) - stored, c.storedAgo > 0 ? 5 : 86400) << c.what;
     }
 }

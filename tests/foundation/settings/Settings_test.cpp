@@ -308,7 +308,7 @@ TEST_F(Settings, TwoProcessesWritingAtOnceLoseNothing) {
         if (children[c] == 0) {
             bool ok = true;
             for (int i = 0; i < kPerChild; ++i) {
-                std::string name = "k" + std::to_string(c) + "_" + std::to_string(i);
+                std::string name = std::string("k").append(std::to_string(c)).append("_").append(std::to_string(i));
                 ok = SettingsWriteStringCurrentUser("Race", name.c_str(), name.c_str()) && ok;
             }
             _exit(ok ? 0 : 1);
@@ -323,7 +323,7 @@ TEST_F(Settings, TwoProcessesWritingAtOnceLoseNothing) {
     EXPECT_EQ(names.size(), 2u * kPerChild);
     for (int c = 0; c < 2; ++c) {
         for (int i = 0; i < kPerChild; ++i) {
-            std::string name = "k" + std::to_string(c) + "_" + std::to_string(i);
+            std::string name = std::string("k").append(std::to_string(c)).append("_").append(std::to_string(i));
             ASSERT_EQ(Read("Race", name.c_str()), name);
         }
     }
