@@ -13,4 +13,6 @@ work="${1:-}"
 if [ -z "$work" ]; then
   work="$(mktemp -d)"
   trap 'rm -rf "$work"' EXIT
+else
+  mkdir -p "$work"
 fi
