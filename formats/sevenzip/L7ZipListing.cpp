@@ -5,7 +5,7 @@
 
 #include <strings.h>
 
-#include "foundation/time/LDateTime.h"
+#include "foundation/time/LLocalTimeCache.h"
 
 namespace {
 
@@ -358,25 +358,8 @@ std::time_t L7ZipParseTime(std::string_view text) {
             ++i;
         }
     }
-    if (fields[5] > 59) {
-        LDateTime time;
-        return time.Set(fields[0], fields[1], fields[2], fields[3], fields[4], fields[5]) == -1 ? 0 : time.value;
-    }
-    // The local time of the minute, kept for the next row: entries of one
-    // archive mostly share their minute, and each conversion reads the time
-    // zone's file again. Within a minute the seconds simply add.
-    struct MinuteCache {
-        int key[5] = {-1, -1, -1, -1, -1};
-        std::time_t start = 0;
-    };
-    thread_local MinuteCache cache;
-    if (!std::equal(fields, fields + 5, cache.key)) {
-        LDateTime time;
-        if (time.Set(fields[0], fields[1], fields[2], fields[3], fields[4], 0) == -1) return 0;
-        std::copy(fields, fields + 5, cache.key);
-        cache.start = time.value;
-    }
-    return cache.start + fields[5];
+    std::time_t value = LCachedLocalTime(fields[0], fields[1], fields[2], fields[3], fields[4], fields[5]);
+    return value == -1 ? 0 : value;
 }
 
 std::string L7ZipStreamName(std::string_view path) {

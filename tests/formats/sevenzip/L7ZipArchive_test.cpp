@@ -127,15 +127,7 @@ std::string Text(const LShortString& text) { return text.c_str(); }
 bool Same(const std::string& a, const std::string& b) { return RunTool({"diff", "-r", a, b}).exitCode == 0; }
 
 std::time_t LocalTime(int year, int month, int day, int hour = 12, int minute = 0, int second = 0) {
-    std::tm parts{};
-    parts.tm_year = year - 1900;
-    parts.tm_mon = month - 1;
-    parts.tm_mday = day;
-    parts.tm_hour = hour;
-    parts.tm_min = minute;
-    parts.tm_sec = second;
-    parts.tm_isdst = -1;
-    return std::mktime(&parts);
+    return LDateTime().Set(year, month, day, hour, minute, second);
 }
 
 void SetTime(const std::string& path, std::time_t time) {

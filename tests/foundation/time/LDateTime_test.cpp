@@ -1,4 +1,5 @@
 #include "foundation/time/LDateTime.h"
+#include "foundation/time/LLocalTimeCache.h"
 
 #include <gtest/gtest.h>
 
@@ -143,4 +144,26 @@ TEST(LDateTime, DaysInMonth) {
     } cases[] = {{2000, 2, 29}, {1900, 2, 28}, {2024, 2, 29}, {2023, 2, 28}, {2023, 1, 31},
                  {2023, 4, 30}, {2023, 12, 31}, {2023, 13, 0}, {2023, 0, 0},  {2023, -1, 0}};
     for (const auto& c : cases) EXPECT_EQ(LDateTime::DaysInMonth(c.year, c.month), c.days) << c.year << "-" << c.month;
+}
+
+TEST(LCachedLocalTime, AlwaysAnswersWhatSetAnswers) {
+    ScopedTimeZone berlin(kBerlin);
+    struct Case {
+        int year, month, day, hour, minute, second;
+    } cases[] = {
+        {2024, 1, 2, 3, 4, 5},     {2024, 1, 2, 23, 59, 59}, {2024, 1, 2, 0, 0, 0},
+        {2024, 3, 31, 1, 59, 59},  {2024, 3, 31, 3, 0, 0},   {2024, 3, 31, 12, 0, 0},  // clocks go forward
+        // Clocks go back; 02:00-03:00 that day is ambiguous and left to the C library.
+        {2024, 10, 27, 1, 30, 0},  {2024, 10, 27, 23, 0, 0},
+        {2024, 13, 1, 0, 0, 0},    {2024, 4, 31, 10, 0, 0},  {2024, 1, 2, 3, 4, 60},  // carried over
+        {2024, 2, 29, 12, 0, 0},   {2107, 12, 31, 23, 59, 58}, {1980, 1, 1, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        LDateTime expected;
+        std::time_t want = expected.Set(c.year, c.month, c.day, c.hour, c.minute, c.second);
+        // Twice: the second answer comes from the kept midnight.
+        EXPECT_EQ(LCachedLocalTime(c.year, c.month, c.day, c.hour, c.minute, c.second), want)
+            << c.year << "-" << c.month << "-" << c.day << " " << c.hour << ":" << c.minute << ":" << c.second;
+        EXPECT_EQ(LCachedLocalTime(c.year, c.month, c.day, c.hour, c.minute, c.second), want);
+    }
 }
