@@ -8,13 +8,12 @@
 #include <vector>
 
 #include "archive/zip/LZipDirectory.h"
-#include "foundation/files/LDirectoryIterator.h"
-#include "foundation/files/LEntryName.h"
 #include "foundation/files/LExtractDestination.h"
 #include "foundation/files/LFileBasics.h"
 #include "foundation/files/LFolders.h"
 #include "foundation/files/LPath.h"
 #include "foundation/files/LSiblingFolder.h"
+#include "foundation/files/LStagedTreeMove.h"
 #include "foundation/process/LToolProcess.h"
 #include "foundation/text/LFormat.h"
 #include "foundation/text/LUtf.h"
@@ -133,34 +132,15 @@ bool RunZipDelete(LZipToolCommand& record, const LZipToolDeletion& deletion, LWa
     return true;
 }
 
-// Moves everything below the staged folder into the destination, folders
-// first, each entry under the extraction rules.
-bool MoveTreeIn(LExtractDestination& destination, const std::string& staging, const std::string& relative,
-                int depth) {
-    if (depth > kLMaxTreeDepth) return false;
-    std::string folder = relative.empty() ? staging : staging + "/" + relative;
-    LDirectoryIteratorAll it;
-    if (!it.OpenFolderNoFollow(folder.c_str())) return false;
-    bool ok = true;
-    std::vector<std::string> subfolders;
-    do {
-        if (it.IsDotEntry()) continue;
-        std::string name = relative.empty() ? std::string(it.Name()) : relative + "/" + it.Name();
-        struct stat st;
-        if (!it.EntryStatus(&st)) {
-            ok = false;
-            continue;
-        }
-        if (S_ISDIR(st.st_mode)) {
-            ok = destination.CreateFolder(name.c_str()) == 0 && ok;
-            subfolders.push_back(name);
-        } else {
-            ok = destination.MoveIn(staging.c_str(), name.c_str(), name.c_str(), true) == 0 && ok;
-        }
-    } while (it.Next());
-    for (const std::string& sub : subfolders) ok = MoveTreeIn(destination, staging, sub, depth + 1) && ok;
-    return ok;
-}
+// unzip runs with -o: whatever it staged replaces what stands in the
+// destination; a failed entry fails the run, the others are still placed.
+class ReplaceEverything final : public LStagedTreeDecider {
+public:
+    Choice OnConflict(const char*, const struct stat&, const struct stat&) override { return Choice::Replace; }
+    void OnFailure(const char*, int) override { failed = true; }
+    bool ShouldStop() override { return false; }
+    bool failed = false;
+};
 
 }  // namespace
 
@@ -226,7 +206,11 @@ bool LZipToolCommand::RunUnzip(const char* destinationFolder, LWaitable* progres
     LShortString staging;
     if (!PathJoin(staging, destinationFolder, ".unzip-XXXXXX") || mkdtemp(staging.text) == nullptr) return false;
     LToolCommand command{kUnzipTool, "-o", "-q", archivePath.c_str(), "-d", staging.c_str()};
-    bool ok = Run(command, progress) && MoveTreeIn(destination, staging.c_str(), std::string(), 0);
+    bool ok = Run(command, progress);
+    if (ok) {
+        ReplaceEverything decider;
+        ok = LMoveStagedTree(destination, staging.c_str(), decider) == 0 && !decider.failed;
+    }
     LDeleteFolderTreeForce(staging.c_str());
     return ok;
 }
