@@ -29,3 +29,22 @@ function(tessary_test_suite target)
     DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 300)
 endfunction()
+
+# tessary_qt_test_suite(<target> [DEPS <libs>...])
+# Like tessary_test_suite, for code that needs a QApplication: the program starts
+# one on the offscreen platform with two screens (1440x900 at scale 1, 1280x800
+# at scale 2), the Fusion style and DejaVu Sans in pixels.
+function(tessary_qt_test_suite target)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp")
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${target} ${sources})
+  set_target_properties(${target} PROPERTIES AUTOMOC ON)
+  target_link_libraries(${target} PRIVATE ${ARG_DEPS} tessary_qt_test_support)
+  gtest_discover_tests(${target}
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT 300 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()

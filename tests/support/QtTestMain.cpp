@@ -1,0 +1,33 @@
+// Entry point of the test programs that need a QApplication: a private home
+// and XDG folders, then Qt on the offscreen platform with two screens
+// (1440x900 at scale 1 and 1280x800 at scale 2 to its right), the Fusion
+// style and DejaVu Sans sized in pixels, so pixel samples are the same on
+// every machine and no window ever shows on a developer's desktop.
+#include <QApplication>
+#include <QFont>
+#include <QStyleFactory>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace tessary::test {
+void SetUpTestHome();
+}
+
+int main(int argc, char** argv) {
+    tessary::test::SetUpTestHome();
+    std::string platform = std::string("offscreen:configfile=") + TESSARY_TEST_SCREENS;
+    setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
+    // Scale factors come only from the screen configuration.
+    unsetenv("QT_SCALE_FACTOR");
+    unsetenv("QT_SCREEN_SCALE_FACTORS");
+    unsetenv("QT_AUTO_SCREEN_SCALE_FACTOR");
+    QApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+    QApplication app(argc, argv);
+    QApplication::setStyle(QStyleFactory::create("Fusion"));
+    QFont font("DejaVu Sans");
+    font.setPixelSize(13);
+    QApplication::setFont(font);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
