@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "foundation/ipc/LArgumentRecord.h"
+#include "foundation/ipc/LInstanceRequest.h"
 #include "foundation/ipc/LIpcSocket.h"
 #include "foundation/files/LPath.h"
 #include "foundation/threads/LPollWait.h"
@@ -44,7 +45,9 @@ LHandOffResult LSendArgumentRecord(int descriptor, const std::vector<std::string
     problem->clear();
     std::vector<std::string> absolute;
     std::vector<unsigned char> record;
-    if (!WithAbsolutePaths(arguments, &absolute, problem) || !LEncodeArgumentRecord(absolute, &record, problem)) {
+    LInstanceRequest request;
+    if (!WithAbsolutePaths(arguments, &absolute, problem) || !LParseInstanceRequest(absolute, &request, problem) ||
+        !LEncodeArgumentRecord(absolute, &record, problem)) {
         close(descriptor);
         return LHandOffResult::Refused;
     }

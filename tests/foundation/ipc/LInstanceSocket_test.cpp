@@ -104,6 +104,10 @@ TEST(InstanceSocket, ALaterStartHandsItsDocumentsToTheRunningInstanceAndEnds) {
         run = RunTool(many);
         EXPECT_EQ(run.exitCode, 4);
         EXPECT_NE(run.errorOutput.find("Too many arguments (201)"), std::string::npos) << run.errorOutput;
+        // Options are not handed over either: the later start runs them itself.
+        run = RunTool({kProbe, "-o", "a.zip"}, work.path());
+        EXPECT_EQ(run.exitCode, 4);
+        EXPECT_NE(run.errorOutput.find("\"-o\" is not a document path"), std::string::npos) << run.errorOutput;
     }
     // Stopping the listener removed its socket: a later start finds nobody.
     EXPECT_FALSE(PathExists(path));
