@@ -29,8 +29,11 @@ bool LPipeServer::SetChannel(const char* channel) { return IpcSocketPath(socketP
 bool LPipeServer::StartListening(int priority) {
     listening.Reset();
     Start(priority);
-    pollfd entries[2] = {{listening.ReadFd(), POLLIN, 0}, {finished.ReadFd(), POLLIN, 0}};
-    LPollRetrying(entries, 2, -1);
+    // Until the socket listens, or the thread has ended or never started.
+    while (!listening.IsSet() && IsRunning()) {
+        pollfd entries[2] = {{listening.ReadFd(), POLLIN, 0}, {finished.ReadFd(), POLLIN, 0}};
+        LPollRetrying(entries, 2, 100);
+    }
     return listening.IsSet();
 }
 
