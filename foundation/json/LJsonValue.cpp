@@ -136,7 +136,10 @@ bool ParseLiteral(LJsonCursor& cursor, const char* text, std::size_t length, LJs
         if (length >= 2 && text[length - 1] != '"') return Fail(cursor, kNotBound);
         node->type = kJsonString;
         node->string.Empty();
-        if (length >= 2) node->string.Append(text + 1, length - 2);
+        if (length >= 2) {
+            node->string.Reserve(length - 1);  // the text and its terminator, no more
+            node->string.Append(text + 1, length - 2);
+        }
         return true;
     }
     const std::string_view token(text, length);
