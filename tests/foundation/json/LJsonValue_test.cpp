@@ -29,19 +29,19 @@ std::string Dump(const LJsonValue& v) {
     switch (v.type) {
     case kJsonNull: return "null";
     case kJsonBoolean: return v.value.b ? "true" : "false";
-    case kJsonString: return "\"" + std::string(v.string.view()) + "\"";
+    case kJsonString: return std::string(1, '"').append(v.string.view()).append(1, '"');
     case kJsonNumber: {
-        if (v.numberKind == kJsonInteger) return "i" + std::to_string(v.value.i);
+        if (v.numberKind == kJsonInteger) return std::string("i").append(std::to_string(v.value.i));
         char text[64];
         auto end = std::to_chars(text, text + sizeof text, v.value.d).ptr;
-        return "d" + std::string(text, end);
+        return std::string("d").append(text, end);
     }
     default: break;
     }
     std::string out = v.type == kJsonArray ? "[" : "{";
     for (const LJsonMember* m = v.members; m; m = m->next) {
         if (out.size() > 1) out += ',';
-        out += std::string(m->name) + ":" + Dump(m->node);
+        out.append(m->name).append(":").append(Dump(m->node));
     }
     for (std::uint64_t k = 0; k < v.count; ++k) {
         if (out.size() > 1) out += ',';

@@ -22,7 +22,7 @@ std::string Dump(const LXmlElement* first) {
     for (const LXmlElement* node = first; node; node = node->next) {
         if (!out.empty()) out += ' ';
         if (!node->name) {
-            out += "'" + std::string(node->text ? node->text : "") + "'";
+            out.append("'").append(node->text ? node->text : "").append("'");
             continue;
         }
         out += node->name;
@@ -30,11 +30,11 @@ std::string Dump(const LXmlElement* first) {
             out += '{';
             for (const LStringMapNode* a = node->attributes.First(); a; a = LStringMap::Next(a)) {
                 if (out.back() != '{') out += ';';
-                out += std::string(a->key.c_str()) + "=" + (a->value ? a->value->c_str() : "");
+                out.append(a->key.c_str()).append("=").append(a->value ? a->value->c_str() : "");
             }
             out += '}';
         }
-        if (node->firstChild) out += "(" + Dump(node->firstChild) + ")";
+        if (node->firstChild) out.append("(").append(Dump(node->firstChild)).append(")");
     }
     return out;
 }
