@@ -88,6 +88,7 @@ TEST(JsonReader, ReadsValuesLeniently) {
         {"blanks before commas", "[1 , \"x\" , {\"a\" : 2} ,\n 3 ]", "[i1,\"x\",{a:i2},i3]"},
         {"text after a string up to the next delimiter is skipped", R"({"a": "x"junk, "b": 1})", "{a:\"x\",b:i1}"},
         {"UTF-8 passes through", "{\"caf\xC3\xA9\": \"\xE2\x82\xAC\"}", "{caf\xC3\xA9:\"\xE2\x82\xAC\"}"},
+        {"a name at the end of the text", R"({"a")", "{}"},
         {"256 levels", Nested(256), Nested(256)},
     };
     for (const Case& c : cases) {
