@@ -27,6 +27,7 @@
 #include "foundation/ipc/LArgumentSender.h"
 #include "foundation/ipc/LIpcSocket.h"
 #include "foundation/startup/LRunningLock.h"
+#include "foundation/startup/LStartupSingletons.h"
 #include "foundation/system/LProgramEnvironment.h"
 #include "foundation/worker/LWorkerChannel.h"
 #include "foundation/worker/LWorkerTask.h"
@@ -144,6 +145,7 @@ int HoldRunningLock() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    LCreateStartupSingletons();
     int status = 0;
     if (LRunWorkerModeIfAsked(argc, argv, &status)) return status;
     LFilterProgramArguments(argc, argv);
