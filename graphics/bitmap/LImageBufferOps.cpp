@@ -5,6 +5,15 @@
 #include <cstring>
 #include <vector>
 
+// The whole-picture loops are built twice, for the processor's wider vector
+// unit when it has one and for the baseline, and the faster is chosen at
+// load time.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define TESSARY_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define TESSARY_VECTOR_CLONES
+#endif
+
 namespace {
 
 std::uint8_t* Row(const LImageBuffer* buffer, std::uint64_t y) {
@@ -60,6 +69,21 @@ bool Holds420(const LImageBuffer* yp, const LImageBuffer* cb, const LImageBuffer
               std::uint64_t height) {
     std::uint64_t cw = (width + 1) / 2, ch = (height + 1) / 2;
     return Holds(yp, width, height, 1) && Holds(cb, cw, ch, 1) && Holds(cr, cw, ch, 1);
+}
+
+// One row of luma from pixels whose channels sit at fixed byte positions
+// (one word load per pixel keeps the loop free of byte gathers).
+template <int R, int G, int B>
+inline void LumaRow(const std::uint8_t* in, std::uint8_t* luma, std::uint64_t width, const LARGBToYpCbCrConversion& k,
+                    std::int32_t offset) {
+    for (std::uint64_t x = 0; x < width; ++x) {
+        std::uint32_t word;
+        std::memcpy(&word, in + 4 * x, 4);
+        std::int32_t r = std::int32_t(word >> (8 * R) & 255), g = std::int32_t(word >> (8 * G) & 255),
+                     b = std::int32_t(word >> (8 * B) & 255);
+        std::int32_t value = (k.rYp * r + k.gYp * g + k.bYp * b + offset) >> 16;
+        luma[x] = std::uint8_t(std::min(std::max(value, k.ypMin), k.ypMax));
+    }
 }
 
 }  // namespace
@@ -185,6 +209,7 @@ long LImageGenerateARGBToYpCbCr(const LARGBToYpCbCrMatrix* matrix, const LYpCbCr
     return kLImageNoError;
 }
 
+TESSARY_VECTOR_CLONES
 long LImageConvert420ToARGB8888(const LImageBuffer* yp, const LImageBuffer* cb, const LImageBuffer* cr,
                                 const LImageBuffer* destination, const LYpCbCrToARGBConversion* k,
                                 const std::uint8_t map[4], std::uint8_t alpha, std::uint32_t flags) {
@@ -193,46 +218,50 @@ long LImageConvert420ToARGB8888(const LImageBuffer* yp, const LImageBuffer* cb, 
     if (!SameSize(yp, destination) || !Holds420(yp, cb, cr, yp->width, yp->height) ||
         !Holds(destination, yp->width, yp->height, 4))
         return kLImageBufferSizeMismatch;
-    const std::uint64_t width = yp->width, height = yp->height, chromaWidth = (width + 1) / 2;
-    std::vector<std::int32_t> red(chromaWidth), green(chromaWidth), blue(chromaWidth);
+    const std::uint64_t width = yp->width, height = yp->height;
+    // The chroma terms of a row pair, spread to every pixel they serve (the
+    // rounding half folded in), so the row loop is one pass of plain
+    // arithmetic the compiler can vectorise.
+    std::vector<std::int32_t> red(width), green(width), blue(width);
     const bool bgra = pos[3] == 0 && pos[2] == 1 && pos[1] == 2 && pos[0] == 3;
+    const std::int32_t ky = k->y, yBias = k->ypBias;
     for (std::uint64_t y = 0; y < height; ++y) {
         if (y % 2 == 0) {
-            // The chroma terms of this row pair, once per sample; the rounding
-            // half is folded in.
             const std::uint8_t* cbRow = Row(cb, y / 2);
             const std::uint8_t* crRow = Row(cr, y / 2);
-            for (std::uint64_t i = 0; i < chromaWidth; ++i) {
-                int u = cbRow[i] - k->cbCrBias, v = crRow[i] - k->cbCrBias;
-                red[i] = k->crR * v + 32768;
-                green[i] = k->crG * v + k->cbG * u + 32768;
-                blue[i] = k->cbB * u + 32768;
+            for (std::uint64_t x = 0; x < width; ++x) {
+                int u = cbRow[x / 2] - k->cbCrBias, v = crRow[x / 2] - k->cbCrBias;
+                red[x] = k->crR * v + 32768;
+                green[x] = k->crG * v + k->cbG * u + 32768;
+                blue[x] = k->cbB * u + 32768;
             }
         }
         const std::uint8_t* luma = Row(yp, y);
         std::uint8_t* out = Row(destination, y);
-        for (std::uint64_t x = 0; x < width; ++x) {
-            std::int32_t l = k->y * (luma[x] - k->ypBias);
-            std::uint64_t i = x / 2;
-            std::uint8_t r = Clamp255((l + red[i]) >> 16);
-            std::uint8_t g = Clamp255((l + green[i]) >> 16);
-            std::uint8_t b = Clamp255((l + blue[i]) >> 16);
-            if (bgra) {
-                std::uint32_t word = std::uint32_t(b) | std::uint32_t(g) << 8 | std::uint32_t(r) << 16 |
-                                     std::uint32_t(alpha) << 24;
+        if (bgra) {
+            const std::uint32_t a = std::uint32_t(alpha) << 24;
+            for (std::uint64_t x = 0; x < width; ++x) {
+                std::int32_t l = ky * (luma[x] - yBias);
+                std::uint32_t r = Clamp255((l + red[x]) >> 16), g = Clamp255((l + green[x]) >> 16),
+                              b = Clamp255((l + blue[x]) >> 16);
+                std::uint32_t word = b | g << 8 | r << 16 | a;
                 std::memcpy(out + 4 * x, &word, 4);
-            } else {
-                std::uint8_t* p = out + 4 * x;
-                p[pos[0]] = alpha;
-                p[pos[1]] = r;
-                p[pos[2]] = g;
-                p[pos[3]] = b;
             }
+            continue;
+        }
+        for (std::uint64_t x = 0; x < width; ++x) {
+            std::int32_t l = ky * (luma[x] - yBias);
+            std::uint8_t* p = out + 4 * x;
+            p[pos[0]] = alpha;
+            p[pos[1]] = Clamp255((l + red[x]) >> 16);
+            p[pos[2]] = Clamp255((l + green[x]) >> 16);
+            p[pos[3]] = Clamp255((l + blue[x]) >> 16);
         }
     }
     return kLImageNoError;
 }
 
+TESSARY_VECTOR_CLONES
 long LImageConvertARGB8888To420(const LImageBuffer* source, const LImageBuffer* yp, const LImageBuffer* cb,
                                 const LImageBuffer* cr, const LARGBToYpCbCrConversion* k, const std::uint8_t map[4],
                                 std::uint32_t flags) {
@@ -241,45 +270,65 @@ long LImageConvertARGB8888To420(const LImageBuffer* source, const LImageBuffer* 
     if (!SameSize(source, yp) || !Holds(source, source->width, source->height, 4) ||
         !Holds420(yp, cb, cr, source->width, source->height))
         return kLImageBufferSizeMismatch;
-    const std::uint64_t width = source->width, height = source->height;
+    const std::uint64_t width = source->width, height = source->height, chromaWidth = (width + 1) / 2;
     const int pr = pos[1], pg = pos[2], pb = pos[3];
     const std::int32_t yOffset = (k->ypBias << 16) + 32768;
-    auto luma = [&](const std::uint8_t* p) {
-        return std::uint8_t(Clamp((k->rYp * p[pr] + k->gYp * p[pg] + k->bYp * p[pb] + yOffset) >> 16, k->ypMin,
-                                  k->ypMax));
-    };
-    for (std::uint64_t y = 0; y < height; y += 2) {
-        const bool pairOfRows = y + 1 < height;
-        const std::uint8_t* top = Row(source, y);
-        const std::uint8_t* bottom = pairOfRows ? Row(source, y + 1) : nullptr;
-        std::uint8_t* yTop = Row(yp, y);
-        std::uint8_t* yBottom = pairOfRows ? Row(yp, y + 1) : nullptr;
+    // Channel sums of each 2 x 2 block (fewer pixels at an odd edge).
+    std::vector<std::int32_t> sumR(chromaWidth), sumG(chromaWidth), sumB(chromaWidth), count(chromaWidth);
+    for (std::uint64_t y = 0; y < height; ++y) {
+        const std::uint8_t* in = Row(source, y);
+        std::uint8_t* luma = Row(yp, y);
+        if (pr == 2 && pg == 1 && pb == 0)
+            LumaRow<2, 1, 0>(in, luma, width, *k, yOffset);
+        else
+            for (std::uint64_t x = 0; x < width; ++x) {
+                const std::uint8_t* p = in + 4 * x;
+                std::int32_t value = (k->rYp * p[pr] + k->gYp * p[pg] + k->bYp * p[pb] + yOffset) >> 16;
+                luma[x] = std::uint8_t(std::min(std::max(value, k->ypMin), k->ypMax));
+            }
+        if (y % 2 == 0) {
+            std::fill(sumR.begin(), sumR.end(), 0);
+            std::fill(sumG.begin(), sumG.end(), 0);
+            std::fill(sumB.begin(), sumB.end(), 0);
+            std::fill(count.begin(), count.end(), 0);
+        }
+        const std::uint64_t pairs = width / 2;
+        if (pr == 2 && pg == 1 && pb == 0) {
+            for (std::uint64_t i = 0; i < pairs; ++i) {
+                std::uint32_t w[2];
+                std::memcpy(w, in + 8 * i, 8);
+                sumR[i] += std::int32_t((w[0] >> 16 & 255) + (w[1] >> 16 & 255));
+                sumG[i] += std::int32_t((w[0] >> 8 & 255) + (w[1] >> 8 & 255));
+                sumB[i] += std::int32_t((w[0] & 255) + (w[1] & 255));
+                count[i] += 2;
+            }
+        } else {
+            for (std::uint64_t i = 0; i < pairs; ++i) {
+                const std::uint8_t* p = in + 8 * i;
+                sumR[i] += p[pr] + p[4 + pr];
+                sumG[i] += p[pg] + p[4 + pg];
+                sumB[i] += p[pb] + p[4 + pb];
+                count[i] += 2;
+            }
+        }
+        if (width % 2) {
+            const std::uint8_t* p = in + 4 * (width - 1);
+            sumR[pairs] += p[pr];
+            sumG[pairs] += p[pg];
+            sumB[pairs] += p[pb];
+            count[pairs] += 1;
+        }
+        if (y % 2 == 0 && y + 1 < height) continue;
+        // The mean of 1, 2 or 4 pixels: 16 fraction bits plus 0, 1 or 2.
         std::uint8_t* cbRow = Row(cb, y / 2);
         std::uint8_t* crRow = Row(cr, y / 2);
-        for (std::uint64_t x = 0; x < width; x += 2) {
-            const bool pairOfColumns = x + 1 < width;
-            int sumR = 0, sumG = 0, sumB = 0, count = 0;
-            auto take = [&](const std::uint8_t* row, std::uint8_t* lumaRow, std::uint64_t column) {
-                const std::uint8_t* p = row + 4 * column;
-                lumaRow[column] = luma(p);
-                sumR += p[pr];
-                sumG += p[pg];
-                sumB += p[pb];
-                ++count;
-            };
-            take(top, yTop, x);
-            if (pairOfColumns) take(top, yTop, x + 1);
-            if (pairOfRows) {
-                take(bottom, yBottom, x);
-                if (pairOfColumns) take(bottom, yBottom, x + 1);
-            }
-            // The mean of 1, 2 or 4 pixels: 16 fraction bits plus 0, 1 or 2.
-            int shift = 16 + (count == 4 ? 2 : count == 2 ? 1 : 0);
+        for (std::uint64_t i = 0; i < chromaWidth; ++i) {
+            int shift = 16 + (count[i] == 4 ? 2 : count[i] == 2 ? 1 : 0);
             std::int32_t offset = (k->cbCrBias << shift) + (1 << (shift - 1));
-            cbRow[x / 2] = std::uint8_t(
-                Clamp((k->rCb * sumR + k->gCb * sumG + k->bCb * sumB + offset) >> shift, k->cbCrMin, k->cbCrMax));
-            crRow[x / 2] = std::uint8_t(
-                Clamp((k->rCr * sumR + k->gCr * sumG + k->bCr * sumB + offset) >> shift, k->cbCrMin, k->cbCrMax));
+            std::int32_t u = (k->rCb * sumR[i] + k->gCb * sumG[i] + k->bCb * sumB[i] + offset) >> shift;
+            std::int32_t v = (k->rCr * sumR[i] + k->gCr * sumG[i] + k->bCr * sumB[i] + offset) >> shift;
+            cbRow[i] = std::uint8_t(std::min(std::max(u, k->cbCrMin), k->cbCrMax));
+            crRow[i] = std::uint8_t(std::min(std::max(v, k->cbCrMin), k->cbCrMax));
         }
     }
     return kLImageNoError;

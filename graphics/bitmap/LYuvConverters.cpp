@@ -3,6 +3,7 @@
 // for J420).
 #include <array>
 #include <cstring>
+#include <type_traits>
 
 #include "graphics/bitmap/LBitmap.h"
 #include "graphics/bitmap/LBitmapConverters.h"
@@ -29,43 +30,63 @@ constexpr unsigned Widen5(unsigned v) { return (v << 3) | (v >> 2); }
 constexpr unsigned Widen6(unsigned v) { return (v << 2) | (v >> 4); }
 
 // An RGB pixel of a packed format, 16-bit channels widened from their own bits.
-Rgb ReadRgb(std::uint32_t format, const std::uint8_t* p) {
+template <std::uint32_t F>
+inline Rgb ReadRgbOf(const std::uint8_t* p) {
     unsigned w = unsigned(p[0]) | unsigned(p[1]) << 8;
-    switch (format) {
-        case LPixelFormat::BGRA32:
-        case LPixelFormat::BGR24:
-            return {p[2], p[1], p[0]};
-        case LPixelFormat::RGBA32:
-        case LPixelFormat::RGB24:
-            return {p[0], p[1], p[2]};
-        case LPixelFormat::RGB565:
-            return {int(Widen5(w >> 11)), int(Widen6((w >> 5) & 63)), int(Widen5(w & 31))};
-        default:  // ARGB1555, RGB555
-            return {int(Widen5((w >> 10) & 31)), int(Widen5((w >> 5) & 31)), int(Widen5(w & 31))};
+    if constexpr (F == LPixelFormat::BGRA32 || F == LPixelFormat::BGR24) return {p[2], p[1], p[0]};
+    if constexpr (F == LPixelFormat::RGBA32 || F == LPixelFormat::RGB24) return {p[0], p[1], p[2]};
+    if constexpr (F == LPixelFormat::RGB565)
+        return {int(Widen5(w >> 11)), int(Widen6((w >> 5) & 63)), int(Widen5(w & 31))};
+    if constexpr (F == LPixelFormat::ARGB1555 || F == LPixelFormat::RGB555)
+        return {int(Widen5((w >> 10) & 31)), int(Widen5((w >> 5) & 31)), int(Widen5(w & 31))};
+}
+
+template <std::uint32_t F>
+inline void WriteRgbOf(std::uint8_t* p, int r, int g, int b) {
+    if constexpr (F == LPixelFormat::BGRA32 || F == LPixelFormat::BGR24) {
+        p[0] = std::uint8_t(b), p[1] = std::uint8_t(g), p[2] = std::uint8_t(r);
+        if constexpr (F == LPixelFormat::BGRA32) p[3] = 255;
+    } else if constexpr (F == LPixelFormat::RGB565) {
+        unsigned w = unsigned(r & 248) << 8 | unsigned(g & 252) << 3 | unsigned(b) >> 3;
+        p[0] = std::uint8_t(w), p[1] = std::uint8_t(w >> 8);
+    } else if constexpr (F == LPixelFormat::ARGB1555 || F == LPixelFormat::RGB555) {
+        // RGB555 leaves bit 15 of the destination pixel as it was.
+        unsigned flag = F == LPixelFormat::ARGB1555 ? 0x8000u : (p[1] & 0x80u) << 8;
+        unsigned w = flag | unsigned(r & 248) << 7 | unsigned(g & 248) << 2 | unsigned(b) >> 3;
+        p[0] = std::uint8_t(w), p[1] = std::uint8_t(w >> 8);
     }
 }
 
-void WriteRgb(std::uint32_t format, std::uint8_t* p, int r, int g, int b) {
+// Calls body with the format as a compile-time constant (packed RGB formats).
+template <typename Body>
+bool WithRgbFormat(std::uint32_t format, Body body) {
+    using C = std::uint32_t;
     switch (format) {
-        case LPixelFormat::BGRA32:
-            p[3] = 255;
-            [[fallthrough]];
-        case LPixelFormat::BGR24:
-            p[0] = std::uint8_t(b), p[1] = std::uint8_t(g), p[2] = std::uint8_t(r);
-            break;
-        case LPixelFormat::RGB565: {
-            unsigned w = unsigned(r & 248) << 8 | unsigned(g & 252) << 3 | unsigned(b) >> 3;
-            p[0] = std::uint8_t(w), p[1] = std::uint8_t(w >> 8);
-            break;
-        }
-        case LPixelFormat::ARGB1555:
-        case LPixelFormat::RGB555: {
-            unsigned flag = format == LPixelFormat::ARGB1555 ? 0x8000u : (p[1] & 0x80u) << 8;
-            unsigned w = flag | unsigned(r & 248) << 7 | unsigned(g & 248) << 2 | unsigned(b) >> 3;
-            p[0] = std::uint8_t(w), p[1] = std::uint8_t(w >> 8);
-            break;
-        }
+        case 0: return body(std::integral_constant<C, 0>());
+        case 1: return body(std::integral_constant<C, 1>());
+        case 2: return body(std::integral_constant<C, 2>());
+        case 3: return body(std::integral_constant<C, 3>());
+        case 4: return body(std::integral_constant<C, 4>());
+        case 5: return body(std::integral_constant<C, 5>());
+        case 6: return body(std::integral_constant<C, 6>());
+        default: return false;
     }
+}
+
+Rgb ReadRgb(std::uint32_t format, const std::uint8_t* p) {
+    Rgb c{};
+    WithRgbFormat(format, [&](auto f) {
+        c = ReadRgbOf<f.value>(p);
+        return true;
+    });
+    return c;
+}
+
+void WriteRgb(std::uint32_t format, std::uint8_t* p, int r, int g, int b) {
+    WithRgbFormat(format, [&](auto f) {
+        WriteRgbOf<f.value>(p, r, g, b);
+        return true;
+    });
 }
 
 int VideoY(Rgb c) { return (263 * c.r + 516 * c.g + 100 * c.b + 16896) >> 10; }
@@ -115,19 +136,19 @@ struct PlanarRows {
 
 }  // namespace
 
-bool LConvertRgbToYuv420(LBitmap& destination, LBitmap& source) {
-    if (!SameSize(destination, source) || !LPixelFormatIsPackedRgb(source.format) ||
-        !LPixelFormatIsPlanar(destination.format))
-        return false;
-    if (source.format == LPixelFormat::BGRA32 && LConvertBgraToYuv420WithVImage(destination, source)) return true;
-    const bool full = destination.format == LPixelFormat::J420;
-    const std::uint32_t format = source.format;
-    const int step = LPixelFormatStep(format);
+namespace {
+
+// Packed RGB of format F into I420 (video range) or J420 (full range), rows
+// in pairs: four-pixel chroma sums, two at an odd last column or row, one at
+// an odd corner.
+template <std::uint32_t F, bool Full>
+bool RgbToYuv420(LBitmap& destination, LBitmap& source) {
+    constexpr int step = LPixelFormatStep(F);
     const std::int64_t width = source.width;
     LBitmapRowRange from = source.GetSourceRows();
     PlanarRows to(destination);
     if (!from.HasRow() || !to.Complete()) return false;
-    auto luma = [&](Rgb c) { return std::uint8_t(full ? FullY(c) : VideoY(c)); };
+    auto luma = [](Rgb c) { return std::uint8_t(Full ? FullY(c) : VideoY(c)); };
     while (from.HasRow() && to.Complete()) {
         const std::uint8_t* top = from.current;
         std::uint8_t* yTop = to.y.current;
@@ -138,26 +159,26 @@ bool LConvertRgbToYuv420(LBitmap& destination, LBitmap& source) {
         std::uint8_t* yBottom = pair ? to.y.current : nullptr;
         for (std::int64_t x = 0; x < width; x += 2) {
             const bool twoColumns = x + 1 < width;
-            Rgb a = ReadRgb(format, top + x * step);
+            Rgb a = ReadRgbOf<F>(top + x * step);
             yTop[x] = luma(a);
             Rgb sum = a;
             int n = 1;
             if (twoColumns) {
-                Rgb b = ReadRgb(format, top + (x + 1) * step);
+                Rgb b = ReadRgbOf<F>(top + (x + 1) * step);
                 yTop[x + 1] = luma(b);
                 sum = Add(sum, b), ++n;
             }
             if (pair) {
-                Rgb c = ReadRgb(format, bottom + x * step);
+                Rgb c = ReadRgbOf<F>(bottom + x * step);
                 yBottom[x] = luma(c);
                 sum = Add(sum, c), ++n;
                 if (twoColumns) {
-                    Rgb d = ReadRgb(format, bottom + (x + 1) * step);
+                    Rgb d = ReadRgbOf<F>(bottom + (x + 1) * step);
                     yBottom[x + 1] = luma(d);
                     sum = Add(sum, d), ++n;
                 }
             }
-            Chroma chroma = ChromaOf(sum, n, full);
+            Chroma chroma = ChromaOf(sum, n, Full);
             to.cb.current[x / 2] = chroma.cb;
             to.cr.current[x / 2] = chroma.cr;
         }
@@ -166,6 +187,19 @@ bool LConvertRgbToYuv420(LBitmap& destination, LBitmap& source) {
         to.cr.Next();
     }
     return true;
+}
+
+}  // namespace
+
+bool LConvertRgbToYuv420(LBitmap& destination, LBitmap& source) {
+    if (!SameSize(destination, source) || !LPixelFormatIsPackedRgb(source.format) ||
+        !LPixelFormatIsPlanar(destination.format))
+        return false;
+    if (source.format == LPixelFormat::BGRA32 && LConvertBgraToYuv420WithVImage(destination, source)) return true;
+    const bool full = destination.format == LPixelFormat::J420;
+    return WithRgbFormat(source.format, [&](auto f) {
+        return full ? RgbToYuv420<f.value, true>(destination, source) : RgbToYuv420<f.value, false>(destination, source);
+    });
 }
 
 bool LConvertRgbToYuy2(LBitmap& destination, LBitmap& source) {
@@ -270,6 +304,46 @@ bool LConvertI420ToYuy2(LBitmap& destination, LBitmap& source) {
     return true;
 }
 
+namespace {
+
+// I420 (video range) or J420 (full range) into format F: each chroma sample
+// serves the 2 x 2 block below it, its terms formed once.
+template <std::uint32_t F, bool Full>
+bool Yuv420ToRgb(LBitmap& destination, LBitmap& source) {
+    constexpr int step = LPixelFormatStep(F);
+    const std::int64_t width = source.width;
+    PlanarRows from(source);
+    LBitmapRowRange to = destination.GetTargetRows();
+    if (!from.Complete() || !to.HasRow()) return false;
+    while (from.Complete() && to.HasRow()) {
+        const std::uint8_t* rows[2] = {from.y.current, nullptr};
+        std::uint8_t* outs[2] = {to.current, nullptr};
+        from.y.Next(), to.Next();
+        if (from.y.HasRow() && to.HasRow()) {
+            rows[1] = from.y.current;
+            outs[1] = to.current;
+            from.y.Next(), to.Next();
+        }
+        for (std::int64_t x = 0; x < width; x += 2) {
+            int u = from.cb.current[x / 2] - 128, v = from.cr.current[x / 2] - 128;
+            // R = (Y1 + red) >> 10 and so on, with Y1 = 1192 Y (video) or 1024 Y.
+            const int red = Full ? 1436 * v + 512 : 1634 * v - 18560;
+            const int green = Full ? -731 * v - 352 * u + 512 : -832 * v - 401 * u - 18560;
+            const int blue = Full ? 1815 * u + 512 : 2066 * u - 18560;
+            for (int r = 0; r < 2 && rows[r]; ++r)
+                for (std::int64_t column = x; column < x + 2 && column < width; ++column) {
+                    int y1 = Full ? rows[r][column] * 1024 : 1192 * rows[r][column];
+                    WriteRgbOf<F>(outs[r] + column * step, Clamp((y1 + red) >> 10), Clamp((y1 + green) >> 10),
+                                  Clamp((y1 + blue) >> 10));
+                }
+        }
+        from.cb.Next(), from.cr.Next();
+    }
+    return true;
+}
+
+}  // namespace
+
 bool LConvertYuv420ToRgb(LBitmap& destination, LBitmap& source) {
     if (!SameSize(destination, source) || !LPixelFormatIsPlanar(source.format) ||
         destination.format > LPixelFormat::RGB555)
@@ -277,34 +351,17 @@ bool LConvertYuv420ToRgb(LBitmap& destination, LBitmap& source) {
     if (destination.format == LPixelFormat::BGRA32 && LConvertYuv420ToBgraWithVImage(destination, source))
         return true;
     const bool full = source.format == LPixelFormat::J420;
-    const int step = LPixelFormatStep(destination.format);
-    PlanarRows from(source);
-    LBitmapRowRange to = destination.GetTargetRows();
-    if (!from.Complete() || !to.HasRow()) return false;
-    auto convertRow = [&](std::uint8_t* out, const std::uint8_t* y) {
-        for (std::int64_t x = 0; x < source.width; ++x) {
-            Rgb c = YuvToRgb(y[x], from.cb.current[x / 2], from.cr.current[x / 2], full);
-            WriteRgb(destination.format, out + x * step, c.r, c.g, c.b);
-        }
-    };
-    while (from.Complete() && to.HasRow()) {
-        convertRow(to.current, from.y.current);
-        from.y.Next(), to.Next();
-        if (from.y.HasRow() && to.HasRow()) {
-            convertRow(to.current, from.y.current);
-            from.y.Next(), to.Next();
-        }
-        from.cb.Next(), from.cr.Next();
-    }
-    return true;
+    return WithRgbFormat(destination.format, [&](auto f) {
+        return full ? Yuv420ToRgb<f.value, true>(destination, source) : Yuv420ToRgb<f.value, false>(destination, source);
+    });
 }
 
 namespace {
 
 // Maps every byte of the three planes, over the source's width and chroma
-// width, through two functions (luma and chroma).
-// The table reaches these only with equal sizes; a direct call with other
-// sizes is refused rather than written past the narrower rows.
+// width, through two functions (luma and chroma). The table reaches these
+// only with equal sizes; a direct call with other sizes is refused rather
+// than written past the narrower rows.
 template <typename LumaMap, typename ChromaMap>
 bool MapPlanes(LBitmap& destination, LBitmap& source, LumaMap luma, ChromaMap chroma) {
     if (!SameSize(destination, source) || !LPixelFormatIsPlanar(source.format) ||
