@@ -52,7 +52,8 @@ std::atomic<float> gFontScale{0.0f};
 }  // namespace
 
 QFont LSystemQFont(float pointSize, bool bold, bool italic) {
-    QFont font = QGuiApplication::font();
+    // Without a GUI application (a worker process) Qt's own default font.
+    QFont font = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::font() : QFont();
     font.setUnderline(false);
     font.setStrikeOut(false);
     font.setWeight(bold ? QFont::Bold : QFont::Normal);

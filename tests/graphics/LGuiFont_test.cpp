@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "graphics/LMeasureContext.h"
 #include "graphics/qt/LQtGraphicsHandles.h"
@@ -174,6 +175,18 @@ TEST(TextMeasuring, SizesAndRounding) {
     measure.MeasureText(&accented, &h, "\xC3\xA9" "abc", 2);
     measure.MeasureText(&plain, &h, "\xC3\xA9" "a", 2);
     EXPECT_FLOAT_EQ(accented, plain);
+}
+
+// Measuring may run on another thread and gives the same size there.
+TEST(TextMeasuring, OnAnotherThread) {
+    LPaintContext context;
+    float width = 0, height = 0, otherWidth = 0, otherHeight = 0;
+    context.MeasureText(&width, &height, "Measured elsewhere", {}, {});
+    std::thread worker([&] { context.MeasureText(&otherWidth, &otherHeight, "Measured elsewhere", {}, {}); });
+    worker.join();
+    EXPECT_GT(width, 0.0f);
+    EXPECT_FLOAT_EQ(otherWidth, width);
+    EXPECT_FLOAT_EQ(otherHeight, height);
 }
 
 // Lines that do not fit are shortened: at a character, at a word, or ending

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "foundation/system/LSystemVersion.h"
@@ -110,7 +111,9 @@ TEST(GuiImage, CursorHotSpot) {
     };
     int index = 0;
     for (const Case& c : cases) {
-        std::string path = dir / ("c" + std::to_string(index++) + ".cur");
+        std::string name = std::to_string(index++);
+        name += ".cur";
+        std::string path = dir / name;
         ASSERT_TRUE(WriteFile(path, c.bytes));
         int x = -1, y = -1;
         EXPECT_EQ(LReadCursorHotSpot(path.c_str(), &x, &y), c.read) << index;
@@ -152,14 +155,17 @@ TEST(GuiImage, FileIcons) {
     }
 }
 
-// The icon theme's folders on disk are looked at for the type's icon name.
+// The icon theme's folders on disk are looked at for the type's icon name,
+// ours first (the system's data folders stay behind it for the MIME types).
 TEST(GuiImage, FileIconFromTheIconTheme) {
     ScopedTempDir data;
-    MakeFolders(data / "icons/hicolor/32x32/mimetypes");
-    QImage themed(32, 32, QImage::Format_ARGB32);
+    MakeFolders(data / "icons/hicolor/16x16/mimetypes");
+    QImage themed(16, 16, QImage::Format_ARGB32);
     themed.fill(QColor(1, 2, 3));
-    ASSERT_TRUE(themed.save(QString::fromStdString(data / "icons/hicolor/32x32/mimetypes/application-pdf.png")));
-    tessary::test::ScopedEnv env("XDG_DATA_DIRS", data.path().c_str());
+    ASSERT_TRUE(themed.save(QString::fromStdString(data / "icons/hicolor/16x16/mimetypes/application-pdf.png")));
+    const char* system = std::getenv("XDG_DATA_DIRS");
+    std::string dirs = data.path() + ":" + (system && *system ? system : "/usr/local/share:/usr/share");
+    tessary::test::ScopedEnv env("XDG_DATA_DIRS", dirs.c_str());
     LGuiIcon icon;
     ASSERT_TRUE(icon.LoadForFile("/nowhere/report.pdf"));
     EXPECT_EQ(ColorOf(icon.image), QColor(1, 2, 3));

@@ -41,7 +41,9 @@ TEST(GuiPath, SetPointsKeepsWhatTheKindTakes) {
         LGuiPathElement element(c.kind);
         EXPECT_EQ(element.SetPoints(points, c.given), c.answer);
         EXPECT_EQ(element.pointCount, c.kept);
-        if (c.kept) EXPECT_EQ(element.points[2 * c.kept - 1], points[2 * c.kept - 1]);
+        if (c.kept) {
+            EXPECT_EQ(element.points[2 * c.kept - 1], points[2 * c.kept - 1]);
+        }
     }
     LGuiPathElement none(kLPathPolyline);
     EXPECT_FALSE(none.SetPoints(nullptr, 3));

@@ -66,15 +66,14 @@ TEST(BitmapLayout, CreateLikeKeepsMemoryUpToTwiceTheNeed) {
 
     bitmap.CreateLike(LBitmap(LPixelFormat::BGRA32, 10, 5), 0, 0, 0);  // needs 200: exactly half
     EXPECT_EQ(bitmap.data, block);
+    EXPECT_EQ(bitmap.data->capacity, 400u);
     EXPECT_EQ(bitmap.height, 5);
 
     LBitmap large;
     Allocate(large, LPixelFormat::BGRA32, 10, 10);
-    LBitmapData* largeBlock = large.data;
     large.CreateLike(LBitmap(LPixelFormat::BGRA32, 10, 4), 0, 0, 0);  // 400 is 2.5 times 160
-    EXPECT_NE(large.data, nullptr);
-    EXPECT_NE(large.data, largeBlock);
-    EXPECT_EQ(large.data->capacity, 160u);
+    ASSERT_NE(large.data, nullptr);
+    EXPECT_EQ(large.data->capacity, 160u);  // a new block of the size needed
 }
 
 TEST(BitmapLayout, AlignedStridesAndPixelMemory) {
