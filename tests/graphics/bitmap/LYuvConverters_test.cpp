@@ -100,6 +100,12 @@ TEST(YuvConverters, RangeConversions) {
         EXPECT_EQ(*At(destination, 1, 1, 1), c.chromaOut);
         EXPECT_EQ(*At(destination, 2, 0, 1), c.chromaOut);
     }
+    // Called directly with a narrower destination, nothing is written past its rows.
+    LBitmap wide, narrow;
+    Allocate(wide, LPixelFormat::I420, 8, 2);
+    Allocate(narrow, LPixelFormat::J420, 2, 2);
+    EXPECT_FALSE(LConvertI420ToJ420(narrow, wide));
+    EXPECT_FALSE(LConvertJ420ToI420(wide, narrow));
 }
 
 // A 3 x 3 picture: the top-left chroma sample comes from four pixels, the
