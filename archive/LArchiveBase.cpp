@@ -16,12 +16,6 @@
 #include "foundation/files/LReplacementFile.h"
 #include "foundation/files/LStandardFolders.h"
 
-int LArchiveResultFromTaskCode(int taskCode) {
-    if (taskCode == kWorkerDone) return kArchiveDone;
-    if (taskCode == kWorkerCancelled) return kArchiveCancelled;
-    return kArchiveFailed;
-}
-
 namespace {
 
 // True when the path, with every link resolved, lies strictly inside the
@@ -149,10 +143,10 @@ void LArchiveBase::SetCompressionLevel(char) {}
 bool LArchiveBase::GetItemPropertiesText(const char*, LString&) { return false; }
 bool LArchiveBase::ContainsEntry(const char*) { return false; }
 bool LArchiveBase::FindEntryInDirectory(LZipDirectory*, const char*) { return false; }
-int LArchiveBase::AddPassword(LWaitable*, const char*) { return 0; }
-int LArchiveBase::RemovePassword(LWaitable*, const char*) { return 0; }
-int LArchiveBase::AddPasswordSilently(const char*) { return 0; }
-int LArchiveBase::RemovePasswordSilently(const char*) { return 0; }
+LArchiveResult LArchiveBase::AddPassword(LWaitable*, const char*) { return LArchiveResult::Failed; }
+LArchiveResult LArchiveBase::RemovePassword(LWaitable*, const char*) { return LArchiveResult::Failed; }
+LArchiveResult LArchiveBase::AddPasswordSilently(const char*) { return LArchiveResult::Failed; }
+LArchiveResult LArchiveBase::RemovePasswordSilently(const char*) { return LArchiveResult::Failed; }
 
 bool LArchiveBase::SetArchivePath(const char* newPath) {
     LShortString newPathText;

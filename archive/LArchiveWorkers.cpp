@@ -56,9 +56,10 @@ std::string JoinInside(std::string folder, const std::string& part) {
     return folder + "/" + rest;
 }
 
-// The path-length check of the add worker: 0 go on, 1 stop (the user was
-// told, or declined to go on). `passing` receives the sources that pass.
-int CheckPathLengths(LAddFilesRequest& request, std::vector<const char*>& passing) {
+// The path-length check of the add worker: true to go on, false to stop (the
+// user was told, or declined to go on). `passing` receives the sources that
+// pass.
+bool CheckPathLengths(LAddFilesRequest& request, std::vector<const char*>& passing) {
     const LStringList& sources = *request.sources;
     std::uint64_t failures = 0;
     std::string firstFailing;
@@ -74,12 +75,12 @@ int CheckPathLengths(LAddFilesRequest& request, std::vector<const char*>& passin
             firstFailing.assign(source, LUtf8ByteCount(source, kNamedSourceLength));
         }
     }
-    if (failures == 0) return 0;
+    if (failures == 0) return true;
     if (passing.empty()) {
         LMessageBoxParams box;
         box.Init(nullptr, failures == 1 ? kOneTooLongText : kAllTooLongText, kTooLongTitle);
         LMessageBox(box);
-        return 1;
+        return false;
     }
     LString description;
     if (failures == 1)
@@ -88,7 +89,7 @@ int CheckPathLengths(LAddFilesRequest& request, std::vector<const char*>& passin
         description.Format("%d Files", static_cast<int>(failures));
     LString text;
     text.Format(kSomeTooLongText, description.c_str());
-    return LMessageBoxAsk(nullptr, text.c_str(), kTooLongTitle, "Continue", "Cancel") ? 0 : 1;
+    return LMessageBoxAsk(nullptr, text.c_str(), kTooLongTitle, "Continue", "Cancel");
 }
 
 // The folder inside the archive that a source goes to.
@@ -131,12 +132,12 @@ void LFreeFileScanList(LFileScanRecord*& head) {
     }
 }
 
-int LAddFilesWorker(LWaitable& task, LAddFilesRequest& request) {
+LTaskResult LAddFilesWorker(LWaitable& task, LAddFilesRequest& request) {
     SleepBracket awake;
     task.SetStatusText("Archiving ...", 0);
-    if (request.archive == nullptr || request.sources == nullptr) return 2;
+    if (request.archive == nullptr || request.sources == nullptr) return LTaskResult::Failed;
     std::vector<const char*> passing;
-    if (CheckPathLengths(request, passing) != 0) return 1;
+    if (!CheckPathLengths(request, passing)) return LTaskResult::Cancelled;
 
     std::vector<const LArchiveItem*> added;  // the items of this run, in the folder record's list
     auto reportAdded = [&]() {
@@ -173,9 +174,9 @@ int LAddFilesWorker(LWaitable& task, LAddFilesRequest& request) {
             delete item;
             if (task.IsSignalled()) {
                 reportAdded();
-                return 1;
+                return LTaskResult::Cancelled;
             }
-            return 2;
+            return LTaskResult::Failed;
         }
         auto* record = new LFileScanRecord();
         record->path.Set(source);
@@ -185,16 +186,16 @@ int LAddFilesWorker(LWaitable& task, LAddFilesRequest& request) {
         added.push_back(record->item);
         if (task.IsSignalled()) {
             reportAdded();
-            return 1;
+            return LTaskResult::Cancelled;
         }
     }
     if (request.batchArchive && request.sources->count >= 2) {
-        if (task.IsSignalled()) return 1;
+        if (task.IsSignalled()) return LTaskResult::Cancelled;
         if (!request.archive->AddFiles(&task, request.sources, 0, request.baseFolder.c_str(),
                                        request.destinationFolder.c_str()))
-            return task.IsSignalled() ? 1 : 2;
+            return task.IsSignalled() ? LTaskResult::Cancelled : LTaskResult::Failed;
     }
-    return 0;
+    return LTaskResult::Done;
 }
 
 namespace {
@@ -267,19 +268,20 @@ struct FolderScan {
 
 }  // namespace
 
-int LAddFolderStructureWorker(LWaitable& task, LAddFolderStructureRequest& request) {
+LTaskResult LAddFolderStructureWorker(LWaitable& task, LAddFolderStructureRequest& request) {
     SleepBracket awake;
     task.SetStatusText("Analyzing file structure ...", 0);
     LFreeFileScanList(request.scanList);
-    if (request.archive == nullptr) return 2;
+    if (request.archive == nullptr) return LTaskResult::Failed;
     FolderScan scan{task, request, request.folder.c_str()};
     struct stat st;
-    if (stat(request.folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || !scan.Scan(scan.root, "", 0)) return 2;
-    if (scan.cancelled) return 1;
+    if (stat(request.folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || !scan.Scan(scan.root, "", 0))
+        return LTaskResult::Failed;
+    if (scan.cancelled) return LTaskResult::Cancelled;
 
     task.SetStatusText("Building archive ...", 0);
     task.SetProgress(0.1);
-    if (task.IsSignalled()) return 1;
+    if (task.IsSignalled()) return LTaskResult::Cancelled;
     LStringList files;
     for (const LFileScanRecord* record = request.scanList; record != nullptr; record = record->next) {
         LShortString name;
@@ -289,36 +291,37 @@ int LAddFolderStructureWorker(LWaitable& task, LAddFolderStructureRequest& reque
         if (request.includeFile && !request.includeFile(record->path.c_str())) continue;
         files.Add(record->path.c_str());
     }
-    if (task.IsSignalled()) return 1;
+    if (task.IsSignalled()) return LTaskResult::Cancelled;
     bool ok = request.archive->AddFiles(&task, &files, static_cast<int>(request.sizeEstimate),
                                         request.basePath.c_str(), request.targetFolder.c_str());
-    if (task.IsSignalled()) return 1;
-    return ok ? 0 : 2;
+    if (task.IsSignalled()) return LTaskResult::Cancelled;
+    return ok ? LTaskResult::Done : LTaskResult::Failed;
 }
 
-int LDeleteItemsWorker(LWaitable& task, LDeleteItemsRequest& request) {
+LTaskResult LDeleteItemsWorker(LWaitable& task, LDeleteItemsRequest& request) {
     SleepBracket awake;
-    if (request.archive == nullptr) return 2;
+    if (request.archive == nullptr) return LTaskResult::Failed;
     bool ok = request.archive->DeleteItems(&task, request.archive->path.c_str(), request.items);
     request.archive->RefreshModificationTime();
-    if (ok) return 0;
-    return task.IsSignalled() ? 1 : 2;
+    if (ok) return LTaskResult::Done;
+    return task.IsSignalled() ? LTaskResult::Cancelled : LTaskResult::Failed;
 }
 
-int LBackupAndMoveWorker(LWaitable& task, LBackupAndMoveRequest& request) {
+LTaskResult LBackupAndMoveWorker(LWaitable& task, LBackupAndMoveRequest& request) {
     SleepBracket awake;
     task.SetStatusText("Preparing Backup Information ...", 0);
     LArchiveBase* archive = request.archive;
     const char* archivePath = request.archivePath.c_str();
     struct stat original;
-    if (archive == nullptr || archive->temporaryFolder.IsEmpty() || stat(archivePath, &original) != 0) return 2;
+    if (archive == nullptr || archive->temporaryFolder.IsEmpty() || stat(archivePath, &original) != 0)
+        return LTaskResult::Failed;
     LShortString backup;
-    if (!PathJoin(backup, archive->temporaryFolder.c_str(), "qxtempXXXXXX.zip")) return 2;
+    if (!PathJoin(backup, archive->temporaryFolder.c_str(), "qxtempXXXXXX.zip")) return LTaskResult::Failed;
     int fd = mkstemps(backup.text, 4);
-    if (fd < 0) return 2;
+    if (fd < 0) return LTaskResult::Failed;
     close(fd);
-    int copied = LCopyFileWithProgress(&task, archivePath, backup.c_str());
-    if (copied != 0) {
+    LTaskResult copied = LCopyFileWithProgress(&task, archivePath, backup.c_str());
+    if (copied != LTaskResult::Done) {
         unlink(backup.c_str());
         return copied;
     }
@@ -326,7 +329,7 @@ int LBackupAndMoveWorker(LWaitable& task, LBackupAndMoveRequest& request) {
     archive->RefreshModificationTime();
     if (moved && !task.IsSignalled()) {
         unlink(backup.c_str());
-        return 0;
+        return LTaskResult::Done;
     }
     // The backup takes the archive's place in one step (or, across file
     // systems, through a copy that replaces it in one step); only then does
@@ -340,17 +343,17 @@ int LBackupAndMoveWorker(LWaitable& task, LBackupAndMoveRequest& request) {
     archive->RefreshModificationTime();
     if (!restored) {
         archive->errorText.Format(kRestoreFailedText, backup.c_str());
-        return 2;
+        return LTaskResult::Failed;
     }
-    return 1;
+    return LTaskResult::Cancelled;
 }
 
-int LCollectPathsWorker(LWaitable& task, LCollectPathsRequest& request) {
+LTaskResult LCollectPathsWorker(LWaitable& task, LCollectPathsRequest& request) {
     SleepBracket awake;
     task.SetStatusText("Analyzing file structure ...", 0);
-    if (request.input == nullptr || request.output == nullptr) return 2;
+    if (request.input == nullptr || request.output == nullptr) return LTaskResult::Failed;
     for (std::uint64_t i = 0; i < request.input->count; ++i) {
-        if (task.IsSignalled()) return 1;
+        if (task.IsSignalled()) return LTaskResult::Cancelled;
         const char* path = (*request.input)[i];
         task.SetStatusText(path, 1);
         request.output->Add(path);
@@ -360,10 +363,10 @@ int LCollectPathsWorker(LWaitable& task, LCollectPathsRequest& request) {
         if (!it.Open(path, "*")) continue;
         do {
             if (it.IsDotEntry()) continue;
-            if (task.IsSignalled()) return 1;
+            if (task.IsSignalled()) return LTaskResult::Cancelled;
             LShortString entry;
             if (PathJoin(entry, path, it.Name())) request.output->Add(entry.c_str());
         } while (it.Next());
     }
-    return 0;
+    return LTaskResult::Done;
 }

@@ -5,12 +5,14 @@ LUnavailableArchive::LUnavailableArchive(const char* formatName) {
     errorText.Format("%s archives are not supported yet.", formatName ? formatName : "These");
 }
 
-int LUnavailableArchive::ExtractFiles(const char*, const char*, const LStringList*, const LExtractOptions&) {
-    return kArchiveFailed;
+LArchiveResult LUnavailableArchive::ExtractFiles(const char*, const char*, const LStringList*, const LExtractOptions&) {
+    return LArchiveResult::Failed;
 }
-int LUnavailableArchive::ExtractAll(const char*, const char*, const LExtractOptions&) { return kArchiveFailed; }
+LArchiveResult LUnavailableArchive::ExtractAll(const char*, const char*, const LExtractOptions&) {
+    return LArchiveResult::Failed;
+}
 bool LUnavailableArchive::HasZipCapabilityA() { return false; }
-int LUnavailableArchive::ReadContents(const char*, void*) { return kArchiveFailed; }
+LArchiveResult LUnavailableArchive::ReadContents(const char*, void*) { return LArchiveResult::Failed; }
 bool LUnavailableArchive::AddFile(LWaitable*, const char*, const char*, LArchiveItem*, int) { return false; }
 bool LUnavailableArchive::AddFileToFolder(const char*, LWaitable*) { return false; }
 bool LUnavailableArchive::AddFolderWithZipTool(const char*, LArchiveItem*) { return false; }

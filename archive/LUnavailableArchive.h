@@ -12,10 +12,10 @@ public:
     // "RAR archives are not supported yet."
     explicit LUnavailableArchive(const char* formatName);
 
-    int ExtractFiles(const char*, const char*, const LStringList*, const LExtractOptions&) override;
-    int ExtractAll(const char*, const char*, const LExtractOptions&) override;
+    LArchiveResult ExtractFiles(const char*, const char*, const LStringList*, const LExtractOptions&) override;
+    LArchiveResult ExtractAll(const char*, const char*, const LExtractOptions&) override;
     bool HasZipCapabilityA() override;
-    int ReadContents(const char*, void*) override;
+    LArchiveResult ReadContents(const char*, void*) override;
     bool AddFile(LWaitable*, const char*, const char*, LArchiveItem*, int) override;
     bool AddFileToFolder(const char*, LWaitable*) override;
     bool AddFolderWithZipTool(const char*, LArchiveItem*) override;

@@ -103,16 +103,16 @@ bool PasswordOpensFirstEntry(const char* archivePath, const char* password) {
 
 // Reads every entry of the decrypted copy with unzip: entries that a wrong
 // password passed zipcloak's check byte come out as garbage and fail their
-// CRC. 0 sound (or no unzip to ask), 1 cancelled, 2 garbage.
-int CheckDecryptedCopy(LWaitable& progress, const char* copy) {
+// CRC. Done when sound (or there is no unzip to ask), Failed for garbage.
+LTaskResult CheckDecryptedCopy(LWaitable& progress, const char* copy) {
     LShortString unzip;
-    if (!ResolveComponentPath("infozip", unzip)) return 0;
+    if (!ResolveComponentPath("infozip", unzip)) return LTaskResult::Done;
     LToolCommand command{unzip.c_str(), "-tqq", copy};
     LToolResult result = LRunTool(command, progress);
-    if (result.end == LToolEnd::Cancelled) return 1;
+    if (result.end == LToolEnd::Cancelled) return LTaskResult::Cancelled;
     const std::string text = result.output + result.errorOutput;
     bool garbage = text.find("bad CRC") != std::string::npos || text.find("invalid compressed data") != std::string::npos;
-    return garbage ? 2 : 0;
+    return garbage ? LTaskResult::Failed : LTaskResult::Done;
 }
 
 bool SameState(const struct stat& a, const struct stat& b) {
@@ -200,29 +200,29 @@ LZipcloakVerdict LZipcloakJudge(const LToolResult& result, bool decrypt, LShortS
     return LZipcloakVerdict::Done;
 }
 
-int LZipArchive::RunZipcloak(LWaitable& progress, const char* toolPassword, bool decrypt) {
+LArchiveResult LZipArchive::RunZipcloak(LWaitable& progress, const char* toolPassword, bool decrypt) {
     errorText.Set("");
     LShortString message;
     if (!LZipcloakAcceptsPassword(toolPassword, message)) {
         errorText = message.c_str();
-        return kArchiveFailed;
+        return LArchiveResult::Failed;
     }
     LShortString tool;
     LString missing;
     if (!LEnsureComponent("zipcloak3x64", tool, owner, &missing)) {
         errorText.Set(missing.view());
-        return kArchiveFailed;
+        return LArchiveResult::Failed;
     }
     auto cancelled = [&]() {
         progress.SetStatusText("Canceling ...", 0);
-        return kArchiveCancelled;
+        return LArchiveResult::Cancelled;
     };
     if (progress.IsSignalled()) return cancelled();
 
     struct stat before;
     if (stat(path.c_str(), &before) != 0 || !S_ISREG(before.st_mode)) {
         errorText.Format("Failed to open \"%s\" for read operations", path.c_str());
-        return kArchiveFailed;
+        return LArchiveResult::Failed;
     }
     PreventSleepBegin(this);
     struct SleepEnd {
@@ -230,13 +230,13 @@ int LZipArchive::RunZipcloak(LWaitable& progress, const char* toolPassword, bool
     } sleepEnd;
     if (decrypt && !PasswordOpensFirstEntry(path.c_str(), toolPassword)) {
         errorText.Set(kWrongPasswordText);
-        return kArchiveFailed;
+        return LArchiveResult::Failed;
     }
 
     StagingFolder staging;
     if (!staging.Create(path.c_str()) || !LCopyFileReplacing(path.c_str(), staging.Copy())) {
         errorText.Format("Failed to write in the folder of \"%s\".", path.c_str());
-        return kArchiveFailed;
+        return LArchiveResult::Failed;
     }
     LToolProcess process;
     {
@@ -246,53 +246,55 @@ int LZipArchive::RunZipcloak(LWaitable& progress, const char* toolPassword, bool
         for (LToolPromptAnswer& rule : command.answers) std::fill(rule.answer.begin(), rule.answer.end(), '\0');
         if (!started) {
             errorText.Set("The zipcloak tool could not be started.");
-            return kArchiveFailed;
+            return LArchiveResult::Failed;
         }
     }
     const LToolResult& result = process.Wait(progress);
     if (result.end == LToolEnd::Cancelled) return cancelled();
     if (result.end == LToolEnd::TimedOut) {
         errorText.Set("The zipcloak tool did not finish in time.");
-        return kArchiveFailed;
+        return LArchiveResult::Failed;
     }
     LZipcloakVerdict verdict = LZipcloakJudge(result, decrypt, message);
     if (verdict != LZipcloakVerdict::Done) {
         errorText = message.c_str();
-        return kArchiveFailed;
+        return LArchiveResult::Failed;
     }
     if (decrypt) {
-        int check = CheckDecryptedCopy(progress, staging.Copy());
-        if (check == 1) return cancelled();
-        if (check == 2) {
+        LTaskResult check = CheckDecryptedCopy(progress, staging.Copy());
+        if (check == LTaskResult::Cancelled) return cancelled();
+        if (check == LTaskResult::Failed) {
             errorText.Set(kWrongPasswordText);
-            return kArchiveFailed;
+            return LArchiveResult::Failed;
         }
     }
     // The archive is replaced only when nobody changed it meanwhile.
     struct stat now;
     if (stat(path.c_str(), &now) != 0 || !SameState(before, now)) {
         errorText.Set("The archive was changed by another program while the password was being changed.");
-        return kArchiveFailed;
+        return LArchiveResult::Failed;
     }
     if (!PrepareReplacement(staging.Copy(), before.st_mode) || rename(staging.Copy(), path.c_str()) != 0) {
         errorText.Format("Failed to write \"%s\".", path.c_str());
-        return kArchiveFailed;
+        return LArchiveResult::Failed;
     }
     hasPassword = !decrypt;
     RefreshModificationTime();
-    return kArchiveDone;
+    return LArchiveResult::Done;
 }
 
-int LZipArchive::AddPassword(LWaitable* progress, const char* newPassword) {
+LArchiveResult LZipArchive::AddPassword(LWaitable* progress, const char* newPassword) {
     LWaitHandler nobody;
     return RunZipcloak(progress ? *progress : nobody, newPassword, false);
 }
 
-int LZipArchive::RemovePassword(LWaitable* progress, const char* oldPassword) {
+LArchiveResult LZipArchive::RemovePassword(LWaitable* progress, const char* oldPassword) {
     LWaitHandler nobody;
     return RunZipcloak(progress ? *progress : nobody, oldPassword, true);
 }
 
-int LZipArchive::AddPasswordSilently(const char* newPassword) { return AddPassword(nullptr, newPassword); }
+LArchiveResult LZipArchive::AddPasswordSilently(const char* newPassword) { return AddPassword(nullptr, newPassword); }
 
-int LZipArchive::RemovePasswordSilently(const char* oldPassword) { return RemovePassword(nullptr, oldPassword); }
+LArchiveResult LZipArchive::RemovePasswordSilently(const char* oldPassword) {
+    return RemovePassword(nullptr, oldPassword);
+}

@@ -183,38 +183,38 @@ struct Span {
 
 }  // namespace
 
-int LZipWriteSplitArchive(LWaitable* progress, const char* sourcePath, const char* folder, const char* title,
-                          std::uint64_t partSize, LShortString& errorText) {
+LTaskResult LZipWriteSplitArchive(LWaitable* progress, const char* sourcePath, const char* folder, const char* title,
+                                  std::uint64_t partSize, LShortString& errorText) {
     errorText.Set("");
     if (progress) progress->SetStatusText("Creating Split Zip...", 0);
     if (partSize < kZipMinimumSplitPartSize || partSize > kZipMaximumSplitPartSize) {
         errorText.Set("The part size must be between 64 KB and 4 GB.");
-        return kWorkerFailed;
+        return LTaskResult::Failed;
     }
     LShortString lastPath;
     if (!lastPath.Format("%s/%s.zip", folder, title)) {
         errorText.Set(kZipSplitOpenForWriteText);
-        return kWorkerFailed;
+        return LTaskResult::Failed;
     }
     std::uint8_t record[kZipEndRecordSize];
     LZipEndInfo end;
     if (!LZipReadEndOfCentralDirectory(sourcePath, record, &end)) {
         errorText.Set(kZipSplitCorruptText);
-        return kWorkerFailed;
+        return LTaskResult::Failed;
     }
     if (end.thisDisk != 0) {
         errorText.Set("The archive is split into parts already.");
-        return kWorkerFailed;
+        return LTaskResult::Failed;
     }
     LZipDirectory directory;
     if (!LZipReadCentralDirectory(directory, sourcePath)) {
         errorText.Set(kZipSplitCorruptText);
-        return kWorkerFailed;
+        return LTaskResult::Failed;
     }
     int fd = LZipOpenArchiveFile(sourcePath, false);
     if (fd < 0) {
         errorText.Format("Failed to open \"%s\" for read operations", sourcePath);
-        return kWorkerFailed;
+        return LTaskResult::Failed;
     }
     struct FdCloser {
         int fd;
@@ -245,7 +245,7 @@ int LZipWriteSplitArchive(LWaitable* progress, const char* sourcePath, const cha
         if (span.start >= directoryStart || !LZipReadRecord(source, position, local) ||
             local.signature != kZipLocalHeaderSignature || position > span.end) {
             errorText.Set(kZipSplitCorruptText);
-            return kWorkerFailed;
+            return LTaskResult::Failed;
         }
         span.headerSize = position - span.start;
     }
@@ -258,11 +258,11 @@ int LZipWriteSplitArchive(LWaitable* progress, const char* sourcePath, const cha
     PartWriter parts(progress, folder, title, partSize, source.Size(), sourceStat);
     auto failed = [&]() {
         errorText.Set(parts.Error());
-        return kWorkerFailed;
+        return LTaskResult::Failed;
     };
     auto cancelled = [&]() {
         errorText.Set(kZipSplitCanceledText);
-        return kWorkerCancelled;
+        return LTaskResult::Cancelled;
     };
     if (!parts.NextPart()) return failed();
     std::uint8_t marker[4];
@@ -281,7 +281,7 @@ int LZipWriteSplitArchive(LWaitable* progress, const char* sourcePath, const cha
             if (at == span.start) want = static_cast<std::size_t>(span.headerSize);
             if (source.ReadAt(at, buffer.get(), want) != want) {
                 errorText.Format("Failed to open \"%s\" for read operations", sourcePath);
-                return kWorkerFailed;
+                return LTaskResult::Failed;
             }
             if (!parts.Write(buffer.get(), want)) return failed();
             at += want;
@@ -302,7 +302,7 @@ int LZipWriteSplitArchive(LWaitable* progress, const char* sourcePath, const cha
         header.clear();
         if (!LZipAppendCentralHeader(header, entry, span->newOffset, span->newDisk)) {
             errorText.Set(kZipSplitCorruptText);
-            return kWorkerFailed;
+            return LTaskResult::Failed;
         }
         std::uint32_t diskBefore = parts.Disk();
         if (!parts.Reserve(header.size())) return failed();
@@ -333,5 +333,5 @@ int LZipWriteSplitArchive(LWaitable* progress, const char* sourcePath, const cha
     if (progress && progress->IsSignalled()) return cancelled();
     if (!parts.Finish(lastPath.c_str())) return failed();
     if (progress) progress->SetProgress(1.0);
-    return kWorkerDone;
+    return LTaskResult::Done;
 }

@@ -445,21 +445,21 @@ bool MinizipAddToArchive(const MinizipOptions& options, const char* archivePath,
     return ok && replacement.Commit();
 }
 
-int MinizipAddEntriesInPlace(const MinizipOptions& options, const char* zipPath,
-                             const std::vector<MinizipAddition>& additions, LWaitable* progress,
-                             const std::function<void(std::size_t)>& onEntry) {
-    if (zipPath == nullptr || !EnsureMinizipApi()) return 2;
+LTaskResult MinizipAddEntriesInPlace(const MinizipOptions& options, const char* zipPath,
+                                     const std::vector<MinizipAddition>& additions, LWaitable* progress,
+                                     const std::function<void(std::size_t)>& onEntry) {
+    if (zipPath == nullptr || !EnsureMinizipApi()) return LTaskResult::Failed;
     MinizipApi& api = TheMinizipApi();
     std::size_t size = 0;
     std::unique_ptr<std::uint8_t[]> buffer = AddBuffer(size);
-    if (!buffer) return 2;
+    if (!buffer) return LTaskResult::Failed;
     bool cancelled = false;
     CancelCheck cancel = [&]() {
         if (progress != nullptr && progress->IsSignalled()) cancelled = true;
         return cancelled;
     };
     zipFile zf = api.zipOpen64(zipPath, APPEND_STATUS_ADDINZIP);
-    if (zf == nullptr) return 2;
+    if (zf == nullptr) return LTaskResult::Failed;
     bool ok = true;
     for (std::size_t i = 0; ok && i < additions.size(); ++i) {
         if (cancel()) break;
@@ -474,8 +474,8 @@ int MinizipAddEntriesInPlace(const MinizipOptions& options, const char* zipPath,
         }
     }
     ok = api.zipClose(zf, nullptr) == ZIP_OK && ok;
-    if (cancelled) return 1;
-    return ok ? 0 : 2;
+    if (cancelled) return LTaskResult::Cancelled;
+    return ok ? LTaskResult::Done : LTaskResult::Failed;
 }
 
 bool MinizipAddFile(const char* archivePath, const char* name, const char* sourceFolder, std::uint8_t flag,
