@@ -50,7 +50,7 @@ bool ShowsWrongPassword(const std::string& errorOutput) {
 
 }  // namespace
 
-L7ZipArchive::L7ZipArchive() {
+L7ZipArchive::L7ZipArchive() : LReadOnlyArchive(kEditingNotAvailableText) {
     editable = true;
     LString message;
     ready = EnsureToolInstalled(toolPath, &message);
@@ -419,64 +419,4 @@ bool L7ZipArchive::TestPassword(const char* candidate, void* ownerView) {
 
 // ---- Queries ----
 
-bool L7ZipArchive::IsEditable() {
-    if (strcasecmp(extension.c_str(), ".zip") == 0) return editable;
-    return strcasecmp(extension.c_str(), ".7z") == 0 || strcasecmp(extension.c_str(), ".tar") == 0 ||
-           strcasecmp(extension.c_str(), ".wim") == 0;
-}
-
-bool L7ZipArchive::SupportsPassword() {
-    if (strcasecmp(extension.c_str(), ".zip") == 0) return editable;
-    return strcasecmp(extension.c_str(), ".7z") == 0;
-}
-
 bool L7ZipArchive::IsZipFormat() { return strcasecmp(extension.c_str(), ".zip") == 0 && editable; }
-
-// ---- Editing comes later ----
-
-void L7ZipArchive::EditingNotAvailable() { errorText = kEditingNotAvailableText; }
-
-bool L7ZipArchive::AddFile(LWaitable*, const char*, const char*, LArchiveItem*, int) {
-    EditingNotAvailable();
-    return false;
-}
-
-bool L7ZipArchive::AddFiles(LWaitable*, const LStringList*, int, const char*, const char*) {
-    EditingNotAvailable();
-    return false;
-}
-
-bool L7ZipArchive::AddFilesWithRename(LWaitable*, const LStringList*, int, const char*, const char*) {
-    EditingNotAvailable();
-    return false;
-}
-
-bool L7ZipArchive::MoveItems(LWaitable*, const char*, LArchiveItem*, LArchiveItem*) {
-    EditingNotAvailable();
-    return false;
-}
-
-bool L7ZipArchive::RenameItem(LWaitable*, const char*, LArchiveItem*, LArchiveItem*) {
-    EditingNotAvailable();
-    return false;
-}
-
-bool L7ZipArchive::DeleteItems(LWaitable*, const char*, LArchiveItem*) {
-    EditingNotAvailable();
-    return false;
-}
-
-bool L7ZipArchive::DeleteFolder(LWaitable*, const char*, LArchiveItem*) {
-    EditingNotAvailable();
-    return false;
-}
-
-LArchiveResult L7ZipArchive::AddPassword(LWaitable*, const char*) {
-    EditingNotAvailable();
-    return LArchiveResult::Failed;
-}
-
-LArchiveResult L7ZipArchive::RemovePassword(LWaitable*, const char*) {
-    EditingNotAvailable();
-    return LArchiveResult::Failed;
-}

@@ -11,21 +11,21 @@
 // there.
 //
 // Editing (adding, moving, renaming, deleting items, adding and removing a
-// password) is not available yet: those operations fail and leave errorText
-// saying so.
+// password) is not built yet: those operations are refused as for a read-only
+// archive, with errorText saying so, and the capability queries answer false.
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "archive/LArchiveBase.h"
+#include "archive/LReadOnlyArchive.h"
 #include "formats/sevenzip/L7ZipExtractJob.h"
 #include "formats/sevenzip/L7ZipListJob.h"
 
 class LWaitable;
 
-class L7ZipArchive : public LArchiveBase {
+class L7ZipArchive : public LReadOnlyArchive {
 public:
     // Looks the tool up: ready is false (and errorText names the missing
     // Debian package) when it is not installed.
@@ -42,31 +42,14 @@ public:
     // entries out).
     LArchiveResult ExtractAll(const char* archivePath, const char* destinationFolder,
                               const LExtractOptions& options) override;
-    bool HasZipCapabilityA() override { return false; }
     // Lists the archive inside "Reading Contents ..." progress tasks: Done,
     // Failed (errorText says why; hasPassword is set when the names are
     // encrypted and no or a wrong password was known) or Cancelled.
     LArchiveResult ReadContents(const char* archivePath, void* ownerView) override;
-    bool AddFile(LWaitable* progress, const char* sourcePath, const char* targetFolder, LArchiveItem* item,
-                 int flags) override;
-    bool AddFiles(LWaitable* progress, const LStringList* sources, int options, const char* basePath,
-                  const char* targetFolder) override;
-    bool AddFilesWithRename(LWaitable* progress, const LStringList* sources, int options, const char* basePath,
-                            const char* targetFolder) override;
-    bool AddFileToFolder(const char*, LWaitable*) override { return false; }
-    bool AddFolderWithZipTool(const char*, LArchiveItem*) override { return false; }
-    bool HasZipCapabilityB() override { return false; }
-    bool MoveItems(LWaitable* progress, const char* archivePath, LArchiveItem* item,
-                   LArchiveItem* destinationFolderItem) override;
-    bool RenameItem(LWaitable* progress, const char* archivePath, LArchiveItem* item,
-                    LArchiveItem* renamedItem) override;
-    bool DeleteItems(LWaitable* progress, const char* archivePath, LArchiveItem* items) override;
-    bool DeleteFolder(LWaitable* progress, const char* archivePath, LArchiveItem* folderItem) override;
     // Extracts the item into the working folder (an existing copy there is
     // kept) and opens it in its default application: 0 opened, 1 not.
     int OpenItem(LArchiveItem* item, void* owner) override;
     bool CleanUpOpenedItem(const char*) override { return true; }
-    bool HasZipCapabilityC() override { return false; }
     // The password check in a "Testing password..." progress task over the
     // owner; a cancel answers false.
     bool TestPassword(const char* password, void* owner) override;
@@ -83,14 +66,8 @@ public:
     // The properties text of the item (a folder's path ends in '/') from the
     // tool's technical listing; false when the tool fails or reports an error.
     bool GetItemPropertiesText(const char* itemPath, LString& text) override;
-    void RevertChanges(LWaitable*, const char*, const char*, LArchiveItem*) override {}
-    LArchiveResult AddPassword(LWaitable* progress, const char* password) override;
-    LArchiveResult RemovePassword(LWaitable* progress, const char* password) override;
-    // ".zip": the editable flag; ".7z", ".tar", ".wim": true; others false.
-    bool IsEditable() override;
     bool HasPassword() override { return hasPassword; }
-    // ".zip": the editable flag; otherwise true for ".7z" only.
-    bool SupportsPassword() override;
+    // A ".zip" that the listing found to be a zip archive.
     bool IsZipFormat() override;
     void SetHasPassword(bool value) override { hasPassword = value; }
     // The parts of a split zip, then the archive itself; empty for other archives.
@@ -143,8 +120,6 @@ private:
     LTaskResult RunListing(L7ZipListJob& job, const char* archivePath, LArchiveItem*& list, void* ownerView);
     // The test run of CheckPassword and TestPassword.
     bool RunPasswordTest(LWaitable& progress, const char* password);
-    // Leaves the "not available yet" text for the main window.
-    void EditingNotAvailable();
     // Deletes the unpacked inner tar and its folder.
     void DropInnerTar();
 

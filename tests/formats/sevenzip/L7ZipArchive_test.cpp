@@ -564,27 +564,21 @@ TEST_F(SevenZipArchive, PropertiesOpenItemAndQueries) {
     EXPECT_EQ(opened.size(), 1u);
     LSetUrlOpener(previous);
 
-    const struct {
-        const char* path;
-        bool editable, password;
-    } queries[] = {
-        {"/a/x.7z", true, true},    {"/a/x.TAR", true, false}, {"/a/x.wim", true, false},
-        {"/a/x.cab", false, false}, {"/a/x.001", false, false},
-    };
-    for (const auto& q : queries) {
+    // Editing is not built yet: no format claims it, and a change is refused
+    // with a text naming the format.
+    for (const char* path : {"/a/x.7z", "/a/x.TAR", "/a/x.wim", "/a/x.cab", "/a/x.001", "/a/x.ZIP"}) {
         L7ZipArchive other;
-        ASSERT_TRUE(other.SetArchivePath(q.path));
-        EXPECT_EQ(other.IsEditable(), q.editable) << q.path;
-        EXPECT_EQ(other.SupportsPassword(), q.password) << q.path;
-        EXPECT_FALSE(other.IsZipFormat());
+        ASSERT_TRUE(other.SetArchivePath(path));
+        EXPECT_FALSE(other.IsEditable() || other.SupportsPassword()) << path;
+        EXPECT_EQ(other.IsZipFormat(), std::string(path) == "/a/x.ZIP") << path;
     }
     L7ZipArchive zip;
     ASSERT_TRUE(zip.SetArchivePath("/a/x.ZIP"));
-    EXPECT_TRUE(zip.IsEditable() && zip.SupportsPassword() && zip.IsZipFormat());
     zip.editable = false;
-    EXPECT_FALSE(zip.IsEditable() || zip.SupportsPassword() || zip.IsZipFormat());
+    EXPECT_FALSE(zip.IsZipFormat());
     EXPECT_FALSE(archive->DeleteItems(nullptr, archive->path.c_str(), archive->items));
     EXPECT_STREQ(archive->errorText.c_str(), "This operation is not available for 7-Zip archives yet.");
+    EXPECT_EQ(archive->AddPassword(nullptr, "pw"), LArchiveResult::Failed);
     EXPECT_STREQ(archive->GetClassName(), "L7ZipArchive");
 }
 
