@@ -13,6 +13,7 @@
 #include "foundation/files/LDirectoryIterator.h"
 #include "foundation/files/LFileBasics.h"
 #include "foundation/files/LFileCopy.h"
+#include "foundation/files/LFolderWalker.h"
 #include "foundation/files/LPath.h"
 #include "foundation/interaction/LInteraction.h"
 #include "foundation/power/LSleepPrevention.h"
@@ -213,58 +214,43 @@ bool ExtensionExcluded(const char* path, const LStringList* excluded) {
     return false;
 }
 
-struct FolderScan {
-    LWaitable& task;
-    LAddFolderStructureRequest& request;
-    std::string root;
+// Scans the folder (links are listed, never descended into; the archive
+// itself is left out): each folder, and each file the filter accepts, is
+// pushed at the head of the scan list.
+LTaskResult ScanFolder(LWaitable& task, LAddFolderStructureRequest& request) {
+    LFolderWalkPolicy policy;
+    policy.progress = &task;
+    policy.maxPathBytes = kLShortStringSize - 1;
+    struct stat archiveFile;
+    if (stat(request.archive->path.c_str(), &archiveFile) == 0) policy.exclude = &archiveFile;
+    LFolderWalker walker(policy);
     bool rootShown = false;
-    bool cancelled = false;
-
-    void Push(const std::string& path, const std::string& relative) {
+    auto push = [&](const LFolderWalkEntry& entry) {
         auto* record = new LFileScanRecord();
-        record->path.Set(std::string_view(path));
-        record->relativePath.Set(std::string_view(relative));
-        record->item = new LArchiveItem(path.c_str());
-        std::size_t slash = relative.rfind('/');
-        record->item->folder.Set(std::string_view(relative).substr(0, slash == std::string::npos ? 0 : slash));
+        record->path.Set(std::string_view(entry.path));
+        record->relativePath.Set(std::string_view(entry.relative));
+        record->item = new LArchiveItem(entry.path.c_str());
+        std::size_t slash = entry.relative.rfind('/');
+        record->item->folder.Set(std::string_view(entry.relative).substr(0, slash == std::string::npos ? 0 : slash));
         record->next = request.scanList;
         request.scanList = record;
-    }
-
-    // False when the folder cannot be read or a path does not fit.
-    bool Scan(const std::string& folder, const std::string& relativeFolder, int depth) {
-        if (depth > kLMaxTreeDepth) return false;
-        LDirectoryIteratorAll it;
-        if (!(depth == 0 ? it.Open(folder.c_str(), "*") : it.OpenFolderNoFollow(folder.c_str()))) return depth > 0;
-        do {
-            if (it.IsDotEntry()) continue;
-            if (task.IsSignalled()) {
-                cancelled = true;
-                return true;
+    };
+    walker.onEntry = [&](const LFolderWalkEntry& entry) {
+        if (entry.isFolder) {
+            if (!rootShown) {
+                task.SetStatusText(request.folder.c_str(), 1);
+                rootShown = true;
             }
-            std::string name = it.Name();
-            std::string path = folder + "/" + name;
-            std::string relative = relativeFolder.empty() ? name : relativeFolder + "/" + name;
-            if (path.size() >= kLShortStringSize) return false;
-            struct stat st;
-            if (!it.EntryStatus(&st)) continue;
-            if (S_ISDIR(st.st_mode)) {
-                if (!rootShown) {
-                    task.SetStatusText(root.c_str(), 1);
-                    rootShown = true;
-                }
-                Push(path, relative);
-                if (!Scan(path, relative, depth + 1)) return false;
-                if (cancelled) return true;
-            } else if (!request.includeFile || request.includeFile(path.c_str())) {
-                ++request.fileCount;
-                request.sizeEstimate += (static_cast<std::uint64_t>(st.st_size) >> 20) + 1;
-                Push(path, relative);
-            }
-        } while (it.Next());
-        return true;
-    }
-};
+            push(entry);
+        } else if (!request.includeFile || request.includeFile(entry.path.c_str())) {
+            ++request.fileCount;
+            request.sizeEstimate += (static_cast<std::uint64_t>(entry.status.st_size) >> 20) + 1;
+            push(entry);
+        }
+        return LFolderWalkStep::Continue;
+    };
+    return walker.Walk(request.folder.c_str());
+}
 
 }  // namespace
 
@@ -273,11 +259,8 @@ LTaskResult LAddFolderStructureWorker(LWaitable& task, LAddFolderStructureReques
     task.SetStatusText("Analyzing file structure ...", 0);
     LFreeFileScanList(request.scanList);
     if (request.archive == nullptr) return LTaskResult::Failed;
-    FolderScan scan{task, request, request.folder.c_str()};
-    struct stat st;
-    if (stat(request.folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || !scan.Scan(scan.root, "", 0))
-        return LTaskResult::Failed;
-    if (scan.cancelled) return LTaskResult::Cancelled;
+    const LTaskResult scanned = ScanFolder(task, request);
+    if (scanned != LTaskResult::Done) return scanned;
 
     task.SetStatusText("Building archive ...", 0);
     task.SetProgress(0.1);

@@ -32,7 +32,7 @@
 #include "archive/zip/LZipEntryRewriter.h"
 #include "archive/zip/LZipToolCommand.h"
 #include "archive/zip/MinizipRoutines.h"
-#include "foundation/files/LDirectoryIterator.h"
+#include "foundation/files/LFolderWalker.h"
 #include "foundation/files/LEntryName.h"
 #include "foundation/files/LFileBasics.h"
 #include "foundation/files/LFileRange.h"
@@ -182,35 +182,32 @@ void CollectFile(const std::string& path, const std::string& entry, std::vector<
 // name order; a folder with nothing added below it gets a folder entry.
 // Answers Done, Cancelled or Failed (too deep, or a name that does not fit).
 LTaskResult CollectTree(const std::string& folder, const std::string& entry, std::vector<MinizipAddition>& out,
-                        LWaitable* progress, const struct stat* archive, int depth) {
-    if (depth > kLMaxTreeDepth) return LTaskResult::Failed;
-    if (progress != nullptr && progress->IsSignalled()) return LTaskResult::Cancelled;
-    std::vector<std::pair<std::string, bool>> children;  // name, is a folder
-    LDirectoryIteratorAll it;
-    if (it.OpenFolderNoFollow(folder.c_str())) {
-        do {
-            if (it.IsDotEntry()) continue;
-            struct stat st;
-            if (!it.EntryStatus(&st)) continue;
-            std::string name = it.Name();
-            if (S_ISDIR(st.st_mode)) children.emplace_back(name, true);
-            else if (name != ".DS_Store") children.emplace_back(name, false);
-        } while (it.Next());
-    }
-    std::sort(children.begin(), children.end());
+                        LWaitable* progress, const struct stat* archive) {
+    LFolderWalkPolicy policy;
+    policy.order = LFolderWalkOrder::ByName;
+    policy.skipNames = {".DS_Store"};
+    policy.exclude = archive;
+    policy.progress = progress;
+    LFolderWalker walker(policy);
+    std::vector<std::size_t> sizeBefore;  // out's size when each open folder began
+    walker.onEntry = [&](const LFolderWalkEntry& child) {
+        const std::string childEntry = entry + "/" + child.relative;
+        if (!IsUsableEntryName(childEntry, child.isFolder)) return LFolderWalkStep::Stop;
+        if (child.isFolder)
+            sizeBefore.push_back(out.size());
+        else
+            CollectFile(child.path, childEntry, out, archive);
+        return LFolderWalkStep::Continue;
+    };
+    walker.onFolderDone = [&](const LFolderWalkEntry& child) {
+        if (out.size() == sizeBefore.back()) out.push_back({child.path, entry + "/" + child.relative + "/"});
+        sizeBefore.pop_back();
+        return LFolderWalkStep::Continue;
+    };
     const std::size_t before = out.size();
-    for (const auto& [name, isFolder] : children) {
-        std::string childEntry = entry + "/" + name;
-        if (!IsUsableEntryName(childEntry, isFolder)) return LTaskResult::Failed;
-        if (isFolder) {
-            LTaskResult result = CollectTree(folder + "/" + name, childEntry, out, progress, archive, depth + 1);
-            if (result != LTaskResult::Done) return result;
-        } else {
-            CollectFile(folder + "/" + name, childEntry, out, archive);
-        }
-    }
-    if (out.size() == before) out.push_back({folder, entry + "/"});
-    return LTaskResult::Done;
+    const LTaskResult result = walker.Walk(folder.c_str());
+    if (result == LTaskResult::Done && out.size() == before) out.push_back({folder, entry + "/"});
+    return result;
 }
 
 // The additions for one source (a file, or a folder tree) under the name.
@@ -220,7 +217,7 @@ LTaskResult CollectSource(const std::string& source, const std::string& entry, s
     if (lstat(source.c_str(), &st) != 0) return LTaskResult::Failed;
     if (S_ISDIR(st.st_mode)) {
         if (!IsUsableEntryName(entry, true)) return LTaskResult::Failed;
-        return CollectTree(source, entry, out, progress, archive, 0);
+        return CollectTree(source, entry, out, progress, archive);
     }
     if (!IsUsableEntryName(entry, false)) return LTaskResult::Failed;
     std::size_t before = out.size();

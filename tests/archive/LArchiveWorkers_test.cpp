@@ -212,6 +212,9 @@ TEST(AddFolderStructureWorker, LeavesOutExcludedAndFilteredFiles) {
     ASSERT_EQ(symlink(dir.path().c_str(), (tree + "/loop").c_str()), 0);
     const std::string archive = dir / "s.zip";
     TestZip zip(archive);
+    // The archive being written is never scanned, also not through a link.
+    ASSERT_TRUE(zip.EnsureArchiveFile(archive.c_str(), true));
+    ASSERT_EQ(symlink(archive.c_str(), (tree + "/self.zip").c_str()), 0);
     LStringList excluded;
     excluded.Add("jpg");
     LAddFolderStructureRequest request;
