@@ -1,6 +1,5 @@
 #include "archive/LArchiveWorkers.h"
 
-#include <cerrno>
 #include <cstdlib>
 #include <string>
 #include <strings.h>
@@ -15,6 +14,7 @@
 #include "foundation/files/LFileCopy.h"
 #include "foundation/files/LFolderWalker.h"
 #include "foundation/files/LPath.h"
+#include "foundation/files/LReplacementFile.h"
 #include "foundation/interaction/LInteraction.h"
 #include "foundation/power/LSleepPrevention.h"
 #include "foundation/text/LUtf.h"
@@ -315,14 +315,10 @@ LTaskResult LBackupAndMoveWorker(LWaitable& task, LBackupAndMoveRequest& request
         return LTaskResult::Done;
     }
     // The backup takes the archive's place in one step (or, across file
-    // systems, through a copy that replaces it in one step); only then does
-    // the backup go.
+    // systems, through a copy that replaces it in one step), with the
+    // archive's mode (also when the failed move left no archive behind).
     chmod(backup.c_str(), original.st_mode & 07777);
-    bool restored = rename(backup.c_str(), archivePath) == 0;
-    if (!restored && errno == EXDEV && LCopyFileReplacing(backup.c_str(), archivePath)) {
-        unlink(backup.c_str());
-        restored = true;
-    }
+    const bool restored = LCommitStagedFile(backup.c_str(), archivePath) == LStagedCommit::Done;
     archive->RefreshModificationTime();
     if (!restored) {
         archive->errorText.Format(kRestoreFailedText, backup.c_str());

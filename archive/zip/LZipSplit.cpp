@@ -17,6 +17,7 @@
 #include "foundation/files/LFileBasics.h"
 #include "foundation/files/LFileLock.h"
 #include "foundation/files/LPath.h"
+#include "foundation/files/LReplacementFile.h"
 #include "foundation/power/LSleepPrevention.h"
 #include "foundation/threads/LWaitable.h"
 
@@ -126,18 +127,17 @@ public:
     std::uint64_t InPart() const { return inPart_; }
     const char* Error() const { return error_.c_str(); }
 
-    // Marks a set that stayed in one part, syncs the last part and gives it
-    // the archive's own name.
+    // Marks a set that stayed in one part and gives the last part the
+    // archive's own name (and the mode of an archive of that name).
     bool Finish(const char* lastPath) {
         if (partNumber_ == 1) {
             std::uint8_t marker[4];
             LZipPut32(marker, kSinglePartMarker);
             if (pwrite(fd_, marker, sizeof marker, 0) != static_cast<ssize_t>(sizeof marker)) return Fail(path_.c_str());
         }
-        if (fsync(fd_) != 0 || rename(path_.c_str(), lastPath) != 0) return Fail(lastPath);
-        created_.pop_back();
         close(fd_);
         fd_ = -1;
+        if (LCommitStagedFile(path_.c_str(), lastPath) != LStagedCommit::Done) return Fail(lastPath);
         created_.clear();
         return true;
     }

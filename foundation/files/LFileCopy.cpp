@@ -75,7 +75,7 @@ bool CopyLink(const char* source, const char* destination) {
     for (int attempt = 0; attempt < 64; ++attempt) {
         std::string temporary = LSiblingTemporaryName(destination);
         if (symlink(target.data(), temporary.c_str()) == 0) {
-            if (rename(temporary.c_str(), destination) == 0) return true;
+            if (LCommitStagedFile(temporary.c_str(), destination) == LStagedCommit::Done) return true;
             unlink(temporary.c_str());
             return false;
         }
