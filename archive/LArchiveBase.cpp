@@ -97,6 +97,11 @@ bool LArchiveBase::AddFiles(LWaitable*, const LStringList*, int, const char*, co
 
 bool LArchiveBase::AddFilesWithRename(LWaitable*, const LStringList*, int, const char*, const char*) { return false; }
 
+bool LArchiveBase::AddFolderTree(LWaitable* progress, const char* folderPath, const char* targetFolder,
+                                 LArchiveItem* item) {
+    return AddFile(progress, folderPath, targetFolder, item, 0);
+}
+
 bool LArchiveBase::MoveArchiveFile(const char* oldPath, const char* newPath, bool adopt) {
     if (oldPath == nullptr || newPath == nullptr) return false;
     LShortString target;

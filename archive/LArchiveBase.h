@@ -67,6 +67,12 @@ public:
     virtual bool AddFilesWithRename(LWaitable* progress, const LStringList* sources, int options, const char* basePath,
                                     const char* targetFolder);
     virtual bool AddFileToFolder(const char* targetFolder, LWaitable* progress) = 0;
+    // Adds the folder at folderPath with everything below it into the target
+    // folder inside the archive, under its own name, and fills the item. The
+    // base adds it through AddFile; a class with a folder routine of its own
+    // (zip) overrides it.
+    virtual bool AddFolderTree(LWaitable* progress, const char* folderPath, const char* targetFolder,
+                               LArchiveItem* item);
     virtual bool AddFolderWithZipTool(const char* sourcePath, LArchiveItem* folderItem) = 0;
     virtual bool HasZipCapabilityB() = 0;
     virtual bool MoveItems(LWaitable* progress, const char* archivePath, LArchiveItem* item,

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "archive/LArchiveBase.h"
-#include "archive/zip/LZipArchive.h"
 #include "foundation/files/LDirectoryIterator.h"
 #include "foundation/files/LFileBasics.h"
 #include "foundation/files/LFileCopy.h"
@@ -104,24 +103,6 @@ std::string TargetFolderFor(const LAddFilesRequest& request, const char* source)
     return JoinInside(folder, relativeFolder.c_str());
 }
 
-// Adds a folder source through the zip archive's folder routine (other
-// archive classes take it through AddFile).
-bool AddFolderSource(LWaitable& task, LArchiveBase& archive, const std::string& folderPath,
-                     const std::string& targetFolder, LArchiveItem& item) {
-    auto* zip = dynamic_cast<LZipArchive*>(&archive);
-    if (zip == nullptr) return archive.AddFile(&task, folderPath.c_str(), targetFolder.c_str(), &item, 0);
-    LShortString name;
-    LShortString parent;
-    PathGetFileName(name, folderPath.c_str());
-    PathGetFolder(parent, folderPath.c_str());
-    if (!zip->AddFolderEntry(name.c_str(), parent.c_str(), &task, targetFolder.c_str())) return false;
-    struct stat st;
-    item.name = name;
-    item.folder.Set(std::string_view(targetFolder));
-    item.time = stat(folderPath.c_str(), &st) == 0 ? st.st_mtime : 0;
-    return true;
-}
-
 }  // namespace
 
 void LFreeFileScanList(LFileScanRecord*& head) {
@@ -166,7 +147,7 @@ LTaskResult LAddFilesWorker(LWaitable& task, LAddFilesRequest& request) {
                                S_ISDIR(parentStat.st_mode);
         bool ok = false;
         if (viaParent || (known && S_ISDIR(st.st_mode))) {
-            ok = AddFolderSource(task, *request.archive, viaParent ? parent.c_str() : source, targetFolder, *item);
+            ok = request.archive->AddFolderTree(&task, viaParent ? parent.c_str() : source, targetFolder.c_str(), item);
             item->isFolder = true;
         } else {
             ok = request.archive->AddFile(&task, source, targetFolder.c_str(), item, 0);

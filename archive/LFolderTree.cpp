@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "archive/zip/LFolderUtilities.h"
+#include "archive/LFolderUtilities.h"
 #include "foundation/files/LFolderWalker.h"
 #include "foundation/text/LString.h"
 

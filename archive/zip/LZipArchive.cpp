@@ -234,6 +234,10 @@ bool LZipArchive::ReadEndOfCentralDirectory(const char* archivePath, std::uint8_
 
 bool LZipArchive::IsSplitZip(const char* archivePath) { return LZipIsSplitArchive(archivePath); }
 
+std::vector<std::string> LZipArchive::CollectVolumePaths(const char* archivePath) {
+    return LZipCollectVolumePaths(archivePath);
+}
+
 bool LZipArchive::FindSplitPart(LShortString& destination, const char* base, std::uint32_t partNumber) {
     return ::FindSplitPart(destination, base, partNumber);
 }

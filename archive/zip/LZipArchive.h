@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "archive/LArchiveBase.h"
 #include "archive/zip/LZipDirectory.h"
@@ -62,6 +63,10 @@ public:
     // Makes the folder entry of the item (its folder joined with its name)
     // with the zip tool.
     bool AddFolderWithZipTool(const char* sourcePath, LArchiveItem* folderItem) override;
+    // Through AddFolderEntry; the item gets the folder's name, the target
+    // folder and the folder's modification time.
+    bool AddFolderTree(LWaitable* progress, const char* folderPath, const char* targetFolder,
+                       LArchiveItem* item) override;
     bool HasZipCapabilityB() override { return true; }
     // Moves the item (a file, or a folder with everything below it) into the
     // destination folder (null or an item without names: the archive's root).
@@ -129,6 +134,9 @@ public:
     static bool ReadEndOfCentralDirectory(const char* path, std::uint8_t (&record)[kZipEndRecordSize]);
     static bool IsSplitZip(const char* path);
     static bool FindSplitPart(LShortString& destination, const char* base, std::uint32_t partNumber);
+    // The files of the archive at the path, in order: its split parts (those
+    // found), then the path itself; empty when the file has no end record.
+    static std::vector<std::string> CollectVolumePaths(const char* path);
     static bool ReadCentralDirectory(LZipDirectory& directory, const char* archivePath);
     // Writes '/' for '\' in the stored names: Done or Cancelled.
     static LTaskResult RepairEntryNames(LWaitable* progress, const char* archivePath, bool* zip64);

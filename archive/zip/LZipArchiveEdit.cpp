@@ -25,7 +25,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "archive/zip/LArchiveNameHelpers.h"
+#include "archive/LArchiveNameHelpers.h"
 #include "archive/zip/LZipArchive.h"
 #include "archive/zip/LZipDirectory.h"
 #include "archive/zip/LZipEndRecord.h"
@@ -573,6 +573,21 @@ bool LZipArchive::AddFileToFolder(const char* targetFolder, LWaitable* progress)
     if (name.empty() || !EnsureArchiveFile(path.c_str(), true)) return false;
     std::string source = sourceBaseFolder.IsEmpty() ? name : std::string(sourceBaseFolder.c_str()) + "/" + name;
     return AddSourceReplacing(*this, source, name, '7', progress);
+}
+
+bool LZipArchive::AddFolderTree(LWaitable* progress, const char* folderPath, const char* targetFolder,
+                                LArchiveItem* item) {
+    LShortString name;
+    LShortString parent;
+    if (folderPath == nullptr || item == nullptr || !PathGetFileName(name, folderPath) ||
+        !PathGetFolder(parent, folderPath))
+        return false;
+    if (!AddFolderEntry(name.c_str(), parent.c_str(), progress, targetFolder)) return false;
+    struct stat st;
+    item->name = name;
+    item->folder.Set(targetFolder ? targetFolder : "");
+    item->time = stat(folderPath, &st) == 0 ? st.st_mtime : 0;
+    return true;
 }
 
 bool LZipArchive::AddFolderEntry(const char* folderName, const char* sourceFolder, LWaitable* progress,

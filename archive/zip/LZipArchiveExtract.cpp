@@ -4,7 +4,7 @@
 #include <cstring>
 #include <strings.h>
 
-#include "archive/zip/LArchiveNameHelpers.h"
+#include "archive/LArchiveNameHelpers.h"
 #include "archive/zip/LZipArchive.h"
 #include "archive/zip/LZipExtractor.h"
 #include "foundation/files/LFolders.h"

@@ -7,8 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "archive/zip/LZipEndRecord.h"
-#include "archive/zip/LZipVolumes.h"
+#include "archive/zip/LZipArchive.h"
 #include "formats/sevenzip/L7ZipCommandLine.h"
 #include "formats/sevenzip/L7ZipProperties.h"
 #include "foundation/components/LComponents.h"
@@ -109,10 +108,10 @@ LArchiveResult L7ZipArchive::ReadContents(const char* archivePath, void* ownerVi
 
     const bool isZip = HasExtension(archivePath, ".zip");
     if (isZip) {
-        multiVolume = LZipIsSplitArchive(archivePath);
+        multiVolume = LZipArchive::IsSplitZip(archivePath);
         if (multiVolume) {
             std::uint8_t record[kZipEndRecordSize];
-            if (!LZipReadEndOfCentralDirectory(archivePath, record)) {
+            if (!LZipArchive::ReadEndOfCentralDirectory(archivePath, record)) {
                 errorText = kNoSplitRecordText;
                 return LArchiveResult::Failed;
             }
@@ -253,7 +252,7 @@ bool L7ZipArchive::GetItemPropertiesText(const char* itemPath, LString& text) {
 
 void L7ZipArchive::CollectVolumeNames() {
     volumeNames.Clear();
-    for (const std::string& volume : LZipCollectVolumePaths(path.c_str())) volumeNames.Add(volume.c_str());
+    for (const std::string& volume : LZipArchive::CollectVolumePaths(path.c_str())) volumeNames.Add(volume.c_str());
 }
 
 // ---- Extracting ----
