@@ -57,7 +57,10 @@ TEST(AddFilesWorker, PathsTooLongAreToldAndSkipped) {
     for (const std::string& name : {std::string("a.txt"), std::string("b.txt"), longName, std::string("m.txt")})
         ASSERT_TRUE(WriteFile(dir / name, name));
     const std::string longPath = dir / longName;
-    const std::string shownLong = "\"" + longPath.substr(0, 95) + "...\" file";
+    std::string shownLong = "\"";
+    shownLong.append(longPath, 0, 95).append("...\" file");
+    std::string shownShort = "\"";
+    shownShort.append(dir / "m.txt").append("\" file");
     const std::string question =
         "Not all files will be added to archive because the path will be too long.\r\nWould you like to skip %s, and "
         "continue processing?";
@@ -74,53 +77,24 @@ TEST(AddFilesWorker, PathsTooLongAreToldAndSkipped) {
         LTaskResult result;
         std::vector<std::string> added;
     } cases[] = {
-        {{longName},
-         {longName},
-         1,
-         "The file could not be added to archive because the resulting path will be too long.",
-         {"OK"},
-         LTaskResult::Cancelled,
-         {}},
-        {{longName, "m.txt"},
-         {longName, "m.txt"},
-         1,
-         "Not a single file could be added to archive because the resulting path will be too long.",
-         {"OK"},
-         LTaskResult::Cancelled,
-         {}},
-        {{"a.txt", longName, "b.txt"},
-         {longName},
-         1,
-         asked(shownLong),
-         {"Continue", "Cancel"},
-         LTaskResult::Done,
+        {{longName}, {longName}, 1,
+         "The file could not be added to archive because the resulting path will be too long.", {"OK"},
+         LTaskResult::Cancelled, {}},
+        {{longName, "m.txt"}, {longName, "m.txt"}, 1,
+         "Not a single file could be added to archive because the resulting path will be too long.", {"OK"},
+         LTaskResult::Cancelled, {}},
+        {{"a.txt", longName, "b.txt"}, {longName}, 1, asked(shownLong), {"Continue", "Cancel"}, LTaskResult::Done,
          {"a.txt", "b.txt"}},
-        {{"a.txt", longName, "b.txt"},
-         {longName},
-         2,
-         asked(shownLong),
-         {"Continue", "Cancel"},
-         LTaskResult::Cancelled,
-         {}},
-        {{"a.txt", longName, "m.txt"},
-         {longName, "m.txt"},
-         1,
-         asked("2 Files"),
-         {"Continue", "Cancel"},
-         LTaskResult::Done,
-         {"a.txt"}},
-        {{"a.txt", "m.txt"},
-         {"m.txt"},
-         1,
-         asked("\"" + dir / "m.txt" + "\" file"),
-         {"Continue", "Cancel"},
-         LTaskResult::Done,
-         {"a.txt"}},
+        {{"a.txt", longName, "b.txt"}, {longName}, 2, asked(shownLong), {"Continue", "Cancel"},
+         LTaskResult::Cancelled, {}},
+        {{"a.txt", longName, "m.txt"}, {longName, "m.txt"}, 1, asked("2 Files"), {"Continue", "Cancel"},
+         LTaskResult::Done, {"a.txt"}},
+        {{"a.txt", "m.txt"}, {"m.txt"}, 1, asked(shownShort), {"Continue", "Cancel"}, LTaskResult::Done, {"a.txt"}},
     };
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(n);
-        const std::string archive = dir / ("x" + std::to_string(n++) + ".zip");
+        const std::string archive = dir / "x" + std::to_string(n++) + ".zip";
         TestZip zip(archive);
         LStringList sources;
         for (const std::string& s : c.sources) sources.Add((dir / s).c_str());
