@@ -12,11 +12,11 @@
 
 #include "archive/par2/LPar2Output.h"
 #include "archive/zip/LZipArchive.h"
-#include "archive/zip/LZipVolumes.h"
 #include "foundation/files/LFileCopy.h"
 #include "foundation/files/LFolders.h"
 #include "foundation/files/LPath.h"
 #include "foundation/files/LRenameNoReplace.h"
+#include "foundation/files/LReplacementFile.h"
 #include "foundation/files/LSiblingFolder.h"
 #include "foundation/interaction/LInteraction.h"
 #include "foundation/power/LSleepPrevention.h"
@@ -189,7 +189,7 @@ bool LPar2CommandLine::Finish(LWaitable& progress, LPar2Outcome outcome, std::st
 std::vector<std::string> LPar2CommandLine::SourceArguments() const {
     std::vector<std::string> names;
     if (LZipArchive::IsSplitZip(archivePath_.c_str())) {
-        for (const std::string& volume : LZipCollectVolumePaths(archivePath_.c_str())) {
+        for (const std::string& volume : LZipArchive::CollectVolumePaths(archivePath_.c_str())) {
             const std::string name = LastComponent(volume);
             if (name != archiveFileName_.c_str()) names.push_back("./" + name);
         }
@@ -409,9 +409,9 @@ LPar2Outcome LPar2CommandLine::Stage(LWaitable& progress, const std::vector<LPar
         const std::string copy = JoinPath(staging, target.name);
         if (link(original.c_str(), copy.c_str()) != 0) {
             // A file system without hard links: a copy serves as well.
-            const int copied = LCopyFileWithProgress(&progress, original.c_str(), copy.c_str());
-            if (copied == 1) return LPar2Outcome::Cancelled;
-            if (copied != 0) {
+            const LTaskResult copied = LCopyFileWithProgress(&progress, original.c_str(), copy.c_str());
+            if (copied == LTaskResult::Cancelled) return LPar2Outcome::Cancelled;
+            if (copied != LTaskResult::Done) {
                 failure = Formatted("Could not write in the folder \"%s\".", archiveFolder_.c_str());
                 return LPar2Outcome::Failed;
             }
@@ -433,32 +433,45 @@ bool LPar2CommandLine::CommitRepaired(const std::string& staging, const std::vec
             failure = Formatted("The par2 tool did not write \"%s\".", target.c_str());
             return false;
         }
-        const bool replaces = entry.state != LPar2TargetState::Missing;
-        if (replaces) {
-            if (lstat(target.c_str(), &st) != 0 || !SameFile(st, entry.original)) {
-                failure = Formatted("\"%s\" was changed while it was repaired; it was left as it was.", target.c_str());
+        if (entry.state == LPar2TargetState::Missing) {
+            // A file the tool made anew: never over one that appeared meanwhile.
+            SyncPath(repaired, 0);
+            const int error = LRenameNoReplace(repaired.c_str(), target.c_str());
+            if (error != 0) {
+                failure = Formatted("Could not put the repaired file \"%s\" in place: %s.", target.c_str(),
+                                    std::strerror(error));
                 return false;
             }
-            chmod(repaired.c_str(), entry.original.st_mode & 07777);
-            // The damaged file stays beside the repaired one, as the tool
-            // itself keeps it: "<name>.1", or the next free number.
-            const std::string damaged = repaired + ".1";
-            if (lstat(damaged.c_str(), &st) == 0) {
-                for (int number = 1; number < 1000; ++number) {
-                    const int error =
-                        LRenameNoReplace(damaged.c_str(), Formatted("%s.%d", target.c_str(), number).c_str());
-                    if (error != EEXIST) break;
-                }
-            }
+            continue;
         }
-        SyncPath(repaired, 0);
-        const int error = replaces ? (rename(repaired.c_str(), target.c_str()) == 0 ? 0 : errno)
-                                   : LRenameNoReplace(repaired.c_str(), target.c_str());
-        if (error != 0) {
-            failure = Formatted("Could not put the repaired file \"%s\" in place: %s.", target.c_str(),
-                                std::strerror(error));
+        if (lstat(target.c_str(), &st) != 0 || !SameFile(st, entry.original)) {
+            failure = Formatted("\"%s\" was changed while it was repaired; it was left as it was.", target.c_str());
             return false;
         }
+        // The damaged file stays beside the repaired one, as the tool itself
+        // keeps it: "<name>.1", or the next free number.
+        const std::string damaged = repaired + ".1";
+        std::string kept;
+        if (lstat(damaged.c_str(), &st) == 0) {
+            for (int number = 1; number < 1000 && kept.empty(); ++number) {
+                const std::string name = Formatted("%s.%d", target.c_str(), number);
+                const int error = LRenameNoReplace(damaged.c_str(), name.c_str());
+                if (error == 0) kept = name;
+                if (error != EEXIST) break;
+            }
+        }
+        switch (LCommitStagedFile(repaired.c_str(), target.c_str(), &entry.original)) {
+        case LStagedCommit::Done:
+            continue;
+        case LStagedCommit::TargetChanged:
+            failure = Formatted("\"%s\" was changed while it was repaired; it was left as it was.", target.c_str());
+            break;
+        case LStagedCommit::Failed:
+            failure = Formatted("Could not put the repaired file \"%s\" in place.", target.c_str());
+            break;
+        }
+        if (!kept.empty()) std::remove(kept.c_str());  // a second name of the file that stays
+        return false;
     }
     SyncPath(folder, O_DIRECTORY);
     return true;

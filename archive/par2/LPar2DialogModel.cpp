@@ -95,21 +95,21 @@ bool LPar2ReadChoices(const LPar2Choices& choices, LPar2Request& request, LPar2R
     return true;
 }
 
-int LPar2TaskAnswer(LPar2Outcome outcome) {
+LTaskResult LPar2TaskAnswer(LPar2Outcome outcome) {
     switch (outcome) {
     case LPar2Outcome::Done:
-        return 0;
+        return LTaskResult::Done;
     case LPar2Outcome::Cancelled:
-        return 1;
+        return LTaskResult::Cancelled;
     case LPar2Outcome::RepairNeeded:
     case LPar2Outcome::NotRepairable:
     case LPar2Outcome::Failed:
         break;
     }
-    return 2;
+    return LTaskResult::Failed;
 }
 
-int Par2TaskRun(LPar2CommandLine& runner, LWaitable& progress, const char* archivePath, const LPar2Request& request) {
+LTaskResult Par2TaskRun(LPar2CommandLine& runner, LWaitable& progress, const char* archivePath, const LPar2Request& request) {
     switch (request.operation) {
     case LPar2Operation::Create:
         runner.Create(progress, archivePath, request.redundancyPercent, request.blockCount);
@@ -146,10 +146,10 @@ bool LPar2DialogModel::Ok(void* ownerView) {
         return false;
     }
     LPar2CommandLine runner(tool.c_str(), ownerView);
-    const int answer = LRunProgressTask(ownerView, "PAR2", 0, [&](LWaitable& progress) {
+    const LTaskResult answer = LRunProgressTask(ownerView, "PAR2", 0, [&](LWaitable& progress) {
         return Par2TaskRun(runner, progress, archivePath_.c_str(), request);
     });
     lastOutcome_ = runner.Outcome();
-    repaired_ = request.operation == LPar2Operation::Repair && answer == LPar2TaskAnswer(LPar2Outcome::Done);
+    repaired_ = request.operation == LPar2Operation::Repair && answer == LTaskResult::Done;
     return true;
 }

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "archive/par2/LPar2CommandLine.h"
+#include "foundation/interaction/LTaskResult.h"
 
 // The operations, by their codes.
 enum class LPar2Operation : int {
@@ -100,11 +101,11 @@ struct LPar2Refusal {
 bool LPar2ReadChoices(const LPar2Choices& choices, LPar2Request& request, LPar2Refusal& refusal);
 
 // The task's answer for an outcome: done, cancelled or failed.
-int LPar2TaskAnswer(LPar2Outcome outcome);
+LTaskResult LPar2TaskAnswer(LPar2Outcome outcome);
 
 // The body of the "PAR2" progress task: the operation of the request on the
 // archive, by the runner. Answers as LPar2TaskAnswer.
-int Par2TaskRun(LPar2CommandLine& runner, LWaitable& progress, const char* archivePath, const LPar2Request& request);
+LTaskResult Par2TaskRun(LPar2CommandLine& runner, LWaitable& progress, const char* archivePath, const LPar2Request& request);
 
 class LPar2DialogModel {
 public:

@@ -1,6 +1,8 @@
 #include "archive/par2/LPar2CommandLine.h"
 
 #include <algorithm>
+#include <csignal>
+#include <cstdio>
 #include <map>
 #include <sys/stat.h>
 
@@ -58,8 +60,24 @@ private:
     LToolRunObserver* previous_;
 };
 
-// A progress sink that cancels as soon as the tool, while it reports
-// progress, has written files into a staging folder beside the archive.
+// The process id of this process's child running the program of that name;
+// -1 when there is none.
+int ChildRunning(const std::string& program) {
+    for (const std::string& entry : FolderEntries("/proc")) {
+        if (entry.find_first_not_of("0123456789") != std::string::npos) continue;
+        const std::string stat = ReadFile("/proc/" + entry + "/stat");  // "pid (comm) state ppid ..."
+        const std::size_t open = stat.find('('), close = stat.rfind(')');
+        if (open == std::string::npos || close == std::string::npos) continue;
+        int parent = 0;
+        if (std::sscanf(stat.c_str() + close + 1, " %*c %d", &parent) != 1) continue;
+        if (parent == getpid() && stat.substr(open + 1, close - open - 1) == program) return std::stoi(entry);
+    }
+    return -1;
+}
+
+// A progress sink that, as soon as the tool has written files into a staging
+// folder beside the archive, stops the tool where it is (so it cannot finish
+// first) and cancels the task.
 class CancelWhenStaged final : public LSilentWaitable {
 public:
     explicit CancelWhenStaged(std::string folder) : folder_(std::move(folder)) {}
@@ -72,8 +90,10 @@ public:
     void SetStatusText(const char* text, int line) override { inner.SetStatusText(text, line); }
     void SetProgress(double) override {
         for (const std::string& hidden : HiddenEntries(folder_)) {
-            if (!Par2Files(folder_ + "/" + hidden).empty()) {
+            if (!sawStagedFiles && !Par2Files(folder_ + "/" + hidden).empty()) {
                 sawStagedFiles = true;
+                const int tool = ChildRunning("par2");
+                if (tool > 0) kill(tool, SIGSTOP);
                 inner.Cancel();
             }
         }
@@ -342,8 +362,7 @@ TEST_F(Par2CommandLineTest, CancelEndsTheToolAndChangesNothing) {
     };
 
     {
-        // Cancelled while the tool computes and writes its files (a heavy set
-        // takes it seconds).
+        // Cancelled while the tool writes its files.
         SCOPED_TRACE("create");
         CancelWhenStaged staged(folder);
         const auto before = Snapshot(folder);
