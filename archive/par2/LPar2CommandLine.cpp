@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -21,23 +20,12 @@
 #include "foundation/interaction/LInteraction.h"
 #include "foundation/power/LSleepPrevention.h"
 #include "foundation/process/LToolProcess.h"
-#include "foundation/text/LFormat.h"
 #include "foundation/threads/LWaitable.h"
 
 namespace {
 
 constexpr const char* kResultTitle = "Par2 Process Result";
 constexpr const char* kAllCorrect = "All files are correct, repair is not required";
-
-// How a run of the tool ended.
-struct ToolRunEnd {
-    LToolEnd end = LToolEnd::NotStarted;
-    int exitCode = -1;
-    int error = 0;
-
-    bool Cancelled() const { return end == LToolEnd::Cancelled; }
-    bool ExitedWith(int code) const { return end == LToolEnd::Exited && exitCode == code; }
-};
 
 // par2's exit statuses.
 constexpr int kPar2Correct = 0;         // all files correct, or created, or repaired
