@@ -1,0 +1,192 @@
+#include "net/connection/LRawSocket.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "foundation/threads/LWaitResult.h"
+#include "net/connection/LSocketWait.h"
+#include "net/endpoints/LNetTestMode.h"
+
+namespace {
+
+void SetFailure(LNetFailure* failure, LNetFailure value) {
+    if (failure != nullptr) *failure = value;
+}
+
+// The position after the first delimiter in the bytes, or n when none.
+std::size_t CutAfterDelimiter(const char* bytes, std::size_t n, const char* delimiters) {
+    for (std::size_t i = 0; i < n; ++i) {
+        if (bytes[i] != 0 && std::strchr(delimiters, bytes[i]) != nullptr) return i + 1;
+    }
+    return n;
+}
+
+}  // namespace
+
+void RawClose(int& socket) {
+    if (socket >= 0) close(socket);
+    socket = -1;
+}
+
+int LNetOpenAndConnect(LWaitable& observer, int& socket, std::uint32_t address, std::uint16_t port,
+                       std::int64_t timeoutMs, int sendBuffer, int receiveBuffer) {
+    RawClose(socket);
+    if (observer.IsSignalled()) return kResultCancelled;
+    if (address == INADDR_NONE || port == 0 || !LNetAddressAllowed(address)) return kResultFailed;
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) return kResultFailed;
+    if (sendBuffer > 0) setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer);
+    if (receiveBuffer > 0) setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+    sockaddr_in target {};
+    target.sin_family = AF_INET;
+    target.sin_port = htons(port);
+    target.sin_addr.s_addr = address;
+    int connected = connect(fd, reinterpret_cast<const sockaddr*>(&target), sizeof target);
+    if (connected != 0 && errno != EINPROGRESS && errno != EINTR) {
+        close(fd);
+        return kResultFailed;
+    }
+    if (connected != 0) {
+        int waited = LNetWaitSocket(observer, fd, POLLOUT, LNetDeadline(timeoutMs));
+        if (waited != kResultDone) {
+            close(fd);
+            return waited;
+        }
+        // Writable means finished: SO_ERROR says whether it succeeded.
+        int error = 0;
+        socklen_t size = sizeof error;
+        if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0) {
+            close(fd);
+            return kResultFailed;
+        }
+    }
+    socket = fd;
+    return kResultDone;
+}
+
+int RawConnectAddress(LWaitable& observer, int& socket, std::uint32_t address, std::uint16_t port,
+                      std::int64_t timeoutMs) {
+    return LNetOpenAndConnect(observer, socket, address, port, timeoutMs, 262144, 524288);
+}
+
+int RawConnect(LWaitable& observer, int& socket, const LHostAddresses& addresses, std::int64_t timeoutMs) {
+    for (int i = 0; i < addresses.count && i < 4; ++i) {
+        int result = RawConnectAddress(observer, socket, addresses.addresses[i], addresses.port, timeoutMs);
+        if (result != kResultFailed) return result;
+    }
+    return kResultFailed;
+}
+
+int HttpConnect(LWaitable& observer, int& socket, const char* hostText, std::int64_t timeoutMs) {
+    LShortString host;
+    int port = SplitHostPort(hostText, host, 80);
+    if (port <= 0) return kResultFailed;
+    LHostAddresses addresses;
+    ResolveHost(addresses, host.c_str());
+    addresses.port = static_cast<std::uint16_t>(port);
+    return RawConnect(observer, socket, addresses, timeoutMs);
+}
+
+int RawSocketSendAll(LWaitable& observer, int socket, const void* bytes, std::size_t length, std::int64_t timeoutMs) {
+    if (observer.IsSignalled()) return kResultCancelled;
+    if (socket < 0) return kResultFailed;
+    std::int64_t deadline = LNetDeadline(timeoutMs);
+    const char* next = static_cast<const char*>(bytes);
+    while (length > 0) {
+        ssize_t sent = send(socket, next, length, MSG_NOSIGNAL);
+        if (sent >= 0) {
+            next += sent;
+            length -= static_cast<std::size_t>(sent);
+            continue;
+        }
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) return kResultFailed;
+        int waited = LNetWaitSocket(observer, socket, POLLOUT, deadline);
+        if (waited != kResultDone) return waited;
+    }
+    return kResultDone;
+}
+
+int RawWaitReadable(LWaitable& observer, int socket, std::int64_t timeoutMs) {
+    return LNetWaitSocket(observer, socket, POLLIN, LNetDeadline(timeoutMs));
+}
+
+int RawSocketReceive(LWaitable& observer, int socket, void* buffer, std::size_t length, std::size_t& received,
+                     std::int64_t timeoutMs, LNetFailure* failure) {
+    received = 0;
+    SetFailure(failure, LNetFailure::None);
+    if (length == 0) return kResultDone;
+    std::int64_t deadline = LNetDeadline(timeoutMs);
+    for (;;) {
+        int waited = LNetWaitSocket(observer, socket, POLLIN, deadline);
+        if (waited != kResultDone) {
+            SetFailure(failure, LNetFailure::Other);
+            return waited;
+        }
+        ssize_t got = recv(socket, buffer, length, 0);
+        if (got > 0) {
+            received = static_cast<std::size_t>(got);
+            return kResultDone;
+        }
+        if (got == 0) {
+            SetFailure(failure, LNetFailure::Closed);
+            return kResultFailed;
+        }
+        if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+            SetFailure(failure, LNetFailure::Other);
+            return kResultFailed;
+        }
+    }
+}
+
+int RawSocketReceiveExact(LWaitable& observer, int socket, void* buffer, std::size_t n, std::size_t& received,
+                          std::int64_t timeoutMs, LNetFailure* failure) {
+    received = 0;
+    SetFailure(failure, LNetFailure::None);
+    char* bytes = static_cast<char*>(buffer);
+    while (received < n) {
+        std::size_t got = 0;
+        int result = RawSocketReceive(observer, socket, bytes + received, n - received, got, timeoutMs, failure);
+        received += got;
+        if (result != kResultDone) return result;
+    }
+    return kResultDone;
+}
+
+int RawSocketReceiveUntil(LWaitable& observer, int socket, void* buffer, std::size_t max, std::size_t& received,
+                          const char* delimiters, std::int64_t timeoutMs, LNetFailure* failure) {
+    received = 0;
+    SetFailure(failure, LNetFailure::None);
+    if (max == 0) return kResultDone;
+    std::int64_t deadline = LNetDeadline(timeoutMs);
+    for (;;) {
+        int waited = LNetWaitSocket(observer, socket, POLLIN, deadline);
+        if (waited != kResultDone) {
+            SetFailure(failure, LNetFailure::Other);
+            return waited;
+        }
+        ssize_t peeked = recv(socket, buffer, max, MSG_PEEK);
+        if (peeked == 0) {
+            SetFailure(failure, LNetFailure::Closed);
+            return kResultFailed;
+        }
+        if (peeked < 0) {
+            if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) continue;
+            SetFailure(failure, LNetFailure::Other);
+            return kResultFailed;
+        }
+        std::size_t take = CutAfterDelimiter(static_cast<const char*>(buffer), static_cast<std::size_t>(peeked),
+                                             delimiters ? delimiters : "");
+        ssize_t got = recv(socket, buffer, take, 0);
+        if (got != static_cast<ssize_t>(take)) {
+            SetFailure(failure, LNetFailure::Other);
+            return kResultFailed;
+        }
+        received = take;
+        return kResultDone;
+    }
+}

@@ -1,0 +1,102 @@
+#include "net/http/LHttpDownload.h"
+
+#include <cstring>
+#include <strings.h>
+#include <string>
+
+#include "foundation/files/LReplacementFile.h"
+#include "foundation/threads/LWaitResult.h"
+#include "net/http/LHttpReply.h"
+#include "net/http/LHttpUrl.h"
+#include "net/http/LNetStream.h"
+
+namespace {
+
+constexpr std::size_t kBlockSize = 8192;
+
+int GetToFile(LWaitable& observer, LNetStream& stream, const char* url, const char* filePath, bool followRedirect) {
+    if (!stream.IsOpen()) return kResultFailed;
+    LHttpUrl parsed;
+    if (!ParseHttpUrl(url, parsed)) return kResultFailed;
+    std::string request = "GET " + parsed.target + " HTTP/1.0\r\nHost: " + parsed.hostHeader + "\r\n\r\n";
+    int result = stream.Send(observer, request.data(), request.size(), 33194);
+    if (result != kResultDone) return result;
+
+    LHttpReplyHead head;
+    result = LHttpReadStatusLine(observer, stream, head, 180000);
+    if (result != kResultDone) return result;
+    if (head.status >= 300 && head.status <= 399 && followRedirect) {
+        result = LHttpReadHeaders(observer, stream, head, 10000);
+        if (result != kResultDone) return result;
+        std::string target;
+        if (head.location.empty() || !ResolveRedirectUrl(target, url, head.location.c_str())) return kResultFailed;
+        if (IsHttpsUrl(target.c_str())) return HttpsGetFileTls(observer, target.c_str(), filePath, false);
+        if (stream.IsTls() || strncasecmp(target.c_str(), "http://", 7) != 0) return kResultFailed;
+        return HttpGetFile(observer, target.c_str(), filePath, false);
+    }
+    if (head.status < 200 || head.status > 299) return kResultFailed;
+
+    LReplacementFile file;
+    if (!file.Create(filePath)) return kResultFailed;
+    result = LHttpReadHeaders(observer, stream, head, 60000);
+    if (result != kResultDone) return result;
+    std::uint64_t length = head.hasLength ? head.length : 4294967295u;
+    double step = 1.0 / static_cast<double>(length / kBlockSize + 1);
+    double fraction = 0;
+    result = LHttpReadBody(observer, stream, head, LHttpFileSink(file.Descriptor()), kBlockSize, 60000,
+                           [&](std::uint64_t) {
+                               fraction += step;
+                               observer.SetProgress(fraction);
+                           });
+    if (result != kResultDone) return result;
+    return file.Commit() ? kResultDone : kResultFailed;
+}
+
+}  // namespace
+
+int HttpGetToFile(LWaitable& observer, int& socket, const char* url, const char* filePath, bool followRedirect) {
+    LNetStream stream(socket);
+    return GetToFile(observer, stream, url, filePath, followRedirect);
+}
+
+int HttpsGetToFileTls(LWaitable& observer, LNetConnection& connection, const char* url, const char* filePath,
+                      bool followRedirect) {
+    LNetStream stream(connection);
+    return GetToFile(observer, stream, url, filePath, followRedirect);
+}
+
+int HttpGetFile(LWaitable& observer, const char* url, const char* filePath, bool followRedirect) {
+    LHttpUrl parsed;
+    if (!ParseHttpUrl(url, parsed) || parsed.tls) return kResultFailed;
+    int socket = -1;
+    int result = HttpConnect(observer, socket, parsed.hostHeader.c_str(), 60000);
+    if (result == kResultDone) result = HttpGetToFile(observer, socket, url, filePath, followRedirect);
+    RawClose(socket);
+    return result;
+}
+
+int HttpsGetFileTls(LWaitable& observer, const char* url, const char* filePath, bool followRedirect) {
+    LHttpUrl parsed;
+    if (!ParseHttpUrl(url, parsed) || !parsed.tls) return kResultFailed;
+    LNetConnection connection;
+    int result = ConnectTls(observer, connection, parsed.hostHeader.c_str(), 60000);
+    if (result == kResultDone) result = HttpsGetToFileTls(observer, connection, url, filePath, followRedirect);
+    return result;
+}
+
+int HttpPostForm(LWaitable& observer, const char* url, const char* formText, std::int64_t timeoutMs) {
+    LHttpUrl parsed;
+    if (!ParseHttpUrl(url, parsed)) return kResultFailed;
+    const char* body = formText ? formText : "";
+    std::size_t length = std::strlen(body);
+    std::string head = "POST " + parsed.target + " HTTP/1.0\r\nHost: " + parsed.hostHeader +
+                       "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+                       std::to_string(length) + "\r\n\r\n";
+    if (head.size() > 2048) return kResultFailed;
+    int socket = -1;
+    int result = HttpConnect(observer, socket, parsed.hostHeader.c_str(), timeoutMs);
+    if (result == kResultDone) result = RawSocketSendAll(observer, socket, head.data(), head.size(), timeoutMs);
+    if (result == kResultDone) result = RawSocketSendAll(observer, socket, body, length, timeoutMs);
+    RawClose(socket);
+    return result;
+}
