@@ -192,6 +192,16 @@ void LoopbackServer::Stop() {
     thread_.join();
 }
 
+int LoopbackServer::ConnectionCount() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return connections_;
+}
+
+bool LoopbackServer::WaitForAccepted(int n, int timeoutMs) const {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return servedChanged_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return connections_ >= n; });
+}
+
 bool LoopbackServer::WaitForServed(int n, int timeoutMs) const {
     std::unique_lock<std::mutex> lock(mutex_);
     return servedChanged_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return served_ >= n; });
@@ -209,7 +219,11 @@ void LoopbackServer::Run() {
         if (LPollRetrying(entries, 2, -1) < 0 || entries[1].revents != 0) return;
         int fd = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (fd < 0) continue;
-        ++connections_;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            ++connections_;
+            servedChanged_.notify_all();
+        }
         {
             ServerConnection connection(fd, stopPipe_[0]);
             Serve(connection);

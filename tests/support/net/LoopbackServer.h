@@ -61,8 +61,10 @@ public:
     std::uint16_t Port() const { return port_; }
     // "localhost:<port>"
     std::string HostPort() const { return "localhost:" + std::to_string(port_); }
-    int ConnectionCount() const { return connections_; }
-    // Waits (bounded) until n connections have been served completely.
+    int ConnectionCount() const;
+    // Waits (bounded) until n connections have been accepted, or served
+    // completely.
+    bool WaitForAccepted(int n, int timeoutMs = 10000) const;
     bool WaitForServed(int n, int timeoutMs = 10000) const;
 
 protected:
@@ -78,8 +80,8 @@ private:
     int listener_ = -1;
     int stopPipe_[2] = {-1, -1};
     std::uint16_t port_ = 0;
-    std::atomic<int> connections_{0};
     mutable std::mutex mutex_;
+    int connections_ = 0;
     mutable std::condition_variable servedChanged_;
     int served_ = 0;
     std::thread thread_;

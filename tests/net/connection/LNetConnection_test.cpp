@@ -1,0 +1,236 @@
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <csignal>
+#include <netinet/in.h>
+#include <openssl/ssl.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+#include "foundation/interaction/LHeadlessProgress.h"
+#include "foundation/threads/LPollWait.h"
+#include "foundation/threads/LWaitHandler.h"
+#include "foundation/threads/LWaitResult.h"
+#include "net/connection/LNetConnection.h"
+#include "tests/support/net/FakeHttpServer.h"
+
+namespace {
+
+using namespace tessary::test;
+
+// Two connected stream sockets; the test writes on peer, the code reads ours.
+struct SocketPair {
+    int ours = -1, peer = -1;
+    SocketPair() {
+        int fds[2];
+        EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, fds), 0);
+        ours = fds[0];
+        peer = fds[1];
+    }
+    ~SocketPair() {
+        if (ours >= 0) close(ours);
+        if (peer >= 0) close(peer);
+    }
+    void Say(const std::string& bytes) { ASSERT_EQ(write(peer, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
+    void ClosePeer() {
+        close(peer);
+        peer = -1;
+    }
+};
+
+// SIGPIPE blocked on this thread for the object's life, so a stray one shows
+// as pending instead of ending the test program.
+class PipeSignalWatch {
+public:
+    PipeSignalWatch() {
+        sigemptyset(&set_);
+        sigaddset(&set_, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &set_, &previous_);
+    }
+    ~PipeSignalWatch() {
+        timespec none {};
+        while (sigtimedwait(&set_, nullptr, &none) > 0) {
+        }
+        pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+    }
+    bool Raised() const {
+        sigset_t pending;
+        sigpending(&pending);
+        return sigismember(&pending, SIGPIPE) == 1;
+    }
+
+private:
+    sigset_t set_, previous_;
+};
+
+TEST(PlainSocket, ReceiveUntilTakesOnlyTheLine) {
+    SocketPair pair;
+    pair.Say("ab\ncd");
+    LWaitHandler wait;
+    char buffer[16];
+    std::size_t got = 0;
+    ASSERT_EQ(RawSocketReceiveUntil(wait, pair.ours, buffer, sizeof buffer, got, "\n", 1000), kResultDone);
+    EXPECT_EQ(std::string(buffer, got), "ab\n");
+    ASSERT_EQ(RawSocketReceive(wait, pair.ours, buffer, sizeof buffer, got, 1000), kResultDone);
+    EXPECT_EQ(std::string(buffer, got), "cd");
+}
+
+TEST(PlainSocket, APeerThatClosesEndsTheReceive) {
+    SocketPair pair;
+    pair.ClosePeer();
+    LNetConnection connection;
+    connection.socket = dup(pair.ours);
+    LWaitHandler wait;
+    char buffer[4];
+    std::size_t got = 0;
+    LNetFailure failure = LNetFailure::None;
+    EXPECT_EQ(SocketReceive(wait, connection, buffer, sizeof buffer, got, 1000, &failure), kResultFailed);
+    EXPECT_EQ(failure, LNetFailure::Closed);
+}
+
+TEST(PlainSocket, SendingToAClosedPeerRaisesNoSignal) {
+    PipeSignalWatch watch;
+    SocketPair pair;
+    pair.ClosePeer();
+    LWaitHandler wait;
+    std::string data(1 << 20, 'x');
+    EXPECT_EQ(RawSocketSendAll(wait, pair.ours, data.data(), data.size(), 1000), kResultFailed);
+    EXPECT_FALSE(watch.Raised());
+}
+
+TEST(PlainSocket, AConnectThatNeverCompletesEndsAtItsTimeOut) {
+    // A listener whose queue is full drops further connection requests, so
+    // the connect neither completes nor fails.
+    int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), size), 0);
+    ASSERT_EQ(listen(listener, 0), 0);
+    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size), 0);
+    LWaitHandler wait;
+    std::vector<int> fillers;
+    int stalled = -1;
+    for (int i = 0; i < 8 && stalled < 0; ++i) {
+        int socket = -1;
+        std::int64_t start = LMonotonicMs();
+        int result = RawConnectAddress(wait, socket, address.sin_addr.s_addr, ntohs(address.sin_port), 600);
+        std::int64_t elapsed = LMonotonicMs() - start;
+        if (result == kResultDone) {
+            fillers.push_back(socket);
+            continue;
+        }
+        EXPECT_EQ(result, kResultFailed);
+        EXPECT_EQ(socket, -1);
+        EXPECT_GE(elapsed, 550);
+        EXPECT_LT(elapsed, 1500);
+        stalled = i;
+    }
+    EXPECT_GE(stalled, 0) << "the full listener accepted every connection";
+    for (int fd : fillers) close(fd);
+    close(listener);
+}
+
+TEST(TlsConnection, AVerifiedServerSendsItsNameAndTalks) {
+    FakeHttpServer server(FakeHttpServer::Security::Tls);
+    HttpReply reply;
+    reply.bytes = "hello";
+    reply.end = HttpReply::End::Stall;
+    server.SetDefault(reply);
+    LWaitHandler wait;
+    LNetConnection connection;
+    ASSERT_EQ(ConnectTls(wait, connection, server.HostPort().c_str(), 5000), kResultDone);
+    EXPECT_TRUE(connection.IsTls());
+    std::string request = "GET / HTTP/1.0\r\n\r\n";
+    ASSERT_EQ(SocketSendAll(wait, connection, request.data(), request.size(), 5000), kResultDone);
+    char byte;
+    std::size_t got = 0;
+    ASSERT_EQ(SocketReceive(wait, connection, &byte, 1, got, 5000), kResultDone);
+    EXPECT_EQ(byte, 'h');
+    // The rest of the record is decrypted and buffered: readable at once,
+    // though the socket itself has nothing more.
+    EXPECT_EQ(BytesAvailable(connection), 4u);
+    std::int64_t start = LMonotonicMs();
+    EXPECT_EQ(WaitReadable(wait, connection, 2000), kResultDone);
+    EXPECT_LT(LMonotonicMs() - start, 100);
+    char rest[8];
+    ASSERT_EQ(SocketReceiveExact(wait, connection, rest, 4, 1000), kResultDone);
+    EXPECT_EQ(std::string(rest, 4), "ello");
+    connection.Close();
+    EXPECT_EQ(server.ServerNames(), std::vector<std::string>{"localhost"});
+}
+
+TEST(TlsConnection, ServersThatCannotBeVerifiedAreRefused) {
+    struct Case {
+        const char* what;
+        ServerCertificate certificate;
+        int maximumVersion;  // 0: any
+        bool byAddress;
+    };
+    const Case cases[] = {
+        {"certificate of an untrusted authority", ServerCertificate::Untrusted, 0, false},
+        {"certificate for another name", ServerCertificate::WrongName, 0, false},
+        {"the address instead of the certificate's name", ServerCertificate::Good, 0, true},
+        {"TLS 1.1", ServerCertificate::Good, TLS1_1_VERSION, false},
+    };
+    for (const Case& c : cases) {
+        FakeHttpServer server(FakeHttpServer::Security::Tls, c.certificate);
+        if (c.maximumVersion != 0) server.LimitTlsVersion(c.maximumVersion);
+        LWaitHandler wait;
+        LNetConnection connection;
+        std::string host = c.byAddress ? "127.0.0.1:" + std::to_string(server.Port()) : server.HostPort();
+        EXPECT_EQ(ConnectTls(wait, connection, host.c_str(), 5000), kResultFailed) << c.what;
+        EXPECT_TRUE(server.Requests().empty()) << c.what;
+    }
+}
+
+TEST(TlsConnection, AStalledHandshakeEndsAtTheTimeOutOrAtACancel) {
+    FakeHttpServer server(FakeHttpServer::Security::Tls);
+    server.StallOnAccept();
+    {
+        LWaitHandler wait;
+        LNetConnection connection;
+        std::int64_t start = LMonotonicMs();
+        EXPECT_EQ(ConnectTls(wait, connection, server.HostPort().c_str(), 600), kResultFailed);
+        std::int64_t elapsed = LMonotonicMs() - start;
+        EXPECT_GE(elapsed, 600);
+        EXPECT_LT(elapsed, 600 + 300);
+    }
+    {
+        LHeadlessProgress progress;
+        LNetConnection connection;
+        std::int64_t cancelledAt = 0;
+        std::thread canceller([&] {
+            if (server.WaitForAccepted(2)) {
+                cancelledAt = LMonotonicMs();
+                progress.Cancel();
+            }
+        });
+        EXPECT_EQ(ConnectTls(progress, connection, server.HostPort().c_str(), 60000), kResultCancelled);
+        std::int64_t returnedAt = LMonotonicMs();
+        canceller.join();
+        ASSERT_GT(cancelledAt, 0);
+        EXPECT_LT(returnedAt - cancelledAt, 300);
+    }
+}
+
+TEST(TlsConnection, SendingToAPeerThatResetRaisesNoSignal) {
+    PipeSignalWatch watch;
+    FakeHttpServer server(FakeHttpServer::Security::Tls);
+    HttpReply reply;
+    reply.end = HttpReply::End::Reset;
+    server.SetDefault(reply);
+    LWaitHandler wait;
+    LNetConnection connection;
+    ASSERT_EQ(ConnectTls(wait, connection, server.HostPort().c_str(), 5000), kResultDone);
+    std::string request = "GET / HTTP/1.0\r\n\r\n";
+    ASSERT_EQ(SocketSendAll(wait, connection, request.data(), request.size(), 5000), kResultDone);
+    ASSERT_TRUE(server.WaitForServed(1));
+    std::string data(1 << 20, 'x');
+    EXPECT_EQ(SocketSendAll(wait, connection, data.data(), data.size(), 2000), kResultFailed);
+    EXPECT_FALSE(watch.Raised());
+}
+
+}  // namespace
