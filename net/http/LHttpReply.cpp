@@ -62,8 +62,10 @@ int ReadCounted(LWaitable& observer, LNetStream& stream, std::uint64_t n, const 
         std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(n, block.size()));
         std::size_t got = 0;
         int result = stream.ReceiveExact(observer, block.data(), want, got, timeoutMs);
+        // What arrived before a failure still reaches the sink: a caller may
+        // show a partial error reply.
+        if (got > 0 && !sink(block.data(), got)) return kResultFailed;
         if (result != kResultDone) return result;
-        if (!sink(block.data(), got)) return kResultFailed;
         n -= got;
         total += got;
         if (progress) progress(total);

@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "foundation/interaction/LHeadlessProgress.h"
+#include "foundation/threads/LWaitHandler.h"
+#include "foundation/threads/LWaitResult.h"
+#include "net/http/LNetLineReader.h"
+
+namespace {
+
+// The code reads ours; the test writes the peer's bytes and may end them.
+struct Peer {
+    int ours = -1, peer = -1;
+    explicit Peer(const std::string& bytes, bool close = true) {
+        int fds[2];
+        EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, fds), 0);
+        ours = fds[0];
+        peer = fds[1];
+        EXPECT_EQ(write(peer, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+        if (close) shutdown(peer, SHUT_WR);
+    }
+    ~Peer() {
+        close(ours);
+        close(peer);
+    }
+};
+
+TEST(LineReaders, LineEndsAndEndsOfStream) {
+    struct Case {
+        const char* name;
+        std::string input;
+        int result;
+        std::string line;
+        std::string next;  // what the following read gives ("" when it fails)
+    };
+    const Case cases[] = {
+        {"CR LF", "HTTP/1.0 200 OK\r\nX", kResultDone, "HTTP/1.0 200 OK", "X"},
+        {"bare LF", "\nX", kResultDone, "", "X"},
+        {"closed before any byte", "", kResultFailed, "", ""},
+        {"closed after three characters", "abc", kResultDone, "abc", ""},
+        {"CR that ends a 48-byte chunk", std::string(47, 'a') + "\r\nX", kResultDone, std::string(47, 'a'), "X"},
+        {"CR inside the line", "a\rb\r\nX", kResultDone, "a\rb", "X"},
+        {"long line", std::string(1000, 'z') + "\r\nX", kResultDone, std::string(1000, 'z'), "X"},
+    };
+    for (const Case& c : cases) {
+        Peer peer(c.input);
+        LWaitHandler wait;
+        LString line;
+        EXPECT_EQ(LSocketReadLine(wait, peer.ours, line, 1000), c.result) << c.name;
+        EXPECT_EQ(std::string(line.view()), c.line) << c.name;
+        LString next;
+        LSocketReadLine(wait, peer.ours, next, 1000);
+        EXPECT_EQ(std::string(next.view()), c.next) << c.name;
+    }
+}
+
+TEST(LineReaders, BoundedTargetsKeepWhatFitsAndConsumeTheLine) {
+    Peer peer(std::string(100, 'q') + "\r\nnext\r\n");
+    LWaitHandler wait;
+    char storage[60];
+    LBoundedBuffer target{storage, 0, sizeof storage};
+    ASSERT_EQ(LSocketReadLineToBuffer(wait, peer.ours, target, 1000), kResultDone);
+    EXPECT_EQ(std::string(storage, target.length), std::string(60, 'q'));
+    LNetConnection connection;
+    connection.socket = dup(peer.ours);
+    char second[16];
+    LBoundedBuffer next{second, 0, sizeof second};
+    ASSERT_EQ(LConnReadLineToBuffer(wait, connection, next, 1000), kResultDone);
+    EXPECT_EQ(std::string(second, next.length), "next");
+}
+
+TEST(LineReaders, GrowableTargetsRefuseLinesOver64KiB) {
+    Peer peer(std::string(70000, 'h') + "\r\n");
+    LWaitHandler wait;
+    LNetConnection connection;
+    connection.socket = dup(peer.ours);
+    LString line;
+    EXPECT_EQ(LConnReadLine(wait, connection, line, 1000), kResultFailed);
+}
+
+TEST(LineReaders, ACancelEndsTheWait) {
+    Peer peer("no line end yet", false);
+    LHeadlessProgress progress;
+    progress.Cancel();
+    LString line;
+    EXPECT_EQ(LSocketReadLine(progress, peer.ours, line, 60000), kResultCancelled);
+}
+
+}  // namespace
