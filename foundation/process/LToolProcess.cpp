@@ -502,11 +502,11 @@ void LToolProcess::CloseAll() {
 
 void LToolProcess::EndRun(LToolEnd reason) {
     if (!IsRunning()) return;
-    // The signal goes out before the input closes: a tool that reads a
-    // document from its input (sendmail) must not take an early end of input
-    // for the end of the document and act on the part it has.
+    // The input stays open until the tool is gone (Reap closes it): a tool
+    // that reads a document from its input (sendmail) must never take the
+    // end of its input for the end of the document and act on a part of it,
+    // even when it ignores SIGTERM.
     if (!CheckExited()) kill(-pid_, SIGTERM);
-    CloseInput();
     // Keep reading during the grace so a tool blocked on a full pipe can end.
     const std::int64_t graceEnd = LMonotonicMs() + kTerminateGraceMs;
     while (!CheckExited()) {
