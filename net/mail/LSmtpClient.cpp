@@ -609,7 +609,7 @@ int BuildMimeMessage(LWaitable& observer, const LEmailMessage& message, LNetConn
     for (std::size_t i = 0; i < count; ++i) {
         const std::string& path = message.attachments[i];
         std::string name = LMimeAttachmentName(path);
-        std::string part = "\r\n--" + boundary + "\r\nContent-Type: " + LMimeAttachmentType(name) + "; name=\"" + name +
+        std::string part = "\r\n--" + boundary + "\r\nContent-Type: " + LMimeAttachmentType(path) + "; name=\"" + name +
                            "\"\r\nContent-Transfer-Encoding: base64\r\nContent-Disposition: attachment; filename=\"" +
                            name + "\"\r\n\r\n";
         result = Send(observer, connection, part);

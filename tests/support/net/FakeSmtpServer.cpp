@@ -133,13 +133,10 @@ void FakeSmtpServer::Serve(ServerConnection& connection) {
         } else if (StartsWith(line, "DATA")) {
             if (!Say(connection, "354 End data with <CR><LF>.<CR><LF>")) return;
             std::string message, dataLine;
-            bool first = true;
             for (;;) {
-                if (!connection.ReadLine(dataLine)) return;
-                if (dataLine == ".") break;
-                if (!dataLine.empty() && dataLine[0] == '.') dataLine.erase(0, 1);
-                message += (first ? "" : "\r\n") + dataLine;
-                first = false;
+                if (!connection.ReadLine(dataLine, true)) return;
+                if (dataLine == ".\r\n") break;
+                message += dataLine;
             }
             {
                 std::lock_guard<std::mutex> lock(mutex_);

@@ -30,8 +30,9 @@ public:
     // "C: <line>" for each line received, "S: <line>" for each line sent,
     // and "-- TLS --" where TLS started; the message's lines are not listed.
     std::vector<std::string> Transcript() const;
-    // The messages received after DATA (lines joined with CR LF, dots
-    // unstuffed), one per accepted DATA.
+    // The messages received after DATA as they came on the wire (line ends
+    // and the dots of transparency included, the final "." line not), one per
+    // DATA.
     std::vector<std::string> Messages() const;
     // The transcript lines that were received after TLS started.
     std::vector<std::string> LinesUnderTls() const;

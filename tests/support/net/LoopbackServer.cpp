@@ -73,13 +73,16 @@ int ServerConnection::ReadSome(char* buffer, std::size_t n) {
     }
 }
 
-bool ServerConnection::ReadLine(std::string& line) {
+bool ServerConnection::ReadLine(std::string& line, bool keepEnd) {
     for (;;) {
         std::size_t end = buffered_.find('\n');
         if (end != std::string::npos) {
-            line = buffered_.substr(0, end);
+            line = buffered_.substr(0, end + 1);
             buffered_.erase(0, end + 1);
-            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (!keepEnd) {
+                line.pop_back();
+                if (!line.empty() && line.back() == '\r') line.pop_back();
+            }
             return true;
         }
         if (buffered_.size() > 1 << 20) return false;

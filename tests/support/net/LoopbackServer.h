@@ -30,8 +30,9 @@ public:
     bool IsTls() const { return ssl_ != nullptr; }
     // The name the client asked for (SNI); null when none.
     const char* ServerName() const;
-    // A line without its CR LF; false at the end of the stream or on an error.
-    bool ReadLine(std::string& line);
+    // A line without its CR LF (with keepEnd: with the line end as it came);
+    // false at the end of the stream or on an error.
+    bool ReadLine(std::string& line, bool keepEnd = false);
     bool ReadExact(std::string& bytes, std::size_t n);
     bool Write(const std::string& bytes);
     // Writes n bytes of a repeating pattern (for large bodies).
