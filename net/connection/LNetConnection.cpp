@@ -35,6 +35,10 @@ SSL_CTX* MakeClientContext(const std::string& caFile) {
     SSL_CTX_set_default_verify_paths(context);
     if (ok && !caFile.empty()) ok = SSL_CTX_load_verify_locations(context, caFile.c_str(), nullptr) == 1;
     SSL_CTX_set_mode(context, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
+    // Whole records and what follows them are taken from the socket at once;
+    // the waits look at what TLS holds before they look at the socket.
+    SSL_CTX_set_read_ahead(context, 1);
+    SSL_CTX_set_default_read_buffer_len(context, 65536);
     if (!ok) {
         SSL_CTX_free(context);
         return nullptr;

@@ -120,13 +120,11 @@ int RawSocketReceive(LWaitable& observer, int socket, void* buffer, std::size_t 
     received = 0;
     SetFailure(failure, LNetFailure::None);
     if (length == 0) return kResultDone;
+    if (observer.IsSignalled()) return kResultCancelled;
     std::int64_t deadline = LNetDeadline(timeoutMs);
+    // Bytes already waiting are taken at once; the wait comes only when
+    // there are none.
     for (;;) {
-        int waited = LNetWaitSocket(observer, socket, POLLIN, deadline);
-        if (waited != kResultDone) {
-            SetFailure(failure, LNetFailure::Other);
-            return waited;
-        }
         ssize_t got = recv(socket, buffer, length, 0);
         if (got > 0) {
             received = static_cast<std::size_t>(got);
@@ -139,6 +137,11 @@ int RawSocketReceive(LWaitable& observer, int socket, void* buffer, std::size_t 
         if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
             SetFailure(failure, LNetFailure::Other);
             return kResultFailed;
+        }
+        int waited = LNetWaitSocket(observer, socket, POLLIN, deadline);
+        if (waited != kResultDone) {
+            SetFailure(failure, LNetFailure::Other);
+            return waited;
         }
     }
 }

@@ -12,7 +12,9 @@
 
 namespace {
 
-constexpr std::size_t kBlockSize = 8192;
+constexpr std::size_t kProgressBlock = 8192;
+// Bodies are read as they come, up to this much at a time.
+constexpr std::size_t kReadSize = 65536;
 
 int GetToFile(LWaitable& observer, LNetStream& stream, const char* url, const char* filePath, bool followRedirect) {
     if (!stream.IsOpen()) return kResultFailed;
@@ -40,13 +42,13 @@ int GetToFile(LWaitable& observer, LNetStream& stream, const char* url, const ch
     if (!file.Create(filePath)) return kResultFailed;
     result = LHttpReadHeaders(observer, stream, head, 60000);
     if (result != kResultDone) return result;
+    // The progress moves one step per 8,192 bytes.
     std::uint64_t length = head.hasLength ? head.length : 4294967295u;
-    double step = 1.0 / static_cast<double>(length / kBlockSize + 1);
-    double fraction = 0;
-    result = LHttpReadBody(observer, stream, head, LHttpFileSink(file.Descriptor()), kBlockSize, 60000,
-                           [&](std::uint64_t) {
-                               fraction += step;
-                               observer.SetProgress(fraction);
+    double step = 1.0 / static_cast<double>(length / kProgressBlock + 1);
+    result = LHttpReadBody(observer, stream, head, LHttpFileSink(file.Descriptor()), kReadSize, 60000,
+                           [&](std::uint64_t received) {
+                               observer.SetProgress(step * static_cast<double>((received + kProgressBlock - 1) /
+                                                                                kProgressBlock));
                            });
     if (result != kResultDone) return result;
     return file.Commit() ? kResultDone : kResultFailed;

@@ -53,7 +53,8 @@ int ReadLine(LWaitable& observer, LNetStream& stream, std::string& line, std::in
     return LNetReadLine(observer, stream, line, kNetMaxLineLength, LNetLineOverflow::Fail, timeoutMs);
 }
 
-// Reads exactly n bytes in blocks, handing each to the sink.
+// Reads exactly n bytes, handing each piece to the sink as it arrives (at
+// most a block at a time).
 int ReadCounted(LWaitable& observer, LNetStream& stream, std::uint64_t n, const LHttpBodySink& sink,
                 std::vector<char>& block, std::int64_t timeoutMs, std::uint64_t& total,
                 const std::function<void(std::uint64_t)>& progress) {
@@ -61,11 +62,9 @@ int ReadCounted(LWaitable& observer, LNetStream& stream, std::uint64_t n, const 
         if (observer.IsSignalled()) return kResultCancelled;
         std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(n, block.size()));
         std::size_t got = 0;
-        int result = stream.ReceiveExact(observer, block.data(), want, got, timeoutMs);
-        // What arrived before a failure still reaches the sink: a caller may
-        // show a partial error reply.
-        if (got > 0 && !sink(block.data(), got)) return kResultFailed;
+        int result = stream.Receive(observer, block.data(), want, got, timeoutMs);
         if (result != kResultDone) return result;
+        if (!sink(block.data(), got)) return kResultFailed;
         n -= got;
         total += got;
         if (progress) progress(total);

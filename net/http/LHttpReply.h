@@ -40,8 +40,8 @@ bool LHttpStatusHasNoBody(int status);
 // Receives the body's bytes in order; false stops the read as failed.
 using LHttpBodySink = std::function<bool(const char* bytes, std::size_t n)>;
 
-// Reads the body as the head describes it, in blocks of at most blockSize
-// bytes, each handed to the sink; after each block the observer is asked for
+// Reads the body as the head describes it, handing the sink what arrives, at
+// most blockSize bytes at a time; after each piece the observer is asked for
 // a cancel and `progress` (when set) gets the count so far. The time-out
 // applies to each wait.
 int LHttpReadBody(LWaitable& observer, LNetStream& stream, const LHttpReplyHead& head, const LHttpBodySink& sink,

@@ -74,7 +74,7 @@ bool ParseHttpUrl(const char* url, LHttpUrl& out) {
     out.port = static_cast<std::uint16_t>(port);
     // The fragment is the client's own and never sent.
     std::string target(rest, std::strcspn(rest, "#"));
-    if (target.empty() || target[0] != '/') target.insert(0, "/");
+    if (target.empty() || target[0] != '/') target = "/" + target;
     out.target = target;
     return true;
 }

@@ -143,12 +143,12 @@ int HttpsGet(LWaitable& observer, const char* url, const char* query, const char
     std::string memory;
     if (response == nullptr && !file.Create(filePath)) return kResultFailed;
     LHttpBodySink sink = response != nullptr ? LHttpMemorySink(memory) : LHttpFileSink(file.Descriptor());
+    // One step per 8,192 bytes, from 0.15 up to at most 0.95.
     std::uint64_t length = head.hasLength ? head.length : 104857600;
     double step = 0.8 / static_cast<double>(length / 8193 + 1);
-    double fraction = 0.15;
-    result = LHttpReadBody(observer, stream, head, sink, 8192, 40000, [&](std::uint64_t) {
-        fraction += step;
-        observer.SetProgress(std::clamp(fraction, 0.0, 0.95));
+    result = LHttpReadBody(observer, stream, head, sink, 65536, 40000, [&](std::uint64_t received) {
+        double blocks = static_cast<double>((received + 8191) / 8192);
+        observer.SetProgress(std::clamp(0.15 + step * blocks, 0.0, 0.95));
     });
     StoreResponse(response, memory);
     if (result != kResultDone) return result;
