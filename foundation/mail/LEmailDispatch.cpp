@@ -18,6 +18,9 @@
 
 namespace {
 
+constexpr const char* kUnsafeFieldText =
+    "The email field \"%s\" contains a line break or a zero byte, which is not allowed.";
+
 std::atomic<LSmtpMailSender> gSmtpSender{nullptr};
 std::atomic<LMailApplicationSender> gMailApplicationSender{nullptr};
 
@@ -53,14 +56,13 @@ bool LCheckEmailMessage(LWaitable& progress, const LEmailMessage& message) {
         {"To", &message.to}, {"From", &message.from}, {"Subject", &message.subject}};
     for (const auto& [name, value] : fields) {
         if (!LMimeHeaderValueIsSafe(*value)) {
-            ReportFormatted(progress, "The email field \"%s\" contains a line break, which is not allowed.", name);
+            ReportFormatted(progress, kUnsafeFieldText, name);
             return false;
         }
     }
     for (const std::string& path : message.attachments) {
         if (!LMimeHeaderValueIsSafe(path)) {
-            ReportFormatted(progress, "The email field \"%s\" contains a line break, which is not allowed.",
-                            "Attachment");
+            ReportFormatted(progress, kUnsafeFieldText, "Attachment");
             return false;
         }
         int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);

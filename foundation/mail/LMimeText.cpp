@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 #include <strings.h>
 
 namespace {
@@ -30,7 +31,9 @@ std::string QEncodedWord(const std::string& text, std::size_t limit) {
 
 }  // namespace
 
-bool LMimeHeaderValueIsSafe(const std::string& value) { return value.find_first_of("\r\n") == std::string::npos; }
+bool LMimeHeaderValueIsSafe(const std::string& value) {
+    return value.find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos;
+}
 
 void EncodeMimeWordQ(char* out, const char* text, std::size_t outSize) {
     if (outSize == 0) return;

@@ -7,8 +7,9 @@
 #include <ctime>
 #include <string>
 
-// True when the value holds no carriage return and no line feed: a header
-// value with one would start a header (or a body) of its own.
+// True when the value holds no carriage return, line feed or zero byte: a
+// header value with one would start a header (or a body) of its own, or be
+// cut where the zero byte is.
 bool LMimeHeaderValueIsSafe(const std::string& value);
 
 // RFC 2047 "Q" encoding of a header word into out (outSize bytes, terminated).

@@ -194,7 +194,9 @@ int HttpsSend(LWaitable& observer, const char* method, const char* url, const ch
     std::string head = std::string(method) + " " + parsed.target + " HTTP/1.1\r\nHost: " + parsed.hostHeader + "\r\n";
     AppendHeaderText(head, headers);
     bool hasBodyMethod = std::strcmp(method, "POST") == 0 || std::strcmp(method, "PUT") == 0;
-    if (hasBodyMethod && contentType != nullptr && *contentType) head += std::string("Content-Type: ") + contentType + "\r\n";
+    if (hasBodyMethod && contentType != nullptr && *contentType) {
+        head += std::string("Content-Type: ") + contentType + "\r\n";
+    }
     head += "Content-Length: " + std::to_string(length) + "\r\n\r\n";
     if (afterHead != nullptr && *afterHead) head += std::string(afterHead) + "\r\n";
     LNetStream stream(connection);

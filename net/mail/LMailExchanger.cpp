@@ -29,7 +29,8 @@ std::vector<MxRecord> QueryMx(const char* domain) {
     LShortString resolverHost;
     int resolverPort = SplitHostPort(LNetTestResolver(), resolverHost, 53);
     in_addr resolverAddress {};
-    if (!resolverHost.IsEmpty() && resolverPort > 0 && inet_pton(AF_INET, resolverHost.c_str(), &resolverAddress) == 1) {
+    if (!resolverHost.IsEmpty() && resolverPort > 0 &&
+        inet_pton(AF_INET, resolverHost.c_str(), &resolverAddress) == 1) {
         state.nscount = 1;
         state.nsaddr_list[0].sin_family = AF_INET;
         state.nsaddr_list[0].sin_addr = resolverAddress;

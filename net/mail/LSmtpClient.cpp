@@ -327,7 +327,8 @@ int SmtpConversation::SendEnvelope() {
     if (!refused.empty()) {
         // Nothing is sent to the others either: the user corrects the list and
         // sends once, instead of guessing who got it.
-        ReportErrorFormatted(observer_, "The mail server did not accept these recipients, so the email was not sent: %s",
+        ReportErrorFormatted(observer_,
+                             "The mail server did not accept these recipients, so the email was not sent: %s",
                              refused);
         return kResultFailed;
     }
@@ -529,7 +530,8 @@ int SendTextBody(LWaitable& observer, LNetConnection& connection, const std::str
         std::size_t end = text.find_first_of("\r\n", start);
         bool hasEnd = end != std::string::npos;
         std::string line = text.substr(start, hasEnd ? end - start : std::string::npos);
-        std::size_t next = !hasEnd ? text.size() : (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? end + 2 : end + 1;
+        bool crlf = hasEnd && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n';
+        std::size_t next = !hasEnd ? text.size() : crlf ? end + 2 : end + 1;
         // Long lines go out in pieces of at most 700 bytes.
         for (;;) {
             bool last = line.size() < 701;

@@ -14,30 +14,11 @@
 #include "foundation/threads/LWaitResult.h"
 #include "net/connection/LNetConnection.h"
 #include "tests/support/net/FakeHttpServer.h"
+#include "tests/support/net/SocketPair.h"
 
 namespace {
 
 using namespace tessary::test;
-
-// Two connected stream sockets; the test writes on peer, the code reads ours.
-struct SocketPair {
-    int ours = -1, peer = -1;
-    SocketPair() {
-        int fds[2];
-        EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, fds), 0);
-        ours = fds[0];
-        peer = fds[1];
-    }
-    ~SocketPair() {
-        if (ours >= 0) close(ours);
-        if (peer >= 0) close(peer);
-    }
-    void Say(const std::string& bytes) { ASSERT_EQ(write(peer, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
-    void ClosePeer() {
-        close(peer);
-        peer = -1;
-    }
-};
 
 // SIGPIPE blocked on this thread for the object's life, so a stray one shows
 // as pending instead of ending the test program.
@@ -66,13 +47,13 @@ private:
 
 TEST(PlainSocket, ReceiveUntilTakesOnlyTheLine) {
     SocketPair pair;
-    pair.Say("ab\ncd");
+    ASSERT_TRUE(pair.Say("ab\ncd"));
     LWaitHandler wait;
     char buffer[16];
     std::size_t got = 0;
-    ASSERT_EQ(RawSocketReceiveUntil(wait, pair.ours, buffer, sizeof buffer, got, "\n", 1000), kResultDone);
+    ASSERT_EQ(RawSocketReceiveUntil(wait, pair.Ours(), buffer, sizeof buffer, got, "\n", 1000), kResultDone);
     EXPECT_EQ(std::string(buffer, got), "ab\n");
-    ASSERT_EQ(RawSocketReceive(wait, pair.ours, buffer, sizeof buffer, got, 1000), kResultDone);
+    ASSERT_EQ(RawSocketReceive(wait, pair.Ours(), buffer, sizeof buffer, got, 1000), kResultDone);
     EXPECT_EQ(std::string(buffer, got), "cd");
 }
 
@@ -80,7 +61,7 @@ TEST(PlainSocket, APeerThatClosesEndsTheReceive) {
     SocketPair pair;
     pair.ClosePeer();
     LNetConnection connection;
-    connection.socket = dup(pair.ours);
+    connection.socket = pair.TakeOurs();
     LWaitHandler wait;
     char buffer[4];
     std::size_t got = 0;
@@ -95,7 +76,7 @@ TEST(PlainSocket, SendingToAClosedPeerRaisesNoSignal) {
     pair.ClosePeer();
     LWaitHandler wait;
     std::string data(1 << 20, 'x');
-    EXPECT_EQ(RawSocketSendAll(wait, pair.ours, data.data(), data.size(), 1000), kResultFailed);
+    EXPECT_EQ(RawSocketSendAll(wait, pair.Ours(), data.data(), data.size(), 1000), kResultFailed);
     EXPECT_FALSE(watch.Raised());
 }
 

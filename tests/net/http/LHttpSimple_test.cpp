@@ -1,15 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <sys/socket.h>
 #include <thread>
-#include <unistd.h>
 
 #include "foundation/interaction/LHeadlessProgress.h"
 #include "foundation/threads/LWaitHandler.h"
 #include "foundation/threads/LWaitResult.h"
 #include "net/http/LHttpSimple.h"
 #include "tests/support/net/FakeHttpServer.h"
+#include "tests/support/net/SocketPair.h"
 
 namespace {
 
@@ -74,26 +73,10 @@ TEST(HttpGetSimple, OverTls) {
     EXPECT_STREQ(buffer, "HTTP/1.0 200 OK\r\n\r\nreferral=1");
 }
 
-// A connection over one end of a socket pair; the test writes the other.
-struct PairConnection {
+// A connection over one end of a socket pair; the test plays the other.
+struct PairConnection : SocketPair {
     LNetConnection connection;
-    int peer = -1;
-    PairConnection() {
-        int fds[2];
-        EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, fds), 0);
-        connection.socket = fds[0];
-        peer = fds[1];
-    }
-    ~PairConnection() {
-        if (peer >= 0) close(peer);
-    }
-    void Say(const std::string& bytes) {
-        for (std::size_t done = 0; done < bytes.size();) {
-            ssize_t n = write(peer, bytes.data() + done, bytes.size() - done);
-            ASSERT_GT(n, 0);
-            done += static_cast<std::size_t>(n);
-        }
-    }
+    PairConnection() { connection.socket = TakeOurs(); }
 };
 
 TEST(HttpReadBody, ToTheEndAndExactly) {
@@ -103,7 +86,7 @@ TEST(HttpReadBody, ToTheEndAndExactly) {
         std::string body(70000, 'b');
         std::thread writer([&] {
             pair.Say(body);
-            shutdown(pair.peer, SHUT_WR);
+            pair.EndPeerWrites();
         });
         LByteBuffer received;
         EXPECT_EQ(HttpReadBodyToEnd(wait, pair.connection, received, 5000), kResultDone);
@@ -112,14 +95,14 @@ TEST(HttpReadBody, ToTheEndAndExactly) {
     }
     {
         PairConnection pair;
-        pair.Say("partial");
+        ASSERT_TRUE(pair.Say("partial"));
         LByteBuffer received;
         EXPECT_EQ(HttpReadBodyToEnd(wait, pair.connection, received, 300), kResultFailed);
         EXPECT_EQ(std::string(reinterpret_cast<char*>(received.data), received.length), "partial");
     }
     {
         PairConnection pair;
-        pair.Say("exact bytes and more");
+        ASSERT_TRUE(pair.Say("exact bytes and more"));
         LByteBuffer received;
         EXPECT_EQ(HttpReadBodyExact(wait, pair.connection, 11, received, 1000), kResultDone);
         EXPECT_EQ(std::string(reinterpret_cast<char*>(received.data), received.length), "exact bytes");

@@ -167,7 +167,8 @@ TEST(HttpsSend, BodiesFromMemoryAndFiles) {
     ASSERT_EQ(HttpsSend(wait, "PUT", server.Url("/upload").c_str(), "", "", (folder / "empty").c_str(), nullptr,
                         nullptr, "", 5000),
               kResultDone);
-    EXPECT_EQ(server.Requests()[1], "PUT /upload HTTP/1.1\r\nHost: " + server.HostPort() + "\r\nContent-Length: 0\r\n\r\n");
+    EXPECT_EQ(server.Requests()[1],
+              "PUT /upload HTTP/1.1\r\nHost: " + server.HostPort() + "\r\nContent-Length: 0\r\n\r\n");
 
     std::string large(100000, 'L');
     ASSERT_TRUE(WriteFile(folder / "large", large));

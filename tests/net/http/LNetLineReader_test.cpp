@@ -1,29 +1,19 @@
 #include <gtest/gtest.h>
 
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include "foundation/interaction/LHeadlessProgress.h"
 #include "foundation/threads/LWaitHandler.h"
 #include "foundation/threads/LWaitResult.h"
 #include "net/http/LNetLineReader.h"
+#include "tests/support/net/SocketPair.h"
 
 namespace {
 
-// The code reads ours; the test writes the peer's bytes and may end them.
-struct Peer {
-    int ours = -1, peer = -1;
-    explicit Peer(const std::string& bytes, bool close = true) {
-        int fds[2];
-        EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, fds), 0);
-        ours = fds[0];
-        peer = fds[1];
-        EXPECT_EQ(write(peer, bytes.data(), bytes.size()), ssize_t(bytes.size()));
-        if (close) shutdown(peer, SHUT_WR);
-    }
-    ~Peer() {
-        close(ours);
-        close(peer);
+// A socket whose peer has said the bytes (and, unless told, ended).
+struct Peer : tessary::test::SocketPair {
+    explicit Peer(const std::string& bytes, bool end = true) {
+        EXPECT_TRUE(Say(bytes));
+        if (end) EndPeerWrites();
     }
 };
 
@@ -46,25 +36,27 @@ TEST(LineReaders, LineEndsAndEndsOfStream) {
     };
     for (const Case& c : cases) {
         Peer peer(c.input);
+        int socket = peer.Ours();
         LWaitHandler wait;
         LString line;
-        EXPECT_EQ(LSocketReadLine(wait, peer.ours, line, 1000), c.result) << c.name;
+        EXPECT_EQ(LSocketReadLine(wait, socket, line, 1000), c.result) << c.name;
         EXPECT_EQ(std::string(line.view()), c.line) << c.name;
         LString next;
-        LSocketReadLine(wait, peer.ours, next, 1000);
+        LSocketReadLine(wait, socket, next, 1000);
         EXPECT_EQ(std::string(next.view()), c.next) << c.name;
     }
 }
 
 TEST(LineReaders, BoundedTargetsKeepWhatFitsAndConsumeTheLine) {
     Peer peer(std::string(100, 'q') + "\r\nnext\r\n");
+    int socket = peer.Ours();
     LWaitHandler wait;
     char storage[60];
     LBoundedBuffer target{storage, 0, sizeof storage};
-    ASSERT_EQ(LSocketReadLineToBuffer(wait, peer.ours, target, 1000), kResultDone);
+    ASSERT_EQ(LSocketReadLineToBuffer(wait, socket, target, 1000), kResultDone);
     EXPECT_EQ(std::string(storage, target.length), std::string(60, 'q'));
     LNetConnection connection;
-    connection.socket = dup(peer.ours);
+    connection.socket = peer.TakeOurs();
     char second[16];
     LBoundedBuffer next{second, 0, sizeof second};
     ASSERT_EQ(LConnReadLineToBuffer(wait, connection, next, 1000), kResultDone);
@@ -75,17 +67,18 @@ TEST(LineReaders, GrowableTargetsRefuseLinesOver64KiB) {
     Peer peer(std::string(70000, 'h') + "\r\n");
     LWaitHandler wait;
     LNetConnection connection;
-    connection.socket = dup(peer.ours);
+    connection.socket = peer.TakeOurs();
     LString line;
     EXPECT_EQ(LConnReadLine(wait, connection, line, 1000), kResultFailed);
 }
 
 TEST(LineReaders, ACancelEndsTheWait) {
     Peer peer("no line end yet", false);
+    int socket = peer.Ours();
     LHeadlessProgress progress;
     progress.Cancel();
     LString line;
-    EXPECT_EQ(LSocketReadLine(progress, peer.ours, line, 60000), kResultCancelled);
+    EXPECT_EQ(LSocketReadLine(progress, socket, line, 60000), kResultCancelled);
 }
 
 }  // namespace

@@ -1,12 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include "foundation/threads/LWaitHandler.h"
 #include "foundation/threads/LWaitResult.h"
 #include "net/mail/LEmailAddress.h"
 #include "net/mail/LSmtpClient.h"
+#include "tests/support/net/SocketPair.h"
 
 namespace {
 
@@ -45,18 +43,13 @@ TEST(IsValidEmailAddress, LocalPartAndDomainRules) {
 
 // What SendTextBody puts on the wire for a body.
 std::string Wire(const std::string& body) {
-    int fds[2];
-    EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, fds), 0);
+    tessary::test::SocketPair pair;
     LNetConnection connection;
-    connection.socket = fds[0];
+    connection.socket = pair.TakeOurs();
     LWaitHandler wait;
     EXPECT_EQ(SendTextBody(wait, connection, body), kResultDone);
     connection.Close();
-    std::string out;
-    char buffer[4096];
-    for (ssize_t n; (n = read(fds[1], buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<std::size_t>(n));
-    close(fds[1]);
-    return out;
+    return pair.ReadAllAtPeer();
 }
 
 TEST(SendTextBody, LineEndsLongLinesAndDots) {
@@ -72,10 +65,12 @@ TEST(SendTextBody, LineEndsLongLinesAndDots) {
         {"bare LF and bare CR", "one\ntwo\rthree\r\n", "one\r\ntwo\r\nthree\r\n"},
         {"dots", ".a\r\n..b\r\n.\r\n", "..a\r\n...b\r\n..\r\n"},
         {"dot after a bare LF", "x\n.\nrest", "x\r\n..\r\nrest"},
-        {"1000 characters without blanks", std::string(1000, 'x'), std::string(700, 'x') + "\r\n" + std::string(300, 'x')},
+        {"1000 characters without blanks", std::string(1000, 'x'),
+         std::string(700, 'x') + "\r\n" + std::string(300, 'x')},
         {"cut after the last blank", a650 + " " + std::string(100, 'b'), a650 + " \r\n" + std::string(100, 'b')},
         {"a piece that begins with a dot", std::string(700, 'y') + ".z", std::string(700, 'y') + "\r\n..z"},
-        {"never inside a character", std::string(699, 'c') + "\xc3\xa9" + "d", std::string(699, 'c') + "\r\n\xc3\xa9" + "d"},
+        {"never inside a character", std::string(699, 'c') + "\xc3\xa9" + "d",
+         std::string(699, 'c') + "\r\n\xc3\xa9" + "d"},
     };
     for (const Case& c : cases) EXPECT_EQ(Wire(c.body), c.wire) << c.name;
 }

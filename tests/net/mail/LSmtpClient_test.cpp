@@ -166,6 +166,9 @@ TEST(SmtpSendMail, WhatMustNeverHappen) {
         {"a header field with a line break", Security::Plain, ServerCertificate::Good,
          [](FakeSmtpServer&, LEmailMessage& m) { m.subject = "Hi\r\nBcc: everyone@example.org"; }, kResultFailed,
          "The email field \"Subject\" contains a line break", "C: HELO"},
+        {"a zero byte in an address", Security::Plain, ServerCertificate::Good,
+         [](FakeSmtpServer&, LEmailMessage& m) { m.to = std::string("you@example.org\0, evil@example.org", 34); },
+         kResultFailed, "The email field \"To\" contains a line break or a zero byte", "C: HELO"},
         {"an envelope address that would close the bracket", Security::Plain, ServerCertificate::Good,
          [](FakeSmtpServer&, LEmailMessage& m) { m.to = "you@example.org>NOTIFY=NEVER"; }, kResultFailed,
          "Invalid email address to send to", "C: HELO"},
@@ -347,7 +350,8 @@ TEST(SmtpSendMail, OAuthServersSignInWithTheirToken) {
     EXPECT_EQ(SmtpSendMail(progress, message), kResultDone);
     LSetMailOAuthOperations(nullptr);
     // "user=me@example.org\1auth=Bearer tok\1\1"
-    EXPECT_TRUE(Contains(server.LinesUnderTls(), "C: AUTH XOAUTH2 dXNlcj1tZUBleGFtcGxlLm9yZwFhdXRoPUJlYXJlciB0b2sBAQ=="));
+    EXPECT_TRUE(Contains(server.LinesUnderTls(),
+                         "C: AUTH XOAUTH2 dXNlcj1tZUBleGFtcGxlLm9yZwFhdXRoPUJlYXJlciB0b2sBAQ=="));
     EXPECT_FALSE(IsOAuthMailHost("smtp.office365.com.example.org"));
     EXPECT_TRUE(IsOAuthMailHost("smtp.office365.com:587"));
 }
