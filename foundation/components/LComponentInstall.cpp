@@ -17,7 +17,7 @@
 #include "foundation/files/LPath.h"
 #include "foundation/files/LStandardFolders.h"
 #include "foundation/process/LRunShellCommand.h"
-#include "foundation/settings/Settings.h"
+#include "foundation/settings/SharedSettings.h"
 #include "foundation/threads/LInterProcessLock.h"
 #include "foundation/threads/LWaitHandler.h"
 #include "foundation/threads/LWaitResult.h"
@@ -131,7 +131,7 @@ void RecordComponentVersion(const char* name) {
     if (source == nullptr || !IsSafeName(name) || !source->FetchVersion(name, version)) return;
     LString text;
     text.Format("%.2f", version);
-    SettingsWriteStringCurrentUser(kComponentVersionsSection, name, text.c_str());
+    SharedSettingsSetValue(kComponentVersionsSection, name, text.c_str());
 }
 
 int DownloadAndInstallComponent(LWaitable& progress, const char* name, LShortString& path) {

@@ -37,7 +37,7 @@ LComponentSource* LGetComponentSource();
 
 // The name of the cross-process download lock.
 inline constexpr const char* kComponentDownloadLockName = "com.orvelsoftware.LProcessDownloadAndInstallComponent";
-// The settings section of the installed versions.
+// The section of the shared settings file that holds the installed versions.
 inline constexpr const char* kComponentVersionsSection = "ComponentVersions";
 
 // Waits for the download lock (in slices, so a cancel ends the wait), then
@@ -54,5 +54,6 @@ int DownloadAndInstallComponent(LWaitable& progress, const char* name, LShortStr
 int InstallDownloadedComponent(const char* name, const char* zipPath, bool deleteZip);
 
 // Asks the server for the component's version and stores it as "%.2f" under
-// kComponentVersionsSection; nothing is stored when that fails.
+// kComponentVersionsSection of the shared settings file; nothing is stored
+// when that fails.
 void RecordComponentVersion(const char* name);

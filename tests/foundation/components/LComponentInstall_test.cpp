@@ -11,6 +11,7 @@
 #include "foundation/files/LStandardFolders.h"
 #include "foundation/interaction/LHeadlessProgress.h"
 #include "foundation/settings/Settings.h"
+#include "foundation/settings/SharedSettings.h"
 #include "foundation/threads/LInterProcessLock.h"
 #include "foundation/threads/LWaitResult.h"
 #include "tests/support/ProgressTaskRecorder.h"
@@ -61,7 +62,8 @@ protected:
         LSetComponentSource(previous_);
         LSetComponentRootForTesting(nullptr);
         LDeleteFolderTree(components_.c_str());
-        SettingsDeleteKey(kSettingsCurrentUser, kComponentVersionsSection);
+        LShortString shared;
+        if (SharedSettingsPath(shared)) unlink(shared.c_str());
     }
     // Zips the files (name, contents, mode; a mode of 0 makes a link to
     // /etc/passwd) as they are named, in the folder (default: the test's).
@@ -103,7 +105,7 @@ TEST_F(ComponentInstallTest, AMissingToolIsDownloadedInsideAProgressTask) {
     EXPECT_EQ(recorder.progress.StatusText(0), "Download install-on-demand");
     EXPECT_EQ(recorder.progress.StatusText(1), "arj");
     char version[kSettingsTextSize];
-    ASSERT_TRUE(SettingsReadStringCurrentUser(kComponentVersionsSection, "arj", nullptr, version));
+    ASSERT_TRUE(SharedSettingsRead(kComponentVersionsSection, "arj", nullptr, version));
     EXPECT_STREQ(version, "1.50");
     // Only the component is left: no zip, no staging folder.
     EXPECT_EQ(FolderEntries(components_.c_str()), std::set<std::string>{"arj"});

@@ -9,6 +9,7 @@
 #include "foundation/files/LStandardFolders.h"
 #include "foundation/interaction/LHeadlessProgress.h"
 #include "foundation/settings/Settings.h"
+#include "foundation/settings/SharedSettings.h"
 #include "foundation/threads/LWaitResult.h"
 #include "net/components/LComponentServer.h"
 #include "tests/support/TestEnvironment.h"
@@ -50,7 +51,8 @@ protected:
         LSetComponentSource(nullptr);
         LSetComponentRootForTesting(nullptr);
         LDeleteFolderTree(components_.c_str());
-        SettingsDeleteKey(kSettingsCurrentUser, kComponentVersionsSection);
+        LShortString shared;
+        if (SharedSettingsPath(shared)) unlink(shared.c_str());
     }
 
     ScopedTempDir systemRoot_, work_;
@@ -70,7 +72,7 @@ TEST_F(ComponentServerTest, DownloadsOverVerifiedHttpsAndRecordsTheVersion) {
     EXPECT_EQ(std::string(path.c_str()), std::string(components_.c_str()) + "/arj");
     EXPECT_EQ(ModeOf(path.c_str()), 0755u);
     char version[kSettingsTextSize];
-    ASSERT_TRUE(SettingsReadStringCurrentUser(kComponentVersionsSection, "arj", nullptr, version));
+    ASSERT_TRUE(SharedSettingsRead(kComponentVersionsSection, "arj", nullptr, version));
     EXPECT_STREQ(version, "1.25");
     ASSERT_EQ(server.Requests().size(), 3u);
     EXPECT_EQ(server.Requests()[1].substr(0, 37), "GET /components/linux/arji.zip HTTP/1");

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <atomic>
 #include <csignal>
 #include <netinet/in.h>
 #include <openssl/ssl.h>
@@ -167,14 +168,24 @@ TEST(TlsConnection, ServersThatCannotBeVerifiedAreRefused) {
     }
 }
 
+// A TCP connection to the server, TLS not started yet.
+void ConnectPlain(LNetConnection& connection, const FakeHttpServer& server) {
+    LWaitHandler wait;
+    LHostAddresses addresses;
+    ResolveHost(addresses, "localhost");
+    addresses.port = server.Port();
+    ASSERT_EQ(ConnectWithTimeout(wait, connection, server.HostPort().c_str(), addresses, 5000), kResultDone);
+}
+
 TEST(TlsConnection, AStalledHandshakeEndsAtTheTimeOutOrAtACancel) {
     FakeHttpServer server(FakeHttpServer::Security::Tls);
     server.StallOnAccept();
     {
         LWaitHandler wait;
         LNetConnection connection;
+        ConnectPlain(connection, server);
         std::int64_t start = LMonotonicMs();
-        EXPECT_EQ(ConnectTls(wait, connection, server.HostPort().c_str(), 600), kResultFailed);
+        EXPECT_EQ(StartTls(wait, connection, 600), kResultFailed);
         std::int64_t elapsed = LMonotonicMs() - start;
         EXPECT_GE(elapsed, 600);
         EXPECT_LT(elapsed, 600 + 300);
@@ -182,17 +193,18 @@ TEST(TlsConnection, AStalledHandshakeEndsAtTheTimeOutOrAtACancel) {
     {
         LHeadlessProgress progress;
         LNetConnection connection;
-        std::int64_t cancelledAt = 0;
+        ConnectPlain(connection, server);
+        ASSERT_TRUE(server.WaitForAccepted(2));
+        std::atomic<std::int64_t> cancelledAt{0};
         std::thread canceller([&] {
-            if (server.WaitForAccepted(2)) {
-                cancelledAt = LMonotonicMs();
-                progress.Cancel();
-            }
+            // Cancel once the handshake is under way.
+            while (progress.PollCount() < 2) std::this_thread::yield();
+            cancelledAt = LMonotonicMs();
+            progress.Cancel();
         });
-        EXPECT_EQ(ConnectTls(progress, connection, server.HostPort().c_str(), 60000), kResultCancelled);
+        EXPECT_EQ(StartTls(progress, connection, 60000), kResultCancelled);
         std::int64_t returnedAt = LMonotonicMs();
         canceller.join();
-        ASSERT_GT(cancelledAt, 0);
         EXPECT_LT(returnedAt - cancelledAt, 300);
     }
 }
