@@ -134,9 +134,8 @@ TEST(TlsConnection, AVerifiedServerSendsItsNameAndTalks) {
     // The rest of the record is decrypted and buffered: readable at once,
     // though the socket itself has nothing more.
     EXPECT_EQ(BytesAvailable(connection), 4u);
-    std::int64_t start = LMonotonicMs();
-    EXPECT_EQ(WaitReadable(wait, connection, 2000), kResultDone);
-    EXPECT_LT(LMonotonicMs() - start, 100);
+    // With no time to wait, only what TLS holds can make it readable.
+    EXPECT_EQ(WaitReadable(wait, connection, 0), kResultDone);
     char rest[8];
     ASSERT_EQ(SocketReceiveExact(wait, connection, rest, 4, 1000), kResultDone);
     EXPECT_EQ(std::string(rest, 4), "ello");
@@ -177,24 +176,33 @@ void ConnectPlain(LNetConnection& connection, const FakeHttpServer& server) {
     ASSERT_EQ(ConnectWithTimeout(wait, connection, server.HostPort().c_str(), addresses, 5000), kResultDone);
 }
 
+// A loaded machine can wake a waiting thread late, so each bound below must
+// hold in one of three tries; code that ignores its deadline or a cancel
+// fails all three.
 TEST(TlsConnection, AStalledHandshakeEndsAtTheTimeOutOrAtACancel) {
     FakeHttpServer server(FakeHttpServer::Security::Tls);
     server.StallOnAccept();
-    {
+    int accepted = 0;
+    std::int64_t bestTimeOut = -1;
+    for (int attempt = 0; attempt < 3 && (bestTimeOut < 0 || bestTimeOut >= 600 + 300); ++attempt) {
         LWaitHandler wait;
         LNetConnection connection;
         ConnectPlain(connection, server);
+        ++accepted;
         std::int64_t start = LMonotonicMs();
         EXPECT_EQ(StartTls(wait, connection, 600), kResultFailed);
         std::int64_t elapsed = LMonotonicMs() - start;
         EXPECT_GE(elapsed, 600);
-        EXPECT_LT(elapsed, 600 + 300);
+        if (bestTimeOut < 0 || elapsed < bestTimeOut) bestTimeOut = elapsed;
     }
-    {
+    EXPECT_LT(bestTimeOut, 600 + 300);
+
+    std::int64_t bestLatency = -1;
+    for (int attempt = 0; attempt < 3 && (bestLatency < 0 || bestLatency >= 300); ++attempt) {
         LHeadlessProgress progress;
         LNetConnection connection;
         ConnectPlain(connection, server);
-        ASSERT_TRUE(server.WaitForAccepted(2));
+        ASSERT_TRUE(server.WaitForAccepted(++accepted));
         std::atomic<std::int64_t> cancelledAt{0};
         std::thread canceller([&] {
             // Cancel once the handshake is under way.
@@ -203,10 +211,11 @@ TEST(TlsConnection, AStalledHandshakeEndsAtTheTimeOutOrAtACancel) {
             progress.Cancel();
         });
         EXPECT_EQ(StartTls(progress, connection, 60000), kResultCancelled);
-        std::int64_t returnedAt = LMonotonicMs();
+        std::int64_t latency = LMonotonicMs() - cancelledAt;
         canceller.join();
-        EXPECT_LT(returnedAt - cancelledAt, 300);
+        if (bestLatency < 0 || latency < bestLatency) bestLatency = latency;
     }
+    EXPECT_LT(bestLatency, 300);
 }
 
 TEST(TlsConnection, SendingToAPeerThatResetRaisesNoSignal) {

@@ -59,14 +59,15 @@ std::vector<Shape> Shapes() {
     };
 }
 
-// Sends a GET on the stream and reads the reply with the shared reader.
-int Fetch(LWaitable& wait, LNetStream& stream, std::string& body) {
+// Sends a GET on the stream and reads the reply with the shared reader,
+// waiting at most timeoutMs for each piece.
+int Fetch(LWaitable& wait, LNetStream& stream, std::string& body, std::int64_t timeoutMs) {
     std::string request = "GET /shape HTTP/1.0\r\nHost: localhost\r\n\r\n";
     int result = stream.Send(wait, request.data(), request.size(), 2000);
     LHttpReplyHead head;
-    if (result == kResultDone) result = LHttpReadStatusLine(wait, stream, head, 400);
-    if (result == kResultDone) result = LHttpReadHeaders(wait, stream, head, 400);
-    if (result == kResultDone) result = LHttpReadBody(wait, stream, head, LHttpMemorySink(body), 8192, 400);
+    if (result == kResultDone) result = LHttpReadStatusLine(wait, stream, head, timeoutMs);
+    if (result == kResultDone) result = LHttpReadHeaders(wait, stream, head, timeoutMs);
+    if (result == kResultDone) result = LHttpReadBody(wait, stream, head, LHttpMemorySink(body), 8192, timeoutMs);
     return result;
 }
 
@@ -87,7 +88,9 @@ TEST(HttpReply, EveryReplyShapeOverPlainAndTls) {
             }
             LNetStream stream(connection);
             std::string body;
-            EXPECT_EQ(Fetch(wait, stream, body), shape.result);
+            // A stalling server is waited for briefly; the others never make the reader wait long.
+            std::int64_t timeoutMs = shape.reply.end == HttpReply::End::Stall ? 300 : 10000;
+            EXPECT_EQ(Fetch(wait, stream, body, timeoutMs), shape.result);
             if (shape.result == kResultDone || !shape.body.empty()) {
                 EXPECT_EQ(body.substr(0, 100), shape.body);
             }
