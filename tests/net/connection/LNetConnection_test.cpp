@@ -19,6 +19,9 @@
 
 namespace {
 
+// Long enough for a loaded machine; only reached when something is broken.
+constexpr std::int64_t kPatientMs = 30000;
+
 using namespace tessary::test;
 
 // SIGPIPE blocked on this thread for the object's life, so a stray one shows
@@ -123,13 +126,13 @@ TEST(TlsConnection, AVerifiedServerSendsItsNameAndTalks) {
     server.SetDefault(reply);
     LWaitHandler wait;
     LNetConnection connection;
-    ASSERT_EQ(ConnectTls(wait, connection, server.HostPort().c_str(), 5000), kResultDone);
+    ASSERT_EQ(ConnectTls(wait, connection, server.HostPort().c_str(), kPatientMs), kResultDone);
     EXPECT_TRUE(connection.IsTls());
     std::string request = "GET / HTTP/1.0\r\n\r\n";
-    ASSERT_EQ(SocketSendAll(wait, connection, request.data(), request.size(), 5000), kResultDone);
+    ASSERT_EQ(SocketSendAll(wait, connection, request.data(), request.size(), kPatientMs), kResultDone);
     char byte;
     std::size_t got = 0;
-    ASSERT_EQ(SocketReceive(wait, connection, &byte, 1, got, 5000), kResultDone);
+    ASSERT_EQ(SocketReceive(wait, connection, &byte, 1, got, kPatientMs), kResultDone);
     EXPECT_EQ(byte, 'h');
     // The rest of the record is decrypted and buffered: readable at once,
     // though the socket itself has nothing more.
@@ -162,7 +165,7 @@ TEST(TlsConnection, ServersThatCannotBeVerifiedAreRefused) {
         LWaitHandler wait;
         LNetConnection connection;
         std::string host = c.byAddress ? "127.0.0.1:" + std::to_string(server.Port()) : server.HostPort();
-        EXPECT_EQ(ConnectTls(wait, connection, host.c_str(), 5000), kResultFailed) << c.what;
+        EXPECT_EQ(ConnectTls(wait, connection, host.c_str(), kPatientMs), kResultFailed) << c.what;
         EXPECT_TRUE(server.Requests().empty()) << c.what;
     }
 }
@@ -173,7 +176,7 @@ void ConnectPlain(LNetConnection& connection, const FakeHttpServer& server) {
     LHostAddresses addresses;
     ResolveHost(addresses, "localhost");
     addresses.port = server.Port();
-    ASSERT_EQ(ConnectWithTimeout(wait, connection, server.HostPort().c_str(), addresses, 5000), kResultDone);
+    ASSERT_EQ(ConnectWithTimeout(wait, connection, server.HostPort().c_str(), addresses, kPatientMs), kResultDone);
 }
 
 // A loaded machine can wake a waiting thread late, so each bound below must
@@ -226,9 +229,9 @@ TEST(TlsConnection, SendingToAPeerThatResetRaisesNoSignal) {
     server.SetDefault(reply);
     LWaitHandler wait;
     LNetConnection connection;
-    ASSERT_EQ(ConnectTls(wait, connection, server.HostPort().c_str(), 5000), kResultDone);
+    ASSERT_EQ(ConnectTls(wait, connection, server.HostPort().c_str(), kPatientMs), kResultDone);
     std::string request = "GET / HTTP/1.0\r\n\r\n";
-    ASSERT_EQ(SocketSendAll(wait, connection, request.data(), request.size(), 5000), kResultDone);
+    ASSERT_EQ(SocketSendAll(wait, connection, request.data(), request.size(), kPatientMs), kResultDone);
     ASSERT_TRUE(server.WaitForServed(1));
     std::string data(1 << 20, 'x');
     EXPECT_EQ(SocketSendAll(wait, connection, data.data(), data.size(), 2000), kResultFailed);

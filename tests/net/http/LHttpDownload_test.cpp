@@ -8,6 +8,9 @@
 
 namespace {
 
+// Long enough for a loaded machine; only reached when something is broken.
+constexpr std::int64_t kPatientMs = 30000;
+
 using namespace tessary::test;
 
 // The request target of a recorded request.
@@ -80,7 +83,7 @@ TEST(HttpPostForm, SendsTheFormAndNeverWaitsForTheReply) {
     silent.end = HttpReply::End::Stall;
     server.SetDefault(silent);
     LWaitHandler wait;
-    ASSERT_EQ(HttpPostForm(wait, server.Url("/feedback").c_str(), "a=1&b=two", 5000), kResultDone);
+    ASSERT_EQ(HttpPostForm(wait, server.Url("/feedback").c_str(), "a=1&b=two", kPatientMs), kResultDone);
     ASSERT_TRUE(server.WaitForAccepted(1));
     // The server has the request once it reads it; the connection is closed by then.
     ASSERT_TRUE(server.WaitForServed(1));

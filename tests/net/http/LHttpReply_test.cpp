@@ -7,6 +7,9 @@
 
 namespace {
 
+// Long enough for a loaded machine; only reached when something is broken.
+constexpr std::int64_t kPatientMs = 30000;
+
 using namespace tessary::test;
 
 HttpReply Raw(const std::string& bytes, HttpReply::End end = HttpReply::End::Close, std::uint64_t pattern = 0) {
@@ -63,7 +66,7 @@ std::vector<Shape> Shapes() {
 // waiting at most timeoutMs for each piece.
 int Fetch(LWaitable& wait, LNetStream& stream, std::string& body, std::int64_t timeoutMs) {
     std::string request = "GET /shape HTTP/1.0\r\nHost: localhost\r\n\r\n";
-    int result = stream.Send(wait, request.data(), request.size(), 2000);
+    int result = stream.Send(wait, request.data(), request.size(), kPatientMs);
     LHttpReplyHead head;
     if (result == kResultDone) result = LHttpReadStatusLine(wait, stream, head, timeoutMs);
     if (result == kResultDone) result = LHttpReadHeaders(wait, stream, head, timeoutMs);
@@ -82,9 +85,10 @@ TEST(HttpReply, EveryReplyShapeOverPlainAndTls) {
             LHostAddresses addresses;
             ResolveHost(addresses, "localhost");
             addresses.port = server.Port();
-            ASSERT_EQ(ConnectWithTimeout(wait, connection, server.HostPort().c_str(), addresses, 2000), kResultDone);
+            ASSERT_EQ(ConnectWithTimeout(wait, connection, server.HostPort().c_str(), addresses, kPatientMs),
+                      kResultDone);
             if (security == FakeHttpServer::Security::Tls) {
-                ASSERT_EQ(StartTls(wait, connection, 2000), kResultDone);
+                ASSERT_EQ(StartTls(wait, connection, kPatientMs), kResultDone);
             }
             LNetStream stream(connection);
             std::string body;

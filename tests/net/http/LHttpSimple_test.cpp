@@ -12,6 +12,9 @@
 
 namespace {
 
+// Long enough for a loaded machine; only reached when something is broken.
+constexpr std::int64_t kPatientMs = 30000;
+
 using namespace tessary::test;
 
 HttpReply Raw(const std::string& bytes, HttpReply::End end = HttpReply::End::Close) {
@@ -27,7 +30,7 @@ TEST(HttpGetSimple, TheRawReplyAsFarAsItFits) {
     server.Route("/version.txt", Raw("HTTP/1.0 200 OK\r\nContent-Type: t/p\r\n\r\n" + body));
     LWaitHandler wait;
     char buffer[2048];
-    ASSERT_EQ(LHttpGetSimple(wait, server.Url("/version.txt").c_str(), buffer, sizeof buffer, 5000), kResultDone);
+    ASSERT_EQ(LHttpGetSimple(wait, server.Url("/version.txt").c_str(), buffer, sizeof buffer, kPatientMs), kResultDone);
     EXPECT_EQ(std::strlen(buffer), 2047u);
     EXPECT_EQ(std::string(buffer, 17), "HTTP/1.0 200 OK\r\n");
     EXPECT_EQ(server.Requests().at(0), "GET /version.txt HTTP/1.0\r\nHost: " + server.HostPort() + "\r\n\r\n");
@@ -40,7 +43,7 @@ TEST(HttpGetSimple, ClosedStalledCancelledAndRefused) {
         FakeHttpServer server;
         server.SetDefault(Raw(""));
         std::strcpy(buffer, "old");
-        EXPECT_EQ(LHttpGetSimple(wait, server.Url("/").c_str(), buffer, sizeof buffer, 5000), kResultDone);
+        EXPECT_EQ(LHttpGetSimple(wait, server.Url("/").c_str(), buffer, sizeof buffer, kPatientMs), kResultDone);
         EXPECT_STREQ(buffer, "");
     }
     {
@@ -59,7 +62,7 @@ TEST(HttpGetSimple, ClosedStalledCancelledAndRefused) {
     {
         FakeHttpServer server(FakeHttpServer::Security::Tls, ServerCertificate::WrongName);
         std::strcpy(buffer, "untouched");
-        EXPECT_EQ(LHttpsGetSimple(wait, server.Url("/").c_str(), buffer, sizeof buffer, 5000), kResultFailed);
+        EXPECT_EQ(LHttpsGetSimple(wait, server.Url("/").c_str(), buffer, sizeof buffer, kPatientMs), kResultFailed);
         EXPECT_STREQ(buffer, "untouched");
     }
 }
@@ -69,7 +72,7 @@ TEST(HttpGetSimple, OverTls) {
     server.SetDefault(Raw("HTTP/1.0 200 OK\r\n\r\nreferral=1"));
     LWaitHandler wait;
     char buffer[4096];
-    ASSERT_EQ(LHttpsGetSimple(wait, server.Url("/r").c_str(), buffer, sizeof buffer, 5000), kResultDone);
+    ASSERT_EQ(LHttpsGetSimple(wait, server.Url("/r").c_str(), buffer, sizeof buffer, kPatientMs), kResultDone);
     EXPECT_STREQ(buffer, "HTTP/1.0 200 OK\r\n\r\nreferral=1");
 }
 
@@ -89,7 +92,7 @@ TEST(HttpReadBody, ToTheEndAndExactly) {
             pair.EndPeerWrites();
         });
         LByteBuffer received;
-        EXPECT_EQ(HttpReadBodyToEnd(wait, pair.connection, received, 5000), kResultDone);
+        EXPECT_EQ(HttpReadBodyToEnd(wait, pair.connection, received, kPatientMs), kResultDone);
         writer.join();
         EXPECT_EQ(received.length, 70000u);
     }

@@ -14,6 +14,9 @@
 
 namespace {
 
+// Long enough for a loaded machine; only reached when something is broken.
+constexpr std::int64_t kPatientMs = 30000;
+
 using namespace tessary::test;
 
 HttpReply Raw(const std::string& bytes, HttpReply::End end = HttpReply::End::Close) {
@@ -155,7 +158,7 @@ TEST(HttpsSend, BodiesFromMemoryAndFiles) {
     std::memcpy(body.data, "{\"a\":1}", 7);
     LString response;
     ASSERT_EQ(HttpsSend(wait, "POST", server.Url("/api").c_str(), "", "Authorization: Bearer t", nullptr, &body,
-                        &response, "application/json", 5000),
+                        &response, "application/json", kPatientMs),
               kResultDone);
     EXPECT_STREQ(response.c_str(), "hello");
     EXPECT_EQ(server.Requests()[0], "POST /api HTTP/1.1\r\nHost: " + server.HostPort() +
@@ -165,7 +168,7 @@ TEST(HttpsSend, BodiesFromMemoryAndFiles) {
     ScopedTempDir folder;
     ASSERT_TRUE(WriteFile(folder / "empty", ""));
     ASSERT_EQ(HttpsSend(wait, "PUT", server.Url("/upload").c_str(), "", "", (folder / "empty").c_str(), nullptr,
-                        nullptr, "", 5000),
+                        nullptr, "", kPatientMs),
               kResultDone);
     EXPECT_EQ(server.Requests()[1],
               "PUT /upload HTTP/1.1\r\nHost: " + server.HostPort() + "\r\nContent-Length: 0\r\n\r\n");
@@ -174,20 +177,21 @@ TEST(HttpsSend, BodiesFromMemoryAndFiles) {
     ASSERT_TRUE(WriteFile(folder / "large", large));
     LHeadlessProgress progress;
     ASSERT_EQ(HttpsSend(progress, "PUT", server.Url("/upload").c_str(), "", "", (folder / "large").c_str(), nullptr,
-                        &response, "application/octet-stream", 5000),
+                        &response, "application/octet-stream", kPatientMs),
               kResultDone);
     EXPECT_EQ(BodyOf(server.Requests()[2]), large);
     EXPECT_EQ(progress.StatusText(1), "Uploading File... [97 of 97 KB]");
     EXPECT_STREQ(response.c_str(), "stored");
 
-    EXPECT_EQ(HttpsSend(wait, "DELETE", server.Url("/remove").c_str(), "", "", nullptr, &body, &response, "", 5000),
+    EXPECT_EQ(HttpsSend(wait, "DELETE", server.Url("/remove").c_str(), "", "", nullptr, &body, &response, "",
+                        kPatientMs),
               kResultFailed);
     EXPECT_STREQ(response.c_str(), "{\"error\":1}");
     EXPECT_EQ(HttpsSend(wait, "PUT", server.Url("/upload").c_str(), "", "", (folder / "missing").c_str(), nullptr,
-                        nullptr, "", 5000),
+                        nullptr, "", kPatientMs),
               kResultFailed);
     EXPECT_EQ(HttpsSend(wait, "POST", server.Url("/api").c_str(), "", "X: 1\r\n\r\nGET /injected HTTP/1.1", nullptr,
-                        &body, nullptr, "", 5000),
+                        &body, nullptr, "", kPatientMs),
               kResultFailed);
 }
 
@@ -199,15 +203,15 @@ TEST(HttpsPost, TextBufferAndDescriptor) {
     LWaitHandler wait;
 
     LString response;
-    ASSERT_EQ(HttpsPostText(wait, server.Url("/token").c_str(), "grant_type=x", &response, 5000,
+    ASSERT_EQ(HttpsPostText(wait, server.Url("/token").c_str(), "grant_type=x", &response, kPatientMs,
                             "application/x-www-form-urlencoded", ""),
               kResultDone);
     EXPECT_STREQ(response.c_str(), "{\"error\":\"invalid_grant\"}");
     EXPECT_EQ(BodyOf(server.Requests()[0]), "grant_type=x");
 
     int status = -1;
-    ASSERT_EQ(HttpsPostBuffer(wait, "POST", server.Url("/created").c_str(), "", "abc", 3, &status, &response, 5000,
-                              5000),
+    ASSERT_EQ(HttpsPostBuffer(wait, "POST", server.Url("/created").c_str(), "", "abc", 3, &status, &response,
+                              kPatientMs, kPatientMs),
               kResultDone);
     EXPECT_EQ(status, 201);
     EXPECT_STREQ(response.c_str(), "made");
@@ -220,7 +224,7 @@ TEST(HttpsPost, TextBufferAndDescriptor) {
     int fd = open((folder / "report").c_str(), O_RDONLY | O_CLOEXEC);
     LHeadlessProgress progress;
     ASSERT_EQ(HttpsPostFromDescriptor(progress, server.Url("/crash").c_str(), "X-Kind: crash", fd, report.size(),
-                                      &status, &response, 5000, 5000),
+                                      &status, &response, kPatientMs, kPatientMs),
               kResultDone);
     close(fd);
     EXPECT_EQ(status, 200);
