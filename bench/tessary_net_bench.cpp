@@ -11,10 +11,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "foundation/interaction/LTaskResult.h"
 #include "foundation/process/LToolProcess.h"
 #include "foundation/threads/LPollWait.h"
 #include "foundation/threads/LWaitHandler.h"
-#include "foundation/threads/LWaitResult.h"
 #include "net/http/LHttpDownload.h"
 #include "net/http/LHttpsRequests.h"
 #include "tests/support/TestEnvironment.h"
@@ -69,10 +69,10 @@ int main(int argc, char** argv) {
         LWaitHandler wait;
         double ours = Best(
             [&] {
-                int result = tls ? HttpsGet(wait, url.c_str(), nullptr, nullptr, file.c_str(), nullptr, nullptr, false,
-                                            nullptr)
-                                 : HttpGetFile(wait, url.c_str(), file.c_str(), false);
-                return result == kResultDone;
+                LTaskResult result =
+                    tls ? HttpsGet(wait, url.c_str(), nullptr, nullptr, file.c_str(), nullptr, nullptr, false, nullptr)
+                        : HttpGetFile(wait, url.c_str(), file.c_str(), false);
+                return result == LTaskResult::Done;
             },
             file, size);
         auto runCurl = [&](bool flush) {

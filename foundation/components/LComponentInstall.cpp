@@ -16,15 +16,15 @@
 #include "foundation/files/LFolders.h"
 #include "foundation/files/LPath.h"
 #include "foundation/files/LStandardFolders.h"
+#include "foundation/interaction/LTaskResult.h"
 #include "foundation/process/LRunShellCommand.h"
 #include "foundation/settings/SharedSettings.h"
 #include "foundation/threads/LInterProcessLock.h"
 #include "foundation/threads/LWaitHandler.h"
-#include "foundation/threads/LWaitResult.h"
 
 namespace {
 
-std::atomic<LComponentSource*> gSource{nullptr};
+std::atomic<LComponentSource*> gSource {nullptr};
 
 // Component names become file names: letters, digits, '.', '_' and '-' only.
 bool IsSafeName(const char* name) {
@@ -85,44 +85,44 @@ void DeletePath(const char* path) {
 LComponentSource* LSetComponentSource(LComponentSource* source) { return gSource.exchange(source); }
 LComponentSource* LGetComponentSource() { return gSource; }
 
-int InstallDownloadedComponent(const char* name, const char* zipPath, bool deleteZip) {
+LTaskResult InstallDownloadedComponent(const char* name, const char* zipPath, bool deleteZip) {
     struct ZipRemover {
         const char* path;
         bool active;
         ~ZipRemover() {
             if (active) unlink(path);
         }
-    } remover{zipPath, deleteZip};
+    } remover {zipPath, deleteZip};
     LShortString folder, unzipTool;
-    if (!IsSafeName(name) || !GetComponentsFolder(folder)) return kResultFailed;
-    if (!ResolveComponentPath("infozip", unzipTool)) return kResultFailed;
+    if (!IsSafeName(name) || !GetComponentsFolder(folder)) return LTaskResult::Failed;
+    if (!ResolveComponentPath("infozip", unzipTool)) return LTaskResult::Failed;
     std::string staging = std::string(folder.c_str()) + "/.install-XXXXXX";
-    if (mkdtemp(staging.data()) == nullptr) return kResultFailed;
+    if (mkdtemp(staging.data()) == nullptr) return LTaskResult::Failed;
     struct StagingRemover {
         std::string path;
         ~StagingRemover() { LDeleteFolderTreeForce(path.c_str()); }
-    } stagingRemover{staging};
+    } stagingRemover {staging};
 
     LToolCommand command({unzipTool.c_str(), "-qq", zipPath, "-d", staging});
     command.timeoutMs = 600000;
     LWaitHandler wait;
     LToolResult result = LRunTool(command, wait);
-    if (!result.ExitedWith(0)) return kResultFailed;
+    if (!result.ExitedWith(0)) return LTaskResult::Failed;
 
     int stagingFd = open(staging.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (stagingFd < 0) return kResultFailed;
+    if (stagingFd < 0) return LTaskResult::Failed;
     bool ok = SetInstalledModes(stagingFd, name);
     close(stagingFd);
-    if (!ok) return kResultFailed;
+    if (!ok) return LTaskResult::Failed;
 
     LShortString target;
-    if (!PathJoin(target, folder.c_str(), name)) return kResultFailed;
+    if (!PathJoin(target, folder.c_str(), name)) return LTaskResult::Failed;
     // Whatever is left at the component's place is an earlier install that
     // did not resolve; the new one takes its place.
     DeletePath(target.c_str());
     std::string item = staging + "/" + name;
-    if (rename(item.c_str(), target.c_str()) != 0) return kResultFailed;
-    return kResultDone;
+    if (rename(item.c_str(), target.c_str()) != 0) return LTaskResult::Failed;
+    return LTaskResult::Done;
 }
 
 void RecordComponentVersion(const char* name) {
@@ -134,43 +134,46 @@ void RecordComponentVersion(const char* name) {
     SharedSettingsSetValue(kComponentVersionsSection, name, text.c_str());
 }
 
-int DownloadAndInstallComponent(LWaitable& progress, const char* name, LShortString& path) {
+LTaskResult DownloadAndInstallComponent(LWaitable& progress, const char* name, LShortString& path) {
     LInterProcessLock lock;
     lock.Create(kComponentDownloadLockName);
     // Another process may be downloading: wait for it in slices, so the
     // window stays alive and a cancel ends the wait.
     while (!lock.TryAcquire()) {
-        if (progress.WaitForStop(200) == kResultCancelled || progress.IsSignalled()) return kResultCancelled;
+        // A wait answers 1 when the user stopped it, like a cancelled task.
+        if (static_cast<LTaskResult>(progress.WaitForStop(200)) == LTaskResult::Cancelled || progress.IsSignalled()) {
+            return LTaskResult::Cancelled;
+        }
     }
-    if (ResolveComponentPath(name, path)) return kResultDone;
+    if (ResolveComponentPath(name, path)) return LTaskResult::Done;
 
     progress.SetStatusText("Download install-on-demand", 0);
     progress.SetStatusText(name, 1);
     LComponentSource* source = gSource;
     LShortString folder;
-    int result = kResultFailed;
+    LTaskResult result = LTaskResult::Failed;
     if (source != nullptr && source->IsConfigured() && IsSafeName(name) && GetComponentsFolder(folder)) {
         std::string zip = std::string(folder.c_str()) + "/" + name + "i.zip";
         std::string expected, actual;
         result = source->FetchComponent(progress, name, zip.c_str(), expected);
-        if (result == kResultDone) {
+        if (result == LTaskResult::Done) {
             // The manifest's digest decides before anything is unpacked.
             if (!LSha256OfFile(zip.c_str(), actual) || expected.size() != 64 ||
                 strcasecmp(expected.c_str(), actual.c_str()) != 0) {
-                result = kResultFailed;
+                result = LTaskResult::Failed;
                 unlink(zip.c_str());
             } else {
                 result = InstallDownloadedComponent(name, zip.c_str(), true);
             }
         }
-        if (result == kResultFailed) {
+        if (result == LTaskResult::Failed) {
             LString text;
             text.Format("Error downloading component %s", name);
             progress.ReportError(text.c_str());
-        } else if (result == kResultDone) {
+        } else if (result == LTaskResult::Done) {
             RecordComponentVersion(name);
         }
     }
-    if (result == kResultCancelled) return kResultCancelled;
-    return ResolveComponentPath(name, path) ? kResultDone : kResultFailed;
+    if (result == LTaskResult::Cancelled) return LTaskResult::Cancelled;
+    return ResolveComponentPath(name, path) ? LTaskResult::Done : LTaskResult::Failed;
 }

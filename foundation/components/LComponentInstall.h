@@ -14,6 +14,7 @@
 
 #include <string>
 
+#include "foundation/interaction/LTaskResult.h"
 #include "foundation/text/LString.h"
 #include "foundation/threads/LWaitable.h"
 
@@ -25,8 +26,9 @@ public:
     virtual bool IsConfigured() = 0;
     // Fetches the component's zip into zipPath (replacing it only when whole)
     // and answers the SHA-256 that the server's manifest lists for it:
-    // kResultDone, kResultCancelled or kResultFailed.
-    virtual int FetchComponent(LWaitable& progress, const char* name, const char* zipPath, std::string& sha256) = 0;
+    // LTaskResult::Done, LTaskResult::Cancelled or LTaskResult::Failed.
+    virtual LTaskResult FetchComponent(LWaitable& progress, const char* name, const char* zipPath,
+                                       std::string& sha256) = 0;
     // The component's version as the server states it; false when unknown.
     virtual bool FetchVersion(const char* name, double& version) = 0;
 };
@@ -42,16 +44,16 @@ inline constexpr const char* kComponentVersionsSection = "ComponentVersions";
 
 // Waits for the download lock (in slices, so a cancel ends the wait), then
 // downloads and installs the component unless it is present by then. Status
-// line 0 "Download install-on-demand", line 1 the name. Answers kResultDone
+// line 0 "Download install-on-demand", line 1 the name. Answers LTaskResult::Done
 // with path filled when the component is present afterwards,
-// kResultCancelled, or kResultFailed (reported as "Error downloading
+// LTaskResult::Cancelled, or LTaskResult::Failed (reported as "Error downloading
 // component <name>" when the download or the install failed).
-int DownloadAndInstallComponent(LWaitable& progress, const char* name, LShortString& path);
+LTaskResult DownloadAndInstallComponent(LWaitable& progress, const char* name, LShortString& path);
 
 // Unpacks the zip and moves its item named after the component into the
-// components folder; deletes the zip when asked. kResultDone or
-// kResultFailed (nothing is left behind on failure).
-int InstallDownloadedComponent(const char* name, const char* zipPath, bool deleteZip);
+// components folder; deletes the zip when asked. LTaskResult::Done or
+// LTaskResult::Failed (nothing is left behind on failure).
+LTaskResult InstallDownloadedComponent(const char* name, const char* zipPath, bool deleteZip);
 
 // Asks the server for the component's version and stores it as "%.2f" under
 // kComponentVersionsSection of the shared settings file; nothing is stored

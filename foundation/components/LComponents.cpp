@@ -12,7 +12,7 @@
 #include "foundation/files/LPath.h"
 #include "foundation/files/LStandardFolders.h"
 #include "foundation/interaction/LProgressTask.h"
-#include "foundation/threads/LWaitResult.h"
+#include "foundation/interaction/LTaskResult.h"
 
 namespace {
 
@@ -153,10 +153,10 @@ bool LEnsureComponent(const char* name, LShortString& path, void* owner, LString
     if (component != nullptr && component->kind != ComponentKind::BundleLibrary && source != nullptr &&
         source->IsConfigured()) {
         std::string canonical = component->name;
-        int result = LRunProgressTask(owner, "Install-on-Demand", 338, [&](LWaitable& progress) {
+        LTaskResult result = LRunProgressTask(owner, "Install-on-Demand", 338, [&](LWaitable& progress) {
             return DownloadAndInstallComponent(progress, canonical.c_str(), path);
         });
-        if (result == kResultDone && ResolveComponentPath(name, path)) return true;
+        if (result == LTaskResult::Done && ResolveComponentPath(name, path)) return true;
     }
     if (message != nullptr) LComponentMissingMessage(name, *message);
     return false;

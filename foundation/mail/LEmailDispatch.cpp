@@ -9,20 +9,20 @@
 
 #include "foundation/codecs/LBase64.h"
 #include "foundation/files/LFileLock.h"
+#include "foundation/interaction/LTaskResult.h"
 #include "foundation/mail/LMimeText.h"
 #include "foundation/process/LRunShellCommand.h"
 #include "foundation/settings/Settings.h"
 #include "foundation/settings/SettingsEncrypted.h"
 #include "foundation/text/LString.h"
-#include "foundation/threads/LWaitResult.h"
 
 namespace {
 
 constexpr const char* kUnsafeFieldText =
     "The email field \"%s\" contains a line break or a zero byte, which is not allowed.";
 
-std::atomic<LSmtpMailSender> gSmtpSender{nullptr};
-std::atomic<LMailApplicationSender> gMailApplicationSender{nullptr};
+std::atomic<LSmtpMailSender> gSmtpSender {nullptr};
+std::atomic<LMailApplicationSender> gMailApplicationSender {nullptr};
 
 // A flag of the "Email" settings: off only when its text begins with "0";
 // a missing value is on unless presenceRequired.
@@ -80,18 +80,18 @@ bool LCheckEmailMessage(LWaitable& progress, const LEmailMessage& message) {
 void LSetSmtpMailSender(LSmtpMailSender sender) { gSmtpSender = sender; }
 void LSetMailApplicationSender(LMailApplicationSender sender) { gMailApplicationSender = sender; }
 
-int WriteBase64Attachment(LWaitable& progress, const std::function<bool(const std::string& text)>& write,
-                          const char* path, double start, double span) {
+LTaskResult WriteBase64Attachment(LWaitable& progress, const std::function<bool(const std::string& text)>& write,
+                                  const char* path, double start, double span) {
     int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return kResultFailed;
+    if (fd < 0) return LTaskResult::Failed;
     struct stat info {};
     if (FlockWithRetry(fd, LOCK_SH, 1000) != 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         close(fd);
-        return kResultFailed;
+        return LTaskResult::Failed;
     }
     std::uint64_t size = static_cast<std::uint64_t>(info.st_size);
     std::uint64_t done = 0;
-    int result = kResultDone;
+    LTaskResult result = LTaskResult::Done;
     for (;;) {
         unsigned char piece[57];
         std::size_t filled = 0;
@@ -99,22 +99,22 @@ int WriteBase64Attachment(LWaitable& progress, const std::function<bool(const st
             ssize_t got = read(fd, piece + filled, sizeof piece - filled);
             if (got < 0 && errno == EINTR) continue;
             if (got < 0) {
-                result = kResultFailed;
+                result = LTaskResult::Failed;
                 break;
             }
             if (got == 0) break;
             filled += static_cast<std::size_t>(got);
         }
-        if (result != kResultDone || filled == 0) break;
+        if (result != LTaskResult::Done || filled == 0) break;
         LString line;
         Base64EncodeToString(piece, filled, &line, kBase64NoLineBreaks);
         if (!write(std::string(line.c_str(), line.length) + "\r\n")) {
-            result = kResultFailed;
+            result = LTaskResult::Failed;
             break;
         }
         done += filled;
         if (progress.IsSignalled()) {
-            result = kResultCancelled;
+            result = LTaskResult::Cancelled;
             break;
         }
         if (size > 0) progress.SetProgress(start + static_cast<double>(done) / static_cast<double>(size) * span);
@@ -124,10 +124,10 @@ int WriteBase64Attachment(LWaitable& progress, const std::function<bool(const st
     return result;
 }
 
-int SendEmailWithSendmail(LWaitable& progress, const LEmailMessage& message) {
+LTaskResult SendEmailWithSendmail(LWaitable& progress, const LEmailMessage& message) {
     progress.SetStatusText("Sending Email", 0);
     progress.SetStatusText(message.to.c_str(), 1);
-    if (!LCheckEmailMessage(progress, message)) return kResultFailed;
+    if (!LCheckEmailMessage(progress, message)) return LTaskResult::Failed;
 
     LToolCommand command;
     command.argv = {"sendmail"};
@@ -141,27 +141,27 @@ int SendEmailWithSendmail(LWaitable& progress, const LEmailMessage& message) {
         progress.ReportError(
             "Unable to run the unix \"sendmail\" tool to send the email. We suggest you try selecting the SMTP email "
             "option using Email Settings.");
-        return kResultFailed;
+        return LTaskResult::Failed;
     }
     // Ends the tool before its input closes: it must never see the end of a
     // message that is not complete.
-    auto abandon = [&](int result) {
+    auto abandon = [&](LTaskResult result) {
         tool.Terminate();
         return result;
     };
     auto write = [&](const std::string& text) { return tool.WriteInput(text, progress); };
     auto failedWrite = [&]() {
-        if (progress.IsSignalled()) return abandon(kResultCancelled);
-        abandon(kResultFailed);
+        if (progress.IsSignalled()) return abandon(LTaskResult::Cancelled);
+        abandon(LTaskResult::Failed);
         progress.ReportError("The unix \"sendmail\" tool stopped before it took the whole email.");
-        return kResultFailed;
+        return LTaskResult::Failed;
     };
 
     char subject[780];
     EncodeMimeWordQ(subject, message.subject.c_str(), sizeof subject);
     std::string boundary = LMimeBoundary(message.body);
-    std::string head = "Mime-Version: 1.0\nFrom: " + message.from + "\nTo: " + message.to + "\nSubject: " + subject +
-                       "\n";
+    std::string head =
+        "Mime-Version: 1.0\nFrom: " + message.from + "\nTo: " + message.to + "\nSubject: " + subject + "\n";
     if (!message.attachments.empty()) {
         head += "Content-Type: multipart/mixed; boundary=" + boundary + "\n\n--" + boundary + "\n";
     }
@@ -178,27 +178,27 @@ int SendEmailWithSendmail(LWaitable& progress, const LEmailMessage& message) {
         if (!write(part)) return failedWrite();
         double span = 0.6 / static_cast<double>(count);
         bool writeFailed = false;
-        int result = WriteBase64Attachment(
+        LTaskResult result = WriteBase64Attachment(
             progress,
             [&](const std::string& text) {
                 writeFailed = !write(text);
                 return !writeFailed;
             },
             path.c_str(), 0.3 + static_cast<double>(i) * span, span);
-        if (result == kResultCancelled) return abandon(kResultCancelled);
+        if (result == LTaskResult::Cancelled) return abandon(LTaskResult::Cancelled);
         if (writeFailed) return failedWrite();
-        if (result != kResultDone) {
-            abandon(kResultFailed);
+        if (result != LTaskResult::Done) {
+            abandon(LTaskResult::Failed);
             LReportUnreadableAttachment(progress, path);
-            return kResultFailed;
+            return LTaskResult::Failed;
         }
     }
     if (count > 0 && !write("\n--" + boundary + "--\n")) return failedWrite();
 
     tool.CloseInput();
     const LToolResult& result = tool.Wait(progress);
-    if (result.end == LToolEnd::Cancelled) return kResultCancelled;
-    if (result.ExitedWith(0)) return kResultDone;
+    if (result.end == LToolEnd::Cancelled) return LTaskResult::Cancelled;
+    if (result.ExitedWith(0)) return LTaskResult::Done;
     LString text;
     if (result.end == LToolEnd::Exited) {
         text.Format("The unix \"sendmail\" tool could not send the email (exit status %d). %s", result.exitCode,
@@ -207,10 +207,10 @@ int SendEmailWithSendmail(LWaitable& progress, const LEmailMessage& message) {
         text.Format("The unix \"sendmail\" tool could not send the email. %s", result.errorOutput);
     }
     progress.ReportError(text.c_str());
-    return kResultFailed;
+    return LTaskResult::Failed;
 }
 
-int SendEmail(LWaitable& progress, const LEmailMessage& message) {
+LTaskResult SendEmail(LWaitable& progress, const LEmailMessage& message) {
     std::string to = "To: " + message.to;
     progress.SetStatusText(to.c_str(), 0);
     progress.SetStatusText("Preparing message", 1);
@@ -220,7 +220,7 @@ int SendEmail(LWaitable& progress, const LEmailMessage& message) {
             progress.ReportError(
                 "Sending email through the mail application is not supported on this system. Please choose the "
                 "sendmail or SMTP option in Email Settings.");
-            return kResultFailed;
+            return LTaskResult::Failed;
         }
         return sender(progress, message, true);
     }
@@ -245,7 +245,7 @@ int SendEmail(LWaitable& progress, const LEmailMessage& message) {
     LSmtpMailSender sender = gSmtpSender;
     if (sender == nullptr) {
         progress.ReportError("Sending email through an SMTP server is not available in this program.");
-        return kResultFailed;
+        return LTaskResult::Failed;
     }
     return sender(progress, request);
 }

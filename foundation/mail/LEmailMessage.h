@@ -5,10 +5,10 @@
 #include <vector>
 
 struct LEmailMessage {
-    std::string to;        // recipients separated by commas (blanks and tabs allowed around them)
-    std::string from;      // the sender's address; may be empty
+    std::string to;    // recipients separated by commas (blanks and tabs allowed around them)
+    std::string from;  // the sender's address; may be empty
     std::string subject;
-    std::string body;      // lines separated by "\r\n"
+    std::string body;                      // lines separated by "\r\n"
     std::vector<std::string> attachments;  // file paths
     // How an SMTP sender delivers it.
     std::string server;    // "host[:port]"; empty when mail is delivered directly

@@ -8,7 +8,7 @@
 
 namespace {
 
-std::atomic<std::time_t> gFixedTime{0};
+std::atomic<std::time_t> gFixedTime {0};
 
 bool NeedsEscape(unsigned char byte) {
     return byte <= 32 || byte >= 127 || byte == '?' || byte == '_' || byte == '=' || byte == '"' || byte == '\\';
@@ -21,7 +21,7 @@ std::string QEncodedWord(const std::string& text, std::size_t limit) {
     std::string word = "=?utf-8?q?";
     if (word.size() + closing.size() > limit) return std::string();
     for (unsigned char byte : text) {
-        std::string piece = NeedsEscape(byte) ? std::string{'=', kHex[byte >> 4], kHex[byte & 15]}
+        std::string piece = NeedsEscape(byte) ? std::string {'=', kHex[byte >> 4], kHex[byte & 15]}
                                               : std::string(1, static_cast<char>(byte));
         if (word.size() + piece.size() + closing.size() > limit) break;
         word += piece;

@@ -4,9 +4,9 @@
 #include <charconv>
 #include <cstring>
 
+#include "foundation/interaction/LTaskResult.h"
 #include "foundation/threads/LProgressRangeObserver.h"
 #include "foundation/threads/LWaitHandler.h"
-#include "foundation/threads/LWaitResult.h"
 #include "net/endpoints/LEndpointTable.h"
 #include "net/http/LHttpSimple.h"
 #include "net/http/LHttpsRequests.h"
@@ -51,20 +51,20 @@ bool LComponentServer::FindInManifest(const std::string& manifest, const std::st
     return false;
 }
 
-int LComponentServer::FetchComponent(LWaitable& progress, const char* name, const char* zipPath,
-                                     std::string& sha256) {
+LTaskResult LComponentServer::FetchComponent(LWaitable& progress, const char* name, const char* zipPath,
+                                             std::string& sha256) {
     LShortString host;
-    if (!ServerHost(host)) return kResultFailed;
+    if (!ServerHost(host)) return LTaskResult::Failed;
     std::string base = std::string("https://") + host.c_str() + "/components/linux/";
     std::string fileName = std::string(name) + "i.zip";
     LString manifest;
     {
         LProgressRangeObserver part(&progress, 0.0, 0.05);
-        int result = HttpsGet(part, (base + "SHA256SUMS").c_str(), nullptr, nullptr, nullptr, &manifest, nullptr,
-                              false, nullptr);
-        if (result != kResultDone) return result;
+        LTaskResult result = HttpsGet(part, (base + "SHA256SUMS").c_str(), nullptr, nullptr, nullptr, &manifest,
+                                      nullptr, false, nullptr);
+        if (result != LTaskResult::Done) return result;
     }
-    if (!FindInManifest(std::string(manifest.view()), fileName, sha256)) return kResultFailed;
+    if (!FindInManifest(std::string(manifest.view()), fileName, sha256)) return LTaskResult::Failed;
     LProgressRangeObserver part(&progress, 0.05, 0.95);
     return HttpsGet(part, (base + fileName).c_str(), nullptr, nullptr, zipPath, nullptr, nullptr, true, nullptr);
 }
@@ -75,7 +75,7 @@ bool LComponentServer::FetchVersion(const char* name, double& version) {
     std::string url = std::string("https://") + host.c_str() + "/versions/components/" + name + "_linux.txt";
     char reply[2048];
     LWaitHandler wait;
-    if (LHttpsGetSimple(wait, url.c_str(), reply, sizeof reply, 25000) != kResultDone) return false;
+    if (LHttpsGetSimple(wait, url.c_str(), reply, sizeof reply, 25000) != LTaskResult::Done) return false;
     // Only a 200 reply's body counts: "version=" elsewhere means nothing.
     if (std::strncmp(reply, "HTTP/1.", 7) != 0 || std::strncmp(reply + 8, " 200", 4) != 0) return false;
     const char* body = std::strstr(reply, "\r\n\r\n");

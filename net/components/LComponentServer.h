@@ -10,11 +10,13 @@
 #include <string>
 
 #include "foundation/components/LComponentInstall.h"
+#include "foundation/interaction/LTaskResult.h"
 
 class LComponentServer final : public LComponentSource {
 public:
     bool IsConfigured() override;
-    int FetchComponent(LWaitable& progress, const char* name, const char* zipPath, std::string& sha256) override;
+    LTaskResult FetchComponent(LWaitable& progress, const char* name, const char* zipPath,
+                               std::string& sha256) override;
     bool FetchVersion(const char* name, double& version) override;
 
     // The digest the manifest text lists for the file; false when none.

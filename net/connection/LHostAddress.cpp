@@ -97,8 +97,8 @@ void GetLocalHostName(LShortString& out) {
         address.sin_family = AF_INET;
         if (inet_pton(AF_INET, local.c_str(), &address.sin_addr) == 1) {
             char name[NI_MAXHOST] = {};
-            if (getnameinfo(reinterpret_cast<const sockaddr*>(&address), sizeof address, name, sizeof name, nullptr,
-                            0, NI_NAMEREQD) == 0 &&
+            if (getnameinfo(reinterpret_cast<const sockaddr*>(&address), sizeof address, name, sizeof name, nullptr, 0,
+                            NI_NAMEREQD) == 0 &&
                 out.Set(name)) {
                 return;
             }

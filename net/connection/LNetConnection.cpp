@@ -14,7 +14,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "foundation/threads/LWaitResult.h"
+#include "foundation/interaction/LTaskResult.h"
 #include "net/connection/LSocketWait.h"
 #include "net/endpoints/LNetTestMode.h"
 
@@ -144,24 +144,24 @@ void SetFailure(LNetFailure* failure, LNetFailure value) {
 // for the socket as TLS asks. A close notice from the peer is Closed; an end
 // of the stream without one, like any other error, is Other.
 template <typename Operation>
-int TlsCall(LWaitable& observer, LNetConnection& connection, std::int64_t deadline, Operation operation, int& count,
-            LNetFailure* failure) {
+LTaskResult TlsCall(LWaitable& observer, LNetConnection& connection, std::int64_t deadline, Operation operation,
+                    int& count, LNetFailure* failure) {
     count = 0;
     for (;;) {
         ERR_clear_error();
         int done = operation();
         if (done > 0) {
             count = done;
-            return kResultDone;
+            return LTaskResult::Done;
         }
         int error = SSL_get_error(connection.tls, done);
         short events = error == SSL_ERROR_WANT_READ ? POLLIN : error == SSL_ERROR_WANT_WRITE ? POLLOUT : 0;
         if (events == 0) {
             SetFailure(failure, error == SSL_ERROR_ZERO_RETURN ? LNetFailure::Closed : LNetFailure::Other);
-            return kResultFailed;
+            return LTaskResult::Failed;
         }
-        int waited = LNetWaitSocket(observer, connection.socket, events, deadline);
-        if (waited != kResultDone) {
+        LTaskResult waited = LNetWaitSocket(observer, connection.socket, events, deadline);
+        if (waited != LTaskResult::Done) {
             SetFailure(failure, LNetFailure::Other);
             return waited;
         }
@@ -194,34 +194,35 @@ void LNetConnection::Close() {
     hostName.Set("");
 }
 
-int ConnectAddress(LWaitable& observer, LNetConnection& connection, const char* hostText, std::uint32_t address,
-                   std::uint16_t port, std::int64_t timeoutMs) {
+LTaskResult ConnectAddress(LWaitable& observer, LNetConnection& connection, const char* hostText, std::uint32_t address,
+                           std::uint16_t port, std::int64_t timeoutMs) {
     connection.Close();
     SplitHostPort(hostText, connection.hostName, 0);
     return LNetOpenAndConnect(observer, connection.socket, address, port, timeoutMs, 262144, 0);
 }
 
-int ConnectWithTimeout(LWaitable& observer, LNetConnection& connection, const char* hostText,
-                       const LHostAddresses& addresses, std::int64_t timeoutMs) {
+LTaskResult ConnectWithTimeout(LWaitable& observer, LNetConnection& connection, const char* hostText,
+                               const LHostAddresses& addresses, std::int64_t timeoutMs) {
     if (connection.socket < 0) SplitHostPort(hostText, connection.hostName, 0);
-    if (addresses.count <= 0) return kResultFailed;
+    if (addresses.count <= 0) return LTaskResult::Failed;
     for (int i = 0; i < addresses.count && i < 4; ++i) {
-        if (observer.IsSignalled()) return kResultCancelled;
-        int result = ConnectAddress(observer, connection, hostText, addresses.addresses[i], addresses.port, timeoutMs);
-        if (result != kResultFailed) return result;
+        if (observer.IsSignalled()) return LTaskResult::Cancelled;
+        LTaskResult result =
+            ConnectAddress(observer, connection, hostText, addresses.addresses[i], addresses.port, timeoutMs);
+        if (result != LTaskResult::Failed) return result;
     }
-    return kResultFailed;
+    return LTaskResult::Failed;
 }
 
-int ConnectTls(LWaitable& observer, LNetConnection& connection, const char* hostText, std::int64_t timeoutMs) {
+LTaskResult ConnectTls(LWaitable& observer, LNetConnection& connection, const char* hostText, std::int64_t timeoutMs) {
     LShortString host;
     int port = SplitHostPort(hostText, host, 443);
-    if (port <= 0) return kResultFailed;
+    if (port <= 0) return LTaskResult::Failed;
     LHostAddresses addresses;
     ResolveHost(addresses, host.c_str());
     addresses.port = static_cast<std::uint16_t>(port);
-    int connected = ConnectWithTimeout(observer, connection, hostText, addresses, timeoutMs);
-    if (connected != kResultDone) return connected;
+    LTaskResult connected = ConnectWithTimeout(observer, connection, hostText, addresses, timeoutMs);
+    if (connected != LTaskResult::Done) return connected;
     return StartTls(observer, connection, timeoutMs);
 }
 
@@ -258,109 +259,110 @@ bool CreateTlsSession(LNetConnection& connection) {
     return true;
 }
 
-int Handshake(LWaitable& observer, LNetConnection& connection, std::int64_t deadline) {
-    if (connection.tls == nullptr) return kResultFailed;
+LTaskResult Handshake(LWaitable& observer, LNetConnection& connection, std::int64_t deadline) {
+    if (connection.tls == nullptr) return LTaskResult::Failed;
     for (;;) {
         ERR_clear_error();
         int done = SSL_connect(connection.tls);
-        if (done == 1) return kResultDone;
+        if (done == 1) return LTaskResult::Done;
         int error = SSL_get_error(connection.tls, done);
         short events = error == SSL_ERROR_WANT_READ ? POLLIN : error == SSL_ERROR_WANT_WRITE ? POLLOUT : 0;
-        if (events == 0) return kResultFailed;
-        int waited = LNetWaitSocket(observer, connection.socket, events, deadline);
-        if (waited != kResultDone) return waited;
+        if (events == 0) return LTaskResult::Failed;
+        LTaskResult waited = LNetWaitSocket(observer, connection.socket, events, deadline);
+        if (waited != LTaskResult::Done) return waited;
     }
 }
 
-int StartTls(LWaitable& observer, LNetConnection& connection, std::int64_t timeoutMs) {
+LTaskResult StartTls(LWaitable& observer, LNetConnection& connection, std::int64_t timeoutMs) {
     std::int64_t deadline = LNetDeadline(timeoutMs);
-    if (observer.IsSignalled()) return kResultCancelled;
-    if (!CreateTlsSession(connection)) return kResultFailed;
+    if (observer.IsSignalled()) return LTaskResult::Cancelled;
+    if (!CreateTlsSession(connection)) return LTaskResult::Failed;
     return Handshake(observer, connection, deadline);
 }
 
-int SocketSendAll(LWaitable& observer, LNetConnection& connection, const void* bytes, std::size_t length,
-                  std::int64_t timeoutMs) {
+LTaskResult SocketSendAll(LWaitable& observer, LNetConnection& connection, const void* bytes, std::size_t length,
+                          std::int64_t timeoutMs) {
     if (connection.tls == nullptr) return RawSocketSendAll(observer, connection.socket, bytes, length, timeoutMs);
-    if (observer.IsSignalled()) return kResultCancelled;
+    if (observer.IsSignalled()) return LTaskResult::Cancelled;
     std::int64_t deadline = LNetDeadline(timeoutMs);
     const char* next = static_cast<const char*>(bytes);
     while (length > 0) {
         int sent = 0;
-        int result = TlsCall(
+        LTaskResult result = TlsCall(
             observer, connection, deadline, [&] { return SSL_write(connection.tls, next, ClampToInt(length)); }, sent,
             nullptr);
-        if (result != kResultDone) return result;
+        if (result != LTaskResult::Done) return result;
         next += sent;
         length -= static_cast<std::size_t>(sent);
     }
-    return kResultDone;
+    return LTaskResult::Done;
 }
 
-int SocketReceive(LWaitable& observer, LNetConnection& connection, void* buffer, std::size_t max,
-                  std::size_t& received, std::int64_t timeoutMs, LNetFailure* failure) {
+LTaskResult SocketReceive(LWaitable& observer, LNetConnection& connection, void* buffer, std::size_t max,
+                          std::size_t& received, std::int64_t timeoutMs, LNetFailure* failure) {
     if (connection.tls == nullptr) {
         return RawSocketReceive(observer, connection.socket, buffer, max, received, timeoutMs, failure);
     }
     received = 0;
     SetFailure(failure, LNetFailure::None);
-    if (max == 0) return kResultDone;
-    if (observer.IsSignalled()) return kResultCancelled;
+    if (max == 0) return LTaskResult::Done;
+    if (observer.IsSignalled()) return LTaskResult::Cancelled;
     int got = 0;
-    int result = TlsCall(
+    LTaskResult result = TlsCall(
         observer, connection, LNetDeadline(timeoutMs),
         [&] { return SSL_read(connection.tls, buffer, ClampToInt(max)); }, got, failure);
     received = static_cast<std::size_t>(got);
     return result;
 }
 
-int SocketReceiveExact(LWaitable& observer, LNetConnection& connection, void* buffer, std::size_t n,
-                       std::int64_t timeoutMs, std::size_t* received, LNetFailure* failure) {
+LTaskResult SocketReceiveExact(LWaitable& observer, LNetConnection& connection, void* buffer, std::size_t n,
+                               std::int64_t timeoutMs, std::size_t* received, LNetFailure* failure) {
     std::size_t total = 0;
     if (received != nullptr) *received = 0;
     SetFailure(failure, LNetFailure::None);
     char* bytes = static_cast<char*>(buffer);
     while (total < n) {
         std::size_t got = 0;
-        int result = SocketReceive(observer, connection, bytes + total, n - total, got, timeoutMs, failure);
+        LTaskResult result = SocketReceive(observer, connection, bytes + total, n - total, got, timeoutMs, failure);
         total += got;
         if (received != nullptr) *received = total;
-        if (result != kResultDone) return result;
+        if (result != LTaskResult::Done) return result;
     }
-    return kResultDone;
+    return LTaskResult::Done;
 }
 
-int SocketReceiveUntil(LWaitable& observer, LNetConnection& connection, void* buffer, std::size_t max,
-                       std::size_t& received, const char* delimiters, std::int64_t timeoutMs, LNetFailure* failure) {
+LTaskResult SocketReceiveUntil(LWaitable& observer, LNetConnection& connection, void* buffer, std::size_t max,
+                               std::size_t& received, const char* delimiters, std::int64_t timeoutMs,
+                               LNetFailure* failure) {
     if (connection.tls == nullptr) {
         return RawSocketReceiveUntil(observer, connection.socket, buffer, max, received, delimiters, timeoutMs,
                                      failure);
     }
     received = 0;
     SetFailure(failure, LNetFailure::None);
-    if (max == 0) return kResultDone;
-    if (observer.IsSignalled()) return kResultCancelled;
+    if (max == 0) return LTaskResult::Done;
+    if (observer.IsSignalled()) return LTaskResult::Cancelled;
     int peeked = 0;
-    int result = TlsCall(
+    LTaskResult result = TlsCall(
         observer, connection, LNetDeadline(timeoutMs),
         [&] { return SSL_peek(connection.tls, buffer, ClampToInt(max)); }, peeked, failure);
-    if (result != kResultDone) return result;
+    if (result != LTaskResult::Done) return result;
     std::size_t take = CutAfterDelimiter(static_cast<const char*>(buffer), static_cast<std::size_t>(peeked),
                                          delimiters ? delimiters : "");
     // The peeked bytes are already decrypted: reading them cannot block.
     ERR_clear_error();
     if (SSL_read(connection.tls, buffer, static_cast<int>(take)) != static_cast<int>(take)) {
         SetFailure(failure, LNetFailure::Other);
-        return kResultFailed;
+        return LTaskResult::Failed;
     }
     received = take;
-    return kResultDone;
+    return LTaskResult::Done;
 }
 
-int WaitReadable(LWaitable& observer, LNetConnection& connection, std::int64_t timeoutMs) {
-    if (connection.socket < 0) return kResultFailed;
+LTaskResult WaitReadable(LWaitable& observer, LNetConnection& connection, std::int64_t timeoutMs) {
+    if (connection.socket < 0) return LTaskResult::Failed;
     if (connection.tls != nullptr && (SSL_pending(connection.tls) > 0 || SSL_has_pending(connection.tls))) {
-        return kResultDone;
+        return LTaskResult::Done;
     }
     return RawWaitReadable(observer, connection.socket, timeoutMs);
 }

@@ -9,8 +9,8 @@
 // no client certificate. A connection without a host name is never given
 // TLS, since there would be nothing to check the certificate against.
 //
-// Every operation answers kResultDone, kResultCancelled or kResultFailed
-// (LWaitResult.h) and waits only through LNetWaitSocket, in 200 ms slices
+// Every operation answers an LTaskResult (done, cancelled or failed) and
+// waits only through LNetWaitSocket, in 200 ms slices
 // with the observer's cancel check between them. Time-outs are milliseconds;
 // a receive's time-out bounds the wait for the next bytes. Sends never raise
 // SIGPIPE, and no signal disposition of the process is changed.
@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "foundation/interaction/LTaskResult.h"
 #include "foundation/text/LString.h"
 #include "foundation/threads/LWaitable.h"
 #include "net/connection/LHostAddress.h"
@@ -27,9 +28,9 @@ struct ssl_st;
 
 class LNetConnection {
 public:
-    int socket = -1;          // -1 when there is none
-    ssl_st* tls = nullptr;    // null for a plain connection
-    LShortString hostName;    // the peer's name for TLS; empty when not set
+    int socket = -1;        // -1 when there is none
+    ssl_st* tls = nullptr;  // null for a plain connection
+    LShortString hostName;  // the peer's name for TLS; empty when not set
 
     LNetConnection() = default;
     ~LNetConnection() { Close(); }
@@ -46,42 +47,42 @@ public:
 // When the connection has no socket, the host part of hostText becomes its
 // host name. Tries each address with ConnectAddress, the observer's cancel
 // check before each; the first answer other than failed is kept.
-int ConnectWithTimeout(LWaitable& observer, LNetConnection& connection, const char* hostText,
-                       const LHostAddresses& addresses, std::int64_t timeoutMs);
+LTaskResult ConnectWithTimeout(LWaitable& observer, LNetConnection& connection, const char* hostText,
+                               const LHostAddresses& addresses, std::int64_t timeoutMs);
 // Closes an open socket, takes the host name from hostText and connects a new
 // socket (send buffer 262,144 bytes) to the address and addresses.port.
-int ConnectAddress(LWaitable& observer, LNetConnection& connection, const char* hostText, std::uint32_t address,
-                   std::uint16_t port, std::int64_t timeoutMs);
+LTaskResult ConnectAddress(LWaitable& observer, LNetConnection& connection, const char* hostText, std::uint32_t address,
+                           std::uint16_t port, std::int64_t timeoutMs);
 // Resolves hostText (default port 443), connects and completes a TLS
 // handshake, all within timeoutMs each.
-int ConnectTls(LWaitable& observer, LNetConnection& connection, const char* hostText, std::int64_t timeoutMs);
+LTaskResult ConnectTls(LWaitable& observer, LNetConnection& connection, const char* hostText, std::int64_t timeoutMs);
 
 // Starts TLS on the connected socket and completes the handshake within
 // timeoutMs (cancel checks every 200 ms). Fails when there is no socket, no
 // host name, TLS already, or the server cannot be verified.
-int StartTls(LWaitable& observer, LNetConnection& connection, std::int64_t timeoutMs);
+LTaskResult StartTls(LWaitable& observer, LNetConnection& connection, std::int64_t timeoutMs);
 // Creates the TLS state of the connection (not yet talking); false when there
 // is no socket, no host name, or TLS already.
 bool CreateTlsSession(LNetConnection& connection);
 // Runs the handshake of a created TLS state until it completes, fails, the
 // deadline (LNetDeadline) passes or the observer cancels.
-int Handshake(LWaitable& observer, LNetConnection& connection, std::int64_t deadline);
+LTaskResult Handshake(LWaitable& observer, LNetConnection& connection, std::int64_t deadline);
 
-int SocketSendAll(LWaitable& observer, LNetConnection& connection, const void* bytes, std::size_t length,
-                  std::int64_t timeoutMs);
+LTaskResult SocketSendAll(LWaitable& observer, LNetConnection& connection, const void* bytes, std::size_t length,
+                          std::int64_t timeoutMs);
 // At least one and at most max bytes (max 0: done at once). A peer that ends
 // the connection gives failed, with failure Closed.
-int SocketReceive(LWaitable& observer, LNetConnection& connection, void* buffer, std::size_t max,
-                  std::size_t& received, std::int64_t timeoutMs, LNetFailure* failure = nullptr);
+LTaskResult SocketReceive(LWaitable& observer, LNetConnection& connection, void* buffer, std::size_t max,
+                          std::size_t& received, std::int64_t timeoutMs, LNetFailure* failure = nullptr);
 // Exactly n bytes; received (when given) counts what arrived.
-int SocketReceiveExact(LWaitable& observer, LNetConnection& connection, void* buffer, std::size_t n,
-                       std::int64_t timeoutMs, std::size_t* received = nullptr, LNetFailure* failure = nullptr);
+LTaskResult SocketReceiveExact(LWaitable& observer, LNetConnection& connection, void* buffer, std::size_t n,
+                               std::int64_t timeoutMs, std::size_t* received = nullptr, LNetFailure* failure = nullptr);
 // Up to and including the first byte of delimiters (a zero byte never counts),
 // at most max; the bytes after it stay for the next call.
-int SocketReceiveUntil(LWaitable& observer, LNetConnection& connection, void* buffer, std::size_t max,
-                       std::size_t& received, const char* delimiters, std::int64_t timeoutMs,
-                       LNetFailure* failure = nullptr);
+LTaskResult SocketReceiveUntil(LWaitable& observer, LNetConnection& connection, void* buffer, std::size_t max,
+                               std::size_t& received, const char* delimiters, std::int64_t timeoutMs,
+                               LNetFailure* failure = nullptr);
 // Done at once when TLS holds decrypted bytes; otherwise waits for input.
-int WaitReadable(LWaitable& observer, LNetConnection& connection, std::int64_t timeoutMs);
+LTaskResult WaitReadable(LWaitable& observer, LNetConnection& connection, std::int64_t timeoutMs);
 // Bytes readable without waiting: TLS's decrypted bytes, else the socket's.
 std::size_t BytesAvailable(const LNetConnection& connection);

@@ -7,7 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "foundation/threads/LWaitResult.h"
+#include "foundation/interaction/LTaskResult.h"
 #include "net/connection/LSocketWait.h"
 #include "net/endpoints/LNetTestMode.h"
 
@@ -32,13 +32,13 @@ void RawClose(int& socket) {
     socket = -1;
 }
 
-int LNetOpenAndConnect(LWaitable& observer, int& socket, std::uint32_t address, std::uint16_t port,
-                       std::int64_t timeoutMs, int sendBuffer, int receiveBuffer) {
+LTaskResult LNetOpenAndConnect(LWaitable& observer, int& socket, std::uint32_t address, std::uint16_t port,
+                               std::int64_t timeoutMs, int sendBuffer, int receiveBuffer) {
     RawClose(socket);
-    if (observer.IsSignalled()) return kResultCancelled;
-    if (address == INADDR_NONE || port == 0 || !LNetAddressAllowed(address)) return kResultFailed;
+    if (observer.IsSignalled()) return LTaskResult::Cancelled;
+    if (address == INADDR_NONE || port == 0 || !LNetAddressAllowed(address)) return LTaskResult::Failed;
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0) return kResultFailed;
+    if (fd < 0) return LTaskResult::Failed;
     if (sendBuffer > 0) setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer);
     if (receiveBuffer > 0) setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
     sockaddr_in target {};
@@ -48,11 +48,11 @@ int LNetOpenAndConnect(LWaitable& observer, int& socket, std::uint32_t address, 
     int connected = connect(fd, reinterpret_cast<const sockaddr*>(&target), sizeof target);
     if (connected != 0 && errno != EINPROGRESS && errno != EINTR) {
         close(fd);
-        return kResultFailed;
+        return LTaskResult::Failed;
     }
     if (connected != 0) {
-        int waited = LNetWaitSocket(observer, fd, POLLOUT, LNetDeadline(timeoutMs));
-        if (waited != kResultDone) {
+        LTaskResult waited = LNetWaitSocket(observer, fd, POLLOUT, LNetDeadline(timeoutMs));
+        if (waited != LTaskResult::Done) {
             close(fd);
             return waited;
         }
@@ -61,39 +61,40 @@ int LNetOpenAndConnect(LWaitable& observer, int& socket, std::uint32_t address, 
         socklen_t size = sizeof error;
         if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0) {
             close(fd);
-            return kResultFailed;
+            return LTaskResult::Failed;
         }
     }
     socket = fd;
-    return kResultDone;
+    return LTaskResult::Done;
 }
 
-int RawConnectAddress(LWaitable& observer, int& socket, std::uint32_t address, std::uint16_t port,
-                      std::int64_t timeoutMs) {
+LTaskResult RawConnectAddress(LWaitable& observer, int& socket, std::uint32_t address, std::uint16_t port,
+                              std::int64_t timeoutMs) {
     return LNetOpenAndConnect(observer, socket, address, port, timeoutMs, 262144, 524288);
 }
 
-int RawConnect(LWaitable& observer, int& socket, const LHostAddresses& addresses, std::int64_t timeoutMs) {
+LTaskResult RawConnect(LWaitable& observer, int& socket, const LHostAddresses& addresses, std::int64_t timeoutMs) {
     for (int i = 0; i < addresses.count && i < 4; ++i) {
-        int result = RawConnectAddress(observer, socket, addresses.addresses[i], addresses.port, timeoutMs);
-        if (result != kResultFailed) return result;
+        LTaskResult result = RawConnectAddress(observer, socket, addresses.addresses[i], addresses.port, timeoutMs);
+        if (result != LTaskResult::Failed) return result;
     }
-    return kResultFailed;
+    return LTaskResult::Failed;
 }
 
-int HttpConnect(LWaitable& observer, int& socket, const char* hostText, std::int64_t timeoutMs) {
+LTaskResult HttpConnect(LWaitable& observer, int& socket, const char* hostText, std::int64_t timeoutMs) {
     LShortString host;
     int port = SplitHostPort(hostText, host, 80);
-    if (port <= 0) return kResultFailed;
+    if (port <= 0) return LTaskResult::Failed;
     LHostAddresses addresses;
     ResolveHost(addresses, host.c_str());
     addresses.port = static_cast<std::uint16_t>(port);
     return RawConnect(observer, socket, addresses, timeoutMs);
 }
 
-int RawSocketSendAll(LWaitable& observer, int socket, const void* bytes, std::size_t length, std::int64_t timeoutMs) {
-    if (observer.IsSignalled()) return kResultCancelled;
-    if (socket < 0) return kResultFailed;
+LTaskResult RawSocketSendAll(LWaitable& observer, int socket, const void* bytes, std::size_t length,
+                             std::int64_t timeoutMs) {
+    if (observer.IsSignalled()) return LTaskResult::Cancelled;
+    if (socket < 0) return LTaskResult::Failed;
     std::int64_t deadline = LNetDeadline(timeoutMs);
     const char* next = static_cast<const char*>(bytes);
     while (length > 0) {
@@ -104,23 +105,23 @@ int RawSocketSendAll(LWaitable& observer, int socket, const void* bytes, std::si
             continue;
         }
         if (errno == EINTR) continue;
-        if (errno != EAGAIN && errno != EWOULDBLOCK) return kResultFailed;
-        int waited = LNetWaitSocket(observer, socket, POLLOUT, deadline);
-        if (waited != kResultDone) return waited;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) return LTaskResult::Failed;
+        LTaskResult waited = LNetWaitSocket(observer, socket, POLLOUT, deadline);
+        if (waited != LTaskResult::Done) return waited;
     }
-    return kResultDone;
+    return LTaskResult::Done;
 }
 
-int RawWaitReadable(LWaitable& observer, int socket, std::int64_t timeoutMs) {
+LTaskResult RawWaitReadable(LWaitable& observer, int socket, std::int64_t timeoutMs) {
     return LNetWaitSocket(observer, socket, POLLIN, LNetDeadline(timeoutMs));
 }
 
-int RawSocketReceive(LWaitable& observer, int socket, void* buffer, std::size_t length, std::size_t& received,
-                     std::int64_t timeoutMs, LNetFailure* failure) {
+LTaskResult RawSocketReceive(LWaitable& observer, int socket, void* buffer, std::size_t length, std::size_t& received,
+                             std::int64_t timeoutMs, LNetFailure* failure) {
     received = 0;
     SetFailure(failure, LNetFailure::None);
-    if (length == 0) return kResultDone;
-    if (observer.IsSignalled()) return kResultCancelled;
+    if (length == 0) return LTaskResult::Done;
+    if (observer.IsSignalled()) return LTaskResult::Cancelled;
     std::int64_t deadline = LNetDeadline(timeoutMs);
     // Bytes already waiting are taken at once; the wait comes only when
     // there are none.
@@ -128,68 +129,69 @@ int RawSocketReceive(LWaitable& observer, int socket, void* buffer, std::size_t 
         ssize_t got = recv(socket, buffer, length, 0);
         if (got > 0) {
             received = static_cast<std::size_t>(got);
-            return kResultDone;
+            return LTaskResult::Done;
         }
         if (got == 0) {
             SetFailure(failure, LNetFailure::Closed);
-            return kResultFailed;
+            return LTaskResult::Failed;
         }
         if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
             SetFailure(failure, LNetFailure::Other);
-            return kResultFailed;
+            return LTaskResult::Failed;
         }
-        int waited = LNetWaitSocket(observer, socket, POLLIN, deadline);
-        if (waited != kResultDone) {
+        LTaskResult waited = LNetWaitSocket(observer, socket, POLLIN, deadline);
+        if (waited != LTaskResult::Done) {
             SetFailure(failure, LNetFailure::Other);
             return waited;
         }
     }
 }
 
-int RawSocketReceiveExact(LWaitable& observer, int socket, void* buffer, std::size_t n, std::size_t& received,
-                          std::int64_t timeoutMs, LNetFailure* failure) {
+LTaskResult RawSocketReceiveExact(LWaitable& observer, int socket, void* buffer, std::size_t n, std::size_t& received,
+                                  std::int64_t timeoutMs, LNetFailure* failure) {
     received = 0;
     SetFailure(failure, LNetFailure::None);
     char* bytes = static_cast<char*>(buffer);
     while (received < n) {
         std::size_t got = 0;
-        int result = RawSocketReceive(observer, socket, bytes + received, n - received, got, timeoutMs, failure);
+        LTaskResult result =
+            RawSocketReceive(observer, socket, bytes + received, n - received, got, timeoutMs, failure);
         received += got;
-        if (result != kResultDone) return result;
+        if (result != LTaskResult::Done) return result;
     }
-    return kResultDone;
+    return LTaskResult::Done;
 }
 
-int RawSocketReceiveUntil(LWaitable& observer, int socket, void* buffer, std::size_t max, std::size_t& received,
-                          const char* delimiters, std::int64_t timeoutMs, LNetFailure* failure) {
+LTaskResult RawSocketReceiveUntil(LWaitable& observer, int socket, void* buffer, std::size_t max, std::size_t& received,
+                                  const char* delimiters, std::int64_t timeoutMs, LNetFailure* failure) {
     received = 0;
     SetFailure(failure, LNetFailure::None);
-    if (max == 0) return kResultDone;
+    if (max == 0) return LTaskResult::Done;
     std::int64_t deadline = LNetDeadline(timeoutMs);
     for (;;) {
-        int waited = LNetWaitSocket(observer, socket, POLLIN, deadline);
-        if (waited != kResultDone) {
+        LTaskResult waited = LNetWaitSocket(observer, socket, POLLIN, deadline);
+        if (waited != LTaskResult::Done) {
             SetFailure(failure, LNetFailure::Other);
             return waited;
         }
         ssize_t peeked = recv(socket, buffer, max, MSG_PEEK);
         if (peeked == 0) {
             SetFailure(failure, LNetFailure::Closed);
-            return kResultFailed;
+            return LTaskResult::Failed;
         }
         if (peeked < 0) {
             if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) continue;
             SetFailure(failure, LNetFailure::Other);
-            return kResultFailed;
+            return LTaskResult::Failed;
         }
         std::size_t take = CutAfterDelimiter(static_cast<const char*>(buffer), static_cast<std::size_t>(peeked),
                                              delimiters ? delimiters : "");
         ssize_t got = recv(socket, buffer, take, 0);
         if (got != static_cast<ssize_t>(take)) {
             SetFailure(failure, LNetFailure::Other);
-            return kResultFailed;
+            return LTaskResult::Failed;
         }
         received = take;
-        return kResultDone;
+        return LTaskResult::Done;
     }
 }

@@ -1,15 +1,15 @@
 #pragma once
 // Plain TCP on a bare socket descriptor (-1 when closed): connecting with a
-// time-out, sending and receiving. Every operation answers kResultDone,
-// kResultCancelled or kResultFailed (LWaitResult.h); every wait goes through
-// LNetWaitSocket, so the observer can cancel within a 200 ms slice. Time-outs
-// are in milliseconds; a receive's time-out is the longest wait for the next
-// bytes. Sends never raise SIGPIPE (MSG_NOSIGNAL); sockets are non-blocking
-// and close-on-exec.
+// time-out, sending and receiving. Every operation answers an LTaskResult
+// (done, cancelled or failed); every wait goes through LNetWaitSocket, so the
+// observer can cancel within a 200 ms slice. Time-outs are in milliseconds; a
+// receive's time-out is the longest wait for the next bytes. Sends never raise
+// SIGPIPE (MSG_NOSIGNAL); sockets are non-blocking and close-on-exec.
 
 #include <cstddef>
 #include <cstdint>
 
+#include "foundation/interaction/LTaskResult.h"
 #include "foundation/threads/LWaitable.h"
 #include "net/connection/LHostAddress.h"
 
@@ -18,35 +18,36 @@
 enum class LNetFailure { None, Closed, Other };
 
 // SplitHostPort with default port 80, ResolveHost, then RawConnect.
-int HttpConnect(LWaitable& observer, int& socket, const char* hostText, std::int64_t timeoutMs);
+LTaskResult HttpConnect(LWaitable& observer, int& socket, const char* hostText, std::int64_t timeoutMs);
 // Tries each address in order; the first answer other than failed is kept.
-int RawConnect(LWaitable& observer, int& socket, const LHostAddresses& addresses, std::int64_t timeoutMs);
+LTaskResult RawConnect(LWaitable& observer, int& socket, const LHostAddresses& addresses, std::int64_t timeoutMs);
 // Closes an open socket first; a new non-blocking IPv4 socket (send buffer
 // 262,144 bytes, receive buffer 524,288) connects to the address and port
 // (network byte order address, host byte order port). 255.255.255.255 and,
 // in test mode, addresses outside 127/8 fail. On failure the socket is -1.
-int RawConnectAddress(LWaitable& observer, int& socket, std::uint32_t address, std::uint16_t port,
-                      std::int64_t timeoutMs);
+LTaskResult RawConnectAddress(LWaitable& observer, int& socket, std::uint32_t address, std::uint16_t port,
+                              std::int64_t timeoutMs);
 
-int RawSocketSendAll(LWaitable& observer, int socket, const void* bytes, std::size_t length, std::int64_t timeoutMs);
-// Cancel check, then waits for input; kResultDone once there is some (or the
+LTaskResult RawSocketSendAll(LWaitable& observer, int socket, const void* bytes, std::size_t length,
+                             std::int64_t timeoutMs);
+// Cancel check, then waits for input; LTaskResult::Done once there is some (or the
 // peer closed).
-int RawWaitReadable(LWaitable& observer, int socket, std::int64_t timeoutMs);
+LTaskResult RawWaitReadable(LWaitable& observer, int socket, std::int64_t timeoutMs);
 // At least one and at most length bytes; length 0 answers done at once.
-int RawSocketReceive(LWaitable& observer, int socket, void* buffer, std::size_t length, std::size_t& received,
-                     std::int64_t timeoutMs, LNetFailure* failure = nullptr);
+LTaskResult RawSocketReceive(LWaitable& observer, int socket, void* buffer, std::size_t length, std::size_t& received,
+                             std::int64_t timeoutMs, LNetFailure* failure = nullptr);
 // Exactly n bytes; received counts what arrived, also when a later part fails.
-int RawSocketReceiveExact(LWaitable& observer, int socket, void* buffer, std::size_t n, std::size_t& received,
-                          std::int64_t timeoutMs, LNetFailure* failure = nullptr);
+LTaskResult RawSocketReceiveExact(LWaitable& observer, int socket, void* buffer, std::size_t n, std::size_t& received,
+                                  std::int64_t timeoutMs, LNetFailure* failure = nullptr);
 // Up to and including the first byte found in delimiters (a zero byte never
 // counts), at most max bytes; only those bytes are taken from the socket.
-int RawSocketReceiveUntil(LWaitable& observer, int socket, void* buffer, std::size_t max, std::size_t& received,
-                          const char* delimiters, std::int64_t timeoutMs, LNetFailure* failure = nullptr);
+LTaskResult RawSocketReceiveUntil(LWaitable& observer, int socket, void* buffer, std::size_t max, std::size_t& received,
+                                  const char* delimiters, std::int64_t timeoutMs, LNetFailure* failure = nullptr);
 
 // Closes the socket (if open) and sets it to -1.
 void RawClose(int& socket);
 
 // The part of the connection layer shared with LNetConnection: opens and
 // connects a socket with the given buffer sizes (0: the system's).
-int LNetOpenAndConnect(LWaitable& observer, int& socket, std::uint32_t address, std::uint16_t port,
-                       std::int64_t timeoutMs, int sendBuffer, int receiveBuffer);
+LTaskResult LNetOpenAndConnect(LWaitable& observer, int& socket, std::uint32_t address, std::uint16_t port,
+                               std::int64_t timeoutMs, int sendBuffer, int receiveBuffer);

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "foundation/interaction/LTaskResult.h"
 #include "foundation/threads/LWaitable.h"
 
 inline constexpr int kNetSliceMs = 200;
@@ -14,7 +15,7 @@ inline constexpr int kNetSliceMs = 200;
 // A deadline timeoutMs from now on the monotonic clock (negative: none).
 std::int64_t LNetDeadline(std::int64_t timeoutMs);
 
-// kResultDone when the descriptor reports one of the events (or an error or
-// hang-up, which the next call on it reveals), kResultCancelled when the
-// observer cancels, kResultFailed when the deadline passes or the wait fails.
-int LNetWaitSocket(LWaitable& observer, int fd, short events, std::int64_t deadline);
+// LTaskResult::Done when the descriptor reports one of the events (or an error or
+// hang-up, which the next call on it reveals), LTaskResult::Cancelled when the
+// observer cancels, LTaskResult::Failed when the deadline passes or the wait fails.
+LTaskResult LNetWaitSocket(LWaitable& observer, int fd, short events, std::int64_t deadline);

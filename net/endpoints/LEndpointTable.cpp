@@ -16,10 +16,8 @@ struct Endpoint {
 };
 
 const Endpoint kEndpoints[] = {
-    {kEndpointWeb, "www.orvelsoftware.com"},
-    {kEndpointComponents, ""},
-    {kEndpointSmtpOutlook, "smtp-mail.outlook.com"},
-    {kEndpointSmtpOffice365, "smtp.office365.com"},
+    {kEndpointWeb, "www.orvelsoftware.com"},         {kEndpointComponents, ""},
+    {kEndpointSmtpOutlook, "smtp-mail.outlook.com"}, {kEndpointSmtpOffice365, "smtp.office365.com"},
     {kEndpointSmtpGmail, "smtp.gmail.com"},
 };
 

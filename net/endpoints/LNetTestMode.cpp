@@ -7,12 +7,12 @@
 
 namespace {
 
-std::atomic<bool> gTestMode{false};
+std::atomic<bool> gTestMode {false};
 std::mutex gMutex;
 std::string gCaFile;
 std::string gResolver;
-std::atomic<std::uint16_t> gMailExchangerPort{0};
-std::atomic<std::uint16_t> gImplicitTlsPort{0};
+std::atomic<std::uint16_t> gMailExchangerPort {0};
+std::atomic<std::uint16_t> gImplicitTlsPort {0};
 
 }  // namespace
 

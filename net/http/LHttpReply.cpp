@@ -7,7 +7,7 @@
 #include <strings.h>
 #include <vector>
 
-#include "foundation/threads/LWaitResult.h"
+#include "foundation/interaction/LTaskResult.h"
 #include "net/http/LNetLineReader.h"
 
 namespace {
@@ -40,71 +40,73 @@ bool ParseChunkSize(const std::string& line, std::uint64_t& size) {
     if (digits.empty() || digits.size() > 15) return false;
     size = 0;
     for (char c : digits) {
-        int value = (c >= '0' && c <= '9') ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10
-                                                   : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
+        int value = (c >= '0' && c <= '9')   ? c - '0'
+                    : (c >= 'a' && c <= 'f') ? c - 'a' + 10
+                    : (c >= 'A' && c <= 'F') ? c - 'A' + 10
+                                             : -1;
         if (value < 0) return false;
         size = size * 16 + static_cast<std::uint64_t>(value);
     }
     return true;
 }
 
-int ReadLine(LWaitable& observer, LNetStream& stream, std::string& line, std::int64_t timeoutMs) {
+LTaskResult ReadLine(LWaitable& observer, LNetStream& stream, std::string& line, std::int64_t timeoutMs) {
     line.clear();
     return LNetReadLine(observer, stream, line, kNetMaxLineLength, LNetLineOverflow::Fail, timeoutMs);
 }
 
 // Reads exactly n bytes, handing each piece to the sink as it arrives (at
 // most a block at a time).
-int ReadCounted(LWaitable& observer, LNetStream& stream, std::uint64_t n, const LHttpBodySink& sink,
-                std::vector<char>& block, std::int64_t timeoutMs, std::uint64_t& total,
-                const std::function<void(std::uint64_t)>& progress) {
+LTaskResult ReadCounted(LWaitable& observer, LNetStream& stream, std::uint64_t n, const LHttpBodySink& sink,
+                        std::vector<char>& block, std::int64_t timeoutMs, std::uint64_t& total,
+                        const std::function<void(std::uint64_t)>& progress) {
     while (n > 0) {
-        if (observer.IsSignalled()) return kResultCancelled;
+        if (observer.IsSignalled()) return LTaskResult::Cancelled;
         std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(n, block.size()));
         std::size_t got = 0;
-        int result = stream.Receive(observer, block.data(), want, got, timeoutMs);
-        if (result != kResultDone) return result;
-        if (!sink(block.data(), got)) return kResultFailed;
+        LTaskResult result = stream.Receive(observer, block.data(), want, got, timeoutMs);
+        if (result != LTaskResult::Done) return result;
+        if (!sink(block.data(), got)) return LTaskResult::Failed;
         n -= got;
         total += got;
         if (progress) progress(total);
     }
-    return kResultDone;
+    return LTaskResult::Done;
 }
 
 }  // namespace
 
 bool LHttpStatusHasNoBody(int status) { return (status >= 100 && status < 200) || status == 204 || status == 304; }
 
-int LHttpReadStatusLine(LWaitable& observer, LNetStream& stream, LHttpReplyHead& head, std::int64_t timeoutMs) {
+LTaskResult LHttpReadStatusLine(LWaitable& observer, LNetStream& stream, LHttpReplyHead& head, std::int64_t timeoutMs) {
     std::string line;
-    int result = ReadLine(observer, stream, line, timeoutMs);
-    if (result != kResultDone) return result;
+    LTaskResult result = ReadLine(observer, stream, line, timeoutMs);
+    if (result != LTaskResult::Done) return result;
     // "HTTP/1.1 200 OK": the version, one blank, three digits.
-    if (line.size() < 12 || strncasecmp(line.c_str(), "HTTP/", 5) != 0) return kResultFailed;
+    if (line.size() < 12 || strncasecmp(line.c_str(), "HTTP/", 5) != 0) return LTaskResult::Failed;
     std::size_t blank = line.find(' ');
-    if (blank == std::string::npos || blank + 4 > line.size()) return kResultFailed;
+    if (blank == std::string::npos || blank + 4 > line.size()) return LTaskResult::Failed;
     int status = 0;
     for (std::size_t i = blank + 1; i < blank + 4; ++i) {
-        if (line[i] < '0' || line[i] > '9') return kResultFailed;
+        if (line[i] < '0' || line[i] > '9') return LTaskResult::Failed;
         status = status * 10 + (line[i] - '0');
     }
-    if (blank + 4 < line.size() && line[blank + 4] != ' ') return kResultFailed;
+    if (blank + 4 < line.size() && line[blank + 4] != ' ') return LTaskResult::Failed;
     head.status = status;
-    return kResultDone;
+    return LTaskResult::Done;
 }
 
-int LHttpReadHeaders(LWaitable& observer, LNetStream& stream, LHttpReplyHead& head, std::int64_t timeoutMs) {
+LTaskResult LHttpReadHeaders(LWaitable& observer, LNetStream& stream, LHttpReplyHead& head, std::int64_t timeoutMs) {
     for (int count = 0;; ++count) {
-        if (count > kHttpMaxHeaderLines) return kResultFailed;
+        if (count > kHttpMaxHeaderLines) return LTaskResult::Failed;
         std::string line;
-        int result = ReadLine(observer, stream, line, timeoutMs);
-        if (result != kResultDone) return result;
-        if (line.empty()) return kResultDone;
+        LTaskResult result = ReadLine(observer, stream, line, timeoutMs);
+        if (result != LTaskResult::Done) return result;
+        if (line.empty()) return LTaskResult::Done;
         if (StartsWithNoCase(line, "Content-Length:")) {
             std::uint64_t length = 0;
-            if (!ParseDecimal(TrimmedValue(line, 15), length)) return kResultFailed;
-            if (head.hasLength && head.length != length) return kResultFailed;
+            if (!ParseDecimal(TrimmedValue(line, 15), length)) return LTaskResult::Failed;
+            if (head.hasLength && head.length != length) return LTaskResult::Failed;
             head.hasLength = true;
             head.length = length;
         } else if (StartsWithNoCase(line, "Transfer-Encoding:")) {
@@ -114,7 +116,7 @@ int LHttpReadHeaders(LWaitable& observer, LNetStream& stream, LHttpReplyHead& he
             if (strcasecmp(last.c_str(), "chunked") == 0) {
                 head.chunked = true;
             } else if (strcasecmp(last.c_str(), "identity") != 0) {
-                return kResultFailed;  // a coding we cannot undo
+                return LTaskResult::Failed;  // a coding we cannot undo
             }
         } else if (StartsWithNoCase(line, "Location:")) {
             head.location = TrimmedValue(line, 9);
@@ -124,46 +126,46 @@ int LHttpReadHeaders(LWaitable& observer, LNetStream& stream, LHttpReplyHead& he
     }
 }
 
-int LHttpReadBody(LWaitable& observer, LNetStream& stream, const LHttpReplyHead& head, const LHttpBodySink& sink,
-                  std::size_t blockSize, std::int64_t timeoutMs,
-                  const std::function<void(std::uint64_t)>& progress) {
+LTaskResult LHttpReadBody(LWaitable& observer, LNetStream& stream, const LHttpReplyHead& head,
+                          const LHttpBodySink& sink, std::size_t blockSize, std::int64_t timeoutMs,
+                          const std::function<void(std::uint64_t)>& progress) {
     std::vector<char> block(std::max<std::size_t>(blockSize, 1));
     std::uint64_t total = 0;
-    if (LHttpStatusHasNoBody(head.status)) return kResultDone;
+    if (LHttpStatusHasNoBody(head.status)) return LTaskResult::Done;
     if (head.chunked) {
         for (;;) {
             std::string line;
-            int result = ReadLine(observer, stream, line, timeoutMs);
-            if (result != kResultDone) return result;
+            LTaskResult result = ReadLine(observer, stream, line, timeoutMs);
+            if (result != LTaskResult::Done) return result;
             std::uint64_t size = 0;
-            if (!ParseChunkSize(line, size)) return kResultFailed;
+            if (!ParseChunkSize(line, size)) return LTaskResult::Failed;
             if (size == 0) break;
             result = ReadCounted(observer, stream, size, sink, block, timeoutMs, total, progress);
-            if (result != kResultDone) return result;
+            if (result != LTaskResult::Done) return result;
             char end[2];
             std::size_t got = 0;
             result = stream.ReceiveExact(observer, end, 2, got, timeoutMs);
-            if (result != kResultDone) return result;
-            if (end[0] != '\r' || end[1] != '\n') return kResultFailed;
+            if (result != LTaskResult::Done) return result;
+            if (end[0] != '\r' || end[1] != '\n') return LTaskResult::Failed;
         }
         // Trailer lines up to the empty line.
         for (int count = 0;; ++count) {
-            if (count > kHttpMaxHeaderLines) return kResultFailed;
+            if (count > kHttpMaxHeaderLines) return LTaskResult::Failed;
             std::string line;
-            int result = ReadLine(observer, stream, line, timeoutMs);
-            if (result != kResultDone) return result;
-            if (line.empty()) return kResultDone;
+            LTaskResult result = ReadLine(observer, stream, line, timeoutMs);
+            if (result != LTaskResult::Done) return result;
+            if (line.empty()) return LTaskResult::Done;
         }
     }
     if (head.hasLength) return ReadCounted(observer, stream, head.length, sink, block, timeoutMs, total, progress);
     for (;;) {
-        if (observer.IsSignalled()) return kResultCancelled;
+        if (observer.IsSignalled()) return LTaskResult::Cancelled;
         std::size_t got = 0;
         LNetFailure failure = LNetFailure::None;
-        int result = stream.Receive(observer, block.data(), block.size(), got, timeoutMs, &failure);
-        if (result == kResultFailed && failure == LNetFailure::Closed) return kResultDone;
-        if (result != kResultDone) return result;
-        if (!sink(block.data(), got)) return kResultFailed;
+        LTaskResult result = stream.Receive(observer, block.data(), block.size(), got, timeoutMs, &failure);
+        if (result == LTaskResult::Failed && failure == LNetFailure::Closed) return LTaskResult::Done;
+        if (result != LTaskResult::Done) return result;
+        if (!sink(block.data(), got)) return LTaskResult::Failed;
         total += got;
         if (progress) progress(total);
     }

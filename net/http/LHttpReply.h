@@ -15,6 +15,7 @@
 #include <functional>
 #include <string>
 
+#include "foundation/interaction/LTaskResult.h"
 #include "foundation/threads/LWaitable.h"
 #include "net/http/LNetStream.h"
 
@@ -22,18 +23,18 @@ inline constexpr std::uint64_t kHttpMaxMemoryBody = 16u * 1024 * 1024;
 inline constexpr int kHttpMaxHeaderLines = 256;
 
 struct LHttpReplyHead {
-    int status = 0;              // 0 until a status line was read
+    int status = 0;  // 0 until a status line was read
     bool hasLength = false;
     std::uint64_t length = 0;
     bool chunked = false;
-    std::string location;        // "Location:" value
-    std::string etag;            // "ETag:" value
+    std::string location;  // "Location:" value
+    std::string etag;      // "ETag:" value
 };
 
 // "HTTP/1.x NNN ..." ("HTTP" in any case); anything else fails.
-int LHttpReadStatusLine(LWaitable& observer, LNetStream& stream, LHttpReplyHead& head, std::int64_t timeoutMs);
+LTaskResult LHttpReadStatusLine(LWaitable& observer, LNetStream& stream, LHttpReplyHead& head, std::int64_t timeoutMs);
 // Header lines up to the empty line.
-int LHttpReadHeaders(LWaitable& observer, LNetStream& stream, LHttpReplyHead& head, std::int64_t timeoutMs);
+LTaskResult LHttpReadHeaders(LWaitable& observer, LNetStream& stream, LHttpReplyHead& head, std::int64_t timeoutMs);
 // True when the status says the reply carries no body (1xx, 204, 304).
 bool LHttpStatusHasNoBody(int status);
 
@@ -44,9 +45,9 @@ using LHttpBodySink = std::function<bool(const char* bytes, std::size_t n)>;
 // most blockSize bytes at a time; after each piece the observer is asked for
 // a cancel and `progress` (when set) gets the count so far. The time-out
 // applies to each wait.
-int LHttpReadBody(LWaitable& observer, LNetStream& stream, const LHttpReplyHead& head, const LHttpBodySink& sink,
-                  std::size_t blockSize, std::int64_t timeoutMs,
-                  const std::function<void(std::uint64_t received)>& progress = nullptr);
+LTaskResult LHttpReadBody(LWaitable& observer, LNetStream& stream, const LHttpReplyHead& head,
+                          const LHttpBodySink& sink, std::size_t blockSize, std::int64_t timeoutMs,
+                          const std::function<void(std::uint64_t received)>& progress = nullptr);
 
 // A sink that appends to a string, refusing to grow past kHttpMaxMemoryBody.
 LHttpBodySink LHttpMemorySink(std::string& body);

@@ -24,7 +24,7 @@ void SplitUrlHostPath(const char* url, LShortString& host, char* path, std::size
 // the host: it always starts with '/' ("?x" becomes "/?x", nothing "/").
 struct LHttpUrl {
     bool tls = false;
-    std::string host;        // without the port
+    std::string host;  // without the port
     std::uint16_t port = 0;
     std::string hostHeader;  // host, with ":port" when one was written
     std::string target;      // path and query

@@ -13,8 +13,8 @@
 
 #include "foundation/files/LFileLock.h"
 #include "foundation/files/LReplacementFile.h"
+#include "foundation/interaction/LTaskResult.h"
 #include "foundation/threads/LProgressRangeObserver.h"
-#include "foundation/threads/LWaitResult.h"
 #include "net/http/LHttpDownload.h"
 #include "net/http/LHttpReply.h"
 #include "net/http/LHttpUrl.h"
@@ -54,12 +54,12 @@ void AppendHeaderText(std::string& head, const char* headers) {
 }
 
 // Connects to the URL's host and port, with TLS when asked for.
-int Connect(LWaitable& observer, LNetConnection& connection, const LHttpUrl& url, std::int64_t timeoutMs) {
+LTaskResult Connect(LWaitable& observer, LNetConnection& connection, const LHttpUrl& url, std::int64_t timeoutMs) {
     LHostAddresses addresses;
     ResolveHost(addresses, url.host.c_str());
     addresses.port = url.port;
-    int result = ConnectWithTimeout(observer, connection, url.host.c_str(), addresses, timeoutMs);
-    if (result != kResultDone || !url.tls) return result;
+    LTaskResult result = ConnectWithTimeout(observer, connection, url.host.c_str(), addresses, timeoutMs);
+    if (result != LTaskResult::Done || !url.tls) return result;
     return StartTls(observer, connection, timeoutMs);
 }
 
@@ -70,10 +70,10 @@ void StoreResponse(LString* response, const std::string& body) {
 }
 
 // Reads header lines and the body into memory.
-int ReadHeadersAndBody(LWaitable& observer, LNetStream& stream, LHttpReplyHead& head, std::string& body,
-                       std::size_t blockSize, std::int64_t timeoutMs) {
-    int result = LHttpReadHeaders(observer, stream, head, timeoutMs);
-    if (result != kResultDone) return result;
+LTaskResult ReadHeadersAndBody(LWaitable& observer, LNetStream& stream, LHttpReplyHead& head, std::string& body,
+                               std::size_t blockSize, std::int64_t timeoutMs) {
+    LTaskResult result = LHttpReadHeaders(observer, stream, head, timeoutMs);
+    if (result != LTaskResult::Done) return result;
     return LHttpReadBody(observer, stream, head, LHttpMemorySink(body), blockSize, timeoutMs);
 }
 
@@ -91,17 +91,17 @@ bool ReadFully(int fd, char* buffer, std::size_t n) {
 
 }  // namespace
 
-int HttpsGet(LWaitable& observer, const char* url, const char* query, const char* headers, const char* filePath,
-             LString* response, int* status, bool followRedirects, LShortString* etag) {
+LTaskResult HttpsGet(LWaitable& observer, const char* url, const char* query, const char* headers, const char* filePath,
+                     LString* response, int* status, bool followRedirects, LShortString* etag) {
     observer.SetProgress(0.0);
     if (response != nullptr) response->Empty();
     LHttpUrl parsed;
-    if (!ParseHttpUrl(url, parsed) || !IsTokenSafe(query) || !IsHeaderTextSafe(headers)) return kResultFailed;
-    if (response == nullptr && (filePath == nullptr || *filePath == 0)) return kResultFailed;
-    if (observer.IsSignalled()) return kResultCancelled;
+    if (!ParseHttpUrl(url, parsed) || !IsTokenSafe(query) || !IsHeaderTextSafe(headers)) return LTaskResult::Failed;
+    if (response == nullptr && (filePath == nullptr || *filePath == 0)) return LTaskResult::Failed;
+    if (observer.IsSignalled()) return LTaskResult::Cancelled;
     LNetConnection connection;
-    int result = Connect(observer, connection, parsed, 20000);
-    if (result != kResultDone) return result;
+    LTaskResult result = Connect(observer, connection, parsed, 20000);
+    if (result != LTaskResult::Done) return result;
     observer.SetProgress(0.05);
 
     std::string request = "GET " + parsed.target;
@@ -111,37 +111,38 @@ int HttpsGet(LWaitable& observer, const char* url, const char* query, const char
     request += "\r\n";
     LNetStream stream(connection);
     result = stream.Send(observer, request.data(), request.size(), 20000 + static_cast<std::int64_t>(request.size()));
-    if (result != kResultDone) return result;
+    if (result != LTaskResult::Done) return result;
 
     LHttpReplyHead head;
     result = LHttpReadStatusLine(observer, stream, head, 20000);
-    if (result != kResultDone) return result;
+    if (result != LTaskResult::Done) return result;
     observer.SetProgress(0.1);
     if (status != nullptr) *status = head.status;
     bool success = head.status >= 200 && head.status <= 299;
 
     if (response == nullptr && !success) {
-        if (!followRedirects || head.status < 300 || head.status > 399) return kResultFailed;
+        if (!followRedirects || head.status < 300 || head.status > 399) return LTaskResult::Failed;
         result = LHttpReadHeaders(observer, stream, head, 10000);
-        if (result != kResultDone) return result;
+        if (result != LTaskResult::Done) return result;
         std::string target;
-        if (head.location.empty() || !ResolveRedirectUrl(target, url, head.location.c_str())) return kResultFailed;
+        if (head.location.empty() || !ResolveRedirectUrl(target, url, head.location.c_str()))
+            return LTaskResult::Failed;
         connection.Close();
         LProgressRangeObserver part(&observer, 0.1, 0.9);
         if (IsHttpsUrl(target.c_str())) return HttpsGetFileTls(part, target.c_str(), filePath, true);
         // Never from a secure request to a plain one.
-        if (parsed.tls || strncasecmp(target.c_str(), "http://", 7) != 0) return kResultFailed;
+        if (parsed.tls || strncasecmp(target.c_str(), "http://", 7) != 0) return LTaskResult::Failed;
         return HttpGetFile(part, target.c_str(), filePath, true);
     }
 
     result = LHttpReadHeaders(observer, stream, head, 20000);
-    if (result != kResultDone) return result;
+    if (result != LTaskResult::Done) return result;
     if (etag != nullptr && !head.etag.empty()) etag->Set(head.etag.c_str());
     observer.SetProgress(0.15);
 
     LReplacementFile file;
     std::string memory;
-    if (response == nullptr && !file.Create(filePath)) return kResultFailed;
+    if (response == nullptr && !file.Create(filePath)) return LTaskResult::Failed;
     LHttpBodySink sink = response != nullptr ? LHttpMemorySink(memory) : LHttpFileSink(file.Descriptor());
     // One step per 8,192 bytes, from 0.15 up to at most 0.95.
     std::uint64_t length = head.hasLength ? head.length : 104857600;
@@ -151,24 +152,24 @@ int HttpsGet(LWaitable& observer, const char* url, const char* query, const char
         observer.SetProgress(std::clamp(0.15 + step * blocks, 0.0, 0.95));
     });
     StoreResponse(response, memory);
-    if (result != kResultDone) return result;
-    if (response != nullptr) return success ? kResultDone : kResultFailed;
-    return file.Commit() ? kResultDone : kResultFailed;
+    if (result != LTaskResult::Done) return result;
+    if (response != nullptr) return success ? LTaskResult::Done : LTaskResult::Failed;
+    return file.Commit() ? LTaskResult::Done : LTaskResult::Failed;
 }
 
-int HttpsSend(LWaitable& observer, const char* method, const char* url, const char* afterHead, const char* headers,
-              const char* filePath, const LByteBuffer* body, LString* response, const char* contentType,
-              std::int64_t replyTimeoutMs) {
+LTaskResult HttpsSend(LWaitable& observer, const char* method, const char* url, const char* afterHead,
+                      const char* headers, const char* filePath, const LByteBuffer* body, LString* response,
+                      const char* contentType, std::int64_t replyTimeoutMs) {
     observer.SetDeterminate();
     observer.SetProgress(0.0);
     LHttpUrl parsed;
     if (!ParseHttpUrl(url, parsed) || method == nullptr || *method == 0 || !IsTokenSafe(method) ||
         !IsHeaderTextSafe(headers) || (contentType != nullptr && std::strpbrk(contentType, "\r\n") != nullptr)) {
-        return kResultFailed;
+        return LTaskResult::Failed;
     }
     LNetConnection connection;
-    int result = Connect(observer, connection, parsed, 40000);
-    if (result != kResultDone) return result;
+    LTaskResult result = Connect(observer, connection, parsed, 40000);
+    if (result != LTaskResult::Done) return result;
     observer.SetProgress(0.05);
 
     int fd = -1;
@@ -180,7 +181,7 @@ int HttpsSend(LWaitable& observer, const char* method, const char* url, const ch
         struct stat info {};
         if (fd < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || FlockWithRetry(fd, LOCK_SH, 1000) != 0) {
             if (fd >= 0) close(fd);
-            return kResultFailed;
+            return LTaskResult::Failed;
         }
         length = static_cast<std::uint64_t>(info.st_size);
     }
@@ -189,7 +190,7 @@ int HttpsSend(LWaitable& observer, const char* method, const char* url, const ch
         ~FileCloser() {
             if (fd >= 0) close(fd);
         }
-    } closer{fd};
+    } closer {fd};
 
     std::string head = std::string(method) + " " + parsed.target + " HTTP/1.1\r\nHost: " + parsed.hostHeader + "\r\n";
     AppendHeaderText(head, headers);
@@ -201,7 +202,7 @@ int HttpsSend(LWaitable& observer, const char* method, const char* url, const ch
     if (afterHead != nullptr && *afterHead) head += std::string(afterHead) + "\r\n";
     LNetStream stream(connection);
     result = stream.Send(observer, head.data(), head.size(), 40000);
-    if (result != kResultDone) return result;
+    if (result != LTaskResult::Done) return result;
 
     observer.SetProgress(0.1);
     constexpr std::size_t kBlock = 32768;
@@ -214,11 +215,11 @@ int HttpsSend(LWaitable& observer, const char* method, const char* url, const ch
         if (body != nullptr) {
             bytes = reinterpret_cast<const char*>(body->data) + sent;
         } else {
-            if (!ReadFully(fd, block.data(), n)) return kResultFailed;
+            if (!ReadFully(fd, block.data(), n)) return LTaskResult::Failed;
             bytes = block.data();
         }
         result = stream.Send(observer, bytes, n, 120000);
-        if (result != kResultDone) return result;
+        if (result != LTaskResult::Done) return result;
         sent += n;
         fraction += step;
         observer.SetProgress(fraction);
@@ -236,12 +237,12 @@ int HttpsSend(LWaitable& observer, const char* method, const char* url, const ch
 
     LHttpReplyHead reply;
     result = LHttpReadStatusLine(observer, stream, reply, replyTimeoutMs);
-    if (result != kResultDone) return result;
-    int outcome = reply.status >= 200 && reply.status <= 299 ? kResultDone : kResultFailed;
+    if (result != LTaskResult::Done) return result;
+    LTaskResult outcome = reply.status >= 200 && reply.status <= 299 ? LTaskResult::Done : LTaskResult::Failed;
     if (response == nullptr) return outcome;
     std::string memory;
     result = ReadHeadersAndBody(observer, stream, reply, memory, 4096, 60000);
-    if (result != kResultDone) {
+    if (result != LTaskResult::Done) {
         response->Empty();
         return result;
     }
@@ -249,16 +250,16 @@ int HttpsSend(LWaitable& observer, const char* method, const char* url, const ch
     return outcome;
 }
 
-int HttpsPostText(LWaitable& observer, const char* url, const char* body, LString* response, std::int64_t timeoutMs,
-                  const char* contentType, const char* headers) {
+LTaskResult HttpsPostText(LWaitable& observer, const char* url, const char* body, LString* response,
+                          std::int64_t timeoutMs, const char* contentType, const char* headers) {
     LHttpUrl parsed;
     if (!ParseHttpUrl(url, parsed) || !IsHeaderTextSafe(headers) ||
         (contentType != nullptr && std::strpbrk(contentType, "\r\n") != nullptr)) {
-        return kResultFailed;
+        return LTaskResult::Failed;
     }
     LNetConnection connection;
-    int result = ConnectTls(observer, connection, parsed.hostHeader.c_str(), timeoutMs);
-    if (result != kResultDone) return result;
+    LTaskResult result = ConnectTls(observer, connection, parsed.hostHeader.c_str(), timeoutMs);
+    if (result != LTaskResult::Done) return result;
     const char* text = body ? body : "";
     std::size_t length = std::strlen(text);
     std::string head = "POST " + parsed.target + " HTTP/1.0\r\nHost: " + parsed.hostHeader +
@@ -268,21 +269,21 @@ int HttpsPostText(LWaitable& observer, const char* url, const char* body, LStrin
     head += "\r\n";
     LNetStream stream(connection);
     result = stream.Send(observer, head.data(), head.size(), timeoutMs);
-    if (result == kResultDone) result = stream.Send(observer, text, length, timeoutMs);
-    if (result != kResultDone) return result;
+    if (result == LTaskResult::Done) result = stream.Send(observer, text, length, timeoutMs);
+    if (result != LTaskResult::Done) return result;
     LHttpReplyHead reply;
     result = LHttpReadStatusLine(observer, stream, reply, timeoutMs);
-    if (result != kResultDone) return result;
+    if (result != LTaskResult::Done) return result;
     std::string memory;
     result = ReadHeadersAndBody(observer, stream, reply, memory, 8192, timeoutMs);
     StoreResponse(response, memory);
     return result;
 }
 
-int SendRequestHead(LWaitable& observer, LNetConnection& connection, const char* method, const char* host,
-                    const char* path, std::uint64_t length, const char* headers, std::int64_t timeoutMs) {
+LTaskResult SendRequestHead(LWaitable& observer, LNetConnection& connection, const char* method, const char* host,
+                            const char* path, std::uint64_t length, const char* headers, std::int64_t timeoutMs) {
     if (!IsTokenSafe(method) || !IsTokenSafe(host) || !IsTokenSafe(path) || !IsHeaderTextSafe(headers)) {
-        return kResultFailed;
+        return LTaskResult::Failed;
     }
     std::string head = std::string(method) + " " + (path && *path ? path : "/") + " HTTP/1.0\r\nHost: " + host +
                        "\r\nContent-Length: " + std::to_string(length) + "\r\n";
@@ -291,13 +292,13 @@ int SendRequestHead(LWaitable& observer, LNetConnection& connection, const char*
     return SocketSendAll(observer, connection, head.data(), head.size(), timeoutMs);
 }
 
-int ReadHttpResponse(LWaitable& observer, LNetConnection& connection, int* status, LString* response,
-                     std::int64_t timeoutMs) {
+LTaskResult ReadHttpResponse(LWaitable& observer, LNetConnection& connection, int* status, LString* response,
+                             std::int64_t timeoutMs) {
     if (response != nullptr) response->Empty();
     LNetStream stream(connection);
     LHttpReplyHead head;
-    int result = LHttpReadStatusLine(observer, stream, head, timeoutMs);
-    if (result != kResultDone) return result;
+    LTaskResult result = LHttpReadStatusLine(observer, stream, head, timeoutMs);
+    if (result != LTaskResult::Done) return result;
     if (status != nullptr) *status = head.status;
     std::string memory;
     result = ReadHeadersAndBody(observer, stream, head, memory, 32768, timeoutMs);
@@ -305,48 +306,49 @@ int ReadHttpResponse(LWaitable& observer, LNetConnection& connection, int* statu
     return result;
 }
 
-int HttpsPostFromDescriptor(LWaitable& observer, const char* url, const char* headers, int descriptor,
-                            std::uint64_t length, int* status, LString* response, std::int64_t sendTimeoutMs,
-                            std::int64_t replyTimeoutMs) {
+LTaskResult HttpsPostFromDescriptor(LWaitable& observer, const char* url, const char* headers, int descriptor,
+                                    std::uint64_t length, int* status, LString* response, std::int64_t sendTimeoutMs,
+                                    std::int64_t replyTimeoutMs) {
     observer.SetProgress(0.0);
     if (status != nullptr) *status = 0;
     LHttpUrl parsed;
-    if (!ParseHttpUrl(url, parsed)) return kResultFailed;
+    if (!ParseHttpUrl(url, parsed)) return LTaskResult::Failed;
     LNetConnection connection;
-    int result = ConnectTls(observer, connection, parsed.hostHeader.c_str(), 60000);
-    if (result != kResultDone) return result;
+    LTaskResult result = ConnectTls(observer, connection, parsed.hostHeader.c_str(), 60000);
+    if (result != LTaskResult::Done) return result;
     result = SendRequestHead(observer, connection, "POST", parsed.hostHeader.c_str(), parsed.target.c_str(), length,
                              headers, sendTimeoutMs);
-    if (result != kResultDone) return result;
+    if (result != LTaskResult::Done) return result;
     char block[4096];
     double fraction = 0;
     for (std::uint64_t sent = 0; sent < length;) {
-        if (observer.IsSignalled()) return kResultCancelled;
+        if (observer.IsSignalled()) return LTaskResult::Cancelled;
         std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof block, length - sent));
-        if (!ReadFully(descriptor, block, n)) return kResultFailed;
+        if (!ReadFully(descriptor, block, n)) return LTaskResult::Failed;
         result = SocketSendAll(observer, connection, block, n, sendTimeoutMs);
-        if (result != kResultDone) return result;
+        if (result != LTaskResult::Done) return result;
         sent += n;
         fraction += 4096.0 / static_cast<double>(length);
         observer.SetProgress(std::min(fraction, 1.0) * 0.9);
     }
     result = ReadHttpResponse(observer, connection, status, response, replyTimeoutMs);
-    if (result == kResultDone) observer.SetProgress(1.0);
+    if (result == LTaskResult::Done) observer.SetProgress(1.0);
     return result;
 }
 
-int HttpsPostBuffer(LWaitable& observer, const char* method, const char* url, const char* headers, const void* body,
-                    std::size_t length, int* status, LString* response, std::int64_t sendTimeoutMs,
-                    std::int64_t replyTimeoutMs) {
+LTaskResult HttpsPostBuffer(LWaitable& observer, const char* method, const char* url, const char* headers,
+                            const void* body, std::size_t length, int* status, LString* response,
+                            std::int64_t sendTimeoutMs, std::int64_t replyTimeoutMs) {
     if (status != nullptr) *status = 0;
     LHttpUrl parsed;
-    if (!ParseHttpUrl(url, parsed)) return kResultFailed;
+    if (!ParseHttpUrl(url, parsed)) return LTaskResult::Failed;
     LNetConnection connection;
-    int result = ConnectTls(observer, connection, parsed.hostHeader.c_str(), 60000);
-    if (result != kResultDone) return result;
+    LTaskResult result = ConnectTls(observer, connection, parsed.hostHeader.c_str(), 60000);
+    if (result != LTaskResult::Done) return result;
     result = SendRequestHead(observer, connection, method, parsed.hostHeader.c_str(), parsed.target.c_str(), length,
                              headers, sendTimeoutMs);
-    if (result == kResultDone && length > 0) result = SocketSendAll(observer, connection, body, length, sendTimeoutMs);
-    if (result != kResultDone) return result;
+    if (result == LTaskResult::Done && length > 0)
+        result = SocketSendAll(observer, connection, body, length, sendTimeoutMs);
+    if (result != LTaskResult::Done) return result;
     return ReadHttpResponse(observer, connection, status, response, replyTimeoutMs);
 }

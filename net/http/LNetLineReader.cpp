@@ -3,24 +3,24 @@
 #include <algorithm>
 #include <cstring>
 
-#include "foundation/threads/LWaitResult.h"
+#include "foundation/interaction/LTaskResult.h"
 
 namespace {
 
 constexpr std::size_t kChunkSize = 48;
 
-int ReadIntoString(LWaitable& observer, LNetStream& stream, LString& line, std::int64_t timeoutMs) {
+LTaskResult ReadIntoString(LWaitable& observer, LNetStream& stream, LString& line, std::int64_t timeoutMs) {
     std::string text;
-    int result = LNetReadLine(observer, stream, text, kNetMaxLineLength, LNetLineOverflow::Fail, timeoutMs);
-    if (result == kResultDone) line.Append(text.data(), text.size());
+    LTaskResult result = LNetReadLine(observer, stream, text, kNetMaxLineLength, LNetLineOverflow::Fail, timeoutMs);
+    if (result == LTaskResult::Done) line.Append(text.data(), text.size());
     return result;
 }
 
-int ReadIntoBuffer(LWaitable& observer, LNetStream& stream, LBoundedBuffer& target, std::int64_t timeoutMs) {
+LTaskResult ReadIntoBuffer(LWaitable& observer, LNetStream& stream, LBoundedBuffer& target, std::int64_t timeoutMs) {
     std::size_t room = target.capacity > target.length ? static_cast<std::size_t>(target.capacity - target.length) : 0;
     std::string text;
-    int result = LNetReadLine(observer, stream, text, room, LNetLineOverflow::Cut, timeoutMs);
-    if (result == kResultDone && !text.empty()) {
+    LTaskResult result = LNetReadLine(observer, stream, text, room, LNetLineOverflow::Cut, timeoutMs);
+    if (result == LTaskResult::Done && !text.empty()) {
         std::memcpy(target.data + target.length, text.data(), text.size());
         target.length += text.size();
     }
@@ -29,8 +29,8 @@ int ReadIntoBuffer(LWaitable& observer, LNetStream& stream, LBoundedBuffer& targ
 
 }  // namespace
 
-int LNetReadLine(LWaitable& observer, LNetStream& stream, std::string& line, std::size_t maxLength,
-                 LNetLineOverflow overflow, std::int64_t timeoutMs) {
+LTaskResult LNetReadLine(LWaitable& observer, LNetStream& stream, std::string& line, std::size_t maxLength,
+                         LNetLineOverflow overflow, std::int64_t timeoutMs) {
     bool tookChunk = false;
     // A carriage return at the end of a chunk may belong to the line end that
     // the next chunk brings: it is held back until that is known.
@@ -44,12 +44,12 @@ int LNetReadLine(LWaitable& observer, LNetStream& stream, std::string& line, std
     for (;;) {
         char chunk[kChunkSize];
         std::size_t got = 0;
-        int result = stream.ReceiveUntil(observer, chunk, sizeof chunk, got, "\n", timeoutMs);
-        if (result == kResultCancelled) return kResultCancelled;
-        if (result != kResultDone || got == 0) {
-            if (!tookChunk) return kResultFailed;
-            if (heldReturn && !store("\r", 1) && overflow == LNetLineOverflow::Fail) return kResultFailed;
-            return kResultDone;
+        LTaskResult result = stream.ReceiveUntil(observer, chunk, sizeof chunk, got, "\n", timeoutMs);
+        if (result == LTaskResult::Cancelled) return LTaskResult::Cancelled;
+        if (result != LTaskResult::Done || got == 0) {
+            if (!tookChunk) return LTaskResult::Failed;
+            if (heldReturn && !store("\r", 1) && overflow == LNetLineOverflow::Fail) return LTaskResult::Failed;
+            return LTaskResult::Done;
         }
         tookChunk = true;
         bool complete = chunk[got - 1] == '\n';
@@ -58,34 +58,34 @@ int LNetReadLine(LWaitable& observer, LNetStream& stream, std::string& line, std
             heldReturn = false;  // the held carriage return was the line end's
         } else if (heldReturn) {
             heldReturn = false;
-            if (!store("\r", 1) && overflow == LNetLineOverflow::Fail) return kResultFailed;
+            if (!store("\r", 1) && overflow == LNetLineOverflow::Fail) return LTaskResult::Failed;
         }
         if (n > 0 && chunk[n - 1] == '\r') {
             --n;
             if (!complete) heldReturn = true;
         }
-        if (!store(chunk, n) && overflow == LNetLineOverflow::Fail) return kResultFailed;
-        if (complete) return kResultDone;
+        if (!store(chunk, n) && overflow == LNetLineOverflow::Fail) return LTaskResult::Failed;
+        if (complete) return LTaskResult::Done;
     }
 }
 
-int LSocketReadLine(LWaitable& observer, int& socket, LString& line, std::int64_t timeoutMs) {
+LTaskResult LSocketReadLine(LWaitable& observer, int& socket, LString& line, std::int64_t timeoutMs) {
     LNetStream stream(socket);
     return ReadIntoString(observer, stream, line, timeoutMs);
 }
 
-int LConnReadLine(LWaitable& observer, LNetConnection& connection, LString& line, std::int64_t timeoutMs) {
+LTaskResult LConnReadLine(LWaitable& observer, LNetConnection& connection, LString& line, std::int64_t timeoutMs) {
     LNetStream stream(connection);
     return ReadIntoString(observer, stream, line, timeoutMs);
 }
 
-int LSocketReadLineToBuffer(LWaitable& observer, int& socket, LBoundedBuffer& target, std::int64_t timeoutMs) {
+LTaskResult LSocketReadLineToBuffer(LWaitable& observer, int& socket, LBoundedBuffer& target, std::int64_t timeoutMs) {
     LNetStream stream(socket);
     return ReadIntoBuffer(observer, stream, target, timeoutMs);
 }
 
-int LConnReadLineToBuffer(LWaitable& observer, LNetConnection& connection, LBoundedBuffer& target,
-                          std::int64_t timeoutMs) {
+LTaskResult LConnReadLineToBuffer(LWaitable& observer, LNetConnection& connection, LBoundedBuffer& target,
+                                  std::int64_t timeoutMs) {
     LNetStream stream(connection);
     return ReadIntoBuffer(observer, stream, target, timeoutMs);
 }

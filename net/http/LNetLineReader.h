@@ -6,10 +6,10 @@
 // feed, so no byte after the line end leaves the socket. The line feed and a
 // carriage return right before it are not stored; a carriage return anywhere
 // else is part of the line. Answers:
-//   kResultDone       the line is complete, or the stream ended or failed after
+//   LTaskResult::Done       the line is complete, or the stream ended or failed after
 //                     at least one chunk of this line (the part is the line);
-//   kResultCancelled  the observer cancelled;
-//   kResultFailed     nothing arrived (closed, timed out, failed), or a line
+//   LTaskResult::Cancelled  the observer cancelled;
+//   LTaskResult::Failed     nothing arrived (closed, timed out, failed), or a line
 //                     longer than the limit of a growable target.
 // The time-out applies to each chunk.
 
@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <string>
 
+#include "foundation/interaction/LTaskResult.h"
 #include "foundation/text/LFormat.h"
 #include "foundation/text/LString.h"
 #include "foundation/threads/LWaitable.h"
@@ -33,14 +34,14 @@ enum class LNetLineOverflow {
 };
 
 // The common reader: appends the line's bytes to line (at most maxLength).
-int LNetReadLine(LWaitable& observer, LNetStream& stream, std::string& line, std::size_t maxLength,
-                 LNetLineOverflow overflow, std::int64_t timeoutMs);
+LTaskResult LNetReadLine(LWaitable& observer, LNetStream& stream, std::string& line, std::size_t maxLength,
+                         LNetLineOverflow overflow, std::int64_t timeoutMs);
 
 // The growable readers append the line to the string (a line longer than
 // kNetMaxLineLength fails); the bounded readers store what fits after
 // target.length and drop the rest of a long line, which is still consumed.
-int LSocketReadLine(LWaitable& observer, int& socket, LString& line, std::int64_t timeoutMs);
-int LConnReadLine(LWaitable& observer, LNetConnection& connection, LString& line, std::int64_t timeoutMs);
-int LSocketReadLineToBuffer(LWaitable& observer, int& socket, LBoundedBuffer& target, std::int64_t timeoutMs);
-int LConnReadLineToBuffer(LWaitable& observer, LNetConnection& connection, LBoundedBuffer& target,
-                          std::int64_t timeoutMs);
+LTaskResult LSocketReadLine(LWaitable& observer, int& socket, LString& line, std::int64_t timeoutMs);
+LTaskResult LConnReadLine(LWaitable& observer, LNetConnection& connection, LString& line, std::int64_t timeoutMs);
+LTaskResult LSocketReadLineToBuffer(LWaitable& observer, int& socket, LBoundedBuffer& target, std::int64_t timeoutMs);
+LTaskResult LConnReadLineToBuffer(LWaitable& observer, LNetConnection& connection, LBoundedBuffer& target,
+                                  std::int64_t timeoutMs);

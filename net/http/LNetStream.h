@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "foundation/interaction/LTaskResult.h"
 #include "foundation/threads/LWaitable.h"
 #include "net/connection/LNetConnection.h"
 
@@ -16,13 +17,13 @@ public:
     bool IsOpen() const { return connection_ ? connection_->socket >= 0 : *socket_ >= 0; }
     bool IsTls() const { return connection_ && connection_->IsTls(); }
 
-    int Send(LWaitable& observer, const void* bytes, std::size_t length, std::int64_t timeoutMs);
-    int Receive(LWaitable& observer, void* buffer, std::size_t max, std::size_t& received, std::int64_t timeoutMs,
-                LNetFailure* failure = nullptr);
-    int ReceiveExact(LWaitable& observer, void* buffer, std::size_t n, std::size_t& received, std::int64_t timeoutMs,
-                     LNetFailure* failure = nullptr);
-    int ReceiveUntil(LWaitable& observer, void* buffer, std::size_t max, std::size_t& received,
-                     const char* delimiters, std::int64_t timeoutMs, LNetFailure* failure = nullptr);
+    LTaskResult Send(LWaitable& observer, const void* bytes, std::size_t length, std::int64_t timeoutMs);
+    LTaskResult Receive(LWaitable& observer, void* buffer, std::size_t max, std::size_t& received,
+                        std::int64_t timeoutMs, LNetFailure* failure = nullptr);
+    LTaskResult ReceiveExact(LWaitable& observer, void* buffer, std::size_t n, std::size_t& received,
+                             std::int64_t timeoutMs, LNetFailure* failure = nullptr);
+    LTaskResult ReceiveUntil(LWaitable& observer, void* buffer, std::size_t max, std::size_t& received,
+                             const char* delimiters, std::int64_t timeoutMs, LNetFailure* failure = nullptr);
 
 private:
     int* socket_ = nullptr;

@@ -6,7 +6,7 @@
 #include <vector>
 
 struct LMailExchanger {
-    std::string host;         // the exchanger's name: the TLS peer name after STARTTLS
+    std::string host;           // the exchanger's name: the TLS peer name after STARTTLS
     std::uint32_t address = 0;  // IPv4, network byte order
     std::uint16_t port = 25;
 };

@@ -7,7 +7,7 @@
 
 namespace {
 
-std::atomic<const LMailOAuthOperations*> gOperations{nullptr};
+std::atomic<const LMailOAuthOperations*> gOperations {nullptr};
 
 bool SameHost(const char* server, const char* endpoint) {
     LShortString configured, serverHost, endpointHost;

@@ -6,17 +6,18 @@
 
 #include <string>
 
+#include "foundation/interaction/LTaskResult.h"
 #include "foundation/mail/LEmailMessage.h"
 #include "foundation/threads/LWaitable.h"
 
 struct LMailOAuthOperations {
     // Makes sure a valid access token exists for the server's account:
-    // kResultDone, or the result to end the send with.
-    int (*ensureAccessToken)(LWaitable& observer, const char* server, const char* userName) = nullptr;
+    // LTaskResult::Done, or the result to end the send with.
+    LTaskResult (*ensureAccessToken)(LWaitable& observer, const char* server, const char* userName) = nullptr;
     // The stored access token (empty when none).
     std::string (*accessToken)(const char* server, const char* userName) = nullptr;
     // Sends the message through Gmail's own interface.
-    int (*gmailSend)(LWaitable& observer, const LEmailMessage& message) = nullptr;
+    LTaskResult (*gmailSend)(LWaitable& observer, const LEmailMessage& message) = nullptr;
 };
 
 // Installs the operations (null: none).

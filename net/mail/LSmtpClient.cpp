@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "foundation/codecs/LBase64.h"
+#include "foundation/interaction/LTaskResult.h"
 #include "foundation/mail/LEmailDispatch.h"
 #include "foundation/mail/LMimeText.h"
-#include "foundation/threads/LWaitResult.h"
 #include "net/connection/LHostAddress.h"
 #include "net/endpoints/LEndpointTable.h"
 #include "net/endpoints/LNetTestMode.h"
@@ -24,28 +24,28 @@ constexpr std::int64_t kReplyTimeoutMs = 60000;
 constexpr std::int64_t kEhloTimeoutMs = 40000;
 constexpr std::size_t kMaxReplyLines = 1000;
 
-int Send(LWaitable& observer, LNetConnection& connection, const std::string& text,
-         std::int64_t timeoutMs = kCommandTimeoutMs) {
+LTaskResult Send(LWaitable& observer, LNetConnection& connection, const std::string& text,
+                 std::int64_t timeoutMs = kCommandTimeoutMs) {
     return SocketSendAll(observer, connection, text.data(), text.size(), timeoutMs);
 }
 
 // Reads a reply: lines up to the first whose fourth character is not '-'.
-int ReadReplyLines(LWaitable& observer, LNetConnection& connection, std::int64_t timeoutMs,
-                   std::vector<std::string>& lines) {
+LTaskResult ReadReplyLines(LWaitable& observer, LNetConnection& connection, std::int64_t timeoutMs,
+                           std::vector<std::string>& lines) {
     LNetStream stream(connection);
     for (std::size_t count = 0; count < kMaxReplyLines; ++count) {
         std::string line;
-        int result = LNetReadLine(observer, stream, line, 1000, LNetLineOverflow::Cut, timeoutMs);
-        if (result != kResultDone) return result;
+        LTaskResult result = LNetReadLine(observer, stream, line, 1000, LNetLineOverflow::Cut, timeoutMs);
+        if (result != LTaskResult::Done) return result;
         lines.push_back(line);
-        if (line.size() < 4 || line[3] != '-') return kResultDone;
+        if (line.size() < 4 || line[3] != '-') return LTaskResult::Done;
     }
-    return kResultFailed;
+    return LTaskResult::Failed;
 }
 
 // A send or receive that failed in the middle of the conversation.
-int ReportLost(LWaitable& observer, const LNetConnection& connection, int result) {
-    if (result == kResultFailed) {
+LTaskResult ReportLost(LWaitable& observer, const LNetConnection& connection, LTaskResult result) {
+    if (result == LTaskResult::Failed) {
         ReportErrorFormatted(observer, "The connection to mail server \"%s\" was lost.", connection.hostName.c_str());
     }
     return result;
@@ -64,21 +64,21 @@ class SmtpConversation {
 public:
     SmtpConversation(LWaitable& observer, const LEmailMessage& message) : observer_(observer), message_(message) {}
 
-    int Run();
+    LTaskResult Run();
 
 private:
-    int ConnectToServer(bool& connected);
-    int ConnectDirectly();
-    int Talk();
-    int Greet(bool readExtensions, bool& offersStartTls);
-    int StartTlsIfAsked(bool offersStartTls);
+    LTaskResult ConnectToServer(bool& connected);
+    LTaskResult ConnectDirectly();
+    LTaskResult Talk();
+    LTaskResult Greet(bool readExtensions, bool& offersStartTls);
+    LTaskResult StartTlsIfAsked(bool offersStartTls);
     // finished: the send was handed to another sender whose result is returned.
-    int Authenticate(bool& finished);
-    int AuthenticateLogin();
-    int AuthenticateOAuth(bool& handedOver);
-    int SendEnvelope();
-    int SendData();
-    int Lost(int result) { return ReportLost(observer_, connection_, result); }
+    LTaskResult Authenticate(bool& finished);
+    LTaskResult AuthenticateLogin();
+    LTaskResult AuthenticateOAuth(bool& handedOver);
+    LTaskResult SendEnvelope();
+    LTaskResult SendData();
+    LTaskResult Lost(LTaskResult result) { return ReportLost(observer_, connection_, result); }
     const char* PeerName() const { return viaServer_ ? message_.server.c_str() : domain_.c_str(); }
     std::string Recipients() const { return message_.to; }
 
@@ -91,112 +91,116 @@ private:
     std::string greeting_;
 };
 
-int SmtpConversation::ConnectToServer(bool& connected) {
+LTaskResult SmtpConversation::ConnectToServer(bool& connected) {
     connected = false;
     LShortString host;
     int port = SplitHostPort(message_.server.c_str(), host, 587);
-    if (port <= 0) return kResultDone;  // a server text that names no port: not connected
+    if (port <= 0) return LTaskResult::Done;  // a server text that names no port: not connected
     LHostAddresses addresses;
     ResolveHost(addresses, host.c_str());
     addresses.port = static_cast<std::uint16_t>(port);
     directTls_ = port == 465 || (port != 0 && port == LNetTestImplicitTlsPort());
-    int result = ConnectWithTimeout(observer_, connection_, message_.server.c_str(), addresses, kConnectTimeoutMs);
-    if (result == kResultFailed && port == 587) {
+    LTaskResult result =
+        ConnectWithTimeout(observer_, connection_, message_.server.c_str(), addresses, kConnectTimeoutMs);
+    if (result == LTaskResult::Failed && port == 587) {
         // Port 587 refused: a server text without a port now means 25.
         port = SplitHostPort(message_.server.c_str(), host, 25);
         addresses.port = static_cast<std::uint16_t>(port);
         directTls_ = false;
         result = ConnectWithTimeout(observer_, connection_, message_.server.c_str(), addresses, kConnectTimeoutMs);
     }
-    if (result == kResultCancelled) return result;
-    connected = result == kResultDone;
+    if (result == LTaskResult::Cancelled) return result;
+    connected = result == LTaskResult::Done;
     viaServer_ = connected;
-    return kResultDone;
+    return LTaskResult::Done;
 }
 
-int SmtpConversation::ConnectDirectly() {
+LTaskResult SmtpConversation::ConnectDirectly() {
     std::size_t at = message_.to.rfind('@');
     domain_ = at == std::string::npos ? std::string() : message_.to.substr(at + 1);
     if (domain_.size() > 259) domain_.resize(259);
     if (domain_.empty()) {
         ReportErrorFormatted(observer_, "Invalid email address to send to: %s", message_.to);
-        return kResultFailed;
+        return LTaskResult::Failed;
     }
     directTls_ = false;
     std::vector<LMailExchanger> exchangers = LookupMailExchanger(domain_.c_str());
     for (int attempt = 0; attempt < 2; ++attempt) {
-        if (attempt == 1 && observer_.WaitForStop(5000) == kResultCancelled) return kResultCancelled;
+        // A wait answers 1 when the user stopped it, like a cancelled task.
+        if (attempt == 1 && static_cast<LTaskResult>(observer_.WaitForStop(5000)) == LTaskResult::Cancelled) {
+            return LTaskResult::Cancelled;
+        }
         for (const LMailExchanger& exchanger : exchangers) {
             // The exchanger's own name is what its certificate must carry.
-            int result = ConnectAddress(observer_, connection_, exchanger.host.c_str(), exchanger.address,
-                                        exchanger.port, kConnectTimeoutMs);
-            if (result != kResultFailed) return result;
+            LTaskResult result = ConnectAddress(observer_, connection_, exchanger.host.c_str(), exchanger.address,
+                                                exchanger.port, kConnectTimeoutMs);
+            if (result != LTaskResult::Failed) return result;
         }
     }
-    if (observer_.IsSignalled()) return kResultCancelled;
+    if (observer_.IsSignalled()) return LTaskResult::Cancelled;
     if (!message_.server.empty()) {
         ReportErrorFormatted(observer_, "Unable to connect to either mail server \"%s\" or the mail server at \"%s\".",
                              message_.server, domain_);
     } else {
         ReportErrorFormatted(observer_, "Unable to connect to mail server \"%s\".", domain_);
     }
-    return kResultFailed;
+    return LTaskResult::Failed;
 }
 
-int SmtpConversation::Greet(bool readExtensions, bool& offersStartTls) {
-    int result = Send(observer_, connection_, greeting_);
-    if (result != kResultDone) return Lost(result);
+LTaskResult SmtpConversation::Greet(bool readExtensions, bool& offersStartTls) {
+    LTaskResult result = Send(observer_, connection_, greeting_);
+    if (result != LTaskResult::Done) return Lost(result);
     int code = 0;
     result = readExtensions ? SmtpReadEhloReply(observer_, connection_, offersStartTls, code)
                             : SmtpReadReply(observer_, connection_, code, nullptr);
-    if (result != kResultDone) return Lost(result);
+    if (result != LTaskResult::Done) return Lost(result);
     if (code == 504) {
         ReportErrorFormatted(observer_,
                              "Mail host server error (HELO not accepted, error code 504) for destination email %s - "
                              "usually this means the email address is not valid.",
                              Recipients());
-        return kResultFailed;
+        return LTaskResult::Failed;
     }
     if (code != 250) {
         ReportErrorFormatted(observer_, "Mail host server error (HELO not accepted): %d emailto: %s", code,
                              Recipients());
-        return kResultFailed;
+        return LTaskResult::Failed;
     }
-    return kResultDone;
+    return LTaskResult::Done;
 }
 
-int SmtpConversation::StartTlsIfAsked(bool offersStartTls) {
-    if (directTls_ || !offersStartTls || !message_.useTls) return kResultDone;
-    int result = Send(observer_, connection_, "STARTTLS\r\n");
-    if (result != kResultDone) return Lost(result);
+LTaskResult SmtpConversation::StartTlsIfAsked(bool offersStartTls) {
+    if (directTls_ || !offersStartTls || !message_.useTls) return LTaskResult::Done;
+    LTaskResult result = Send(observer_, connection_, "STARTTLS\r\n");
+    if (result != LTaskResult::Done) return Lost(result);
     int code = 0;
     result = SmtpReadReply(observer_, connection_, code, nullptr);
-    if (result != kResultDone) return Lost(result);
-    if (code != 220) return kResultDone;  // refused: the conversation stays plain
+    if (result != LTaskResult::Done) return Lost(result);
+    if (code != 220) return LTaskResult::Done;  // refused: the conversation stays plain
     result = StartTls(observer_, connection_, kConnectTimeoutMs);
-    if (result == kResultCancelled) return result;
-    if (result != kResultDone) {
+    if (result == LTaskResult::Cancelled) return result;
+    if (result != LTaskResult::Done) {
         ReportErrorFormatted(observer_, "Unable to make a secure connection to mail server \"%s\".", PeerName());
-        return kResultFailed;
+        return LTaskResult::Failed;
     }
     bool unused = false;
     result = Send(observer_, connection_, greeting_);
-    if (result == kResultDone) result = SmtpReadEhloReply(observer_, connection_, unused, code);
-    return result == kResultDone ? kResultDone : Lost(result);
+    if (result == LTaskResult::Done) result = SmtpReadEhloReply(observer_, connection_, unused, code);
+    return result == LTaskResult::Done ? LTaskResult::Done : Lost(result);
 }
 
-int SmtpConversation::AuthenticateOAuth(bool& handedOver) {
+LTaskResult SmtpConversation::AuthenticateOAuth(bool& handedOver) {
     handedOver = false;
     const LMailOAuthOperations* oauth = LMailOAuth();
     if (oauth == nullptr || oauth->ensureAccessToken == nullptr || oauth->accessToken == nullptr) {
         ReportErrorFormatted(observer_, "Signing in to mail server \"%s\" is not available in this program.",
                              message_.server);
-        return kResultFailed;
+        return LTaskResult::Failed;
     }
-    int result = oauth->ensureAccessToken(observer_, message_.server.c_str(), message_.userName.c_str());
-    if (result != kResultDone) return result;
+    LTaskResult result = oauth->ensureAccessToken(observer_, message_.server.c_str(), message_.userName.c_str());
+    if (result != LTaskResult::Done) return result;
     std::string token = oauth->accessToken(message_.server.c_str(), message_.userName.c_str());
-    if (token.empty()) return kResultFailed;
+    if (token.empty()) return LTaskResult::Failed;
     if (IsGmailHost(message_.server.c_str()) && oauth->gmailSend != nullptr) {
         handedOver = true;
         connection_.Close();
@@ -207,76 +211,76 @@ int SmtpConversation::AuthenticateOAuth(bool& handedOver) {
                              "The mail server \"%s\" offers no encrypted connection, so the password was not sent. "
                              "Please check your Email Settings.",
                              message_.server);
-        return kResultFailed;
+        return LTaskResult::Failed;
     }
     std::string raw = "user=" + message_.userName + '\x01' + "auth=Bearer " + token + "\x01\x01";
     LString encoded;
     Base64EncodeToString(raw.data(), raw.size(), &encoded, kBase64NoLineBreaks);
     result = Send(observer_, connection_, std::string("AUTH XOAUTH2 ") + encoded.c_str() + "\r\n");
-    if (result != kResultDone) return Lost(result);
+    if (result != LTaskResult::Done) return Lost(result);
     int code = 0;
     result = SmtpReadReply(observer_, connection_, code, nullptr);
-    if (result != kResultDone) return Lost(result);
+    if (result != LTaskResult::Done) return Lost(result);
     if (code != 235) {
         ReportErrorFormatted(observer_, "Email authentication username or password not accepted (%d): %s", code,
                              Recipients());
-        return kResultFailed;
+        return LTaskResult::Failed;
     }
-    return kResultDone;
+    return LTaskResult::Done;
 }
 
-int SmtpConversation::AuthenticateLogin() {
+LTaskResult SmtpConversation::AuthenticateLogin() {
     if (!connection_.IsTls()) {
         ReportErrorFormatted(observer_,
                              "The mail server \"%s\" offers no encrypted connection, so the password was not sent. "
                              "Please check your Email Settings.",
                              message_.server);
-        return kResultFailed;
+        return LTaskResult::Failed;
     }
     int code = 0;
-    int result = Send(observer_, connection_, "AUTH LOGIN\r\n");
-    if (result == kResultDone) result = SmtpReadReply(observer_, connection_, code, nullptr);
-    if (result != kResultDone) return Lost(result);
+    LTaskResult result = Send(observer_, connection_, "AUTH LOGIN\r\n");
+    if (result == LTaskResult::Done) result = SmtpReadReply(observer_, connection_, code, nullptr);
+    if (result != LTaskResult::Done) return Lost(result);
     if (code == 503) {
         int greetingCode = 0;
         result = Send(observer_, connection_, greeting_);
-        if (result == kResultDone) result = SmtpReadReply(observer_, connection_, greetingCode, nullptr);
-        if (result != kResultDone) return Lost(result);
+        if (result == LTaskResult::Done) result = SmtpReadReply(observer_, connection_, greetingCode, nullptr);
+        if (result != LTaskResult::Done) return Lost(result);
         if (greetingCode == 250) {
             result = Send(observer_, connection_, "AUTH LOGIN\r\n");
-            if (result == kResultDone) result = SmtpReadReply(observer_, connection_, code, nullptr);
-            if (result != kResultDone) return Lost(result);
+            if (result == LTaskResult::Done) result = SmtpReadReply(observer_, connection_, code, nullptr);
+            if (result != LTaskResult::Done) return Lost(result);
         }
     }
     if (code == 530) {
         observer_.ReportError("Encryption required for requested Email server. Please check your Email Settings.");
-        return kResultFailed;
+        return LTaskResult::Failed;
     }
-    if (code != 334) return kResultDone;  // the server wants no login this way
+    if (code != 334) return LTaskResult::Done;  // the server wants no login this way
     result = SendBase64Lines(observer_, connection_, message_.userName.data(), message_.userName.size());
-    if (result == kResultDone) result = SmtpReadReply(observer_, connection_, code, nullptr);
-    if (result != kResultDone) return Lost(result);
-    if (code != 334) return kResultDone;
+    if (result == LTaskResult::Done) result = SmtpReadReply(observer_, connection_, code, nullptr);
+    if (result != LTaskResult::Done) return Lost(result);
+    if (code != 334) return LTaskResult::Done;
     result = SendBase64Lines(observer_, connection_, message_.password.data(), message_.password.size());
-    if (result == kResultDone) result = SmtpReadReply(observer_, connection_, code, nullptr);
-    if (result != kResultDone) return Lost(result);
+    if (result == LTaskResult::Done) result = SmtpReadReply(observer_, connection_, code, nullptr);
+    if (result != LTaskResult::Done) return Lost(result);
     if (code != 235) {
         ReportErrorFormatted(observer_, "Email authentication username or password not accepted (%d): %s", code,
                              Recipients());
-        return kResultFailed;
+        return LTaskResult::Failed;
     }
-    return kResultDone;
+    return LTaskResult::Done;
 }
 
-int SmtpConversation::Authenticate(bool& finished) {
+LTaskResult SmtpConversation::Authenticate(bool& finished) {
     finished = false;
-    if (!viaServer_) return kResultDone;
+    if (!viaServer_) return LTaskResult::Done;
     if (IsOAuthMailHost(message_.server.c_str())) return AuthenticateOAuth(finished);
-    if (message_.userName.empty()) return kResultDone;
+    if (message_.userName.empty()) return LTaskResult::Done;
     return AuthenticateLogin();
 }
 
-int SmtpConversation::SendEnvelope() {
+LTaskResult SmtpConversation::SendEnvelope() {
     std::string sender = message_.from;
     if (sender.empty()) {
         LShortString host;
@@ -284,29 +288,29 @@ int SmtpConversation::SendEnvelope() {
         std::string domain = viaServer_ ? std::string(host.c_str()) : domain_;
         if (domain.empty()) {
             ReportErrorFormatted(observer_, "Invalid email address to send to: %s", message_.to);
-            return kResultFailed;
+            return LTaskResult::Failed;
         }
         sender = "Tessary@" + domain;
     }
     int code = 0;
     std::string text;
-    int result = Send(observer_, connection_, "MAIL FROM:<" + sender + ">\r\n");
-    if (result == kResultDone) result = SmtpReadReply(observer_, connection_, code, &text);
-    if (result != kResultDone) return Lost(result);
+    LTaskResult result = Send(observer_, connection_, "MAIL FROM:<" + sender + ">\r\n");
+    if (result == LTaskResult::Done) result = SmtpReadReply(observer_, connection_, code, &text);
+    if (result != LTaskResult::Done) return Lost(result);
     if (code != 250) {
         ReportErrorFormatted(observer_,
                              "Mail host server error (MAIL FROM not accepted). Please check your Email Settings. %s - "
                              "(%d - %s)",
                              sender, code, text);
-        return kResultFailed;
+        return LTaskResult::Failed;
     }
     int accepted = 0;
     std::string refused;
     for (LRecipientIterator it(message_.to.c_str()); it.HasCurrent(); it.Next()) {
         text.clear();
         result = Send(observer_, connection_, "RCPT TO:<" + it.Current() + ">\r\n");
-        if (result == kResultDone) result = SmtpReadReply(observer_, connection_, code, &text);
-        if (result != kResultDone) return Lost(result);
+        if (result == LTaskResult::Done) result = SmtpReadReply(observer_, connection_, code, &text);
+        if (result != LTaskResult::Done) return Lost(result);
         if (code == 250 || code == 251) {
             ++accepted;
         } else {
@@ -316,55 +320,54 @@ int SmtpConversation::SendEnvelope() {
         }
     }
     if (accepted == 0) {
-        if (observer_.IsSignalled()) return kResultCancelled;
+        if (observer_.IsSignalled()) return LTaskResult::Cancelled;
         ReportErrorFormatted(observer_,
                              "Error while trying to send email. Email address may be wrong or your SMTP server may "
                              "require a username or password. Please check address again and see Email Settings. "
                              "(%d): %s",
                              code, Recipients());
-        return kResultFailed;
+        return LTaskResult::Failed;
     }
     if (!refused.empty()) {
         // Nothing is sent to the others either: the user corrects the list and
         // sends once, instead of guessing who got it.
         ReportErrorFormatted(observer_,
-                             "The mail server did not accept these recipients, so the email was not sent: %s",
-                             refused);
-        return kResultFailed;
+                             "The mail server did not accept these recipients, so the email was not sent: %s", refused);
+        return LTaskResult::Failed;
     }
-    return kResultDone;
+    return LTaskResult::Done;
 }
 
-int SmtpConversation::SendData() {
+LTaskResult SmtpConversation::SendData() {
     observer_.SetDeterminate();
     int code = 0;
-    int result = Send(observer_, connection_, "DATA\r\n");
-    if (result == kResultDone) result = SmtpReadReply(observer_, connection_, code, nullptr);
-    if (result != kResultDone) return Lost(result);
+    LTaskResult result = Send(observer_, connection_, "DATA\r\n");
+    if (result == LTaskResult::Done) result = SmtpReadReply(observer_, connection_, code, nullptr);
+    if (result != LTaskResult::Done) return Lost(result);
     if (code != 354) {
         observer_.ReportError("Mail host server error (DATA not accepted)");
-        return kResultFailed;
+        return LTaskResult::Failed;
     }
     std::string from = message_.from;
     // It reports its own failures.
     result = BuildMimeMessage(observer_, message_, connection_, from);
-    if (result != kResultDone) return result;
-    if (observer_.IsSignalled()) return kResultCancelled;
+    if (result != LTaskResult::Done) return result;
+    if (observer_.IsSignalled()) return LTaskResult::Cancelled;
     std::string text;
     result = Send(observer_, connection_, "\r\n.\r\n");
-    if (result == kResultDone) result = SmtpReadReply(observer_, connection_, code, &text);
-    if (result != kResultDone) return Lost(result);
+    if (result == LTaskResult::Done) result = SmtpReadReply(observer_, connection_, code, &text);
+    if (result != LTaskResult::Done) return Lost(result);
     if (code == 250) {
         observer_.SetProgress(0.95);
         observer_.SetStatusText("Email sent", 1);
         // The message is accepted: how the goodbye goes changes nothing.
-        if (Send(observer_, connection_, "QUIT\r\n") == kResultDone) {
+        if (Send(observer_, connection_, "QUIT\r\n") == LTaskResult::Done) {
             int quitCode = 0;
             SmtpReadReply(observer_, connection_, quitCode, nullptr);
         }
-        return kResultDone;
+        return LTaskResult::Done;
     }
-    if (observer_.IsSignalled()) return kResultCancelled;
+    if (observer_.IsSignalled()) return LTaskResult::Cancelled;
     switch (code) {
         case 554:
             observer_.ReportError(
@@ -389,26 +392,26 @@ int SmtpConversation::SendData() {
                                  Recipients(), message_.server, code);
             break;
     }
-    return kResultFailed;
+    return LTaskResult::Failed;
 }
 
-int SmtpConversation::Talk() {
+LTaskResult SmtpConversation::Talk() {
     observer_.SetProgress(0.1);
     observer_.SetStatusText("Connected to server", 1);
     if (directTls_) {
-        int result = StartTls(observer_, connection_, kConnectTimeoutMs);
-        if (result == kResultCancelled) return result;
-        if (result != kResultDone) {
+        LTaskResult result = StartTls(observer_, connection_, kConnectTimeoutMs);
+        if (result == LTaskResult::Cancelled) return result;
+        if (result != LTaskResult::Done) {
             ReportErrorFormatted(observer_, "Unable to make a secure connection to mail server \"%s\".", PeerName());
-            return kResultFailed;
+            return LTaskResult::Failed;
         }
     }
     int code = 0;
-    int result = SmtpReadReply(observer_, connection_, code, nullptr);
-    if (result == kResultCancelled) return result;
-    if (result != kResultDone || code != 220) {
+    LTaskResult result = SmtpReadReply(observer_, connection_, code, nullptr);
+    if (result == LTaskResult::Cancelled) return result;
+    if (result != LTaskResult::Done || code != 220) {
         ReportErrorFormatted(observer_, "Mail server not responding: %s (%d)", Recipients(), code);
-        return kResultFailed;
+        return LTaskResult::Failed;
     }
     // EHLO whenever extensions matter: a login, or TLS (STARTTLS is an extension).
     bool extended = !message_.userName.empty() || message_.useTls || directTls_;
@@ -417,34 +420,34 @@ int SmtpConversation::Talk() {
     greeting_ = std::string(extended ? "EHLO " : "HELO ") + localName.c_str() + "\r\n";
     bool offersStartTls = false;
     result = Greet(extended, offersStartTls);
-    if (result != kResultDone) return result;
+    if (result != LTaskResult::Done) return result;
     result = StartTlsIfAsked(offersStartTls);
-    if (result != kResultDone) return result;
+    if (result != LTaskResult::Done) return result;
     bool finished = false;
     result = Authenticate(finished);
-    if (finished || result != kResultDone) return result;
+    if (finished || result != LTaskResult::Done) return result;
     result = SendEnvelope();
-    if (result != kResultDone) return result;
+    if (result != LTaskResult::Done) return result;
     return SendData();
 }
 
-int SmtpConversation::Run() {
+LTaskResult SmtpConversation::Run() {
     observer_.SetIndeterminate();
     LRecipientIterator first(message_.to.c_str());
     if (!first.HasCurrent()) {
         observer_.ReportError("No recipients listed to receive email.");
-        return kResultFailed;
+        return LTaskResult::Failed;
     }
-    if (!LCheckEmailMessage(observer_, message_)) return kResultFailed;
+    if (!LCheckEmailMessage(observer_, message_)) return LTaskResult::Failed;
     for (LRecipientIterator it(message_.to.c_str()); it.HasCurrent(); it.Next()) {
         if (it.Current().find_first_of("<>") != std::string::npos) {
             ReportErrorFormatted(observer_, "Invalid email address to send to: %s", it.Current());
-            return kResultFailed;
+            return LTaskResult::Failed;
         }
     }
     if (message_.from.find_first_of("<>") != std::string::npos) {
         ReportErrorFormatted(observer_, "Invalid email address to send from: %s", message_.from);
-        return kResultFailed;
+        return LTaskResult::Failed;
     }
     std::string status = "To: " + message_.to;
     observer_.SetStatusText(status.c_str(), 0);
@@ -453,12 +456,12 @@ int SmtpConversation::Run() {
 
     bool connected = false;
     if (!message_.server.empty()) {
-        int result = ConnectToServer(connected);
-        if (result != kResultDone) return result;
+        LTaskResult result = ConnectToServer(connected);
+        if (result != LTaskResult::Done) return result;
         if (!connected && !message_.sendDirect) {
             ReportErrorFormatted(observer_, "Unable to connect to mail server \"%s\" when sending an email to \"%s\".",
                                  message_.server, Recipients());
-            return kResultFailed;
+            return LTaskResult::Failed;
         }
     }
     if (!connected) {
@@ -466,39 +469,39 @@ int SmtpConversation::Run() {
         for (LRecipientIterator it(message_.to.c_str()); it.HasCurrent(); it.Next()) recipients.push_back(it.Current());
         if (recipients.size() > 1) {
             // One conversation per recipient, each with its own exchanger.
-            int worst = kResultDone;
+            LTaskResult worst = LTaskResult::Done;
             for (const std::string& recipient : recipients) {
                 LEmailMessage one = message_;
                 one.to = recipient;
-                int result = SmtpSendMail(observer_, one);
-                if (result == kResultCancelled) return result;
-                if (result != kResultDone) worst = result;
+                LTaskResult result = SmtpSendMail(observer_, one);
+                if (result == LTaskResult::Cancelled) return result;
+                if (result != LTaskResult::Done) worst = result;
             }
             return worst;
         }
-        int result = ConnectDirectly();
-        if (result != kResultDone) return result;
+        LTaskResult result = ConnectDirectly();
+        if (result != LTaskResult::Done) return result;
     }
     return Talk();
 }
 
 }  // namespace
 
-int SmtpReadReply(LWaitable& observer, LNetConnection& connection, int& code, std::string* text) {
+LTaskResult SmtpReadReply(LWaitable& observer, LNetConnection& connection, int& code, std::string* text) {
     std::vector<std::string> lines;
-    int result = ReadReplyLines(observer, connection, kReplyTimeoutMs, lines);
-    if (result != kResultDone) return result;
+    LTaskResult result = ReadReplyLines(observer, connection, kReplyTimeoutMs, lines);
+    if (result != LTaskResult::Done) return result;
     const std::string& last = lines.back();
     code = LeadingNumber(last);
     if (text != nullptr) *text = last.size() > 4 ? last.substr(4, 259) : std::string();
-    return kResultDone;
+    return LTaskResult::Done;
 }
 
-int SmtpReadEhloReply(LWaitable& observer, LNetConnection& connection, bool& startTls, int& code) {
+LTaskResult SmtpReadEhloReply(LWaitable& observer, LNetConnection& connection, bool& startTls, int& code) {
     std::vector<std::string> lines;
     startTls = false;
-    int result = ReadReplyLines(observer, connection, kEhloTimeoutMs, lines);
-    if (result != kResultDone) return result;
+    LTaskResult result = ReadReplyLines(observer, connection, kEhloTimeoutMs, lines);
+    if (result != LTaskResult::Done) return result;
     for (const std::string& line : lines) {
         if (line.size() >= 12 && strncasecmp(line.c_str() + 4, "STARTTLS", 8) == 0 &&
             (line.size() == 12 || line[12] == ' ')) {
@@ -506,10 +509,10 @@ int SmtpReadEhloReply(LWaitable& observer, LNetConnection& connection, bool& sta
         }
     }
     code = LeadingNumber(lines.back());
-    return kResultDone;
+    return LTaskResult::Done;
 }
 
-int SendBase64Lines(LWaitable& observer, LNetConnection& connection, const void* bytes, std::size_t length) {
+LTaskResult SendBase64Lines(LWaitable& observer, LNetConnection& connection, const void* bytes, std::size_t length) {
     LString encoded;
     Base64EncodeToString(bytes, length, &encoded, kBase64NoLineBreaks);
     std::string_view text = encoded.view();
@@ -522,8 +525,8 @@ int SendBase64Lines(LWaitable& observer, LNetConnection& connection, const void*
     return Send(observer, connection, lines);
 }
 
-int SendTextBody(LWaitable& observer, LNetConnection& connection, const std::string& text) {
-    if (text.empty()) return kResultDone;
+LTaskResult SendTextBody(LWaitable& observer, LNetConnection& connection, const std::string& text) {
+    if (text.empty()) return LTaskResult::Done;
     std::string out;
     std::size_t start = 0;
     while (start < text.size()) {
@@ -551,42 +554,43 @@ int SendTextBody(LWaitable& observer, LNetConnection& connection, const std::str
         }
         start = next;
         if (out.size() >= 65536) {
-            int result = SocketSendAll(observer, connection, out.data(), out.size(), 30000);
-            if (result != kResultDone) return result;
+            LTaskResult result = SocketSendAll(observer, connection, out.data(), out.size(), 30000);
+            if (result != LTaskResult::Done) return result;
             out.clear();
         }
     }
-    return out.empty() ? kResultDone : SocketSendAll(observer, connection, out.data(), out.size(), 30000);
+    return out.empty() ? LTaskResult::Done : SocketSendAll(observer, connection, out.data(), out.size(), 30000);
 }
 
-int SendFileBase64(LWaitable& observer, LNetConnection& connection, const char* path, double start, double span) {
+LTaskResult SendFileBase64(LWaitable& observer, LNetConnection& connection, const char* path, double start,
+                           double span) {
     std::string pending;
-    int sendResult = kResultDone;
+    LTaskResult sendResult = LTaskResult::Done;
     auto flush = [&] {
-        if (pending.empty() || sendResult != kResultDone) return sendResult == kResultDone;
+        if (pending.empty() || sendResult != LTaskResult::Done) return sendResult == LTaskResult::Done;
         sendResult = Send(observer, connection, pending);
         pending.clear();
-        return sendResult == kResultDone;
+        return sendResult == LTaskResult::Done;
     };
     observer.SetProgress(start);
-    int result = WriteBase64Attachment(
+    LTaskResult result = WriteBase64Attachment(
         observer,
         [&](const std::string& line) {
             pending += line;
             return pending.size() < 65536 || flush();
         },
         path, start, span);
-    if (sendResult != kResultDone) return ReportLost(observer, connection, sendResult);
-    if (result == kResultFailed) {
+    if (sendResult != LTaskResult::Done) return ReportLost(observer, connection, sendResult);
+    if (result == LTaskResult::Failed) {
         LReportUnreadableAttachment(observer, path);
-        return kResultFailed;
+        return LTaskResult::Failed;
     }
     if (!flush()) return ReportLost(observer, connection, sendResult);
     return result;
 }
 
-int BuildMimeMessage(LWaitable& observer, const LEmailMessage& message, LNetConnection& connection,
-                     const std::string& from) {
+LTaskResult BuildMimeMessage(LWaitable& observer, const LEmailMessage& message, LNetConnection& connection,
+                             const std::string& from) {
     observer.SetProgress(0.2);
     observer.SetStatusText("Sending Message Text", 1);
     char subject[780];
@@ -599,10 +603,10 @@ int BuildMimeMessage(LWaitable& observer, const LEmailMessage& message, LNetConn
         head += "Content-Type: multipart/mixed; boundary=" + boundary + "\r\n\r\n--" + boundary + "\r\n";
     }
     head += "Content-Type: text/plain; charset=\"utf-8\"\r\n\r\n";
-    int result = Send(observer, connection, head);
-    if (result == kResultDone) result = SendTextBody(observer, connection, message.body);
-    if (result != kResultDone) return ReportLost(observer, connection, result);
-    if (message.attachments.empty()) return kResultDone;
+    LTaskResult result = Send(observer, connection, head);
+    if (result == LTaskResult::Done) result = SendTextBody(observer, connection, message.body);
+    if (result != LTaskResult::Done) return ReportLost(observer, connection, result);
+    if (message.attachments.empty()) return LTaskResult::Done;
 
     observer.SetProgress(0.3);
     observer.SetStatusText("Sending Message Attachment(s)", 1);
@@ -615,14 +619,14 @@ int BuildMimeMessage(LWaitable& observer, const LEmailMessage& message, LNetConn
                            "\"\r\nContent-Transfer-Encoding: base64\r\nContent-Disposition: attachment; filename=\"" +
                            name + "\"\r\n\r\n";
         result = Send(observer, connection, part);
-        if (result != kResultDone) return ReportLost(observer, connection, result);
+        if (result != LTaskResult::Done) return ReportLost(observer, connection, result);
         result = SendFileBase64(observer, connection, path.c_str(), 0.3 + static_cast<double>(i) * span, span);
-        if (result != kResultDone) return result;
+        if (result != LTaskResult::Done) return result;
     }
     return ReportLost(observer, connection, Send(observer, connection, "\r\n--" + boundary + "--\r\n"));
 }
 
-int SmtpSendMail(LWaitable& observer, const LEmailMessage& message) {
+LTaskResult SmtpSendMail(LWaitable& observer, const LEmailMessage& message) {
     SmtpConversation conversation(observer, message);
     return conversation.Run();
 }

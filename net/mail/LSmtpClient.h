@@ -14,14 +14,15 @@
 #include <cstddef>
 #include <string>
 
+#include "foundation/interaction/LTaskResult.h"
 #include "foundation/mail/LEmailMessage.h"
 #include "foundation/text/LString.h"
 #include "foundation/threads/LWaitable.h"
 #include "net/connection/LNetConnection.h"
 
-// kResultDone sent, kResultCancelled, or kResultFailed after a message was
+// LTaskResult::Done sent, LTaskResult::Cancelled, or LTaskResult::Failed after a message was
 // given to the observer's ReportError.
-int SmtpSendMail(LWaitable& observer, const LEmailMessage& message);
+LTaskResult SmtpSendMail(LWaitable& observer, const LEmailMessage& message);
 
 // Makes SmtpSendMail the SMTP sender of the e-mail dispatch.
 void LInstallSmtpMailSender();
@@ -36,22 +37,23 @@ void ReportErrorFormatted(LWaitable& observer, const char* format, const Args&..
 
 // Reads one reply (continuation lines "NNN-..." skipped): code receives the
 // number of its last line, text (optional) what follows the number there.
-int SmtpReadReply(LWaitable& observer, LNetConnection& connection, int& code, std::string* text);
+LTaskResult SmtpReadReply(LWaitable& observer, LNetConnection& connection, int& code, std::string* text);
 // The same for the greeting command's reply; startTls tells whether the
 // server offered STARTTLS.
-int SmtpReadEhloReply(LWaitable& observer, LNetConnection& connection, bool& startTls, int& code);
+LTaskResult SmtpReadEhloReply(LWaitable& observer, LNetConnection& connection, bool& startTls, int& code);
 
 // The Base64 text of the bytes in lines of at most 76 characters, each ended
 // by CR LF.
-int SendBase64Lines(LWaitable& observer, LNetConnection& connection, const void* bytes, std::size_t length);
+LTaskResult SendBase64Lines(LWaitable& observer, LNetConnection& connection, const void* bytes, std::size_t length);
 // The message text: every line end (CR LF, a bare LF or a bare CR) is sent
 // as CR LF; lines longer than 700 bytes are cut after their last blank within
 // the first 700 (else at 700, never inside a character); every line sent
 // that begins with '.' gets another '.' in front.
-int SendTextBody(LWaitable& observer, LNetConnection& connection, const std::string& text);
+LTaskResult SendTextBody(LWaitable& observer, LNetConnection& connection, const std::string& text);
 // The file's Base64 text with the progress moving from start over span; a
 // file that cannot be read fails (reported), an empty one sends nothing.
-int SendFileBase64(LWaitable& observer, LNetConnection& connection, const char* path, double start, double span);
+LTaskResult SendFileBase64(LWaitable& observer, LNetConnection& connection, const char* path, double start,
+                           double span);
 // Writes the headers and the body after DATA.
-int BuildMimeMessage(LWaitable& observer, const LEmailMessage& message, LNetConnection& connection,
-                     const std::string& from);
+LTaskResult BuildMimeMessage(LWaitable& observer, const LEmailMessage& message, LNetConnection& connection,
+                             const std::string& from);

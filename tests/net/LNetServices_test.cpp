@@ -2,10 +2,11 @@
 
 #include "foundation/components/LComponentInstall.h"
 #include "foundation/interaction/LHeadlessProgress.h"
+#include "foundation/interaction/LTaskResult.h"
 #include "foundation/mail/LEmailDispatch.h"
 #include "foundation/settings/Settings.h"
-#include "foundation/threads/LWaitResult.h"
 #include "net/LNetServices.h"
+#include "tests/support/ResultPrinting.h"
 #include "tests/support/net/FakeSmtpServer.h"
 
 namespace {
@@ -24,7 +25,7 @@ TEST(NetServices, TheEmailSettingsReachTheSmtpServer) {
     message.subject = "Archive";
     message.body = "Attached.";
     LHeadlessProgress progress;
-    EXPECT_EQ(SendEmail(progress, message), kResultDone);
+    EXPECT_EQ(SendEmail(progress, message), LTaskResult::Done);
     EXPECT_EQ(server.Messages().size(), 1u);
     EXPECT_NE(LGetComponentSource(), nullptr);
     SettingsDeleteKey(kSettingsCurrentUser, kEmailSettingsSection);

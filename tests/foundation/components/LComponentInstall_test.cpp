@@ -10,11 +10,12 @@
 #include "foundation/files/LFolders.h"
 #include "foundation/files/LStandardFolders.h"
 #include "foundation/interaction/LHeadlessProgress.h"
+#include "foundation/interaction/LTaskResult.h"
 #include "foundation/settings/Settings.h"
 #include "foundation/settings/SharedSettings.h"
 #include "foundation/threads/LInterProcessLock.h"
-#include "foundation/threads/LWaitResult.h"
 #include "tests/support/ProgressTaskRecorder.h"
+#include "tests/support/ResultPrinting.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/ToolRunner.h"
 
@@ -31,15 +32,15 @@ public:
     int fetches = 0;
 
     bool IsConfigured() override { return true; }
-    int FetchComponent(LWaitable&, const char*, const char* zipPath, std::string& sha256) override {
+    LTaskResult FetchComponent(LWaitable&, const char*, const char* zipPath, std::string& sha256) override {
         ++fetches;
-        if (!WriteFile(zipPath, ReadFile(zip))) return kResultFailed;
+        if (!WriteFile(zipPath, ReadFile(zip))) return LTaskResult::Failed;
         if (listedDigest.empty()) {
             LSha256OfFile(zip.c_str(), sha256);
         } else {
             sha256 = listedDigest;
         }
-        return kResultDone;
+        return LTaskResult::Done;
     }
     bool FetchVersion(const char*, double& version) override {
         version = 1.5;
@@ -100,15 +101,15 @@ TEST_F(ComponentInstallTest, AMissingToolIsDownloadedInsideAProgressTask) {
     ASSERT_TRUE(LEnsureComponent("arj", path, nullptr));
     EXPECT_EQ(std::string(path.c_str()), Installed("arj"));
     EXPECT_EQ(ModeOf(Installed("arj")), 0755u);
-    EXPECT_EQ(recorder.titles, std::vector<std::string>{"Install-on-Demand"});
-    EXPECT_EQ(recorder.widths, std::vector<int>{338});
+    EXPECT_EQ(recorder.titles, std::vector<std::string> {"Install-on-Demand"});
+    EXPECT_EQ(recorder.widths, std::vector<int> {338});
     EXPECT_EQ(recorder.progress.StatusText(0), "Download install-on-demand");
     EXPECT_EQ(recorder.progress.StatusText(1), "arj");
     char version[kSettingsTextSize];
     ASSERT_TRUE(SharedSettingsRead(kComponentVersionsSection, "arj", nullptr, version));
     EXPECT_STREQ(version, "1.50");
     // Only the component is left: no zip, no staging folder.
-    EXPECT_EQ(FolderEntries(components_.c_str()), std::set<std::string>{"arj"});
+    EXPECT_EQ(FolderEntries(components_.c_str()), std::set<std::string> {"arj"});
     // Present now: no second download.
     ASSERT_TRUE(LEnsureComponent("arj", path, nullptr));
     EXPECT_EQ(source_.fetches, 1);
@@ -118,7 +119,7 @@ TEST_F(ComponentInstallTest, AFolderComponentGetsProgramAndFileModes) {
     source_.zip = MakeZip({{"7za3x64/7zz", "#!/bin/sh\n", 0777}, {"7za3x64/notes/readme.txt", "text", 0666}});
     LHeadlessProgress progress;
     LShortString path;
-    ASSERT_EQ(DownloadAndInstallComponent(progress, "7za3x64", path), kResultDone);
+    ASSERT_EQ(DownloadAndInstallComponent(progress, "7za3x64", path), LTaskResult::Done);
     EXPECT_EQ(std::string(path.c_str()), Installed("7za3x64/7zz"));
     EXPECT_EQ(ModeOf(Installed("7za3x64")), 0755u);
     EXPECT_EQ(ModeOf(Installed("7za3x64/7zz")), 0755u);
@@ -144,8 +145,8 @@ TEST_F(ComponentInstallTest, NothingIsInstalledFromABadDownload) {
         source_.listedDigest = c.listedDigest;
         LHeadlessProgress progress;
         LShortString path;
-        EXPECT_EQ(DownloadAndInstallComponent(progress, "arj", path), kResultFailed) << c.name;
-        EXPECT_EQ(progress.Errors(), std::vector<std::string>{"Error downloading component arj"}) << c.name;
+        EXPECT_EQ(DownloadAndInstallComponent(progress, "arj", path), LTaskResult::Failed) << c.name;
+        EXPECT_EQ(progress.Errors(), std::vector<std::string> {"Error downloading component arj"}) << c.name;
         EXPECT_TRUE(FolderEntries(components_.c_str()).empty()) << c.name;
     }
 }
@@ -159,7 +160,7 @@ TEST_F(ComponentInstallTest, AnotherProcessDownloadingIsWaitedForInCancellableSl
         LHeadlessProgress progress;
         progress.CancelAfterPolls(3);
         LShortString path;
-        EXPECT_EQ(DownloadAndInstallComponent(progress, "arj", path), kResultCancelled);
+        EXPECT_EQ(DownloadAndInstallComponent(progress, "arj", path), LTaskResult::Cancelled);
         EXPECT_EQ(source_.fetches, 0);
     }
     LHeadlessProgress progress;
@@ -169,7 +170,7 @@ TEST_F(ComponentInstallTest, AnotherProcessDownloadingIsWaitedForInCancellableSl
         other.Release();
     });
     LShortString path;
-    EXPECT_EQ(DownloadAndInstallComponent(progress, "arj", path), kResultDone);
+    EXPECT_EQ(DownloadAndInstallComponent(progress, "arj", path), LTaskResult::Done);
     holder.join();
     EXPECT_EQ(source_.fetches, 1);
 }

@@ -4,10 +4,11 @@
 #include <sys/stat.h>
 
 #include "foundation/interaction/LHeadlessProgress.h"
+#include "foundation/interaction/LTaskResult.h"
 #include "foundation/mail/LEmailDispatch.h"
 #include "foundation/settings/Settings.h"
 #include "foundation/settings/SettingsEncrypted.h"
-#include "foundation/threads/LWaitResult.h"
+#include "tests/support/ResultPrinting.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/ToolRunner.h"
 
@@ -21,12 +22,13 @@ using namespace tessary::test;
 class FakeSendmail {
 public:
     explicit FakeSendmail(int status = 0) {
-        std::string script = "#!/bin/sh\n"
-                             "trap '' TERM\n"
-                             "dir=$(dirname \"$0\")\n"
-                             "printf '%s\\n' \"$@\" > \"$dir/args\"\n"
-                             "cat > \"$dir/message.partial\" || exit 70\n"
-                             "mv \"$dir/message.partial\" \"$dir/message\"\n";
+        std::string script =
+            "#!/bin/sh\n"
+            "trap '' TERM\n"
+            "dir=$(dirname \"$0\")\n"
+            "printf '%s\\n' \"$@\" > \"$dir/args\"\n"
+            "cat > \"$dir/message.partial\" || exit 70\n"
+            "mv \"$dir/message.partial\" \"$dir/message\"\n";
         if (status != 0) script += "echo 'mail queue is full' >&2\nexit " + std::to_string(status) + "\n";
         EXPECT_TRUE(WriteFile(folder_ / "sendmail", script));
         chmod((folder_ / "sendmail").c_str(), 0755);
@@ -54,7 +56,7 @@ TEST(SendEmailWithSendmail, WritesTheMessageAndJudgesTheExitStatus) {
     {
         FakeSendmail sendmail;
         LHeadlessProgress progress;
-        ASSERT_EQ(SendEmailWithSendmail(progress, Message()), kResultDone);
+        ASSERT_EQ(SendEmailWithSendmail(progress, Message()), LTaskResult::Done);
         EXPECT_EQ(sendmail.Arguments(), "-f\nme@example.org\n-oi\n-t\n");
         EXPECT_EQ(sendmail.Message(),
                   "Mime-Version: 1.0\nFrom: me@example.org\nTo: you@example.org\nSubject: Hello\n"
@@ -67,13 +69,13 @@ TEST(SendEmailWithSendmail, WritesTheMessageAndJudgesTheExitStatus) {
         LHeadlessProgress progress;
         LEmailMessage message = Message();
         message.from.clear();
-        ASSERT_EQ(SendEmailWithSendmail(progress, message), kResultDone);
+        ASSERT_EQ(SendEmailWithSendmail(progress, message), LTaskResult::Done);
         EXPECT_EQ(sendmail.Arguments(), "-oi\n-t\n");
     }
     {
         FakeSendmail sendmail(75);
         LHeadlessProgress progress;
-        EXPECT_EQ(SendEmailWithSendmail(progress, Message()), kResultFailed);
+        EXPECT_EQ(SendEmailWithSendmail(progress, Message()), LTaskResult::Failed);
         ASSERT_EQ(progress.Errors().size(), 1u);
         EXPECT_NE(progress.Errors()[0].find("exit status 75"), std::string::npos);
         EXPECT_NE(progress.Errors()[0].find("mail queue is full"), std::string::npos);
@@ -81,7 +83,7 @@ TEST(SendEmailWithSendmail, WritesTheMessageAndJudgesTheExitStatus) {
     {
         ScopedEnv path("PATH", "/nonexistent");
         LHeadlessProgress progress;
-        EXPECT_EQ(SendEmailWithSendmail(progress, Message()), kResultFailed);
+        EXPECT_EQ(SendEmailWithSendmail(progress, Message()), LTaskResult::Failed);
         EXPECT_EQ(progress.Errors().at(0),
                   "Unable to run the unix \"sendmail\" tool to send the email. We suggest you try selecting the SMTP "
                   "email option using Email Settings.");
@@ -98,17 +100,22 @@ TEST(SendEmailWithSendmail, AttachmentsAsBase64Parts) {
     LEmailMessage message = Message();
     message.body = "see gc0p4Jq0M2Yt08jU534c0";
     message.attachments = {folder / "data.bin"};
-    ASSERT_EQ(SendEmailWithSendmail(progress, message), kResultDone);
+    ASSERT_EQ(SendEmailWithSendmail(progress, message), LTaskResult::Done);
     const std::string boundary = "gc0p4Jq0M2Yt08jU534c1";
     EXPECT_EQ(sendmail.Message(),
               "Mime-Version: 1.0\nFrom: me@example.org\nTo: you@example.org\nSubject: Hello\n"
-              "Content-Type: multipart/mixed; boundary=" + boundary + "\n\n--" + boundary + "\n"
-              "Content-Type: text/plain; charset=\"utf-8\"\n\nsee gc0p4Jq0M2Yt08jU534c0"
-              "\n--" + boundary + "\nContent-Type: application/octet-stream; name=\"data.bin\"\n"
-              "Content-Transfer-Encoding: base64\nContent-Disposition: attachment; filename=\"data.bin\"\n\n"
-              "AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8gISIjJCUmJygpKissLS4vMDEyMzQ1Njc4\r\n"
-              "OQ==\r\n"
-              "\n--" + boundary + "--\n");
+              "Content-Type: multipart/mixed; boundary=" +
+                  boundary + "\n\n--" + boundary +
+                  "\n"
+                  "Content-Type: text/plain; charset=\"utf-8\"\n\nsee gc0p4Jq0M2Yt08jU534c0"
+                  "\n--" +
+                  boundary +
+                  "\nContent-Type: application/octet-stream; name=\"data.bin\"\n"
+                  "Content-Transfer-Encoding: base64\nContent-Disposition: attachment; filename=\"data.bin\"\n\n"
+                  "AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8gISIjJCUmJygpKissLS4vMDEyMzQ1Njc4\r\n"
+                  "OQ==\r\n"
+                  "\n--" +
+                  boundary + "--\n");
     EXPECT_DOUBLE_EQ(progress.Progress(), 0.9);
 }
 
@@ -121,7 +128,7 @@ TEST(SendEmailWithSendmail, UnsafeFieldsAndUnreadableAttachmentsNeverReachTheToo
     unreadable.attachments = {"/nonexistent/file.zip"};
     for (const LEmailMessage& message : {injected, unreadable}) {
         LHeadlessProgress progress;
-        EXPECT_EQ(SendEmailWithSendmail(progress, message), kResultFailed);
+        EXPECT_EQ(SendEmailWithSendmail(progress, message), LTaskResult::Failed);
         EXPECT_EQ(progress.Errors().size(), 1u);
     }
     EXPECT_TRUE(recorder.runs().empty());
@@ -136,15 +143,15 @@ TEST(SendEmailWithSendmail, ACancelEndsTheToolBeforeItSeesTheEndOfTheMessage) {
     progress.CancelAfterPolls(2000);
     LEmailMessage message = Message();
     message.attachments = {folder / "big.bin"};
-    EXPECT_EQ(SendEmailWithSendmail(progress, message), kResultCancelled);
+    EXPECT_EQ(SendEmailWithSendmail(progress, message), LTaskResult::Cancelled);
     EXPECT_FALSE(sendmail.Delivered());
 }
 
 // The SMTP sender the dispatch hands its request to, recorded.
 LEmailMessage gSmtpRequest;
-int RecordSmtpRequest(LWaitable&, const LEmailMessage& message) {
+LTaskResult RecordSmtpRequest(LWaitable&, const LEmailMessage& message) {
     gSmtpRequest = message;
-    return kResultDone;
+    return LTaskResult::Done;
 }
 
 class SendEmailTest : public testing::Test {
@@ -161,7 +168,7 @@ protected:
 
 TEST_F(SendEmailTest, WithoutSettingsTheMailApplicationIsAskedFor) {
     LHeadlessProgress progress;
-    EXPECT_EQ(SendEmail(progress, Message()), kResultFailed);
+    EXPECT_EQ(SendEmail(progress, Message()), LTaskResult::Failed);
     ASSERT_EQ(progress.Errors().size(), 1u);
     EXPECT_NE(progress.Errors()[0].find("mail application is not supported"), std::string::npos);
     EXPECT_EQ(progress.StatusHistory(0).at(0), "To: you@example.org");
@@ -173,7 +180,7 @@ TEST_F(SendEmailTest, SendmailWhenChosen) {
     Set("UseAppleMail", "0");
     Set("UseSendMail", "1");
     LHeadlessProgress progress;
-    EXPECT_EQ(SendEmail(progress, Message()), kResultDone);
+    EXPECT_EQ(SendEmail(progress, Message()), LTaskResult::Done);
     EXPECT_TRUE(sendmail.Delivered());
 }
 
@@ -184,7 +191,7 @@ TEST_F(SendEmailTest, SmtpTakesTheServerSettings) {
     Set("SMTPUserName", "me");
     ASSERT_TRUE(SettingsWriteEncrypted(kEmailSettingsSection, "SMTPPassword", "s3cret"));
     LHeadlessProgress progress;
-    ASSERT_EQ(SendEmail(progress, Message()), kResultDone);
+    ASSERT_EQ(SendEmail(progress, Message()), LTaskResult::Done);
     EXPECT_EQ(gSmtpRequest.server, "smtp.example.org:587");
     EXPECT_EQ(gSmtpRequest.userName, "me");
     EXPECT_EQ(gSmtpRequest.password, "s3cret");
@@ -193,12 +200,12 @@ TEST_F(SendEmailTest, SmtpTakesTheServerSettings) {
 
     Set("UseSSL", "1");
     Set("SendDirect", "0");
-    ASSERT_EQ(SendEmail(progress, Message()), kResultDone);
+    ASSERT_EQ(SendEmail(progress, Message()), LTaskResult::Done);
     EXPECT_TRUE(gSmtpRequest.useTls);
     EXPECT_FALSE(gSmtpRequest.sendDirect);
 
     Set("UseSMTPHost", "0");
-    ASSERT_EQ(SendEmail(progress, Message()), kResultDone);
+    ASSERT_EQ(SendEmail(progress, Message()), LTaskResult::Done);
     EXPECT_EQ(gSmtpRequest.server, "");
     EXPECT_EQ(gSmtpRequest.userName, "");
     EXPECT_EQ(gSmtpRequest.password, "");

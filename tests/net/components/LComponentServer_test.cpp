@@ -8,10 +8,11 @@
 #include "foundation/files/LFolders.h"
 #include "foundation/files/LStandardFolders.h"
 #include "foundation/interaction/LHeadlessProgress.h"
+#include "foundation/interaction/LTaskResult.h"
 #include "foundation/settings/Settings.h"
 #include "foundation/settings/SharedSettings.h"
-#include "foundation/threads/LWaitResult.h"
 #include "net/components/LComponentServer.h"
+#include "tests/support/ResultPrinting.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/ToolRunner.h"
 #include "tests/support/net/FakeHttpServer.h"
@@ -68,7 +69,7 @@ TEST_F(ComponentServerTest, DownloadsOverVerifiedHttpsAndRecordsTheVersion) {
     ScopedEnv endpoint("TESSARY_ENDPOINT_COMPONENTS", server.HostPort().c_str());
     LHeadlessProgress progress;
     LShortString path;
-    ASSERT_EQ(DownloadAndInstallComponent(progress, "arj", path), kResultDone);
+    ASSERT_EQ(DownloadAndInstallComponent(progress, "arj", path), LTaskResult::Done);
     EXPECT_EQ(std::string(path.c_str()), std::string(components_.c_str()) + "/arj");
     EXPECT_EQ(ModeOf(path.c_str()), 0755u);
     char version[kSettingsTextSize];
@@ -102,7 +103,7 @@ TEST_F(ComponentServerTest, OnlyAConfiguredVerifiedServerIsUsed) {
         EXPECT_EQ(server.IsConfigured(), c.endpoint != nullptr) << c.name;
         LHeadlessProgress progress;
         LShortString path;
-        EXPECT_EQ(DownloadAndInstallComponent(progress, "arj", path), kResultFailed) << c.name;
+        EXPECT_EQ(DownloadAndInstallComponent(progress, "arj", path), LTaskResult::Failed) << c.name;
         EXPECT_TRUE(FolderEntries(components_.c_str()).empty()) << c.name;
     }
     EXPECT_TRUE(plain.Requests().empty());

@@ -17,9 +17,9 @@ TEST(SplitHostPort, PortsAfterTheColon) {
         int port;
     };
     const Case cases[] = {
-        {"example:8080", "example", 8080}, {"example", "example", 443}, {"example:", "example", 0},
+        {"example:8080", "example", 8080},   {"example", "example", 443},      {"example:", "example", 0},
         {"example:65535", "example", 65535}, {"example:65536", "example", -1}, {"example:99999999999", "example", -1},
-        {"example:80x", "example", -1}, {"example:-1", "example", -1},
+        {"example:80x", "example", -1},      {"example:-1", "example", -1},
     };
     for (const Case& c : cases) {
         LShortString host;
@@ -49,9 +49,9 @@ TEST(IsPrivateIPv4Address, OnlyThePrivateRanges) {
         bool isPrivate;
     };
     const Case cases[] = {
-        {{10, 0, 0, 1}, true},     {{172, 15, 0, 1}, false},   {{172, 16, 0, 1}, true},  {{172, 31, 255, 1}, true},
-        {{172, 32, 0, 1}, false},  {{172, 48, 0, 1}, false},   {{172, 240, 0, 1}, false}, {{192, 168, 1, 1}, true},
-        {{192, 169, 1, 1}, false}, {{169, 254, 3, 4}, true},   {{127, 0, 0, 1}, true},   {{8, 8, 8, 8}, false},
+        {{10, 0, 0, 1}, true},     {{172, 15, 0, 1}, false}, {{172, 16, 0, 1}, true},   {{172, 31, 255, 1}, true},
+        {{172, 32, 0, 1}, false},  {{172, 48, 0, 1}, false}, {{172, 240, 0, 1}, false}, {{192, 168, 1, 1}, true},
+        {{192, 169, 1, 1}, false}, {{169, 254, 3, 4}, true}, {{127, 0, 0, 1}, true},    {{8, 8, 8, 8}, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(IsPrivateIPv4Address(c.octets), c.isPrivate)
@@ -68,8 +68,8 @@ TEST(GetEn0MacAddress, ThePrimaryHardwareInterface) {
         if (hardware) MakeFolders(folder + "/device");
     };
     addInterface("lo", "00:00:00:00:00:00", false);
-    addInterface("br0", "02:42:ac:11:00:01", false);     // a bridge: no device behind it
-    addInterface("eth0", "00:00:00:00:00:00", true);     // no address
+    addInterface("br0", "02:42:ac:11:00:01", false);  // a bridge: no device behind it
+    addInterface("eth0", "00:00:00:00:00:00", true);  // no address
     addInterface("wlan0", "a4:5e:60:c1:22:9f", true);
     std::uint8_t mac[6];
     ASSERT_EQ(GetEn0MacAddress(mac, root.path().c_str()), 0);

@@ -10,10 +10,11 @@
 #include <unistd.h>
 
 #include "foundation/interaction/LHeadlessProgress.h"
+#include "foundation/interaction/LTaskResult.h"
 #include "foundation/threads/LPollWait.h"
 #include "foundation/threads/LWaitHandler.h"
-#include "foundation/threads/LWaitResult.h"
 #include "net/connection/LNetConnection.h"
+#include "tests/support/ResultPrinting.h"
 #include "tests/support/net/FakeHttpServer.h"
 #include "tests/support/net/SocketPair.h"
 
@@ -55,9 +56,9 @@ TEST(PlainSocket, ReceiveUntilTakesOnlyTheLine) {
     LWaitHandler wait;
     char buffer[16];
     std::size_t got = 0;
-    ASSERT_EQ(RawSocketReceiveUntil(wait, pair.Ours(), buffer, sizeof buffer, got, "\n", 1000), kResultDone);
+    ASSERT_EQ(RawSocketReceiveUntil(wait, pair.Ours(), buffer, sizeof buffer, got, "\n", 1000), LTaskResult::Done);
     EXPECT_EQ(std::string(buffer, got), "ab\n");
-    ASSERT_EQ(RawSocketReceive(wait, pair.Ours(), buffer, sizeof buffer, got, 1000), kResultDone);
+    ASSERT_EQ(RawSocketReceive(wait, pair.Ours(), buffer, sizeof buffer, got, 1000), LTaskResult::Done);
     EXPECT_EQ(std::string(buffer, got), "cd");
 }
 
@@ -70,7 +71,7 @@ TEST(PlainSocket, APeerThatClosesEndsTheReceive) {
     char buffer[4];
     std::size_t got = 0;
     LNetFailure failure = LNetFailure::None;
-    EXPECT_EQ(SocketReceive(wait, connection, buffer, sizeof buffer, got, 1000, &failure), kResultFailed);
+    EXPECT_EQ(SocketReceive(wait, connection, buffer, sizeof buffer, got, 1000, &failure), LTaskResult::Failed);
     EXPECT_EQ(failure, LNetFailure::Closed);
 }
 
@@ -80,7 +81,7 @@ TEST(PlainSocket, SendingToAClosedPeerRaisesNoSignal) {
     pair.ClosePeer();
     LWaitHandler wait;
     std::string data(1 << 20, 'x');
-    EXPECT_EQ(RawSocketSendAll(wait, pair.Ours(), data.data(), data.size(), 1000), kResultFailed);
+    EXPECT_EQ(RawSocketSendAll(wait, pair.Ours(), data.data(), data.size(), 1000), LTaskResult::Failed);
     EXPECT_FALSE(watch.Raised());
 }
 
@@ -101,13 +102,13 @@ TEST(PlainSocket, AConnectThatNeverCompletesEndsAtItsTimeOut) {
     for (int i = 0; i < 8 && stalled < 0; ++i) {
         int socket = -1;
         std::int64_t start = LMonotonicMs();
-        int result = RawConnectAddress(wait, socket, address.sin_addr.s_addr, ntohs(address.sin_port), 600);
+        LTaskResult result = RawConnectAddress(wait, socket, address.sin_addr.s_addr, ntohs(address.sin_port), 600);
         std::int64_t elapsed = LMonotonicMs() - start;
-        if (result == kResultDone) {
+        if (result == LTaskResult::Done) {
             fillers.push_back(socket);
             continue;
         }
-        EXPECT_EQ(result, kResultFailed);
+        EXPECT_EQ(result, LTaskResult::Failed);
         EXPECT_EQ(socket, -1);
         EXPECT_GE(elapsed, 550);
         EXPECT_LT(elapsed, 1500);
@@ -126,24 +127,24 @@ TEST(TlsConnection, AVerifiedServerSendsItsNameAndTalks) {
     server.SetDefault(reply);
     LWaitHandler wait;
     LNetConnection connection;
-    ASSERT_EQ(ConnectTls(wait, connection, server.HostPort().c_str(), kPatientMs), kResultDone);
+    ASSERT_EQ(ConnectTls(wait, connection, server.HostPort().c_str(), kPatientMs), LTaskResult::Done);
     EXPECT_TRUE(connection.IsTls());
     std::string request = "GET / HTTP/1.0\r\n\r\n";
-    ASSERT_EQ(SocketSendAll(wait, connection, request.data(), request.size(), kPatientMs), kResultDone);
+    ASSERT_EQ(SocketSendAll(wait, connection, request.data(), request.size(), kPatientMs), LTaskResult::Done);
     char byte;
     std::size_t got = 0;
-    ASSERT_EQ(SocketReceive(wait, connection, &byte, 1, got, kPatientMs), kResultDone);
+    ASSERT_EQ(SocketReceive(wait, connection, &byte, 1, got, kPatientMs), LTaskResult::Done);
     EXPECT_EQ(byte, 'h');
     // The rest of the record is decrypted and buffered: readable at once,
     // though the socket itself has nothing more.
     EXPECT_EQ(BytesAvailable(connection), 4u);
     // With no time to wait, only what TLS holds can make it readable.
-    EXPECT_EQ(WaitReadable(wait, connection, 0), kResultDone);
+    EXPECT_EQ(WaitReadable(wait, connection, 0), LTaskResult::Done);
     char rest[8];
-    ASSERT_EQ(SocketReceiveExact(wait, connection, rest, 4, 1000), kResultDone);
+    ASSERT_EQ(SocketReceiveExact(wait, connection, rest, 4, 1000), LTaskResult::Done);
     EXPECT_EQ(std::string(rest, 4), "ello");
     connection.Close();
-    EXPECT_EQ(server.ServerNames(), std::vector<std::string>{"localhost"});
+    EXPECT_EQ(server.ServerNames(), std::vector<std::string> {"localhost"});
 }
 
 TEST(TlsConnection, ServersThatCannotBeVerifiedAreRefused) {
@@ -165,7 +166,7 @@ TEST(TlsConnection, ServersThatCannotBeVerifiedAreRefused) {
         LWaitHandler wait;
         LNetConnection connection;
         std::string host = c.byAddress ? "127.0.0.1:" + std::to_string(server.Port()) : server.HostPort();
-        EXPECT_EQ(ConnectTls(wait, connection, host.c_str(), kPatientMs), kResultFailed) << c.what;
+        EXPECT_EQ(ConnectTls(wait, connection, host.c_str(), kPatientMs), LTaskResult::Failed) << c.what;
         EXPECT_TRUE(server.Requests().empty()) << c.what;
     }
 }
@@ -176,7 +177,8 @@ void ConnectPlain(LNetConnection& connection, const FakeHttpServer& server) {
     LHostAddresses addresses;
     ResolveHost(addresses, "localhost");
     addresses.port = server.Port();
-    ASSERT_EQ(ConnectWithTimeout(wait, connection, server.HostPort().c_str(), addresses, kPatientMs), kResultDone);
+    ASSERT_EQ(ConnectWithTimeout(wait, connection, server.HostPort().c_str(), addresses, kPatientMs),
+              LTaskResult::Done);
 }
 
 // A loaded machine can wake a waiting thread late, so each bound below must
@@ -193,7 +195,7 @@ TEST(TlsConnection, AStalledHandshakeEndsAtTheTimeOutOrAtACancel) {
         ConnectPlain(connection, server);
         ++accepted;
         std::int64_t start = LMonotonicMs();
-        EXPECT_EQ(StartTls(wait, connection, 600), kResultFailed);
+        EXPECT_EQ(StartTls(wait, connection, 600), LTaskResult::Failed);
         std::int64_t elapsed = LMonotonicMs() - start;
         EXPECT_GE(elapsed, 600);
         if (bestTimeOut < 0 || elapsed < bestTimeOut) bestTimeOut = elapsed;
@@ -206,14 +208,14 @@ TEST(TlsConnection, AStalledHandshakeEndsAtTheTimeOutOrAtACancel) {
         LNetConnection connection;
         ConnectPlain(connection, server);
         ASSERT_TRUE(server.WaitForAccepted(++accepted));
-        std::atomic<std::int64_t> cancelledAt{0};
+        std::atomic<std::int64_t> cancelledAt {0};
         std::thread canceller([&] {
             // Cancel once the handshake is under way.
             while (progress.PollCount() < 2) std::this_thread::yield();
             cancelledAt = LMonotonicMs();
             progress.Cancel();
         });
-        EXPECT_EQ(StartTls(progress, connection, 60000), kResultCancelled);
+        EXPECT_EQ(StartTls(progress, connection, 60000), LTaskResult::Cancelled);
         std::int64_t latency = LMonotonicMs() - cancelledAt;
         canceller.join();
         if (bestLatency < 0 || latency < bestLatency) bestLatency = latency;
@@ -229,12 +231,12 @@ TEST(TlsConnection, SendingToAPeerThatResetRaisesNoSignal) {
     server.SetDefault(reply);
     LWaitHandler wait;
     LNetConnection connection;
-    ASSERT_EQ(ConnectTls(wait, connection, server.HostPort().c_str(), kPatientMs), kResultDone);
+    ASSERT_EQ(ConnectTls(wait, connection, server.HostPort().c_str(), kPatientMs), LTaskResult::Done);
     std::string request = "GET / HTTP/1.0\r\n\r\n";
-    ASSERT_EQ(SocketSendAll(wait, connection, request.data(), request.size(), kPatientMs), kResultDone);
+    ASSERT_EQ(SocketSendAll(wait, connection, request.data(), request.size(), kPatientMs), LTaskResult::Done);
     ASSERT_TRUE(server.WaitForServed(1));
     std::string data(1 << 20, 'x');
-    EXPECT_EQ(SocketSendAll(wait, connection, data.data(), data.size(), 2000), kResultFailed);
+    EXPECT_EQ(SocketSendAll(wait, connection, data.data(), data.size(), 2000), LTaskResult::Failed);
     EXPECT_FALSE(watch.Raised());
 }
 

@@ -2,12 +2,13 @@
 
 #include <arpa/inet.h>
 
+#include "foundation/interaction/LTaskResult.h"
 #include "foundation/settings/Settings.h"
 #include "foundation/threads/LWaitHandler.h"
-#include "foundation/threads/LWaitResult.h"
 #include "net/connection/LRawSocket.h"
 #include "net/endpoints/LEndpointTable.h"
 #include "net/endpoints/LNetTestMode.h"
+#include "tests/support/ResultPrinting.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/net/TestCa.h"
 
@@ -27,7 +28,7 @@ TEST(NetTestMode, AddressesOutsideLoopbackAreNeverConnected) {
     in_addr address {};
     ASSERT_EQ(inet_pton(AF_INET, "192.0.2.1", &address), 1);  // TEST-NET-1
     int socket = -1;
-    EXPECT_EQ(RawConnectAddress(wait, socket, address.s_addr, 80, 20000), kResultFailed);
+    EXPECT_EQ(RawConnectAddress(wait, socket, address.s_addr, 80, 20000), LTaskResult::Failed);
     EXPECT_EQ(socket, -1);
     EXPECT_FALSE(LNetAddressAllowed(address.s_addr));
     ASSERT_EQ(inet_pton(AF_INET, "127.0.0.2", &address), 1);
@@ -59,10 +60,18 @@ TEST(EndpointTable, NoComponentServerUnlessConfiguredAndOnlyPlainHostPorts) {
         const char* text;
         bool valid;
     };
-    const Case cases[] = {{"example.org", true},       {"example.org:443", true}, {"127.0.0.1:8443", true},
-                          {"example.org:", false},     {"example.org:0", false},  {"example.org:65536", false},
-                          {"exa mple.org", false},     {"host/path", false},      {"user@host", false},
-                          {"http://example.org", false}, {"", false},             {":443", false}};
+    const Case cases[] = {{"example.org", true},
+                          {"example.org:443", true},
+                          {"127.0.0.1:8443", true},
+                          {"example.org:", false},
+                          {"example.org:0", false},
+                          {"example.org:65536", false},
+                          {"exa mple.org", false},
+                          {"host/path", false},
+                          {"user@host", false},
+                          {"http://example.org", false},
+                          {"", false},
+                          {":443", false}};
     for (const Case& c : cases) EXPECT_EQ(LEndpointTable::IsValidHostPort(c.text), c.valid) << c.text;
     environment.Set("TESSARY_ENDPOINT_COMPONENTS", "evil.example/../x");
     EXPECT_FALSE(LEndpointTable::Get(kEndpointComponents, host));

@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "foundation/interaction/LTaskResult.h"
 #include "foundation/threads/LWaitHandler.h"
-#include "foundation/threads/LWaitResult.h"
 #include "net/http/LHttpDownload.h"
+#include "tests/support/ResultPrinting.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/net/FakeHttpServer.h"
 
@@ -27,13 +28,13 @@ TEST(HttpGetFile, BodiesAndStatuses) {
     server.Route("/empty", HttpReply::WithLength(200, ""));
     server.Route("/missing", HttpReply::WithLength(404, "no"));
     LWaitHandler wait;
-    ASSERT_EQ(HttpGetFile(wait, server.Url("/whole").c_str(), file.c_str(), false), kResultDone);
+    ASSERT_EQ(HttpGetFile(wait, server.Url("/whole").c_str(), file.c_str(), false), LTaskResult::Done);
     EXPECT_EQ(ReadFile(file), std::string(30000, 'w'));
-    ASSERT_EQ(HttpGetFile(wait, server.Url("/empty").c_str(), file.c_str(), false), kResultDone);
+    ASSERT_EQ(HttpGetFile(wait, server.Url("/empty").c_str(), file.c_str(), false), LTaskResult::Done);
     EXPECT_TRUE(PathExists(file));
     EXPECT_EQ(ReadFile(file), "");
     std::string absent = folder / "absent";
-    EXPECT_EQ(HttpGetFile(wait, server.Url("/missing").c_str(), absent.c_str(), false), kResultFailed);
+    EXPECT_EQ(HttpGetFile(wait, server.Url("/missing").c_str(), absent.c_str(), false), LTaskResult::Failed);
     EXPECT_FALSE(PathExists(absent));
 }
 
@@ -50,7 +51,7 @@ TEST(HttpGetFile, OneRedirectResolvedAgainstTheRequest) {
         server.SetDefault(HttpReply::WithLength(200, "target"));
         LWaitHandler wait;
         std::string file = folder / "file";
-        ASSERT_EQ(HttpGetFile(wait, server.Url("/b/c").c_str(), file.c_str(), true), kResultDone) << c.location;
+        ASSERT_EQ(HttpGetFile(wait, server.Url("/b/c").c_str(), file.c_str(), true), LTaskResult::Done) << c.location;
         EXPECT_EQ(ReadFile(file), "target");
         ASSERT_EQ(server.Requests().size(), 2u);
         EXPECT_EQ(TargetOf(server.Requests()[1]), c.fetched) << c.location;
@@ -61,7 +62,7 @@ TEST(HttpGetFile, OneRedirectResolvedAgainstTheRequest) {
     server.Route("/three", HttpReply::WithLength(200, "too far"));
     ScopedTempDir folder;
     LWaitHandler wait;
-    EXPECT_EQ(HttpGetFile(wait, server.Url("/one").c_str(), (folder / "f").c_str(), true), kResultFailed);
+    EXPECT_EQ(HttpGetFile(wait, server.Url("/one").c_str(), (folder / "f").c_str(), true), LTaskResult::Failed);
     EXPECT_TRUE(FolderEntries(folder.path()).empty());
 }
 
@@ -72,7 +73,7 @@ TEST(HttpsGetFileTls, RefusesARedirectToPlainHttp) {
     server.SetDefault(HttpReply::Redirect(302, plain.Url("/file")));
     ScopedTempDir folder;
     LWaitHandler wait;
-    EXPECT_EQ(HttpsGetFileTls(wait, server.Url("/file").c_str(), (folder / "f").c_str(), true), kResultFailed);
+    EXPECT_EQ(HttpsGetFileTls(wait, server.Url("/file").c_str(), (folder / "f").c_str(), true), LTaskResult::Failed);
     EXPECT_TRUE(plain.Requests().empty());
     EXPECT_TRUE(FolderEntries(folder.path()).empty());
 }
@@ -83,7 +84,7 @@ TEST(HttpPostForm, SendsTheFormAndNeverWaitsForTheReply) {
     silent.end = HttpReply::End::Stall;
     server.SetDefault(silent);
     LWaitHandler wait;
-    ASSERT_EQ(HttpPostForm(wait, server.Url("/feedback").c_str(), "a=1&b=two", kPatientMs), kResultDone);
+    ASSERT_EQ(HttpPostForm(wait, server.Url("/feedback").c_str(), "a=1&b=two", kPatientMs), LTaskResult::Done);
     ASSERT_TRUE(server.WaitForAccepted(1));
     // The server has the request once it reads it; the connection is closed by then.
     ASSERT_TRUE(server.WaitForServed(1));

@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "foundation/interaction/LTaskResult.h"
 #include "foundation/threads/LWaitHandler.h"
-#include "foundation/threads/LWaitResult.h"
 #include "net/http/LHttpReply.h"
+#include "tests/support/ResultPrinting.h"
 #include "tests/support/net/FakeHttpServer.h"
 
 namespace {
@@ -23,7 +24,7 @@ HttpReply Raw(const std::string& bytes, HttpReply::End end = HttpReply::End::Clo
 struct Shape {
     const char* name;
     HttpReply reply;
-    int result;
+    LTaskResult result;
     std::string body;
 };
 
@@ -31,46 +32,48 @@ std::vector<Shape> Shapes() {
     using End = HttpReply::End;
     const std::string ok = "HTTP/1.1 200 OK\r\n";
     return {
-        {"Content-Length", HttpReply::WithLength(200, "hello"), kResultDone, "hello"},
-        {"binary body with zero bytes", HttpReply::WithLength(200, std::string("a\0b\0c", 5)), kResultDone,
+        {"Content-Length", HttpReply::WithLength(200, "hello"), LTaskResult::Done, "hello"},
+        {"binary body with zero bytes", HttpReply::WithLength(200, std::string("a\0b\0c", 5)), LTaskResult::Done,
          std::string("a\0b\0c", 5)},
-        {"chunked", HttpReply::Chunked("hello world", 4), kResultDone, "hello world"},
+        {"chunked", HttpReply::Chunked("hello world", 4), LTaskResult::Done, "hello world"},
         {"chunked with an extension and a trailer",
-         Raw(ok + "Transfer-Encoding: chunked\r\n\r\n5;name=x\r\nhello\r\n0\r\nX-Trailer: 1\r\n\r\n"), kResultDone,
-         "hello"},
+         Raw(ok + "Transfer-Encoding: chunked\r\n\r\n5;name=x\r\nhello\r\n0\r\nX-Trailer: 1\r\n\r\n"),
+         LTaskResult::Done, "hello"},
         {"chunk size that is no number", Raw(ok + "Transfer-Encoding: chunked\r\n\r\nzz\r\nhello\r\n0\r\n\r\n"),
-         kResultFailed, ""},
+         LTaskResult::Failed, ""},
         {"chunk without its line end", Raw(ok + "Transfer-Encoding: chunked\r\n\r\n5\r\nhelloXX0\r\n\r\n"),
-         kResultFailed, "hello"},
-        {"close-delimited", HttpReply::CloseDelimited("all of it"), kResultDone, "all of it"},
+         LTaskResult::Failed, "hello"},
+        {"close-delimited", HttpReply::CloseDelimited("all of it"), LTaskResult::Done, "all of it"},
         // What arrived before a reset may be lost with it: not checked.
-        {"close-delimited ended by a reset", Raw(ok + "\r\npart", End::Reset), kResultFailed, ""},
-        {"close-delimited that stalls", Raw(ok + "\r\npart", End::Stall), kResultFailed, "part"},
-        {"short body, then close", Raw(ok + "Content-Length: 10\r\n\r\nhello"), kResultFailed, "hello"},
-        {"short body, then stall", Raw(ok + "Content-Length: 10\r\n\r\nhello", End::Stall), kResultFailed, "hello"},
-        {"Content-Length that is no number", Raw(ok + "Content-Length: 12abc\r\n\r\nhello"), kResultFailed, ""},
+        {"close-delimited ended by a reset", Raw(ok + "\r\npart", End::Reset), LTaskResult::Failed, ""},
+        {"close-delimited that stalls", Raw(ok + "\r\npart", End::Stall), LTaskResult::Failed, "part"},
+        {"short body, then close", Raw(ok + "Content-Length: 10\r\n\r\nhello"), LTaskResult::Failed, "hello"},
+        {"short body, then stall", Raw(ok + "Content-Length: 10\r\n\r\nhello", End::Stall), LTaskResult::Failed,
+         "hello"},
+        {"Content-Length that is no number", Raw(ok + "Content-Length: 12abc\r\n\r\nhello"), LTaskResult::Failed, ""},
         {"two different Content-Lengths", Raw(ok + "Content-Length: 5\r\nContent-Length: 6\r\n\r\nhello"),
-         kResultFailed, ""},
+         LTaskResult::Failed, ""},
         {"Content-Length beyond 64 bits", Raw(ok + "Content-Length: 99999999999999999999\r\n\r\nhello"),
-         kResultFailed, ""},
-        {"204 without a body", Raw("HTTP/1.1 204 No Content\r\n\r\n", End::Stall), kResultDone, ""},
-        {"header line over 64 KiB", Raw(ok + "X-Long: " + std::string(70000, 'x') + "\r\n\r\n"), kResultFailed, ""},
-        {"body over 16 MiB", Raw(ok + "\r\n", End::Close, 17u << 20), kResultFailed, ""},
-        {"a transfer coding that cannot be undone", Raw(ok + "Transfer-Encoding: gzip\r\n\r\nxx"), kResultFailed,
+         LTaskResult::Failed, ""},
+        {"204 without a body", Raw("HTTP/1.1 204 No Content\r\n\r\n", End::Stall), LTaskResult::Done, ""},
+        {"header line over 64 KiB", Raw(ok + "X-Long: " + std::string(70000, 'x') + "\r\n\r\n"), LTaskResult::Failed,
          ""},
-        {"no HTTP status line", Raw("SSH-2.0-OpenSSH_9.2\r\n\r\n"), kResultFailed, ""},
+        {"body over 16 MiB", Raw(ok + "\r\n", End::Close, 17u << 20), LTaskResult::Failed, ""},
+        {"a transfer coding that cannot be undone", Raw(ok + "Transfer-Encoding: gzip\r\n\r\nxx"), LTaskResult::Failed,
+         ""},
+        {"no HTTP status line", Raw("SSH-2.0-OpenSSH_9.2\r\n\r\n"), LTaskResult::Failed, ""},
     };
 }
 
 // Sends a GET on the stream and reads the reply with the shared reader,
 // waiting at most timeoutMs for each piece.
-int Fetch(LWaitable& wait, LNetStream& stream, std::string& body, std::int64_t timeoutMs) {
+LTaskResult Fetch(LWaitable& wait, LNetStream& stream, std::string& body, std::int64_t timeoutMs) {
     std::string request = "GET /shape HTTP/1.0\r\nHost: localhost\r\n\r\n";
-    int result = stream.Send(wait, request.data(), request.size(), kPatientMs);
+    LTaskResult result = stream.Send(wait, request.data(), request.size(), kPatientMs);
     LHttpReplyHead head;
-    if (result == kResultDone) result = LHttpReadStatusLine(wait, stream, head, timeoutMs);
-    if (result == kResultDone) result = LHttpReadHeaders(wait, stream, head, timeoutMs);
-    if (result == kResultDone) result = LHttpReadBody(wait, stream, head, LHttpMemorySink(body), 8192, timeoutMs);
+    if (result == LTaskResult::Done) result = LHttpReadStatusLine(wait, stream, head, timeoutMs);
+    if (result == LTaskResult::Done) result = LHttpReadHeaders(wait, stream, head, timeoutMs);
+    if (result == LTaskResult::Done) result = LHttpReadBody(wait, stream, head, LHttpMemorySink(body), 8192, timeoutMs);
     return result;
 }
 
@@ -86,16 +89,16 @@ TEST(HttpReply, EveryReplyShapeOverPlainAndTls) {
             ResolveHost(addresses, "localhost");
             addresses.port = server.Port();
             ASSERT_EQ(ConnectWithTimeout(wait, connection, server.HostPort().c_str(), addresses, kPatientMs),
-                      kResultDone);
+                      LTaskResult::Done);
             if (security == FakeHttpServer::Security::Tls) {
-                ASSERT_EQ(StartTls(wait, connection, kPatientMs), kResultDone);
+                ASSERT_EQ(StartTls(wait, connection, kPatientMs), LTaskResult::Done);
             }
             LNetStream stream(connection);
             std::string body;
             // A stalling server is waited for briefly; the others never make the reader wait long.
             std::int64_t timeoutMs = shape.reply.end == HttpReply::End::Stall ? 300 : 10000;
             EXPECT_EQ(Fetch(wait, stream, body, timeoutMs), shape.result);
-            if (shape.result == kResultDone || !shape.body.empty()) {
+            if (shape.result == LTaskResult::Done || !shape.body.empty()) {
                 EXPECT_EQ(body.substr(0, 100), shape.body);
             }
         }

@@ -6,9 +6,10 @@
 #include <unistd.h>
 
 #include "foundation/interaction/LHeadlessProgress.h"
+#include "foundation/interaction/LTaskResult.h"
 #include "foundation/threads/LWaitHandler.h"
-#include "foundation/threads/LWaitResult.h"
 #include "net/http/LHttpsRequests.h"
+#include "tests/support/ResultPrinting.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/net/FakeHttpServer.h"
 
@@ -36,9 +37,9 @@ TEST(HttpsGet, RequestLineHeadersStatusAndETag) {
     LString response;
     int status = 0;
     LShortString etag;
-    ASSERT_EQ(HttpsGet(wait, server.Url("/p").c_str(), "x=1", "X-A: 1\r\nX-B: 2", nullptr, &response, &status, false,
-                       &etag),
-              kResultDone);
+    ASSERT_EQ(
+        HttpsGet(wait, server.Url("/p").c_str(), "x=1", "X-A: 1\r\nX-B: 2", nullptr, &response, &status, false, &etag),
+        LTaskResult::Done);
     EXPECT_STREQ(response.c_str(), "ok");
     EXPECT_EQ(status, 200);
     EXPECT_STREQ(etag.c_str(), "\"v1\"");
@@ -53,9 +54,9 @@ TEST(HttpsGet, AnErrorStatusIntoABufferFailsWithTheBodyKept) {
     LWaitHandler wait;
     LString response;
     int status = 0;
-    EXPECT_EQ(HttpsGet(wait, server.Url("/gone").c_str(), nullptr, nullptr, nullptr, &response, &status, false,
-                       nullptr),
-              kResultFailed);
+    EXPECT_EQ(
+        HttpsGet(wait, server.Url("/gone").c_str(), nullptr, nullptr, nullptr, &response, &status, false, nullptr),
+        LTaskResult::Failed);
     EXPECT_EQ(status, 404);
     EXPECT_STREQ(response.c_str(), "{\"error\":\"missing\"}");
 }
@@ -66,16 +67,16 @@ TEST(HttpsGet, AFileIsReplacedOnlyByAWholeBody) {
     struct Case {
         const char* name;
         HttpReply reply;
-        int result;
+        LTaskResult result;
         std::string content;
     };
     std::string binary("\x01\x00\x02\x00payload", 11);
     const Case cases[] = {
-        {"close-delimited", HttpReply::CloseDelimited(binary), kResultDone, binary},
-        {"Content-Length", HttpReply::WithLength(200, "sized"), kResultDone, "sized"},
-        {"short body", Raw("HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\nshort"), kResultFailed, "previous"},
-        {"server error", HttpReply::WithLength(500, "oops"), kResultFailed, "previous"},
-        {"redirect not followed", HttpReply::Redirect(302, "/elsewhere"), kResultFailed, "previous"},
+        {"close-delimited", HttpReply::CloseDelimited(binary), LTaskResult::Done, binary},
+        {"Content-Length", HttpReply::WithLength(200, "sized"), LTaskResult::Done, "sized"},
+        {"short body", Raw("HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\nshort"), LTaskResult::Failed, "previous"},
+        {"server error", HttpReply::WithLength(500, "oops"), LTaskResult::Failed, "previous"},
+        {"redirect not followed", HttpReply::Redirect(302, "/elsewhere"), LTaskResult::Failed, "previous"},
     };
     for (const Case& c : cases) {
         FakeHttpServer server;
@@ -108,7 +109,7 @@ TEST(HttpsGet, RedirectsFollowedOnceMoreButNeverToPlainHttp) {
     LHeadlessProgress progress;
     ASSERT_EQ(HttpsGet(progress, server.Url("/start").c_str(), nullptr, nullptr, file.c_str(), nullptr, nullptr, true,
                        nullptr),
-              kResultDone);
+              LTaskResult::Done);
     EXPECT_EQ(ReadFile(file), "secure copy");
     // The redirected fetch reports into 0.1 .. 1.0.
     std::vector<double> values = progress.ProgressHistory();
@@ -117,7 +118,7 @@ TEST(HttpsGet, RedirectsFollowedOnceMoreButNeverToPlainHttp) {
 
     EXPECT_EQ(HttpsGet(progress, server.Url("/downgrade").c_str(), nullptr, nullptr, file.c_str(), nullptr, nullptr,
                        true, nullptr),
-              kResultFailed);
+              LTaskResult::Failed);
     EXPECT_TRUE(plain.Requests().empty());
     EXPECT_EQ(ReadFile(file), "secure copy");
 }
@@ -141,7 +142,7 @@ TEST(HttpsGet, ACancelMidBodyLeavesNoFile) {
     });
     EXPECT_EQ(HttpsGet(progress, server.Url("/big").c_str(), nullptr, nullptr, file.c_str(), nullptr, nullptr, false,
                        nullptr),
-              kResultCancelled);
+              LTaskResult::Cancelled);
     canceller.join();
     EXPECT_TRUE(FolderEntries(folder.path()).empty());
 }
@@ -159,7 +160,7 @@ TEST(HttpsSend, BodiesFromMemoryAndFiles) {
     LString response;
     ASSERT_EQ(HttpsSend(wait, "POST", server.Url("/api").c_str(), "", "Authorization: Bearer t", nullptr, &body,
                         &response, "application/json", kPatientMs),
-              kResultDone);
+              LTaskResult::Done);
     EXPECT_STREQ(response.c_str(), "hello");
     EXPECT_EQ(server.Requests()[0], "POST /api HTTP/1.1\r\nHost: " + server.HostPort() +
                                         "\r\nAuthorization: Bearer t\r\nContent-Type: application/json\r\n"
@@ -169,7 +170,7 @@ TEST(HttpsSend, BodiesFromMemoryAndFiles) {
     ASSERT_TRUE(WriteFile(folder / "empty", ""));
     ASSERT_EQ(HttpsSend(wait, "PUT", server.Url("/upload").c_str(), "", "", (folder / "empty").c_str(), nullptr,
                         nullptr, "", kPatientMs),
-              kResultDone);
+              LTaskResult::Done);
     EXPECT_EQ(server.Requests()[1],
               "PUT /upload HTTP/1.1\r\nHost: " + server.HostPort() + "\r\nContent-Length: 0\r\n\r\n");
 
@@ -178,21 +179,21 @@ TEST(HttpsSend, BodiesFromMemoryAndFiles) {
     LHeadlessProgress progress;
     ASSERT_EQ(HttpsSend(progress, "PUT", server.Url("/upload").c_str(), "", "", (folder / "large").c_str(), nullptr,
                         &response, "application/octet-stream", kPatientMs),
-              kResultDone);
+              LTaskResult::Done);
     EXPECT_EQ(BodyOf(server.Requests()[2]), large);
     EXPECT_EQ(progress.StatusText(1), "Uploading File... [97 of 97 KB]");
     EXPECT_STREQ(response.c_str(), "stored");
 
-    EXPECT_EQ(HttpsSend(wait, "DELETE", server.Url("/remove").c_str(), "", "", nullptr, &body, &response, "",
-                        kPatientMs),
-              kResultFailed);
+    EXPECT_EQ(
+        HttpsSend(wait, "DELETE", server.Url("/remove").c_str(), "", "", nullptr, &body, &response, "", kPatientMs),
+        LTaskResult::Failed);
     EXPECT_STREQ(response.c_str(), "{\"error\":1}");
     EXPECT_EQ(HttpsSend(wait, "PUT", server.Url("/upload").c_str(), "", "", (folder / "missing").c_str(), nullptr,
                         nullptr, "", kPatientMs),
-              kResultFailed);
+              LTaskResult::Failed);
     EXPECT_EQ(HttpsSend(wait, "POST", server.Url("/api").c_str(), "", "X: 1\r\n\r\nGET /injected HTTP/1.1", nullptr,
                         &body, nullptr, "", kPatientMs),
-              kResultFailed);
+              LTaskResult::Failed);
 }
 
 TEST(HttpsPost, TextBufferAndDescriptor) {
@@ -205,18 +206,18 @@ TEST(HttpsPost, TextBufferAndDescriptor) {
     LString response;
     ASSERT_EQ(HttpsPostText(wait, server.Url("/token").c_str(), "grant_type=x", &response, kPatientMs,
                             "application/x-www-form-urlencoded", ""),
-              kResultDone);
+              LTaskResult::Done);
     EXPECT_STREQ(response.c_str(), "{\"error\":\"invalid_grant\"}");
     EXPECT_EQ(BodyOf(server.Requests()[0]), "grant_type=x");
 
     int status = -1;
     ASSERT_EQ(HttpsPostBuffer(wait, "POST", server.Url("/created").c_str(), "", "abc", 3, &status, &response,
                               kPatientMs, kPatientMs),
-              kResultDone);
+              LTaskResult::Done);
     EXPECT_EQ(status, 201);
     EXPECT_STREQ(response.c_str(), "made");
-    EXPECT_EQ(server.Requests()[1], "POST /created HTTP/1.0\r\nHost: " + server.HostPort() +
-                                        "\r\nContent-Length: 3\r\n\r\nabc");
+    EXPECT_EQ(server.Requests()[1],
+              "POST /created HTTP/1.0\r\nHost: " + server.HostPort() + "\r\nContent-Length: 3\r\n\r\nabc");
 
     ScopedTempDir folder;
     std::string report(10000, 'r');
@@ -225,7 +226,7 @@ TEST(HttpsPost, TextBufferAndDescriptor) {
     LHeadlessProgress progress;
     ASSERT_EQ(HttpsPostFromDescriptor(progress, server.Url("/crash").c_str(), "X-Kind: crash", fd, report.size(),
                                       &status, &response, kPatientMs, kPatientMs),
-              kResultDone);
+              LTaskResult::Done);
     close(fd);
     EXPECT_EQ(status, 200);
     EXPECT_STREQ(response.c_str(), "thanks");

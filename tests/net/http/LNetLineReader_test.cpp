@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-
 #include "foundation/interaction/LHeadlessProgress.h"
+#include "foundation/interaction/LTaskResult.h"
 #include "foundation/threads/LWaitHandler.h"
-#include "foundation/threads/LWaitResult.h"
 #include "net/http/LNetLineReader.h"
+#include "tests/support/ResultPrinting.h"
 #include "tests/support/net/SocketPair.h"
 
 namespace {
@@ -21,18 +21,18 @@ TEST(LineReaders, LineEndsAndEndsOfStream) {
     struct Case {
         const char* name;
         std::string input;
-        int result;
+        LTaskResult result;
         std::string line;
         std::string next;  // what the following read gives ("" when it fails)
     };
     const Case cases[] = {
-        {"CR LF", "HTTP/1.0 200 OK\r\nX", kResultDone, "HTTP/1.0 200 OK", "X"},
-        {"bare LF", "\nX", kResultDone, "", "X"},
-        {"closed before any byte", "", kResultFailed, "", ""},
-        {"closed after three characters", "abc", kResultDone, "abc", ""},
-        {"CR that ends a 48-byte chunk", std::string(47, 'a') + "\r\nX", kResultDone, std::string(47, 'a'), "X"},
-        {"CR inside the line", "a\rb\r\nX", kResultDone, "a\rb", "X"},
-        {"long line", std::string(1000, 'z') + "\r\nX", kResultDone, std::string(1000, 'z'), "X"},
+        {"CR LF", "HTTP/1.0 200 OK\r\nX", LTaskResult::Done, "HTTP/1.0 200 OK", "X"},
+        {"bare LF", "\nX", LTaskResult::Done, "", "X"},
+        {"closed before any byte", "", LTaskResult::Failed, "", ""},
+        {"closed after three characters", "abc", LTaskResult::Done, "abc", ""},
+        {"CR that ends a 48-byte chunk", std::string(47, 'a') + "\r\nX", LTaskResult::Done, std::string(47, 'a'), "X"},
+        {"CR inside the line", "a\rb\r\nX", LTaskResult::Done, "a\rb", "X"},
+        {"long line", std::string(1000, 'z') + "\r\nX", LTaskResult::Done, std::string(1000, 'z'), "X"},
     };
     for (const Case& c : cases) {
         Peer peer(c.input);
@@ -52,14 +52,14 @@ TEST(LineReaders, BoundedTargetsKeepWhatFitsAndConsumeTheLine) {
     int socket = peer.Ours();
     LWaitHandler wait;
     char storage[60];
-    LBoundedBuffer target{storage, 0, sizeof storage};
-    ASSERT_EQ(LSocketReadLineToBuffer(wait, socket, target, 1000), kResultDone);
+    LBoundedBuffer target {storage, 0, sizeof storage};
+    ASSERT_EQ(LSocketReadLineToBuffer(wait, socket, target, 1000), LTaskResult::Done);
     EXPECT_EQ(std::string(storage, target.length), std::string(60, 'q'));
     LNetConnection connection;
     connection.socket = peer.TakeOurs();
     char second[16];
-    LBoundedBuffer next{second, 0, sizeof second};
-    ASSERT_EQ(LConnReadLineToBuffer(wait, connection, next, 1000), kResultDone);
+    LBoundedBuffer next {second, 0, sizeof second};
+    ASSERT_EQ(LConnReadLineToBuffer(wait, connection, next, 1000), LTaskResult::Done);
     EXPECT_EQ(std::string(second, next.length), "next");
 }
 
@@ -69,7 +69,7 @@ TEST(LineReaders, GrowableTargetsRefuseLinesOver64KiB) {
     LNetConnection connection;
     connection.socket = peer.TakeOurs();
     LString line;
-    EXPECT_EQ(LConnReadLine(wait, connection, line, 1000), kResultFailed);
+    EXPECT_EQ(LConnReadLine(wait, connection, line, 1000), LTaskResult::Failed);
 }
 
 TEST(LineReaders, ACancelEndsTheWait) {
@@ -78,7 +78,7 @@ TEST(LineReaders, ACancelEndsTheWait) {
     LHeadlessProgress progress;
     progress.Cancel();
     LString line;
-    EXPECT_EQ(LSocketReadLine(progress, socket, line, 60000), kResultCancelled);
+    EXPECT_EQ(LSocketReadLine(progress, socket, line, 60000), LTaskResult::Cancelled);
 }
 
 }  // namespace

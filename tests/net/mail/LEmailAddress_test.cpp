@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "foundation/interaction/LTaskResult.h"
 #include "foundation/threads/LWaitHandler.h"
-#include "foundation/threads/LWaitResult.h"
 #include "net/mail/LEmailAddress.h"
 #include "net/mail/LSmtpClient.h"
+#include "tests/support/ResultPrinting.h"
 #include "tests/support/net/SocketPair.h"
 
 namespace {
@@ -47,7 +48,7 @@ std::string Wire(const std::string& body) {
     LNetConnection connection;
     connection.socket = pair.TakeOurs();
     LWaitHandler wait;
-    EXPECT_EQ(SendTextBody(wait, connection, body), kResultDone);
+    EXPECT_EQ(SendTextBody(wait, connection, body), LTaskResult::Done);
     connection.Close();
     return pair.ReadAllAtPeer();
 }

@@ -10,11 +10,12 @@
 #include <unistd.h>
 
 #include "foundation/interaction/LHeadlessProgress.h"
+#include "foundation/interaction/LTaskResult.h"
 #include "foundation/mail/LMimeText.h"
-#include "foundation/threads/LWaitResult.h"
 #include "net/endpoints/LNetTestMode.h"
 #include "net/mail/LMailOAuth.h"
 #include "net/mail/LSmtpClient.h"
+#include "tests/support/ResultPrinting.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/net/FakeDnsServer.h"
 #include "tests/support/net/FakeSmtpServer.h"
@@ -50,7 +51,7 @@ bool Contains(const std::vector<std::string>& lines, const std::string& prefix) 
 TEST(SmtpSendMail, PlainConversation) {
     FakeSmtpServer server;
     LHeadlessProgress progress;
-    ASSERT_EQ(SmtpSendMail(progress, MessageVia(server)), kResultDone);
+    ASSERT_EQ(SmtpSendMail(progress, MessageVia(server)), LTaskResult::Done);
     const std::vector<std::string> expected = {
         "S: 220 fake.test ESMTP",
         "C: HELO " + LocalName(),
@@ -79,7 +80,7 @@ TEST(SmtpSendMail, StartTlsThenLogin) {
     message.password = "secret";
     message.useTls = true;
     LHeadlessProgress progress;
-    ASSERT_EQ(SmtpSendMail(progress, message), kResultDone);
+    ASSERT_EQ(SmtpSendMail(progress, message), LTaskResult::Done);
     const std::vector<std::string> expected = {
         "S: 220 fake.test ESMTP",
         "C: EHLO " + LocalName(),
@@ -119,7 +120,7 @@ TEST(SmtpSendMail, TlsFromTheFirstByte) {
     FakeSmtpServer server(Security::ImplicitTls);
     LNetSetTestImplicitTlsPort(server.Port());
     LHeadlessProgress progress;
-    EXPECT_EQ(SmtpSendMail(progress, MessageVia(server)), kResultDone);
+    EXPECT_EQ(SmtpSendMail(progress, MessageVia(server)), LTaskResult::Done);
     LNetSetTestImplicitTlsPort(0);
     std::vector<std::string> transcript = server.Transcript();
     ASSERT_GE(transcript.size(), 3u);
@@ -135,7 +136,7 @@ TEST(SmtpSendMail, WhatMustNeverHappen) {
         Security security;
         ServerCertificate certificate;
         std::function<void(FakeSmtpServer&, LEmailMessage&)> setUp;
-        int result;
+        LTaskResult result;
         std::string error;      // a part of the reported message ("" when none is reported)
         std::string forbidden;  // no client line may begin with this
     };
@@ -146,43 +147,43 @@ TEST(SmtpSendMail, WhatMustNeverHappen) {
              m.password = "secret";
              m.useTls = true;
          },
-         kResultFailed, "Unable to make a secure connection to mail server \"localhost:", "C: AUTH"},
+         LTaskResult::Failed, "Unable to make a secure connection to mail server \"localhost:", "C: AUTH"},
         {"credentials on a server without TLS", Security::Plain, ServerCertificate::Good,
          [](FakeSmtpServer&, LEmailMessage& m) {
              m.userName = "user";
              m.password = "secret";
              m.useTls = true;
          },
-         kResultFailed, "offers no encrypted connection, so the password was not sent", "C: AUTH"},
+         LTaskResult::Failed, "offers no encrypted connection, so the password was not sent", "C: AUTH"},
         {"one recipient refused", Security::Plain, ServerCertificate::Good,
          [](FakeSmtpServer& s, LEmailMessage& m) {
              m.to = "you@example.org, bad@example.org";
              s.SetReply("RCPT TO:<bad@", "550 5.1.1 No such user");
          },
-         kResultFailed, "bad@example.org (550): 5.1.1 No such user", "C: DATA"},
+         LTaskResult::Failed, "bad@example.org (550): 5.1.1 No such user", "C: DATA"},
         {"every recipient refused", Security::Plain, ServerCertificate::Good,
-         [](FakeSmtpServer& s, LEmailMessage&) { s.SetReply("RCPT TO:", "550 5.1.1 No such user"); }, kResultFailed,
-         "Error while trying to send email. Email address may be wrong", "C: DATA"},
+         [](FakeSmtpServer& s, LEmailMessage&) { s.SetReply("RCPT TO:", "550 5.1.1 No such user"); },
+         LTaskResult::Failed, "Error while trying to send email. Email address may be wrong", "C: DATA"},
         {"a header field with a line break", Security::Plain, ServerCertificate::Good,
-         [](FakeSmtpServer&, LEmailMessage& m) { m.subject = "Hi\r\nBcc: everyone@example.org"; }, kResultFailed,
+         [](FakeSmtpServer&, LEmailMessage& m) { m.subject = "Hi\r\nBcc: everyone@example.org"; }, LTaskResult::Failed,
          "The email field \"Subject\" contains a line break", "C: HELO"},
         {"a zero byte in an address", Security::Plain, ServerCertificate::Good,
          [](FakeSmtpServer&, LEmailMessage& m) { m.to = std::string("you@example.org\0, evil@example.org", 34); },
-         kResultFailed, "The email field \"To\" contains a line break or a zero byte", "C: HELO"},
+         LTaskResult::Failed, "The email field \"To\" contains a line break or a zero byte", "C: HELO"},
         {"an envelope address that would close the bracket", Security::Plain, ServerCertificate::Good,
-         [](FakeSmtpServer&, LEmailMessage& m) { m.to = "you@example.org>NOTIFY=NEVER"; }, kResultFailed,
+         [](FakeSmtpServer&, LEmailMessage& m) { m.to = "you@example.org>NOTIFY=NEVER"; }, LTaskResult::Failed,
          "Invalid email address to send to", "C: HELO"},
         {"an attachment that cannot be read", Security::Plain, ServerCertificate::Good,
-         [](FakeSmtpServer&, LEmailMessage& m) { m.attachments = {"/nonexistent/archive.zip"}; }, kResultFailed,
+         [](FakeSmtpServer&, LEmailMessage& m) { m.attachments = {"/nonexistent/archive.zip"}; }, LTaskResult::Failed,
          "The attachment \"/nonexistent/archive.zip\" could not be read.", "C: HELO"},
         {"the message is too large", Security::Plain, ServerCertificate::Good,
-         [](FakeSmtpServer& s, LEmailMessage&) { s.SetReply(".", "552 Too much mail data"); }, kResultFailed,
+         [](FakeSmtpServer& s, LEmailMessage&) { s.SetReply(".", "552 Too much mail data"); }, LTaskResult::Failed,
          "The email exceeds the size limits set for this account. (Subject Hello)", "C: QUIT"},
         {"the greeting command is refused", Security::Plain, ServerCertificate::Good,
-         [](FakeSmtpServer& s, LEmailMessage&) { s.SetReply("HELO", "504 Bad name"); }, kResultFailed,
+         [](FakeSmtpServer& s, LEmailMessage&) { s.SetReply("HELO", "504 Bad name"); }, LTaskResult::Failed,
          "Mail host server error (HELO not accepted, error code 504)", "C: MAIL"},
         {"no reply to QUIT after the message was taken", Security::Plain, ServerCertificate::Good,
-         [](FakeSmtpServer& s, LEmailMessage&) { s.SetReply("QUIT", ""); }, kResultDone, "", "C: RSET"},
+         [](FakeSmtpServer& s, LEmailMessage&) { s.SetReply("QUIT", ""); }, LTaskResult::Done, "", "C: RSET"},
     };
     for (const Case& c : cases) {
         FakeSmtpServer server(c.security, c.certificate);
@@ -206,7 +207,7 @@ TEST(SmtpSendMail, DefaultSenderIsNamedAfterTheServerHost) {
     LEmailMessage message = MessageVia(server);
     message.from.clear();
     LHeadlessProgress progress;
-    ASSERT_EQ(SmtpSendMail(progress, message), kResultDone);
+    ASSERT_EQ(SmtpSendMail(progress, message), LTaskResult::Done);
     EXPECT_TRUE(Contains(server.Transcript(), "C: MAIL FROM:<Tessary@localhost>"));
 }
 
@@ -227,7 +228,7 @@ TEST(SmtpSendMail, MimeMessageMatchesTheGoldenFile) {
                    ".continued\r\nlast";
     message.attachments = {folder / "say \"hi\".wav", folder / "empty.bin"};
     LHeadlessProgress progress;
-    ASSERT_EQ(SmtpSendMail(progress, message), kResultDone);
+    ASSERT_EQ(SmtpSendMail(progress, message), LTaskResult::Done);
     LSetMimeClockForTesting(0);
     zone.Restore();
     tzset();
@@ -279,23 +280,23 @@ TEST(SmtpSendMail, DirectDeliveryToTheExchangersInPreferenceOrder) {
     struct Case {
         const char* name;
         std::vector<std::pair<int, std::string>> records;
-        int result;
+        LTaskResult result;
         bool decoyContacted;
     };
     const Case cases[] = {
         // The preferred exchanger comes first whatever the answer's order;
         // its certificate is checked against its own name.
-        {"preference decides", {{20, "127.0.0.2"}, {10, "localhost"}}, kResultDone, false},
+        {"preference decides", {{20, "127.0.0.2"}, {10, "localhost"}}, LTaskResult::Done, false},
         // When the preferred one cannot be reached, the next is tried.
-        {"next on failure", {{10, "127.0.0.3"}, {20, "localhost"}}, kResultDone, false},
+        {"next on failure", {{10, "127.0.0.3"}, {20, "localhost"}}, LTaskResult::Done, false},
         // An exchanger reached by a name its certificate does not carry.
-        {"certificate of another name", {{10, "127.0.0.1"}}, kResultFailed, false},
+        {"certificate of another name", {{10, "127.0.0.1"}}, LTaskResult::Failed, false},
     };
     for (const Case& c : cases) {
         dns.SetMx("example.test", c.records);
         LHeadlessProgress progress;
         EXPECT_EQ(SmtpSendMail(progress, message), c.result) << c.name;
-        pollfd pending{decoy, POLLIN, 0};
+        pollfd pending {decoy, POLLIN, 0};
         EXPECT_EQ(poll(&pending, 1, 0) == 1, c.decoyContacted) << c.name;
     }
     EXPECT_GE(dns.QueryCount(), 3);
@@ -318,7 +319,7 @@ TEST(SmtpSendMail, DirectDeliveryHasOneConversationPerRecipient) {
     message.body = "Hello";
     message.sendDirect = true;
     LHeadlessProgress progress;
-    ASSERT_EQ(SmtpSendMail(progress, message), kResultDone);
+    ASSERT_EQ(SmtpSendMail(progress, message), LTaskResult::Done);
     EXPECT_EQ(exchanger.ConnectionCount(), 2);
     EXPECT_TRUE(Contains(exchanger.Transcript(), "C: MAIL FROM:<Tessary@one.test>"));
     EXPECT_TRUE(Contains(exchanger.Transcript(), "C: RCPT TO:<b@two.test>"));
@@ -327,7 +328,7 @@ TEST(SmtpSendMail, DirectDeliveryHasOneConversationPerRecipient) {
 }
 
 // Stand-ins for the sign-in code.
-int EnsureToken(LWaitable&, const char*, const char*) { return kResultDone; }
+LTaskResult EnsureToken(LWaitable&, const char*, const char*) { return LTaskResult::Done; }
 std::string Token(const char*, const char*) { return "tok"; }
 
 TEST(SmtpSendMail, OAuthServersSignInWithTheirToken) {
@@ -339,7 +340,7 @@ TEST(SmtpSendMail, OAuthServersSignInWithTheirToken) {
     message.useTls = true;
     {
         LHeadlessProgress progress;
-        EXPECT_EQ(SmtpSendMail(progress, message), kResultFailed);
+        EXPECT_EQ(SmtpSendMail(progress, message), LTaskResult::Failed);
         EXPECT_NE(progress.Errors().at(0).find("is not available"), std::string::npos);
     }
     LMailOAuthOperations operations;
@@ -347,11 +348,11 @@ TEST(SmtpSendMail, OAuthServersSignInWithTheirToken) {
     operations.accessToken = &Token;
     LSetMailOAuthOperations(&operations);
     LHeadlessProgress progress;
-    EXPECT_EQ(SmtpSendMail(progress, message), kResultDone);
+    EXPECT_EQ(SmtpSendMail(progress, message), LTaskResult::Done);
     LSetMailOAuthOperations(nullptr);
     // "user=me@example.org\1auth=Bearer tok\1\1"
-    EXPECT_TRUE(Contains(server.LinesUnderTls(),
-                         "C: AUTH XOAUTH2 dXNlcj1tZUBleGFtcGxlLm9yZwFhdXRoPUJlYXJlciB0b2sBAQ=="));
+    EXPECT_TRUE(
+        Contains(server.LinesUnderTls(), "C: AUTH XOAUTH2 dXNlcj1tZUBleGFtcGxlLm9yZwFhdXRoPUJlYXJlciB0b2sBAQ=="));
     EXPECT_FALSE(IsOAuthMailHost("smtp.office365.com.example.org"));
     EXPECT_TRUE(IsOAuthMailHost("smtp.office365.com:587"));
 }

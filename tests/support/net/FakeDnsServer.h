@@ -32,7 +32,7 @@ private:
     int socket_ = -1;
     int stopPipe_[2] = {-1, -1};
     std::uint16_t port_ = 0;
-    std::atomic<int> queries_{0};
+    std::atomic<int> queries_ {0};
     std::mutex mutex_;
     std::map<std::string, std::vector<std::pair<int, std::string>>> records_;
     std::thread thread_;

@@ -33,8 +33,8 @@ HttpReply HttpReply::CloseDelimited(const std::string& body) {
 
 HttpReply HttpReply::Redirect(int status, const std::string& location) {
     HttpReply reply;
-    reply.bytes = "HTTP/1.1 " + std::to_string(status) + " Moved\r\nLocation: " + location +
-                  "\r\nContent-Length: 0\r\n\r\n";
+    reply.bytes =
+        "HTTP/1.1 " + std::to_string(status) + " Moved\r\nLocation: " + location + "\r\nContent-Length: 0\r\n\r\n";
     return reply;
 }
 

@@ -19,8 +19,8 @@ struct HttpReply {
         Reset,  // a reset instead of a close
         Stall,  // the connection stays open, nothing more is sent
     };
-    std::string bytes;                // sent as they are
-    std::uint64_t patternBytes = 0;   // then this many bytes of the pattern (PatternByte)
+    std::string bytes;               // sent as they are
+    std::uint64_t patternBytes = 0;  // then this many bytes of the pattern (PatternByte)
     End end = End::Close;
 
     // "HTTP/1.1 <status>" with Content-Length and the body.
@@ -67,7 +67,7 @@ private:
     HttpReply default_;
     std::vector<std::string> requests_;
     std::vector<std::string> serverNames_;
-    std::atomic<bool> stallOnAccept_{false};
+    std::atomic<bool> stallOnAccept_ {false};
 };
 
 }  // namespace tessary::test

@@ -153,7 +153,7 @@ void ServerConnection::HoldUntilClosed() {
 }
 
 void ServerConnection::Reset() {
-    linger option{1, 0};
+    linger option {1, 0};
     setsockopt(fd_, SOL_SOCKET, SO_LINGER, &option, sizeof option);
     if (ssl_ != nullptr) {
         SSL_free(ssl_);
@@ -186,7 +186,9 @@ LoopbackServer::~LoopbackServer() {
     }
 }
 
-void LoopbackServer::Start() { thread_ = std::thread([this] { Run(); }); }
+void LoopbackServer::Start() {
+    thread_ = std::thread([this] { Run(); });
+}
 
 void LoopbackServer::Stop() {
     if (!thread_.joinable()) return;

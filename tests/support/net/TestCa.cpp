@@ -35,8 +35,7 @@ X509* NewCertificate(EVP_PKEY* key, const char* commonName, X509* issuer, EVP_PK
     X509_gmtime_adj(X509_getm_notAfter(certificate), 7L * 24 * 3600);
     X509_set_pubkey(certificate, key);
     X509_NAME* name = X509_get_subject_name(certificate);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(commonName), -1, -1,
-                               0);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(commonName), -1, -1, 0);
     X509* signer = issuer ? issuer : certificate;
     X509_set_issuer_name(certificate, X509_get_subject_name(signer));
     if (authority) {
