@@ -115,6 +115,58 @@ inline std::string DiffTrees(const std::string& a, const std::string& b) {
     return run.exitCode == 0 ? std::string() : run.output + run.errorOutput + " ";
 }
 
+// ---- Images made by the tools ----
+
+enum class ImageFormat { RockRidge, Joliet, Plain, Udf, HfsPlus };
+
+struct ToolImage {
+    const char* label;
+    std::vector<std::string> makeArgs;  // before "-o IMAGE SOURCE"
+    ImageFormat format;
+};
+
+inline const std::vector<ToolImage>& ToolImageKinds() {
+    static const std::vector<ToolImage> kinds = {
+        {"genisoimage -J -R", {"genisoimage", "-quiet", "-J", "-joliet-long", "-R"}, ImageFormat::RockRidge},
+        {"xorriso -J -R", {"xorriso", "-as", "mkisofs", "-quiet", "-J", "-R"}, ImageFormat::RockRidge},
+        {"genisoimage -J", {"genisoimage", "-quiet", "-J", "-joliet-long"}, ImageFormat::Joliet},
+        {"genisoimage level 1", {"genisoimage", "-quiet", "-D"}, ImageFormat::Plain},
+        {"genisoimage -udf", {"genisoimage", "-quiet", "-udf", "-J", "-joliet-long", "-R"}, ImageFormat::Udf},
+        {"xorriso -hfsplus", {"xorriso", "-as", "mkisofs", "-quiet", "-hfsplus", "-V", "VOL"}, ImageFormat::HfsPlus},
+    };
+    return kinds;
+}
+
+// The HFS+ volume of an xorriso hybrid image: from its Apple partition
+// map entry to the end of the image.
+inline std::string CutHfsPlusVolume(const std::string& hybrid) {
+    const ToolRun run = RunTool({"7zz", "l", "-slt", "-tAPM", hybrid});
+    const std::size_t name = run.output.find("Path = HFSPLUS_Hybrid.hfs");
+    const std::size_t offset = run.output.find("Offset = ", name);
+    EXPECT_NE(name, std::string::npos) << run.output;
+    if (name == std::string::npos || offset == std::string::npos) return std::string();
+    return ReadFile(hybrid).substr(std::stoull(run.output.substr(offset + 9)));
+}
+
+// The image of the source tree made by the tool, as folder/<label>.img
+// (made once).
+inline std::string MakeToolImage(const ToolImage& kind, const std::string& source, const std::string& folder) {
+    const std::string path = folder + "/" + kind.label + ".img";
+    if (PathExists(path)) return path;
+    std::vector<std::string> argv = kind.makeArgs;
+    const std::string made = kind.format == ImageFormat::HfsPlus ? path + ".hybrid" : path;
+    argv.insert(argv.end(), {"-o", made, source});
+    RunOrFail(argv);
+    if (kind.format == ImageFormat::HfsPlus) WriteFile(path, CutHfsPlusVolume(made));
+    return path;
+}
+
+inline const ToolImage& ToolImageKind(ImageFormat format, const char* label = nullptr) {
+    for (const ToolImage& kind : ToolImageKinds())
+        if (kind.format == format && (label == nullptr || std::string(label) == kind.label)) return kind;
+    return ToolImageKinds().front();
+}
+
 // ---- Bytes of images ----
 
 // The bytes a node's extents give, taken from the image's bytes.

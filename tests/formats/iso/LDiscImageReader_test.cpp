@@ -4,6 +4,8 @@
 // editing real images.
 
 #include "formats/iso/LDiscImageReader.h"
+#include "formats/iso/LImageExtraction.h"
+#include "foundation/interaction/LHeadlessProgress.h"
 
 #include <gtest/gtest.h>
 
@@ -20,35 +22,6 @@
 namespace tessary::test {
 namespace {
 
-enum class Format { RockRidge, Joliet, Plain, Udf, HfsPlus };
-
-struct ToolImage {
-    const char* label;
-    std::vector<std::string> makeArgs;  // before "-o IMAGE SOURCE"
-    Format format;
-};
-
-const ToolImage kToolImages[] = {
-    {"genisoimage -J -R", {"genisoimage", "-quiet", "-J", "-joliet-long", "-R"}, Format::RockRidge},
-    {"xorriso -J -R", {"xorriso", "-as", "mkisofs", "-quiet", "-J", "-R"}, Format::RockRidge},
-    {"genisoimage -J", {"genisoimage", "-quiet", "-J", "-joliet-long"}, Format::Joliet},
-    {"genisoimage level 1", {"genisoimage", "-quiet", "-D"}, Format::Plain},
-    {"genisoimage -udf", {"genisoimage", "-quiet", "-udf", "-J", "-joliet-long", "-R"}, Format::Udf},
-    {"xorriso -hfsplus", {"xorriso", "-as", "mkisofs", "-quiet", "-hfsplus", "-V", "VOL"}, Format::HfsPlus},
-};
-
-// The HFS+ volume of an xorriso hybrid image: from its Apple partition
-// map entry to the end of the image.
-std::string CutHfsPlusVolume(const std::string& hybrid) {
-    const ToolRun run = RunTool({"7zz", "l", "-slt", "-tAPM", hybrid});
-    const std::size_t name = run.output.find("Path = HFSPLUS_Hybrid.hfs");
-    const std::size_t offset = run.output.find("Offset = ", name);
-    EXPECT_NE(name, std::string::npos) << run.output;
-    if (name == std::string::npos || offset == std::string::npos) return std::string();
-    const std::string image = ReadFile(hybrid);
-    return image.substr(std::stoull(run.output.substr(offset + 9)));
-}
-
 class ToolImages : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -61,33 +34,23 @@ protected:
     }
     static std::string Source() { return *folder_ / "source"; }
 
-    // The image of the source tree made by the tool (made once).
-    static std::string Image(const ToolImage& kind) {
-        const std::string path = *folder_ / (std::string(kind.label) + ".img");
-        if (PathExists(path)) return path;
-        std::vector<std::string> argv = kind.makeArgs;
-        const std::string made = kind.format == Format::HfsPlus ? path + ".hybrid" : path;
-        argv.insert(argv.end(), {"-o", made, Source()});
-        RunOrFail(argv);
-        if (kind.format == Format::HfsPlus) WriteFile(path, CutHfsPlusVolume(made));
-        return path;
-    }
+    static std::string Image(const ToolImage& kind) { return MakeToolImage(kind, Source(), folder_->path()); }
 
     static ScopedTempDir* folder_;
 };
 ScopedTempDir* ToolImages::folder_ = nullptr;
 
 TEST_F(ToolImages, TreesMatchWhatTheToolsList) {
-    for (const ToolImage& kind : kToolImages) {
+    for (const ToolImage& kind : ToolImageKinds()) {
         SCOPED_TRACE(kind.label);
         const std::string image = Image(kind);
         LUdfImageReader reader;
         ASSERT_TRUE(reader.Open(image.c_str())) << reader.ErrorText();
-        EXPECT_EQ(reader.IsUdf(), kind.format == Format::Udf);
-        EXPECT_EQ(reader.IsJoliet(), kind.format == Format::Joliet);
-        EXPECT_EQ(reader.IsHfsPlus(), kind.format == Format::HfsPlus);
+        EXPECT_EQ(reader.IsUdf(), kind.format == ImageFormat::Udf);
+        EXPECT_EQ(reader.IsJoliet(), kind.format == ImageFormat::Joliet);
+        EXPECT_EQ(reader.IsHfsPlus(), kind.format == ImageFormat::HfsPlus);
         // bsdtar reads Rock Ridge, Joliet and plain trees; 7-Zip reads UDF and HFS+.
-        const bool bsdtar = kind.format != Format::Udf && kind.format != Format::HfsPlus;
+        const bool bsdtar = kind.format != ImageFormat::Udf && kind.format != ImageFormat::HfsPlus;
         const std::set<std::string> expected = bsdtar ? BsdtarPaths(image) : SevenZipPaths(image);
         ASSERT_FALSE(expected.empty());
         EXPECT_EQ(TreePaths(*reader.GetRootNode()), expected);
@@ -96,18 +59,18 @@ TEST_F(ToolImages, TreesMatchWhatTheToolsList) {
 
 TEST_F(ToolImages, NamesKeepTheirFullLengthAndCharacters) {
     // Rock Ridge, Joliet with long names, UDF and HFS+ all carry the full names.
-    for (const ToolImage& kind : kToolImages) {
-        if (kind.format == Format::Plain) continue;
+    for (const ToolImage& kind : ToolImageKinds()) {
+        if (kind.format == ImageFormat::Plain) continue;
         SCOPED_TRACE(kind.label);
         LUdfImageReader reader;
         ASSERT_TRUE(reader.Open(Image(kind).c_str())) << reader.ErrorText();
         const LImageNode* root = reader.GetRootNode();
-        if (kind.format == Format::HfsPlus) root = root->FindChild("VOL");
+        if (kind.format == ImageFormat::HfsPlus) root = root->FindChild("VOL");
         ASSERT_NE(root, nullptr);
         EXPECT_NE(root->FindChild(kLongName), nullptr);
         // xorriso writes HFS+ names decomposed (e + U+0301), as HFS+ keeps
         // them, and renames the second of two names that differ in case only.
-        const bool hfs = kind.format == Format::HfsPlus;
+        const bool hfs = kind.format == ImageFormat::HfsPlus;
         EXPECT_NE(root->FindChild(hfs ? "cafe\xCC\x81 \xD0\xAF u\xCC\x88.txt" : "caf\xC3\xA9 \xD0\xAF \xC3\xBC.txt"),
                   nullptr);
         const LImageNode* docs = root->FindChild("docs");
@@ -119,7 +82,7 @@ TEST_F(ToolImages, NamesKeepTheirFullLengthAndCharacters) {
     }
     // A Rock Ridge name is the file's own name, ";1" and all.
     LUdfImageReader reader;
-    ASSERT_TRUE(reader.Open(Image(kToolImages[0]).c_str()));
+    ASSERT_TRUE(reader.Open(Image(ToolImageKind(ImageFormat::RockRidge)).c_str()));
     EXPECT_NE(reader.GetRootNode()->FindChild("d1")->FindChild("a name with a semicolon;1.txt"), nullptr);
 }
 
@@ -127,7 +90,7 @@ TEST_F(ToolImages, NamesKeepTheirFullLengthAndCharacters) {
 // extents far apart (the second past the end of the original image), and
 // the whole file moved past 4 GiB in a sparse image.
 TEST_F(ToolImages, FilesInSeveralExtentsAndPast4GiB) {
-    const std::string original = ReadFile(Image(kToolImages[3]));  // plain names: one tree to edit
+    const std::string original = ReadFile(Image(ToolImageKind(ImageFormat::Plain)));  // plain names: one tree to edit
     const std::size_t docs = FindIsoRecord(original, IsoRootFolder(original), "DOCS");
     ASSERT_NE(docs, std::string::npos);
     const std::size_t docsFolder = std::size_t(GetLe32(original, docs + 2)) * 2048;
@@ -165,6 +128,7 @@ TEST_F(ToolImages, FilesInSeveralExtentsAndPast4GiB) {
         ASSERT_EQ(file->extents.size(), 2u);
         EXPECT_EQ(file->extents[1].position, std::uint64_t(moved) * 2048);
         EXPECT_TRUE(file->dataProblem.empty());
+        EXPECT_EQ(NodeBytes(image, *file), expected);
         EXPECT_EQ(reader.GetRootNode()->FindChild("DOCS")->Children().size(), 3u);  // no third part listed
     }
     {
@@ -186,13 +150,22 @@ TEST_F(ToolImages, FilesInSeveralExtentsAndPast4GiB) {
         ASSERT_EQ(file->extents.size(), 1u);
         EXPECT_EQ(file->extents[0].position, far);
         EXPECT_TRUE(file->dataProblem.empty());
+        // The copy-out reads it from there.
+        LImageExtractJob job;
+        job.imagePath = path;
+        job.root = reader.GetRootNode();
+        job.destination = dir / "out";
+        job.names = {"DOCS/SEVERAL_.BIN"};
+        LHeadlessProgress progress;
+        EXPECT_EQ(ExtractSelectedImageItemsWorker(progress, job), kWorkerDone) << job.errorText;
+        EXPECT_EQ(ReadFile(dir / "out/DOCS/SEVERAL_.BIN"), expected);
     }
 }
 
 // Damaged images fail with a text, or list the damaged file with a data
 // problem; none hangs or reads outside its buffers.
 TEST_F(ToolImages, DamagedImagesFailCleanly) {
-    const std::string original = ReadFile(Image(kToolImages[0]));  // Rock Ridge
+    const std::string original = ReadFile(Image(ToolImageKind(ImageFormat::RockRidge)));  // Rock Ridge
     const std::size_t root = IsoRootFolder(original);
     const std::size_t d1 = FindIsoRecord(original, root, "D1");
     const std::size_t file = FindIsoRecord(original, root, "EMPTY.;1");
