@@ -24,6 +24,9 @@ constexpr const char* kWriteFailedText = "The disk is full or you do not have wr
 constexpr std::size_t kStatusWidth = 58;
 constexpr std::size_t kChunk = 1u << 20;
 constexpr std::uint64_t kCancelPollBytes = 16u << 20;
+// Cancel is polled before every this many items (a poll can cost a system
+// call), and within large files.
+constexpr std::size_t kCancelPollItems = 32;
 
 // Write failures that no later file can escape.
 bool IsVolumeError(int error) {
@@ -93,12 +96,17 @@ public:
             return Failed(IsVolumeError(error) ? kWriteFailedText : text.c_str());
         }
         buffer_.resize(kChunk);
+        std::size_t shown = 0;  // progress in thousandths
         for (std::size_t i = 0; i < list.size(); ++i) {
-            if (progress_.IsSignalled()) return kWorkerCancelled;
+            if (i % kCancelPollItems == 0 && progress_.IsSignalled()) return kWorkerCancelled;
             const Step step = ExtractNode(*list[i]);
             if (step == Step::Cancel) return kWorkerCancelled;
             if (step == Step::Stop) return kWorkerFailed;
-            progress_.SetProgress(static_cast<double>(i + 1) / static_cast<double>(list.size()));
+            const std::size_t done = (i + 1) * 1000 / list.size();
+            if (done != shown) {
+                shown = done;
+                progress_.SetProgress(static_cast<double>(i + 1) / static_cast<double>(list.size()));
+            }
         }
         return failed_ ? kWorkerFailed : kWorkerDone;
     }
@@ -133,10 +141,13 @@ private:
 
     Step ExtractNode(const LImageNode& node) {
         const std::string path = node.PathBelowRoot();
-        const LImageNode* parent = node.Parent();
-        const std::string folder = parent != nullptr ? parent->PathBelowRoot() : std::string();
-        LShortenPathMiddle(status_, folder.c_str(), kStatusWidth);
-        progress_.SetStatusText(status_.c_str(), 1);
+        // The detail line shows the folder being filled.
+        if (node.Parent() != shownFolder_) {
+            shownFolder_ = node.Parent();
+            const std::string folder = shownFolder_ != nullptr ? shownFolder_->PathBelowRoot() : std::string();
+            LShortenPathMiddle(status_, folder.c_str(), kStatusWidth);
+            progress_.SetStatusText(status_.c_str(), 1);
+        }
 
         if (!node.isFolder && LIsSuspiciousEntryName(path.c_str())) {
             switch (AskExtractOverwrite(question_, job_.owner, job_.destination.c_str(), path.c_str(), nullptr,
@@ -231,6 +242,7 @@ private:
     LExtractDestination destination_;
     std::vector<std::uint8_t> buffer_;
     LShortString status_;
+    const LImageNode* shownFolder_ = nullptr;
     bool failed_ = false;
     bool failedItem_ = false;
 };
