@@ -169,5 +169,16 @@ TEST(LHfsPlusVolume, ParentLoopsAndOrphansAreListedUnderTheRoot) {
               (std::set<std::string>{"Volume/", "orphan", "b/", "b/a/", "b/in b"}));
 }
 
+TEST(LHfsPlusVolume, TooDeepNestingFails) {
+    std::vector<HfsEntry> entries{Entry(kRootFolder, 1, u"Volume", true)};
+    for (std::uint32_t i = 0; i < 300; ++i) entries.push_back(Entry(100 + i, i == 0 ? kRootFolder : 99 + i, u"d", true));
+    const HfsVolume volume = Make(kLayouts[0], entries);
+    ScopedTempDir dir;
+    WriteFile(dir / "volume.img", volume.bytes);
+    LHfsImageReader reader;
+    EXPECT_FALSE(reader.Open((dir / "volume.img").c_str()));
+    EXPECT_NE(reader.ErrorText().find("nested too deeply"), std::string::npos) << reader.ErrorText();
+}
+
 }  // namespace
 }  // namespace tessary::test

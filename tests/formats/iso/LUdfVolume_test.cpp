@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "formats/iso/LDiscImageReader.h"
+#include "formats/iso/LImageExtraction.h"
+#include "foundation/interaction/LHeadlessProgress.h"
 #include "tests/formats/iso/UdfGenerator.h"
 
 namespace tessary::test {
@@ -145,6 +147,57 @@ TEST(LUdfVolume, DamagedDescriptorsFailOrMarkTheFile) {
         ASSERT_NE(node, nullptr);
         EXPECT_FALSE(node->dataProblem.empty());
     }
+}
+
+TEST(LUdfVolume, FoldersInSeveralExtentsAndTooDeepNesting) {
+    std::vector<UdfEntrySpec> entries{File("many", "")};
+    entries[0].folder = true;
+    entries[0].runs = 2;
+    std::set<std::string> expected{"many/"};
+    for (int i = 0; i < 100; ++i) {
+        const std::string name = "file number " + std::to_string(i) + ".txt";
+        entries.push_back(File(name.c_str(), name));
+        entries.back().parent = 0;
+        expected.insert("many/" + name);
+    }
+    const UdfImage image = MakeUdfImage(entries);
+    ScopedTempDir dir;
+    LUdfImageReader reader;
+    ASSERT_TRUE(ReadImage(image.bytes, reader, dir)) << reader.ErrorText();
+    EXPECT_EQ(TreePaths(*reader.GetRootNode()), expected);
+
+    std::vector<UdfEntrySpec> deep;
+    for (int i = 0; i < 300; ++i) {
+        deep.push_back(File("d", ""));
+        deep.back().folder = true;
+        deep.back().parent = i - 1;
+    }
+    LUdfImageReader deepReader;
+    EXPECT_FALSE(ReadImage(MakeUdfImage(deep).bytes, deepReader, dir));
+    EXPECT_NE(deepReader.ErrorText().find("nested too deeply"), std::string::npos) << deepReader.ErrorText();
+}
+
+// A file whose data the reader cannot map fails its extraction by name;
+// the others extract.
+TEST(LUdfVolume, UnreadableAllocationsFailTheirFileOnly) {
+    const std::vector<UdfEntrySpec> entries = Entries();
+    const UdfImage image = MakeUdfImage(entries);
+    ScopedTempDir dir;
+    LUdfImageReader reader;
+    ASSERT_TRUE(ReadImage(image.bytes, reader, dir)) << reader.ErrorText();
+    LImageExtractJob job;
+    job.imagePath = dir / "udf.img";
+    job.root = reader.GetRootNode();
+    job.destination = dir / "out";
+    LHeadlessProgress progress;
+    EXPECT_EQ(ExtractAllImageItemsWorker(progress, job), kWorkerFailed);
+    EXPECT_EQ(job.problems, (std::vector<std::string>{"\"ext_ad.bin\" was not extracted: its data is described by "
+                                                      "extended allocation descriptors, which this program does not "
+                                                      "read."}));
+    EXPECT_FALSE(PathExists(dir / "out/ext_ad.bin"));
+    EXPECT_EQ(ReadFile(dir / "out/continued.bin"), entries[3].data);
+    EXPECT_EQ(ReadFile(dir / "out/embedded.txt"), entries[2].data);
+    EXPECT_EQ(ReadFile(dir / "out/link"), "target.txt");
 }
 
 }  // namespace

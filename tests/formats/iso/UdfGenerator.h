@@ -23,7 +23,7 @@ enum class UdfAllocation { Short, Long, Embedded, Extended };
 struct UdfEntrySpec {
     int parent = -1;  // index of the folder in the list; -1 the root folder
     bool folder = false;
-    std::string name;      // UTF-8; recorded with compression 8 when every character is below U+0100
+    std::string name;      // UTF-8; recorded with compression 8 (characters below U+0100)
     bool wide = false;     // compression 16 (UTF-16)
     std::string data;      // files
     UdfAllocation allocation = UdfAllocation::Short;
@@ -115,8 +115,10 @@ inline UdfImage MakeUdfImage(const std::vector<UdfEntrySpec>& entries, const Udf
     std::vector<std::uint32_t> entryBlocks(entries.size());
     for (std::size_t i = 0; i < entries.size(); ++i) entryBlocks[i] = allocate(1);
 
-    // Writes a file entry with its data placed per the spec; answers nothing.
+    // Writes a file entry with its data placed per the spec; answers where
+    // the data went (byte position and length of each piece).
     auto writeEntry = [&](std::uint32_t block, const UdfEntrySpec& spec, const std::string& data, bool folder) {
+        std::vector<std::pair<std::size_t, std::size_t>> pieces;
         const bool efe = spec.extendedEntry;
         const std::size_t base = at(block);
         const std::size_t header = efe ? 216 : 176;
@@ -142,6 +144,7 @@ inline UdfImage MakeUdfImage(const std::vector<UdfEntrySpec>& entries, const Udf
                 const std::size_t from = std::size_t(done) * B;
                 const std::size_t length = std::min<std::size_t>(data.size() - from, std::size_t(count) * B);
                 img.replace(at(first), length, data, from, length);
+                pieces.push_back({at(first), length});
                 allocate(1);  // a gap
                 std::string ad(adSize, '\0');
                 PutLe32(ad, 0, static_cast<std::uint32_t>(length));
@@ -179,6 +182,7 @@ inline UdfImage MakeUdfImage(const std::vector<UdfEntrySpec>& entries, const Udf
         PutLe32(img, base + (efe ? 212 : 172), static_cast<std::uint32_t>(ads.size()));
         img.replace(base + header, ads.size(), ads);
         WriteUdfTag(img, base, efe ? 266 : 261, block, header + ads.size());
+        return pieces;
     };
 
     // Folders: their identifiers, then their entries.
@@ -205,32 +209,32 @@ inline UdfImage MakeUdfImage(const std::vector<UdfEntrySpec>& entries, const Udf
         }
         return data;
     };
-    auto sealIds = [&](const std::string& data, const std::vector<std::size_t>& idOffsets, std::size_t start,
-                       std::uint32_t block) {
-        // The "parent" identifier at 0, then the others.
-        std::vector<std::size_t> offsets{0};
-        for (std::size_t offset : idOffsets)
-            if (offset != std::string::npos) offsets.push_back(offset);
-        std::sort(offsets.begin(), offsets.end());
-        for (std::size_t k = 0; k < offsets.size(); ++k) {
-            const std::size_t end = k + 1 < offsets.size() ? offsets[k + 1] : data.size();
-            const std::size_t length = 38 + static_cast<std::uint8_t>(data[offsets[k] + 19]);
-            (void)end;
-            WriteUdfTag(img, start + offsets[k], 257, block, length);
-        }
-    };
+    // A folder's identifiers are sealed in its data before the data is
+    // placed (in as many extents as its spec asks).
     auto writeFolder = [&](int folder, std::uint32_t block, const UdfEntrySpec& spec) {
         std::vector<std::size_t> idOffsets;
-        const std::string data = folderData(folder, idOffsets);
+        std::string data = folderData(folder, idOffsets);
+        std::vector<std::size_t> starts{0};
+        for (std::size_t offset : idOffsets)
+            if (offset != std::string::npos) starts.push_back(offset);
+        for (std::size_t start : starts) {
+            const std::size_t length = 38 + static_cast<std::uint8_t>(data[start + 19]);
+            WriteUdfTag(data, start, 257, block, length);
+        }
         UdfEntrySpec plain = spec;
         plain.allocation = UdfAllocation::Short;
-        plain.runs = 1;
-        const std::uint32_t before = next;
-        writeEntry(block, plain, data, true);
-        const std::uint32_t dataBlock = before;  // writeEntry placed the data first
-        sealIds(img.substr(at(dataBlock), data.size()), idOffsets, at(dataBlock), dataBlock);
-        for (std::size_t i = 0; i < idOffsets.size(); ++i)
-            if (idOffsets[i] != std::string::npos) image.idPositions[i] = at(dataBlock) + idOffsets[i];
+        const auto pieces = writeEntry(block, plain, data, true);
+        for (std::size_t i = 0; i < idOffsets.size(); ++i) {
+            if (idOffsets[i] == std::string::npos) continue;
+            std::size_t offset = idOffsets[i];
+            for (const auto& [position, length] : pieces) {
+                if (offset < length) {
+                    image.idPositions[i] = position + offset;
+                    break;
+                }
+                offset -= length;
+            }
+        }
     };
     image.idPositions.assign(entries.size(), 0);
     image.entryPositions.assign(entries.size(), 0);
