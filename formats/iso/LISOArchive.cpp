@@ -98,17 +98,19 @@ int LISOArchive::ExtractImage(const std::string& imagePath, const char* destinat
     if (names != nullptr && job.names.empty()) return kArchiveDone;
 
     // The tree of the listing serves when it was read from this image;
-    // otherwise the image is read again.
+    // otherwise the image is read again, inside the task.
     std::unique_ptr<LUdfImageReader> fresh;
-    if (!tree_ || treeImagePath_ != imagePath) {
-        fresh = std::make_unique<LUdfImageReader>();
-        if (!fresh->Open(imagePath.c_str())) {
-            errorText.Set(std::string_view(fresh->ErrorText()));
-            return kArchiveFailed;
-        }
-    }
-    job.root = (fresh ? fresh.get() : tree_.get())->GetRootNode();
     const int code = LRunProgressTask(owner, "Extracting", 0, [&](LWaitable& progress) {
+        if (tree_ && treeImagePath_ == imagePath) {
+            job.root = tree_->GetRootNode();
+        } else {
+            fresh = std::make_unique<LUdfImageReader>();
+            if (!fresh->Open(imagePath.c_str())) {
+                job.errorText = fresh->ErrorText();
+                return kWorkerFailed;
+            }
+            job.root = fresh->GetRootNode();
+        }
         return names == nullptr ? ExtractAllImageItemsWorker(progress, job) : ExtractSelectedImageItemsWorker(progress, job);
     });
     if (!job.errorText.empty()) errorText.Set(std::string_view(job.errorText));
