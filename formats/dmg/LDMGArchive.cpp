@@ -59,7 +59,7 @@ bool LDMGArchive::GetImagePath(std::string& imagePath) const {
     return true;
 }
 
-int LDMGArchive::ConvertImage(LWaitable& progress, const char* dmgPath, const std::string& imagePath) {
+LTaskResult LDMGArchive::ConvertImage(LWaitable& progress, const char* dmgPath, const std::string& imagePath) {
     progress.SetStatusText(kConvertingStatus, 1);
     progress.SetIndeterminate();
     unlink(imagePath.c_str());
@@ -70,7 +70,7 @@ int LDMGArchive::ConvertImage(LWaitable& progress, const char* dmgPath, const st
     LToolProcess tool;
     ErrorLineWatch watch;
     tool.SetOutputSink(&watch);
-    int code = kWorkerFailed;
+    LTaskResult code = LTaskResult::Failed;
     if (tool.Start(command)) {
         while (tool.Pump(progress, 200) == 0) {
             if (!watch.errorLine.empty()) {
@@ -80,28 +80,28 @@ int LDMGArchive::ConvertImage(LWaitable& progress, const char* dmgPath, const st
         }
         const LToolResult& result = tool.Result();
         if (result.end == LToolEnd::Cancelled && watch.errorLine.empty()) {
-            code = kWorkerCancelled;
+            code = LTaskResult::Cancelled;
         } else if (result.ExitedWith(0) && watch.errorLine.empty() && rename(partial.c_str(), imagePath.c_str()) == 0) {
-            code = kWorkerDone;
+            code = LTaskResult::Done;
         }
     }
-    if (code != kWorkerDone) unlink(partial.c_str());
-    if (code == kWorkerFailed) {
+    if (code != LTaskResult::Done) unlink(partial.c_str());
+    if (code == LTaskResult::Failed) {
         if (!watch.errorLine.empty()) {
             errorText.Format("%s: %s", kConversionFailedText, watch.errorLine);
         } else {
             errorText.Format("%s.", kConversionFailedText);
         }
     }
-    if (code == kWorkerDone) convertedImagePath = imagePath;
+    if (code == LTaskResult::Done) convertedImagePath = imagePath;
     return code;
 }
 
-int LDMGArchive::PrepareImage(LWaitable& progress, const std::string& imagePath) {
+LTaskResult LDMGArchive::PrepareImage(LWaitable& progress, const std::string& imagePath) {
     return ConvertImage(progress, dmgPath_.c_str(), imagePath);
 }
 
-int LDMGArchive::ReadContents(const char* archivePath, void* ownerView) {
+LArchiveResult LDMGArchive::ReadContents(const char* archivePath, void* ownerView) {
     LArchiveItemList::Clear(items);
     tree_.reset();
     treeImagePath_.clear();
@@ -110,48 +110,47 @@ int LDMGArchive::ReadContents(const char* archivePath, void* ownerView) {
     std::string imagePath;
     if (!PrepareWorkingFolder() || !GetImagePath(imagePath)) {
         errorText = "The disk image cannot be converted: its private working folder could not be made.";
-        return kArchiveFailed;
+        return LArchiveResult::Failed;
     }
-    const int code = ListImage(imagePath, ownerView);
-    if (code == kWorkerCancelled) return kArchiveCancelled;
-    if (code != kWorkerDone) return kArchiveFailed;
+    const LTaskResult code = ListImage(imagePath, ownerView);
+    if (code != LTaskResult::Done) return LArchiveResultFromTask(code);
     RefreshModificationTime();
     isEmpty = items == nullptr;
-    return kArchiveDone;
+    return LArchiveResult::Done;
 }
 
-int LDMGArchive::EnsureImage(std::string& imagePath) {
+LTaskResult LDMGArchive::EnsureImage(std::string& imagePath) {
     if (!PrepareWorkingFolder() || !GetImagePath(imagePath)) {
         errorText = "The disk image cannot be converted: its private working folder could not be made.";
-        return kWorkerFailed;
+        return LTaskResult::Failed;
     }
     struct stat info {};
     if (imagePath == convertedImagePath && lstat(imagePath.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
-        return kWorkerDone;
+        return LTaskResult::Done;
     }
     const std::string previous = convertedImagePath;
-    const int code = LRunProgressTask(owner, "Extracting", 0, [&](LWaitable& progress) {
+    const LTaskResult code = LRunProgressTask(owner, "Extracting", 0, [&](LWaitable& progress) {
         return ConvertImage(progress, dmgPath_.empty() ? path.c_str() : dmgPath_.c_str(), imagePath);
     });
-    if (code == kWorkerDone && !previous.empty() && previous != imagePath) unlink(previous.c_str());
+    if (code == LTaskResult::Done && !previous.empty() && previous != imagePath) unlink(previous.c_str());
     return code;
 }
 
-int LDMGArchive::ExtractFiles(const char* archivePath, const char* destinationFolder, const LStringList* names,
+LArchiveResult LDMGArchive::ExtractFiles(const char* archivePath, const char* destinationFolder, const LStringList* names,
                               const LExtractOptions& options) {
-    if (names == nullptr) return kArchiveDone;
+    if (names == nullptr) return LArchiveResult::Done;
     if (archivePath != nullptr && *archivePath) dmgPath_ = archivePath;
     std::string imagePath;
-    const int converted = EnsureImage(imagePath);
-    if (converted != kWorkerDone) return LArchiveResultFromTaskCode(converted);
+    const LTaskResult converted = EnsureImage(imagePath);
+    if (converted != LTaskResult::Done) return LArchiveResultFromTask(converted);
     return ExtractImage(imagePath, destinationFolder, names, options);
 }
 
-int LDMGArchive::ExtractAll(const char* archivePath, const char* destinationFolder, const LExtractOptions& options) {
+LArchiveResult LDMGArchive::ExtractAll(const char* archivePath, const char* destinationFolder, const LExtractOptions& options) {
     if (archivePath != nullptr && *archivePath) dmgPath_ = archivePath;
     std::string imagePath;
-    const int converted = EnsureImage(imagePath);
-    if (converted != kWorkerDone) return LArchiveResultFromTaskCode(converted);
+    const LTaskResult converted = EnsureImage(imagePath);
+    if (converted != LTaskResult::Done) return LArchiveResultFromTask(converted);
     return ExtractImage(imagePath, destinationFolder, nullptr, options);
 }
 

@@ -21,12 +21,13 @@ public:
 
     // Converts the image (inside the "Reading Contents ..." task) and lists
     // it: 1 done, 2 failed, 3 cancelled.
-    int ReadContents(const char* archivePath, void* ownerView) override;
+    LArchiveResult ReadContents(const char* archivePath, void* ownerView) override;
     // Convert again first when the converted image's place changed (or the
     // image is gone), then extract from it.
-    int ExtractFiles(const char* archivePath, const char* destinationFolder, const LStringList* names,
-                     const LExtractOptions& options) override;
-    int ExtractAll(const char* archivePath, const char* destinationFolder, const LExtractOptions& options) override;
+    LArchiveResult ExtractFiles(const char* archivePath, const char* destinationFolder, const LStringList* names,
+                                const LExtractOptions& options) override;
+    LArchiveResult ExtractAll(const char* archivePath, const char* destinationFolder,
+                              const LExtractOptions& options) override;
     // From the converted image, read as HFS+.
     bool GetItemPropertiesText(const char* itemPath, LString& text) override;
     const char* GetClassName() override { return "LDMGArchive"; }
@@ -35,19 +36,19 @@ public:
     // file name with every ".dmg" in it replaced by ".img". False when it
     // does not fit.
     bool GetImagePath(std::string& imagePath) const;
-    // Runs the tool on the archive into the image path: a task code. The
+    // Runs the tool on the archive into the image path. The
     // image appears only when the conversion succeeded; on failure errorText
     // says why (the tool's "ERROR:" line when it printed one).
-    int ConvertImage(LWaitable& progress, const char* dmgPath, const std::string& imagePath);
+    LTaskResult ConvertImage(LWaitable& progress, const char* dmgPath, const std::string& imagePath);
 
     std::string toolPath;
     std::string convertedImagePath;  // the image converted last; empty before
 
 protected:
-    int PrepareImage(LWaitable& progress, const std::string& imagePath) override;
+    LTaskResult PrepareImage(LWaitable& progress, const std::string& imagePath) override;
 
 private:
     // Converts (once) when the image is not the one converted last or is gone.
-    int EnsureImage(std::string& imagePath);
+    LTaskResult EnsureImage(std::string& imagePath);
     std::string dmgPath_;  // the archive file the image is made from
 };

@@ -21,45 +21,31 @@ constexpr const char* kLongNamesText = "Entries whose names are longer than 259 
 
 LISOArchive::LISOArchive() : LISOArchive("ISO and IMG") {}
 
-LISOArchive::LISOArchive(const char* formatName) : formatName_(formatName) {
+LISOArchive::LISOArchive(const char* formatName) : LReadOnlyArchive(ReadOnlyRefusal(formatName)) {
     editable = false;
     ownsCacheCopy = true;
 }
 
-bool LISOArchive::Refuse() {
-    errorText.Format("%s images are read-only: their contents cannot be changed.", formatName_);
-    return false;
-}
+LTaskResult LISOArchive::PrepareImage(LWaitable&, const std::string&) { return LTaskResult::Done; }
 
-bool LISOArchive::AddFile(LWaitable*, const char*, const char*, LArchiveItem*, int) { return Refuse(); }
-bool LISOArchive::AddFileToFolder(const char*, LWaitable*) { return Refuse(); }
-bool LISOArchive::AddFolderWithZipTool(const char*, LArchiveItem*) { return Refuse(); }
-bool LISOArchive::MoveItems(LWaitable*, const char*, LArchiveItem*, LArchiveItem*) { return Refuse(); }
-bool LISOArchive::RenameItem(LWaitable*, const char*, LArchiveItem*, LArchiveItem*) { return Refuse(); }
-bool LISOArchive::DeleteItems(LWaitable*, const char*, LArchiveItem*) { return Refuse(); }
-bool LISOArchive::DeleteFolder(LWaitable*, const char*, LArchiveItem*) { return Refuse(); }
-bool LISOArchive::TestPassword(const char*, void*) { return Refuse(); }
-
-int LISOArchive::PrepareImage(LWaitable&, const std::string&) { return kWorkerDone; }
-
-int LISOArchive::ListImage(const std::string& imagePath, void* ownerView) {
+LTaskResult LISOArchive::ListImage(const std::string& imagePath, void* ownerView) {
     auto reader = std::make_unique<LUdfImageReader>();
     LArchiveItem* list = nullptr;
     bool complete = true;
-    const int code = LRunProgressTask(ownerView, "Reading Contents ...", 0, [&](LWaitable& progress) {
+    const LTaskResult code = LRunProgressTask(ownerView, "Reading Contents ...", 0, [&](LWaitable& progress) {
         PreventSleepBegin(this);
         progress.SetStatusText(imagePath.c_str(), 0);
-        int result = PrepareImage(progress, imagePath);
-        if (result == kWorkerDone && !reader->Open(imagePath.c_str())) {
+        LTaskResult result = PrepareImage(progress, imagePath);
+        if (result == LTaskResult::Done && !reader->Open(imagePath.c_str())) {
             errorText.Set(std::string_view(reader->ErrorText()));
-            result = kWorkerFailed;
+            result = LTaskResult::Failed;
         }
-        if (result == kWorkerDone && progress.IsSignalled()) result = kWorkerCancelled;
-        if (result == kWorkerDone) complete = AppendImageNodeItems(*reader->GetRootNode(), list);
+        if (result == LTaskResult::Done && progress.IsSignalled()) result = LTaskResult::Cancelled;
+        if (result == LTaskResult::Done) complete = AppendImageNodeItems(*reader->GetRootNode(), list);
         PreventSleepEnd();
         return result;
     });
-    if (code != kWorkerDone) {
+    if (code != LTaskResult::Done) {
         LArchiveItemList::Clear(list);
         return code;
     }
@@ -67,24 +53,23 @@ int LISOArchive::ListImage(const std::string& imagePath, void* ownerView) {
     if (!complete) errorText = kLongNamesText;
     tree_ = std::move(reader);
     treeImagePath_ = imagePath;
-    return kWorkerDone;
+    return LTaskResult::Done;
 }
 
-int LISOArchive::ReadContents(const char* archivePath, void* ownerView) {
+LArchiveResult LISOArchive::ReadContents(const char* archivePath, void* ownerView) {
     LArchiveItemList::Clear(items);
     tree_.reset();
     treeImagePath_.clear();
     errorText = "";
     if (archivePath == nullptr || *archivePath == 0) archivePath = path.c_str();
-    const int code = ListImage(archivePath, ownerView);
-    if (code == kWorkerCancelled) return kArchiveCancelled;
-    if (code != kWorkerDone) return kArchiveFailed;
+    const LTaskResult code = ListImage(archivePath, ownerView);
+    if (code != LTaskResult::Done) return LArchiveResultFromTask(code);
     RefreshModificationTime();
     isEmpty = items == nullptr;
-    return kArchiveDone;
+    return LArchiveResult::Done;
 }
 
-int LISOArchive::ExtractImage(const std::string& imagePath, const char* destinationFolder, const LStringList* names,
+LArchiveResult LISOArchive::ExtractImage(const std::string& imagePath, const char* destinationFolder, const LStringList* names,
                               const LExtractOptions& options) {
     errorText = "";
     LImageExtractJob job;
@@ -95,36 +80,36 @@ int LISOArchive::ExtractImage(const std::string& imagePath, const char* destinat
     for (std::uint64_t i = 0; names != nullptr && i < names->count; ++i) {
         if ((*names)[i] != nullptr && *(*names)[i] != 0) job.names.emplace_back((*names)[i]);
     }
-    if (names != nullptr && job.names.empty()) return kArchiveDone;
+    if (names != nullptr && job.names.empty()) return LArchiveResult::Done;
 
     // The tree of the listing serves when it was read from this image;
     // otherwise the image is read again, inside the task.
     std::unique_ptr<LUdfImageReader> fresh;
-    const int code = LRunProgressTask(owner, "Extracting", 0, [&](LWaitable& progress) {
+    const LTaskResult code = LRunProgressTask(owner, "Extracting", 0, [&](LWaitable& progress) {
         if (tree_ && treeImagePath_ == imagePath) {
             job.root = tree_->GetRootNode();
         } else {
             fresh = std::make_unique<LUdfImageReader>();
             if (!fresh->Open(imagePath.c_str())) {
                 job.errorText = fresh->ErrorText();
-                return kWorkerFailed;
+                return LTaskResult::Failed;
             }
             job.root = fresh->GetRootNode();
         }
         return names == nullptr ? ExtractAllImageItemsWorker(progress, job) : ExtractSelectedImageItemsWorker(progress, job);
     });
     if (!job.errorText.empty()) errorText.Set(std::string_view(job.errorText));
-    return LArchiveResultFromTaskCode(code);
+    return LArchiveResultFromTask(code);
 }
 
-int LISOArchive::ExtractFiles(const char* archivePath, const char* destinationFolder, const LStringList* names,
+LArchiveResult LISOArchive::ExtractFiles(const char* archivePath, const char* destinationFolder, const LStringList* names,
                               const LExtractOptions& options) {
-    if (names == nullptr) return kArchiveDone;
+    if (names == nullptr) return LArchiveResult::Done;
     return ExtractImage(archivePath != nullptr && *archivePath ? archivePath : path.c_str(), destinationFolder, names,
                         options);
 }
 
-int LISOArchive::ExtractAll(const char* archivePath, const char* destinationFolder, const LExtractOptions& options) {
+LArchiveResult LISOArchive::ExtractAll(const char* archivePath, const char* destinationFolder, const LExtractOptions& options) {
     return ExtractImage(archivePath != nullptr && *archivePath ? archivePath : path.c_str(), destinationFolder, nullptr,
                         options);
 }
@@ -147,7 +132,7 @@ int LISOArchive::OpenItem(LArchiveItem* item, void*) {
     names.Add(fullName.c_str());
     LExtractOptions options;
     options.overwriteMode = kExtractOverwriteAll;
-    if (ExtractFiles(path.c_str(), workingFolder.c_str(), &names, options) != kArchiveDone) return 1;
+    if (ExtractFiles(path.c_str(), workingFolder.c_str(), &names, options) != LArchiveResult::Done) return 1;
     // Looked at below the working folder only: a link on the way is never followed.
     LExtractDestination folder;
     struct stat info {};

@@ -8,7 +8,7 @@
 #include <unordered_set>
 
 #include "archive/LExtractOverwrite.h"
-#include "archive/zip/LArchiveNameHelpers.h"
+#include "archive/LArchiveNameHelpers.h"
 #include "formats/iso/LImageFile.h"
 #include "formats/iso/LImageNode.h"
 #include "foundation/files/LEntryName.h"
@@ -67,7 +67,7 @@ public:
     ImageExtraction(LWaitable& progress, LImageExtractJob& job)
         : progress_(progress), job_(job), question_(job.options.overwriteMode, LExtractOverwriteTexts(), job.owner) {}
 
-    int Run(bool everything) {
+    LTaskResult Run(bool everything) {
         progress_.SetStatusText(kExtractingStatus, 0);
         if (job_.root == nullptr) return Failed("The image's contents were not read.");
         if (const int error = image_.Open(job_.imagePath.c_str())) {
@@ -87,7 +87,7 @@ public:
                 CollectTree(node, list, taken);
             }
         }
-        if (list.empty()) return failed_ ? kWorkerFailed : kWorkerDone;
+        if (list.empty()) return failed_ ? LTaskResult::Failed : LTaskResult::Done;
 
         LCreateFolderRecursive(job_.destination.c_str());
         if (const int error = destination_.Open(job_.destination.c_str())) {
@@ -98,23 +98,23 @@ public:
         buffer_.resize(kChunk);
         std::size_t shown = 0;  // progress in thousandths
         for (std::size_t i = 0; i < list.size(); ++i) {
-            if (i % kCancelPollItems == 0 && progress_.IsSignalled()) return kWorkerCancelled;
+            if (i % kCancelPollItems == 0 && progress_.IsSignalled()) return LTaskResult::Cancelled;
             const Step step = ExtractNode(*list[i]);
-            if (step == Step::Cancel) return kWorkerCancelled;
-            if (step == Step::Stop) return kWorkerFailed;
+            if (step == Step::Cancel) return LTaskResult::Cancelled;
+            if (step == Step::Stop) return LTaskResult::Failed;
             const std::size_t done = (i + 1) * 1000 / list.size();
             if (done != shown) {
                 shown = done;
                 progress_.SetProgress(static_cast<double>(i + 1) / static_cast<double>(list.size()));
             }
         }
-        return failed_ ? kWorkerFailed : kWorkerDone;
+        return failed_ ? LTaskResult::Failed : LTaskResult::Done;
     }
 
 private:
-    int Failed(const char* text) {
+    LTaskResult Failed(const char* text) {
         Problem(text, true);
-        return kWorkerFailed;
+        return LTaskResult::Failed;
     }
 
     void Problem(const std::string& text, bool fails) {
@@ -247,18 +247,18 @@ private:
     bool failedItem_ = false;
 };
 
-int RunExtraction(LWaitable& progress, LImageExtractJob& job, bool everything) {
+LTaskResult RunExtraction(LWaitable& progress, LImageExtractJob& job, bool everything) {
     PreventSleepBegin(&job);
     ImageExtraction extraction(progress, job);
-    const int code = extraction.Run(everything);
+    const LTaskResult code = extraction.Run(everything);
     PreventSleepEnd();
     return code;
 }
 
 }  // namespace
 
-int ExtractAllImageItemsWorker(LWaitable& progress, LImageExtractJob& job) { return RunExtraction(progress, job, true); }
+LTaskResult ExtractAllImageItemsWorker(LWaitable& progress, LImageExtractJob& job) { return RunExtraction(progress, job, true); }
 
-int ExtractSelectedImageItemsWorker(LWaitable& progress, LImageExtractJob& job) {
+LTaskResult ExtractSelectedImageItemsWorker(LWaitable& progress, LImageExtractJob& job) {
     return RunExtraction(progress, job, false);
 }

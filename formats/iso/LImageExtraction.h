@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "archive/LArchiveBase.h"
+#include "foundation/interaction/LTaskResult.h"
 
 class LImageNode;
 class LWaitable;
@@ -39,9 +40,8 @@ struct LImageExtractJob {
     std::vector<std::string> problems;
 };
 
-// Every folder and file of the tree: kWorkerDone, kWorkerCancelled or
-// kWorkerFailed.
-int ExtractAllImageItemsWorker(LWaitable& progress, LImageExtractJob& job);
+// Every folder and file of the tree.
+LTaskResult ExtractAllImageItemsWorker(LWaitable& progress, LImageExtractJob& job);
 // The named items (folders with everything below them); a name the tree
 // does not hold is reported and fails the run.
-int ExtractSelectedImageItemsWorker(LWaitable& progress, LImageExtractJob& job);
+LTaskResult ExtractSelectedImageItemsWorker(LWaitable& progress, LImageExtractJob& job);

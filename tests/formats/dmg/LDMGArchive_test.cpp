@@ -15,6 +15,7 @@
 #include "tests/formats/dmg/UdifGenerator.h"
 #include "tests/formats/iso/ImageTestSupport.h"
 #include "tests/support/ProgressTaskRecorder.h"
+#include "tests/support/ResultPrinting.h"
 
 namespace tessary::test {
 namespace {
@@ -32,7 +33,7 @@ protected:
         folder_ = nullptr;
     }
 
-    static std::unique_ptr<LArchiveBase> Open(const std::string& path, int expected = kArchiveDone) {
+    static std::unique_ptr<LArchiveBase> Open(const std::string& path, LArchiveResult expected = LArchiveResult::Done) {
         std::unique_ptr<LArchiveBase> archive(CreateArchiveForExtension(".dmg", path.c_str()));
         EXPECT_TRUE(archive->ready) << archive->errorText.c_str();
         EXPECT_TRUE(archive->SetArchivePath(path.c_str()));
@@ -81,7 +82,7 @@ TEST_F(DmgArchive, ConvertsListsExtractsAndCleansUp) {
         EXPECT_EQ(ItemPaths(archive->items), SevenZipPaths(volume_));
 
         ScopedTempDir out;
-        ASSERT_EQ(archive->ExtractAll(Dmg().c_str(), out.path().c_str(), LExtractOptions{}), kArchiveDone)
+        ASSERT_EQ(archive->ExtractAll(Dmg().c_str(), out.path().c_str(), LExtractOptions{}), LArchiveResult::Done)
             << archive->errorText.c_str();
         EXPECT_EQ(Conversions(runs), 1u);  // the image converted for the listing serves
         RunOrFail({"7zz", "x", "-y", "-o" + out.path() + "/reference", volume_});
@@ -98,7 +99,7 @@ TEST_F(DmgArchive, ConvertsListsExtractsAndCleansUp) {
         LStringList names;
         names.Add("VOL/two-sectors.bin");
         ScopedTempDir again;
-        EXPECT_EQ(archive->ExtractFiles(Dmg().c_str(), again.path().c_str(), &names, LExtractOptions{}), kArchiveDone);
+        EXPECT_EQ(archive->ExtractFiles(Dmg().c_str(), again.path().c_str(), &names, LExtractOptions{}), LArchiveResult::Done);
         EXPECT_EQ(Conversions(runs), 2u);
         EXPECT_EQ(ReadFile(again / "VOL/two-sectors.bin"), Noise(4096, 7));
 
@@ -108,7 +109,7 @@ TEST_F(DmgArchive, ConvertsListsExtractsAndCleansUp) {
         ASSERT_TRUE(archive->MoveArchiveFile((moved / "Holiday.dmg").c_str(), (moved / "Trip.dmg").c_str(), true));
         ScopedTempDir third;
         EXPECT_EQ(archive->ExtractFiles((moved / "Trip.dmg").c_str(), third.path().c_str(), &names, LExtractOptions{}),
-                  kArchiveDone);
+                  LArchiveResult::Done);
         EXPECT_EQ(Conversions(runs), 3u);
         EXPECT_EQ(dmg->convertedImagePath, std::string(archive->workingFolder.c_str()) + "/Trip.img");
         image = dmg->convertedImagePath;
@@ -120,7 +121,7 @@ TEST_F(DmgArchive, BrokenImagesAndAMissingToolFailWithAText) {
     ScopedTempDir work;
     WriteFile(work / "noise.dmg", Noise(100000, 5));
     {
-        auto archive = Open(work / "noise.dmg", kArchiveFailed);
+        auto archive = Open(work / "noise.dmg", LArchiveResult::Failed);
         EXPECT_EQ(archive->items, nullptr);
         EXPECT_NE(std::string(archive->errorText.c_str()).find("ERROR: dmg image is corrupted"), std::string::npos)
             << archive->errorText.c_str();
@@ -129,7 +130,7 @@ TEST_F(DmgArchive, BrokenImagesAndAMissingToolFailWithAText) {
     {
         // A good container around something that is no volume.
         WriteFile(work / "empty.dmg", MakeUdif(std::string(64 * 1024, '\0')));
-        auto archive = Open(work / "empty.dmg", kArchiveFailed);
+        auto archive = Open(work / "empty.dmg", LArchiveResult::Failed);
         EXPECT_STREQ(archive->errorText.c_str(), "The file holds no ISO 9660, UDF or HFS+ volume.");
     }
     LSetComponentRootForTesting(work.path().c_str());

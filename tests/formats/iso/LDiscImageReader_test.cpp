@@ -18,6 +18,7 @@
 #include <string>
 
 #include "tests/formats/iso/ImageTestSupport.h"
+#include "tests/support/ResultPrinting.h"
 
 namespace tessary::test {
 namespace {
@@ -157,7 +158,7 @@ TEST_F(ToolImages, FilesInSeveralExtentsAndPast4GiB) {
         job.destination = dir / "out";
         job.names = {"DOCS/SEVERAL_.BIN"};
         LHeadlessProgress progress;
-        EXPECT_EQ(ExtractSelectedImageItemsWorker(progress, job), kWorkerDone) << job.errorText;
+        EXPECT_EQ(ExtractSelectedImageItemsWorker(progress, job), LTaskResult::Done) << job.errorText;
         EXPECT_EQ(ReadFile(dir / "out/DOCS/SEVERAL_.BIN"), expected);
     }
 }

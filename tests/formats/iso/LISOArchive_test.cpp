@@ -22,6 +22,7 @@
 #include "foundation/time/LDateTime.h"
 #include "tests/formats/iso/ImageTestSupport.h"
 #include "tests/support/ProgressTaskRecorder.h"
+#include "tests/support/ResultPrinting.h"
 #include "tests/support/ScriptedAnswerer.h"
 
 namespace tessary::test {
@@ -83,7 +84,7 @@ protected:
     }
 
     // The archive for the image as the factory makes it, its contents read.
-    static std::unique_ptr<LArchiveBase> Open(const std::string& image, int expected = kArchiveDone) {
+    static std::unique_ptr<LArchiveBase> Open(const std::string& image, LArchiveResult expected = LArchiveResult::Done) {
         std::unique_ptr<LArchiveBase> archive(CreateArchiveForExtension(".iso", image.c_str()));
         EXPECT_TRUE(archive->ready);
         EXPECT_TRUE(archive->SetArchivePath(image.c_str()));
@@ -109,7 +110,7 @@ TEST_F(IsoArchive, ListsAndExtractsWhatTheToolsDo) {
 
         ScopedTempDir out;
         const std::uint64_t sleepBefore = PreventSleepCount();
-        ASSERT_EQ(archive->ExtractAll(image.c_str(), out.path().c_str(), Mode(kExtractOverwriteAll)), kArchiveDone)
+        ASSERT_EQ(archive->ExtractAll(image.c_str(), out.path().c_str(), Mode(kExtractOverwriteAll)), LArchiveResult::Done)
             << archive->errorText.c_str();
         EXPECT_EQ(tasks.titles.back(), "Extracting");
         EXPECT_EQ(PreventSleepCount(), sleepBefore);
@@ -144,7 +145,7 @@ TEST_F(IsoArchive, ExtractsSelectedItemsWithWhatLiesBelowFolders) {
     names.Add(std::string(kDeepFolder).append("/deep.txt").c_str());
     ScopedTempDir out;
     ASSERT_EQ(archive->ExtractFiles(image.c_str(), out.path().c_str(), &names, Mode(kExtractOverwriteAll)),
-              kArchiveDone)
+              LArchiveResult::Done)
         << archive->errorText.c_str();
     std::set<std::string> expected{"docs/", "docs/Readme.txt", "docs/readme.txt", "docs/several-sectors.bin",
                                    "d1/", "d1/d2/", "d1/d2/d3/", "d1/d2/d3/d4/", "d1/d2/d3/d4/d5/",
@@ -158,7 +159,7 @@ TEST_F(IsoArchive, ExtractsSelectedItemsWithWhatLiesBelowFolders) {
     LStringList missing;
     missing.Add("no such file");
     EXPECT_EQ(archive->ExtractFiles(image.c_str(), out.path().c_str(), &missing, Mode(kExtractOverwriteAll)),
-              kArchiveFailed);
+              LArchiveResult::Failed);
     EXPECT_STREQ(archive->errorText.c_str(), "\"no such file\" was not found in the image.");
 }
 
@@ -169,14 +170,14 @@ TEST_F(IsoArchive, OverwriteModesAndTheQuestion) {
         const char* name;
         int mode;
         std::vector<int> answers;
-        int result;
+        LArchiveResult result;
         bool replaced;
     } cases[] = {
-        {"never", kExtractOverwriteNever, {}, kArchiveDone, false},
-        {"all", kExtractOverwriteAll, {}, kArchiveDone, true},
-        {"ask: overwrite", kExtractOverwriteAsk, {1}, kArchiveDone, true},
-        {"ask: skip", kExtractOverwriteAsk, {3}, kArchiveDone, false},
-        {"ask: cancel", kExtractOverwriteAsk, {2}, kArchiveCancelled, false},
+        {"never", kExtractOverwriteNever, {}, LArchiveResult::Done, false},
+        {"all", kExtractOverwriteAll, {}, LArchiveResult::Done, true},
+        {"ask: overwrite", kExtractOverwriteAsk, {1}, LArchiveResult::Done, true},
+        {"ask: skip", kExtractOverwriteAsk, {3}, LArchiveResult::Done, false},
+        {"ask: cancel", kExtractOverwriteAsk, {2}, LArchiveResult::Cancelled, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -190,7 +191,7 @@ TEST_F(IsoArchive, OverwriteModesAndTheQuestion) {
         EXPECT_EQ(archive->ExtractFiles(image.c_str(), out.path().c_str(), &names, Mode(c.mode)), c.result);
         EXPECT_TRUE(answerer.ScriptDone());
         EXPECT_EQ(ReadFile(out / "docs/readme.txt"), c.replaced ? "lower\n" : "the user's own\n");
-        EXPECT_EQ(FolderEntries(out / "docs").size(), c.result == kArchiveCancelled ? 2u : 3u);
+        EXPECT_EQ(FolderEntries(out / "docs").size(), c.result == LArchiveResult::Cancelled ? 2u : 3u);
         if (!c.answers.empty()) {
             EXPECT_EQ(answerer.boxes()[0].headline, "Overwrite File?");
             EXPECT_EQ(answerer.boxes()[0].buttons, (std::vector<std::string>{"Overwrite File", "Cancel", "Skip File"}));
@@ -209,7 +210,7 @@ TEST_F(IsoArchive, FilesThatCannotBeWrittenOrReadFailTheRunAndLoseNothing) {
     {
         ScopedTempDir out;
         WriteFile(out / "docs", "a file where the folder goes\n");
-        EXPECT_EQ(archive->ExtractAll(image.c_str(), out.path().c_str(), Mode(kExtractOverwriteAll)), kArchiveFailed);
+        EXPECT_EQ(archive->ExtractAll(image.c_str(), out.path().c_str(), Mode(kExtractOverwriteAll)), LArchiveResult::Failed);
         EXPECT_NE(std::string(archive->errorText.c_str()).find("docs"), std::string::npos) << archive->errorText.c_str();
         EXPECT_EQ(ReadFile(out / "docs"), "a file where the folder goes\n");
         EXPECT_EQ(ReadFile(out / "two-sectors.bin"), Noise(4096, 7));
@@ -225,7 +226,7 @@ TEST_F(IsoArchive, FilesThatCannotBeWrittenOrReadFailTheRunAndLoseNothing) {
         ScopedTempDir out;
         MakeFolders(out / "docs");
         WriteFile(out / "docs/several-sectors.bin", "kept\n");
-        EXPECT_EQ(archive->ExtractAll(image.c_str(), out.path().c_str(), Mode(kExtractOverwriteAll)), kArchiveFailed);
+        EXPECT_EQ(archive->ExtractAll(image.c_str(), out.path().c_str(), Mode(kExtractOverwriteAll)), LArchiveResult::Failed);
         EXPECT_EQ(ReadFile(out / "docs/several-sectors.bin"), "kept\n");
         EXPECT_NE(std::string(archive->errorText.c_str()).find("could not be read"), std::string::npos)
             << archive->errorText.c_str();
@@ -246,7 +247,7 @@ TEST_F(IsoArchive, CancelDuringALargeFileKeepsTheOldFile) {
     ProgressTaskRecorder tasks(progress);
     progress.CancelAfterPolls(3);  // before the file, then once after 16 MiB, then after 32 MiB
     EXPECT_EQ(archive->ExtractAll((work / "large.iso").c_str(), out.path().c_str(), Mode(kExtractOverwriteAll)),
-              kArchiveCancelled);
+              LArchiveResult::Cancelled);
     EXPECT_EQ(ReadFile(out / "large.bin"), "the old one\n");
     EXPECT_EQ(FolderEntries(out.path()), std::set<std::string>{"large.bin"});
 }
@@ -275,7 +276,7 @@ TEST_F(IsoArchive, HostileNamesStayInsideTheDestination) {
     ScriptedAnswerer answerer;
     answerer.AnswerBox(1);  // "Extract" for the suspicious name
     EXPECT_EQ(archive->ExtractAll((work / "hostile.iso").c_str(), destination.c_str(), Mode(kExtractOverwriteAll)),
-              kArchiveDone);
+              LArchiveResult::Done);
     EXPECT_TRUE(answerer.ScriptDone());
     ASSERT_EQ(answerer.boxes().size(), 1u);
     EXPECT_EQ(answerer.boxes()[0].headline, "Suspicious Path");
@@ -324,19 +325,19 @@ TEST_F(IsoArchive, PropertiesOpeningAndRefusals) {
 
     EXPECT_FALSE(archive->IsEditable());
     EXPECT_FALSE(archive->DeleteItems(nullptr, image.c_str(), const_cast<LArchiveItem*>(item)));
-    EXPECT_STREQ(archive->errorText.c_str(), "ISO and IMG images are read-only: their contents cannot be changed.");
+    EXPECT_STREQ(archive->errorText.c_str(), "ISO and IMG archives cannot be changed.");
     EXPECT_FALSE(archive->AddFile(nullptr, Source().c_str(), "", nullptr, 0));
 }
 
 TEST_F(IsoArchive, FilesThatAreNoImageFailWithTheReason) {
     ScopedTempDir work;
     WriteFile(work / "text.iso", std::string(100000, 'x'));
-    auto archive = Open(work / "text.iso", kArchiveFailed);
+    auto archive = Open(work / "text.iso", LArchiveResult::Failed);
     EXPECT_EQ(archive->items, nullptr);
     EXPECT_STREQ(archive->errorText.c_str(), "The file holds no ISO 9660, UDF or HFS+ volume.");
     ScopedTempDir out;
     EXPECT_EQ(archive->ExtractAll((work / "text.iso").c_str(), out.path().c_str(), Mode(kExtractOverwriteAll)),
-              kArchiveFailed);
+              LArchiveResult::Failed);
     EXPECT_TRUE(FolderEntries(out.path()).empty());
 }
 

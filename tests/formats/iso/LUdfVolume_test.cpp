@@ -10,6 +10,7 @@
 #include "formats/iso/LImageExtraction.h"
 #include "foundation/interaction/LHeadlessProgress.h"
 #include "tests/formats/iso/UdfGenerator.h"
+#include "tests/support/ResultPrinting.h"
 
 namespace tessary::test {
 namespace {
@@ -190,7 +191,7 @@ TEST(LUdfVolume, UnreadableAllocationsFailTheirFileOnly) {
     job.root = reader.GetRootNode();
     job.destination = dir / "out";
     LHeadlessProgress progress;
-    EXPECT_EQ(ExtractAllImageItemsWorker(progress, job), kWorkerFailed);
+    EXPECT_EQ(ExtractAllImageItemsWorker(progress, job), LTaskResult::Failed);
     EXPECT_EQ(job.problems, (std::vector<std::string>{"\"ext_ad.bin\" was not extracted: its data is described by "
                                                       "extended allocation descriptors, which this program does not "
                                                       "read."}));
