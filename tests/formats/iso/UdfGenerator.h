@@ -37,8 +37,8 @@ struct UdfEntrySpec {
 struct UdfImage {
     std::string bytes;
     std::uint64_t partitionStart = 0;          // byte position of logical block 0
-    std::vector<std::uint64_t> entryPositions;  // per spec entry: its file entry
-    std::vector<std::uint64_t> idPositions;     // per spec entry: its file identifier
+    std::vector<std::uint64_t> entryPositions;  // for each listed entry: its file entry
+    std::vector<std::uint64_t> idPositions;     // for each listed entry: its file identifier
     std::uint64_t rootEntry = 0;
     std::uint64_t fileSet = 0;
     std::uint64_t logicalVolume = 0;
@@ -115,7 +115,7 @@ inline UdfImage MakeUdfImage(const std::vector<UdfEntrySpec>& entries, const Udf
     std::vector<std::uint32_t> entryBlocks(entries.size());
     for (std::size_t i = 0; i < entries.size(); ++i) entryBlocks[i] = allocate(1);
 
-    // Writes a file entry with its data placed per the spec; answers where
+    // Writes a file entry with its data placed as the entry asks; answers where
     // the data went (byte position and length of each piece).
     auto writeEntry = [&](std::uint32_t block, const UdfEntrySpec& spec, const std::string& data, bool folder) {
         std::vector<std::pair<std::size_t, std::size_t>> pieces;
@@ -210,7 +210,7 @@ inline UdfImage MakeUdfImage(const std::vector<UdfEntrySpec>& entries, const Udf
         return data;
     };
     // A folder's identifiers are sealed in its data before the data is
-    // placed (in as many extents as its spec asks).
+    // placed (in as many extents as the folder entry asks).
     auto writeFolder = [&](int folder, std::uint32_t block, const UdfEntrySpec& spec) {
         std::vector<std::size_t> idOffsets;
         std::string data = folderData(folder, idOffsets);
