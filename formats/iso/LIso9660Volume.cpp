@@ -106,7 +106,7 @@ void AppendLinkComponents(SystemUse& use, const std::uint8_t* data, std::size_t 
         if (pos + 2 + size > length) break;
         const std::string_view content(reinterpret_cast<const char*>(data + pos + 2), size);
         if (flags & 0x08) {
-            use.linkTarget = "/";
+            use.linkTarget.assign(1, '/');
             use.linkNeedsSeparator = false;
         } else {
             if (use.linkNeedsSeparator && !use.linkComponentOpen) use.linkTarget += '/';

@@ -376,7 +376,7 @@ private:
             if (pos + 4 + length > data.size()) break;
             std::string part;
             if (type == 1 || type == 2) {
-                target = "/";
+                target.assign(1, '/');
             } else {
                 part = type == 3 ? ".." : type == 4 ? "." : DecodeName(data.data() + pos + 4, length);
                 if (!target.empty() && target.back() != '/') target += '/';
