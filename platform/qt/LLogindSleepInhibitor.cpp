@@ -15,6 +15,7 @@
 // Main-thread state; posted work and answers in flight keep it alive.
 struct LLogindSleepInhibitor::State {
     QDBusConnection bus{QString()};
+    bool systemBus = false;  // connects on first use: no D-Bus thread until needed
     bool ownConnection = false;
     QString connectionName;
     bool wanted = false;   // an inhibition is asked for
@@ -38,7 +39,12 @@ std::atomic<int> theConnectionCount{0};
 }  // namespace
 
 void LLogindSleepInhibitor::State::Ask(const std::shared_ptr<State>& self) {
-    if (!wanted || pending || fd >= 0 || !bus.isConnected()) return;
+    if (!wanted || pending || fd >= 0) return;
+    if (systemBus && !bus.isConnected()) {
+        bus = QDBusConnection::systemBus();
+        systemBus = false;
+    }
+    if (!bus.isConnected()) return;
     QDBusMessage call = QDBusMessage::createMethodCall("org.freedesktop.login1", "/org/freedesktop/login1",
                                                        "org.freedesktop.login1.Manager", "Inhibit");
     call << QStringLiteral("sleep:idle") << QStringLiteral("Tessary")
@@ -62,9 +68,7 @@ void LLogindSleepInhibitor::State::Answer(QDBusPendingCallWatcher* watcher) {
     if (!wanted) CloseDescriptor();  // released while the answer was on its way
 }
 
-LLogindSleepInhibitor::LLogindSleepInhibitor() : state_(std::make_shared<State>()) {
-    state_->bus = QDBusConnection::systemBus();
-}
+LLogindSleepInhibitor::LLogindSleepInhibitor() : state_(std::make_shared<State>()) { state_->systemBus = true; }
 
 LLogindSleepInhibitor::LLogindSleepInhibitor(const std::string& busAddress) : state_(std::make_shared<State>()) {
     if (busAddress.empty()) return;
@@ -100,6 +104,6 @@ void LLogindSleepInhibitor::Release() {
     });
 }
 
-bool LLogindSleepInhibitor::HasBus() const { return state_->bus.isConnected(); }
+bool LLogindSleepInhibitor::HasBus() const { return state_->systemBus || state_->bus.isConnected(); }
 
 bool LLogindSleepInhibitor::Holding() const { return state_->holding.load(); }

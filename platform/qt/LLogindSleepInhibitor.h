@@ -27,7 +27,8 @@ public:
     void Inhibit() override;
     void Release() override;
 
-    // Whether a bus is there to ask; whether an inhibition is held now.
+    // Whether there is a bus to ask (the system bus counts until a first
+    // request found it missing); whether an inhibition is held now.
     bool HasBus() const;
     bool Holding() const;
 

@@ -1,13 +1,33 @@
 #include "platform/qt/LQtMainQueue.h"
 
-#include <QCoreApplication>
-#include <QMetaObject>
-#include <QObject>
+#include <QSocketNotifier>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 #include <utility>
 
-LQtMainQueue::LQtMainQueue() : receiver_(std::make_unique<QObject>()) {}
+LQtMainQueue::LQtMainQueue() {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) == 0) {
+        wakeRead_ = ends[0];
+        wakeWrite_ = ends[1];
+        notifier_ = std::make_unique<QSocketNotifier>(wakeRead_, QSocketNotifier::Read);
+        QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { RunTasks(); });
+    }
+}
 
-LQtMainQueue::~LQtMainQueue() = default;
+LQtMainQueue::~LQtMainQueue() {
+    notifier_.reset();
+    if (wakeRead_ >= 0) ::close(wakeRead_);
+    if (wakeWrite_ >= 0) ::close(wakeWrite_);
+}
+
+void LQtMainQueue::Wake() {
+    const char byte = 1;
+    // A full pipe already holds a wake-up: nothing is lost.
+    while (::write(wakeWrite_, &byte, 1) < 0 && errno == EINTR) {
+    }
+}
 
 void LQtMainQueue::Post(std::function<void()> task) {
     if (!task) return;
@@ -15,7 +35,7 @@ void LQtMainQueue::Post(std::function<void()> task) {
         std::lock_guard<std::mutex> hold(mutex_);
         tasks_.push_back(std::move(task));
     }
-    QMetaObject::invokeMethod(receiver_.get(), [this] { RunOne(); }, Qt::QueuedConnection);
+    Wake();
 }
 
 void LQtMainQueue::PostAndWait(std::function<void()> task) {
@@ -37,13 +57,22 @@ void LQtMainQueue::PostAndWait(std::function<void()> task) {
     doneSignal.wait(hold, [&] { return done; });
 }
 
-void LQtMainQueue::RunOne() {
-    std::function<void()> task;
-    {
-        std::lock_guard<std::mutex> hold(mutex_);
-        if (tasks_.empty()) return;
-        task = std::move(tasks_.front());
-        tasks_.pop_front();
+void LQtMainQueue::RunTasks() {
+    char bytes[256];
+    while (::read(wakeRead_, bytes, sizeof bytes) > 0) {
     }
-    task();
+    for (;;) {
+        std::function<void()> task;
+        bool more = false;
+        {
+            std::lock_guard<std::mutex> hold(mutex_);
+            if (tasks_.empty()) return;
+            task = std::move(tasks_.front());
+            tasks_.pop_front();
+            more = !tasks_.empty();
+        }
+        // A task may run a nested event loop: it must see the others waiting.
+        if (more) Wake();
+        task();
+    }
 }

@@ -1,9 +1,12 @@
 #pragma once
-// The main queue over Qt's event loop. Tasks wait in a queue of our own
-// (guarded by a standard mutex, so thread checkers see the hand-over); each
-// post wakes the main thread's event loop once, and each wake runs the oldest
-// task, so tasks run in posting order even when one of them starts a nested
-// event loop (a modal run). Make it on the main thread, with a QApplication.
+// The main queue over Qt's event loop. Tasks wait in a queue of our own,
+// guarded by a standard mutex; a post wakes the main thread through a pipe
+// that a socket notifier of the event loop watches, so no Qt object is
+// touched off the main thread and thread checkers see every hand-over. The
+// main thread runs the tasks oldest first, one at a time, so they keep their
+// posting order even when one of them starts a nested event loop (a modal
+// run) that runs later ones meanwhile. Make it on the main thread, with a
+// QApplication.
 
 #include <condition_variable>
 #include <deque>
@@ -13,7 +16,7 @@
 
 #include "foundation/threads/LMainQueue.h"
 
-class QObject;
+class QSocketNotifier;
 
 class LQtMainQueue final : public LMainQueue {
 public:
@@ -26,9 +29,12 @@ public:
     void PostAndWait(std::function<void()> task) override;
 
 private:
-    void RunOne();
+    void Wake();
+    void RunTasks();
 
-    std::unique_ptr<QObject> receiver_;
+    int wakeRead_ = -1;
+    int wakeWrite_ = -1;
+    std::unique_ptr<QSocketNotifier> notifier_;
     std::mutex mutex_;
     std::deque<std::function<void()>> tasks_;
 };

@@ -13,7 +13,7 @@
 // Hooks for view classes: a paint-control host delivers commands posted to it
 // (DeliverOrphanCommand), a composite control lets the control search look
 // among its parts (HoldsNestedControls), a view with a key handler takes keys
-// (HandleKeyCode, HandleKeyDown), a tab page answers whether it is selected.
+// (HandleKeyCode, HandleKeyDown, HandleKeyUp), a tab page answers whether it is selected.
 
 #include <QKeyEvent>
 #include <QPointer>
@@ -61,6 +61,7 @@ public:
     // event; true when it took the key.
     virtual bool HandleKeyCode(std::uint64_t) { return false; }
     virtual bool HandleKeyDown(const QKeyEvent*) { return false; }
+    virtual bool HandleKeyUp(const QKeyEvent*) { return false; }
     // The view has the focus of a window that became or stopped being active.
     virtual void WindowActivationChanged(bool) {}
     // True for views that only hold others (a window's view): they take no

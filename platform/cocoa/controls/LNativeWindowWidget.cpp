@@ -1,5 +1,6 @@
 #include "platform/cocoa/controls/LNativeWindowWidget.h"
 
+#include <QKeyEvent>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include "platform/cocoa/controls/LMacWindowManager.h"
 #include "platform/cocoa/controls/LWindowFunctions.h"
 #include "platform/qt/LQtViews.h"
+#include "platform/qt/LViewTraits.h"
 
 LNativeWindowWidget* LQtWindow(LNativeWindow* window) { return reinterpret_cast<LNativeWindowWidget*>(window); }
 
@@ -110,6 +112,18 @@ std::vector<LNativeWindowWidget*> LNativeWindowWidget::ChildWindows() const {
         if (child) children.push_back(child);
     }
     return children;
+}
+
+void LNativeWindowWidget::keyPressEvent(QKeyEvent* event) {
+    LViewTraits* content = LViewTraits::Of(content_);
+    if (content && content->HandleKeyDown(event)) return;
+    QWidget::keyPressEvent(event);
+}
+
+void LNativeWindowWidget::keyReleaseEvent(QKeyEvent* event) {
+    LViewTraits* content = LViewTraits::Of(content_);
+    if (content && content->HandleKeyUp(event)) return;
+    QWidget::keyReleaseEvent(event);
 }
 
 void LNativeWindowWidget::SetFrameRect(const QRect& frame) {

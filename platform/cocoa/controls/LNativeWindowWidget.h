@@ -64,6 +64,11 @@ public:
     // The smallest content size the user may size the window to.
     void SetMinSize(const QSize& size);
 
+protected:
+    // Keys nobody in the window took go to the content view's key handler.
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+
 private:
     // A window that is not resizable keeps its size; the window's own calls
     // lift the limit while they set the size.

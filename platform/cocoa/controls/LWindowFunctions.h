@@ -66,6 +66,9 @@ void LWindowSetViewRect(LWindow* window, LNativeView* view, std::int32_t x, std:
 void LWindowSetMinSize(LWindow* window, std::int32_t width, std::int32_t height);
 void LWindowGetViewScreenPos(LWindow* window, LNativeView* view, std::int32_t* x, std::int32_t* y);
 void LWindowRectToScreen(LWindow* window, LNativeView* view, LPixelRect* rect);
+// The screen point (points, origin at the bottom left of the primary screen)
+// of a position in window pixels.
+void LWindowPixelToScreenPoint(LWindow* window, std::int32_t x, std::int32_t y, double* screenX, double* screenY);
 // The frame height less the content height in pixels; 0 without a window.
 std::int32_t LGetTitleBarHeight(LWindow* window);
 // The backing scale of the screen that shows the view's window (the primary

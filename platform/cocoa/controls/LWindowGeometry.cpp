@@ -230,6 +230,17 @@ void LWindowRectToScreen(LWindow* window, LNativeView*, LPixelRect* rect) {
     *rect = LScreenFrameToPixelRect(LScreens::Current(), ScreenIndexOf(content), frame);
 }
 
+void LWindowPixelToScreenPoint(LWindow* window, std::int32_t x, std::int32_t y, double* screenX, double* screenY) {
+    QWidget* content = LWindowWidget(window);
+    if (!content) return;
+    QWidget* origin = window->topLevel ? content->window() : content;
+    double scale = LViewGetBackingScale(window->view);
+    QPoint global = origin->mapToGlobal(QPoint(0, 0));
+    LScreenRect point = LScreens::FromTopLeft(global.x() + x / scale, global.y() + y / scale, 0, 0);
+    if (screenX) *screenX = point.x;
+    if (screenY) *screenY = point.y;
+}
+
 void LGetWorkAreaForView(LNativeView* view, LPixelRect* rect) {
     if (!rect) return;
     *rect = LPixelRect{};
