@@ -44,7 +44,7 @@ void LWindowRestorePlacement(LWindow* window, const char* section, std::int32_t 
     SettingsReadStringCurrentUser(section, "Maximized", "", maximized);
     bool zoom = maximized[0] ? maximized[0] != '0' : maximiseByDefault;
     if (zoom) {
-        if (LNativeWindowWidget* top = LTopLevelOf(window)) top->showMaximized();
+        if (LNativeWindowWidget* top = LTopLevelOf(window)) top->setWindowState(top->windowState() | Qt::WindowMaximized);
         return;
     }
     std::int32_t x = SettingsReadInt(section, "X", 200);

@@ -253,4 +253,16 @@ TEST_F(CommandDelivery, ParentCommandsGoToTheOwnerUntilItIsGone) {
     EXPECT_EQ(LWindowGetOwner(dialog), &owner);
     EXPECT_EQ(LWindowGetTopLevel(dialog), dialog);
     delete dialog;
+
+    // An owner deleted first leaves its dialog nothing to reach.
+    auto* first = new RecordingWindow;
+    CreateShown(*first);
+    RecordingWindow orphan;
+    CreateShown(orphan, 200, 100, first);
+    LWindowSetOwner(&orphan, first);
+    delete first;
+    EXPECT_EQ(LWindowGetOwner(&orphan), nullptr);
+    LWindowSendCommandToParent(&orphan, 79);
+    LWindowPostCommandToParent(&orphan, 80);
+    tessary::test::RunPendingEvents();
 }
