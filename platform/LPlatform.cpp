@@ -44,7 +44,7 @@ void LStartPlatform() {
     platform.releaseToken = LModalGate::Instance().AddReleaseListener([] {
         // Held work runs on the next pass, after the run has fully ended.
         LCommandQueue::Instance().Schedule();
-        LGetMainQueue().Post([] {
+        LPostToMainQueue([] {
             if (thePlatform) thePlatform->timers.ReleaseHeld();
         });
     });

@@ -7,4 +7,4 @@ cd "$(dirname "$0")/.."
 export CMAKE_CXX_COMPILER_LAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER:-ccache}
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESSARY_TSAN=ON >/dev/null
 cmake --build build/tsan --target platform_tests foundation_tests -j"${JOBS:-4}"
-ctest --test-dir build/tsan --output-on-failure -R 'QtMainQueue|LiveWindows|CommandDelivery|ManualMainQueue'
+ctest --test-dir build/tsan --output-on-failure -R 'MainQueue|LiveWindows|CommandDelivery'

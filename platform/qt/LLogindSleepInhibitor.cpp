@@ -79,7 +79,7 @@ LLogindSleepInhibitor::LLogindSleepInhibitor(const std::string& busAddress) : st
 
 LLogindSleepInhibitor::~LLogindSleepInhibitor() {
     std::shared_ptr<State> state = state_;
-    LGetMainQueue().Post([state] {
+    LPostToMainQueue([state] {
         state->wanted = false;
         state->CloseDescriptor();
         if (state->ownConnection && !state->pending) QDBusConnection::disconnectFromBus(state->connectionName);
@@ -90,7 +90,7 @@ LLogindSleepInhibitor::~LLogindSleepInhibitor() {
 // take effect in the order they were made.
 void LLogindSleepInhibitor::Inhibit() {
     std::shared_ptr<State> state = state_;
-    LGetMainQueue().Post([state] {
+    LPostToMainQueue([state] {
         state->wanted = true;
         state->Ask(state);
     });
@@ -98,7 +98,7 @@ void LLogindSleepInhibitor::Inhibit() {
 
 void LLogindSleepInhibitor::Release() {
     std::shared_ptr<State> state = state_;
-    LGetMainQueue().Post([state] {
+    LPostToMainQueue([state] {
         state->wanted = false;
         state->CloseDescriptor();
     });

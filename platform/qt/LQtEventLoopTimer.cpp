@@ -27,7 +27,7 @@ void OnMainThread(Call call) {
     if (LIsMainThread()) {
         call();
     } else {
-        LGetMainQueue().PostAndWait(call);
+        LPostToMainQueueAndWait(call);
     }
 }
 

@@ -29,32 +29,13 @@ void LQtMainQueue::Wake() {
     }
 }
 
-void LQtMainQueue::Post(std::function<void()> task) {
-    if (!task) return;
+void LQtMainQueue::Post(LMainQueueWork work) {
+    if (!work) return;
     {
         std::lock_guard<std::mutex> hold(mutex_);
-        tasks_.push_back(std::move(task));
+        tasks_.push_back(std::move(work));
     }
     Wake();
-}
-
-void LQtMainQueue::PostAndWait(std::function<void()> task) {
-    if (!task) return;
-    if (LIsMainThread()) {
-        task();
-        return;
-    }
-    std::mutex doneMutex;
-    std::condition_variable doneSignal;
-    bool done = false;
-    Post([&] {
-        task();
-        std::lock_guard<std::mutex> hold(doneMutex);
-        done = true;
-        doneSignal.notify_all();
-    });
-    std::unique_lock<std::mutex> hold(doneMutex);
-    doneSignal.wait(hold, [&] { return done; });
 }
 
 void LQtMainQueue::RunTasks() {
@@ -62,7 +43,7 @@ void LQtMainQueue::RunTasks() {
     while (::read(wakeRead_, bytes, sizeof bytes) > 0) {
     }
     for (;;) {
-        std::function<void()> task;
+        LMainQueueWork task;
         bool more = false;
         {
             std::lock_guard<std::mutex> hold(mutex_);

@@ -8,7 +8,6 @@
 // run) that runs later ones meanwhile. Make it on the main thread, with a
 // QApplication.
 
-#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -25,8 +24,7 @@ public:
     LQtMainQueue(const LQtMainQueue&) = delete;
     LQtMainQueue& operator=(const LQtMainQueue&) = delete;
 
-    void Post(std::function<void()> task) override;
-    void PostAndWait(std::function<void()> task) override;
+    void Post(LMainQueueWork work) override;
 
 private:
     void Wake();
@@ -36,5 +34,5 @@ private:
     int wakeWrite_ = -1;
     std::unique_ptr<QSocketNotifier> notifier_;
     std::mutex mutex_;
-    std::deque<std::function<void()>> tasks_;
+    std::deque<LMainQueueWork> tasks_;
 };

@@ -125,7 +125,7 @@ void LViewPostCommandToWindow(std::int32_t id, std::int32_t detail, LWindow* win
         // Off the main thread only the window's life record is touched; the
         // post is made on the main thread, in the order of this thread's posts.
         LWindowLifeRef life = window->Life();
-        LGetMainQueue().Post([life, id, detail] {
+        LPostToMainQueue([life, id, detail] {
             if (life->window) LViewPostCommandToWindow(id, detail, life->window);
         });
         return;
@@ -274,7 +274,7 @@ void LCommandQueue::Post(LCommandData record) {
 void LCommandQueue::Schedule() {
     if (scheduled_ || records_.empty()) return;
     scheduled_ = true;
-    LGetMainQueue().Post([this] { Pump(); });
+    LPostToMainQueue([this] { Pump(); });
 }
 
 void LCommandQueue::Pump() {

@@ -145,7 +145,7 @@ void LViewLoseEditControlFocus(QWidget* view) {
     if ((traits && traits->IsEditView()) || IsTextView(focus)) focus->clearFocus();
     window->setProperty(kResignDoneProperty, true);
     QPointer<QWidget> guard(window);
-    LGetMainQueue().Post([guard] {
+    LPostToMainQueue([guard] {
         if (guard) guard->setProperty(kResignDoneProperty, false);
     });
 }

@@ -66,9 +66,9 @@ public:
         if (wait && LIsMainThread()) {
             ProcessEvent(*data);
         } else if (wait) {
-            LGetMainQueue().PostAndWait([data] { ProcessEvent(*data); });
+            LPostToMainQueueAndWait([data] { ProcessEvent(*data); });
         } else {
-            LGetMainQueue().Post([data] { ProcessEvent(*data); });
+            LPostToMainQueue([data] { ProcessEvent(*data); });
         }
     }
 
@@ -183,9 +183,9 @@ void PostEventToWindow(LIOSEventHandlerRecord* record, std::uint32_t eventId, st
             }
         };
         if (wait) {
-            LGetMainQueue().PostAndWait(deliver);
+            LPostToMainQueueAndWait(deliver);
         } else {
-            LGetMainQueue().Post(deliver);
+            LPostToMainQueue(deliver);
         }
         return;
     }
@@ -242,7 +242,7 @@ bool LViewSendEvent(const LViewAnchorRef& anchor, std::uint32_t eventId, std::in
     // Off the main thread: only the anchor, the id and the data travel; the
     // main thread finds the window and its record, and the sender waits.
     bool answer = false;
-    LGetMainQueue().PostAndWait([&answer, anchor, eventId, data1, data2] {
+    LPostToMainQueueAndWait([&answer, anchor, eventId, data1, data2] {
         answer = SendEventOnMainThread(anchor->View(), eventId, data1, data2);
     });
     return answer;

@@ -192,7 +192,7 @@ void LMacWindowManager::ToggleFullScreen() {
     windowedFrame_ = window_->FrameRect();
     window_->showFullScreen();
     QPointer<LMacWindowManager> self(this);
-    LGetMainQueue().Post([self] {
+    LPostToMainQueue([self] {
         if (self) self->RelayoutControls();
     });
 }
@@ -206,7 +206,7 @@ QRect LMacWindowManager::WindowedFrame() const {
 // transition ends once the window has it (or after a bounded number of passes).
 void LMacWindowManager::AwaitWindowedFrame(int passesLeft) {
     QPointer<LMacWindowManager> self(this);
-    LGetMainQueue().Post([self, passesLeft] {
+    LPostToMainQueue([self, passesLeft] {
         if (!self || !self->window_) return;
         if (self->window_->FrameRect() != self->windowedFrame_ && passesLeft > 0) {
             self->AwaitWindowedFrame(passesLeft - 1);
@@ -224,7 +224,7 @@ void LMacWindowManager::DidExitFullScreen() {
     // a frame over a redraw; the others wait for a later exit.
     if (closeOnExit_) {
         closeOnExit_ = false;
-        LGetMainQueue().Post([self] {
+        LPostToMainQueue([self] {
             if (!self) return;
             if (self->kestWindow_ && self->kestWindow_->IsAlive()) {
                 self->kestWindow_->Close();
@@ -234,18 +234,18 @@ void LMacWindowManager::DidExitFullScreen() {
         });
     } else if (hideOnExit_) {
         hideOnExit_ = false;
-        LGetMainQueue().Post([self] {
+        LPostToMainQueue([self] {
             if (self && self->window_) self->window_->hide();
         });
     } else if (!frameAfterExit_.isEmpty()) {
         QRect frame = frameAfterExit_;
         frameAfterExit_ = QRect();
-        LGetMainQueue().Post([self, frame] {
+        LPostToMainQueue([self, frame] {
             if (self && self->window_) self->window_->SetFrameRect(frame);
         });
     } else if (redrawOnExit_) {
         redrawOnExit_ = false;
-        LGetMainQueue().Post([self] {
+        LPostToMainQueue([self] {
             if (self && self->window_ && LViewIsOnScreen(LNativeViewOf(self->window_->ContentView()))) self->Redraw();
         });
     }
