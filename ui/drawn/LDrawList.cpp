@@ -46,8 +46,12 @@ void LDrawList::PaintRows(LPaintContext& context, LDrawRect row) {
         const bool separator = item->text.IsEmpty();
         if (index == hotIndex && !separator) LDrawFillBox(context, hotColour, row);
         if (separator) {
+            // A flat line: drawn without antialiasing, so it keeps its grey.
+            const bool antialias = context.antialias;
+            context.SetAntialias(false);
             context.StrokeRect({row.left + sx, row.top + sy, row.right - sx, row.top + separatorHeight - sy},
                                LDrawAlpha(separatorColour), nullptr, 1.0f);
+            context.SetAntialias(antialias);
             row.top += separatorHeight;
         } else {
             LDrawText(context, item->text.c_str(), item->text.length, row, rowFormat, context.colors[0].rgb);

@@ -81,6 +81,8 @@ enum : std::uint32_t {
     kLDrawGetPreferredRect = 0x10000101, // 16-byte in/out
     kLDrawSetEnabled = 0x1A000405,
     kLDrawGetEnabled = 0x18000403,
+    kLDrawGetLongText = 0x24000401,      // LString out
+    kLDrawSetLongText = 0x26000401,      // the text edit: an LString; the text field: UTF-8
 };
 
 // Input events.

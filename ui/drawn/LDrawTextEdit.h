@@ -37,8 +37,6 @@ enum : std::uint32_t {
     kLDrawSetPlaceholder = 0x0A000404,
     kLDrawSetPageStep = 0x0E000A47,
     kLDrawGetTextExtent = 0x10000A46,  // 16 bytes out
-    kLDrawGetLongText = 0x24000401,    // LString out
-    kLDrawSetLongText = 0x26000401,    // LString in (the edit) or UTF-8 (the field)
 };
 
 inline constexpr std::int64_t kLDrawCaretBlinkMs = 530;
