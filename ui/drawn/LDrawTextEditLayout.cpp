@@ -299,6 +299,14 @@ void LDrawTextEdit::UpdateLayoutAfterEdit(TextLayout& layout, std::uint64_t chan
     float dy = 0;
     const std::size_t resynced =
         LayoutLines(layout.width, lines[from].start, lines[from].top, &lines, first + 1, resyncAt, delta, &fresh, &dy);
+    // The extent: lines keep their left margin and follow one another, so
+    // only the right edge needs care. It is found again over all lines only
+    // when a line that reached it was replaced by narrower ones.
+    const std::size_t replacedEnd = resynced == std::size_t(-1) ? lines.size() : resynced;
+    float replacedRight = -FLT_MAX, freshRight = -FLT_MAX;
+    for (std::size_t i = from; i < replacedEnd; ++i) replacedRight = std::max(replacedRight, lines[i].right);
+    for (const LTextLine& line : fresh) freshRight = std::max(freshRight, line.right);
+    const float oldRight = layout.extent.right;
     if (resynced == std::size_t(-1)) {
         lines.resize(from);
         for (LTextLine& line : fresh) lines.push_back(std::move(line));
@@ -308,7 +316,14 @@ void LDrawTextEdit::UpdateLayoutAfterEdit(TextLayout& layout, std::uint64_t chan
         lines.insert(lines.begin() + std::ptrdiff_t(from), std::make_move_iterator(fresh.begin()),
                      std::make_move_iterator(fresh.end()));
     }
-    ComputeExtent(layout);
+    if (replacedRight >= oldRight && freshRight < oldRight) {
+        ComputeExtent(layout);
+        return;
+    }
+    layout.extent.left = std::min(layout.extent.left, lines.front().left);
+    layout.extent.top = lines.front().top;
+    layout.extent.right = std::max(oldRight, freshRight);
+    layout.extent.bottom = lines.back().bottom;
 }
 
 void LDrawTextEdit::OnTextEdited(std::uint64_t start, std::uint64_t removed, std::uint64_t inserted) {
