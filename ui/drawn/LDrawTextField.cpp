@@ -338,6 +338,12 @@ int LDrawTextField::HandleMessage(LDrawMessage& message) {
         case kLDrawSetEnabled:
             if (!message.FlagParam()) Send(kLDrawFocusLost);
             return LDrawControl::HandleMessage(message);
+        case kLDrawSetFont: {
+            const int answer = LDrawControl::HandleMessage(message);
+            delete measurer_;
+            measurer_ = nullptr;
+            return answer;
+        }
         case kLDrawSetReadOnly:
             readOnly = message.FlagParam() ? 1 : 0;
             return kLDrawHandled;

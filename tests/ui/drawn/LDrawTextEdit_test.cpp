@@ -237,6 +237,30 @@ TEST(DrawTextEdit, AClickRightOfALineEndingInABreakLandsBeforeTheBreak) {
     EXPECT_FALSE(f.host.captured);
 }
 
+// Repaint requests of the caret and the selection are made in the edit's
+// content and must land where the edit is on the panel, scrolled or not.
+TEST(DrawTextEdit, RepaintRequestsLandWhereTheEditIs) {
+    EditFixture f("", Box(50, 40, 350, 140));
+    std::string text;
+    for (int i = 0; i < 40; ++i) text += "line " + std::to_string(i) + "\n";
+    f.SetText(text);
+    f.Focus();
+    f.edit->SetCaret(f.edit->text.length, false);
+    ASSERT_LT(f.edit->verticalOffset, 0);
+    f.host.invalidated.clear();
+    f.clock.Advance(530);  // the caret blinks off
+    ASSERT_FALSE(f.host.invalidated.empty());
+    const auto& r = f.host.invalidated.back();
+    const float caretOnPanelX = 50 + f.edit->caretRect.left + float(f.edit->horizontalOffset);
+    const float caretOnPanelY = 40 + f.edit->caretRect.top + float(f.edit->verticalOffset);
+    EXPECT_LE(r.x, caretOnPanelX);
+    EXPECT_GE(r.x + r.width, caretOnPanelX + 1);
+    EXPECT_LE(r.y, caretOnPanelY);
+    EXPECT_GE(r.y + r.height, caretOnPanelY + 1);
+    EXPECT_GE(r.y, 40);
+    EXPECT_LE(r.y + r.height, 140 + 2);
+}
+
 TEST(DrawTextEdit, AnEmptyTextHasACaretOfOneLineHeight) {
     EditFixture f;
     f.Focus();

@@ -117,6 +117,20 @@ TEST(DrawTextField, WordMovesStopAtSpaces) {
     EXPECT_FALSE(f.Key(LDrawKeyCode(0x7E)));  // Up is not the field's
 }
 
+TEST(DrawTextField, AClickPutsTheCaretAndGivesTheFocus) {
+    PanelFixture f;
+    LDrawTextField* field = f.panel->AddLineEdit(30, Box(10, 10, 300, 34));
+    field->Send(kLDrawSetText, Param("click here"));
+    f.Click(11, 20);
+    EXPECT_EQ(f.panel->focusHandle, field->handle);
+    EXPECT_EQ(field->caretIndex, 0u);
+    EXPECT_EQ(field->caretShown, 1);
+    EXPECT_EQ(f.host.cursors.back(), LDrawCursor::kIBeam);
+    f.Click(290, 20);
+    EXPECT_EQ(field->caretIndex, 10u);
+    EXPECT_TRUE(f.host.commands.empty());
+}
+
 TEST(DrawTextField, SettingTheSameTextAgainDoesNotRepaint) {
     FieldFixture f("same");
     f.host.invalidated.clear();
