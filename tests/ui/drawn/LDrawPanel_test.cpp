@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/graphics/PaintTestSupport.h"
 #include "tests/ui/drawn/DrawnTestSupport.h"
 #include "ui/drawn/LDrawButton.h"
 #include "ui/drawn/LDrawLabel.h"
 
 using tessary::test::Box;
+using tessary::test::Canvas;
 using tessary::test::PanelFixture;
 using tessary::test::Place;
 
@@ -118,6 +120,26 @@ TEST(DrawPanel, EventsArriveInChildCoordinates) {
     f.panel->OnHostLButtonDown(130, 60);
     EXPECT_EQ(child->lastX, 30);
     EXPECT_EQ(child->lastY, 10);
+}
+
+// The panel's rectangle places its control in the window; events and
+// painting stay in the control's own coordinates.
+TEST(DrawPanel, APanelPlacedInItsWindowWorksFromItsViewOrigin) {
+    Fixture f;
+    Place(f.panel, Box(200, 100, 600, 400));
+    EXPECT_EQ(f.host.placed.back().x, 200);
+    Recorder* child = f.Add(5, Box(10, 10, 50, 50));
+    f.panel->OnHostLButtonDown(20, 30);
+    EXPECT_EQ(child->lastX, 10);
+    EXPECT_EQ(child->lastY, 20);
+    LDrawButton* button = f.panel->AddButton(6, Box(0, 0, 100, 40));
+    f.host.invalidated.clear();
+    button->Invalidate();
+    ASSERT_EQ(f.host.invalidated.size(), 1u);
+    EXPECT_EQ(f.host.invalidated[0].x, 0);
+    Canvas canvas(400, 300);
+    f.panel->OnHostPaint(canvas.context);
+    EXPECT_EQ(canvas.At(0, 20), QColor(173, 173, 173));  // the button's border at the view's left edge
 }
 
 TEST(DrawPanel, MovingBetweenChildrenSendsLeaveThenEnterThenTheMove) {
