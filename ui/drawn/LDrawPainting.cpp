@@ -90,6 +90,10 @@ LDrawClip::~LDrawClip() {
     for (const OpenClip& clip : clips) {
         if (clip.context == &context_) ApplyClip(context_, MapRect(toUser, clip.baseRect), clip.outside);
     }
+    // Undoing the clips also undid later port settings; the context's own
+    // record of antialiasing and alpha holds.
+    context_.SetAntialias(context_.antialias);
+    context_.SetGlobalAlpha(context_.globalAlpha);
 }
 
 void LDrawFillRect(LPaintContext& context, const LRGBColor& colour, float x, float y, float width, float height,
