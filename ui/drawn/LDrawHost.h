@@ -11,9 +11,9 @@
 #include <cstdint>
 
 #include "foundation/text/LString.h"
+#include "ui/framework/LNativeTypes.h"
 
 class LWindow;
-struct LNativeView;
 
 enum class LDrawCursor {
     kArrow,

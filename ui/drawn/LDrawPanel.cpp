@@ -1,6 +1,5 @@
 #include "ui/drawn/LDrawPanel.h"
 
-#include "foundation/text/LFourCC.h"
 #include "ui/drawn/LDrawButton.h"
 #include "ui/drawn/LDrawHost.h"
 #include "ui/drawn/LDrawLabel.h"
@@ -10,6 +9,7 @@
 #include "ui/drawn/LDrawSeparator.h"
 #include "ui/drawn/LDrawTextEdit.h"
 #include "ui/drawn/LDrawTextField.h"
+#include "ui/framework/LWindow.h"
 
 LDrawPanel::LDrawPanel(LDrawHost* panelHost, std::int32_t id, LDrawRegistry* table)
     : LDrawContainer(LDrawRootContainer(), 0), host(panelHost), controlId(id) {
@@ -212,7 +212,7 @@ LDrawButton* LDrawPanel::AddButton(std::int32_t id, const LDrawRect& r) {
 }
 
 LDrawButton* LDrawPanel::AddDefaultButton(const char* caption) {
-    LDrawButton* button = AddButton(std::int32_t(LFourCC("ok  ")), LDrawRect{});
+    LDrawButton* button = AddButton(kLCommandOK, LDrawRect{});
     button->SetCaption(caption);
     button->SetAccentColours();
     return button;

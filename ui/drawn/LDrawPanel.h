@@ -92,8 +92,8 @@ public:
     LDrawTextEdit* AddTextEdit(std::int32_t id, const LDrawRect& r);
     LDrawSeparator* AddSeparator(std::int32_t id, const LDrawRect& r);
     LDrawButton* AddButton(std::int32_t id, const LDrawRect& r);
-    // A button with the command id 'ok  ', an empty rectangle and the accent
-    // colours.
+    // A button with the command id 'ok  ' (kLCommandOK), an empty rectangle
+    // and the accent colours.
     LDrawButton* AddDefaultButton(const char* caption);
 
     // Registers, appends and creates an element made with this panel as owner.
