@@ -96,7 +96,10 @@ int OpenParentBeneath(int root, const char* relative, bool create, int* parentFd
     const long slash = LastSlash(relative);
     const int folder = WalkFolders(root, relative, slash < 0 ? 0 : static_cast<std::size_t>(slash), create);
     if (folder < 0) return -folder;
-    leaf.Set(relative + slash + 1);
+    if (!leaf.Set(relative + slash + 1)) {
+        close(folder);
+        return ENAMETOOLONG;
+    }
     *parentFd = folder;
     return 0;
 }
@@ -145,6 +148,33 @@ int CopyIn(LExtractDestination& destination, int stagedFolder, const char* stage
     return error;
 }
 
+// Puts a new link in the folder under a temporary name (made by `make`,
+// which answers 0 or errno), then renames it to the leaf. A folder at the
+// leaf is never replaced.
+template <typename Make>
+int PlaceNewEntry(int parent, const char* leaf, bool replace, Make make) {
+    struct stat existing {};
+    if (fstatat(parent, leaf, &existing, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (S_ISDIR(existing.st_mode)) return EISDIR;
+        if (!replace) return EEXIST;
+    }
+    int error = EEXIST;
+    for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
+        const std::string temporary = LSiblingTemporaryName("x");
+        if ((error = make(temporary.c_str())) != 0) continue;
+        error = RenameInto(parent, temporary.c_str(), parent, leaf, replace);
+        if (error != 0) unlinkat(parent, temporary.c_str(), 0);
+        if (error == EEXIST) break;  // the entry's name is taken, not the temporary one
+    }
+    return error;
+}
+
+int PlaceSymbolicLink(int parent, const char* leaf, const char* target, bool replace) {
+    return PlaceNewEntry(parent, leaf, replace, [&](const char* temporary) {
+        return symlinkat(target, parent, temporary) == 0 ? 0 : errno;
+    });
+}
+
 // Recreates a staged symbolic link in place (another file system), then
 // deletes the staged one.
 int LinkIn(int stagedFolder, const char* stagedLeaf, int parent, const char* leaf, bool replace) {
@@ -152,17 +182,7 @@ int LinkIn(int stagedFolder, const char* stagedLeaf, int parent, const char* lea
     const ssize_t length = readlinkat(stagedFolder, stagedLeaf, target, sizeof target - 1);
     if (length < 0) return errno;
     target[length] = 0;
-    int error = EEXIST;
-    for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
-        const std::string temporary = LSiblingTemporaryName("x");
-        if (symlinkat(target, parent, temporary.c_str()) != 0) {
-            error = errno;
-            continue;
-        }
-        error = RenameInto(parent, temporary.c_str(), parent, leaf, replace);
-        if (error != 0) unlinkat(parent, temporary.c_str(), 0);
-        if (error == EEXIST) break;  // the entry's name is taken, not the temporary one
-    }
+    const int error = PlaceSymbolicLink(parent, leaf, target, replace);
     if (error == 0) unlinkat(stagedFolder, stagedLeaf, 0);
     return error;
 }
@@ -210,7 +230,7 @@ int LExtractDestination::ParentFolder(const char* relative, bool create, int* fo
         cachedFolder_.Set(std::string_view(relative, folderLength));
         *folderFd = folder;
     }
-    leaf.Set(relative + slash + 1);
+    if (!leaf.Set(relative + slash + 1)) return ENAMETOOLONG;
     return 0;
 }
 
@@ -275,6 +295,42 @@ int LExtractDestination::MoveIn(const char* stagingFolder, const char* stagedNam
         close(parent);
     }
     close(stagedParent);
+    return error;
+}
+
+int LExtractDestination::CreateSymbolicLink(const char* relative, const char* target, bool replace) {
+    if (target == nullptr || *target == 0) return EINVAL;
+    int parent = -1;
+    LShortString leaf;
+    const int error = OpenParent(relative, true, &parent, leaf);
+    if (error != 0) return error;
+    const int placed = PlaceSymbolicLink(parent, leaf.c_str(), target, replace);
+    close(parent);
+    return placed;
+}
+
+int LExtractDestination::CreateHardLink(const char* existingRelative, const char* relative, bool replace) {
+    int existingParent = -1;
+    LShortString existingLeaf;
+    int error = OpenParent(existingRelative, false, &existingParent, existingLeaf);
+    if (error != 0) return error;
+    struct stat existing {};
+    if (fstatat(existingParent, existingLeaf.c_str(), &existing, AT_SYMLINK_NOFOLLOW) != 0) {
+        error = errno;
+    } else if (!S_ISREG(existing.st_mode) && !S_ISLNK(existing.st_mode)) {
+        error = EPERM;
+    } else {
+        int parent = -1;
+        LShortString leaf;
+        if ((error = OpenParent(relative, true, &parent, leaf)) == 0) {
+            // linkat without AT_SYMLINK_FOLLOW names a link itself, never its target.
+            error = PlaceNewEntry(parent, leaf.c_str(), replace, [&](const char* temporary) {
+                return linkat(existingParent, existingLeaf.c_str(), parent, temporary, 0) == 0 ? 0 : errno;
+            });
+            close(parent);
+        }
+    }
+    close(existingParent);
     return error;
 }
 

@@ -14,6 +14,8 @@
 //                    LExtractedFile file; file.Begin(destination, name);
 //                    write to file.Descriptor(); file.Commit(time, replace) or file.Abort()
 //     tool output:   destination.MoveIn(stagingFolder, stagedName, name, replace)
+//     links:         destination.CreateSymbolicLink(name, target, replace),
+//                    destination.CreateHardLink(extractedName, name, replace)
 //
 // Paths are resolved below the destination's descriptor with openat2 and
 // RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS, or, where the kernel refuses openat2,
@@ -61,6 +63,15 @@ public:
     // folder. Other kinds of entries are refused (EPERM). Without replace an
     // existing entry stays and EEXIST is answered.
     int MoveIn(const char* stagingFolder, const char* stagedName, const char* relative, bool replace);
+    // Makes a symbolic link holding the target text as it is, at the entry's
+    // place (its folders made). The link is never followed by any operation
+    // of this class, wherever it points. Without replace an existing entry
+    // stays and EEXIST is answered; a folder there is never replaced (EISDIR).
+    int CreateSymbolicLink(const char* relative, const char* target, bool replace);
+    // Makes the entry a second name of an entry below the destination (a file
+    // or a link, itself never followed; a folder gives EPERM), both found
+    // under the rules above. Replace as for CreateSymbolicLink.
+    int CreateHardLink(const char* existingRelative, const char* relative, bool replace);
 
 private:
     // The folder that holds the entry, found (or made) below the destination:
