@@ -292,6 +292,7 @@ LTarReader::Step LTarReader::Next(LTarEntry& entry) {
         }
         if (blockKind == LTarBlockKind::Damaged) {
             if (!sawHeader_) {
+                notTar_ = true;
                 Fail("The file is not a tar archive.");
             } else {
                 Fail(Text("The archive is damaged: the header at byte %llu is not valid.",

@@ -67,10 +67,15 @@ public:
     bool SkipData();
 
     const std::string& ErrorText() const { return errorText_; }
-    // True after Next answered End, Entry at least once or after a header.
+    // True once a valid header was read.
     bool SawHeader() const { return sawHeader_; }
+    // The reading failed because the data (read whole and undamaged so far)
+    // does not start with a tar header: the file is something else.
+    bool FoundNoTar() const { return notTar_; }
     // How far the reading went through the file (0 to 1).
     double Fraction() const { return source_.Fraction(); }
+    // Bytes of tar data read so far.
+    std::uint64_t Position() const { return position_; }
 
 private:
     // Makes sure count bytes (at most the buffer's size) are buffered: false
@@ -97,6 +102,7 @@ private:
     bool failed_ = false;
     bool sawHeader_ = false;
     bool finished_ = false;
+    bool notTar_ = false;
     std::uint64_t position_ = 0;   // bytes of tar data consumed
     std::uint64_t dataLeft_ = 0;   // of the current entry
     std::uint64_t paddingLeft_ = 0;

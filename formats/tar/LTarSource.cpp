@@ -13,12 +13,12 @@
 #include <cstring>
 #include <vector>
 
-#include "archive/gzip/LZlibLibrary.h"
+#include "archive/gzip/LGZipStream.h"
 
 namespace {
 
 constexpr std::size_t kInputChunk = 256 * 1024;
-constexpr const char* kTruncatedText = "The compressed data ends before its end mark: the file is incomplete.";
+constexpr const char* kTruncatedText = kGZipTruncatedText;
 
 std::string WithReason(const char* text, const char* reason) {
     std::string joined = text;
@@ -99,56 +99,20 @@ protected:
     std::uint64_t size_;
 };
 
-class GzipSource final : public LTarSource, CompressedFile {
+class GzipSource final : public LTarSource {
 public:
-    GzipSource(int fd, std::uint64_t size, LZlibApi& api) : CompressedFile(fd, size), api_(api) {
-        file_ = api_.gzdopen(fd_, "rb");
-        if (file_ != nullptr) {
-            fd_ = -1;  // gzclose closes it
-            api_.gzbuffer(file_, kInputChunk);
-        }
-    }
-    ~GzipSource() override {
-        if (file_ != nullptr) api_.gzclose(file_);
-    }
-    bool Opened() const { return file_ != nullptr; }
+    bool Open(int fd, std::string& errorText) { return stream_.Open(fd, errorText); }
 
     long Read(void* buffer, std::size_t size) override {
-        const int got = api_.gzread(file_, buffer, static_cast<unsigned>(std::min<std::size_t>(size, INT_MAX)));
-        if (!checkedFormat_) {
-            checkedFormat_ = true;
-            // zlib passes a file that is not gzip through unchanged.
-            if (api_.gzdirect(file_)) {
-                errorText_ = "The file is not in the gzip format.";
-                return -1;
-            }
-        }
-        int code = Z_OK;
-        const char* message = api_.gzerror(file_, &code);
-        if (got < 0 || (code != Z_OK && code != Z_BUF_ERROR)) {
-            errorText_ = WithReason("The compressed data is damaged", message ? message : "");
-            return -1;
-        }
-        // gzread reports a cut stream only through gzerror, and still answers
-        // the bytes it had.
-        if (got == 0 && code == Z_BUF_ERROR) {
-            errorText_ = kTruncatedText;
-            return -1;
-        }
+        const long got = stream_.Read(buffer, size);
+        if (got < 0) errorText_ = stream_.ErrorText();
         return got;
     }
-
     bool Finish() override { return ReadToEnd(*this); }
-
-    double Fraction() const override {
-        const long consumed = api_.gzoffset(file_);
-        return FractionOf(consumed > 0 ? static_cast<std::uint64_t>(consumed) : 0);
-    }
+    double Fraction() const override { return stream_.Fraction(); }
 
 private:
-    LZlibApi& api_;
-    gzFile file_ = nullptr;
-    bool checkedFormat_ = false;
+    LGZipStream stream_;
 };
 
 class XzSource final : public LTarSource, CompressedFile {
@@ -343,15 +307,9 @@ std::unique_ptr<LTarSource> LOpenTarSource(const char* path, LTarCompression com
     switch (compression) {
         case LTarCompression::None: return std::make_unique<FileSource>(fd, size);
         case LTarCompression::Gzip: {
-            LShortString loadError;
-            if (!LEnsureZlibApi(&loadError)) {
-                close(fd);
-                errorText = loadError.c_str();
-                return nullptr;
-            }
-            auto source = std::make_unique<GzipSource>(fd, size, TheZlibApi());
-            if (source->Opened()) return source;
-            break;
+            auto source = std::make_unique<GzipSource>();
+            if (source->Open(fd, errorText)) return source;
+            return nullptr;
         }
         case LTarCompression::Xz: {
             auto source = std::make_unique<XzSource>(fd, size);

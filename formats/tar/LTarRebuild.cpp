@@ -1,0 +1,142 @@
+#include "formats/tar/LTarRebuild.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "archive/LArchiveBase.h"
+#include "formats/sevenzip/L7ZipCommandLine.h"
+#include "foundation/files/LFileBasics.h"
+#include "foundation/files/LFolders.h"
+#include "foundation/files/LPath.h"
+#include "foundation/files/LReplacementFile.h"
+#include "foundation/files/LSiblingFolder.h"
+#include "foundation/threads/LWaitable.h"
+
+namespace {
+
+// A private folder (0700) inside `parent`, removed with the object.
+class ScratchFolder {
+public:
+    ~ScratchFolder() {
+        if (!path.empty()) LDeleteFolderTreeForce(path.c_str());
+    }
+    bool Create(const std::string& parent) {
+        std::string pattern = parent + "/0XXXXXX";
+        if (mkdtemp(pattern.data()) == nullptr) return false;
+        path = pattern;
+        return true;
+    }
+    std::string path;
+};
+
+// The names at the top of the tree, one a line: the tool takes each with
+// everything below it.
+bool WriteListFile(const std::string& tree, const std::string& listFile) {
+    std::vector<std::string> names;
+    DIR* dir = opendir(tree.c_str());
+    if (dir == nullptr) return false;
+    while (dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+    }
+    closedir(dir);
+    std::sort(names.begin(), names.end());
+    std::string text;
+    for (const std::string& name : names) text += name + "\n";
+    const int fd = open(listFile.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    const bool written = LWriteAll(fd, text.data(), text.size());
+    return close(fd) == 0 && written;
+}
+
+LToolCommand ToolCommand(const std::vector<std::string>& argv, const std::string& folder) {
+    LToolCommand command(argv);
+    command.workingFolder = folder;
+    // One look at the time zone file instead of one per stored time.
+    if (std::getenv("TZ") == nullptr) command.environment.emplace_back("TZ", ":/etc/localtime");
+    return command;
+}
+
+// One run of the tool to its end: kWorkerDone when it reported success.
+int RunTool(LWaitable& progress, const LToolCommand& command, std::string& errorText) {
+    L7ZipCommandLine tool;
+    if (tool.Start(command)) tool.Wait(progress);
+    const L7ZipVerdict verdict = tool.Verdict(true);
+    if (verdict.outcome == L7ZipOutcome::Cancelled) return kWorkerCancelled;
+    if (verdict.outcome != L7ZipOutcome::Ok) {
+        errorText = "The archive could not be rebuilt: " + verdict.message;
+        return kWorkerFailed;
+    }
+    return kWorkerDone;
+}
+
+// The name of the tar inside a compressed archive ("x.tar" for x.tgz and x.tar.gz).
+std::string InnerTarName(const std::string& archivePath) {
+    LShortString fileName;
+    PathGetFileName(fileName, archivePath.c_str());
+    LShortString title;
+    PathGetFileNameNoExt(title, fileName.c_str());
+    std::string inner = title.IsEmpty() ? "archive" : title.c_str();
+    if (inner.size() < 4 || strcasecmp(inner.c_str() + inner.size() - 4, ".tar") != 0) inner += ".tar";
+    return inner;
+}
+
+}  // namespace
+
+int LTarRebuildArchive(LWaitable& progress, LTarRebuildJob& job) {
+    job.errorText.clear();
+    struct stat before {};
+    const bool existed = stat(job.archivePath.c_str(), &before) == 0;
+
+    ScratchFolder scratch;
+    LSiblingTemporaryFolder staging;
+    if (!scratch.Create(job.scratchFolder) || !staging.Create(job.archivePath.c_str())) {
+        job.errorText = "The archive could not be rebuilt: no private folder could be made.";
+        return kWorkerFailed;
+    }
+    const std::string listFile = scratch.path + "/list.txt";
+    if (!WriteListFile(job.tree, listFile)) {
+        job.errorText = "The archive could not be rebuilt: the list of its items could not be written.";
+        return kWorkerFailed;
+    }
+    LShortString fileName;
+    PathGetFileName(fileName, job.archivePath.c_str());
+    const std::string staged = std::string(staging.Path()) + "/" + fileName.c_str();
+    const std::string tar = job.gzip ? scratch.path + "/" + InnerTarName(job.archivePath) : staged;
+
+    int code = RunTool(progress,
+                       ToolCommand({job.toolPath, "a", "-ttar", "-snl", "-spd", "-y", "-scsUTF-8", tar, "@" + listFile},
+                                   job.tree),
+                       job.errorText);
+    if (code == kWorkerDone && job.gzip) {
+        code = RunTool(progress, ToolCommand({job.toolPath, "a", "-tgzip", "-y", "-spd", staged, "--", tar}, ""),
+                       job.errorText);
+    }
+    if (code != kWorkerDone) return code;
+
+    // The new archive takes the old one's place (and mode) in one rename,
+    // unless the old one changed while it was rebuilt.
+    struct stat now {};
+    if (existed && (stat(job.archivePath.c_str(), &now) != 0 || now.st_ino != before.st_ino ||
+                    now.st_size != before.st_size || now.st_mtim.tv_sec != before.st_mtim.tv_sec ||
+                    now.st_mtim.tv_nsec != before.st_mtim.tv_nsec)) {
+        job.errorText = "The archive could not be rebuilt: it was changed by another program meanwhile.";
+        return kWorkerFailed;
+    }
+    if (existed) chmod(staged.c_str(), before.st_mode & 07777);
+    if (rename(staged.c_str(), job.archivePath.c_str()) != 0) {
+        job.errorText = "The archive could not be rebuilt: ";
+        job.errorText += std::strerror(errno);
+        return kWorkerFailed;
+    }
+    return kWorkerDone;
+}
