@@ -25,6 +25,10 @@ constexpr const char* kWriteFailedText = "The disk is full or you do not have wr
 constexpr std::size_t kStatusWidth = 58;
 // A large entry polls cancel after this many bytes written.
 constexpr std::uint64_t kCancelPollBytes = 16u << 20;
+// Cancel is polled and the progress shown once per this many entries, and
+// for every entry of at least kLargeEntry bytes.
+constexpr std::uint64_t kReportInterval = 32;
+constexpr std::uint64_t kLargeEntry = 1u << 20;
 
 // Write failures that no later entry can escape.
 bool IsVolumeError(int error) { return error == ENOSPC || error == EDQUOT || error == EROFS || error == EIO; }
@@ -69,14 +73,22 @@ public:
         const std::uint64_t total = job_.everything ? job_.entryCount : wanted_.size();
         LTarEntry entry;
         LTarReader::Step step;
+        std::uint64_t entries = 0;
         while ((step = reader.Next(entry)) == LTarReader::Step::Entry) {
-            if (progress_.IsSignalled()) return kWorkerCancelled;
-            const Step done = Extract(entry);
+            // Cancel and the progress are looked at every few entries (and
+            // for every large one): an archive of small files holds them by
+            // the hundred thousand.
+            const bool report = entries++ % kReportInterval == 0 || entry.size >= kLargeEntry;
+            if (report && progress_.IsSignalled()) return kWorkerCancelled;
+            const Step done = Extract(entry, report);
             if (done == Step::Cancel) return kWorkerCancelled;
             if (done == Step::Fail) return kWorkerFailed;
-            progress_.SetProgress(total > 0 ? std::min(1.0, static_cast<double>(seen_) / static_cast<double>(total))
-                                            : reader.Fraction());
+            if (report) {
+                progress_.SetProgress(total > 0 ? std::min(1.0, static_cast<double>(seen_) / static_cast<double>(total))
+                                                : reader.Fraction());
+            }
         }
+        if (progress_.IsSignalled()) return kWorkerCancelled;
         if (step == LTarReader::Step::Failed) {
             job_.errorText = reader.ErrorText();
             progress_.ReportError(job_.errorText.c_str());
@@ -121,14 +133,15 @@ private:
         return Step::Next;
     }
 
-    Step Extract(const LTarEntry& entry) {
-        bool storedAsFolder = false;
-        const std::string listed = LTarListedName(entry.name, &storedAsFolder);
+    Step Extract(const LTarEntry& entry, bool report) {
+        const std::string listed = LTarListedName(entry.name);
         if (listed.empty() || !IsWanted(listed)) return Step::Next;
         ++seen_;
-        char status[kLShortStringSize];
-        LShortenWithEllipsis(status, sizeof status, listed.c_str(), kStatusWidth);
-        progress_.SetStatusText(status, 1);
+        if (report) {
+            char status[kLShortStringSize];
+            LShortenWithEllipsis(status, sizeof status, listed.c_str(), kStatusWidth);
+            progress_.SetStatusText(status, 1);
+        }
 
         std::string target = listed;
         if (!job_.everything && !base_.empty() && target.size() > base_.size() &&
@@ -168,6 +181,8 @@ private:
             case LTarEntryKind::HardLink: break;
         }
 
+        if (entry.kind == LTarEntryKind::File) return WriteFile(entry, listed, relative);
+
         std::string linkTarget;
         if (entry.kind == LTarEntryKind::HardLink) {
             // Only an entry this run put below the destination may get a second name.
@@ -179,42 +194,57 @@ private:
             }
         }
 
+        bool replace = false;
         struct stat existing {};
-        const int statError = destination_.StatEntry(relative.c_str(), &existing);
-        if (statError != 0 && statError != ENOENT) return Failure(listed, statError);
-        const bool exists = statError == 0;
-        if (exists && S_ISDIR(existing.st_mode)) return Failure(listed, EISDIR);
-        if (exists) {
-            switch (AskExtractOverwrite(question_, job_.owner, job_.destination.c_str(), relative.c_str(), &existing,
-                                        entry.modificationTime)) {
-                case LExtractAnswer::Cancel: return Step::Cancel;
-                case LExtractAnswer::Skip:
-                case LExtractAnswer::Refused: return Step::Next;
-                case LExtractAnswer::Extract: break;
-            }
+        if (destination_.StatEntry(relative.c_str(), &existing) != ENOENT) {
+            const Step decided = DecideAboutExisting(entry, listed, relative, replace);
+            if (!replace) return decided;
         }
-
-        int error = 0;
-        if (entry.kind == LTarEntryKind::SymbolicLink) {
-            error = destination_.CreateSymbolicLink(relative.c_str(), entry.linkName.c_str(), exists);
-        } else if (entry.kind == LTarEntryKind::HardLink) {
-            error = destination_.CreateHardLink(linkTarget.c_str(), relative.c_str(), exists);
-        } else {
-            bool written = false;
-            const Step step = WriteFile(entry, listed, relative, exists, written);
-            if (!written) return step;
-        }
+        const int error = entry.kind == LTarEntryKind::SymbolicLink
+                              ? destination_.CreateSymbolicLink(relative.c_str(), entry.linkName.c_str(), replace)
+                              : destination_.CreateHardLink(linkTarget.c_str(), relative.c_str(), replace);
         if (error != 0) return Failure(listed, error);
         extracted_.insert(relative);
         ++job_.written;
         return Step::Next;
     }
 
-    // Writes a file entry; written tells whether it took its place.
-    Step WriteFile(const LTarEntry& entry, const std::string& listed, const std::string& relative, bool exists,
-                   bool& written) {
+    // What the overwrite mode (or the user) says about an existing entry in
+    // the way of the entry: Next with replace set, or the step to take.
+    Step DecideAboutExisting(const LTarEntry& entry, const std::string& listed, const std::string& relative,
+                             bool& replace) {
+        replace = false;
+        struct stat existing {};
+        const int statError = destination_.StatEntry(relative.c_str(), &existing);
+        if (statError != 0) return Failure(listed, statError);
+        if (S_ISDIR(existing.st_mode)) return Failure(listed, EISDIR);
+        switch (AskExtractOverwrite(question_, job_.owner, job_.destination.c_str(), relative.c_str(), &existing,
+                                    entry.modificationTime)) {
+            case LExtractAnswer::Cancel: return Step::Cancel;
+            case LExtractAnswer::Skip:
+            case LExtractAnswer::Refused: return Step::Next;
+            case LExtractAnswer::Extract: break;
+        }
+        replace = true;
+        return Step::Next;
+    }
+
+    // Writes a file entry: in place when its name is free, else beside the
+    // existing file and over it at the end, when the overwrite mode lets it.
+    Step WriteFile(const LTarEntry& entry, const std::string& listed, const std::string& relative) {
+        // The stored permissions, without set-id and sticky bits, as the
+        // file-creation mask lets them (an archive that stores none gets the
+        // usual ones).
+        const mode_t mode = (entry.mode & 0777) != 0 ? static_cast<mode_t>(entry.mode & 0777) : 0666;
         LExtractedFile file;
-        if (const int error = file.Begin(destination_, relative.c_str())) return Failure(listed, error);
+        int error = file.BeginNew(destination_, relative.c_str(), mode);
+        bool replace = false;
+        if (error == EEXIST) {
+            const Step decided = DecideAboutExisting(entry, listed, relative, replace);
+            if (!replace) return decided;
+            error = file.Begin(destination_, relative.c_str(), mode);
+        }
+        if (error != 0) return Failure(listed, error);
         int writeError = 0;
         bool cancelled = false;
         std::uint64_t sincePoll = 0;
@@ -235,12 +265,9 @@ private:
             progress_.ReportError(job_.errorText.c_str());
             return Step::Fail;
         }
-        // The stored permissions, without set-id and sticky bits, as the
-        // file-creation mask lets them (an archive that stores none keeps the
-        // usual ones).
-        if ((entry.mode & 0777) != 0) fchmod(file.Descriptor(), static_cast<mode_t>(entry.mode & 0777) & ~LProcessUmask());
-        if (const int error = file.Commit(entry.modificationTime, exists)) return Failure(listed, error);
-        written = true;
+        if (const int committed = file.Commit(entry.modificationTime, replace)) return Failure(listed, committed);
+        extracted_.insert(relative);
+        ++job_.written;
         return Step::Next;
     }
 

@@ -8,6 +8,11 @@
 #include <lzma.h>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -255,6 +260,90 @@ private:
     bool ended_ = false;
 };
 
+// Decompresses on a thread of its own, a few chunks ahead of the reader, so
+// that decompressing and reading the headers (or writing the files) overlap.
+// Errors and the end of the data reach the reader in order, after the data
+// before them; the thread stops when the object goes away.
+class ReadAheadSource final : public LTarSource {
+public:
+    explicit ReadAheadSource(std::unique_ptr<LTarSource> inner)
+        : inner_(std::move(inner)), worker_([this] { Work(); }) {}
+    ~ReadAheadSource() override {
+        {
+            std::lock_guard<std::mutex> hold(mutex_);
+            stopping_ = true;
+        }
+        changed_.notify_all();
+        worker_.join();
+    }
+
+    long Read(void* buffer, std::size_t size) override {
+        std::unique_lock<std::mutex> hold(mutex_);
+        changed_.wait(hold, [&] { return !chunks_.empty() || finished_; });
+        if (chunks_.empty()) {
+            if (failed_) errorText_ = innerError_;
+            return failed_ ? -1 : 0;
+        }
+        std::vector<char>& chunk = chunks_.front();
+        const std::size_t piece = std::min(size, chunk.size() - offset_);
+        std::memcpy(buffer, chunk.data() + offset_, piece);
+        offset_ += piece;
+        if (offset_ == chunk.size()) {
+            chunks_.pop_front();
+            offset_ = 0;
+            changed_.notify_all();
+        }
+        return static_cast<long>(piece);
+    }
+
+    double Fraction() const override { return fraction_.load(); }
+    bool Finish() override { return ReadToEnd(*this); }
+
+private:
+    static constexpr std::size_t kChunk = 256 * 1024;
+    static constexpr std::size_t kChunksAhead = 8;
+
+    void Work() {
+        for (;;) {
+            {
+                std::unique_lock<std::mutex> hold(mutex_);
+                changed_.wait(hold, [&] { return stopping_ || chunks_.size() < kChunksAhead; });
+                if (stopping_) return;
+            }
+            std::vector<char> chunk(kChunk);
+            std::size_t filled = 0;
+            long got = 1;
+            while (filled < chunk.size() && (got = inner_->Read(chunk.data() + filled, chunk.size() - filled)) > 0) {
+                filled += static_cast<std::size_t>(got);
+            }
+            fraction_.store(inner_->Fraction());
+            chunk.resize(filled);
+            std::lock_guard<std::mutex> hold(mutex_);
+            if (!chunk.empty()) chunks_.push_back(std::move(chunk));
+            if (got <= 0) {
+                failed_ = got < 0;
+                if (failed_) innerError_ = inner_->ErrorText();
+                finished_ = true;
+                changed_.notify_all();
+                return;
+            }
+            changed_.notify_all();
+        }
+    }
+
+    std::unique_ptr<LTarSource> inner_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::vector<char>> chunks_;
+    std::size_t offset_ = 0;
+    bool stopping_ = false;
+    bool finished_ = false;
+    bool failed_ = false;
+    std::string innerError_;
+    std::atomic<double> fraction_{0.0};
+    std::thread worker_;  // last: it starts once everything above is made
+};
+
 LTarCompression DetectOpenFile(int fd) {
     unsigned char first[6] = {};
     const long got = ReadSome(fd, first, sizeof first);
@@ -308,17 +397,17 @@ std::unique_ptr<LTarSource> LOpenTarSource(const char* path, LTarCompression com
         case LTarCompression::None: return std::make_unique<FileSource>(fd, size);
         case LTarCompression::Gzip: {
             auto source = std::make_unique<GzipSource>();
-            if (source->Open(fd, errorText)) return source;
+            if (source->Open(fd, errorText)) return std::make_unique<ReadAheadSource>(std::move(source));
             return nullptr;
         }
         case LTarCompression::Xz: {
             auto source = std::make_unique<XzSource>(fd, size);
-            if (source->Opened()) return source;
+            if (source->Opened()) return std::make_unique<ReadAheadSource>(std::move(source));
             break;
         }
         case LTarCompression::Bzip2: {
             auto source = std::make_unique<Bzip2Source>(fd, size);
-            if (source->Opened()) return source;
+            if (source->Opened()) return std::make_unique<ReadAheadSource>(std::move(source));
             break;
         }
     }

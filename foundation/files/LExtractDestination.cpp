@@ -104,12 +104,12 @@ int OpenParentBeneath(int root, const char* relative, bool create, int* parentFd
     return 0;
 }
 
-int MakeTemporaryFile(int folder, LShortString& name) {
+int MakeTemporaryFile(int folder, LShortString& name, mode_t mode) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string candidate = LSiblingTemporaryName("x");
-        // Created with its final mode (0666 less the file-creation mask, which
-        // the kernel applies), so committing needs no change of mode.
-        const int fd = OpenBeneath(folder, candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+        // Created with its final mode (less the file-creation mask, which the
+        // kernel applies), so committing needs no change of mode.
+        const int fd = OpenBeneath(folder, candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL, mode);
         if (fd >= 0) {
             name.Set(candidate.c_str());
             return fd;
@@ -334,18 +334,34 @@ int LExtractDestination::CreateHardLink(const char* existingRelative, const char
     return error;
 }
 
-int LExtractedFile::Begin(LExtractDestination& destination, const char* relative) {
+int LExtractedFile::Begin(LExtractDestination& destination, const char* relative, mode_t mode) {
     Abort();
     int folder = -1;
     const int error = destination.OpenParent(relative, true, &folder, leaf_);
     if (error != 0) return error;
-    const int fd = MakeTemporaryFile(folder, temporaryName_);
+    const int fd = MakeTemporaryFile(folder, temporaryName_, mode & 07777);
     if (fd < 0) {
         close(folder);
         return -fd;
     }
     fd_ = fd;
     folderFd_ = folder;
+    return 0;
+}
+
+int LExtractedFile::BeginNew(LExtractDestination& destination, const char* relative, mode_t mode) {
+    Abort();
+    // The destination's kept descriptor of the folder serves: nothing of it
+    // is needed after this call but for Abort, which finds the folder anew.
+    int folder = -1;
+    LShortString leaf;
+    const int error = destination.ParentFolder(relative, true, &folder, leaf);
+    if (error != 0) return error;
+    const int fd = OpenBeneath(folder, leaf.c_str(), O_WRONLY | O_CREAT | O_EXCL, mode & 07777);
+    if (fd < 0) return -fd;
+    fd_ = fd;
+    inPlaceDestination_ = &destination;
+    inPlaceName_ = relative;
     return 0;
 }
 
@@ -360,6 +376,17 @@ int LExtractedFile::Commit(std::int64_t modificationTime, bool replace) {
     if (modificationTime != kLExtractKeepTime) {
         timespec times[2] = {{0, UTIME_NOW}, {static_cast<time_t>(modificationTime), 0}};
         if (futimens(fd_, times) != 0) error = errno;
+    }
+    if (inPlaceDestination_ != nullptr) {
+        // Written in place: it is the entry already.
+        if (close(fd_) != 0 && error == 0) error = errno;
+        fd_ = -1;
+        if (error == 0) {
+            inPlaceDestination_ = nullptr;
+            inPlaceName_.clear();
+        }
+        Abort();
+        return error;
     }
     // A file that replaces one already there is made durable first, so that a
     // crash cannot leave neither. Without replace nothing is replaced.
@@ -377,6 +404,16 @@ int LExtractedFile::Commit(std::int64_t modificationTime, bool replace) {
 void LExtractedFile::Abort() {
     if (fd_ >= 0) close(fd_);
     fd_ = -1;
+    if (inPlaceDestination_ != nullptr) {
+        int folder = -1;
+        LShortString leaf;
+        if (inPlaceDestination_->OpenParent(inPlaceName_.c_str(), false, &folder, leaf) == 0) {
+            unlinkat(folder, leaf.c_str(), 0);
+            close(folder);
+        }
+        inPlaceDestination_ = nullptr;
+        inPlaceName_.clear();
+    }
     if (folderFd_ >= 0) {
         if (!temporaryName_.IsEmpty()) unlinkat(folderFd_, temporaryName_.c_str(), 0);
         close(folderFd_);

@@ -314,16 +314,28 @@ TEST_F(TarArchive, OverwriteQuestionAndCancel) {
     std::set<std::string> kept = {ReadFile(out + "/tree/plain.txt"), ReadFile(out + "/tree/zero")};
     EXPECT_EQ(kept.count("mine") + kept.count("mine too"), 1u);
 
-    // A cancel during the extraction leaves no temporary file behind.
-    LHeadlessProgress cancelling;
-    cancelling.CancelAfterPolls(4);
-    ProgressTaskRecorder cancelRunner(cancelling);
-    const std::string second = temp / "second";
-    EXPECT_EQ(archive->ExtractAll(archive->path.c_str(), second.c_str(), Mode(kExtractOverwriteAll)),
-              kArchiveCancelled);
-    const std::set<std::string> partial = TreeOf(second);
-    EXPECT_LT(partial.size(), archive->entryCount);
-    for (const std::string& path : partial) EXPECT_EQ(path.find("/."), std::string::npos) << path;
+    // A cancel between entries keeps what was extracted; one inside a large
+    // entry's data leaves none of it. No temporary file is left either way.
+    const std::string source = temp / "src";
+    MakeFolders(source + "/small");
+    ASSERT_TRUE(WriteFile(source + "/big", std::string(40u << 20, 'b')));
+    for (int i = 0; i < 100; ++i) ASSERT_TRUE(WriteFile(source + "/small/" + std::to_string(i), "small"));
+    Tar({"czf", temp / "many.tgz", "small", "big"}, source);
+    auto many = Open(temp / "many.tgz");
+    for (int polls : {3, 6}) {
+        SCOPED_TRACE(polls);
+        LHeadlessProgress cancelling;
+        cancelling.CancelAfterPolls(polls);
+        ProgressTaskRecorder cancelRunner(cancelling);
+        const std::string second = temp / ("cancelled" + std::to_string(polls));
+        EXPECT_EQ(many->ExtractAll(many->path.c_str(), second.c_str(), Mode(kExtractOverwriteAll)), kArchiveCancelled);
+        const std::set<std::string> partial = TreeOf(second);
+        EXPECT_EQ(partial.count("small"), 1u);
+        EXPECT_EQ(partial.count("big"), 0u);
+        for (const std::string& path : partial) EXPECT_EQ(path.find("/."), std::string::npos) << path;
+        // Cut off after 64 entries, or inside the big file after every small one.
+        EXPECT_EQ(partial.size() < 101u, polls == 3);
+    }
 }
 
 TEST_F(TarArchive, PropertiesAndOpening) {

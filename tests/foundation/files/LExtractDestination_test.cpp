@@ -186,6 +186,34 @@ TEST_P(ExtractDestination, WriterKeepsTheOldFileUntilCommit) {
     EXPECT_EQ(Names(destinationPath), (std::set<std::string>{"doc.txt", "d"}));
 }
 
+// A file whose place is free is written in place: never over anything
+// (a link included), and gone again when not committed.
+TEST_P(ExtractDestination, NewFilesInPlace) {
+    ASSERT_TRUE(WriteFile(destinationPath + "/taken", "old"));
+    ASSERT_EQ(symlink(outsidePath.c_str(), (destinationPath + "/link").c_str()), 0);
+    for (const char* name : {"taken", "link"}) {
+        LExtractedFile file;
+        EXPECT_EQ(file.BeginNew(destination, name), EEXIST) << name;
+    }
+    EXPECT_EQ(ReadFile(destinationPath + "/taken"), "old");
+    {
+        LExtractedFile file;
+        ASSERT_EQ(file.BeginNew(destination, "sub/cancelled"), 0);
+        ASSERT_EQ(file.Write("partial", 7), 0);
+    }  // destroyed without Commit
+    EXPECT_EQ(Names(destinationPath + "/sub"), std::set<std::string>{});
+    LExtractedFile file;
+    ASSERT_EQ(file.BeginNew(destination, "sub/script", 0750), 0);
+    ASSERT_EQ(file.Write("#!/bin/sh\n", 10), 0);
+    ASSERT_EQ(file.Commit(1234567890), 0);
+    struct stat info {};
+    ASSERT_EQ(destination.StatEntry("sub/script", &info), 0);
+    EXPECT_EQ(info.st_mtime, 1234567890);
+    EXPECT_EQ(info.st_mode & 0777, 0750 & ~LProcessUmask());
+    EXPECT_EQ(ReadFile(destinationPath + "/sub/script"), "#!/bin/sh\n");
+    EXPECT_EQ(Names(destinationPath + "/sub"), std::set<std::string>{"script"});
+}
+
 TEST_P(ExtractDestination, MoveInFromStaging) {
     const std::string staging = root / "dest/.staging";
     ASSERT_EQ(mkdir(staging.c_str(), 0700), 0);
