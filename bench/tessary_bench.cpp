@@ -58,8 +58,8 @@ int List(const char* path, bool tarClass = false) {
     std::unique_ptr<LArchiveBase> archive =
         tarClass ? std::unique_ptr<LArchiveBase>(new LTarArchive()) : OpenArchive(path);
     if (!archive || !archive->SetArchivePath(path)) return 1;
-    int result = archive->ReadContents(path, nullptr);
-    if (result != kArchiveDone) {
+    LArchiveResult result = archive->ReadContents(path, nullptr);
+    if (result != LArchiveResult::Done) {
         std::fprintf(stderr, "tessary-bench: %s: %s\n", path, archive->errorText.c_str());
         return 1;
     }
@@ -76,7 +76,7 @@ int Extract(const char* path, const char* destination, const char* namesFile) {
     if (!archive) return 1;
     LExtractOptions options;
     options.overwriteMode = kExtractOverwriteAll;
-    int result = kArchiveFailed;
+    LArchiveResult result = LArchiveResult::Failed;
     if (namesFile == nullptr) {
         result = archive->ExtractAll(path, destination, options);
     } else {
@@ -90,7 +90,7 @@ int Extract(const char* path, const char* destination, const char* namesFile) {
             if (!line.empty()) names.Add(line.c_str());
         result = archive->ExtractFiles(path, destination, &names, options);
     }
-    if (result != kArchiveDone) {
+    if (result != LArchiveResult::Done) {
         std::fprintf(stderr, "tessary-bench: %s: %s\n", path, archive->errorText.c_str());
         return 1;
     }

@@ -4,26 +4,21 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "archive/LReadOnlyArchive.h"
 #include "archive/gzip/LGZipExtractor.h"
 #include "archive/gzip/LGZipStream.h"
 #include "foundation/files/LOpenURL.h"
 #include "foundation/files/LPath.h"
 #include "foundation/interaction/LProgressTask.h"
 
-namespace {
-
-constexpr const char* kReadOnlyText = "Gzip archives cannot be changed.";
-
-}  // namespace
-
 LGZipArchive::LGZipArchive() { editable = false; }
 
 bool LGZipArchive::Refuse() {
-    errorText = kReadOnlyText;
+    errorText.Set(LReadOnlyArchive::ReadOnlyRefusal("Gzip").c_str());
     return false;
 }
 
-int LGZipArchive::ReadContents(const char* archivePath, void*) {
+LArchiveResult LGZipArchive::ReadContents(const char* archivePath, void*) {
     LArchiveItemList::Clear(items);
     errorText = "";
     contentsRead = false;
@@ -38,7 +33,7 @@ int LGZipArchive::ReadContents(const char* archivePath, void*) {
     if (fd >= 0) close(fd);
     if (!gzip) {
         errorText = readable ? kGZipNotGzipText : "The archive cannot be opened.";
-        return kArchiveFailed;
+        return LArchiveResult::Failed;
     }
     auto* item = new LArchiveItem();
     item->name.Set(LGZipItemName(archivePath).c_str());
@@ -49,10 +44,10 @@ int LGZipArchive::ReadContents(const char* archivePath, void*) {
     contentsRead = true;
     isEmpty = false;
     RefreshModificationTime();
-    return kArchiveDone;
+    return LArchiveResult::Done;
 }
 
-int LGZipArchive::Extract(const char* archivePath, const char* destinationFolder, const LExtractOptions& options) {
+LArchiveResult LGZipArchive::Extract(const char* archivePath, const char* destinationFolder, const LExtractOptions& options) {
     errorText = "";
     LGZipExtractJob job;
     job.archivePath = archivePath ? archivePath : path.c_str();
@@ -60,19 +55,19 @@ int LGZipArchive::Extract(const char* archivePath, const char* destinationFolder
     job.itemName = LGZipItemName(job.archivePath.c_str());
     job.options = options;
     job.owner = owner;
-    const int code = LRunProgressTask(owner, "Extracting", 0, [&](LWaitable& progress) {
+    const LTaskResult code = LRunProgressTask(owner, "Extracting", 0, [&](LWaitable& progress) {
         return LGZipExtractWorker(progress, job);
     });
     errorText.Set(job.errorText.c_str());
-    return LArchiveResultFromTaskCode(code);
+    return LArchiveResultFromTask(code);
 }
 
-int LGZipArchive::ExtractFiles(const char* archivePath, const char* destinationFolder, const LStringList*,
+LArchiveResult LGZipArchive::ExtractFiles(const char* archivePath, const char* destinationFolder, const LStringList*,
                                const LExtractOptions& options) {
     return Extract(archivePath, destinationFolder, options);
 }
 
-int LGZipArchive::ExtractAll(const char* archivePath, const char* destinationFolder, const LExtractOptions& options) {
+LArchiveResult LGZipArchive::ExtractAll(const char* archivePath, const char* destinationFolder, const LExtractOptions& options) {
     return Extract(archivePath, destinationFolder, options);
 }
 
@@ -80,8 +75,8 @@ int LGZipArchive::OpenItem(LArchiveItem* item, void*) {
     if (item == nullptr || !PrepareWorkingFolder()) return 1;
     LExtractOptions options;
     options.overwriteMode = kExtractOverwriteAll;
-    const int result = Extract(path.c_str(), workingFolder.c_str(), options);
-    if (result != kArchiveDone) return result == kArchiveFailed ? 2 : 1;
+    const LArchiveResult result = Extract(path.c_str(), workingFolder.c_str(), options);
+    if (result != LArchiveResult::Done) return result == LArchiveResult::Failed ? 2 : 1;
     LShortString target;
     if (!PathJoin(target, workingFolder.c_str(), LGZipItemName(path.c_str()).c_str())) return 1;
     return OpenURL(target.c_str()) ? 0 : 1;

@@ -13,12 +13,12 @@ public:
     // Decompress the item into the destination in the "Extracting" progress
     // task (LGZipExtractWorker): 1 done, 2 failed (errorText says why), 3
     // cancelled. The selection does not matter: there is one item.
-    int ExtractFiles(const char* archivePath, const char* destinationFolder, const LStringList* names,
+    LArchiveResult ExtractFiles(const char* archivePath, const char* destinationFolder, const LStringList* names,
                      const LExtractOptions& options) override;
-    int ExtractAll(const char* archivePath, const char* destinationFolder, const LExtractOptions& options) override;
+    LArchiveResult ExtractAll(const char* archivePath, const char* destinationFolder, const LExtractOptions& options) override;
     // The one item: name, the archive file's size and time. A file that is
     // not gzip or cannot be read fails (2) with a text.
-    int ReadContents(const char* archivePath, void* ownerView) override;
+    LArchiveResult ReadContents(const char* archivePath, void* ownerView) override;
     // Decompresses the item into the working folder and opens it in its
     // default application: 0 opened, 2 the extraction failed, 1 otherwise.
     int OpenItem(LArchiveItem* item, void* owner) override;
@@ -50,6 +50,6 @@ public:
 
 private:
     // Extracts the item in the "Extracting" task: a result code.
-    int Extract(const char* archivePath, const char* destinationFolder, const LExtractOptions& options);
+    LArchiveResult Extract(const char* archivePath, const char* destinationFolder, const LExtractOptions& options);
     bool Refuse();
 };

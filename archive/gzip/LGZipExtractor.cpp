@@ -29,13 +29,13 @@ public:
     SleepPrevented& operator=(const SleepPrevented&) = delete;
 };
 
-int Fail(LWaitable& progress, LGZipExtractJob& job, const std::string& text) {
+LTaskResult Fail(LWaitable& progress, LGZipExtractJob& job, const std::string& text) {
     job.errorText = text;
     progress.ReportError(text.c_str());
-    return kWorkerFailed;
+    return LTaskResult::Failed;
 }
 
-int WriteFailure(LWaitable& progress, LGZipExtractJob& job, int error) {
+LTaskResult WriteFailure(LWaitable& progress, LGZipExtractJob& job, int error) {
     if (error == ENOSPC || error == EDQUOT || error == EROFS || error == EIO) {
         return Fail(progress, job, kWriteFailedText);
     }
@@ -58,7 +58,7 @@ std::string LGZipItemName(const char* archivePath) {
     return title.c_str();
 }
 
-int LGZipExtractWorker(LWaitable& progress, LGZipExtractJob& job) {
+LTaskResult LGZipExtractWorker(LWaitable& progress, LGZipExtractJob& job) {
     SleepPrevented sleep(&job);
     job.errorText.clear();
     char heading[kLShortStringSize];
@@ -92,9 +92,9 @@ int LGZipExtractWorker(LWaitable& progress, LGZipExtractJob& job) {
         LOverwriteQuestion question(job.options.overwriteMode, LExtractOverwriteTexts(), job.owner);
         switch (AskExtractOverwrite(question, job.owner, job.destination.c_str(), relative.c_str(), &existing,
                                     static_cast<std::time_t>(archive.st_mtime))) {
-            case LExtractAnswer::Cancel: return kWorkerCancelled;
+            case LExtractAnswer::Cancel: return LTaskResult::Cancelled;
             case LExtractAnswer::Skip:
-            case LExtractAnswer::Refused: return kWorkerDone;
+            case LExtractAnswer::Refused: return LTaskResult::Done;
             case LExtractAnswer::Extract: break;
         }
     }
@@ -106,7 +106,7 @@ int LGZipExtractWorker(LWaitable& progress, LGZipExtractJob& job) {
     if (const int error = file.Begin(destination, relative.c_str())) return WriteFailure(progress, job, error);
     std::vector<char> buffer(kChunk);
     for (;;) {
-        if (progress.IsSignalled()) return kWorkerCancelled;  // the file is removed with the object
+        if (progress.IsSignalled()) return LTaskResult::Cancelled;  // the file is removed with the object
         const long got = stream.Read(buffer.data(), buffer.size());
         if (got < 0) return Fail(progress, job, stream.ErrorText());
         if (got == 0) break;
@@ -117,5 +117,5 @@ int LGZipExtractWorker(LWaitable& progress, LGZipExtractJob& job) {
     }
     if (const int error = file.Commit(time, exists)) return WriteFailure(progress, job, error);
     progress.SetProgress(1.0);
-    return kWorkerDone;
+    return LTaskResult::Done;
 }

@@ -23,9 +23,9 @@ struct LGZipExtractJob {
     std::string errorText;    // why the run failed, or why the item was not written
 };
 
-// The worker: kWorkerDone (also when the user chose to keep an existing
-// file), kWorkerCancelled or kWorkerFailed.
-int LGZipExtractWorker(LWaitable& progress, LGZipExtractJob& job);
+// The worker: LTaskResult::Done (also when the user chose to keep an existing
+// file), LTaskResult::Cancelled or LTaskResult::Failed.
+LTaskResult LGZipExtractWorker(LWaitable& progress, LGZipExtractJob& job);
 
 // The item's name for an archive path: its file name without the last
 // extension ("a.b" for "/x/a.b.gz"); a file name without one to strip

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "archive/LArchiveItem.h"
+#include "foundation/interaction/LTaskResult.h"
 
 class LWaitable;
 
@@ -44,16 +45,16 @@ struct L7ZipListJob {
 
 // The task's worker: lists the archive (for a ".zip" also its technical
 // listing, for the encryption and zip flags) into *job.items. Answers
-// kWorkerDone, kWorkerCancelled (the tool was ended and reaped) or
-// kWorkerFailed (job.errorText says why). Sleep is prevented meanwhile.
-int L7ZipListContents(LWaitable& progress, L7ZipListJob& job);
+// Done, Cancelled (the tool was ended and reaped) or Failed (job.errorText
+// says why). Sleep is prevented meanwhile.
+LTaskResult L7ZipListContents(LWaitable& progress, L7ZipListJob& job);
 
 // The worker for a tar in a gzip, bzip2 or xz stream: our own tar reader
 // lists it in one pass, decompressing as it reads, with no file written and
 // no tool run. The items, flags and left-out names are those the tool's
-// listing of the unpacked tar gives. kWorkerFailed with notTar set when the
+// listing of the unpacked tar gives. Failed with notTar set when the
 // stream holds no tar archive (the caller then lists it as the stream it is).
-int L7ZipListCompressedTar(LWaitable& progress, L7ZipListJob& job);
+LTaskResult L7ZipListCompressedTar(LWaitable& progress, L7ZipListJob& job);
 
 // Reads the output of a plain listing into *job.items and the job's flags.
 // False when the output is no listing the program can read. A cancel reported

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <vector>
 
-#include "archive/zip/LArchiveNameHelpers.h"
-#include "archive/zip/LFolderUtilities.h"
+#include "archive/LArchiveNameHelpers.h"
+#include "archive/LFolderUtilities.h"
 #include "formats/sevenzip/L7ZipArchive.h"
 #include "formats/tar/LTarExtractor.h"
 #include "formats/tar/LTarListing.h"
@@ -103,19 +103,19 @@ bool LTarArchive::IsEditable() {
 
 // ---- Reading ----
 
-int LTarArchive::ReadContents(const char* archivePath, void* ownerView) {
+LArchiveResult LTarArchive::ReadContents(const char* archivePath, void* ownerView) {
     LArchiveItemList::Clear(items);
     errorText = "";
     entryCount = 0;
     if (archivePath == nullptr) archivePath = path.c_str();
     LTarListing listing;
-    const int code = LRunProgressTask(ownerView, "Reading Contents ...", 0,
+    const LTaskResult code = LRunProgressTask(ownerView, "Reading Contents ...", 0,
                                       [&](LWaitable& progress) { return LTarListContents(progress, archivePath, listing); });
-    if (code != kWorkerDone) {
+    if (code != LTaskResult::Done) {
         LArchiveItemList::Clear(listing.items);
-        if (code == kWorkerCancelled) return kArchiveCancelled;
+        if (code == LTaskResult::Cancelled) return LArchiveResult::Cancelled;
         errorText.Set(listing.errorText.c_str());
-        return kArchiveFailed;
+        return LArchiveResult::Failed;
     }
     items = listing.items;
     entryCount = listing.entryCount;
@@ -125,7 +125,7 @@ int LTarArchive::ReadContents(const char* archivePath, void* ownerView) {
     isTgz = strcasecmp(archiveExtension.c_str(), ".tgz") == 0;
     if (!listing.errorText.empty()) errorText.Set(listing.errorText.c_str());
     RefreshModificationTime();
-    return kArchiveDone;
+    return LArchiveResult::Done;
 }
 
 bool LTarArchive::GetItemPropertiesText(const char* itemPath, LString& text) {
@@ -134,7 +134,7 @@ bool LTarArchive::GetItemPropertiesText(const char* itemPath, LString& text) {
 
 // ---- Extracting ----
 
-int LTarArchive::RunExtraction(const char* archivePath, const char* destinationFolder, const LExtractOptions& options,
+LArchiveResult LTarArchive::RunExtraction(const char* archivePath, const char* destinationFolder, const LExtractOptions& options,
                                bool everything, const LStringList* names) {
     errorText = "";
     LTarExtractJob job;
@@ -147,17 +147,17 @@ int LTarArchive::RunExtraction(const char* archivePath, const char* destinationF
     job.options = options;
     job.owner = owner;
     job.entryCount = entryCount;
-    const int code = LRunProgressTask(owner, "Extracting", 0,
+    const LTaskResult code = LRunProgressTask(owner, "Extracting", 0,
                                       [&](LWaitable& progress) { return LTarExtractWorker(progress, job); });
     errorText.Set(job.errorText.c_str());
-    return LArchiveResultFromTaskCode(code);
+    return LArchiveResultFromTask(code);
 }
 
-int LTarArchive::ExtractAll(const char* archivePath, const char* destinationFolder, const LExtractOptions& options) {
+LArchiveResult LTarArchive::ExtractAll(const char* archivePath, const char* destinationFolder, const LExtractOptions& options) {
     return RunExtraction(archivePath, destinationFolder, options, true, nullptr);
 }
 
-int LTarArchive::ExtractFiles(const char* archivePath, const char* destinationFolder, const LStringList* names,
+LArchiveResult LTarArchive::ExtractFiles(const char* archivePath, const char* destinationFolder, const LStringList* names,
                               const LExtractOptions& options) {
     return RunExtraction(archivePath, destinationFolder, options, false, names);
 }
@@ -170,7 +170,7 @@ int LTarArchive::OpenItem(LArchiveItem* item, void*) {
     names.Add(entry.c_str());
     LExtractOptions options;
     options.overwriteMode = kExtractOverwriteAll;
-    if (ExtractFiles(path.c_str(), workingFolder.c_str(), &names, options) != kArchiveDone) return 1;
+    if (ExtractFiles(path.c_str(), workingFolder.c_str(), &names, options) != LArchiveResult::Done) return 1;
     struct stat info {};
     if (lstat(target.c_str(), &info) != 0) return 1;
     return OpenURL(target.c_str()) ? 0 : 1;
@@ -214,8 +214,8 @@ bool LTarArchive::Rebuild(LWaitable* progress,
     extraction.options.overwriteMode = kExtractOverwriteAll;
     extraction.askAboutSuspicious = false;
     extraction.entryCount = entryCount;
-    const int extracted = LTarExtractWorker(task, extraction);
-    if (extracted != kWorkerDone || !extraction.problems.empty()) {
+    const LTaskResult extracted = LTarExtractWorker(task, extraction);
+    if (extracted != LTaskResult::Done || !extraction.problems.empty()) {
         errorText.Format("The archive cannot be changed: %s",
                          extraction.errorText.empty() ? "it cannot be read." : extraction.errorText.c_str());
         return false;
@@ -230,7 +230,7 @@ bool LTarArchive::Rebuild(LWaitable* progress,
     rebuild.scratchFolder = temporaryFolder.c_str();
     rebuild.archivePath = path.c_str();
     rebuild.gzip = compression == LTarCompression::Gzip;
-    if (LTarRebuildArchive(task, rebuild) != kWorkerDone) {
+    if (LTarRebuildArchive(task, rebuild) != LTaskResult::Done) {
         errorText.Set(rebuild.errorText.c_str());
         return false;
     }
@@ -291,9 +291,9 @@ bool LTarArchive::AddFile(LWaitable* progress, const char* sourcePath, const cha
             return true;
         }
         if (LFolderExists(target.c_str())) LDeleteFolderTreeForce(target.c_str());
-        const int copied = LCopyFileWithProgress(&task, sourcePath, target.c_str());
-        if (copied == 2) errorText.Format("The file %s could not be copied.", sourcePath);
-        return copied == 0;
+        const LTaskResult copied = LCopyFileWithProgress(&task, sourcePath, target.c_str());
+        if (copied == LTaskResult::Failed) errorText.Format("The file %s could not be copied.", sourcePath);
+        return copied == LTaskResult::Done;
     });
     if (!done) return false;
     if (item != nullptr) {
@@ -371,9 +371,9 @@ bool LTarArchive::AddFiles(LWaitable* progress, const LStringList* sources, int,
             LShortString status;
             status.Format("%s... (%.2f MB)", shown, static_cast<double>(info.st_size) / 1048576.0);
             task.SetStatusText(status.c_str(), 1);
-            const int copied = LCopyFileWithProgress(&task, source.c_str(), target.c_str());
-            if (copied == 1) return false;
-            if (copied == 0 || skipAll) continue;
+            const LTaskResult copied = LCopyFileWithProgress(&task, source.c_str(), target.c_str());
+            if (copied == LTaskResult::Cancelled) return false;
+            if (copied == LTaskResult::Done || skipAll) continue;
             LString message;
             message.Format(kCopyFailedFormat, source.c_str());
             LMessageBoxParams params;

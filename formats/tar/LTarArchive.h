@@ -22,13 +22,13 @@ public:
 
     // Lists the archive in the "Reading Contents ..." task: 1 done, 2 failed
     // (errorText says why), 3 cancelled.
-    int ReadContents(const char* archivePath, void* ownerView) override;
+    LArchiveResult ReadContents(const char* archivePath, void* ownerView) override;
     // Extract every entry, or the named ones (names as listed; a folder takes
     // what is below it), in the "Extracting" task: 1 done (errorText names the
     // first entry that was refused, if any), 2 failed, 3 cancelled.
-    int ExtractFiles(const char* archivePath, const char* destinationFolder, const LStringList* names,
+    LArchiveResult ExtractFiles(const char* archivePath, const char* destinationFolder, const LStringList* names,
                      const LExtractOptions& options) override;
-    int ExtractAll(const char* archivePath, const char* destinationFolder, const LExtractOptions& options) override;
+    LArchiveResult ExtractAll(const char* archivePath, const char* destinationFolder, const LExtractOptions& options) override;
     // Rebuilds: false (errorText says why) when the archive is unchanged.
     bool AddFile(LWaitable* progress, const char* sourcePath, const char* targetFolder, LArchiveItem* item,
                  int flags) override;
@@ -70,7 +70,7 @@ public:
 
 private:
     // Runs the extraction job in the "Extracting" task: a result code.
-    int RunExtraction(const char* archivePath, const char* destinationFolder, const LExtractOptions& options,
+    LArchiveResult RunExtraction(const char* archivePath, const char* destinationFolder, const LExtractOptions& options,
                       bool everything, const LStringList* names);
     // Extracts every entry into a private folder, lets `change` work on that
     // tree (false: it failed and set errorText) and packs the tree into the

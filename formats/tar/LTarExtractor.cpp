@@ -51,22 +51,22 @@ public:
         base_ = LTarListedName(job.baseFolder);
     }
 
-    int Run() {
+    LTaskResult Run() {
         progress_.SetStatusText("Extracting Archive", 0);
         progress_.SetDeterminate();
-        if (!job_.everything && wanted_.empty()) return kWorkerDone;
+        if (!job_.everything && wanted_.empty()) return LTaskResult::Done;
         std::string openError;
         std::unique_ptr<LTarSource> source = LOpenTarSource(job_.archivePath.c_str(), openError);
         if (!source) {
             job_.errorText = openError;
-            return kWorkerFailed;
+            return LTaskResult::Failed;
         }
         LCreateFolderRecursive(job_.destination.c_str());
         if (const int error = destination_.Open(job_.destination.c_str())) {
             LString text;
             LDescribeExtractFailure(text, job_.destination.c_str(), error);
             job_.errorText = IsVolumeError(error) ? kWriteFailedText : text.c_str();
-            return kWorkerFailed;
+            return LTaskResult::Failed;
         }
         LTarReader reader(*source);
         reader_ = &reader;
@@ -79,23 +79,23 @@ public:
             // for every large one): an archive of small files holds them by
             // the hundred thousand.
             const bool report = entries++ % kReportInterval == 0 || entry.size >= kLargeEntry;
-            if (report && progress_.IsSignalled()) return kWorkerCancelled;
+            if (report && progress_.IsSignalled()) return LTaskResult::Cancelled;
             const Step done = Extract(entry, report);
-            if (done == Step::Cancel) return kWorkerCancelled;
-            if (done == Step::Fail) return kWorkerFailed;
+            if (done == Step::Cancel) return LTaskResult::Cancelled;
+            if (done == Step::Fail) return LTaskResult::Failed;
             if (report) {
                 progress_.SetProgress(total > 0 ? std::min(1.0, static_cast<double>(seen_) / static_cast<double>(total))
                                                 : reader.Fraction());
             }
         }
-        if (progress_.IsSignalled()) return kWorkerCancelled;
+        if (progress_.IsSignalled()) return LTaskResult::Cancelled;
         if (step == LTarReader::Step::Failed) {
             job_.errorText = reader.ErrorText();
             progress_.ReportError(job_.errorText.c_str());
-            return kWorkerFailed;
+            return LTaskResult::Failed;
         }
         progress_.SetProgress(1.0);
-        return kWorkerDone;
+        return LTaskResult::Done;
     }
 
 private:
@@ -284,13 +284,13 @@ private:
 
 }  // namespace
 
-int LTarExtractWorker(LWaitable& progress, LTarExtractJob& job) {
+LTaskResult LTarExtractWorker(LWaitable& progress, LTarExtractJob& job) {
     PreventSleepBegin(&job);
     job.errorText.clear();
     job.problems.clear();
     job.written = 0;
     TarExtraction extraction(progress, job);
-    const int code = extraction.Run();
+    const LTaskResult code = extraction.Run();
     PreventSleepEnd();
     return code;
 }

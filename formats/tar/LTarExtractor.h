@@ -50,5 +50,5 @@ struct LTarExtractJob {
     std::uint64_t written = 0;  // entries extracted
 };
 
-// The worker: kWorkerDone, kWorkerCancelled or kWorkerFailed.
-int LTarExtractWorker(LWaitable& progress, LTarExtractJob& job);
+// The worker: LTaskResult::Done, LTaskResult::Cancelled or LTaskResult::Failed.
+LTaskResult LTarExtractWorker(LWaitable& progress, LTarExtractJob& job);

@@ -61,7 +61,7 @@ std::string LTarListedName(const std::string& stored, bool* isFolder) {
     return name;
 }
 
-int LTarListContents(LWaitable& progress, const char* archivePath, LTarListing& listing) {
+LTaskResult LTarListContents(LWaitable& progress, const char* archivePath, LTarListing& listing) {
     SleepPrevented sleep(&listing);
     char status[kLShortStringSize];
     LShortenWithEllipsis(status, sizeof status, archivePath, 50);
@@ -69,14 +69,14 @@ int LTarListContents(LWaitable& progress, const char* archivePath, LTarListing& 
     progress.SetIndeterminate();
 
     std::unique_ptr<LTarSource> source = LOpenTarSource(archivePath, listing.errorText);
-    if (!source) return kWorkerFailed;
+    if (!source) return LTaskResult::Failed;
     LTarReader reader(*source);
     const bool hideHidden = LListingHidesHiddenFiles();
     LArchiveItemCollector collector;
     LTarEntry entry;
     LTarReader::Step step;
     while ((step = reader.Next(entry)) == LTarReader::Step::Entry) {
-        if (listing.entryCount++ % kCancelPollInterval == 0 && progress.IsSignalled()) return kWorkerCancelled;
+        if (listing.entryCount++ % kCancelPollInterval == 0 && progress.IsSignalled()) return LTaskResult::Cancelled;
         bool isFolder = false;
         const std::string name = LTarListedName(entry.name, &isFolder);
         if (name.empty()) continue;
@@ -98,19 +98,19 @@ int LTarListContents(LWaitable& progress, const char* archivePath, LTarListing& 
     if (step == LTarReader::Step::Failed) {
         listing.notTar = reader.FoundNoTar();
         listing.errorText = reader.ErrorText();
-        return kWorkerFailed;
+        return LTaskResult::Failed;
     }
     if (reader.Position() == 0) {
         // Not a byte of tar data: no archive at all (zero blocks alone are
         // an empty archive).
         listing.errorText = kEmptyFileText;
         listing.notTar = true;
-        return kWorkerFailed;
+        return LTaskResult::Failed;
     }
-    if (progress.IsSignalled()) return kWorkerCancelled;
+    if (progress.IsSignalled()) return LTaskResult::Cancelled;
     if (listing.longNames) listing.errorText = kLongNamesText;
     collector.Finish(listing.items);
-    return kWorkerDone;
+    return LTaskResult::Done;
 }
 
 bool LTarFormatItemProperties(const char* archivePath, const char* itemPath, LString& text) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "archive/LArchiveItem.h"
+#include "foundation/interaction/LTaskResult.h"
 #include "foundation/text/LString.h"
 
 class LWaitable;
@@ -31,7 +32,7 @@ struct LTarListing {
 // entry is an item named by LTarListedName, with time, size and packed size
 // from its header; a folder is one by its type or a trailing '/'. Entries in
 // hidden folders are left out when the user hides hidden files.
-int LTarListContents(LWaitable& progress, const char* archivePath, LTarListing& listing);
+LTaskResult LTarListContents(LWaitable& progress, const char* archivePath, LTarListing& listing);
 
 // The properties text of the item (its full name; a folder's ends in '/'),
 // read from the archive again; false when the archive cannot be read.

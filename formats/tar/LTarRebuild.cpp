@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -66,17 +65,17 @@ LToolCommand ToolCommand(const std::vector<std::string>& argv, const std::string
     return command;
 }
 
-// One run of the tool to its end: kWorkerDone when it reported success.
-int RunTool(LWaitable& progress, const LToolCommand& command, std::string& errorText) {
+// One run of the tool to its end: LTaskResult::Done when it reported success.
+LTaskResult RunTool(LWaitable& progress, const LToolCommand& command, std::string& errorText) {
     L7ZipCommandLine tool;
     if (tool.Start(command)) tool.Wait(progress);
     const L7ZipVerdict verdict = tool.Verdict(true);
-    if (verdict.outcome == L7ZipOutcome::Cancelled) return kWorkerCancelled;
+    if (verdict.outcome == L7ZipOutcome::Cancelled) return LTaskResult::Cancelled;
     if (verdict.outcome != L7ZipOutcome::Ok) {
         errorText = "The archive could not be rebuilt: " + verdict.message;
-        return kWorkerFailed;
+        return LTaskResult::Failed;
     }
-    return kWorkerDone;
+    return LTaskResult::Done;
 }
 
 // The name of the tar inside a compressed archive ("x.tar" for x.tgz and x.tar.gz).
@@ -92,7 +91,7 @@ std::string InnerTarName(const std::string& archivePath) {
 
 }  // namespace
 
-int LTarRebuildArchive(LWaitable& progress, LTarRebuildJob& job) {
+LTaskResult LTarRebuildArchive(LWaitable& progress, LTarRebuildJob& job) {
     job.errorText.clear();
     struct stat before {};
     const bool existed = stat(job.archivePath.c_str(), &before) == 0;
@@ -101,42 +100,38 @@ int LTarRebuildArchive(LWaitable& progress, LTarRebuildJob& job) {
     LSiblingTemporaryFolder staging;
     if (!scratch.Create(job.scratchFolder) || !staging.Create(job.archivePath.c_str())) {
         job.errorText = "The archive could not be rebuilt: no private folder could be made.";
-        return kWorkerFailed;
+        return LTaskResult::Failed;
     }
     const std::string listFile = scratch.path + "/list.txt";
     if (!WriteListFile(job.tree, listFile)) {
         job.errorText = "The archive could not be rebuilt: the list of its items could not be written.";
-        return kWorkerFailed;
+        return LTaskResult::Failed;
     }
     LShortString fileName;
     PathGetFileName(fileName, job.archivePath.c_str());
     const std::string staged = std::string(staging.Path()) + "/" + fileName.c_str();
     const std::string tar = job.gzip ? scratch.path + "/" + InnerTarName(job.archivePath) : staged;
 
-    int code = RunTool(progress,
+    LTaskResult code = RunTool(progress,
                        ToolCommand({job.toolPath, "a", "-ttar", "-snl", "-spd", "-y", "-scsUTF-8", tar, "@" + listFile},
                                    job.tree),
                        job.errorText);
-    if (code == kWorkerDone && job.gzip) {
+    if (code == LTaskResult::Done && job.gzip) {
         code = RunTool(progress, ToolCommand({job.toolPath, "a", "-tgzip", "-y", "-spd", staged, "--", tar}, ""),
                        job.errorText);
     }
-    if (code != kWorkerDone) return code;
+    if (code != LTaskResult::Done) return code;
 
-    // The new archive takes the old one's place (and mode) in one rename,
+    // The new archive takes the old one's place (and mode) in one step,
     // unless the old one changed while it was rebuilt.
-    struct stat now {};
-    if (existed && (stat(job.archivePath.c_str(), &now) != 0 || now.st_ino != before.st_ino ||
-                    now.st_size != before.st_size || now.st_mtim.tv_sec != before.st_mtim.tv_sec ||
-                    now.st_mtim.tv_nsec != before.st_mtim.tv_nsec)) {
-        job.errorText = "The archive could not be rebuilt: it was changed by another program meanwhile.";
-        return kWorkerFailed;
+    switch (LCommitStagedFile(staged.c_str(), job.archivePath.c_str(), existed ? &before : nullptr)) {
+        case LStagedCommit::Done: break;
+        case LStagedCommit::TargetChanged:
+            job.errorText = "The archive could not be rebuilt: it was changed by another program meanwhile.";
+            return LTaskResult::Failed;
+        case LStagedCommit::Failed:
+            job.errorText = "The archive could not be rebuilt: the new archive could not take its place.";
+            return LTaskResult::Failed;
     }
-    if (existed) chmod(staged.c_str(), before.st_mode & 07777);
-    if (rename(staged.c_str(), job.archivePath.c_str()) != 0) {
-        job.errorText = "The archive could not be rebuilt: ";
-        job.errorText += std::strerror(errno);
-        return kWorkerFailed;
-    }
-    return kWorkerDone;
+    return LTaskResult::Done;
 }

@@ -13,6 +13,8 @@
 
 #include <string>
 
+#include "foundation/interaction/LTaskResult.h"
+
 class LWaitable;
 
 struct LTarRebuildJob {
@@ -24,5 +26,5 @@ struct LTarRebuildJob {
     std::string errorText;      // why the rebuild failed
 };
 
-// The worker: kWorkerDone, kWorkerCancelled or kWorkerFailed.
-int LTarRebuildArchive(LWaitable& progress, LTarRebuildJob& job);
+// The worker: LTaskResult::Done, LTaskResult::Cancelled or LTaskResult::Failed.
+LTaskResult LTarRebuildArchive(LWaitable& progress, LTarRebuildJob& job);

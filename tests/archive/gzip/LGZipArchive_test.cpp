@@ -14,6 +14,7 @@
 #include "foundation/files/LOpenURL.h"
 #include "foundation/interaction/LHeadlessProgress.h"
 #include "tests/support/ProgressTaskRecorder.h"
+#include "tests/support/ResultPrinting.h"
 #include "tests/support/ScriptedAnswerer.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/ToolRunner.h"
@@ -59,7 +60,7 @@ protected:
 
 TEST_F(GZipArchive, ListsOneItemNamedAfterTheArchive) {
     auto archive = Open(temp / "a.b.gz");
-    ASSERT_EQ(archive->ReadContents(archive->path.c_str(), nullptr), kArchiveDone);
+    ASSERT_EQ(archive->ReadContents(archive->path.c_str(), nullptr), LArchiveResult::Done);
     ASSERT_NE(archive->items, nullptr);
     EXPECT_EQ(archive->items->next, nullptr);
     EXPECT_STREQ(archive->items->name, "a.b");
@@ -76,7 +77,7 @@ TEST_F(GZipArchive, ListsOneItemNamedAfterTheArchive) {
     // A file that is not gzip is refused, not listed as its own bytes.
     ASSERT_TRUE(WriteFile(temp / "plain.gz", "just text"));
     auto plain = Open(temp / "plain.gz");
-    EXPECT_EQ(plain->ReadContents(plain->path.c_str(), nullptr), kArchiveFailed);
+    EXPECT_EQ(plain->ReadContents(plain->path.c_str(), nullptr), LArchiveResult::Failed);
     EXPECT_STREQ(plain->errorText, "The file is not in the gzip format.");
     EXPECT_EQ(plain->items, nullptr);
 }
@@ -98,7 +99,7 @@ TEST_F(GZipArchive, ExtractsWholeStreams) {
         SCOPED_TRACE(c.archive);
         auto archive = Open(temp / c.archive);
         ASSERT_EQ(archive->ExtractAll(archive->path.c_str(), (temp / "out").c_str(), Mode(kExtractOverwriteAll)),
-                  kArchiveDone)
+                  LArchiveResult::Done)
             << archive->errorText.c_str();
         EXPECT_EQ(ReadFile(temp / ("out/" + std::string(c.item))), c.contents);
         struct stat archiveInfo {}, extracted {};
@@ -141,7 +142,7 @@ TEST_F(GZipArchive, FailuresLeaveNothingBehind) {
         ASSERT_TRUE(WriteFile(temp / ("out/" + item), "kept"));
         auto archive = Open(temp / c.archive);
         EXPECT_EQ(archive->ExtractAll(archive->path.c_str(), (temp / c.destination).c_str(), Mode(kExtractOverwriteAll)),
-                  kArchiveFailed);
+                  LArchiveResult::Failed);
         EXPECT_NE(std::string(archive->errorText.c_str()).find(c.text), std::string::npos) << archive->errorText.c_str();
         EXPECT_EQ(ReadFile(temp / ("out/" + item)), "kept");
     }
@@ -154,13 +155,13 @@ TEST_F(GZipArchive, OverwriteModesAndCancel) {
         std::int32_t mode;
         int answer;  // the button of the overwrite question (0: not asked)
         std::string kept;
-        int result;
+        LArchiveResult result;
     } cases[] = {
-        {kExtractOverwriteNever, 0, "old", kArchiveDone},
-        {kExtractOverwriteAll, 0, Text(300000), kArchiveDone},
-        {kExtractOverwriteAsk, 1, Text(300000), kArchiveDone},  // "Overwrite File"
-        {kExtractOverwriteAsk, 3, "old", kArchiveDone},         // "Skip File"
-        {kExtractOverwriteAsk, 2, "old", kArchiveCancelled},    // "Cancel"
+        {kExtractOverwriteNever, 0, "old", LArchiveResult::Done},
+        {kExtractOverwriteAll, 0, Text(300000), LArchiveResult::Done},
+        {kExtractOverwriteAsk, 1, Text(300000), LArchiveResult::Done},  // "Overwrite File"
+        {kExtractOverwriteAsk, 3, "old", LArchiveResult::Done},         // "Skip File"
+        {kExtractOverwriteAsk, 2, "old", LArchiveResult::Cancelled},    // "Cancel"
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.answer);
@@ -184,7 +185,7 @@ TEST_F(GZipArchive, OverwriteModesAndCancel) {
     unlink((temp / "out/a.b").c_str());
     auto archive = Open(temp / "a.b.gz");
     EXPECT_EQ(archive->ExtractAll(archive->path.c_str(), (temp / "out").c_str(), Mode(kExtractOverwriteAll)),
-              kArchiveCancelled);
+              LArchiveResult::Cancelled);
     EXPECT_EQ(FolderEntries(temp / "out"), std::set<std::string>{});
 }
 
@@ -195,7 +196,7 @@ TEST_F(GZipArchive, OpensItsItem) {
         return true;
     });
     auto archive = Open(temp / "a.b.gz");
-    ASSERT_EQ(archive->ReadContents(archive->path.c_str(), nullptr), kArchiveDone);
+    ASSERT_EQ(archive->ReadContents(archive->path.c_str(), nullptr), LArchiveResult::Done);
     EXPECT_EQ(archive->OpenItem(archive->items, nullptr), 0);
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0], std::string(archive->workingFolder.c_str()) + "/a.b");

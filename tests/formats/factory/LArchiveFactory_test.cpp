@@ -9,6 +9,7 @@
 #include "archive/LArchiveBase.h"
 #include "formats/tar/LTarArchive.h"
 #include "foundation/files/LPath.h"
+#include "tests/support/ResultPrinting.h"
 #include "tests/support/TestEnvironment.h"
 
 using tessary::test::ScopedTempDir;
@@ -90,7 +91,7 @@ TEST(ArchiveFactory, UnavailableBackEndsSayWhy) {
     std::unique_ptr<LArchiveBase> archive(CreateArchiveForExtension(".rar", "/d/a.rar"));
     EXPECT_FALSE(archive->ready);
     EXPECT_STREQ(archive->errorText, "RAR archives are not supported yet.");
-    EXPECT_EQ(archive->ReadContents("/d/a.rar", nullptr), kArchiveFailed);
+    EXPECT_EQ(archive->ReadContents("/d/a.rar", nullptr), LArchiveResult::Failed);
 }
 
 TEST(ArchiveFactory, NumberedPartPath) {

@@ -21,6 +21,7 @@
 #include "foundation/process/LToolCommand.h"
 #include "tests/formats/tar/TarTestSupport.h"
 #include "tests/support/ProgressTaskRecorder.h"
+#include "tests/support/ResultPrinting.h"
 #include "tests/support/ScriptedAnswerer.h"
 
 using namespace tessary::test;
@@ -122,7 +123,7 @@ protected:
         if (!archive) return archive;
         EXPECT_TRUE(archive->ready) << archive->errorText.c_str();
         EXPECT_TRUE(archive->SetArchivePath(path.c_str()));
-        EXPECT_EQ(archive->ReadContents(path.c_str(), nullptr), kArchiveDone) << archive->errorText.c_str();
+        EXPECT_EQ(archive->ReadContents(path.c_str(), nullptr), LArchiveResult::Done) << archive->errorText.c_str();
         return archive;
     }
 
@@ -158,7 +159,7 @@ TEST_F(TarArchive, ExtractAllGivesWhatTarGives) {
         const std::string theirs = temp / (std::string(name) + ".tar-x");
         MakeFolders(theirs);
         Tar({"xf", At(name)}, theirs);
-        ASSERT_EQ(archive->ExtractAll(archive->path.c_str(), ours.c_str(), Mode(kExtractOverwriteAll)), kArchiveDone)
+        ASSERT_EQ(archive->ExtractAll(archive->path.c_str(), ours.c_str(), Mode(kExtractOverwriteAll)), LArchiveResult::Done)
             << archive->errorText.c_str();
         EXPECT_TRUE(SameTree(ours, theirs));
         EXPECT_STREQ(archive->errorText, "");
@@ -201,7 +202,7 @@ TEST_F(TarArchive, ExtractsTheChosenItems) {
         LStringList names(8);
         for (const std::string& name : c.names) names.Add(name.c_str());
         ASSERT_EQ(archive->ExtractFiles(archive->path.c_str(), out.c_str(), &names, Mode(kExtractOverwriteAll)),
-                  kArchiveDone);
+                  LArchiveResult::Done);
         EXPECT_EQ(TreeOf(out), c.extracted);
         EXPECT_EQ(Text(archive->errorText).rfind(c.problem, 0), 0u) << archive->errorText.c_str();
     }
@@ -236,7 +237,7 @@ TEST_F(TarArchive, HostileEntriesNeverLeaveTheDestination) {
     answerer.AnswerBox(1);  // the same for "../outside/secret"
     auto archive = Open(temp / "hostile.tar");
     const std::string out = temp / "out";
-    ASSERT_EQ(archive->ExtractAll(archive->path.c_str(), out.c_str(), Mode(kExtractOverwriteAll)), kArchiveDone);
+    ASSERT_EQ(archive->ExtractAll(archive->path.c_str(), out.c_str(), Mode(kExtractOverwriteAll)), LArchiveResult::Done);
     EXPECT_EQ(TreeOf(out), (std::set<std::string>{"ok.txt", "abs", "abs/x", "link"}));
     EXPECT_EQ(ReadFile(out + "/abs/x"), "from abs");
     char target[256] = {};
@@ -274,12 +275,12 @@ TEST_F(TarArchive, DamagedArchivesFailWithoutPartialFiles) {
         SCOPED_TRACE(name);
         auto archive = std::make_unique<LTarArchive>();
         ASSERT_TRUE(archive->SetArchivePath((temp / name).c_str()));
-        EXPECT_EQ(archive->ReadContents(archive->path.c_str(), nullptr), kArchiveFailed);
+        EXPECT_EQ(archive->ReadContents(archive->path.c_str(), nullptr), LArchiveResult::Failed);
         EXPECT_EQ(Text(archive->errorText), "The archive is damaged: it ends inside the entry \"second\".");
         const std::string out = temp / (std::string(name) + ".out");
         MakeFolders(out);
         ASSERT_TRUE(WriteFile(out + "/second", "kept"));
-        EXPECT_EQ(archive->ExtractAll(archive->path.c_str(), out.c_str(), Mode(kExtractOverwriteAll)), kArchiveFailed);
+        EXPECT_EQ(archive->ExtractAll(archive->path.c_str(), out.c_str(), Mode(kExtractOverwriteAll)), LArchiveResult::Failed);
         EXPECT_EQ(Text(archive->errorText), "The archive is damaged: it ends inside the entry \"second\".");
         EXPECT_EQ(TreeOf(out), (std::set<std::string>{"first", "second"}));
         EXPECT_EQ(ReadFile(out + "/second"), "kept");
@@ -291,7 +292,7 @@ TEST_F(TarArchive, DamagedArchivesFailWithoutPartialFiles) {
     ASSERT_EQ(RunTool({"gzip", "-k", temp / "empty.tar"}).exitCode, 0);
     auto nothing = std::make_unique<LTarArchive>();
     ASSERT_TRUE(nothing->SetArchivePath((temp / "nothing.tgz").c_str()));
-    EXPECT_EQ(nothing->ReadContents(nothing->path.c_str(), nullptr), kArchiveFailed);
+    EXPECT_EQ(nothing->ReadContents(nothing->path.c_str(), nullptr), LArchiveResult::Failed);
     auto empty = Open(temp / "empty.tar.gz");
     EXPECT_TRUE(empty->isEmpty);
     EXPECT_TRUE(empty->IsNewArchive());
@@ -307,7 +308,7 @@ TEST_F(TarArchive, OverwriteQuestionAndCancel) {
         ScriptedAnswerer answerer;
         answerer.AnswerBox(3);        // "Skip File" for tree/plain.txt ...
         answerer.AnswerBox(1, true);  // ... "Overwrite File" for the next, and for all later conflicts
-        ASSERT_EQ(archive->ExtractAll(archive->path.c_str(), out.c_str(), Mode(kExtractOverwriteAsk)), kArchiveDone);
+        ASSERT_EQ(archive->ExtractAll(archive->path.c_str(), out.c_str(), Mode(kExtractOverwriteAsk)), LArchiveResult::Done);
         EXPECT_TRUE(answerer.ScriptDone());
         EXPECT_EQ(answerer.boxes()[0].headline, "Overwrite File?");
     }
@@ -328,7 +329,7 @@ TEST_F(TarArchive, OverwriteQuestionAndCancel) {
         cancelling.CancelAfterPolls(polls);
         ProgressTaskRecorder cancelRunner(cancelling);
         const std::string second = temp / ("cancelled" + std::to_string(polls));
-        EXPECT_EQ(many->ExtractAll(many->path.c_str(), second.c_str(), Mode(kExtractOverwriteAll)), kArchiveCancelled);
+        EXPECT_EQ(many->ExtractAll(many->path.c_str(), second.c_str(), Mode(kExtractOverwriteAll)), LArchiveResult::Cancelled);
         const std::set<std::string> partial = TreeOf(second);
         EXPECT_EQ(partial.count("small"), 1u);
         EXPECT_EQ(partial.count("big"), 0u);
