@@ -22,6 +22,7 @@
 #include "foundation/files/LOpenURL.h"
 #include "foundation/files/LPath.h"
 #include "foundation/files/LRenameNoReplace.h"
+#include "foundation/files/LSiblingFolder.h"
 #include "foundation/interaction/LInteraction.h"
 #include "foundation/interaction/LProgressTask.h"
 #include "foundation/text/LUtf.h"
@@ -61,22 +62,6 @@ bool TreePath(const std::string& tree, const std::string& entry, std::string& pa
     path = tree + "/" + relative;
     return true;
 }
-
-// A private folder (0700) inside `parent`, removed with the object.
-class PrivateFolder {
-public:
-    ~PrivateFolder() {
-        if (!path.empty()) LDeleteFolderTreeForce(path.c_str());
-    }
-    bool Create(const char* parent) {
-        if (parent == nullptr || *parent == 0) return false;
-        std::string pattern = std::string(parent) + "/0XXXXXX";
-        if (mkdtemp(pattern.data()) == nullptr) return false;
-        path = pattern;
-        return true;
-    }
-    std::string path;
-};
 
 bool IsSameFile(const char* a, const char* b) {
     struct stat first {}, second {};
@@ -201,8 +186,8 @@ bool LTarArchive::Rebuild(LWaitable* progress,
         errorText = kNotRebuildableText;
         return false;
     }
-    PrivateFolder tree;
-    if (!tree.Create(temporaryFolder.c_str())) {
+    LSiblingTemporaryFolder tree;
+    if (temporaryFolder.IsEmpty() || !tree.Create((std::string(temporaryFolder.c_str()) + "/tree").c_str())) {
         errorText = "The archive cannot be changed: no private folder could be made.";
         return false;
     }
@@ -210,7 +195,7 @@ bool LTarArchive::Rebuild(LWaitable* progress,
     // Every entry as it is; one that cannot be would be lost from the rebuilt archive.
     LTarExtractJob extraction;
     extraction.archivePath = path.c_str();
-    extraction.destination = tree.path;
+    extraction.destination = tree.Path();
     extraction.options.overwriteMode = kExtractOverwriteAll;
     extraction.askAboutSuspicious = false;
     extraction.entryCount = entryCount;
@@ -220,13 +205,13 @@ bool LTarArchive::Rebuild(LWaitable* progress,
                          extraction.errorText.empty() ? "it cannot be read." : extraction.errorText.c_str());
         return false;
     }
-    if (task.IsSignalled() || !change(task, tree.path)) return false;
+    if (task.IsSignalled() || !change(task, tree.Path())) return false;
 
     task.SetStatusText("Building archive ...", 0);
     task.SetIndeterminate();
     LTarRebuildJob rebuild;
     rebuild.toolPath = tool.c_str();
-    rebuild.tree = tree.path;
+    rebuild.tree = tree.Path();
     rebuild.scratchFolder = temporaryFolder.c_str();
     rebuild.archivePath = path.c_str();
     rebuild.gzip = compression == LTarCompression::Gzip;

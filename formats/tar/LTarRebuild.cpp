@@ -22,21 +22,6 @@
 
 namespace {
 
-// A private folder (0700) inside `parent`, removed with the object.
-class ScratchFolder {
-public:
-    ~ScratchFolder() {
-        if (!path.empty()) LDeleteFolderTreeForce(path.c_str());
-    }
-    bool Create(const std::string& parent) {
-        std::string pattern = parent + "/0XXXXXX";
-        if (mkdtemp(pattern.data()) == nullptr) return false;
-        path = pattern;
-        return true;
-    }
-    std::string path;
-};
-
 // The names at the top of the tree, one a line: the tool takes each with
 // everything below it.
 bool WriteListFile(const std::string& tree, const std::string& listFile) {
@@ -96,13 +81,15 @@ LTaskResult LTarRebuildArchive(LWaitable& progress, LTarRebuildJob& job) {
     struct stat before {};
     const bool existed = stat(job.archivePath.c_str(), &before) == 0;
 
-    ScratchFolder scratch;
+    // The list file and the temporary tar in a private folder inside the
+    // scratch folder; the new archive in one beside the archive.
+    LSiblingTemporaryFolder scratch;
     LSiblingTemporaryFolder staging;
-    if (!scratch.Create(job.scratchFolder) || !staging.Create(job.archivePath.c_str())) {
+    if (!scratch.Create((job.scratchFolder + "/list").c_str()) || !staging.Create(job.archivePath.c_str())) {
         job.errorText = "The archive could not be rebuilt: no private folder could be made.";
         return LTaskResult::Failed;
     }
-    const std::string listFile = scratch.path + "/list.txt";
+    const std::string listFile = std::string(scratch.Path()) + "/list.txt";
     if (!WriteListFile(job.tree, listFile)) {
         job.errorText = "The archive could not be rebuilt: the list of its items could not be written.";
         return LTaskResult::Failed;
@@ -110,7 +97,7 @@ LTaskResult LTarRebuildArchive(LWaitable& progress, LTarRebuildJob& job) {
     LShortString fileName;
     PathGetFileName(fileName, job.archivePath.c_str());
     const std::string staged = std::string(staging.Path()) + "/" + fileName.c_str();
-    const std::string tar = job.gzip ? scratch.path + "/" + InnerTarName(job.archivePath) : staged;
+    const std::string tar = job.gzip ? std::string(scratch.Path()) + "/" + InnerTarName(job.archivePath) : staged;
 
     LTaskResult code = RunTool(progress,
                        ToolCommand({job.toolPath, "a", "-ttar", "-snl", "-spd", "-y", "-scsUTF-8", tar, "@" + listFile},
