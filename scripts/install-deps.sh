@@ -11,8 +11,8 @@ packages=(
   # run
   7zip zip unzip par2 arj dmg2img xdg-utils xdg-user-dirs fonts-dejavu-core
   # test and benchmarks
-  genisoimage xorriso dbus-daemon locales python3 hyperfine time
-  tar gzip bzip2 xz-utils libarchive-tools
+  genisoimage xorriso libarchive-tools dbus-daemon locales python3 hyperfine time curl
+  tar gzip bzip2 xz-utils
 )
 
 missing=()
