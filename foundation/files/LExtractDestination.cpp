@@ -145,13 +145,9 @@ int CopyIn(LExtractDestination& destination, int stagedFolder, const char* stage
     return error;
 }
 
-// Recreates a staged symbolic link in place (another file system), then
-// deletes the staged one.
-int LinkIn(int stagedFolder, const char* stagedLeaf, int parent, const char* leaf, bool replace) {
-    char target[4096];
-    const ssize_t length = readlinkat(stagedFolder, stagedLeaf, target, sizeof target - 1);
-    if (length < 0) return errno;
-    target[length] = 0;
+// Makes a symbolic link to target under a unique name in the parent folder
+// and renames it to the leaf.
+int PlaceLink(const char* target, int parent, const char* leaf, bool replace) {
     int error = EEXIST;
     for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
         const std::string temporary = LSiblingTemporaryName("x");
@@ -163,6 +159,17 @@ int LinkIn(int stagedFolder, const char* stagedLeaf, int parent, const char* lea
         if (error != 0) unlinkat(parent, temporary.c_str(), 0);
         if (error == EEXIST) break;  // the entry's name is taken, not the temporary one
     }
+    return error;
+}
+
+// Recreates a staged symbolic link in place (another file system), then
+// deletes the staged one.
+int LinkIn(int stagedFolder, const char* stagedLeaf, int parent, const char* leaf, bool replace) {
+    char target[4096];
+    const ssize_t length = readlinkat(stagedFolder, stagedLeaf, target, sizeof target - 1);
+    if (length < 0) return errno;
+    target[length] = 0;
+    const int error = PlaceLink(target, parent, leaf, replace);
     if (error == 0) unlinkat(stagedFolder, stagedLeaf, 0);
     return error;
 }
@@ -275,6 +282,18 @@ int LExtractDestination::MoveIn(const char* stagingFolder, const char* stagedNam
         close(parent);
     }
     close(stagedParent);
+    return error;
+}
+
+int LExtractDestination::CreateLink(const char* relative, const char* target, bool replace) {
+    if (fd_ < 0) return EBADF;
+    if (target == nullptr || *target == 0) return EINVAL;
+    int parent = -1;
+    LShortString leaf;
+    int error = OpenParent(relative, true, &parent, leaf);
+    if (error != 0) return error;
+    error = PlaceLink(target, parent, leaf.c_str(), replace);
+    close(parent);
     return error;
 }
 

@@ -61,6 +61,10 @@ public:
     // folder. Other kinds of entries are refused (EPERM). Without replace an
     // existing entry stays and EEXIST is answered.
     int MoveIn(const char* stagingFolder, const char* stagedName, const char* relative, bool replace);
+    // Makes a symbolic link to target (its text is not examined: the link is
+    // never followed here) at the entry's place, its folders made first.
+    // Without replace an existing entry stays and EEXIST is answered.
+    int CreateLink(const char* relative, const char* target, bool replace);
 
 private:
     // The folder that holds the entry, found (or made) below the destination:
