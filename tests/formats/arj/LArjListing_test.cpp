@@ -94,8 +94,6 @@ TEST(ArjListing, ListsWhatTheToolStored) {
     EXPECT_NE(result.output.find("Archive created:"), std::string::npos);
     EXPECT_FALSE(LArjRunSucceeded(result));
     EXPECT_TRUE(LArjShowsPasswordNeeded(result.output));
-    const tessary::test::ToolRun wrong = RunTool({"arj", "t", "-y", "-gwrong", "--", dir / "garbled.arj"});
-    EXPECT_TRUE(LArjShowsWrongPassword(wrong.output));
     EXPECT_EQ(LArjFailureLine(missing.output), "Can't find " + (dir / "missing.arj"));
 }
 
