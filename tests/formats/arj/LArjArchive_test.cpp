@@ -14,6 +14,7 @@
 
 #include "formats/arj/LArjArchive.h"
 #include "formats/arj/LArjListing.h"
+#include "foundation/files/LOpenURL.h"
 #include "foundation/interaction/LHeadlessProgress.h"
 #include "tests/support/ProgressTaskRecorder.h"
 #include "tests/support/ScriptedAnswerer.h"
@@ -308,6 +309,51 @@ TEST_F(ArjArchive, ANewArchiveIsMadeFromItsFirstAdd) {
     ASSERT_EQ(answers.boxes().size(), 1u);
     EXPECT_EQ(answers.boxes()[0].headline, "Empty Folder");
     EXPECT_TRUE(recorder.runs().empty());
+}
+
+TEST_F(ArjArchive, AddingOneFileAsksAboutItsName) {
+    auto archive = Open(archive_);
+    const std::string outside = dir_ / "outside";
+    MakeFolders(outside);
+    ASSERT_TRUE(WriteFile(outside + "/a.txt", "second\n"));
+    ASSERT_TRUE(WriteFile(outside + "/\xC3\xA9t\xC3\xA9.txt", "summer\n"));
+    ScriptedAnswerer answers;
+    answers.AnswerBox(3);  // "Add, but keep both files"
+    answers.AnswerBox(1);  // "Rename"
+    LArchiveItem item;
+    ASSERT_TRUE(archive->AddFile(nullptr, (outside + "/a.txt").c_str(), "t.arj/docs", &item, 0))
+        << archive->errorText.c_str();
+    EXPECT_EQ(item.size, 7u);
+    ASSERT_TRUE(archive->AddFile(nullptr, (outside + "/\xC3\xA9t\xC3\xA9.txt").c_str(), "t.arj/", &item, 0))
+        << archive->errorText.c_str();
+    ASSERT_EQ(answers.boxes().size(), 2u);
+    EXPECT_EQ(answers.boxes()[0].headline, "Adding file to archive");
+    EXPECT_EQ(answers.boxes()[1].headline, "Unsupported File Name");
+    EXPECT_NE(answers.boxes()[1].text.find("which the arj tool does not support"), std::string::npos);
+    std::map<std::string, std::uint64_t> expected = kTreeEntries;
+    expected["docs/a - Copy.txt"] = 7;
+    expected["Renamed_File.txt"] = 7;
+    EXPECT_EQ(Stored(archive_), expected);
+    EXPECT_FALSE(PathExists(outside + "/Renamed_File.txt"));  // the source's folder is left alone
+
+    // Adding the archive to itself is refused.
+    LHeadlessProgress progress;
+    EXPECT_FALSE(archive->AddFile(&progress, archive_.c_str(), "t.arj/", &item, 0));
+    EXPECT_EQ(progress.Errors(), std::vector<std::string>{"You cannot add an archive to itself"});
+
+    // Opening an entry extracts it into the working folder first.
+    std::vector<std::string> opened;
+    const LUrlOpener previous = LSetUrlOpener([&](const char* target, bool) {
+        opened.emplace_back(target);
+        return true;
+    });
+    LArchiveItem entry;
+    entry.folder.Set("docs/sub");
+    entry.name.Set("with blank.txt");
+    EXPECT_EQ(archive->OpenItem(&entry, nullptr), 0);
+    LSetUrlOpener(previous);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(ReadFile(opened[0]), std::string(3000, 'w'));
 }
 
 TEST(ArjNames, ExtractAllNamesAndFolderPatterns) {
