@@ -126,6 +126,13 @@ LArjArchive::RunOutcome LArjArchive::RunTool(LWaitable& progress, LArjRunSpec sp
     return RunOutcome::Done;
 }
 
+bool LArjArchive::BeginChange(LArjWorkArea& area, bool copyArchive) {
+    std::string text;
+    if (area.Begin(path.c_str(), temporaryFolder.c_str(), copyArchive, text)) return true;
+    errorText.Set(text.c_str());
+    return false;
+}
+
 bool LArjArchive::Commit(LArjWorkArea& area) {
     std::string text;
     if (!area.Commit(text)) {
@@ -439,11 +446,7 @@ int LArjArchive::AddPassword(LWaitable* progress, const char* newPassword) {
         return 0;
     }
     LArjWorkArea area;
-    std::string text;
-    if (!area.Begin(path.c_str(), temporaryFolder.c_str(), true, text)) {
-        errorText.Set(text.c_str());
-        return 0;
-    }
+    if (!BeginChange(area, true)) return 0;
     LArjRunSpec spec;
     spec.code = kArjEncrypt;
     spec.archive = area.Copy();
@@ -469,11 +472,7 @@ int LArjArchive::RemovePassword(LWaitable* progress, const char* oldPassword) {
     if (List(waitable, path.c_str(), true, before) != RunOutcome::Done) return 0;
 
     LArjWorkArea area;
-    std::string text;
-    if (!area.Begin(path.c_str(), temporaryFolder.c_str(), false, text)) {
-        errorText.Set(text.c_str());
-        return 0;
-    }
+    if (!BeginChange(area, false)) return 0;
     const std::string extracted = area.MakeFolder("entries");
     if (extracted.empty()) {
         errorText = "The password cannot be removed: no private folder could be made.";

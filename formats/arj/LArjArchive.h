@@ -110,6 +110,9 @@ private:
     RunOutcome AddInGroups(LWaitable& progress, LArjWorkArea& area, const std::string& stagingRoot,
                            const std::vector<std::string>& names, const std::vector<bool>& isFolder, bool update);
     bool Relocate(LWaitable& progress, const std::string& from, const std::string& to);
+    // Starts a change on a private copy (copyArchive: of the archive as it
+    // is; otherwise the tool makes the archive anew); errorText on failure.
+    bool BeginChange(LArjWorkArea& area, bool copyArchive);
     bool Commit(LArjWorkArea& area);
     // The tool's error, or a text of its own when the tool said nothing.
     void SetToolFailure(const LArjCommandLine& tool, const char* doing);

@@ -201,11 +201,7 @@ bool LArjArchive::AddFile(LWaitable* progress, const char* sourcePath, const cha
     if (LCopyFileWithProgress(&waitable, sourcePath, staged.c_str()) != 0) return false;
 
     LArjWorkArea area;
-    std::string text;
-    if (!area.Begin(path.c_str(), temporaryFolder.c_str(), true, text)) {
-        errorText.Set(text.c_str());
-        return false;
-    }
+    if (!BeginChange(area, true)) return false;
     if (AddInGroups(waitable, area, staging.Path(), {relative.c_str()}, {false}, update) != RunOutcome::Done) {
         return false;
     }
@@ -323,11 +319,7 @@ bool LArjArchive::AddFiles(LWaitable* progress, const LStringList* sources, int,
         return false;
     }
     LArjWorkArea area;
-    std::string text;
-    if (!area.Begin(path.c_str(), temporaryFolder.c_str(), true, text)) {
-        errorText.Set(text.c_str());
-        return false;
-    }
+    if (!BeginChange(area, true)) return false;
     if (AddInGroups(waitable, area, staging.Path(), names, isFolder, false) != RunOutcome::Done) return false;
     return Commit(area);
 }
@@ -344,11 +336,7 @@ bool LArjArchive::AddFileToFolder(const char* stagedPath, LWaitable* progress) {
     struct stat info {};
     if (lstat(stagedPath, &info) != 0) return false;
     LArjWorkArea area;
-    std::string text;
-    if (!area.Begin(path.c_str(), temporaryFolder.c_str(), true, text)) {
-        errorText.Set(text.c_str());
-        return false;
-    }
+    if (!BeginChange(area, true)) return false;
     const bool folder = S_ISDIR(info.st_mode);
     // A folder: its own entry, then its whole tree.
     if (AddInGroups(waitable, area, workingFolder.c_str(), {relative.c_str()}, {folder}, false) != RunOutcome::Done) {
@@ -380,11 +368,7 @@ bool LArjArchive::DeleteItems(LWaitable* progress, const char*, LArchiveItem* li
     }
     if (names.empty()) return true;
     LArjWorkArea area;
-    std::string text;
-    if (!area.Begin(path.c_str(), temporaryFolder.c_str(), true, text)) {
-        errorText.Set(text.c_str());
-        return false;
-    }
+    if (!BeginChange(area, true)) return false;
     LArjRunSpec spec;
     spec.code = kArjDelete;
     spec.archive = area.Copy();
@@ -437,11 +421,7 @@ bool LArjArchive::Relocate(LWaitable& progress, const std::string& from, const s
         }
     }
     LArjWorkArea area;
-    std::string text;
-    if (!area.Begin(path.c_str(), temporaryFolder.c_str(), true, text)) {
-        errorText.Set(text.c_str());
-        return false;
-    }
+    if (!BeginChange(area, true)) return false;
     const std::string extracted = area.MakeFolder("from");
     const std::string staged = area.MakeFolder("to");
     if (extracted.empty() || staged.empty()) {
