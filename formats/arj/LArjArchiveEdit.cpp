@@ -119,8 +119,11 @@ std::vector<std::string> LArjArchive::AddNames(const std::string& stagingRoot, c
         // A folder name would make the tool add what the folder holds; a
         // pattern that matches the folder alone adds its own entry.
         const std::size_t slash = relative[i].rfind('/');
-        const std::string parent =
-            stagingRoot + (slash == std::string::npos ? std::string() : "/" + relative[i].substr(0, slash));
+        std::string parent = stagingRoot;
+        if (slash != std::string::npos) {
+            parent += '/';
+            parent.append(relative[i], 0, slash);
+        }
         const std::string pattern = LArjFolderPattern(relative[i], FolderNames(parent));
         if (!pattern.empty()) names.push_back(pattern);
     }

@@ -41,7 +41,9 @@ TEST(RarVolumeNames, NextVolumeInBothStyles) {
         std::string next;
         const bool found = LRarNextVolumePath(c.path, c.newNumbering, next);
         EXPECT_EQ(found, c.next != nullptr) << c.path;
-        if (c.next != nullptr) EXPECT_EQ(next, c.next) << c.path;
+        if (c.next != nullptr) {
+            EXPECT_EQ(next, c.next) << c.path;
+        }
     }
     LRarPartName part;
     ASSERT_TRUE(LRarParsePartName("/d/a.b.part07.rar", part));
