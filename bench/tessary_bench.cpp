@@ -11,19 +11,24 @@
 //                                deletes the items named in the file (one
 //                                full name a line, folders ending in '/')
 //                                the way the main window deletes a selection
+//   tessary-bench json FILE      parses the JSON file the way service replies
+//                                are read and prints the number of values
 //
 // Exit status 0 on success, 1 when the operation failed, 2 on bad arguments.
 
 #include <cstdio>
 #include <cstring>
 
+#include <cstdint>
 #include <fstream>
+#include <sstream>
 #include <memory>
 #include <string>
 
 #include "archive/LArchiveBase.h"
 #include "formats/factory/LArchiveFactory.h"
 #include "foundation/files/LPath.h"
+#include "foundation/json/LJsonValue.h"
 #include "foundation/interaction/LHeadlessProgress.h"
 
 namespace {
@@ -117,6 +122,32 @@ int Delete(const char* path, const char* namesFile) {
     return result;
 }
 
+std::uint64_t CountValues(const LJsonValue& value) {
+    std::uint64_t count = 1;
+    for (const LJsonMember* member = value.members; member; member = member->next) count += CountValues(member->node);
+    for (std::uint64_t k = 0; k < value.count; ++k) count += CountValues(value.elements[k]);
+    return count;
+}
+
+int Json(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream contents;
+    contents << in.rdbuf();
+    if (!in) {
+        std::fprintf(stderr, "tessary-bench: cannot read %s\n", path);
+        return 1;
+    }
+    const std::string text = contents.str();
+    LJsonCursor cursor;
+    LJsonValue root;
+    if (ParseJson(cursor, nullptr, &root, text.c_str()) != LJsonParseResult::Done) {
+        std::fprintf(stderr, "tessary-bench: %s: %s\n", path, cursor.error);
+        return 1;
+    }
+    std::printf("%llu values\n", static_cast<unsigned long long>(CountValues(root)));
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -124,8 +155,9 @@ int main(int argc, char** argv) {
     if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "extract") == 0)
         return Extract(argv[2], argv[3], argc == 5 ? argv[4] : nullptr);
     if (argc == 4 && std::strcmp(argv[1], "delete") == 0) return Delete(argv[2], argv[3]);
+    if (argc == 3 && std::strcmp(argv[1], "json") == 0) return Json(argv[2]);
     std::fprintf(stderr,
                  "usage: tessary-bench list ARCHIVE\n       tessary-bench extract ARCHIVE DEST [NAMES-FILE]\n"
-                 "       tessary-bench delete ARCHIVE NAMES-FILE\n");
+                 "       tessary-bench delete ARCHIVE NAMES-FILE\n       tessary-bench json FILE\n");
     return 2;
 }

@@ -11,37 +11,13 @@
 
 #include "foundation/files/LFileBasics.h"
 #include "foundation/files/LFolders.h"
+#include "foundation/files/LHeldFileLock.h"
 #include "foundation/files/LReplacementFile.h"
 #include "foundation/files/LStandardFolders.h"
 
 namespace {
 
 constexpr const char* kFolderName = "tessary";
-
-// Holds flock on the domain's lock file for the lifetime of the object.
-class DomainLock {
-public:
-    DomainLock(const std::string& path, int operation, bool create) {
-        fd_ = open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | (create ? O_CREAT : 0), 0600);
-        if (fd_ < 0) return;
-        int r;
-        do r = flock(fd_, operation);
-        while (r != 0 && errno == EINTR);
-        if (r != 0) {
-            close(fd_);
-            fd_ = -1;
-        }
-    }
-    ~DomainLock() {
-        if (fd_ >= 0) close(fd_);  // closing releases the lock
-    }
-    DomainLock(const DomainLock&) = delete;
-    DomainLock& operator=(const DomainLock&) = delete;
-    bool Held() const { return fd_ >= 0; }
-
-private:
-    int fd_ = -1;
-};
 
 bool SameTime(const struct timespec& a, const struct timespec& b) {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
@@ -142,7 +118,7 @@ bool LSettingsDomain::RefreshLocked(const std::string& folder, bool lockHeld) {
     // A writer replaces the file by rename, so a read without the lock would
     // still see a whole file; the shared lock keeps readers behind a writer
     // that is part-way through its update.
-    DomainLock lock(folder + "/" + id_ + ".lock", LOCK_SH, true);
+    LHeldFileLock lock((folder + "/" + id_ + ".lock").c_str(), LOCK_SH, true);
     return Load(path);
 }
 
@@ -196,7 +172,7 @@ bool LSettingsDomain::Change(const std::function<bool(LSettingsEntries&)>& chang
     if (!LFolderExists(folder.c_str())) LCreateFolderRecursive(folder.c_str(), 0700);
     if (!LFolderExists(folder.c_str())) return false;
 
-    DomainLock lock(folder + "/" + id_ + ".lock", LOCK_EX, true);
+    LHeldFileLock lock((folder + "/" + id_ + ".lock").c_str(), LOCK_EX, true);
     if (!lock.Held()) return false;
     // Never write over a file that could not be read: its values would be lost.
     if (!RefreshLocked(folder, true)) return false;
