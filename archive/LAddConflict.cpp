@@ -3,7 +3,7 @@
 #include <stdio.h>
 #include <strings.h>
 
-#include "archive/zip/LArchiveNameHelpers.h"
+#include "archive/LArchiveNameHelpers.h"
 #include "foundation/files/LFolders.h"
 #include "foundation/files/LPath.h"
 #include "foundation/interaction/LInteraction.h"

@@ -16,12 +16,6 @@
 #include "foundation/files/LReplacementFile.h"
 #include "foundation/files/LStandardFolders.h"
 
-int LArchiveResultFromTaskCode(int taskCode) {
-    if (taskCode == kWorkerDone) return kArchiveDone;
-    if (taskCode == kWorkerCancelled) return kArchiveCancelled;
-    return kArchiveFailed;
-}
-
 namespace {
 
 // True when the path, with every link resolved, lies strictly inside the
@@ -103,6 +97,11 @@ bool LArchiveBase::AddFiles(LWaitable*, const LStringList*, int, const char*, co
 
 bool LArchiveBase::AddFilesWithRename(LWaitable*, const LStringList*, int, const char*, const char*) { return false; }
 
+bool LArchiveBase::AddFolderTree(LWaitable* progress, const char* folderPath, const char* targetFolder,
+                                 LArchiveItem* item) {
+    return AddFile(progress, folderPath, targetFolder, item, 0);
+}
+
 bool LArchiveBase::MoveArchiveFile(const char* oldPath, const char* newPath, bool adopt) {
     if (oldPath == nullptr || newPath == nullptr) return false;
     LShortString target;
@@ -149,10 +148,10 @@ void LArchiveBase::SetCompressionLevel(char) {}
 bool LArchiveBase::GetItemPropertiesText(const char*, LString&) { return false; }
 bool LArchiveBase::ContainsEntry(const char*) { return false; }
 bool LArchiveBase::FindEntryInDirectory(LZipDirectory*, const char*) { return false; }
-int LArchiveBase::AddPassword(LWaitable*, const char*) { return 0; }
-int LArchiveBase::RemovePassword(LWaitable*, const char*) { return 0; }
-int LArchiveBase::AddPasswordSilently(const char*) { return 0; }
-int LArchiveBase::RemovePasswordSilently(const char*) { return 0; }
+LArchiveResult LArchiveBase::AddPassword(LWaitable*, const char*) { return LArchiveResult::Failed; }
+LArchiveResult LArchiveBase::RemovePassword(LWaitable*, const char*) { return LArchiveResult::Failed; }
+LArchiveResult LArchiveBase::AddPasswordSilently(const char*) { return LArchiveResult::Failed; }
+LArchiveResult LArchiveBase::RemovePasswordSilently(const char*) { return LArchiveResult::Failed; }
 
 bool LArchiveBase::SetArchivePath(const char* newPath) {
     LShortString newPathText;

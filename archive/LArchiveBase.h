@@ -8,33 +8,19 @@
 // the archive. Every archive class derives from it and overrides its virtual
 // operations.
 //
-// Long operations answer the archive result codes (kArchiveDone, ...). The
-// workers they run inside progress tasks answer the worker codes (kWorkerDone,
-// ...), which LArchiveResultFromTaskCode translates.
+// Long operations answer an LArchiveResult. The work they run inside progress
+// tasks answers an LTaskResult, which LArchiveResultFromTask translates.
 
 #include <cstdint>
 #include <ctime>
 
 #include "archive/LArchiveItem.h"
+#include "archive/LArchiveResult.h"
 #include "foundation/text/LString.h"
 #include "foundation/text/LStringList.h"
 
 class LWaitable;
 struct LZipDirectory;
-
-// Results of the long archive operations.
-inline constexpr int kArchiveDone = 1;
-inline constexpr int kArchiveFailed = 2;
-inline constexpr int kArchiveCancelled = 3;
-
-// Results of the workers that run inside progress tasks (a task that fails to
-// start keeps its preset kWorkerFailed).
-inline constexpr int kWorkerDone = 0;
-inline constexpr int kWorkerCancelled = 1;
-inline constexpr int kWorkerFailed = 2;
-
-// 0 gives kArchiveDone, 1 kArchiveCancelled, anything else kArchiveFailed.
-int LArchiveResultFromTaskCode(int taskCode);
 
 // What an extraction does with a file that exists already.
 enum LExtractOverwriteMode : std::int32_t {
@@ -66,12 +52,13 @@ public:
     // ---- Virtual operations ----
     // Extracts the named entries (full names inside the archive) or every
     // entry into the destination folder: a result code.
-    virtual int ExtractFiles(const char* archivePath, const char* destinationFolder, const LStringList* names,
-                             const LExtractOptions& options) = 0;
-    virtual int ExtractAll(const char* archivePath, const char* destinationFolder, const LExtractOptions& options) = 0;
+    virtual LArchiveResult ExtractFiles(const char* archivePath, const char* destinationFolder,
+                                        const LStringList* names, const LExtractOptions& options) = 0;
+    virtual LArchiveResult ExtractAll(const char* archivePath, const char* destinationFolder,
+                                      const LExtractOptions& options) = 0;
     virtual bool HasZipCapabilityA() = 0;
     // Fills the item list, then calls CollectVolumeNames: a result code.
-    virtual int ReadContents(const char* archivePath, void* ownerView) = 0;
+    virtual LArchiveResult ReadContents(const char* archivePath, void* ownerView) = 0;
     virtual bool AddFile(LWaitable* progress, const char* sourcePath, const char* targetFolder, LArchiveItem* item,
                          int flags) = 0;
     // Several sources in one run; the base answers false.
@@ -80,6 +67,12 @@ public:
     virtual bool AddFilesWithRename(LWaitable* progress, const LStringList* sources, int options, const char* basePath,
                                     const char* targetFolder);
     virtual bool AddFileToFolder(const char* targetFolder, LWaitable* progress) = 0;
+    // Adds the folder at folderPath with everything below it into the target
+    // folder inside the archive, under its own name, and fills the item. The
+    // base adds it through AddFile; a class with a folder routine of its own
+    // (zip) overrides it.
+    virtual bool AddFolderTree(LWaitable* progress, const char* folderPath, const char* targetFolder,
+                               LArchiveItem* item);
     virtual bool AddFolderWithZipTool(const char* sourcePath, LArchiveItem* folderItem) = 0;
     virtual bool HasZipCapabilityB() = 0;
     virtual bool MoveItems(LWaitable* progress, const char* archivePath, LArchiveItem* item,
@@ -113,10 +106,10 @@ public:
     // Takes the items just added out of the archive again.
     virtual void RevertChanges(LWaitable* progress, const char* archivePath, const char* baseFolder,
                                LArchiveItem* items) = 0;
-    virtual int AddPassword(LWaitable* progress, const char* password);
-    virtual int RemovePassword(LWaitable* progress, const char* password);
-    virtual int AddPasswordSilently(const char* password);
-    virtual int RemovePasswordSilently(const char* password);
+    virtual LArchiveResult AddPassword(LWaitable* progress, const char* password);
+    virtual LArchiveResult RemovePassword(LWaitable* progress, const char* password);
+    virtual LArchiveResult AddPasswordSilently(const char* password);
+    virtual LArchiveResult RemovePasswordSilently(const char* password);
     // Sets path, title, extension and working folder; false (and nothing
     // changed) when the path or the working folder does not fit 259 bytes.
     virtual bool SetArchivePath(const char* path);

@@ -1,6 +1,5 @@
 #include "archive/LArchiveWorkers.h"
 
-#include <cerrno>
 #include <cstdlib>
 #include <string>
 #include <strings.h>
@@ -9,11 +8,12 @@
 #include <vector>
 
 #include "archive/LArchiveBase.h"
-#include "archive/zip/LZipArchive.h"
 #include "foundation/files/LDirectoryIterator.h"
 #include "foundation/files/LFileBasics.h"
 #include "foundation/files/LFileCopy.h"
+#include "foundation/files/LFolderWalker.h"
 #include "foundation/files/LPath.h"
+#include "foundation/files/LReplacementFile.h"
 #include "foundation/interaction/LInteraction.h"
 #include "foundation/power/LSleepPrevention.h"
 #include "foundation/text/LUtf.h"
@@ -56,9 +56,10 @@ std::string JoinInside(std::string folder, const std::string& part) {
     return folder + "/" + rest;
 }
 
-// The path-length check of the add worker: 0 go on, 1 stop (the user was
-// told, or declined to go on). `passing` receives the sources that pass.
-int CheckPathLengths(LAddFilesRequest& request, std::vector<const char*>& passing) {
+// The path-length check of the add worker: true to go on, false to stop (the
+// user was told, or declined to go on). `passing` receives the sources that
+// pass.
+bool CheckPathLengths(LAddFilesRequest& request, std::vector<const char*>& passing) {
     const LStringList& sources = *request.sources;
     std::uint64_t failures = 0;
     std::string firstFailing;
@@ -74,12 +75,12 @@ int CheckPathLengths(LAddFilesRequest& request, std::vector<const char*>& passin
             firstFailing.assign(source, LUtf8ByteCount(source, kNamedSourceLength));
         }
     }
-    if (failures == 0) return 0;
+    if (failures == 0) return true;
     if (passing.empty()) {
         LMessageBoxParams box;
         box.Init(nullptr, failures == 1 ? kOneTooLongText : kAllTooLongText, kTooLongTitle);
         LMessageBox(box);
-        return 1;
+        return false;
     }
     LString description;
     if (failures == 1)
@@ -88,7 +89,7 @@ int CheckPathLengths(LAddFilesRequest& request, std::vector<const char*>& passin
         description.Format("%d Files", static_cast<int>(failures));
     LString text;
     text.Format(kSomeTooLongText, description.c_str());
-    return LMessageBoxAsk(nullptr, text.c_str(), kTooLongTitle, "Continue", "Cancel") ? 0 : 1;
+    return LMessageBoxAsk(nullptr, text.c_str(), kTooLongTitle, "Continue", "Cancel");
 }
 
 // The folder inside the archive that a source goes to.
@@ -102,24 +103,6 @@ std::string TargetFolderFor(const LAddFilesRequest& request, const char* source)
     return JoinInside(folder, relativeFolder.c_str());
 }
 
-// Adds a folder source through the zip archive's folder routine (other
-// archive classes take it through AddFile).
-bool AddFolderSource(LWaitable& task, LArchiveBase& archive, const std::string& folderPath,
-                     const std::string& targetFolder, LArchiveItem& item) {
-    auto* zip = dynamic_cast<LZipArchive*>(&archive);
-    if (zip == nullptr) return archive.AddFile(&task, folderPath.c_str(), targetFolder.c_str(), &item, 0);
-    LShortString name;
-    LShortString parent;
-    PathGetFileName(name, folderPath.c_str());
-    PathGetFolder(parent, folderPath.c_str());
-    if (!zip->AddFolderEntry(name.c_str(), parent.c_str(), &task, targetFolder.c_str())) return false;
-    struct stat st;
-    item.name = name;
-    item.folder.Set(std::string_view(targetFolder));
-    item.time = stat(folderPath.c_str(), &st) == 0 ? st.st_mtime : 0;
-    return true;
-}
-
 }  // namespace
 
 void LFreeFileScanList(LFileScanRecord*& head) {
@@ -131,12 +114,12 @@ void LFreeFileScanList(LFileScanRecord*& head) {
     }
 }
 
-int LAddFilesWorker(LWaitable& task, LAddFilesRequest& request) {
+LTaskResult LAddFilesWorker(LWaitable& task, LAddFilesRequest& request) {
     SleepBracket awake;
     task.SetStatusText("Archiving ...", 0);
-    if (request.archive == nullptr || request.sources == nullptr) return 2;
+    if (request.archive == nullptr || request.sources == nullptr) return LTaskResult::Failed;
     std::vector<const char*> passing;
-    if (CheckPathLengths(request, passing) != 0) return 1;
+    if (!CheckPathLengths(request, passing)) return LTaskResult::Cancelled;
 
     std::vector<const LArchiveItem*> added;  // the items of this run, in the folder record's list
     auto reportAdded = [&]() {
@@ -164,7 +147,7 @@ int LAddFilesWorker(LWaitable& task, LAddFilesRequest& request) {
                                S_ISDIR(parentStat.st_mode);
         bool ok = false;
         if (viaParent || (known && S_ISDIR(st.st_mode))) {
-            ok = AddFolderSource(task, *request.archive, viaParent ? parent.c_str() : source, targetFolder, *item);
+            ok = request.archive->AddFolderTree(&task, viaParent ? parent.c_str() : source, targetFolder.c_str(), item);
             item->isFolder = true;
         } else {
             ok = request.archive->AddFile(&task, source, targetFolder.c_str(), item, 0);
@@ -173,9 +156,9 @@ int LAddFilesWorker(LWaitable& task, LAddFilesRequest& request) {
             delete item;
             if (task.IsSignalled()) {
                 reportAdded();
-                return 1;
+                return LTaskResult::Cancelled;
             }
-            return 2;
+            return LTaskResult::Failed;
         }
         auto* record = new LFileScanRecord();
         record->path.Set(source);
@@ -185,16 +168,16 @@ int LAddFilesWorker(LWaitable& task, LAddFilesRequest& request) {
         added.push_back(record->item);
         if (task.IsSignalled()) {
             reportAdded();
-            return 1;
+            return LTaskResult::Cancelled;
         }
     }
     if (request.batchArchive && request.sources->count >= 2) {
-        if (task.IsSignalled()) return 1;
+        if (task.IsSignalled()) return LTaskResult::Cancelled;
         if (!request.archive->AddFiles(&task, request.sources, 0, request.baseFolder.c_str(),
                                        request.destinationFolder.c_str()))
-            return task.IsSignalled() ? 1 : 2;
+            return task.IsSignalled() ? LTaskResult::Cancelled : LTaskResult::Failed;
     }
-    return 0;
+    return LTaskResult::Done;
 }
 
 namespace {
@@ -212,74 +195,57 @@ bool ExtensionExcluded(const char* path, const LStringList* excluded) {
     return false;
 }
 
-struct FolderScan {
-    LWaitable& task;
-    LAddFolderStructureRequest& request;
-    std::string root;
+// Scans the folder (links are listed, never descended into; the archive
+// itself is left out): each folder, and each file the filter accepts, is
+// pushed at the head of the scan list.
+LTaskResult ScanFolder(LWaitable& task, LAddFolderStructureRequest& request) {
+    LFolderWalkPolicy policy;
+    policy.progress = &task;
+    policy.maxPathBytes = kLShortStringSize - 1;
+    struct stat archiveFile;
+    if (stat(request.archive->path.c_str(), &archiveFile) == 0) policy.exclude = &archiveFile;
+    LFolderWalker walker(policy);
     bool rootShown = false;
-    bool cancelled = false;
-
-    void Push(const std::string& path, const std::string& relative) {
+    auto push = [&](const LFolderWalkEntry& entry) {
         auto* record = new LFileScanRecord();
-        record->path.Set(std::string_view(path));
-        record->relativePath.Set(std::string_view(relative));
-        record->item = new LArchiveItem(path.c_str());
-        std::size_t slash = relative.rfind('/');
-        record->item->folder.Set(std::string_view(relative).substr(0, slash == std::string::npos ? 0 : slash));
+        record->path.Set(std::string_view(entry.path));
+        record->relativePath.Set(std::string_view(entry.relative));
+        record->item = new LArchiveItem(entry.path.c_str());
+        std::size_t slash = entry.relative.rfind('/');
+        record->item->folder.Set(std::string_view(entry.relative).substr(0, slash == std::string::npos ? 0 : slash));
         record->next = request.scanList;
         request.scanList = record;
-    }
-
-    // False when the folder cannot be read or a path does not fit.
-    bool Scan(const std::string& folder, const std::string& relativeFolder, int depth) {
-        if (depth > kLMaxTreeDepth) return false;
-        LDirectoryIteratorAll it;
-        if (!(depth == 0 ? it.Open(folder.c_str(), "*") : it.OpenFolderNoFollow(folder.c_str()))) return depth > 0;
-        do {
-            if (it.IsDotEntry()) continue;
-            if (task.IsSignalled()) {
-                cancelled = true;
-                return true;
+    };
+    walker.onEntry = [&](const LFolderWalkEntry& entry) {
+        if (entry.isFolder) {
+            if (!rootShown) {
+                task.SetStatusText(request.folder.c_str(), 1);
+                rootShown = true;
             }
-            std::string name = it.Name();
-            std::string path = folder + "/" + name;
-            std::string relative = relativeFolder.empty() ? name : relativeFolder + "/" + name;
-            if (path.size() >= kLShortStringSize) return false;
-            struct stat st;
-            if (!it.EntryStatus(&st)) continue;
-            if (S_ISDIR(st.st_mode)) {
-                if (!rootShown) {
-                    task.SetStatusText(root.c_str(), 1);
-                    rootShown = true;
-                }
-                Push(path, relative);
-                if (!Scan(path, relative, depth + 1)) return false;
-                if (cancelled) return true;
-            } else if (!request.includeFile || request.includeFile(path.c_str())) {
-                ++request.fileCount;
-                request.sizeEstimate += (static_cast<std::uint64_t>(st.st_size) >> 20) + 1;
-                Push(path, relative);
-            }
-        } while (it.Next());
-        return true;
-    }
-};
+            push(entry);
+        } else if (!request.includeFile || request.includeFile(entry.path.c_str())) {
+            ++request.fileCount;
+            request.sizeEstimate += (static_cast<std::uint64_t>(entry.status.st_size) >> 20) + 1;
+            push(entry);
+        }
+        return LFolderWalkStep::Continue;
+    };
+    return walker.Walk(request.folder.c_str());
+}
 
 }  // namespace
 
-int LAddFolderStructureWorker(LWaitable& task, LAddFolderStructureRequest& request) {
+LTaskResult LAddFolderStructureWorker(LWaitable& task, LAddFolderStructureRequest& request) {
     SleepBracket awake;
     task.SetStatusText("Analyzing file structure ...", 0);
     LFreeFileScanList(request.scanList);
-    if (request.archive == nullptr) return 2;
-    FolderScan scan{task, request, request.folder.c_str()};
-    struct stat st;
-    if (stat(request.folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || !scan.Scan(scan.root, "", 0)) return 2;
-    if (scan.cancelled) return 1;
+    if (request.archive == nullptr) return LTaskResult::Failed;
+    const LTaskResult scanned = ScanFolder(task, request);
+    if (scanned != LTaskResult::Done) return scanned;
 
     task.SetStatusText("Building archive ...", 0);
     task.SetProgress(0.1);
-    if (task.IsSignalled()) return 1;
+    if (task.IsSignalled()) return LTaskResult::Cancelled;
     LStringList files;
     for (const LFileScanRecord* record = request.scanList; record != nullptr; record = record->next) {
         LShortString name;
@@ -289,36 +255,37 @@ int LAddFolderStructureWorker(LWaitable& task, LAddFolderStructureRequest& reque
         if (request.includeFile && !request.includeFile(record->path.c_str())) continue;
         files.Add(record->path.c_str());
     }
-    if (task.IsSignalled()) return 1;
+    if (task.IsSignalled()) return LTaskResult::Cancelled;
     bool ok = request.archive->AddFiles(&task, &files, static_cast<int>(request.sizeEstimate),
                                         request.basePath.c_str(), request.targetFolder.c_str());
-    if (task.IsSignalled()) return 1;
-    return ok ? 0 : 2;
+    if (task.IsSignalled()) return LTaskResult::Cancelled;
+    return ok ? LTaskResult::Done : LTaskResult::Failed;
 }
 
-int LDeleteItemsWorker(LWaitable& task, LDeleteItemsRequest& request) {
+LTaskResult LDeleteItemsWorker(LWaitable& task, LDeleteItemsRequest& request) {
     SleepBracket awake;
-    if (request.archive == nullptr) return 2;
+    if (request.archive == nullptr) return LTaskResult::Failed;
     bool ok = request.archive->DeleteItems(&task, request.archive->path.c_str(), request.items);
     request.archive->RefreshModificationTime();
-    if (ok) return 0;
-    return task.IsSignalled() ? 1 : 2;
+    if (ok) return LTaskResult::Done;
+    return task.IsSignalled() ? LTaskResult::Cancelled : LTaskResult::Failed;
 }
 
-int LBackupAndMoveWorker(LWaitable& task, LBackupAndMoveRequest& request) {
+LTaskResult LBackupAndMoveWorker(LWaitable& task, LBackupAndMoveRequest& request) {
     SleepBracket awake;
     task.SetStatusText("Preparing Backup Information ...", 0);
     LArchiveBase* archive = request.archive;
     const char* archivePath = request.archivePath.c_str();
     struct stat original;
-    if (archive == nullptr || archive->temporaryFolder.IsEmpty() || stat(archivePath, &original) != 0) return 2;
+    if (archive == nullptr || archive->temporaryFolder.IsEmpty() || stat(archivePath, &original) != 0)
+        return LTaskResult::Failed;
     LShortString backup;
-    if (!PathJoin(backup, archive->temporaryFolder.c_str(), "qxtempXXXXXX.zip")) return 2;
+    if (!PathJoin(backup, archive->temporaryFolder.c_str(), "qxtempXXXXXX.zip")) return LTaskResult::Failed;
     int fd = mkstemps(backup.text, 4);
-    if (fd < 0) return 2;
+    if (fd < 0) return LTaskResult::Failed;
     close(fd);
-    int copied = LCopyFileWithProgress(&task, archivePath, backup.c_str());
-    if (copied != 0) {
+    LTaskResult copied = LCopyFileWithProgress(&task, archivePath, backup.c_str());
+    if (copied != LTaskResult::Done) {
         unlink(backup.c_str());
         return copied;
     }
@@ -326,31 +293,27 @@ int LBackupAndMoveWorker(LWaitable& task, LBackupAndMoveRequest& request) {
     archive->RefreshModificationTime();
     if (moved && !task.IsSignalled()) {
         unlink(backup.c_str());
-        return 0;
+        return LTaskResult::Done;
     }
     // The backup takes the archive's place in one step (or, across file
-    // systems, through a copy that replaces it in one step); only then does
-    // the backup go.
+    // systems, through a copy that replaces it in one step), with the
+    // archive's mode (also when the failed move left no archive behind).
     chmod(backup.c_str(), original.st_mode & 07777);
-    bool restored = rename(backup.c_str(), archivePath) == 0;
-    if (!restored && errno == EXDEV && LCopyFileReplacing(backup.c_str(), archivePath)) {
-        unlink(backup.c_str());
-        restored = true;
-    }
+    const bool restored = LCommitStagedFile(backup.c_str(), archivePath) == LStagedCommit::Done;
     archive->RefreshModificationTime();
     if (!restored) {
         archive->errorText.Format(kRestoreFailedText, backup.c_str());
-        return 2;
+        return LTaskResult::Failed;
     }
-    return 1;
+    return LTaskResult::Cancelled;
 }
 
-int LCollectPathsWorker(LWaitable& task, LCollectPathsRequest& request) {
+LTaskResult LCollectPathsWorker(LWaitable& task, LCollectPathsRequest& request) {
     SleepBracket awake;
     task.SetStatusText("Analyzing file structure ...", 0);
-    if (request.input == nullptr || request.output == nullptr) return 2;
+    if (request.input == nullptr || request.output == nullptr) return LTaskResult::Failed;
     for (std::uint64_t i = 0; i < request.input->count; ++i) {
-        if (task.IsSignalled()) return 1;
+        if (task.IsSignalled()) return LTaskResult::Cancelled;
         const char* path = (*request.input)[i];
         task.SetStatusText(path, 1);
         request.output->Add(path);
@@ -360,10 +323,10 @@ int LCollectPathsWorker(LWaitable& task, LCollectPathsRequest& request) {
         if (!it.Open(path, "*")) continue;
         do {
             if (it.IsDotEntry()) continue;
-            if (task.IsSignalled()) return 1;
+            if (task.IsSignalled()) return LTaskResult::Cancelled;
             LShortString entry;
             if (PathJoin(entry, path, it.Name())) request.output->Add(entry.c_str());
         } while (it.Next());
     }
-    return 0;
+    return LTaskResult::Done;
 }

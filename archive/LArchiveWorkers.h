@@ -7,13 +7,14 @@
 // Each worker takes the task's progress interface and a request record that
 // the calling task fills, keeps the machine awake while it runs, reports
 // through the status lines (line 0 the heading, line 1 the detail) and polls
-// the task for cancel. Answers: 0 done, 1 cancelled (for the backup worker
-// also: the archive was restored), 2 failed.
+// the task for cancel. Answers Done, Cancelled (for the backup worker also:
+// the archive was restored) or Failed.
 
 #include <cstdint>
 #include <functional>
 
 #include "archive/LArchiveItem.h"
+#include "foundation/interaction/LTaskResult.h"
 #include "foundation/text/LString.h"
 #include "foundation/text/LStringList.h"
 
@@ -54,7 +55,7 @@ struct LAddFilesRequest {
 // "Archiving ...": the path-length checks ("Destination Path Too Long"), then
 // each source through the archive's AddFile, folders through the zip
 // archive's folder routine, then for batch archives one AddFiles.
-int LAddFilesWorker(LWaitable& task, LAddFilesRequest& request);
+LTaskResult LAddFilesWorker(LWaitable& task, LAddFilesRequest& request);
 
 struct LAddFolderStructureRequest {
     LShortString folder;         // the folder to scan
@@ -71,7 +72,7 @@ struct LAddFolderStructureRequest {
 // "Analyzing file structure ...", then "Building archive ...": scans the
 // folder (links to folders are not descended into) and adds what it found in
 // one AddFiles.
-int LAddFolderStructureWorker(LWaitable& task, LAddFolderStructureRequest& request);
+LTaskResult LAddFolderStructureWorker(LWaitable& task, LAddFolderStructureRequest& request);
 
 struct LDeleteItemsRequest {
     LArchiveBase* archive = nullptr;
@@ -80,7 +81,7 @@ struct LDeleteItemsRequest {
 
 // DeleteItems with the list; afterwards the archive's modification time is
 // read again from its file.
-int LDeleteItemsWorker(LWaitable& task, LDeleteItemsRequest& request);
+LTaskResult LDeleteItemsWorker(LWaitable& task, LDeleteItemsRequest& request);
 
 struct LBackupAndMoveRequest {
     LShortString archivePath;
@@ -93,7 +94,7 @@ struct LBackupAndMoveRequest {
 // archive's temporary folder, moves the item, and when the move failed or
 // was cancelled puts the backup in the archive's place (answer 1; 2 when even
 // that failed, with the backup kept and errorText saying where it is).
-int LBackupAndMoveWorker(LWaitable& task, LBackupAndMoveRequest& request);
+LTaskResult LBackupAndMoveWorker(LWaitable& task, LBackupAndMoveRequest& request);
 
 struct LCollectPathsRequest {
     const LStringList* input = nullptr;
@@ -102,4 +103,4 @@ struct LCollectPathsRequest {
 
 // "Analyzing file structure ...": each path, and for a folder its direct
 // entries, into the output list.
-int LCollectPathsWorker(LWaitable& task, LCollectPathsRequest& request);
+LTaskResult LCollectPathsWorker(LWaitable& task, LCollectPathsRequest& request);

@@ -51,8 +51,8 @@ std::unique_ptr<LArchiveBase> OpenArchive(const char* path) {
 int List(const char* path) {
     std::unique_ptr<LArchiveBase> archive = OpenArchive(path);
     if (!archive) return 1;
-    int result = archive->ReadContents(path, nullptr);
-    if (result != kArchiveDone) {
+    LArchiveResult result = archive->ReadContents(path, nullptr);
+    if (result != LArchiveResult::Done) {
         std::fprintf(stderr, "tessary-bench: %s: %s\n", path, archive->errorText.c_str());
         return 1;
     }
@@ -69,7 +69,7 @@ int Extract(const char* path, const char* destination, const char* namesFile) {
     if (!archive) return 1;
     LExtractOptions options;
     options.overwriteMode = kExtractOverwriteAll;
-    int result = kArchiveFailed;
+    LArchiveResult result = LArchiveResult::Failed;
     if (namesFile == nullptr) {
         result = archive->ExtractAll(path, destination, options);
     } else {
@@ -83,7 +83,7 @@ int Extract(const char* path, const char* destination, const char* namesFile) {
             if (!line.empty()) names.Add(line.c_str());
         result = archive->ExtractFiles(path, destination, &names, options);
     }
-    if (result != kArchiveDone) {
+    if (result != LArchiveResult::Done) {
         std::fprintf(stderr, "tessary-bench: %s: %s\n", path, archive->errorText.c_str());
         return 1;
     }

@@ -134,8 +134,8 @@ private:
 
 }  // namespace
 
-int LZipArchive::ReadContentsWorker(LWaitable& progress, const char* archivePath, LArchiveItem*& list,
-                                    bool& hasPasswordOut) {
+LTaskResult LZipArchive::ReadContentsWorker(LWaitable& progress, const char* archivePath, LArchiveItem*& list,
+                                            bool& hasPasswordOut) {
     PreventSleepBegin(this);
     struct SleepEnd {
         ~SleepEnd() { PreventSleepEnd(); }
@@ -145,34 +145,35 @@ int LZipArchive::ReadContentsWorker(LWaitable& progress, const char* archivePath
     progress.SetStatusText(status, 0);
 
     ListingSink sink(progress, archivePath);
-    int read = LZipReadCentralDirectoryInto(sink, archivePath);
-    if (read == 1) return kWorkerCancelled;
-    if (read != 0) {
+    LTaskResult read = LZipReadCentralDirectoryInto(sink, archivePath);
+    if (read == LTaskResult::Cancelled) return read;
+    if (read != LTaskResult::Done) {
         errorText = kUnreadableText;
-        return kWorkerFailed;
+        return LTaskResult::Failed;
     }
-    if (LZipRepairEntryNamesIn(&progress, archivePath, sink.toRepair) != 0) return kWorkerCancelled;
+    if (LZipRepairEntryNamesIn(&progress, archivePath, sink.toRepair) != LTaskResult::Done)
+        return LTaskResult::Cancelled;
     if (sink.longNames) errorText = kLongNamesText;
     hasPasswordOut = sink.anyEncrypted;
     sink.Finish(list);
-    return kWorkerDone;
+    return LTaskResult::Done;
 }
 
-int LZipArchive::ReadContents(const char* archivePath, void* ownerView) {
+LArchiveResult LZipArchive::ReadContents(const char* archivePath, void* ownerView) {
     LArchiveItemList::Clear(items);
     errorText = "";
     bool anyEncrypted = false;
     LArchiveItem* list = nullptr;
-    int code = LRunProgressTask(ownerView, "Reading Contents ...", 0, [&](LWaitable& progress) {
+    LTaskResult code = LRunProgressTask(ownerView, "Reading Contents ...", 0, [&](LWaitable& progress) {
         return ReadContentsWorker(progress, archivePath, list, anyEncrypted);
     });
-    if (code != kWorkerDone) {
+    if (code != LTaskResult::Done) {
         LArchiveItemList::Clear(list);
-        if (code == kWorkerCancelled) return kArchiveCancelled;
+        if (code == LTaskResult::Cancelled) return LArchiveResult::Cancelled;
         editable = false;
         sevenZipFlagA = false;
         if (errorText.IsEmpty()) errorText = kUnreadableText;
-        return kArchiveFailed;
+        return LArchiveResult::Failed;
     }
     items = list;
     hasPassword = anyEncrypted;
@@ -183,7 +184,7 @@ int LZipArchive::ReadContents(const char* archivePath, void* ownerView) {
     if (!LZipReadEndOfCentralDirectory(archivePath, record, &end)) {
         LArchiveItemList::Clear(items);
         errorText = kUnreadableText;
-        return kArchiveFailed;
+        return LArchiveResult::Failed;
     }
     multiVolume = end.thisDisk != 0;
     CollectVolumeNames();
@@ -196,7 +197,7 @@ int LZipArchive::ReadContents(const char* archivePath, void* ownerView) {
     PathGetExtension(archiveExtension, archivePath);
     if (strcasecmp(archiveExtension.c_str(), ".jar") == 0 || strcasecmp(archiveExtension.c_str(), ".nco") == 0)
         editable = false;
-    return kArchiveDone;
+    return LArchiveResult::Done;
 }
 
 bool LZipArchive::GetItemPropertiesText(const char* itemPath, LString& text) {
@@ -233,6 +234,10 @@ bool LZipArchive::ReadEndOfCentralDirectory(const char* archivePath, std::uint8_
 
 bool LZipArchive::IsSplitZip(const char* archivePath) { return LZipIsSplitArchive(archivePath); }
 
+std::vector<std::string> LZipArchive::CollectVolumePaths(const char* archivePath) {
+    return LZipCollectVolumePaths(archivePath);
+}
+
 bool LZipArchive::FindSplitPart(LShortString& destination, const char* base, std::uint32_t partNumber) {
     return ::FindSplitPart(destination, base, partNumber);
 }
@@ -241,7 +246,7 @@ bool LZipArchive::ReadCentralDirectory(LZipDirectory& directory, const char* arc
     return LZipReadCentralDirectory(directory, archivePath);
 }
 
-int LZipArchive::RepairEntryNames(LWaitable* progress, const char* archivePath, bool* zip64) {
+LTaskResult LZipArchive::RepairEntryNames(LWaitable* progress, const char* archivePath, bool* zip64) {
     return LZipRepairEntryNames(progress, archivePath, zip64);
 }
 

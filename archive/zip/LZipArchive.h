@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "archive/LArchiveBase.h"
 #include "archive/zip/LZipDirectory.h"
@@ -26,13 +27,14 @@ public:
     // made it.
     ~LZipArchive() override;
 
-    int ExtractFiles(const char* archivePath, const char* destinationFolder, const LStringList* names,
-                     const LExtractOptions& options) override;
-    int ExtractAll(const char* archivePath, const char* destinationFolder, const LExtractOptions& options) override;
+    LArchiveResult ExtractFiles(const char* archivePath, const char* destinationFolder, const LStringList* names,
+                                const LExtractOptions& options) override;
+    LArchiveResult ExtractAll(const char* archivePath, const char* destinationFolder,
+                              const LExtractOptions& options) override;
     bool HasZipCapabilityA() override { return true; }
-    // Lists the archive inside a "Reading Contents ..." progress task: 1 done,
-    // 2 failed (errorText says why), 3 cancelled.
-    int ReadContents(const char* archivePath, void* ownerView) override;
+    // Lists the archive inside a "Reading Contents ..." progress task: Done,
+    // Failed (errorText says why) or Cancelled.
+    LArchiveResult ReadContents(const char* archivePath, void* ownerView) override;
     // ---- Changing the archive (archive/zip/LZipArchiveEdit.cpp) ----
     // Every change writes a new archive beside the old one, which it replaces
     // only when complete: a change that fails or is cancelled (through the
@@ -61,6 +63,10 @@ public:
     // Makes the folder entry of the item (its folder joined with its name)
     // with the zip tool.
     bool AddFolderWithZipTool(const char* sourcePath, LArchiveItem* folderItem) override;
+    // Through AddFolderEntry; the item gets the folder's name, the target
+    // folder and the folder's modification time.
+    bool AddFolderTree(LWaitable* progress, const char* folderPath, const char* targetFolder,
+                       LArchiveItem* item) override;
     bool HasZipCapabilityB() override { return true; }
     // Moves the item (a file, or a folder with everything below it) into the
     // destination folder (null or an item without names: the archive's root).
@@ -94,16 +100,16 @@ public:
     void RevertChanges(LWaitable* progress, const char* archivePath, const char* baseFolder,
                        LArchiveItem* items) override;
     // Put a password on every entry, or take it off again, with the zipcloak
-    // tool: kArchiveDone, kArchiveFailed (errorText says why) or
-    // kArchiveCancelled. The tool works on a copy beside the archive, which
+    // tool: LArchiveResult::Done, LArchiveResult::Failed (errorText says why) or
+    // LArchiveResult::Cancelled. The tool works on a copy beside the archive, which
     // replaces the archive only when the tool succeeded, so on failure and
     // cancel the archive stays byte for byte as it was. The password reaches
     // the tool only through its terminal. The silent forms cannot be
     // cancelled.
-    int AddPassword(LWaitable* progress, const char* password) override;
-    int RemovePassword(LWaitable* progress, const char* password) override;
-    int AddPasswordSilently(const char* password) override;
-    int RemovePasswordSilently(const char* password) override;
+    LArchiveResult AddPassword(LWaitable* progress, const char* password) override;
+    LArchiveResult RemovePassword(LWaitable* progress, const char* password) override;
+    LArchiveResult AddPasswordSilently(const char* password) override;
+    LArchiveResult RemovePasswordSilently(const char* password) override;
     // As the base; the working folder counts as ready when it exists already.
     bool SetArchivePath(const char* path) override;
     bool SupportsPassword() override { return true; }
@@ -128,18 +134,22 @@ public:
     static bool ReadEndOfCentralDirectory(const char* path, std::uint8_t (&record)[kZipEndRecordSize]);
     static bool IsSplitZip(const char* path);
     static bool FindSplitPart(LShortString& destination, const char* base, std::uint32_t partNumber);
+    // The files of the archive at the path, in order: its split parts (those
+    // found), then the path itself; empty when the file has no end record.
+    static std::vector<std::string> CollectVolumePaths(const char* path);
     static bool ReadCentralDirectory(LZipDirectory& directory, const char* archivePath);
-    // Writes '/' for '\' in the stored names: 0 finished, 1 cancelled.
-    static int RepairEntryNames(LWaitable* progress, const char* archivePath, bool* zip64);
+    // Writes '/' for '\' in the stored names: Done or Cancelled.
+    static LTaskResult RepairEntryNames(LWaitable* progress, const char* archivePath, bool* zip64);
     // The name at the cursor, '\' turned to '/'; false when there is none or
     // it did not fit.
     static bool GetEntryName(const LZipDirectory& directory, LShortString& name);
     static void GetFolderStatistics(LZipFolderStatistics& statistics, const LZipDirectory& directory,
                                     const char* folder, bool prefixMode);
 
-    // The listing's worker: fills the list with the archive's entries. 0 done,
-    // 1 cancelled, 2 failed. hasPasswordOut is set when an entry is encrypted.
-    int ReadContentsWorker(LWaitable& progress, const char* archivePath, LArchiveItem*& list, bool& hasPasswordOut);
+    // The listing's worker: fills the list with the archive's entries: Done,
+    // Cancelled or Failed. hasPasswordOut is set when an entry is encrypted.
+    LTaskResult ReadContentsWorker(LWaitable& progress, const char* archivePath, LArchiveItem*& list,
+                                   bool& hasPasswordOut);
 
     // ---- Split archives ----
     // Joins the parts of the split archive at archivePath into one zip file.
@@ -162,7 +172,7 @@ public:
 
 private:
     // One zipcloak run over the archive (see AddPassword).
-    int RunZipcloak(LWaitable& progress, const char* password, bool decrypt);
+    LArchiveResult RunZipcloak(LWaitable& progress, const char* password, bool decrypt);
 
     // The parts' identity when combinedTemporaryFile was made from them.
     std::string combinedSourceStamp_;

@@ -25,14 +25,14 @@
 #include <unordered_set>
 #include <vector>
 
-#include "archive/zip/LArchiveNameHelpers.h"
+#include "archive/LArchiveNameHelpers.h"
 #include "archive/zip/LZipArchive.h"
 #include "archive/zip/LZipDirectory.h"
 #include "archive/zip/LZipEndRecord.h"
 #include "archive/zip/LZipEntryRewriter.h"
 #include "archive/zip/LZipToolCommand.h"
 #include "archive/zip/MinizipRoutines.h"
-#include "foundation/files/LDirectoryIterator.h"
+#include "foundation/files/LFolderWalker.h"
 #include "foundation/files/LEntryName.h"
 #include "foundation/files/LFileBasics.h"
 #include "foundation/files/LFileRange.h"
@@ -71,8 +71,6 @@ constexpr const char* kSourceMissingText = "The file \"%s\" cannot be read.";
 
 constexpr std::size_t kStatusWidth = 50;
 constexpr std::size_t kMaxEntryName = kLShortStringSize - 1;
-
-enum { kDone = 0, kCancelled = 1, kFailed = 2 };
 
 // ---- Names inside the archive ----
 
@@ -182,52 +180,49 @@ void CollectFile(const std::string& path, const std::string& entry, std::vector<
 // Collects the folder's files (".DS_Store" left out, links to files read
 // through, links to folders not descended into) under the entry prefix, in
 // name order; a folder with nothing added below it gets a folder entry.
-// Answers 0, 1 (cancelled) or 2 (too deep, or a name that does not fit).
-int CollectTree(const std::string& folder, const std::string& entry, std::vector<MinizipAddition>& out,
-                LWaitable* progress, const struct stat* archive, int depth) {
-    if (depth > kLMaxTreeDepth) return kFailed;
-    if (progress != nullptr && progress->IsSignalled()) return kCancelled;
-    std::vector<std::pair<std::string, bool>> children;  // name, is a folder
-    LDirectoryIteratorAll it;
-    if (it.OpenFolderNoFollow(folder.c_str())) {
-        do {
-            if (it.IsDotEntry()) continue;
-            struct stat st;
-            if (!it.EntryStatus(&st)) continue;
-            std::string name = it.Name();
-            if (S_ISDIR(st.st_mode)) children.emplace_back(name, true);
-            else if (name != ".DS_Store") children.emplace_back(name, false);
-        } while (it.Next());
-    }
-    std::sort(children.begin(), children.end());
+// Answers Done, Cancelled or Failed (too deep, or a name that does not fit).
+LTaskResult CollectTree(const std::string& folder, const std::string& entry, std::vector<MinizipAddition>& out,
+                        LWaitable* progress, const struct stat* archive) {
+    LFolderWalkPolicy policy;
+    policy.order = LFolderWalkOrder::ByName;
+    policy.skipNames = {".DS_Store"};
+    policy.exclude = archive;
+    policy.progress = progress;
+    LFolderWalker walker(policy);
+    std::vector<std::size_t> sizeBefore;  // out's size when each open folder began
+    walker.onEntry = [&](const LFolderWalkEntry& child) {
+        const std::string childEntry = entry + "/" + child.relative;
+        if (!IsUsableEntryName(childEntry, child.isFolder)) return LFolderWalkStep::Stop;
+        if (child.isFolder)
+            sizeBefore.push_back(out.size());
+        else
+            CollectFile(child.path, childEntry, out, archive);
+        return LFolderWalkStep::Continue;
+    };
+    walker.onFolderDone = [&](const LFolderWalkEntry& child) {
+        if (out.size() == sizeBefore.back()) out.push_back({child.path, entry + "/" + child.relative + "/"});
+        sizeBefore.pop_back();
+        return LFolderWalkStep::Continue;
+    };
     const std::size_t before = out.size();
-    for (const auto& [name, isFolder] : children) {
-        std::string childEntry = entry + "/" + name;
-        if (!IsUsableEntryName(childEntry, isFolder)) return kFailed;
-        if (isFolder) {
-            int result = CollectTree(folder + "/" + name, childEntry, out, progress, archive, depth + 1);
-            if (result != kDone) return result;
-        } else {
-            CollectFile(folder + "/" + name, childEntry, out, archive);
-        }
-    }
-    if (out.size() == before) out.push_back({folder, entry + "/"});
-    return kDone;
+    const LTaskResult result = walker.Walk(folder.c_str());
+    if (result == LTaskResult::Done && out.size() == before) out.push_back({folder, entry + "/"});
+    return result;
 }
 
 // The additions for one source (a file, or a folder tree) under the name.
-int CollectSource(const std::string& source, const std::string& entry, std::vector<MinizipAddition>& out,
-                  LWaitable* progress, const struct stat* archive) {
+LTaskResult CollectSource(const std::string& source, const std::string& entry, std::vector<MinizipAddition>& out,
+                          LWaitable* progress, const struct stat* archive) {
     struct stat st;
-    if (lstat(source.c_str(), &st) != 0) return kFailed;
+    if (lstat(source.c_str(), &st) != 0) return LTaskResult::Failed;
     if (S_ISDIR(st.st_mode)) {
-        if (!IsUsableEntryName(entry, true)) return kFailed;
-        return CollectTree(source, entry, out, progress, archive, 0);
+        if (!IsUsableEntryName(entry, true)) return LTaskResult::Failed;
+        return CollectTree(source, entry, out, progress, archive);
     }
-    if (!IsUsableEntryName(entry, false)) return kFailed;
+    if (!IsUsableEntryName(entry, false)) return LTaskResult::Failed;
     std::size_t before = out.size();
     CollectFile(source, entry, out, archive);
-    return out.size() > before ? kDone : kFailed;
+    return out.size() > before ? LTaskResult::Done : LTaskResult::Failed;
 }
 
 // Drops the entries that the additions would otherwise duplicate.
@@ -263,21 +258,21 @@ bool CopyWholeArchive(const char* archivePath, int out) {
 // The addition itself: the archive (less the dropped entries) into a
 // replacement file beside it, the new entries added there, then the
 // replacement takes the archive's place.
-int ApplyAdditions(const char* archivePath, const std::vector<MinizipAddition>& additions,
-                   const LZipEntryEdits& edits, const MinizipOptions& options, LWaitable* progress) {
+LTaskResult ApplyAdditions(const char* archivePath, const std::vector<MinizipAddition>& additions,
+                           const LZipEntryEdits& edits, const MinizipOptions& options, LWaitable* progress) {
     LReplacementFile replacement;
-    if (!replacement.Create(archivePath)) return kFailed;
+    if (!replacement.Create(archivePath)) return LTaskResult::Failed;
     struct stat st;
     if (stat(archivePath, &st) == 0 && st.st_size > 0) {
         if (edits.Empty()) {
-            if (!CopyWholeArchive(archivePath, replacement.Descriptor())) return kFailed;
+            if (!CopyWholeArchive(archivePath, replacement.Descriptor())) return LTaskResult::Failed;
         } else {
-            int copied = LZipCopyArchiveEdited(archivePath, replacement.Descriptor(), edits, progress);
-            if (copied != kDone) return copied;
+            LTaskResult copied = LZipCopyArchiveEdited(archivePath, replacement.Descriptor(), edits, progress);
+            if (copied != LTaskResult::Done) return copied;
         }
     } else {
         std::uint8_t empty[kEmptyZipFileSize] = {0x50, 0x4b, 0x05, 0x06};
-        if (!LWriteAll(replacement.Descriptor(), empty, sizeof empty)) return kFailed;
+        if (!LWriteAll(replacement.Descriptor(), empty, sizeof empty)) return LTaskResult::Failed;
     }
     auto onEntry = [&](std::size_t index) {
         if (progress == nullptr) return;
@@ -286,9 +281,9 @@ int ApplyAdditions(const char* archivePath, const std::vector<MinizipAddition>& 
         progress->SetStatusText(status, 1);
         progress->SetProgress(additions.empty() ? 1.0 : static_cast<double>(index) / additions.size());
     };
-    int added = MinizipAddEntriesInPlace(options, replacement.TemporaryPath(), additions, progress, onEntry);
-    if (added != kDone) return added;
-    return replacement.Commit() ? kDone : kFailed;
+    LTaskResult added = MinizipAddEntriesInPlace(options, replacement.TemporaryPath(), additions, progress, onEntry);
+    if (added != LTaskResult::Done) return added;
+    return replacement.Commit() ? LTaskResult::Done : LTaskResult::Failed;
 }
 
 // The options of an addition: the level, and the archive's password when it
@@ -372,18 +367,19 @@ bool LZipArchive::AddFile(LWaitable* progress, const char* sourcePath, const cha
     struct stat archiveStat;
     const struct stat* archive = stat(path.c_str(), &archiveStat) == 0 ? &archiveStat : nullptr;
     std::vector<MinizipAddition> additions;
-    int collected = CollectSource(sourcePath, entry, additions, progress, archive);
-    if (collected != kDone) {
-        if (collected == kFailed) errorText.Format(kSourceMissingText, sourcePath);
+    LTaskResult collected = CollectSource(sourcePath, entry, additions, progress, archive);
+    if (collected != LTaskResult::Done) {
+        if (collected == LTaskResult::Failed) errorText.Format(kSourceMissingText, sourcePath);
         return false;
     }
     SkipExistingFolders(names, additions);
     MinizipOptions options = OptionsFor(*this, compressionLevel);
 
     const std::uint64_t sizeBefore = FileSize(path.c_str());
-    int result = additions.empty() ? kDone : ApplyAdditions(path.c_str(), additions, {}, options, progress);
-    if (result != kDone) {
-        if (result == kFailed) errorText = kChangeFailedText;
+    LTaskResult result =
+        additions.empty() ? LTaskResult::Done : ApplyAdditions(path.c_str(), additions, {}, options, progress);
+    if (result != LTaskResult::Done) {
+        if (result == LTaskResult::Failed) errorText = kChangeFailedText;
         EnsureArchiveFile(path.c_str(), true);
         return false;
     }
@@ -523,9 +519,9 @@ bool LZipArchive::AddFiles(LWaitable* progress, const LStringList* sources, int,
     if (additions.empty()) return true;
 
     MinizipOptions options = OptionsFor(*this, compressionLevel);
-    int result = ApplyAdditions(path.c_str(), additions, edits, options, progress);
-    if (result != kDone) {
-        if (result == kFailed) errorText = kChangeFailedText;
+    LTaskResult result = ApplyAdditions(path.c_str(), additions, edits, options, progress);
+    if (result != LTaskResult::Done) {
+        if (result == LTaskResult::Failed) errorText = kChangeFailedText;
         EnsureArchiveFile(path.c_str(), true);
         return false;
     }
@@ -553,19 +549,19 @@ bool AddSourceReplacing(LZipArchive& zip, const std::string& source, const std::
     struct stat archiveStat;
     const struct stat* archive = stat(archivePath, &archiveStat) == 0 ? &archiveStat : nullptr;
     std::vector<MinizipAddition> additions;
-    int result = CollectSource(source, entry, additions, progress, archive);
-    if (result == kFailed) zip.errorText.Format(kSourceMissingText, source.c_str());
-    if (result == kDone) {
+    LTaskResult result = CollectSource(source, entry, additions, progress, archive);
+    if (result == LTaskResult::Failed) zip.errorText.Format(kSourceMissingText, source.c_str());
+    if (result == LTaskResult::Done) {
         SkipExistingFolders(names, additions);
         LZipEntryEdits edits;
         ReplaceSameNames(names, additions, edits);
         if (!additions.empty())
             result = ApplyAdditions(archivePath, additions, edits, OptionsFor(zip, level), progress);
-        if (result == kFailed) zip.errorText = kChangeFailedText;
+        if (result == LTaskResult::Failed) zip.errorText = kChangeFailedText;
     }
     zip.RefreshModificationTime();
-    if (result != kDone) zip.EnsureArchiveFile(archivePath, true);
-    return result == kDone;
+    if (result != LTaskResult::Done) zip.EnsureArchiveFile(archivePath, true);
+    return result == LTaskResult::Done;
 }
 
 }  // namespace
@@ -577,6 +573,21 @@ bool LZipArchive::AddFileToFolder(const char* targetFolder, LWaitable* progress)
     if (name.empty() || !EnsureArchiveFile(path.c_str(), true)) return false;
     std::string source = sourceBaseFolder.IsEmpty() ? name : std::string(sourceBaseFolder.c_str()) + "/" + name;
     return AddSourceReplacing(*this, source, name, '7', progress);
+}
+
+bool LZipArchive::AddFolderTree(LWaitable* progress, const char* folderPath, const char* targetFolder,
+                                LArchiveItem* item) {
+    LShortString name;
+    LShortString parent;
+    if (folderPath == nullptr || item == nullptr || !PathGetFileName(name, folderPath) ||
+        !PathGetFolder(parent, folderPath))
+        return false;
+    if (!AddFolderEntry(name.c_str(), parent.c_str(), progress, targetFolder)) return false;
+    struct stat st;
+    item->name = name;
+    item->folder.Set(targetFolder ? targetFolder : "");
+    item->time = stat(folderPath, &st) == 0 ? st.st_mtime : 0;
+    return true;
 }
 
 bool LZipArchive::AddFolderEntry(const char* folderName, const char* sourceFolder, LWaitable* progress,
@@ -700,9 +711,9 @@ static bool RenameEntries(LZipArchive& zip, LWaitable* progress, const char* arc
     }
     LZipEntryEdits edits;
     if (!PlanRename(archivePath, oldPath, newPath, edits, zip.errorText)) return false;
-    int result = LZipRewriteArchive(archivePath, edits, progress);
-    if (result != kDone) {
-        if (result == kFailed) zip.errorText = kChangeFailedText;
+    LTaskResult result = LZipRewriteArchive(archivePath, edits, progress);
+    if (result != LTaskResult::Done) {
+        if (result == LTaskResult::Failed) zip.errorText = kChangeFailedText;
         return false;
     }
     // The working folder's copies carry the old names.
@@ -774,10 +785,10 @@ static bool DeleteNames(LZipArchive& zip, LWaitable* progress, const char* archi
         progress->SetStatusText(status, 1);
     }
     DeletionStatus status(progress);
-    int result = ZipToolDeleteNames(archivePath, deletions, progress, &status);
+    LTaskResult result = ZipToolDeleteNames(archivePath, deletions, progress, &status);
     zip.RefreshModificationTime();
-    if (result != kDone) {
-        if (result == kFailed) zip.errorText = kDeleteFailedText;
+    if (result != LTaskResult::Done) {
+        if (result == LTaskResult::Failed) zip.errorText = kDeleteFailedText;
         return false;
     }
     RemoveWorkingCopies(zip.workingFolder, deletions);

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <strings.h>
 
-#include "archive/zip/LArchiveNameHelpers.h"
+#include "archive/LArchiveNameHelpers.h"
 #include "archive/zip/LZipArchive.h"
 #include "archive/zip/LZipExtractor.h"
 #include "foundation/files/LFolders.h"
@@ -16,8 +16,8 @@
 
 namespace {
 
-int RunExtraction(LZipArchive& archive, const char* archivePath, const char* destinationFolder,
-                  const LStringList* names, const LExtractOptions& options) {
+LArchiveResult RunExtraction(LZipArchive& archive, const char* archivePath, const char* destinationFolder,
+                             const LStringList* names, const LExtractOptions& options) {
     archive.errorText = "";
     LZipExtractJob job;
     job.archivePath = archivePath ? archivePath : "";
@@ -30,19 +30,19 @@ int RunExtraction(LZipArchive& archive, const char* archivePath, const char* des
     job.ownerView = archive.owner;
 
     LZipExtractOutcome outcome;
-    const int code = LRunProgressTask(archive.owner, "Extracting", 0, [&](LWaitable& progress) {
+    const LTaskResult code = LRunProgressTask(archive.owner, "Extracting", 0, [&](LWaitable& progress) {
         if (LZipArchive::IsSplitZip(job.archivePath.c_str())) {
             // A split archive is extracted from one combined file, which the
             // object keeps (and reuses while the parts stay the same).
             LShortString combined;
             LShortString error;
             if (!archive.CombineSplitParts(&progress, job.archivePath.c_str(), combined, error, false)) {
-                if (progress.IsSignalled()) return kWorkerCancelled;
+                if (progress.IsSignalled()) return LTaskResult::Cancelled;
                 LMessageBoxParams box;
                 box.Init(archive.owner, error.c_str(), "Extract Error");
                 LMessageBox(box);
                 outcome.errorText = error;
-                return kWorkerFailed;
+                return LTaskResult::Failed;
             }
             job.archivePath = combined.c_str();
         }
@@ -50,11 +50,11 @@ int RunExtraction(LZipArchive& archive, const char* archivePath, const char* des
     });
     archive.errorText = outcome.errorText;
     if (outcome.passwordRejected) archive.password.Set("");
-    if (code == kWorkerDone) {
+    if (code == LTaskResult::Done) {
         archive.workingFolderReady = true;
         archive.RefreshModificationTime();
     }
-    return LArchiveResultFromTaskCode(code);
+    return LArchiveResultFromTask(code);
 }
 
 // Whether the stored password rules the given one out: the archive is not
@@ -74,13 +74,14 @@ long JoinedLength(const char* folder, const char* name) {
 
 }  // namespace
 
-int LZipArchive::ExtractFiles(const char* archivePath, const char* destinationFolder, const LStringList* names,
-                              const LExtractOptions& options) {
+LArchiveResult LZipArchive::ExtractFiles(const char* archivePath, const char* destinationFolder,
+                                         const LStringList* names, const LExtractOptions& options) {
     static const LStringList kNoNames;
     return RunExtraction(*this, archivePath, destinationFolder, names ? names : &kNoNames, options);
 }
 
-int LZipArchive::ExtractAll(const char* archivePath, const char* destinationFolder, const LExtractOptions& options) {
+LArchiveResult LZipArchive::ExtractAll(const char* archivePath, const char* destinationFolder,
+                                       const LExtractOptions& options) {
     return RunExtraction(*this, archivePath, destinationFolder, nullptr, options);
 }
 
@@ -102,9 +103,9 @@ int LZipArchive::OpenItem(LArchiveItem* item, void* ownerView) {
         options.overwriteMode = kExtractOverwriteAll;
         void* previousOwner = owner;
         if (ownerView != nullptr) owner = ownerView;
-        const int result = ExtractFiles(path.c_str(), workingFolder.c_str(), &names, options);
+        const LArchiveResult result = ExtractFiles(path.c_str(), workingFolder.c_str(), &names, options);
         owner = previousOwner;
-        if (result != kArchiveDone) {
+        if (result != LArchiveResult::Done) {
             // Nothing half-written is left by the extraction itself; a
             // folder item may have been made in part.
             LDeleteFolderTreeForce(destination.c_str());
@@ -131,18 +132,18 @@ bool LZipArchive::CleanUpOpenedItem(const char* itemName) {
 
 bool LZipArchive::CheckPassword(const char* candidate) {
     if (StoredPasswordDiffers(*this, candidate)) return false;
-    return LZipTestPassword(nullptr, path.c_str(), candidate) == 0;
+    return LZipTestPassword(nullptr, path.c_str(), candidate) == LTaskResult::Done;
 }
 
 bool LZipArchive::CheckStoredPassword() { return CheckPassword(password.c_str()); }
 
 bool LZipArchive::TestPassword(const char* candidate, void* ownerView) {
     if (StoredPasswordDiffers(*this, candidate)) return false;
-    const int code = LRunProgressTask(ownerView, "Testing password...", 0, [&](LWaitable& progress) {
+    const LTaskResult code = LRunProgressTask(ownerView, "Testing password...", 0, [&](LWaitable& progress) {
         progress.SetIndeterminate();
         return LZipTestPassword(&progress, path.c_str(), candidate);
     });
-    return code == kWorkerDone;
+    return code == LTaskResult::Done;
 }
 
 bool LZipArchive::IsItemPathLengthValid(const char* folder, const char* name) {

@@ -236,21 +236,21 @@ private:
 
 }  // namespace
 
-int LZipReadCentralDirectoryInto(LZipEntrySink& sink, const char* archivePath) {
+LTaskResult LZipReadCentralDirectoryInto(LZipEntrySink& sink, const char* archivePath) {
     std::uint8_t record[kZipEndRecordSize];
     LZipEndInfo end;
-    if (!LZipReadEndOfCentralDirectory(archivePath, record, &end)) return 2;
+    if (!LZipReadEndOfCentralDirectory(archivePath, record, &end)) return LTaskResult::Failed;
     LZipVolumeSet volumes;
-    if (!volumes.Open(archivePath, end.thisDisk)) return 2;
+    if (!volumes.Open(archivePath, end.thisDisk)) return LTaskResult::Failed;
     ParseResult result = ReadDirectly(volumes, end, sink);
     if (result == ParseResult::Malformed) result = WalkRecords(volumes, end, sink);
-    return result == ParseResult::Stopped ? 1 : 0;
+    return result == ParseResult::Stopped ? LTaskResult::Cancelled : LTaskResult::Done;
 }
 
 bool LZipReadCentralDirectory(LZipDirectory& directory, const char* archivePath) {
     directory.Clear();
     DirectorySink sink(directory);
-    return LZipReadCentralDirectoryInto(sink, archivePath) == 0;
+    return LZipReadCentralDirectoryInto(sink, archivePath) == LTaskResult::Done;
 }
 
 bool LZipGetEntryName(const LZipDirectoryEntry& entry, LShortString& name) {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "archive/zip/LZipRecords.h"
+#include "foundation/interaction/LTaskResult.h"
 #include "foundation/text/LString.h"
 
 struct LZipDirectoryEntry {
@@ -88,8 +89,8 @@ public:
 };
 
 // Reads the central directory of the archive at the path into the sink:
-// 0 read, 1 stopped by the sink, 2 failed (as below).
-int LZipReadCentralDirectoryInto(LZipEntrySink& sink, const char* archivePath);
+// Done, Cancelled (stopped by the sink) or Failed (as below).
+LTaskResult LZipReadCentralDirectoryInto(LZipEntrySink& sink, const char* archivePath);
 
 // Reads the central directory of the archive at the path into the list
 // (emptied first). False when the file has no end record, a part of a split

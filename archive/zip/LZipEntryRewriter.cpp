@@ -31,8 +31,6 @@ constexpr std::uint64_t kPollBytes = 64ull << 20;
 constexpr std::uint64_t kBufferedCopyLimit = 256 * 1024;
 constexpr std::size_t kFlushSize = 1 << 20;
 
-enum { kDone = 0, kCancelled = 1, kFailed = 2 };
-
 // Buffered output that knows its position.
 class Output {
 public:
@@ -114,7 +112,7 @@ class Copier {
 public:
     Copier(int in, int out, LWaitable* progress) : in_(in), out_(out), progress_(progress) {}
 
-    int Run(const char* archivePath, const LZipEntryEdits& edits);
+    LTaskResult Run(const char* archivePath, const LZipEntryEdits& edits);
 
 private:
     bool Poll() { return progress_ != nullptr && progress_->IsSignalled(); }
@@ -243,19 +241,19 @@ bool Copier::WriteEndRecords(std::uint64_t directoryStart, std::uint64_t count) 
     return out_.Append(record, sizeof record) && out_.Append(comment);
 }
 
-int Copier::Run(const char* archivePath, const LZipEntryEdits& edits) {
+LTaskResult Copier::Run(const char* archivePath, const LZipEntryEdits& edits) {
     LZipFileSource source(in_);
     source_ = &source;
-    if (!LZipReadEndInfo(source, end_) || end_.thisDisk != 0 || end_.directoryDisk != 0) return kFailed;
+    if (!LZipReadEndInfo(source, end_) || end_.thisDisk != 0 || end_.directoryDisk != 0) return LTaskResult::Failed;
     LZipDirectory directory;
-    if (!LZipReadCentralDirectory(directory, archivePath)) return kFailed;
+    if (!LZipReadCentralDirectory(directory, archivePath)) return LTaskResult::Failed;
 
     // The entries in the archive's order, and by where their data lies.
     std::vector<PlannedEntry> planned(directory.Count());
     for (std::size_t i = 0; i < directory.Count(); ++i) {
         PlannedEntry& p = planned[i];
         p.entry = &directory.At(directory.Count() - 1 - i);
-        if (p.entry->diskNumber != 0) return kFailed;
+        if (p.entry->diskNumber != 0) return LTaskResult::Failed;
         p.dropped = edits.drop.count(p.entry->name) != 0;
         auto renamed = edits.rename.find(p.entry->name);
         if (renamed != edits.rename.end()) p.newName = &renamed->second;
@@ -269,12 +267,13 @@ int Copier::Run(const char* archivePath, const LZipEntryEdits& edits) {
     for (std::size_t i = 0; i < byOffset.size(); ++i) {
         std::uint64_t offset = byOffset[i]->entry->localHeaderOffset;
         std::uint64_t next = i + 1 < byOffset.size() ? byOffset[i + 1]->entry->localHeaderOffset : directoryOffset;
-        if (next < offset + kZipLocalHeaderSize) return kFailed;  // overlapping entries, or data past the directory
+        if (next < offset + kZipLocalHeaderSize)
+            return LTaskResult::Failed;  // overlapping entries, or data past the directory
     }
 
-    if (Poll()) return kCancelled;
+    if (Poll()) return LTaskResult::Cancelled;
     const std::uint64_t prefix = byOffset.empty() ? directoryOffset : byOffset.front()->entry->localHeaderOffset;
-    if (prefix > source.Size() || !out_.AppendFrom(in_, 0, prefix)) return kFailed;
+    if (prefix > source.Size() || !out_.AppendFrom(in_, 0, prefix)) return LTaskResult::Failed;
     std::uint64_t bytesSincePoll = 0;
     for (std::size_t i = 0; i < byOffset.size(); ++i) {
         PlannedEntry& p = *byOffset[i];
@@ -282,38 +281,39 @@ int Copier::Run(const char* archivePath, const LZipEntryEdits& edits) {
         bytesSincePoll += spanEnd - p.entry->localHeaderOffset;
         if ((i + 1) % kPollEntries == 0 || bytesSincePoll >= kPollBytes) {
             bytesSincePoll = 0;
-            if (Poll()) return kCancelled;
+            if (Poll()) return LTaskResult::Cancelled;
         }
         if (p.dropped) continue;
-        if (!CopyLocalEntry(p, spanEnd)) return kFailed;
+        if (!CopyLocalEntry(p, spanEnd)) return LTaskResult::Failed;
     }
     const std::uint64_t directoryStart = out_.Position();
     std::uint64_t kept = 0;
     for (const PlannedEntry& p : planned) {
         if (p.dropped) continue;
-        if (!WriteCentralHeader(p)) return kFailed;
+        if (!WriteCentralHeader(p)) return LTaskResult::Failed;
         ++kept;
     }
-    if (!WriteEndRecords(directoryStart, kept) || !out_.Flush()) return kFailed;
-    return kDone;
+    if (!WriteEndRecords(directoryStart, kept) || !out_.Flush()) return LTaskResult::Failed;
+    return LTaskResult::Done;
 }
 
 }  // namespace
 
-int LZipCopyArchiveEdited(const char* archivePath, int outFd, const LZipEntryEdits& edits, LWaitable* progress) {
+LTaskResult LZipCopyArchiveEdited(const char* archivePath, int outFd, const LZipEntryEdits& edits,
+                                  LWaitable* progress) {
     int in = LZipOpenArchiveFile(archivePath, false);
-    if (in < 0) return kFailed;
+    if (in < 0) return LTaskResult::Failed;
     Copier copier(in, outFd, progress);
-    int result = copier.Run(archivePath, edits);
+    LTaskResult result = copier.Run(archivePath, edits);
     close(in);
     return result;
 }
 
-int LZipRewriteArchive(const char* archivePath, const LZipEntryEdits& edits, LWaitable* progress) {
+LTaskResult LZipRewriteArchive(const char* archivePath, const LZipEntryEdits& edits, LWaitable* progress) {
     LReplacementFile replacement;
-    if (!replacement.Create(archivePath)) return kFailed;
-    int result = LZipCopyArchiveEdited(archivePath, replacement.Descriptor(), edits, progress);
-    if (result != kDone) return result;
-    if (progress != nullptr && progress->IsSignalled()) return kCancelled;
-    return replacement.Commit() ? kDone : kFailed;
+    if (!replacement.Create(archivePath)) return LTaskResult::Failed;
+    LTaskResult result = LZipCopyArchiveEdited(archivePath, replacement.Descriptor(), edits, progress);
+    if (result != LTaskResult::Done) return result;
+    if (progress != nullptr && progress->IsSignalled()) return LTaskResult::Cancelled;
+    return replacement.Commit() ? LTaskResult::Done : LTaskResult::Failed;
 }

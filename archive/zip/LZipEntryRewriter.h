@@ -20,6 +20,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "foundation/interaction/LTaskResult.h"
+
 class LWaitable;
 
 // Entries are named by their stored names, byte for byte.
@@ -32,12 +34,12 @@ struct LZipEntryEdits {
 
 // Writes the edited copy of the archive to `outFd` (an empty file, written
 // from its current position). Cancel is polled before the first entry and
-// then every few hundred entries or tens of megabytes. 0 written, 1 cancelled,
-// 2 failed (the archive cannot be copied this way, or a read or write
+// then every few hundred entries or tens of megabytes. Done (written),
+// Cancelled, or Failed (the archive cannot be copied this way, or a read or write
 // failed); after 1 or 2 the output holds an incomplete copy.
-int LZipCopyArchiveEdited(const char* archivePath, int outFd, const LZipEntryEdits& edits, LWaitable* progress);
+LTaskResult LZipCopyArchiveEdited(const char* archivePath, int outFd, const LZipEntryEdits& edits, LWaitable* progress);
 
 // Applies the edits to the archive: the copy goes into a replacement file
-// beside it, which takes the archive's place only when complete. 0 done,
-// 1 cancelled, 2 failed; after 1 or 2 the archive is unchanged.
-int LZipRewriteArchive(const char* archivePath, const LZipEntryEdits& edits, LWaitable* progress);
+// beside it, which takes the archive's place only when complete. Done,
+// Cancelled or Failed; unless Done the archive is unchanged.
+LTaskResult LZipRewriteArchive(const char* archivePath, const LZipEntryEdits& edits, LWaitable* progress);

@@ -10,7 +10,7 @@
 
 #include <minizip/unzip.h>
 
-#include "archive/zip/LArchiveNameHelpers.h"
+#include "archive/LArchiveNameHelpers.h"
 #include "archive/zip/LZipDirectory.h"
 #include "archive/zip/LZipDosTime.h"
 #include "archive/zip/LZipEndRecord.h"
@@ -148,7 +148,7 @@ public:
           outcome_(outcome),
           question_(job.overwriteMode, kZipOverwriteQuestionTexts, job.ownerView) {}
 
-    int Run() {
+    LTaskResult Run() {
         NameTable wanted;
         for (std::size_t n = 0; !job_.everyEntry && n < job_.names.size(); ++n) {
             std::string name = job_.names[n];
@@ -157,14 +157,15 @@ public:
             wanted.emplace(std::move(name), n);
         }
         ChoosingSink sink(job_.everyEntry ? nullptr : &wanted, job_.names.size());
-        if (LZipReadCentralDirectoryInto(sink, job_.archivePath.c_str()) != 0 || sink.seen == 0) return kFailed;
-        if (!bytes_.Open(job_.archivePath.c_str(), sink.firstHeader)) return kFailed;
+        if (LZipReadCentralDirectoryInto(sink, job_.archivePath.c_str()) != LTaskResult::Done || sink.seen == 0)
+            return LTaskResult::Failed;
+        if (!bytes_.Open(job_.archivePath.c_str(), sink.firstHeader)) return LTaskResult::Failed;
         LCreateFolderRecursive(job_.destinationFolder.c_str());
         if (int error = destination_.Open(job_.destinationFolder.c_str())) {
             LString text;
             LDescribeExtractFailure(text, job_.destinationFolder.c_str(), error);
             outcome_.errorText.Set(IsVolumeError(error) ? kZipWriteFailedText : text.c_str());
-            return kFailed;
+            return LTaskResult::Failed;
         }
         for (std::size_t n = 0; !job_.everyEntry && n < job_.names.size(); ++n) {
             if (sink.found[n]) continue;
@@ -178,19 +179,15 @@ public:
         for (std::size_t i = 0; i < chosen.size(); ++i) {
             progress_.SetProgress(static_cast<double>(i) / count);
             Step step = ExtractEntry(chosen[i]);
-            if (step == Step::Cancel) return kCancelled;
-            if (step == Step::Fail) return kFailed;
-            if (progress_.IsSignalled()) return kCancelled;
+            if (step == Step::Cancel) return LTaskResult::Cancelled;
+            if (step == Step::Fail) return LTaskResult::Failed;
+            if (progress_.IsSignalled()) return LTaskResult::Cancelled;
         }
         progress_.SetProgress(1.0);
-        return failed_ ? kFailed : kDone;
+        return failed_ ? LTaskResult::Failed : LTaskResult::Done;
     }
 
 private:
-    static constexpr int kDone = 0;
-    static constexpr int kCancelled = 1;
-    static constexpr int kFailed = 2;
-
     void Problem(const char* text, bool fails) {
         outcome_.problems.emplace_back(text);
         if (outcome_.errorText.IsEmpty()) outcome_.errorText.Set(text);
@@ -327,17 +324,17 @@ private:
 
 }  // namespace
 
-int LZipExtractWorker(LWaitable& progress, const LZipExtractJob& job, LZipExtractOutcome& outcome) {
+LTaskResult LZipExtractWorker(LWaitable& progress, const LZipExtractJob& job, LZipExtractOutcome& outcome) {
     PreventSleepBegin(&job);
     ZipExtraction extraction(progress, job, outcome);
-    const int code = extraction.Run();
+    const LTaskResult code = extraction.Run();
     PreventSleepEnd();
     return code;
 }
 
-int LZipTestPassword(LWaitable* progress, const char* archivePath, const char* password) {
+LTaskResult LZipTestPassword(LWaitable* progress, const char* archivePath, const char* password) {
     LZipDirectory directory;
-    if (!LZipReadCentralDirectory(directory, archivePath)) return 2;
+    if (!LZipReadCentralDirectory(directory, archivePath)) return LTaskResult::Failed;
     // The smallest encrypted entry that holds data: its CRC settles the
     // question without reading a large entry, and an empty entry would
     // leave only the check byte, which a wrong password passes once in 256.
@@ -349,10 +346,10 @@ int LZipTestPassword(LWaitable* progress, const char* archivePath, const char* p
             (entry.uncompressedSize > 0 && entry.uncompressedSize < chosen->uncompressedSize))
             chosen = &entry;
     }
-    if (chosen == nullptr) return 0;
-    if (password == nullptr || *password == 0) return 2;
+    if (chosen == nullptr) return LTaskResult::Done;
+    if (password == nullptr || *password == 0) return LTaskResult::Failed;
     ArchiveBytes bytes;
-    if (!bytes.Open(archivePath, directory.At(directory.Count() - 1).headerPosition)) return 2;
+    if (!bytes.Open(archivePath, directory.At(directory.Count() - 1).headerPosition)) return LTaskResult::Failed;
     bool cancelled = false;
     std::uint64_t sincePoll = 0;
     const int code = bytes.reader->Read(*chosen, password, [&](const std::uint8_t*, std::size_t length) {
@@ -363,6 +360,6 @@ int LZipTestPassword(LWaitable* progress, const char* archivePath, const char* p
         }
         return !cancelled;
     });
-    if (cancelled) return 1;
-    return code == kMinizipOk ? 0 : 2;
+    if (cancelled) return LTaskResult::Cancelled;
+    return code == kMinizipOk ? LTaskResult::Done : LTaskResult::Failed;
 }

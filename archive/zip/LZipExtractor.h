@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "archive/LOverwriteQuestion.h"
+#include "foundation/interaction/LTaskResult.h"
 #include "foundation/text/LString.h"
 
 class LWaitable;
@@ -54,11 +55,11 @@ struct LZipExtractOutcome {
     std::vector<std::string> problems;  // every problem, in order (also reported to the progress sink)
 };
 
-// Extracts the job's entries: 0 done, 1 cancelled, 2 failed.
-int LZipExtractWorker(LWaitable& progress, const LZipExtractJob& job, LZipExtractOutcome& outcome);
+// Extracts the job's entries: Done, Cancelled or Failed.
+LTaskResult LZipExtractWorker(LWaitable& progress, const LZipExtractJob& job, LZipExtractOutcome& outcome);
 
-// Whether the password opens the archive: 0 yes (or no entry is encrypted),
-// 1 cancelled through the progress (may be null), 2 no (or the archive cannot
-// be read). An encrypted entry is read whole and its CRC checked, so a wrong
+// Whether the password opens the archive: Done for yes (or no entry is
+// encrypted), Cancelled through the progress (may be null), Failed for no (or
+// the archive cannot be read). An encrypted entry is read whole and its CRC checked, so a wrong
 // password that passes the cipher's check byte is still refused.
-int LZipTestPassword(LWaitable* progress, const char* archivePath, const char* password);
+LTaskResult LZipTestPassword(LWaitable* progress, const char* archivePath, const char* password);

@@ -44,19 +44,19 @@ void RepairHeaderName(int fd, std::uint64_t headerAt, std::uint32_t signature, c
 
 }  // namespace
 
-int LZipRepairEntryNamesIn(LWaitable* progress, const char* archivePath, const LZipDirectory& directory) {
+LTaskResult LZipRepairEntryNamesIn(LWaitable* progress, const char* archivePath, const LZipDirectory& directory) {
     bool needed = false;
     for (std::size_t i = 0; i < directory.Count() && !needed; ++i)
         needed = directory.At(i).name.find('\\') != std::string::npos;
-    if (!needed || LZipIsSplitArchive(archivePath)) return 0;
+    if (!needed || LZipIsSplitArchive(archivePath)) return LTaskResult::Done;
     int fd = LZipOpenArchiveFile(archivePath, true);
-    if (fd < 0) return 0;
-    int answer = 0;
+    if (fd < 0) return LTaskResult::Done;
+    LTaskResult answer = LTaskResult::Done;
     for (std::size_t i = directory.Count(); i-- > 0;) {
         const LZipDirectoryEntry& entry = directory.At(i);
         if (entry.name.find('\\') == std::string::npos) continue;
         if (progress && progress->IsSignalled()) {
-            answer = 1;
+            answer = LTaskResult::Cancelled;
             break;
         }
         std::string repaired = entry.name;
@@ -69,9 +69,9 @@ int LZipRepairEntryNamesIn(LWaitable* progress, const char* archivePath, const L
     return answer;
 }
 
-int LZipRepairEntryNames(LWaitable* progress, const char* archivePath, bool* zip64) {
+LTaskResult LZipRepairEntryNames(LWaitable* progress, const char* archivePath, bool* zip64) {
     LZipDirectory directory;
-    if (!LZipReadCentralDirectory(directory, archivePath)) return 0;
+    if (!LZipReadCentralDirectory(directory, archivePath)) return LTaskResult::Done;
     if (zip64) *zip64 = directory.lastLocalHeaderZip64;
     return LZipRepairEntryNamesIn(progress, archivePath, directory);
 }

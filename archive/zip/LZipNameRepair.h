@@ -9,6 +9,7 @@
 // names is not even opened for writing. Split archives are left as they are.
 
 #include "archive/zip/LZipDirectory.h"
+#include "foundation/interaction/LTaskResult.h"
 
 class LWaitable;
 
@@ -16,8 +17,8 @@ class LWaitable;
 // Polls the progress for cancel before each repaired entry: 1 when cancelled,
 // else 0 (also when the archive cannot be written: the listing turns '\' into
 // '/' all the same). The directory keeps the names as read.
-int LZipRepairEntryNamesIn(LWaitable* progress, const char* archivePath, const LZipDirectory& directory);
+LTaskResult LZipRepairEntryNamesIn(LWaitable* progress, const char* archivePath, const LZipDirectory& directory);
 
 // Reads the directory of the archive and repairs it; zip64 tells whether its
 // last local header uses zip64 sizes.
-int LZipRepairEntryNames(LWaitable* progress, const char* archivePath, bool* zip64);
+LTaskResult LZipRepairEntryNames(LWaitable* progress, const char* archivePath, bool* zip64);

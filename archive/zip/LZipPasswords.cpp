@@ -1,9 +1,7 @@
 #include "archive/zip/LZipPasswords.h"
 
-#include <cerrno>
 #include <algorithm>
 #include <cstring>
-#include <fcntl.h>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
@@ -19,6 +17,7 @@
 #include "foundation/files/LFolders.h"
 #include "foundation/files/LPath.h"
 #include "foundation/files/LReplacementFile.h"
+#include "foundation/files/LSiblingFolder.h"
 #include "foundation/power/LSleepPrevention.h"
 #include "foundation/process/LRunShellCommand.h"
 #include "foundation/threads/LWaitHandler.h"
@@ -52,35 +51,6 @@ std::string WithoutPrompts(const std::string& output) {
     return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
 }
 
-// A private folder beside the archive holding the copy that zipcloak works
-// on and the tool's own temporary file; removed with everything in it.
-class StagingFolder {
-public:
-    ~StagingFolder() {
-        if (!folder_.empty()) LDeleteFolderTree(folder_.c_str());
-    }
-    bool Create(const char* archivePath) {
-        for (int attempt = 0; attempt < 16; ++attempt) {
-            std::string candidate = LSiblingTemporaryName(archivePath);
-            if (mkdir(candidate.c_str(), 0700) == 0) {
-                folder_ = candidate;
-                LShortString name;
-                if (!PathGetFileName(name, archivePath)) return false;
-                copy_ = folder_ + "/" + name.c_str();
-                return true;
-            }
-            if (errno != EEXIST) return false;
-        }
-        return false;
-    }
-    const char* Folder() const { return folder_.c_str(); }
-    const char* Copy() const { return copy_.c_str(); }
-
-private:
-    std::string folder_;
-    std::string copy_;
-};
-
 // False when the password really fails on the archive's first encrypted
 // entry that can be test-read (its data decrypted and checked against its
 // CRC): zipcloak checks only a byte of each entry, which a wrong password
@@ -103,31 +73,16 @@ bool PasswordOpensFirstEntry(const char* archivePath, const char* password) {
 
 // Reads every entry of the decrypted copy with unzip: entries that a wrong
 // password passed zipcloak's check byte come out as garbage and fail their
-// CRC. 0 sound (or no unzip to ask), 1 cancelled, 2 garbage.
-int CheckDecryptedCopy(LWaitable& progress, const char* copy) {
+// CRC. Done when sound (or there is no unzip to ask), Failed for garbage.
+LTaskResult CheckDecryptedCopy(LWaitable& progress, const char* copy) {
     LShortString unzip;
-    if (!ResolveComponentPath("infozip", unzip)) return 0;
+    if (!ResolveComponentPath("infozip", unzip)) return LTaskResult::Done;
     LToolCommand command{unzip.c_str(), "-tqq", copy};
     LToolResult result = LRunTool(command, progress);
-    if (result.end == LToolEnd::Cancelled) return 1;
+    if (result.end == LToolEnd::Cancelled) return LTaskResult::Cancelled;
     const std::string text = result.output + result.errorOutput;
     bool garbage = text.find("bad CRC") != std::string::npos || text.find("invalid compressed data") != std::string::npos;
-    return garbage ? 2 : 0;
-}
-
-bool SameState(const struct stat& a, const struct stat& b) {
-    return LSameFile(a, b) && a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
-           a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
-}
-
-// Flushes the finished copy and gives it the archive's mode before it takes
-// the archive's place.
-bool PrepareReplacement(const char* copy, mode_t mode) {
-    int fd = open(copy, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return false;
-    bool ok = fchmod(fd, mode & 07777) == 0 && fsync(fd) == 0;
-    close(fd);
-    return ok;
+    return garbage ? LTaskResult::Failed : LTaskResult::Done;
 }
 
 }  // namespace
@@ -200,29 +155,29 @@ LZipcloakVerdict LZipcloakJudge(const LToolResult& result, bool decrypt, LShortS
     return LZipcloakVerdict::Done;
 }
 
-int LZipArchive::RunZipcloak(LWaitable& progress, const char* toolPassword, bool decrypt) {
+LArchiveResult LZipArchive::RunZipcloak(LWaitable& progress, const char* toolPassword, bool decrypt) {
     errorText.Set("");
     LShortString message;
     if (!LZipcloakAcceptsPassword(toolPassword, message)) {
         errorText = message.c_str();
-        return kArchiveFailed;
+        return LArchiveResult::Failed;
     }
     LShortString tool;
     LString missing;
     if (!LEnsureComponent("zipcloak3x64", tool, owner, &missing)) {
         errorText.Set(missing.view());
-        return kArchiveFailed;
+        return LArchiveResult::Failed;
     }
     auto cancelled = [&]() {
         progress.SetStatusText("Canceling ...", 0);
-        return kArchiveCancelled;
+        return LArchiveResult::Cancelled;
     };
     if (progress.IsSignalled()) return cancelled();
 
     struct stat before;
     if (stat(path.c_str(), &before) != 0 || !S_ISREG(before.st_mode)) {
         errorText.Format("Failed to open \"%s\" for read operations", path.c_str());
-        return kArchiveFailed;
+        return LArchiveResult::Failed;
     }
     PreventSleepBegin(this);
     struct SleepEnd {
@@ -230,69 +185,78 @@ int LZipArchive::RunZipcloak(LWaitable& progress, const char* toolPassword, bool
     } sleepEnd;
     if (decrypt && !PasswordOpensFirstEntry(path.c_str(), toolPassword)) {
         errorText.Set(kWrongPasswordText);
-        return kArchiveFailed;
+        return LArchiveResult::Failed;
     }
 
-    StagingFolder staging;
-    if (!staging.Create(path.c_str()) || !LCopyFileReplacing(path.c_str(), staging.Copy())) {
+    // zipcloak works on a copy in a private folder beside the archive, which
+    // also takes the tool's own temporary file.
+    LSiblingTemporaryFolder staging;
+    LShortString name;
+    std::string copy;
+    if (staging.Create(path.c_str()) && PathGetFileName(name, path.c_str()))
+        copy = std::string(staging.Path()) + "/" + name.c_str();
+    if (copy.empty() || !LCopyFileReplacing(path.c_str(), copy.c_str())) {
         errorText.Format("Failed to write in the folder of \"%s\".", path.c_str());
-        return kArchiveFailed;
+        return LArchiveResult::Failed;
     }
     LToolProcess process;
     {
-        LToolCommand command = LZipcloakCommand(tool.c_str(), staging.Folder(), staging.Copy(), toolPassword, decrypt);
+        LToolCommand command = LZipcloakCommand(tool.c_str(), staging.Path(), copy.c_str(), toolPassword, decrypt);
         command.timeoutMs = ZipcloakTimeBudget(path.c_str());
         bool started = RunShellCommandPiped(process, command);
         for (LToolPromptAnswer& rule : command.answers) std::fill(rule.answer.begin(), rule.answer.end(), '\0');
         if (!started) {
             errorText.Set("The zipcloak tool could not be started.");
-            return kArchiveFailed;
+            return LArchiveResult::Failed;
         }
     }
     const LToolResult& result = process.Wait(progress);
     if (result.end == LToolEnd::Cancelled) return cancelled();
     if (result.end == LToolEnd::TimedOut) {
         errorText.Set("The zipcloak tool did not finish in time.");
-        return kArchiveFailed;
+        return LArchiveResult::Failed;
     }
     LZipcloakVerdict verdict = LZipcloakJudge(result, decrypt, message);
     if (verdict != LZipcloakVerdict::Done) {
         errorText = message.c_str();
-        return kArchiveFailed;
+        return LArchiveResult::Failed;
     }
     if (decrypt) {
-        int check = CheckDecryptedCopy(progress, staging.Copy());
-        if (check == 1) return cancelled();
-        if (check == 2) {
+        LTaskResult check = CheckDecryptedCopy(progress, copy.c_str());
+        if (check == LTaskResult::Cancelled) return cancelled();
+        if (check == LTaskResult::Failed) {
             errorText.Set(kWrongPasswordText);
-            return kArchiveFailed;
+            return LArchiveResult::Failed;
         }
     }
     // The archive is replaced only when nobody changed it meanwhile.
-    struct stat now;
-    if (stat(path.c_str(), &now) != 0 || !SameState(before, now)) {
+    switch (LCommitStagedFile(copy.c_str(), path.c_str(), &before)) {
+    case LStagedCommit::Done:
+        break;
+    case LStagedCommit::TargetChanged:
         errorText.Set("The archive was changed by another program while the password was being changed.");
-        return kArchiveFailed;
-    }
-    if (!PrepareReplacement(staging.Copy(), before.st_mode) || rename(staging.Copy(), path.c_str()) != 0) {
+        return LArchiveResult::Failed;
+    case LStagedCommit::Failed:
         errorText.Format("Failed to write \"%s\".", path.c_str());
-        return kArchiveFailed;
+        return LArchiveResult::Failed;
     }
     hasPassword = !decrypt;
     RefreshModificationTime();
-    return kArchiveDone;
+    return LArchiveResult::Done;
 }
 
-int LZipArchive::AddPassword(LWaitable* progress, const char* newPassword) {
+LArchiveResult LZipArchive::AddPassword(LWaitable* progress, const char* newPassword) {
     LWaitHandler nobody;
     return RunZipcloak(progress ? *progress : nobody, newPassword, false);
 }
 
-int LZipArchive::RemovePassword(LWaitable* progress, const char* oldPassword) {
+LArchiveResult LZipArchive::RemovePassword(LWaitable* progress, const char* oldPassword) {
     LWaitHandler nobody;
     return RunZipcloak(progress ? *progress : nobody, oldPassword, true);
 }
 
-int LZipArchive::AddPasswordSilently(const char* newPassword) { return AddPassword(nullptr, newPassword); }
+LArchiveResult LZipArchive::AddPasswordSilently(const char* newPassword) { return AddPassword(nullptr, newPassword); }
 
-int LZipArchive::RemovePasswordSilently(const char* oldPassword) { return RemovePassword(nullptr, oldPassword); }
+LArchiveResult LZipArchive::RemovePasswordSilently(const char* oldPassword) {
+    return RemovePassword(nullptr, oldPassword);
+}

@@ -17,6 +17,7 @@
 #include "foundation/files/LFileBasics.h"
 #include "foundation/files/LFileLock.h"
 #include "foundation/files/LPath.h"
+#include "foundation/files/LReplacementFile.h"
 #include "foundation/power/LSleepPrevention.h"
 #include "foundation/threads/LWaitable.h"
 
@@ -126,18 +127,17 @@ public:
     std::uint64_t InPart() const { return inPart_; }
     const char* Error() const { return error_.c_str(); }
 
-    // Marks a set that stayed in one part, syncs the last part and gives it
-    // the archive's own name.
+    // Marks a set that stayed in one part and gives the last part the
+    // archive's own name (and the mode of an archive of that name).
     bool Finish(const char* lastPath) {
         if (partNumber_ == 1) {
             std::uint8_t marker[4];
             LZipPut32(marker, kSinglePartMarker);
             if (pwrite(fd_, marker, sizeof marker, 0) != static_cast<ssize_t>(sizeof marker)) return Fail(path_.c_str());
         }
-        if (fsync(fd_) != 0 || rename(path_.c_str(), lastPath) != 0) return Fail(lastPath);
-        created_.pop_back();
         close(fd_);
         fd_ = -1;
+        if (LCommitStagedFile(path_.c_str(), lastPath) != LStagedCommit::Done) return Fail(lastPath);
         created_.clear();
         return true;
     }
@@ -183,38 +183,38 @@ struct Span {
 
 }  // namespace
 
-int LZipWriteSplitArchive(LWaitable* progress, const char* sourcePath, const char* folder, const char* title,
-                          std::uint64_t partSize, LShortString& errorText) {
+LTaskResult LZipWriteSplitArchive(LWaitable* progress, const char* sourcePath, const char* folder, const char* title,
+                                  std::uint64_t partSize, LShortString& errorText) {
     errorText.Set("");
     if (progress) progress->SetStatusText("Creating Split Zip...", 0);
     if (partSize < kZipMinimumSplitPartSize || partSize > kZipMaximumSplitPartSize) {
         errorText.Set("The part size must be between 64 KB and 4 GB.");
-        return kWorkerFailed;
+        return LTaskResult::Failed;
     }
     LShortString lastPath;
     if (!lastPath.Format("%s/%s.zip", folder, title)) {
         errorText.Set(kZipSplitOpenForWriteText);
-        return kWorkerFailed;
+        return LTaskResult::Failed;
     }
     std::uint8_t record[kZipEndRecordSize];
     LZipEndInfo end;
     if (!LZipReadEndOfCentralDirectory(sourcePath, record, &end)) {
         errorText.Set(kZipSplitCorruptText);
-        return kWorkerFailed;
+        return LTaskResult::Failed;
     }
     if (end.thisDisk != 0) {
         errorText.Set("The archive is split into parts already.");
-        return kWorkerFailed;
+        return LTaskResult::Failed;
     }
     LZipDirectory directory;
     if (!LZipReadCentralDirectory(directory, sourcePath)) {
         errorText.Set(kZipSplitCorruptText);
-        return kWorkerFailed;
+        return LTaskResult::Failed;
     }
     int fd = LZipOpenArchiveFile(sourcePath, false);
     if (fd < 0) {
         errorText.Format("Failed to open \"%s\" for read operations", sourcePath);
-        return kWorkerFailed;
+        return LTaskResult::Failed;
     }
     struct FdCloser {
         int fd;
@@ -245,7 +245,7 @@ int LZipWriteSplitArchive(LWaitable* progress, const char* sourcePath, const cha
         if (span.start >= directoryStart || !LZipReadRecord(source, position, local) ||
             local.signature != kZipLocalHeaderSignature || position > span.end) {
             errorText.Set(kZipSplitCorruptText);
-            return kWorkerFailed;
+            return LTaskResult::Failed;
         }
         span.headerSize = position - span.start;
     }
@@ -258,11 +258,11 @@ int LZipWriteSplitArchive(LWaitable* progress, const char* sourcePath, const cha
     PartWriter parts(progress, folder, title, partSize, source.Size(), sourceStat);
     auto failed = [&]() {
         errorText.Set(parts.Error());
-        return kWorkerFailed;
+        return LTaskResult::Failed;
     };
     auto cancelled = [&]() {
         errorText.Set(kZipSplitCanceledText);
-        return kWorkerCancelled;
+        return LTaskResult::Cancelled;
     };
     if (!parts.NextPart()) return failed();
     std::uint8_t marker[4];
@@ -281,7 +281,7 @@ int LZipWriteSplitArchive(LWaitable* progress, const char* sourcePath, const cha
             if (at == span.start) want = static_cast<std::size_t>(span.headerSize);
             if (source.ReadAt(at, buffer.get(), want) != want) {
                 errorText.Format("Failed to open \"%s\" for read operations", sourcePath);
-                return kWorkerFailed;
+                return LTaskResult::Failed;
             }
             if (!parts.Write(buffer.get(), want)) return failed();
             at += want;
@@ -302,7 +302,7 @@ int LZipWriteSplitArchive(LWaitable* progress, const char* sourcePath, const cha
         header.clear();
         if (!LZipAppendCentralHeader(header, entry, span->newOffset, span->newDisk)) {
             errorText.Set(kZipSplitCorruptText);
-            return kWorkerFailed;
+            return LTaskResult::Failed;
         }
         std::uint32_t diskBefore = parts.Disk();
         if (!parts.Reserve(header.size())) return failed();
@@ -333,5 +333,5 @@ int LZipWriteSplitArchive(LWaitable* progress, const char* sourcePath, const cha
     if (progress && progress->IsSignalled()) return cancelled();
     if (!parts.Finish(lastPath.c_str())) return failed();
     if (progress) progress->SetProgress(1.0);
-    return kWorkerDone;
+    return LTaskResult::Done;
 }

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "foundation/interaction/LTaskResult.h"
 #include "foundation/text/LString.h"
 
 class LWaitable;
@@ -41,8 +42,8 @@ void ReportSplitProgress(LWaitable* progress, int partNumber, std::uint64_t done
 // the folder: "title.z01", ..., and last "title.zip" (which may be the source
 // itself: it is replaced only at the very end). Status line 0 is "Creating
 // Split Zip...". Local headers, central headers and the end records are never
-// cut between parts; entry data may be. Answers 0 done, 1 cancelled, 2 failed
+// cut between parts; entry data may be. Answers Done, Cancelled or Failed
 // (errorText says why); on failure or cancel every part this run made is
 // deleted and "title.zip" is left as it was.
-int LZipWriteSplitArchive(LWaitable* progress, const char* sourcePath, const char* folder, const char* title,
-                          std::uint64_t partSize, LShortString& errorText);
+LTaskResult LZipWriteSplitArchive(LWaitable* progress, const char* sourcePath, const char* folder, const char* title,
+                                  std::uint64_t partSize, LShortString& errorText);

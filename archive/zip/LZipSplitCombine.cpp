@@ -213,12 +213,12 @@ bool LZipArchive::CombineSplitParts(LWaitable* progress, const char* archivePath
         return false;
     }
     CombinedDirectory directory(volumes, progress);
-    int read = LZipReadCentralDirectoryInto(directory, archivePath);
+    LTaskResult read = LZipReadCentralDirectoryInto(directory, archivePath);
     if (directory.cancelled) {
         error.Set(kZipSplitCanceledText);
         return false;
     }
-    if (read != 0 || directory.corrupt) {
+    if (read != LTaskResult::Done || directory.corrupt) {
         error.Set(kZipSplitCorruptText);
         return false;
     }

@@ -99,11 +99,11 @@ bool DeletionPatterns(const char* archivePath, const std::vector<LZipToolDeletio
 }
 
 // zip -d with the patterns: those without line breaks on its standard input,
-// the others on its command line. 0, 1 or 2 as ZipToolDeleteNames.
-int RunZipDeletePatterns(const char* archivePath, const std::vector<std::string>& patterns, LWaitable* progress,
-                         LToolOutputSink* sink) {
+// the others on its command line. Answers as ZipToolDeleteNames.
+LTaskResult RunZipDeletePatterns(const char* archivePath, const std::vector<std::string>& patterns, LWaitable* progress,
+                                 LToolOutputSink* sink) {
     LSiblingTemporaryFolder staging;
-    if (!staging.Create(archivePath)) return 2;
+    if (!staging.Create(archivePath)) return LTaskResult::Failed;
     LToolCommand command{kZipTool, "-b", staging.Path(), "-d", "-@", ArchiveArgument(archivePath), "--"};
     std::string input;
     for (const std::string& pattern : patterns) {
@@ -118,16 +118,16 @@ int RunZipDeletePatterns(const char* archivePath, const std::vector<std::string>
     LWaitable& waitable = progress ? *progress : static_cast<LWaitable&>(nobody);
     LToolProcess process;
     process.SetOutputSink(sink);
-    if (!process.Start(command)) return 2;
+    if (!process.Start(command)) return LTaskResult::Failed;
     if (process.WriteInput(input, waitable)) process.CloseInput();
     const LToolResult& result = process.Wait(waitable);
-    if (result.end == LToolEnd::Cancelled) return 1;
-    return result.ExitedWith(0) ? 0 : 2;
+    if (result.end == LToolEnd::Cancelled) return LTaskResult::Cancelled;
+    return result.ExitedWith(0) ? LTaskResult::Done : LTaskResult::Failed;
 }
 
 // zip -d of one name.
 bool RunZipDelete(LZipToolCommand& record, const LZipToolDeletion& deletion, LWaitable* progress) {
-    if (ZipToolDeleteNames(record.archivePath.c_str(), {deletion}, progress) != 0) return false;
+    if (ZipToolDeleteNames(record.archivePath.c_str(), {deletion}, progress) != LTaskResult::Done) return false;
     record.Init(nullptr);
     return true;
 }
@@ -215,10 +215,10 @@ bool LZipToolCommand::RunUnzip(const char* destinationFolder, LWaitable* progres
     return ok;
 }
 
-int ZipToolDeleteNames(const char* archivePath, const std::vector<LZipToolDeletion>& names, LWaitable* progress,
-                       LToolOutputSink* sink) {
-    if (archivePath == nullptr || *archivePath == 0) return 2;
+LTaskResult ZipToolDeleteNames(const char* archivePath, const std::vector<LZipToolDeletion>& names, LWaitable* progress,
+                               LToolOutputSink* sink) {
+    if (archivePath == nullptr || *archivePath == 0) return LTaskResult::Failed;
     std::vector<std::string> patterns;
-    if (!DeletionPatterns(archivePath, names, patterns) || patterns.empty()) return 2;
+    if (!DeletionPatterns(archivePath, names, patterns) || patterns.empty()) return LTaskResult::Failed;
     return RunZipDeletePatterns(archivePath, patterns, progress, sink);
 }

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/interaction/LTaskResult.h"
 #include "foundation/text/LString.h"
 #include "foundation/text/LStringList.h"
 
@@ -71,8 +72,8 @@ struct LZipToolDeletion {
 // patterns reach zip on its standard input (names holding a line break,
 // which that list cannot carry, on its command line). Names that match
 // nothing are passed over as long as one matched. zip's output lines
-// ("deleting: NAME") go to the sink while it runs. 0 deleted, 1 cancelled
-// (zip was ended), 2 failed (nothing matched, or zip failed); the archive is
-// unchanged unless the answer is 0.
-int ZipToolDeleteNames(const char* archivePath, const std::vector<LZipToolDeletion>& names,
-                       LWaitable* progress = nullptr, LToolOutputSink* sink = nullptr);
+// ("deleting: NAME") go to the sink while it runs. Done (deleted),
+// Cancelled (zip was ended) or Failed (nothing matched, or zip failed); the
+// archive is unchanged unless the answer is Done.
+LTaskResult ZipToolDeleteNames(const char* archivePath, const std::vector<LZipToolDeletion>& names,
+                               LWaitable* progress = nullptr, LToolOutputSink* sink = nullptr);

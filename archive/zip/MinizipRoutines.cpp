@@ -19,7 +19,7 @@
 #include "archive/zip/LZipEntryReader.h"
 #include "archive/zip/LZipRecords.h"
 #include "archive/zip/MinizipApi.h"
-#include "foundation/files/LDirectoryIterator.h"
+#include "foundation/files/LFolderWalker.h"
 #include "foundation/files/LEntryName.h"
 #include "foundation/files/LExtractDestination.h"
 #include "foundation/files/LFileBasics.h"
@@ -52,32 +52,22 @@ using CancelCheck = std::function<bool()>;
 bool Cancelled(const CancelCheck* cancel, std::size_t block) { return block > 0 && cancel && (*cancel)(); }
 
 // Collects the files below the folder (entry names relative to the base),
-// never following a link to a folder. False when a path does not fit.
-bool CollectFolderFiles(const std::string& folder, const std::string& entryPrefix, std::vector<SourceFile>& files,
-                        int depth) {
-    if (depth > kLMaxTreeDepth) return false;
-    LDirectoryIteratorAll it;
-    if (!it.OpenFolderNoFollow(folder.c_str())) return true;  // an empty or unreadable folder adds nothing
-    bool ok = true;
-    do {
-        if (it.IsDotEntry()) continue;
-        std::string name = it.Name();
-        std::string path = folder + "/" + name;
-        struct stat st;
-        if (!it.EntryStatus(&st)) continue;
-        if (S_ISDIR(st.st_mode)) {
-            ok = CollectFolderFiles(path, entryPrefix + name + "/", files, depth + 1) && ok;
-            continue;
-        }
-        if (name == ".DS_Store") continue;
-        // A link counts as the file it leads to; links to anything else are
-        // left out.
+// never following a link to a folder; a link to a file counts as that file,
+// links to anything else and ".DS_Store" files are left out. False when the
+// tree cannot be walked.
+bool CollectFolderFiles(const std::string& folder, const std::string& entryPrefix, std::vector<SourceFile>& files) {
+    LFolderWalkPolicy policy;
+    policy.skipNames = {".DS_Store"};
+    LFolderWalker walker(policy);
+    walker.onEntry = [&](const LFolderWalkEntry& entry) {
         struct stat target;
-        if (S_ISLNK(st.st_mode) && (stat(path.c_str(), &target) != 0 || !S_ISREG(target.st_mode))) continue;
-        if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) continue;
-        files.push_back({path, entryPrefix + name});
-    } while (it.Next());
-    return ok;
+        if (entry.isFolder || (entry.isLink && (stat(entry.path.c_str(), &target) != 0 || !S_ISREG(target.st_mode))) ||
+            (!S_ISREG(entry.status.st_mode) && !entry.isLink))
+            return LFolderWalkStep::Continue;
+        files.push_back({entry.path, entryPrefix + entry.relative});
+        return LFolderWalkStep::Continue;
+    };
+    return walker.Walk(folder.c_str()) == LTaskResult::Done;
 }
 
 // The part of the path after the first folder named like the archive file.
@@ -283,7 +273,7 @@ bool MinizipAddPath(MinizipApi& api, const MinizipOptions& options, zipFile zf, 
         if (entryPrefix.empty()) entryPrefix = NameBelowArchiveFolder(source, archivePath);
         while (!entryPrefix.empty() && entryPrefix.back() == '/') entryPrefix.pop_back();
         if (entryPrefix.empty() || !LIsNormalizedEntryName(entryPrefix.c_str())) return false;
-        if (!CollectFolderFiles(source, entryPrefix + "/", files, 0)) return false;
+        if (!CollectFolderFiles(source, entryPrefix + "/", files)) return false;
         std::reverse(files.begin(), files.end());
         folderEntry = entryPrefix + "/";
     } else {
@@ -445,21 +435,21 @@ bool MinizipAddToArchive(const MinizipOptions& options, const char* archivePath,
     return ok && replacement.Commit();
 }
 
-int MinizipAddEntriesInPlace(const MinizipOptions& options, const char* zipPath,
-                             const std::vector<MinizipAddition>& additions, LWaitable* progress,
-                             const std::function<void(std::size_t)>& onEntry) {
-    if (zipPath == nullptr || !EnsureMinizipApi()) return 2;
+LTaskResult MinizipAddEntriesInPlace(const MinizipOptions& options, const char* zipPath,
+                                     const std::vector<MinizipAddition>& additions, LWaitable* progress,
+                                     const std::function<void(std::size_t)>& onEntry) {
+    if (zipPath == nullptr || !EnsureMinizipApi()) return LTaskResult::Failed;
     MinizipApi& api = TheMinizipApi();
     std::size_t size = 0;
     std::unique_ptr<std::uint8_t[]> buffer = AddBuffer(size);
-    if (!buffer) return 2;
+    if (!buffer) return LTaskResult::Failed;
     bool cancelled = false;
     CancelCheck cancel = [&]() {
         if (progress != nullptr && progress->IsSignalled()) cancelled = true;
         return cancelled;
     };
     zipFile zf = api.zipOpen64(zipPath, APPEND_STATUS_ADDINZIP);
-    if (zf == nullptr) return 2;
+    if (zf == nullptr) return LTaskResult::Failed;
     bool ok = true;
     for (std::size_t i = 0; ok && i < additions.size(); ++i) {
         if (cancel()) break;
@@ -474,8 +464,8 @@ int MinizipAddEntriesInPlace(const MinizipOptions& options, const char* zipPath,
         }
     }
     ok = api.zipClose(zf, nullptr) == ZIP_OK && ok;
-    if (cancelled) return 1;
-    return ok ? 0 : 2;
+    if (cancelled) return LTaskResult::Cancelled;
+    return ok ? LTaskResult::Done : LTaskResult::Failed;
 }
 
 bool MinizipAddFile(const char* archivePath, const char* name, const char* sourceFolder, std::uint8_t flag,

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/interaction/LTaskResult.h"
 #include "foundation/text/LString.h"
 
 class LWaitable;
@@ -75,11 +76,11 @@ struct MinizipAddition {
 // everything was added. Sources are read through links to files; anything but
 // a regular file fails. Cancel is polled before each entry and between blocks
 // of a file; onEntry (may be empty) is told the index of each entry before it
-// is added. 0 added, 1 cancelled, 2 failed (the file then holds an incomplete
+// is added. Done, Cancelled, or Failed (the file then holds an incomplete
 // archive).
-int MinizipAddEntriesInPlace(const MinizipOptions& options, const char* zipPath,
-                             const std::vector<MinizipAddition>& additions, LWaitable* progress,
-                             const std::function<void(std::size_t)>& onEntry = {});
+LTaskResult MinizipAddEntriesInPlace(const MinizipOptions& options, const char* zipPath,
+                                     const std::vector<MinizipAddition>& additions, LWaitable* progress,
+                                     const std::function<void(std::size_t)>& onEntry = {});
 
 // Extracts the entry of that name (compared as minizip does) to the
 // destination folder joined with its normalised name, with the password when

@@ -126,6 +126,15 @@ LArjArchive::RunOutcome LArjArchive::RunTool(LWaitable& progress, LArjRunSpec sp
     return RunOutcome::Done;
 }
 
+LArchiveResult LArjArchive::ResultOf(RunOutcome outcome) {
+    switch (outcome) {
+        case RunOutcome::Done: return LArchiveResult::Done;
+        case RunOutcome::Cancelled: return LArchiveResult::Cancelled;
+        case RunOutcome::Failed: break;
+    }
+    return LArchiveResult::Failed;
+}
+
 bool LArjArchive::BeginChange(LArjWorkArea& area, bool copyArchive) {
     std::string text;
     if (area.Begin(path.c_str(), temporaryFolder.c_str(), copyArchive, text)) return true;
@@ -162,13 +171,13 @@ LArjArchive::RunOutcome LArjArchive::List(LWaitable& progress, const char* archi
     return RunOutcome::Done;
 }
 
-int LArjArchive::ReadContents(const char* archivePath, void* ownerView) {
+LArchiveResult LArjArchive::ReadContents(const char* archivePath, void* ownerView) {
     if (archivePath == nullptr) archivePath = path.c_str();
     errorText = "";
     LArchiveItemList::Clear(items);
-    if (!ready) return kArchiveFailed;
+    if (!ready) return LArchiveResult::Failed;
     bool encrypted = false;
-    const int code = LRunProgressTask(ownerView, "Reading Contents ...", 0, [&](LWaitable& progress) {
+    const LTaskResult code = LRunProgressTask(ownerView, "Reading Contents ...", 0, [&](LWaitable& progress) {
         LPreventSleepScope awake(ownerView);
         char shortened[kLShortStringSize];
         LShortenWithEllipsis(shortened, sizeof shortened, archivePath, 50);
@@ -176,7 +185,7 @@ int LArjArchive::ReadContents(const char* archivePath, void* ownerView) {
         progress.SetIndeterminate();
         std::vector<LArjEntry> entries;
         const RunOutcome outcome = List(progress, archivePath, true, entries);
-        if (outcome != RunOutcome::Done) return outcome == RunOutcome::Cancelled ? kWorkerCancelled : kWorkerFailed;
+        if (outcome != RunOutcome::Done) return outcome == RunOutcome::Cancelled ? LTaskResult::Cancelled : LTaskResult::Failed;
         LArchiveItemCollector collector;
         for (const LArjEntry& entry : entries) {
             encrypted = encrypted || entry.encrypted;
@@ -189,17 +198,17 @@ int LArjArchive::ReadContents(const char* archivePath, void* ownerView) {
             }
         }
         collector.Finish(items);
-        return kWorkerDone;
+        return LTaskResult::Done;
     });
-    if (code == kWorkerDone) {
+    if (code == LTaskResult::Done) {
         isEmpty = items == nullptr;
         constructionFlag = false;
         hasPassword = hasPassword || encrypted;
         RefreshModificationTime();
-        return kArchiveDone;
+        return LArchiveResult::Done;
     }
     LArchiveItemList::Clear(items);
-    return code == kWorkerCancelled ? kArchiveCancelled : kArchiveFailed;
+    return code == LTaskResult::Cancelled ? LArchiveResult::Cancelled : LArchiveResult::Failed;
 }
 
 bool LArjArchive::IsPasswordProtected(const char* archivePath) {
@@ -261,7 +270,7 @@ bool LArjArchive::GetItemPropertiesText(const char* itemPath, LString& text) {
 
 // ---- Extracting ----
 
-int LArjArchive::ExtractWork(LWaitable& progress, const char* archivePath, const char* destination,
+LTaskResult LArjArchive::ExtractWork(LWaitable& progress, const char* archivePath, const char* destination,
                              const std::vector<std::string>* names, const LExtractOptions& options) {
     LPreventSleepScope awake(owner);
     progress.SetStatusText("Extracting...", 0);
@@ -286,7 +295,7 @@ int LArjArchive::ExtractWork(LWaitable& progress, const char* archivePath, const
         if (verdict == LEntryNameVerdict::ParentReference) {
             answer = AskExtractOverwrite(question, owner, destination, name.c_str(), nullptr, 0);
         }
-        if (answer == LExtractAnswer::Cancel) return kWorkerCancelled;
+        if (answer == LExtractAnswer::Cancel) return LTaskResult::Cancelled;
         if (answer == LExtractAnswer::Refused) {
             LString text;
             LDescribeEntryRefusal(text, name.c_str(), verdict);
@@ -299,7 +308,7 @@ int LArjArchive::ExtractWork(LWaitable& progress, const char* archivePath, const
         std::string text;
         if (!staged.Prepare(destination, title.IsEmpty() ? "arj" : title.c_str(), text)) {
             errorText.Set(text.c_str());
-            return kWorkerFailed;
+            return LTaskResult::Failed;
         }
         LArjRunSpec spec;
         spec.code = kArjExtract;
@@ -314,37 +323,37 @@ int LArjArchive::ExtractWork(LWaitable& progress, const char* archivePath, const
             next = end;
             switch (RunTool(progress, spec, true)) {
                 case RunOutcome::Done: break;
-                case RunOutcome::Cancelled: return kWorkerCancelled;
-                case RunOutcome::Failed: return kWorkerFailed;  // nothing was placed
+                case RunOutcome::Cancelled: return LTaskResult::Cancelled;
+                case RunOutcome::Failed: return LTaskResult::Failed;  // nothing was placed
             }
         } while (next < wanted.size());
-        if (staged.MoveIn(progress, question, owner, problems) != 0) return kWorkerCancelled;
+        if (staged.MoveIn(progress, question, owner, problems) != 0) return LTaskResult::Cancelled;
     }
     if (problems.Any()) {
         errorText.Set(problems.Text().c_str());
-        return kWorkerFailed;
+        return LTaskResult::Failed;
     }
-    return kWorkerDone;
+    return LTaskResult::Done;
 }
 
-int LArjArchive::ExtractFiles(const char* archivePath, const char* destinationFolder, const LStringList* names,
+LArchiveResult LArjArchive::ExtractFiles(const char* archivePath, const char* destinationFolder, const LStringList* names,
                               const LExtractOptions& options) {
     errorText = "";
-    if (!ready) return kArchiveFailed;
+    if (!ready) return LArchiveResult::Failed;
     std::vector<std::string> wanted;
     for (std::uint64_t i = 0; names != nullptr && i < names->count; ++i) {
         if ((*names)[i] != nullptr && *(*names)[i] != 0) wanted.emplace_back((*names)[i]);
     }
-    if (wanted.empty()) return kArchiveDone;
+    if (wanted.empty()) return LArchiveResult::Done;
     if (archivePath == nullptr) archivePath = path.c_str();
-    const int code = LRunProgressTask(owner, "Extracting", 0, [&](LWaitable& progress) {
+    const LTaskResult code = LRunProgressTask(owner, "Extracting", 0, [&](LWaitable& progress) {
         return ExtractWork(progress, archivePath, destinationFolder != nullptr ? destinationFolder : "", &wanted,
                            options);
     });
-    return LArchiveResultFromTaskCode(code);
+    return LArchiveResultFromTask(code);
 }
 
-int LArjArchive::ExtractAll(const char* archivePath, const char* destinationFolder, const LExtractOptions& options) {
+LArchiveResult LArjArchive::ExtractAll(const char* archivePath, const char* destinationFolder, const LExtractOptions& options) {
     LStringList names(1024);
     for (const std::string& name : LArjNamesToExtractAll(items)) names.Add(name.c_str());
     return ExtractFiles(archivePath, destinationFolder, &names, options);
@@ -362,8 +371,8 @@ int LArjArchive::OpenItem(LArchiveItem* item, void*) {
     names.Add(entry.c_str());
     LExtractOptions options;
     options.overwriteMode = kExtractOverwriteNever;
-    const int result = ExtractFiles(path.c_str(), workingFolder.c_str(), &names, options);
-    if (result != kArchiveDone) return result == kArchiveCancelled ? -1 : -2;
+    const LArchiveResult result = ExtractFiles(path.c_str(), workingFolder.c_str(), &names, options);
+    if (result != LArchiveResult::Done) return result == LArchiveResult::Cancelled ? -1 : -2;
     if (!LFileExists(target.c_str())) return 1;
     return OpenURL(target.c_str()) ? 0 : 1;
 }
@@ -429,61 +438,66 @@ bool LArjArchive::CheckStoredPassword() {
 }
 
 bool LArjArchive::TestPassword(const char* candidate, void* ownerView) {
-    const int code = LRunProgressTask(ownerView, "Testing password...", 0, [&](LWaitable& progress) {
+    const LTaskResult code = LRunProgressTask(ownerView, "Testing password...", 0, [&](LWaitable& progress) {
         progress.SetIndeterminate();
-        return CheckPasswordWork(progress, candidate) ? kWorkerDone : kWorkerFailed;
+        return CheckPasswordWork(progress, candidate) ? LTaskResult::Done : LTaskResult::Failed;
     });
-    return code == kWorkerDone;
+    return code == LTaskResult::Done;
 }
 
-int LArjArchive::AddPassword(LWaitable* progress, const char* newPassword) {
+LArchiveResult LArjArchive::AddPassword(LWaitable* progress, const char* newPassword) {
     errorText = "";
     LWaitHandler nobody;
     LWaitable& waitable = progress != nullptr ? *progress : nobody;
-    if (!ready || newPassword == nullptr || *newPassword == 0) return 0;
+    if (!ready || newPassword == nullptr || *newPassword == 0) return LArchiveResult::Failed;
     if (IsPasswordProtected(path.c_str())) {
         errorText = "The archive is protected by a password already.";
-        return 0;
+        return LArchiveResult::Failed;
     }
     LArjWorkArea area;
-    if (!BeginChange(area, true)) return 0;
+    if (!BeginChange(area, true)) return LArchiveResult::Failed;
     LArjRunSpec spec;
     spec.code = kArjEncrypt;
     spec.archive = area.Copy();
     spec.password = newPassword;
-    if (RunTool(waitable, spec, true) != RunOutcome::Done || !Commit(area)) return 0;
+    const RunOutcome outcome = RunTool(waitable, spec, true);
+    if (outcome != RunOutcome::Done) return ResultOf(outcome);
+    if (!Commit(area)) return LArchiveResult::Failed;
     password.Set(newPassword);
     hasPassword = true;
-    return 1;
+    return LArchiveResult::Done;
 }
 
-int LArjArchive::RemovePassword(LWaitable* progress, const char* oldPassword) {
+LArchiveResult LArjArchive::RemovePassword(LWaitable* progress, const char* oldPassword) {
     errorText = "";
     LWaitHandler nobody;
     LWaitable& waitable = progress != nullptr ? *progress : nobody;
-    if (!ready) return 0;
+    if (!ready) return LArchiveResult::Failed;
     // A wrong password would extract garbage that would then be stored in
     // the archive's place: the password is tested first.
     if (!CheckPasswordWork(waitable, oldPassword)) {
-        if (!waitable.IsSignalled() && errorText.IsEmpty()) errorText = kWrongPasswordText;
-        return 0;
+        if (waitable.IsSignalled()) return LArchiveResult::Cancelled;
+        if (errorText.IsEmpty()) errorText = kWrongPasswordText;
+        return LArchiveResult::Failed;
     }
     std::vector<LArjEntry> before;
-    if (List(waitable, path.c_str(), true, before) != RunOutcome::Done) return 0;
+    RunOutcome outcome = List(waitable, path.c_str(), true, before);
+    if (outcome != RunOutcome::Done) return ResultOf(outcome);
 
     LArjWorkArea area;
-    if (!BeginChange(area, false)) return 0;
+    if (!BeginChange(area, false)) return LArchiveResult::Failed;
     const std::string extracted = area.MakeFolder("entries");
     if (extracted.empty()) {
         errorText = "The password cannot be removed: no private folder could be made.";
-        return 0;
+        return LArchiveResult::Failed;
     }
     LArjRunSpec extract;
     extract.code = kArjExtract;
     extract.archive = path.c_str();
     extract.target = extracted;
     extract.password = oldPassword;
-    if (RunTool(waitable, extract, true) != RunOutcome::Done) return 0;
+    outcome = RunTool(waitable, extract, true);
+    if (outcome != RunOutcome::Done) return ResultOf(outcome);
 
     // The new archive takes everything extracted, without a password.
     LArjRunSpec add;
@@ -492,11 +506,13 @@ int LArjArchive::RemovePassword(LWaitable* progress, const char* oldPassword) {
     add.names = {"*"};
     add.recurse = true;
     add.workingFolder = extracted;
-    if (RunTool(waitable, add, true) != RunOutcome::Done) return 0;
+    outcome = RunTool(waitable, add, true);
+    if (outcome != RunOutcome::Done) return ResultOf(outcome);
 
     // Every entry must be in the new archive with its size, unencrypted.
     std::vector<LArjEntry> after;
-    if (List(waitable, area.Copy().c_str(), true, after) != RunOutcome::Done) return 0;
+    outcome = List(waitable, area.Copy().c_str(), true, after);
+    if (outcome != RunOutcome::Done) return ResultOf(outcome);
     std::map<std::string, const LArjEntry*> made;
     for (const LArjEntry& entry : after) made[entry.name] = &entry;
     for (const LArjEntry& entry : before) {
@@ -505,11 +521,11 @@ int LArjArchive::RemovePassword(LWaitable* progress, const char* oldPassword) {
             errorText.Format("The password could not be removed: \"%s\" did not come through. The archive was left "
                              "as it was.",
                              entry.name.c_str());
-            return 0;
+            return LArchiveResult::Failed;
         }
     }
-    if (!Commit(area)) return 0;
+    if (!Commit(area)) return LArchiveResult::Failed;
     password.Set("");
     hasPassword = false;
-    return 1;
+    return LArchiveResult::Done;
 }

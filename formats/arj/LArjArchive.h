@@ -29,15 +29,15 @@ public:
     LArjArchive();
     ~LArjArchive() override;
 
-    int ExtractFiles(const char* archivePath, const char* destinationFolder, const LStringList* names,
+    LArchiveResult ExtractFiles(const char* archivePath, const char* destinationFolder, const LStringList* names,
                      const LExtractOptions& options) override;
     // Extracts what the item list holds (LArjNamesToExtractAll).
-    int ExtractAll(const char* archivePath, const char* destinationFolder, const LExtractOptions& options) override;
+    LArchiveResult ExtractAll(const char* archivePath, const char* destinationFolder, const LExtractOptions& options) override;
     bool HasZipCapabilityA() override { return false; }
     bool HasZipCapabilityB() override { return false; }
     bool HasZipCapabilityC() override { return false; }
     bool AddFolderWithZipTool(const char*, LArchiveItem*) override { return false; }
-    int ReadContents(const char* archivePath, void* ownerView) override;
+    LArchiveResult ReadContents(const char* archivePath, void* ownerView) override;
 
     // targetFolder: "<archive name>/<folder inside the archive>" (the part
     // after the first '/' is the folder inside). flags: non-zero updates.
@@ -72,11 +72,10 @@ public:
     // True (and hasPassword set) when the listing shows encrypted entries.
     bool IsPasswordProtected(const char* path) override;
     bool GetItemPropertiesText(const char* itemPath, LString& text) override;
-    // 1 done, 0 failed or cancelled.
-    int AddPassword(LWaitable* progress, const char* password) override;
+    LArchiveResult AddPassword(LWaitable* progress, const char* password) override;
     // Checks the password first, then builds the archive anew without
-    // encryption: 1 done, 0 failed or cancelled (the archive unchanged).
-    int RemovePassword(LWaitable* progress, const char* password) override;
+    // encryption; on failure or cancel the archive is unchanged.
+    LArchiveResult RemovePassword(LWaitable* progress, const char* password) override;
     bool SetArchivePath(const char* path) override;
     bool IsEditable() override { return true; }
     bool SupportsPassword() override { return true; }
@@ -95,11 +94,12 @@ public:
     // Runs the tool to its end and judges it; a failure leaves the reason in
     // errorText.
     RunOutcome RunTool(LWaitable& progress, LArjRunSpec spec, bool cancellable, LArjCommandLine* keep = nullptr);
+    static LArchiveResult ResultOf(RunOutcome outcome);
 
 private:
     // The listing of the archive file at archivePath, run to its end.
     RunOutcome List(LWaitable& progress, const char* archivePath, bool cancellable, std::vector<LArjEntry>& entries);
-    int ExtractWork(LWaitable& progress, const char* archivePath, const char* destination,
+    LTaskResult ExtractWork(LWaitable& progress, const char* archivePath, const char* destination,
                     const std::vector<std::string>* names, const LExtractOptions& options);
     bool CheckPasswordWork(LWaitable& progress, const char* password);
     // Names of a run of adds: files as they are; a folder as a pattern that

@@ -13,7 +13,7 @@
 #include <cstring>
 
 #include "archive/LAddConflict.h"
-#include "archive/zip/LArchiveNameHelpers.h"
+#include "archive/LArchiveNameHelpers.h"
 #include "formats/arj/LArjArchive.h"
 #include "formats/arj/LArjWorkArea.h"
 #include "foundation/files/LDirectoryIterator.h"
@@ -201,7 +201,7 @@ bool LArjArchive::AddFile(LWaitable* progress, const char* sourcePath, const cha
     LShortString stagedFolder;
     PathGetFolder(stagedFolder, staged.c_str());
     if (!LFolderExists(stagedFolder.c_str())) LCreateFolderRecursive(stagedFolder.c_str());
-    if (LCopyFileWithProgress(&waitable, sourcePath, staged.c_str()) != 0) return false;
+    if (LCopyFileWithProgress(&waitable, sourcePath, staged.c_str()) != LTaskResult::Done) return false;
 
     LArjWorkArea area;
     if (!BeginChange(area, true)) return false;
@@ -285,13 +285,13 @@ bool LArjArchive::AddFiles(LWaitable* progress, const LStringList* sources, int,
         LShortString stagedFolder;
         PathGetFolder(stagedFolder, staged.c_str());
         if (!LFolderExists(stagedFolder.c_str())) LCreateFolderRecursive(stagedFolder.c_str());
-        const int copied = LCopyFileWithProgress(&waitable, source, staged.c_str());
-        if (copied == 0) {
+        const LTaskResult copied = LCopyFileWithProgress(&waitable, source, staged.c_str());
+        if (copied == LTaskResult::Done) {
             names.push_back(stagedRelative);
             isFolder.push_back(false);
             continue;
         }
-        if (copied == 1) return false;
+        if (copied == LTaskResult::Cancelled) return false;
         if (skipAll) continue;
         LString text;
         text.Format("Unable to copy file  %s\r\nIt is possible another program is using this file.\r\nDo you want to "

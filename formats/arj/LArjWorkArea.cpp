@@ -3,11 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
-#include "foundation/files/LFileBasics.h"
 #include "foundation/files/LFileCopy.h"
 #include "foundation/files/LFolders.h"
 #include "foundation/files/LReplacementFile.h"
@@ -22,25 +20,6 @@ bool MakePrivateFolder(const char* parent, std::string& path) {
     if (mkdtemp(pattern.data()) == nullptr) return false;
     path = pattern;
     return true;
-}
-
-// Copies the file's bytes into the descriptor.
-bool CopyInto(const std::string& source, int destination) {
-    const int fd = open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) return false;
-    char buffer[1 << 16];
-    bool ok = true;
-    while (ok) {
-        const ssize_t got = read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) {
-            ok = got == 0;
-            break;
-        }
-        ok = LWriteAll(destination, buffer, static_cast<std::size_t>(got));
-    }
-    close(fd);
-    return ok;
 }
 
 }  // namespace
@@ -74,26 +53,22 @@ std::string LArjWorkArea::MakeFolder(const char* name) {
     return !folder_.empty() && mkdir(path.c_str(), 0700) == 0 ? path : std::string();
 }
 
-bool LArjWorkArea::ArchiveUnchanged() const {
-    struct stat now {};
-    if (lstat(archive_.c_str(), &now) != 0) return !existed_;
-    return existed_ && now.st_dev == before_.st_dev && now.st_ino == before_.st_ino &&
-           now.st_size == before_.st_size && now.st_mtim.tv_sec == before_.st_mtim.tv_sec &&
-           now.st_mtim.tv_nsec == before_.st_mtim.tv_nsec;
-}
-
 bool LArjWorkArea::Commit(std::string& errorText) {
-    if (!ArchiveUnchanged()) {
-        errorText = "The archive was changed by another program meanwhile: this change was not saved.";
+    struct stat now {};
+    // A new archive must still be new.
+    if (!existed_ && lstat(archive_.c_str(), &now) == 0) {
+        errorText = "The archive was made by another program meanwhile: this change was not saved.";
         return false;
     }
-    LReplacementFile replacement;
-    if (!replacement.Create(archive_.c_str()) || !CopyInto(copy_, replacement.Descriptor()) ||
-        !ArchiveUnchanged() || !replacement.Commit()) {
-        errorText = "The changed archive could not be saved: the archive was left as it was.";
-        return false;
+    switch (LCommitStagedFile(copy_.c_str(), archive_.c_str(), existed_ ? &before_ : nullptr)) {
+        case LStagedCommit::Done: return true;
+        case LStagedCommit::TargetChanged:
+            errorText = "The archive was changed by another program meanwhile: this change was not saved.";
+            return false;
+        case LStagedCommit::Failed: break;
     }
-    return true;
+    errorText = "The changed archive could not be saved: the archive was left as it was.";
+    return false;
 }
 
 LArjScratchFolder::~LArjScratchFolder() {

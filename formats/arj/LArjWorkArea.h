@@ -5,8 +5,8 @@
 // archive it changes and replaces that archive in place. So every change runs
 // on a copy in a private folder of the archive object (inside the program's
 // caches folder); only when the tool succeeded does the finished copy take
-// the archive's place, written beside it and renamed over it
-// (LReplacementFile), with the archive's mode kept. A failed or cancelled
+// the archive's place (LCommitStagedFile: copied beside it, renamed over it,
+// the archive's mode kept). A failed or cancelled
 // change leaves the archive byte for byte as it was, and so does an archive
 // that another program changed meanwhile (the change is refused then).
 
@@ -34,8 +34,6 @@ public:
     bool Commit(std::string& errorText);
 
 private:
-    bool ArchiveUnchanged() const;
-
     std::string archive_;
     std::string folder_;
     std::string copy_;

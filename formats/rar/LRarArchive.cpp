@@ -25,8 +25,6 @@
 
 namespace {
 
-constexpr const char* kReadOnlyText = "Rar archives cannot be changed: they can only be opened and extracted.";
-
 // ".part" followed by one or more digits only.
 bool IsPartText(const char* text, std::size_t* digits = nullptr) {
     if (strncasecmp(text, ".part", 5) != 0 || text[5] == 0) return false;
@@ -54,7 +52,7 @@ std::vector<std::string> NamesOf(const LStringList* names) {
 
 }  // namespace
 
-LRarArchive::LRarArchive() {
+LRarArchive::LRarArchive() : LReadOnlyArchive(ReadOnlyRefusal("RAR")) {
     editable = false;
     ownsCacheCopy = LoadUnrarLibrary(*this, libraryHandle);
     ready = ownsCacheCopy;
@@ -72,14 +70,14 @@ bool LRarArchive::HeaderPasswordWorks(const char* candidate) {
     return handle.ReadHeader(header) == ERAR_SUCCESS;
 }
 
-int LRarArchive::ReadContents(const char* archivePath, void* ownerView) {
+LArchiveResult LRarArchive::ReadContents(const char* archivePath, void* ownerView) {
     if (archivePath == nullptr) archivePath = path.c_str();
     errorText = "";
     headerPassword = false;
     pendingPathSet = false;
     partText.Set("");
     LArchiveItemList::Clear(items);
-    if (!ready) return kArchiveFailed;
+    if (!ready) return LArchiveResult::Failed;
 
     LRarHandle handle;
     unsigned int flags = 0;
@@ -123,7 +121,7 @@ int LRarArchive::ReadContents(const char* archivePath, void* ownerView) {
                 if (LMessageBox(box) == 1) {
                     pendingPathSet = true;
                     pendingPath = firstPath;
-                    return kArchiveCancelled;
+                    return LArchiveResult::Cancelled;
                 }
             } else {
                 box.Init(ownerView,
@@ -146,7 +144,7 @@ int LRarArchive::ReadContents(const char* archivePath, void* ownerView) {
         if (probe == ERAR_UNKNOWN_FORMAT) {
             errorText = kRarEncryptedText;
             hasPassword = true;
-            return kArchiveFailed;
+            return LArchiveResult::Failed;
         }
         if (probe != ERAR_SUCCESS) {
             checkingHeaderPassword_ = true;
@@ -156,7 +154,7 @@ int LRarArchive::ReadContents(const char* archivePath, void* ownerView) {
             readingPath_.Set("");
             if (!accepted) {
                 LibraryPassword().Set("");
-                return kArchiveCancelled;
+                return LArchiveResult::Cancelled;
             }
             headerPassword = true;
             LibraryPassword() = password;
@@ -172,16 +170,16 @@ int LRarArchive::ReadContents(const char* archivePath, void* ownerView) {
     context.items = &items;
     context.archive = this;
     context.owner = ownerView;
-    const int code = LRunProgressTask(ownerView, "Reading Contents ...", 0,
+    const LTaskResult code = LRunProgressTask(ownerView, "Reading Contents ...", 0,
                                       [&](LWaitable& progress) { return RarListEntries(progress, context); });
-    if (code == kWorkerDone) {
+    if (code == LTaskResult::Done) {
         hasPassword = context.encryptedEntrySeen;
         isEmpty = items == nullptr;
         RefreshModificationTime();
-        return kArchiveDone;
+        return LArchiveResult::Done;
     }
     LArchiveItemList::Clear(items);
-    return code == kWorkerCancelled ? kArchiveCancelled : kArchiveFailed;
+    return code == LTaskResult::Cancelled ? LArchiveResult::Cancelled : LArchiveResult::Failed;
 }
 
 void LRarArchive::CollectVolumeNames() {
@@ -236,34 +234,34 @@ bool LRarArchive::GetPathTitle(const char* otherPath, LShortString& dest) {
 
 // ---- Extracting ----
 
-int LRarArchive::RunExtraction(const char* archivePath, const char* destinationFolder,
+LArchiveResult LRarArchive::RunExtraction(const char* archivePath, const char* destinationFolder,
                                const std::vector<std::string>* names, const LExtractOptions& options) {
     errorText = "";
-    if (!ready) return kArchiveFailed;
+    if (!ready) return LArchiveResult::Failed;
     LRarExtractionContext context;
     if (!context.archivePath.Set(archivePath != nullptr ? archivePath : path.c_str()) ||
         !context.destination.Set(destinationFolder != nullptr ? destinationFolder : "") ||
         context.destination.IsEmpty()) {
         errorText = "File extraction failed: the path is too long.";
-        return kArchiveFailed;
+        return LArchiveResult::Failed;
     }
     context.password = password;
     context.options = options;
     context.names = names;
     context.archive = this;
     context.owner = owner;
-    const int code = LRunProgressTask(owner, "Extracting", 0,
+    const LTaskResult code = LRunProgressTask(owner, "Extracting", 0,
                                       [&](LWaitable& progress) { return RarExtractEntries(progress, context); });
-    return LArchiveResultFromTaskCode(code);
+    return LArchiveResultFromTask(code);
 }
 
-int LRarArchive::ExtractFiles(const char* archivePath, const char* destinationFolder, const LStringList* names,
+LArchiveResult LRarArchive::ExtractFiles(const char* archivePath, const char* destinationFolder, const LStringList* names,
                               const LExtractOptions& options) {
     const std::vector<std::string> wanted = NamesOf(names);
     return RunExtraction(archivePath, destinationFolder, &wanted, options);
 }
 
-int LRarArchive::ExtractAll(const char* archivePath, const char* destinationFolder, const LExtractOptions& options) {
+LArchiveResult LRarArchive::ExtractAll(const char* archivePath, const char* destinationFolder, const LExtractOptions& options) {
     return RunExtraction(archivePath, destinationFolder, nullptr, options);
 }
 
@@ -286,20 +284,20 @@ int LRarArchive::OpenItem(LArchiveItem* item, void*) {
     names.Add(entryName.c_str());
     LExtractOptions options;
     options.overwriteMode = kExtractOverwriteNever;
-    const int result = ExtractFiles(path.c_str(), workingFolder.c_str(), &names, options);
+    const LArchiveResult result = ExtractFiles(path.c_str(), workingFolder.c_str(), &names, options);
 
     // The copy is looked at below the working folder only, never through a link.
     LExtractDestination folder;
     struct stat info {};
     const bool present = folder.Open(workingFolder.c_str()) == 0 && folder.StatEntry(normalized.c_str(), &info) == 0;
-    if (result != kArchiveDone) {
+    if (result != LArchiveResult::Done) {
         int parent = -1;
         LShortString leaf;
         if (present && !S_ISDIR(info.st_mode) && folder.OpenParent(normalized.c_str(), false, &parent, leaf) == 0) {
             unlinkat(parent, leaf.c_str(), 0);
             close(parent);
         }
-        return result == kArchiveCancelled ? -1 : -2;
+        return result == LArchiveResult::Cancelled ? -1 : -2;
     }
     if (!present) return 1;
     return OpenURL(target.c_str()) ? 0 : 1;
@@ -348,11 +346,11 @@ bool LRarArchive::CheckStoredPassword() {
 
 bool LRarArchive::TestPassword(const char* candidate, void* ownerView) {
     if (headerPassword) return true;
-    const int code = LRunProgressTask(ownerView, "Testing password...", 0, [&](LWaitable& progress) {
+    const LTaskResult code = LRunProgressTask(ownerView, "Testing password...", 0, [&](LWaitable& progress) {
         progress.SetIndeterminate();
-        return RunPasswordCheck(progress, candidate) ? kWorkerDone : kWorkerFailed;
+        return RunPasswordCheck(progress, candidate) ? LTaskResult::Done : LTaskResult::Failed;
     });
-    return code == kWorkerDone;
+    return code == LTaskResult::Done;
 }
 
 // ---- Properties ----
@@ -421,53 +419,4 @@ bool LRarArchive::GetItemPropertiesText(const char* itemPath, LString& text) {
                 name.c_str(), relative.c_str(), RarPackedSize(header), RarUnpackedSize(header), modified,
                 (header.Flags & RHDF_ENCRYPTED) ? "Yes" : "No", host, header.FileCRC, method);
     return true;
-}
-
-// ---- Refusals ----
-
-void LRarArchive::Refuse() { errorText = kReadOnlyText; }
-
-bool LRarArchive::AddFile(LWaitable*, const char*, const char*, LArchiveItem*, int) {
-    Refuse();
-    return false;
-}
-bool LRarArchive::AddFileToFolder(const char*, LWaitable*) {
-    Refuse();
-    return false;
-}
-bool LRarArchive::AddFolderWithZipTool(const char*, LArchiveItem*) {
-    Refuse();
-    return false;
-}
-bool LRarArchive::MoveItems(LWaitable*, const char*, LArchiveItem*, LArchiveItem*) {
-    Refuse();
-    return false;
-}
-bool LRarArchive::RenameItem(LWaitable*, const char*, LArchiveItem*, LArchiveItem*) {
-    Refuse();
-    return false;
-}
-bool LRarArchive::DeleteItems(LWaitable*, const char*, LArchiveItem*) {
-    Refuse();
-    return false;
-}
-bool LRarArchive::DeleteFolder(LWaitable*, const char*, LArchiveItem*) {
-    Refuse();
-    return false;
-}
-int LRarArchive::AddPassword(LWaitable*, const char*) {
-    Refuse();
-    return 0;
-}
-int LRarArchive::RemovePassword(LWaitable*, const char*) {
-    Refuse();
-    return 0;
-}
-int LRarArchive::AddPasswordSilently(const char* candidate) {
-    LWaitHandler nobody;
-    return AddPassword(&nobody, candidate);
-}
-int LRarArchive::RemovePasswordSilently(const char* candidate) {
-    LWaitHandler nobody;
-    return RemovePassword(&nobody, candidate);
 }

@@ -4,7 +4,8 @@
 // the entries, extracts all or some of them, extracts one to open it, tests a
 // password, collects the names of a set's volumes and builds the properties
 // text of an entry or folder. It never changes an archive: every editing
-// operation fails.
+// operation refuses (the read-only base), and no password can be added or
+// removed.
 //
 // The program's own rar library reads no encrypted rar: encrypted entries are
 // listed (and marked), but testing or extracting them fails with a message
@@ -12,11 +13,11 @@
 
 #include <string>
 
-#include "archive/LArchiveBase.h"
+#include "archive/LReadOnlyArchive.h"
 
 class LWaitable;
 
-class LRarArchive : public LArchiveBase {
+class LRarArchive : public LReadOnlyArchive {
 public:
     // Loads the library: ready is false (and errorText says why) without it.
     LRarArchive();
@@ -24,32 +25,16 @@ public:
 
     // Extracts the named entries (full names; a folder brings what it holds)
     // or every entry in the "Extracting" task: 1 done, 2 failed, 3 cancelled.
-    int ExtractFiles(const char* archivePath, const char* destinationFolder, const LStringList* names,
+    LArchiveResult ExtractFiles(const char* archivePath, const char* destinationFolder, const LStringList* names,
                      const LExtractOptions& options) override;
-    int ExtractAll(const char* archivePath, const char* destinationFolder, const LExtractOptions& options) override;
-    bool HasZipCapabilityA() override { return false; }
-    bool HasZipCapabilityB() override { return false; }
-    bool HasZipCapabilityC() override { return false; }
+    LArchiveResult ExtractAll(const char* archivePath, const char* destinationFolder, const LExtractOptions& options) override;
     // Asks about a set opened at a later volume and for the password of
     // encrypted names, then lists in the "Reading Contents ..." task: 1 done
     // (a set with missing volumes lists partly, with errorText saying so),
     // 2 failed, 3 cancelled (also when the user chose to load the whole set:
     // pendingPath then names its first volume).
-    int ReadContents(const char* archivePath, void* ownerView) override;
+    LArchiveResult ReadContents(const char* archivePath, void* ownerView) override;
 
-    // Read-only: these refuse.
-    bool AddFile(LWaitable*, const char*, const char*, LArchiveItem*, int) override;
-    bool AddFileToFolder(const char*, LWaitable*) override;
-    bool AddFolderWithZipTool(const char*, LArchiveItem*) override;
-    bool MoveItems(LWaitable*, const char*, LArchiveItem*, LArchiveItem*) override;
-    bool RenameItem(LWaitable*, const char*, LArchiveItem*, LArchiveItem*) override;
-    bool DeleteItems(LWaitable*, const char*, LArchiveItem*) override;
-    bool DeleteFolder(LWaitable*, const char*, LArchiveItem*) override;
-    int AddPassword(LWaitable*, const char*) override;
-    int RemovePassword(LWaitable*, const char*) override;
-    int AddPasswordSilently(const char* password) override;
-    int RemovePasswordSilently(const char* password) override;
-    void RevertChanges(LWaitable*, const char*, const char*, LArchiveItem*) override {}
 
     // Extracts the item into the working folder and opens it: 0 opened,
     // 1 extracted but not opened, -1 cancelled, -2 failed.
@@ -64,8 +49,6 @@ public:
     bool CheckPassword(const char* password) override;
     bool CheckStoredPassword() override;
     bool GetItemPropertiesText(const char* itemPath, LString& text) override;
-    // False: no password can be added to or removed from a rar archive here.
-    bool SupportsPassword() override { return false; }
     void SetHasPassword(bool value) override { hasPassword = value; }
     // The volumes of the set from the opened one on (old style: name.r00 ...
     // then the opened file).
@@ -89,11 +72,9 @@ public:
     bool LibraryLoaded() const { return ownsCacheCopy; }
 
 private:
-    // A refusal of an editing operation: errorText says why.
-    void Refuse();
     // True when a password read the first header of the header-encrypted archive.
     bool HeaderPasswordWorks(const char* password);
-    int RunExtraction(const char* archivePath, const char* destinationFolder, const std::vector<std::string>* names,
+    LArchiveResult RunExtraction(const char* archivePath, const char* destinationFolder, const std::vector<std::string>* names,
                       const LExtractOptions& options);
 
     bool checkingHeaderPassword_ = false;  // CheckPassword tries the names' password

@@ -8,7 +8,7 @@
 #include "archive/LExtractOverwrite.h"
 #include "archive/LExtractProblems.h"
 #include "archive/LOverwriteQuestion.h"
-#include "archive/zip/LArchiveNameHelpers.h"
+#include "archive/LArchiveNameHelpers.h"
 #include "formats/rar/LRarArchive.h"
 #include "formats/rar/LRarLibrary.h"
 #include "foundation/files/LEntryName.h"
@@ -99,7 +99,7 @@ void RarMissingPartsText(LRarListingContext& context, bool newNumbering, const c
     context.archive->errorText.Set(text.c_str());
 }
 
-int RarListEntries(LWaitable& progress, LRarListingContext& context) {
+LTaskResult RarListEntries(LWaitable& progress, LRarListingContext& context) {
     LPreventSleepScope awake(context.owner);
     char shortened[kLShortStringSize];
     LShortenWithEllipsis(shortened, sizeof shortened, context.archivePath.c_str(), 50);
@@ -110,7 +110,7 @@ int RarListEntries(LWaitable& progress, LRarListingContext& context) {
     LRarHandle handle;
     if (!handle.Open(context.archivePath.c_str(), RAR_OM_LIST)) {
         archive.errorText = kRarCorruptText;
-        return kWorkerFailed;
+        return LTaskResult::Failed;
     }
     if (!context.libraryPassword.IsEmpty()) handle.SetPassword(context.libraryPassword.c_str());
 
@@ -118,7 +118,7 @@ int RarListEntries(LWaitable& progress, LRarListingContext& context) {
     LArchiveItemCollector collector;
     bool longNames = false;
     unsigned int lastFlags = 0;
-    int result = kWorkerDone;
+    LTaskResult result = LTaskResult::Done;
     while (true) {
         RARHeaderDataEx header;
         const int code = handle.ReadHeader(header);
@@ -130,7 +130,7 @@ int RarListEntries(LWaitable& progress, LRarListingContext& context) {
         }
         if (code != ERAR_SUCCESS) {
             archive.errorText = code == ERAR_UNKNOWN_FORMAT ? kRarEncryptedText : kRarCorruptText;
-            result = kWorkerFailed;
+            result = LTaskResult::Failed;
             break;
         }
         lastFlags = header.Flags;
@@ -146,7 +146,7 @@ int RarListEntries(LWaitable& progress, LRarListingContext& context) {
             }
         }
         if (progress.IsSignalled()) {
-            result = kWorkerCancelled;
+            result = LTaskResult::Cancelled;
             break;
         }
         if (handle.Process(RAR_EXTRACT) == ERAR_EOPEN && (header.Flags & RHDF_SPLITAFTER) != 0) {
@@ -154,20 +154,20 @@ int RarListEntries(LWaitable& progress, LRarListingContext& context) {
             break;
         }
     }
-    if (result == kWorkerDone) {
+    if (result == LTaskResult::Done) {
         if (longNames && archive.errorText.IsEmpty()) archive.errorText = kLongNamesText;
         collector.Finish(*context.items);
     }
     return result;
 }
 
-int RarExtractEntries(LWaitable& progress, LRarExtractionContext& context) {
+LTaskResult RarExtractEntries(LWaitable& progress, LRarExtractionContext& context) {
     LPreventSleepScope awake(context.owner);
     LRarArchive& archive = *context.archive;
     LRarHandle handle;
     if (!handle.Open(context.archivePath.c_str(), RAR_OM_EXTRACT)) {
         archive.errorText = kRarCorruptText;
-        return kWorkerFailed;
+        return LTaskResult::Failed;
     }
     handle.SetPassword(context.password.c_str());
     progress.SetStatusText("Extracting ...", 0);
@@ -180,15 +180,15 @@ int RarExtractEntries(LWaitable& progress, LRarExtractionContext& context) {
         text.Format("File extraction failed. The destination folder %s cannot be used: %s", destinationPath,
                     std::strerror(error));
         archive.errorText.Set(text.c_str());
-        return kWorkerFailed;
+        return LTaskResult::Failed;
     }
     LOverwriteQuestion question(context.options.overwriteMode, LExtractOverwriteTexts(), context.owner);
     LExtractProblems problems;
     unsigned int lastFlags = 0;
-    int result = kWorkerDone;
-    while (result == kWorkerDone) {
+    LTaskResult result = LTaskResult::Done;
+    while (result == LTaskResult::Done) {
         if (progress.IsSignalled()) {
-            result = kWorkerCancelled;
+            result = LTaskResult::Cancelled;
             break;
         }
         RARHeaderDataEx header;
@@ -200,7 +200,7 @@ int RarExtractEntries(LWaitable& progress, LRarExtractionContext& context) {
             } else {
                 archive.errorText = code == ERAR_UNKNOWN_FORMAT ? kRarEncryptedText : kRarCorruptText;
             }
-            result = kWorkerFailed;
+            result = LTaskResult::Failed;
             break;
         }
         lastFlags = header.Flags;
@@ -223,7 +223,7 @@ int RarExtractEntries(LWaitable& progress, LRarExtractionContext& context) {
                 answer = AskExtractOverwrite(question, context.owner, destinationPath, name.c_str(), nullptr, 0);
             }
             if (answer == LExtractAnswer::Cancel) {
-                result = kWorkerCancelled;
+                result = LTaskResult::Cancelled;
                 break;
             }
             if (answer == LExtractAnswer::Refused) {
@@ -242,7 +242,7 @@ int RarExtractEntries(LWaitable& progress, LRarExtractionContext& context) {
                                                               normalized.c_str(), &existing,
                                                               RarFileTime(header.FileTime));
             if (answer == LExtractAnswer::Cancel) {
-                result = kWorkerCancelled;
+                result = LTaskResult::Cancelled;
                 break;
             }
             if (answer != LExtractAnswer::Extract) {
@@ -253,7 +253,7 @@ int RarExtractEntries(LWaitable& progress, LRarExtractionContext& context) {
 
         const int extracted = handle.Process(RAR_EXTRACT, destinationPath);
         if (extracted == ERAR_SUCCESS) continue;
-        result = kWorkerFailed;
+        result = LTaskResult::Failed;
         if ((extracted == ERAR_EOPEN || extracted == ERAR_BAD_DATA) && (header.Flags & RHDF_SPLITAFTER) != 0) {
             SetExtractionMissingText(context, FileNameOf(normalized.c_str()).c_str());
         } else if (extracted == ERAR_UNKNOWN_FORMAT) {
@@ -269,9 +269,9 @@ int RarExtractEntries(LWaitable& progress, LRarExtractionContext& context) {
             archive.errorText.Set(text.c_str());
         }
     }
-    if (result == kWorkerDone && problems.Any()) {
+    if (result == LTaskResult::Done && problems.Any()) {
         archive.errorText.Set(problems.Text().c_str());
-        result = kWorkerFailed;
+        result = LTaskResult::Failed;
     }
     return result;
 }

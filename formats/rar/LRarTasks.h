@@ -1,13 +1,14 @@
 #pragma once
 // The two long runs of the rar archive class, each the work of a progress
 // task: listing the entries ("Reading Contents ...") and extracting them
-// ("Extracting"). Both answer 0 done, 1 cancelled, 2 failed, and leave their
+// ("Extracting"). Both answer a task result, and leave their
 // message in the archive's error text.
 
 #include <string>
 #include <vector>
 
 #include "archive/LArchiveBase.h"
+#include "foundation/interaction/LTaskResult.h"
 #include "foundation/text/LString.h"
 
 class LRarArchive;
@@ -34,8 +35,8 @@ struct LRarExtractionContext {
     void* owner = nullptr;
 };
 
-int RarListEntries(LWaitable& progress, LRarListingContext& context);
-int RarExtractEntries(LWaitable& progress, LRarExtractionContext& context);
+LTaskResult RarListEntries(LWaitable& progress, LRarListingContext& context);
+LTaskResult RarExtractEntries(LWaitable& progress, LRarExtractionContext& context);
 
 // The listing's message about missing volumes, written into the archive's
 // error text, with the archive's file name.

@@ -7,8 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "archive/zip/LZipEndRecord.h"
-#include "archive/zip/LZipVolumes.h"
+#include "archive/zip/LZipArchive.h"
 #include "formats/sevenzip/L7ZipCommandLine.h"
 #include "formats/sevenzip/L7ZipProperties.h"
 #include "foundation/components/LComponents.h"
@@ -50,7 +49,7 @@ bool ShowsWrongPassword(const std::string& errorOutput) {
 
 }  // namespace
 
-L7ZipArchive::L7ZipArchive() {
+L7ZipArchive::L7ZipArchive() : LReadOnlyArchive(kEditingNotAvailableText) {
     editable = true;
     LString message;
     ready = EnsureToolInstalled(toolPath, &message);
@@ -63,7 +62,9 @@ bool L7ZipArchive::EnsureToolInstalled(LShortString& tool, LString* message) {
     return LEnsureComponent("7za3x64", tool, nullptr, message);
 }
 
-int L7ZipArchive::ListContents(LWaitable& progress, L7ZipListJob& job) { return L7ZipListContents(progress, job); }
+LTaskResult L7ZipArchive::ListContents(LWaitable& progress, L7ZipListJob& job) {
+    return L7ZipListContents(progress, job);
+}
 
 bool L7ZipArchive::ParseListing(LWaitable* progress, L7ZipListJob& job, std::string_view output) {
     return L7ZipParseListing(progress, job, output);
@@ -74,11 +75,13 @@ bool L7ZipArchive::FormatItemProperties(LString& text, std::string_view technica
     return L7ZipFormatItemProperties(text, technicalListing, itemPath, notZip);
 }
 
-int L7ZipArchive::ExtractItems(LWaitable& progress, L7ZipExtractJob& job) { return L7ZipExtractItems(progress, job); }
+LTaskResult L7ZipArchive::ExtractItems(LWaitable& progress, L7ZipExtractJob& job) {
+    return L7ZipExtractItems(progress, job);
+}
 
 // ---- Reading ----
 
-int L7ZipArchive::RunListing(L7ZipListJob& job, const char* archivePath, LArchiveItem*& list, void* ownerView) {
+LTaskResult L7ZipArchive::RunListing(L7ZipListJob& job, const char* archivePath, LArchiveItem*& list, void* ownerView) {
     job.archivePath = archivePath;
     job.toolPath = toolPath.c_str();
     job.password = password.c_str();
@@ -95,7 +98,7 @@ void L7ZipArchive::DropInnerTar() {
     compressedTar = false;
 }
 
-int L7ZipArchive::ReadContents(const char* archivePath, void* ownerView) {
+LArchiveResult L7ZipArchive::ReadContents(const char* archivePath, void* ownerView) {
     LArchiveItemList::Clear(items);
     errorText = "";
     DropInnerTar();
@@ -105,12 +108,12 @@ int L7ZipArchive::ReadContents(const char* archivePath, void* ownerView) {
 
     const bool isZip = HasExtension(archivePath, ".zip");
     if (isZip) {
-        multiVolume = LZipIsSplitArchive(archivePath);
+        multiVolume = LZipArchive::IsSplitZip(archivePath);
         if (multiVolume) {
             std::uint8_t record[kZipEndRecordSize];
-            if (!LZipReadEndOfCentralDirectory(archivePath, record)) {
+            if (!LZipArchive::ReadEndOfCentralDirectory(archivePath, record)) {
                 errorText = kNoSplitRecordText;
-                return kArchiveFailed;
+                return LArchiveResult::Failed;
             }
             CollectVolumeNames();
         }
@@ -118,14 +121,14 @@ int L7ZipArchive::ReadContents(const char* archivePath, void* ownerView) {
 
     L7ZipListJob job;
     LArchiveItem* list = nullptr;
-    const int code = RunListing(job, archivePath, list, ownerView);
-    if (code != kWorkerDone) {
+    const LTaskResult code = RunListing(job, archivePath, list, ownerView);
+    if (code != LTaskResult::Done) {
         LArchiveItemList::Clear(list);
-        if (code == kWorkerCancelled) return kArchiveCancelled;
+        if (code == LTaskResult::Cancelled) return LArchiveResult::Cancelled;
         if (job.askedForPassword) hasPassword = true;
         const bool needsPassword = job.askedForPassword && password.IsEmpty();
         errorText.Set(needsPassword ? std::string_view(kEncryptedNamesText) : std::string_view(job.errorText));
-        return kArchiveFailed;
+        return LArchiveResult::Failed;
     }
 
     // A tar in a compressed stream: the tool lists only the stream's one
@@ -135,21 +138,22 @@ int L7ZipArchive::ReadContents(const char* archivePath, void* ownerView) {
     if (tarball && IsStreamType(job.type) && list != nullptr && list->next == nullptr && !list->isFolder) {
         // The name the tool gives the stream when it writes it.
         if (!PathJoin(innerName, list->folder.c_str(), list->name.c_str())) innerName.Set("");
-        const int unpacked = innerName.IsEmpty() ? kArchiveFailed : UnpackOuterLayer(archivePath, innerName.c_str());
-        if (unpacked == kArchiveCancelled) {
+        const LArchiveResult unpacked =
+            innerName.IsEmpty() ? LArchiveResult::Failed : UnpackOuterLayer(archivePath, innerName.c_str());
+        if (unpacked == LArchiveResult::Cancelled) {
             LArchiveItemList::Clear(list);
-            return kArchiveCancelled;
+            return LArchiveResult::Cancelled;
         }
-        if (unpacked == kArchiveDone) {
+        if (unpacked == LArchiveResult::Done) {
             L7ZipListJob innerJob;
             LArchiveItem* innerList = nullptr;
-            const int innerCode = RunListing(innerJob, innerTarPath.c_str(), innerList, ownerView);
-            if (innerCode == kWorkerCancelled) {
+            const LTaskResult innerCode = RunListing(innerJob, innerTarPath.c_str(), innerList, ownerView);
+            if (innerCode == LTaskResult::Cancelled) {
                 LArchiveItemList::Clear(list);
                 DropInnerTar();
-                return kArchiveCancelled;
+                return LArchiveResult::Cancelled;
             }
-            if (innerCode == kWorkerDone && EqualsNoCase(innerJob.type, "tar")) {
+            if (innerCode == LTaskResult::Done && EqualsNoCase(innerJob.type, "tar")) {
                 LArchiveItemList::Clear(list);
                 list = innerList;
                 job = std::move(innerJob);
@@ -184,16 +188,16 @@ int L7ZipArchive::ReadContents(const char* archivePath, void* ownerView) {
                     "Open Archive Warning");
         LMessageBox(params);
     }
-    return kArchiveDone;
+    return LArchiveResult::Done;
 }
 
-int L7ZipArchive::UnpackOuterLayer(const char* archivePath, const char* innerName) {
+LArchiveResult L7ZipArchive::UnpackOuterLayer(const char* archivePath, const char* innerName) {
     DropInnerTar();
     LShortString folder;
     if (temporaryFolder.IsEmpty() || !PathJoin(folder, temporaryFolder.c_str(), "0XXXXXX") ||
         mkdtemp(folder.text) == nullptr) {
         errorText = "The compressed tar archive cannot be unpacked: no private folder could be made.";
-        return kArchiveFailed;
+        return LArchiveResult::Failed;
     }
     chmod(folder.c_str(), 0700);
 
@@ -203,15 +207,15 @@ int L7ZipArchive::UnpackOuterLayer(const char* archivePath, const char* innerNam
     InitExtractJob(job, archivePath, folder.c_str(), options);
     job.everything = true;
     job.unsafeNames.clear();
-    const int code = RunExtractJob(job);
+    const LTaskResult code = RunExtractJob(job);
     LShortString inner;
-    if (code != kWorkerDone || !PathJoin(inner, folder.c_str(), innerName) || !LFileExists(inner.c_str())) {
+    if (code != LTaskResult::Done || !PathJoin(inner, folder.c_str(), innerName) || !LFileExists(inner.c_str())) {
         LDeleteFolderTreeForce(folder.c_str());
-        return code == kWorkerCancelled ? kArchiveCancelled : kArchiveFailed;
+        return code == LTaskResult::Cancelled ? LArchiveResult::Cancelled : LArchiveResult::Failed;
     }
     innerTarFolder_ = folder;
     innerTarPath = inner;
-    return kArchiveDone;
+    return LArchiveResult::Done;
 }
 
 bool L7ZipArchive::IsPasswordProtected(const char* archivePath) {
@@ -248,7 +252,7 @@ bool L7ZipArchive::GetItemPropertiesText(const char* itemPath, LString& text) {
 
 void L7ZipArchive::CollectVolumeNames() {
     volumeNames.Clear();
-    for (const std::string& volume : LZipCollectVolumePaths(path.c_str())) volumeNames.Add(volume.c_str());
+    for (const std::string& volume : LZipArchive::CollectVolumePaths(path.c_str())) volumeNames.Add(volume.c_str());
 }
 
 // ---- Extracting ----
@@ -276,8 +280,8 @@ void L7ZipArchive::InitExtractJob(L7ZipExtractJob& job, const char* archivePath,
     job.unsafeNames = unsafeNames;
 }
 
-int L7ZipArchive::RunExtractJob(L7ZipExtractJob& job) {
-    int code = kWorkerFailed;
+LTaskResult L7ZipArchive::RunExtractJob(L7ZipExtractJob& job) {
+    LTaskResult code = LTaskResult::Failed;
     if (owner != nullptr) {
         code = LRunProgressTask(owner, "Extracting", 0, [&](LWaitable& progress) { return ExtractItems(progress, job); });
     } else {
@@ -288,32 +292,33 @@ int L7ZipArchive::RunExtractJob(L7ZipExtractJob& job) {
     return code;
 }
 
-int L7ZipArchive::ExtractFiles(const char* archivePath, const char* destinationFolder, const LStringList* names,
-                               const LExtractOptions& options) {
+LArchiveResult L7ZipArchive::ExtractFiles(const char* archivePath, const char* destinationFolder,
+                                          const LStringList* names, const LExtractOptions& options) {
     errorText = "";
     L7ZipExtractJob job;
     InitExtractJob(job, archivePath ? archivePath : path.c_str(), destinationFolder, options);
     for (std::uint64_t i = 0; names != nullptr && i < names->count; ++i) {
         if ((*names)[i] != nullptr && *(*names)[i] != 0) job.items.emplace_back((*names)[i]);
     }
-    if (job.items.empty()) return kArchiveDone;
+    if (job.items.empty()) return LArchiveResult::Done;
     return RunExtraction(job);
 }
 
-int L7ZipArchive::RunExtraction(L7ZipExtractJob& job) {
+LArchiveResult L7ZipArchive::RunExtraction(L7ZipExtractJob& job) {
     // A compressed tar whose inner tar is gone is unpacked again.
     if (compressedTar && !LFileExists(innerTarPath.c_str())) {
         LShortString innerName;
         PathGetFileName(innerName, innerTarPath.c_str());
-        const int unpacked = UnpackOuterLayer(job.archivePath.c_str(), innerName.c_str());
-        if (unpacked != kArchiveDone) return unpacked;
+        const LArchiveResult unpacked = UnpackOuterLayer(job.archivePath.c_str(), innerName.c_str());
+        if (unpacked != LArchiveResult::Done) return unpacked;
         compressedTar = true;
     }
     job.archivePath = ToolArchivePath(job.archivePath.c_str());
-    return LArchiveResultFromTaskCode(RunExtractJob(job));
+    return LArchiveResultFromTask(RunExtractJob(job));
 }
 
-int L7ZipArchive::ExtractAll(const char* archivePath, const char* destinationFolder, const LExtractOptions& options) {
+LArchiveResult L7ZipArchive::ExtractAll(const char* archivePath, const char* destinationFolder,
+                                        const LExtractOptions& options) {
     // Every entry in one run; only when the listing left hidden entries out
     // are the listed ones named.
     if (leftOutHidden) {
@@ -347,14 +352,14 @@ int L7ZipArchive::OpenItem(LArchiveItem* item, void*) {
     names.Add(fullName.c_str());
     LExtractOptions options;
     options.overwriteMode = kExtractOverwriteNever;
-    const int result = ExtractFiles(path.c_str(), workingFolder.c_str(), &names, options);
+    const LArchiveResult result = ExtractFiles(path.c_str(), workingFolder.c_str(), &names, options);
 
     // The copy is looked at below the working folder only: a link that an
     // extracted item put on the way is never followed.
     LExtractDestination folder;
     struct stat info {};
     const bool present = folder.Open(workingFolder.c_str()) == 0 && folder.StatEntry(normalized.c_str(), &info) == 0;
-    if (result != kArchiveDone) {
+    if (result != LArchiveResult::Done) {
         int parent = -1;
         LShortString leaf;
         if (present && !S_ISDIR(info.st_mode) && folder.OpenParent(normalized.c_str(), false, &parent, leaf) == 0) {
@@ -404,73 +409,13 @@ bool L7ZipArchive::CheckStoredPassword() {
 }
 
 bool L7ZipArchive::TestPassword(const char* candidate, void* ownerView) {
-    const int code = LRunProgressTask(ownerView, "Testing password...", 0, [&](LWaitable& progress) {
+    const LTaskResult code = LRunProgressTask(ownerView, "Testing password...", 0, [&](LWaitable& progress) {
         progress.SetIndeterminate();
-        return RunPasswordTest(progress, candidate) ? kWorkerDone : kWorkerFailed;
+        return RunPasswordTest(progress, candidate) ? LTaskResult::Done : LTaskResult::Failed;
     });
-    return code == kWorkerDone;
+    return code == LTaskResult::Done;
 }
 
 // ---- Queries ----
 
-bool L7ZipArchive::IsEditable() {
-    if (strcasecmp(extension.c_str(), ".zip") == 0) return editable;
-    return strcasecmp(extension.c_str(), ".7z") == 0 || strcasecmp(extension.c_str(), ".tar") == 0 ||
-           strcasecmp(extension.c_str(), ".wim") == 0;
-}
-
-bool L7ZipArchive::SupportsPassword() {
-    if (strcasecmp(extension.c_str(), ".zip") == 0) return editable;
-    return strcasecmp(extension.c_str(), ".7z") == 0;
-}
-
 bool L7ZipArchive::IsZipFormat() { return strcasecmp(extension.c_str(), ".zip") == 0 && editable; }
-
-// ---- Editing comes later ----
-
-void L7ZipArchive::EditingNotAvailable() { errorText = kEditingNotAvailableText; }
-
-bool L7ZipArchive::AddFile(LWaitable*, const char*, const char*, LArchiveItem*, int) {
-    EditingNotAvailable();
-    return false;
-}
-
-bool L7ZipArchive::AddFiles(LWaitable*, const LStringList*, int, const char*, const char*) {
-    EditingNotAvailable();
-    return false;
-}
-
-bool L7ZipArchive::AddFilesWithRename(LWaitable*, const LStringList*, int, const char*, const char*) {
-    EditingNotAvailable();
-    return false;
-}
-
-bool L7ZipArchive::MoveItems(LWaitable*, const char*, LArchiveItem*, LArchiveItem*) {
-    EditingNotAvailable();
-    return false;
-}
-
-bool L7ZipArchive::RenameItem(LWaitable*, const char*, LArchiveItem*, LArchiveItem*) {
-    EditingNotAvailable();
-    return false;
-}
-
-bool L7ZipArchive::DeleteItems(LWaitable*, const char*, LArchiveItem*) {
-    EditingNotAvailable();
-    return false;
-}
-
-bool L7ZipArchive::DeleteFolder(LWaitable*, const char*, LArchiveItem*) {
-    EditingNotAvailable();
-    return false;
-}
-
-int L7ZipArchive::AddPassword(LWaitable*, const char*) {
-    EditingNotAvailable();
-    return 0;
-}
-
-int L7ZipArchive::RemovePassword(LWaitable*, const char*) {
-    EditingNotAvailable();
-    return 0;
-}

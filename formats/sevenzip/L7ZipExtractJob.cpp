@@ -169,7 +169,7 @@ public:
 
 }  // namespace
 
-int L7ZipExtractItems(LWaitable& progress, L7ZipExtractJob& job) {
+LTaskResult L7ZipExtractItems(LWaitable& progress, L7ZipExtractJob& job) {
     SleepPrevented sleep(&job);
     progress.SetStatusText("Extracting...", 0);
     progress.SetIndeterminate();
@@ -183,7 +183,7 @@ int L7ZipExtractItems(LWaitable& progress, L7ZipExtractJob& job) {
         text.Format("File extraction failed. The destination folder %s cannot be used: %s",
                     job.destination.c_str(), std::strerror(error));
         job.errorText = text.c_str();
-        return kWorkerFailed;
+        return LTaskResult::Failed;
     }
 
     // The names no run may write as they are, whether listed or asked for.
@@ -220,12 +220,13 @@ int L7ZipExtractItems(LWaitable& progress, L7ZipExtractJob& job) {
             continue;
         }
         switch (AskExtractOverwrite(question, job.owner, job.destination.c_str(), name.c_str(), nullptr, 0)) {
-            case LExtractAnswer::Cancel: return kWorkerCancelled;
-            case LExtractAnswer::Refused: {
-                LString text;
-                LDescribeEntryRefusal(text, name.c_str(), verdict);
-                problems.Add(text.c_str());
-                break;
+        case LExtractAnswer::Cancel:
+            return LTaskResult::Cancelled;
+        case LExtractAnswer::Refused: {
+            LString text;
+            LDescribeEntryRefusal(text, name.c_str(), verdict);
+            problems.Add(text.c_str());
+            break;
             }
             case LExtractAnswer::Extract:
             case LExtractAnswer::Skip: break;
@@ -248,7 +249,7 @@ int L7ZipExtractItems(LWaitable& progress, L7ZipExtractJob& job) {
         }
         if (!listsMade) {
             job.errorText = "File extraction failed. The list of items for the 7-Zip tool could not be written.";
-            return kWorkerFailed;
+            return LTaskResult::Failed;
         }
 
         StagingFolder staging;
@@ -257,7 +258,7 @@ int L7ZipExtractItems(LWaitable& progress, L7ZipExtractJob& job) {
             LString text;
             text.Format("File extraction failed. Cannot create temporary folder  %s", candidate.c_str());
             job.errorText = text.c_str();
-            return kWorkerFailed;
+            return LTaskResult::Failed;
         }
 
         const std::string item = !job.everything && wanted.size() == 1 ? wanted[0] : std::string();
@@ -269,11 +270,11 @@ int L7ZipExtractItems(LWaitable& progress, L7ZipExtractJob& job) {
             tool.Wait(progress);
         }
         const L7ZipVerdict verdict = tool.Verdict(true);
-        if (verdict.outcome == L7ZipOutcome::Cancelled) return kWorkerCancelled;
+        if (verdict.outcome == L7ZipOutcome::Cancelled) return LTaskResult::Cancelled;
         if (verdict.outcome == L7ZipOutcome::Failed) {
             const bool needsPassword = job.password.empty() && L7ZipAskedForPassword(tool.Result());
             job.errorText = needsPassword ? kNeedsPasswordText : verdict.message;
-            return kWorkerFailed;
+            return LTaskResult::Failed;
         }
         if (verdict.outcome == L7ZipOutcome::Warning) {
             job.errorText = verdict.message;
@@ -283,7 +284,7 @@ int L7ZipExtractItems(LWaitable& progress, L7ZipExtractJob& job) {
         if (job.options.throughTemporaryFolder) SanitizeTopLevelNames(staging.path.c_str());
         StagedMoveDecider decider(progress, job, question, problems);
         const int moved = LMoveStagedTree(destination, staging.path.c_str(), decider);
-        if (moved == ECANCELED) return kWorkerCancelled;
+        if (moved == ECANCELED) return LTaskResult::Cancelled;
         if (moved != 0) {
             LString text;
             LDescribeExtractFailure(text, staging.path.c_str(), moved);
@@ -293,9 +294,9 @@ int L7ZipExtractItems(LWaitable& progress, L7ZipExtractJob& job) {
 
     if (problems.Any()) {
         job.errorText = problems.Text();
-        return kWorkerFailed;
+        return LTaskResult::Failed;
     }
-    return kWorkerDone;
+    return LTaskResult::Done;
 }
 
 std::vector<std::string> L7ZipNamesToExtractAll(const LArchiveItem* items) {

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "archive/LArchiveBase.h"
+#include "foundation/interaction/LTaskResult.h"
 #include "foundation/text/LString.h"
 
 class LWaitable;
@@ -43,12 +44,11 @@ struct L7ZipExtractJob {
     std::string errorText;
 };
 
-// The worker: kWorkerDone, kWorkerCancelled or kWorkerFailed. Done with
-// errorText set when the tool warned (also reported through progress);
-// failed when the tool failed (nothing is moved then), when the staging
+// The worker: Done, Cancelled or Failed. Done with errorText set when the
+// tool warned (also reported through progress); Failed when the tool failed (nothing is moved then), when the staging
 // folder cannot be made, or when entries could not be placed or were refused
 // (the others are placed).
-int L7ZipExtractItems(LWaitable& progress, L7ZipExtractJob& job);
+LTaskResult L7ZipExtractItems(LWaitable& progress, L7ZipExtractJob& job);
 
 // The names that extract every listed item: every file's full name, and every
 // deepest folder that holds no listed file (so empty folders are made too).

@@ -65,25 +65,25 @@ bool IsUnsafeName(const std::string& path) {
     return verdict == LEntryNameVerdict::ParentReference || verdict == LEntryNameVerdict::DriveLetter;
 }
 
-// The verdict on a finished listing run: kWorkerDone, or the worker code to answer.
-int Judge(const L7ZipCommandLine& tool, L7ZipListJob& job) {
+// The verdict on a finished listing run: Done, or the result to answer.
+LTaskResult Judge(const L7ZipCommandLine& tool, L7ZipListJob& job) {
     if (L7ZipAskedForPassword(tool.Result())) job.askedForPassword = true;
     L7ZipVerdict verdict = tool.Verdict(false);
-    if (verdict.outcome == L7ZipOutcome::Cancelled) return kWorkerCancelled;
+    if (verdict.outcome == L7ZipOutcome::Cancelled) return LTaskResult::Cancelled;
     if (verdict.outcome == L7ZipOutcome::Failed) {
         job.errorText = verdict.message;
-        return kWorkerFailed;
+        return LTaskResult::Failed;
     }
-    return kWorkerDone;
+    return LTaskResult::Done;
 }
 
-// Runs one listing command to its end. kWorkerDone with the output, or the
-// worker code to answer.
-int RunListing(LWaitable& progress, L7ZipListJob& job, int code, std::string& output) {
+// Runs one listing command to its end. Done with the output, or the result to
+// answer.
+LTaskResult RunListing(LWaitable& progress, L7ZipListJob& job, int code, std::string& output) {
     L7ZipCommandLine tool;
     if (tool.Run(code, job.toolPath, job.archivePath, {}, job.password, false)) tool.Wait(progress);
-    const int result = Judge(tool, job);
-    if (result == kWorkerDone) output = tool.GetOutput();
+    const LTaskResult result = Judge(tool, job);
+    if (result == LTaskResult::Done) output = tool.GetOutput();
     return result;
 }
 
@@ -198,7 +198,7 @@ bool L7ZipParseListing(LWaitable* progress, L7ZipListJob& job, std::string_view 
     return Conclude(progress, job, listing, builder);
 }
 
-int L7ZipListContents(LWaitable& progress, L7ZipListJob& job) {
+LTaskResult L7ZipListContents(LWaitable& progress, L7ZipListJob& job) {
     PreventSleepBegin(&job);
     struct SleepEnd {
         ~SleepEnd() { PreventSleepEnd(); }
@@ -216,35 +216,35 @@ int L7ZipListContents(LWaitable& progress, L7ZipListJob& job) {
     if (listingRun.Run(k7ZipList, job.toolPath, job.archivePath, {}, job.password, false)) {
         while (listingRun.Poll(progress)) reader.Feed(listingRun.GetOutput(), add);
     }
-    int code = Judge(listingRun, job);
-    if (code != kWorkerDone) return code;
+    LTaskResult code = Judge(listingRun, job);
+    if (code != LTaskResult::Done) return code;
     const std::string& listed = listingRun.GetOutput();
     L7ZipListing listing;
     if (HasErrorLines(listed) || !reader.Finish(listed, listing, add) ||
         !Conclude(&progress, job, listing, builder)) {
         if (job.errorText.empty()) job.errorText = kUnreadableText;
-        return kWorkerFailed;
+        return LTaskResult::Failed;
     }
-    if (progress.IsSignalled()) return kWorkerCancelled;
+    if (progress.IsSignalled()) return LTaskResult::Cancelled;
     if (job.limitReached) {
         job.editable = false;
-        return kWorkerDone;
+        return LTaskResult::Done;
     }
-    if (!IsZipPath(job.archivePath)) return kWorkerDone;
+    if (!IsZipPath(job.archivePath)) return LTaskResult::Done;
 
     // A zip archive: the technical listing tells whether it opened as zip and
     // whether entries are encrypted.
     std::string output;
     code = RunListing(progress, job, k7ZipTechnicalList, output);
-    if (code != kWorkerDone) return code;
+    if (code != LTaskResult::Done) return code;
     L7ZipListing technical;
     if (!L7ZipReadTechnicalListing(output, technical)) {
         job.errorText = kUnreadableText;
-        return kWorkerFailed;
+        return LTaskResult::Failed;
     }
     job.editable = !technical.HasNote(kNotZipWarning) && technical.Property("Type") == "zip";
     for (const L7ZipRecord& record : technical.records) {
         if (record.Value("Encrypted") == "+") job.hasPassword = true;
     }
-    return kWorkerDone;
+    return LTaskResult::Done;
 }

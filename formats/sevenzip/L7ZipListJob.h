@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "archive/LArchiveItem.h"
+#include "foundation/interaction/LTaskResult.h"
 
 class LWaitable;
 
@@ -42,9 +43,9 @@ struct L7ZipListJob {
 
 // The task's worker: lists the archive (for a ".zip" also its technical
 // listing, for the encryption and zip flags) into *job.items. Answers
-// kWorkerDone, kWorkerCancelled (the tool was ended and reaped) or
-// kWorkerFailed (job.errorText says why). Sleep is prevented meanwhile.
-int L7ZipListContents(LWaitable& progress, L7ZipListJob& job);
+// Done, Cancelled (the tool was ended and reaped) or Failed (job.errorText
+// says why). Sleep is prevented meanwhile.
+LTaskResult L7ZipListContents(LWaitable& progress, L7ZipListJob& job);
 
 // Reads the output of a plain listing into *job.items and the job's flags.
 // False when the output is no listing the program can read. A cancel reported

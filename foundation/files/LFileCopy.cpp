@@ -75,7 +75,7 @@ bool CopyLink(const char* source, const char* destination) {
     for (int attempt = 0; attempt < 64; ++attempt) {
         std::string temporary = LSiblingTemporaryName(destination);
         if (symlink(target.data(), temporary.c_str()) == 0) {
-            if (rename(temporary.c_str(), destination) == 0) return true;
+            if (LCommitStagedFile(temporary.c_str(), destination) == LStagedCommit::Done) return true;
             unlink(temporary.c_str());
             return false;
         }
@@ -133,17 +133,17 @@ bool LockExistingDestination(const char* destination, int* fd) {
     return FlockWithRetry(*fd, LOCK_EX, 1000) == 0;
 }
 
-int CopyWithProgress(ProgressReporter& report, int in, const struct stat& source, LReplacementFile& out) {
+LTaskResult CopyWithProgress(ProgressReporter& report, int in, const struct stat& source, LReplacementFile& out) {
     std::vector<char> block(kProgressBlock);
     std::uint64_t size = static_cast<std::uint64_t>(source.st_size);
     std::uint64_t copied = 0;
     for (;;) {
-        if (report.Cancelled()) return 1;
+        if (report.Cancelled()) return LTaskResult::Cancelled;
         ssize_t n = read(in, block.data(), block.size());
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return 2;
-        if (n == 0) return 0;
-        if (!LWriteAll(out.Descriptor(), block.data(), static_cast<std::size_t>(n))) return 2;
+        if (n < 0) return LTaskResult::Failed;
+        if (n == 0) return LTaskResult::Done;
+        if (!LWriteAll(out.Descriptor(), block.data(), static_cast<std::size_t>(n))) return LTaskResult::Failed;
         copied += static_cast<std::uint64_t>(n);
         if (size > 0) report.Fraction(static_cast<double>(copied) / static_cast<double>(size));
     }
@@ -196,7 +196,7 @@ bool LCopyFileReplacing(const char* source, const char* destination) {
     return CopyRegularFile(source, destination);
 }
 
-int LCopyFileWithProgress(LWaitable* progress, const char* source, const char* destination) {
+LTaskResult LCopyFileWithProgress(LWaitable* progress, const char* source, const char* destination) {
     ProgressReporter report(progress);
     LShortString name, shortName, folder;
     PathGetFileName(name, destination);
@@ -205,27 +205,27 @@ int LCopyFileWithProgress(LWaitable* progress, const char* source, const char* d
     report.Status(shortName.text, 1);
     report.Fraction(0, true);
 
-    if (!source || !*source || !destination || !*destination) return 2;
-    if (!PathGetFolder(folder, destination) || !LFolderExists(folder.text)) return 2;
+    if (!source || !*source || !destination || !*destination) return LTaskResult::Failed;
+    if (!PathGetFolder(folder, destination) || !LFolderExists(folder.text)) return LTaskResult::Failed;
 
     int in = open(source, O_RDONLY | O_NONBLOCK | O_CLOEXEC);  // a FIFO must not block the open
-    if (in < 0) return 2;
+    if (in < 0) return LTaskResult::Failed;
     int held = -1;
     struct stat st;
     LReplacementFile out;
-    int result = 2;
+    LTaskResult result = LTaskResult::Failed;
     if (FlockWithRetry(in, LOCK_SH, 1000) == 0 && fstat(in, &st) == 0 && S_ISREG(st.st_mode) &&
         !IsSameFileAs(st, destination) && LockExistingDestination(destination, &held) && out.Create(destination)) {
         result = CopyWithProgress(report, in, st, out);
-        if (result == 0) {
+        if (result == LTaskResult::Done) {
             timespec times[2] = {{0, UTIME_OMIT}, {st.st_mtim.tv_sec, 0}};
-            if (futimens(out.Descriptor(), times) != 0 || !out.Commit()) result = 2;
+            if (futimens(out.Descriptor(), times) != 0 || !out.Commit()) result = LTaskResult::Failed;
         }
     }
-    if (result != 0) out.Discard();
+    if (result != LTaskResult::Done) out.Discard();
     if (held >= 0) close(held);
     close(in);
-    if (result == 0) report.Fraction(1, true);
+    if (result == LTaskResult::Done) report.Fraction(1, true);
     return result;
 }
 

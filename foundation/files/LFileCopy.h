@@ -7,6 +7,8 @@
 // copy of a file onto itself (the same file, also through a link) is refused.
 // Symbolic links are copied as links, never followed.
 
+#include "foundation/interaction/LTaskResult.h"
+
 class LWaitable;
 
 // Copies data, mode, times and extended attributes; a symbolic link is copied
@@ -18,8 +20,8 @@ bool LCopyFileReplacing(const char* source, const char* destination);
 // The destination's folder must exist. An existing destination that another
 // holder has locked is not replaced; a new destination gets 0666 filtered by
 // the file-creation mask, a replaced one keeps its mode; the copy gets the
-// source's modification time (whole seconds). 0 done, 1 cancelled, 2 failed.
-int LCopyFileWithProgress(LWaitable* progress, const char* source, const char* destination);
+// source's modification time (whole seconds). Done, Cancelled or Failed.
+LTaskResult LCopyFileWithProgress(LWaitable* progress, const char* source, const char* destination);
 
 // Copies the folder's tree into the destination folder (made when missing):
 // sub-folders are made (mode 0777 filtered by the file-creation mask) and

@@ -20,14 +20,14 @@ namespace {
 constexpr int kProgressDialogWidth = 338;
 constexpr const char* kLowDiskSpaceKey = "LowDiskSpc";
 
-// Deletes every entry of a trash folder; 1 on cancel, 2 when something stayed.
-int EmptyTrashFolder(LWaitable& progress, const char* folder) {
-    if (!LFolderExists(folder)) return 0;
+// Deletes every entry of a trash folder; Failed when something stayed.
+LTaskResult EmptyTrashFolder(LWaitable& progress, const char* folder) {
+    if (!LFolderExists(folder)) return LTaskResult::Done;
     LDirectoryIteratorAll entries;
     bool ok = true;
     for (bool more = entries.OpenFolderNoFollow(folder); more; more = entries.Next()) {
         if (entries.IsDotEntry()) continue;
-        if (progress.IsSignalled()) return 1;
+        if (progress.IsSignalled()) return LTaskResult::Cancelled;
         struct stat st;
         LShortString path;
         if (!entries.EntryStatus(&st) || !entries.EntryPath(path)) {
@@ -38,22 +38,23 @@ int EmptyTrashFolder(LWaitable& progress, const char* folder) {
             ok = unlink(path.text) == 0 && ok;
         }
     }
-    return ok ? 0 : 2;
+    return ok ? LTaskResult::Done : LTaskResult::Failed;
 }
 
-int EmptyTrashWork(LWaitable& progress) {
+LTaskResult EmptyTrashWork(LWaitable& progress) {
     progress.SetIndeterminate();
     progress.SetStatusText("Waiting for Finder to empty the Trash folder...", 0);
-    if (progress.IsSignalled()) return 1;
+    if (progress.IsSignalled()) return LTaskResult::Cancelled;
     LShortString trash;
-    if (!GetTrashFolder(trash)) return trash.IsEmpty() ? 2 : 0;  // no trash: nothing to empty
-    int worst = 0;
+    // no trash: nothing to empty
+    if (!GetTrashFolder(trash)) return trash.IsEmpty() ? LTaskResult::Failed : LTaskResult::Done;
+    LTaskResult worst = LTaskResult::Done;
     for (const char* part : {"files", "info"}) {
         LShortString folder;
-        if (!PathJoin(folder, trash.text, part)) return 2;
-        int result = EmptyTrashFolder(progress, folder.text);
-        if (result == 1) return 1;
-        if (result != 0) worst = result;
+        if (!PathJoin(folder, trash.text, part)) return LTaskResult::Failed;
+        LTaskResult result = EmptyTrashFolder(progress, folder.text);
+        if (result == LTaskResult::Cancelled) return result;
+        if (result != LTaskResult::Done) worst = result;
     }
     LShortString sizes;
     if (PathJoin(sizes, trash.text, "directorysizes")) unlink(sizes.text);
@@ -112,5 +113,5 @@ int LHandleSaveFailure(LSaveFailureHandler& handler) {
 }
 
 bool LEmptyTrash(void* ownerView) {
-    return LRunProgressTask(ownerView, "Emptying Trash", kProgressDialogWidth, EmptyTrashWork) == 0;
+    return LRunProgressTask(ownerView, "Emptying Trash", kProgressDialogWidth, EmptyTrashWork) == LTaskResult::Done;
 }

@@ -11,6 +11,8 @@
 #include <unistd.h>
 #include <utility>
 
+#include "foundation/files/LFileBasics.h"
+#include "foundation/files/LFileCopy.h"
 #include "foundation/files/LFolders.h"
 
 namespace {
@@ -105,4 +107,33 @@ void LReplacementFile::Discard() {
     fd_ = -1;
     if (!temporary_.empty()) unlink(temporary_.c_str());
     temporary_.clear();
+}
+
+LStagedCommit LCommitStagedFile(const char* staged, const char* target, const struct stat* expected) {
+    struct stat st;
+    if (staged == nullptr || target == nullptr || *target == 0 || lstat(staged, &st) != 0) return LStagedCommit::Failed;
+    if (expected != nullptr) {
+        struct stat now;
+        if (stat(target, &now) != 0 || !LSameFile(now, *expected) || now.st_size != expected->st_size ||
+            now.st_mtim.tv_sec != expected->st_mtim.tv_sec || now.st_mtim.tv_nsec != expected->st_mtim.tv_nsec)
+            return LStagedCommit::TargetChanged;
+    }
+    const bool link = S_ISLNK(st.st_mode);
+    if (!link) {
+        struct stat current;
+        const mode_t mode =
+            stat(target, &current) == 0 && S_ISREG(current.st_mode) ? current.st_mode & 07777 : st.st_mode & 07777;
+        int fd = open(staged, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) return LStagedCommit::Failed;
+        const bool ready = fchmod(fd, mode) == 0 && fsync(fd) == 0;
+        close(fd);
+        if (!ready) return LStagedCommit::Failed;
+    }
+    if (rename(staged, target) == 0) {
+        SyncFolderOf(target);
+        return LStagedCommit::Done;
+    }
+    if (errno != EXDEV || link || !LCopyFileReplacing(staged, target)) return LStagedCommit::Failed;
+    unlink(staged);
+    return LStagedCommit::Done;
 }

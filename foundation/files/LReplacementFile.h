@@ -6,6 +6,7 @@
 // deleted with the object.
 
 #include <string>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 class LReplacementFile {
@@ -50,3 +51,21 @@ private:
 // that name exists when it is made); the caller creates the entry with
 // O_EXCL, symlink() or mkdir() and tries again on EEXIST.
 std::string LSiblingTemporaryName(const char* target);
+
+// What LCommitStagedFile did.
+enum class LStagedCommit {
+    Done,           // the staged file is the target now
+    TargetChanged,  // the target is not the expected file any more: nothing was changed
+    Failed,         // nothing was changed; the staged file stays where it was
+};
+
+// Puts a finished file in the target's place in one step: a file a tool wrote
+// into a staging folder beside the target, the last of a set of parts, a
+// backup that takes an archive's place again, a link made beside a link. A
+// file gets the mode of the target it replaces (a new target keeps the file's
+// own mode) and is flushed to the disk before the rename; the folder entry is
+// flushed after it. With `expected`, the target must still be that file, of
+// that size and modification time. A staged file on another file system is
+// copied into a replacement file beside the target, and deleted once that has
+// taken the target's place.
+LStagedCommit LCommitStagedFile(const char* staged, const char* target, const struct stat* expected = nullptr);

@@ -36,27 +36,28 @@ struct Pass {
 
 bool Cancelled(LWaitable* progress) { return progress && progress->IsSignalled(); }
 
-int ContentsPass(const Pass& pass, LWaitable* progress, const FolderRef& ref, int depth);
+LTaskResult ContentsPass(const Pass& pass, LWaitable* progress, const FolderRef& ref, int depth);
 
 // Deletes the sub-folder's old contents, then the sub-folder when empty.
-// Answers 1 on cancel; any other outcome lets the walk go on.
-int SubfolderPass(const Pass& pass, LWaitable* progress, LDirectoryIterator& parent, const char* name, int depth) {
-    if (depth >= kLMaxTreeDepth) return 2;
+// Answers Cancelled on cancel; any other outcome lets the walk go on.
+LTaskResult SubfolderPass(const Pass& pass, LWaitable* progress, LDirectoryIterator& parent, const char* name,
+                          int depth) {
+    if (depth >= kLMaxTreeDepth) return LTaskResult::Failed;
     FolderRef ref{nullptr, &parent, name};
-    int result = ContentsPass(pass, progress, ref, depth + 1);
-    if (result == 0) unlinkat(parent.FolderDescriptor(), name, AT_REMOVEDIR);
+    LTaskResult result = ContentsPass(pass, progress, ref, depth + 1);
+    if (result == LTaskResult::Done) unlinkat(parent.FolderDescriptor(), name, AT_REMOVEDIR);
     return result;
 }
 
-int ContentsPass(const Pass& pass, LWaitable* progress, const FolderRef& ref, int depth) {
+LTaskResult ContentsPass(const Pass& pass, LWaitable* progress, const FolderRef& ref, int depth) {
     if (progress) progress->SetStatusText("Please wait...", 0);
-    if (Cancelled(progress)) return 1;
+    if (Cancelled(progress)) return LTaskResult::Cancelled;
 
     LDirectoryIteratorAll counter;
     int count = 0;
     for (bool more = ref.Open(counter); more; more = counter.Next())
         if (!counter.IsDotEntry()) ++count;
-    if (count == 0) return 0;
+    if (count == 0) return LTaskResult::Done;
 
     LDirectoryIteratorAll folder;
     int done = 0;
@@ -64,25 +65,26 @@ int ContentsPass(const Pass& pass, LWaitable* progress, const FolderRef& ref, in
         const char* name = folder.Name();
         if (folder.IsDotEntry()) continue;
         if (depth == 0 && pass.keepName && std::strcmp(name, pass.keepName) == 0) continue;
-        if (Cancelled(progress)) return 1;
+        if (Cancelled(progress)) return LTaskResult::Cancelled;
         struct stat st;
         bool known = folder.EntryStatus(&st);
         if (known && S_ISDIR(st.st_mode)) {
             double share = 1.0 / count;
             LProgressRangeObserver part(progress, done * share, share);
-            if (SubfolderPass(pass, progress ? &part : nullptr, folder, name, depth) == 1) return 1;
+            if (SubfolderPass(pass, progress ? &part : nullptr, folder, name, depth) == LTaskResult::Cancelled)
+                return LTaskResult::Cancelled;
         } else if (!known || st.st_mtime <= pass.cutoff) {
             unlinkat(folder.FolderDescriptor(), name, 0);
         }
         ++done;
         if (progress) progress->SetProgress(done >= count ? 1.0 : static_cast<double>(done) / count);
     }
-    return 0;
+    return LTaskResult::Done;
 }
 
-int TopPass(LWaitable* progress, const char* folder, std::int64_t minimumAgeSeconds, const char* keepName) {
+LTaskResult TopPass(LWaitable* progress, const char* folder, std::int64_t minimumAgeSeconds, const char* keepName) {
     struct stat st;
-    if (!folder || !*folder || stat(folder, &st) != 0 || !S_ISDIR(st.st_mode)) return 2;
+    if (!folder || !*folder || stat(folder, &st) != 0 || !S_ISDIR(st.st_mode)) return LTaskResult::Failed;
     Pass pass{progress, static_cast<std::time_t>(std::time(nullptr) - minimumAgeSeconds), keepName};
     FolderRef ref{folder, nullptr, nullptr};
     return ContentsPass(pass, progress, ref, 0);
@@ -90,20 +92,20 @@ int TopPass(LWaitable* progress, const char* folder, std::int64_t minimumAgeSeco
 
 }  // namespace
 
-int LDeleteTreeContentsWithProgress(LWaitable* progress, const char* folder, std::int64_t minimumAgeSeconds) {
+LTaskResult LDeleteTreeContentsWithProgress(LWaitable* progress, const char* folder, std::int64_t minimumAgeSeconds) {
     return TopPass(progress, folder, minimumAgeSeconds, nullptr);
 }
 
-int LDeleteTreeWithProgress(LWaitable* progress, const char* folder, std::int64_t minimumAgeSeconds) {
-    int result = TopPass(progress, folder, minimumAgeSeconds, nullptr);
-    if (result != 0) return result;
-    return rmdir(folder) == 0 ? 0 : 2;
+LTaskResult LDeleteTreeWithProgress(LWaitable* progress, const char* folder, std::int64_t minimumAgeSeconds) {
+    LTaskResult result = TopPass(progress, folder, minimumAgeSeconds, nullptr);
+    if (result != LTaskResult::Done) return result;
+    return rmdir(folder) == 0 ? LTaskResult::Done : LTaskResult::Failed;
 }
 
-int LCleanCachesFolder(LWaitable* progress) {
+LTaskResult LCleanCachesFolder(LWaitable* progress) {
     LShortString caches;
     GetCachesFolder(caches);
-    if (caches.IsEmpty()) return 2;
+    if (caches.IsEmpty()) return LTaskResult::Failed;
     // The runtime folder's fallback lives in the caches folder; its sockets
     // and run locks belong to running instances, whatever their age.
     return TopPass(progress, caches.text, kCacheCleanAgeSeconds, "run");

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "foundation/interaction/LTaskResult.h"
+
 class LWaitable;
 
 // Thirty days: the age after which cached files are cleaned up.
@@ -16,13 +18,13 @@ inline constexpr std::int64_t kCacheCleanAgeSeconds = 2592000;
 // Deletes every file below the folder whose modification time is at least
 // minimumAgeSeconds ago (a file whose time cannot be read counts as old), and
 // every sub-folder that is empty afterwards. The folder itself stays.
-// 0 done, 1 cancelled, 2 the folder is missing.
-int LDeleteTreeContentsWithProgress(LWaitable* progress, const char* folder, std::int64_t minimumAgeSeconds);
+// Done, Cancelled, or Failed: the folder is missing.
+LTaskResult LDeleteTreeContentsWithProgress(LWaitable* progress, const char* folder, std::int64_t minimumAgeSeconds);
 
-// The same, then removes the folder itself. 0 done, 1 cancelled, 2 failed
+// The same, then removes the folder itself. Done, Cancelled or Failed
 // (also when the folder still holds younger files).
-int LDeleteTreeWithProgress(LWaitable* progress, const char* folder, std::int64_t minimumAgeSeconds);
+LTaskResult LDeleteTreeWithProgress(LWaitable* progress, const char* folder, std::int64_t minimumAgeSeconds);
 
 // Deletes what is older than thirty days in the program's own caches folder
 // (GetCachesFolder), which itself stays, as does the runtime folder inside it.
-int LCleanCachesFolder(LWaitable* progress);
+LTaskResult LCleanCachesFolder(LWaitable* progress);

@@ -12,8 +12,8 @@ std::atomic<LProgressTaskRunner*> g_runner{nullptr};
 
 LProgressTaskRunner* LSetProgressTaskRunner(LProgressTaskRunner* runner) { return g_runner.exchange(runner); }
 
-int LRunProgressTask(void* ownerView, const char* title, int width, const LProgressWork& work) {
-    if (!work) return 2;
+LTaskResult LRunProgressTask(void* ownerView, const char* title, int width, const LProgressWork& work) {
+    if (!work) return LTaskResult::Failed;
     if (LProgressTaskRunner* runner = g_runner.load()) return runner->RunProgressTask(ownerView, title, width, work);
     LHeadlessProgress progress;
     return work(progress);

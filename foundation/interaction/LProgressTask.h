@@ -2,7 +2,7 @@
 // Running a piece of work inside a progress dialog from code without windows.
 //
 // The work receives the dialog as its LWaitable (status lines, progress bar,
-// cancel) and answers 0 done, 1 cancelled or 2 failed. The work goes to the
+// cancel) and answers an LTaskResult. The work goes to the
 // one installed LProgressTaskRunner: the window framework installs the one
 // that shows the modal progress dialog; tests install a recorder. Until one is
 // installed the work runs at once with a headless progress sink, which shows
@@ -12,9 +12,10 @@
 
 #include <functional>
 
+#include "foundation/interaction/LTaskResult.h"
 #include "foundation/threads/LWaitable.h"
 
-using LProgressWork = std::function<int(LWaitable& progress)>;
+using LProgressWork = std::function<LTaskResult(LWaitable& progress)>;
 
 class LProgressTaskRunner {
 public:
@@ -22,7 +23,7 @@ public:
     // Shows a progress dialog with the title and width (dialog units) over
     // the owner (a view; null: the current modal window), runs the work with
     // the dialog as its progress interface and answers the work's answer.
-    virtual int RunProgressTask(void* ownerView, const char* title, int width, const LProgressWork& work) = 0;
+    virtual LTaskResult RunProgressTask(void* ownerView, const char* title, int width, const LProgressWork& work) = 0;
 };
 
 // Installs a runner (null: the headless one) and answers the one it replaces.
@@ -30,4 +31,4 @@ public:
 LProgressTaskRunner* LSetProgressTaskRunner(LProgressTaskRunner* runner);
 
 // Runs the work through the installed runner.
-int LRunProgressTask(void* ownerView, const char* title, int width, const LProgressWork& work);
+LTaskResult LRunProgressTask(void* ownerView, const char* title, int width, const LProgressWork& work);

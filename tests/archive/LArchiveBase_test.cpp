@@ -4,9 +4,11 @@
 
 #include <string>
 #include <sys/stat.h>
+#include <type_traits>
 #include <unistd.h>
 
 #include "foundation/files/LStandardFolders.h"
+#include "tests/support/ResultPrinting.h"
 #include "tests/support/TestEnvironment.h"
 
 using tessary::test::ReadFile;
@@ -18,10 +20,14 @@ namespace {
 // The smallest concrete archive: every class-specific operation fails.
 class PlainArchive : public LArchiveBase {
 public:
-    int ExtractFiles(const char*, const char*, const LStringList*, const LExtractOptions&) override { return 2; }
-    int ExtractAll(const char*, const char*, const LExtractOptions&) override { return 2; }
+    LArchiveResult ExtractFiles(const char*, const char*, const LStringList*, const LExtractOptions&) override {
+        return LArchiveResult::Failed;
+    }
+    LArchiveResult ExtractAll(const char*, const char*, const LExtractOptions&) override {
+        return LArchiveResult::Failed;
+    }
     bool HasZipCapabilityA() override { return false; }
-    int ReadContents(const char*, void*) override { return 2; }
+    LArchiveResult ReadContents(const char*, void*) override { return LArchiveResult::Failed; }
     bool AddFile(LWaitable*, const char*, const char*, LArchiveItem*, int) override { return false; }
     bool AddFileToFolder(const char*, LWaitable*) override { return false; }
     bool AddFolderWithZipTool(const char*, LArchiveItem*) override { return false; }
@@ -55,9 +61,24 @@ std::string CachesFolder() {
 }  // namespace
 
 TEST(ArchiveBase, ResultCodesFromTaskCodes) {
-    const int cases[][2] = {{0, kArchiveDone}, {1, kArchiveCancelled}, {2, kArchiveFailed}, {-1, kArchiveFailed},
-                            {7, kArchiveFailed}};
-    for (const auto& c : cases) EXPECT_EQ(LArchiveResultFromTaskCode(c[0]), c[1]) << c[0];
+    const struct {
+        LTaskResult task;
+        LArchiveResult archive;
+    } cases[] = {{LTaskResult::Done, LArchiveResult::Done},
+                 {LTaskResult::Cancelled, LArchiveResult::Cancelled},
+                 {LTaskResult::Failed, LArchiveResult::Failed},
+                 {static_cast<LTaskResult>(-1), LArchiveResult::Failed},
+                 {static_cast<LTaskResult>(7), LArchiveResult::Failed}};
+    for (const auto& c : cases) EXPECT_EQ(LArchiveResultFromTask(c.task), c.archive) << static_cast<int>(c.task);
+    // Neither convention passes for the other, or for a bare number.
+    static_assert(!std::is_convertible_v<LTaskResult, LArchiveResult> &&
+                  !std::is_convertible_v<LArchiveResult, LTaskResult>);
+    static_assert(!std::is_convertible_v<int, LArchiveResult> && !std::is_convertible_v<LArchiveResult, int>);
+    // The numbers the two conventions report.
+    static_assert(static_cast<int>(LArchiveResult::Done) == 1 && static_cast<int>(LArchiveResult::Failed) == 2 &&
+                  static_cast<int>(LArchiveResult::Cancelled) == 3);
+    static_assert(static_cast<int>(LTaskResult::Done) == 0 && static_cast<int>(LTaskResult::Cancelled) == 1 &&
+                  static_cast<int>(LTaskResult::Failed) == 2);
 }
 
 TEST(ArchiveBase, ConstructionAndDefaults) {

@@ -16,6 +16,7 @@
 #include "foundation/interaction/LHeadlessProgress.h"
 #include "tests/archive/zip/ZipEditSupport.h"
 #include "tests/archive/zip/ZipTestSupport.h"
+#include "tests/support/ResultPrinting.h"
 #include "tests/support/ScriptedAnswerer.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/ToolRunner.h"
@@ -56,7 +57,10 @@ TEST(AddFilesWorker, PathsTooLongAreToldAndSkipped) {
     for (const std::string& name : {std::string("a.txt"), std::string("b.txt"), longName, std::string("m.txt")})
         ASSERT_TRUE(WriteFile(dir / name, name));
     const std::string longPath = dir / longName;
-    const std::string shownLong = "\"" + longPath.substr(0, 95) + "...\" file";
+    std::string shownLong = "\"";
+    shownLong.append(longPath, 0, 95).append("...\" file");
+    std::string shownShort = "\"";
+    shownShort.append(dir / "m.txt").append("\" file");
     const std::string question =
         "Not all files will be added to archive because the path will be too long.\r\nWould you like to skip %s, and "
         "continue processing?";
@@ -70,24 +74,27 @@ TEST(AddFilesWorker, PathsTooLongAreToldAndSkipped) {
         int answer;  // 0: no question expected
         std::string text;
         std::vector<std::string> buttons;
-        int result;
+        LTaskResult result;
         std::vector<std::string> added;
     } cases[] = {
         {{longName}, {longName}, 1,
-         "The file could not be added to archive because the resulting path will be too long.", {"OK"}, 1, {}},
+         "The file could not be added to archive because the resulting path will be too long.", {"OK"},
+         LTaskResult::Cancelled, {}},
         {{longName, "m.txt"}, {longName, "m.txt"}, 1,
-         "Not a single file could be added to archive because the resulting path will be too long.", {"OK"}, 1, {}},
-        {{"a.txt", longName, "b.txt"}, {longName}, 1, asked(shownLong), {"Continue", "Cancel"}, 0,
+         "Not a single file could be added to archive because the resulting path will be too long.", {"OK"},
+         LTaskResult::Cancelled, {}},
+        {{"a.txt", longName, "b.txt"}, {longName}, 1, asked(shownLong), {"Continue", "Cancel"}, LTaskResult::Done,
          {"a.txt", "b.txt"}},
-        {{"a.txt", longName, "b.txt"}, {longName}, 2, asked(shownLong), {"Continue", "Cancel"}, 1, {}},
-        {{"a.txt", longName, "m.txt"}, {longName, "m.txt"}, 1, asked("2 Files"), {"Continue", "Cancel"}, 0, {"a.txt"}},
-        {{"a.txt", "m.txt"}, {"m.txt"}, 1, asked("\"" + dir / "m.txt" + "\" file"), {"Continue", "Cancel"}, 0,
-         {"a.txt"}},
+        {{"a.txt", longName, "b.txt"}, {longName}, 2, asked(shownLong), {"Continue", "Cancel"},
+         LTaskResult::Cancelled, {}},
+        {{"a.txt", longName, "m.txt"}, {longName, "m.txt"}, 1, asked("2 Files"), {"Continue", "Cancel"},
+         LTaskResult::Done, {"a.txt"}},
+        {{"a.txt", "m.txt"}, {"m.txt"}, 1, asked(shownShort), {"Continue", "Cancel"}, LTaskResult::Done, {"a.txt"}},
     };
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(n);
-        const std::string archive = dir / ("x" + std::to_string(n++) + ".zip");
+        const std::string archive = dir / "x" + std::to_string(n++) + ".zip";
         TestZip zip(archive);
         LStringList sources;
         for (const std::string& s : c.sources) sources.Add((dir / s).c_str());
@@ -132,7 +139,7 @@ TEST(AddFilesWorker, AddsFilesAndFoldersAndReportsOnlyItsOwnItemsOnCancel) {
         request.keepRelativePaths = true;
         request.folderRecords = old;
         LHeadlessProgress task;
-        EXPECT_EQ(LAddFilesWorker(task, request), 0);
+        EXPECT_EQ(LAddFilesWorker(task, request), LTaskResult::Done);
         EXPECT_EQ(Names(archive), (std::vector<std::string>{"dest/a.txt", "dest/folder/c.txt", "dest/folder/empty/",
                                                             "dest/sub/b.txt"}));
         EXPECT_EQ(task.StatusHistory(1)[0], "a... (0.00 MB)");
@@ -158,7 +165,7 @@ TEST(AddFilesWorker, AddsFilesAndFoldersAndReportsOnlyItsOwnItemsOnCancel) {
     request.destinationFolder = "second";
     request.folderRecords = old;
     CancelWhen task([&]() { return HoldsEntry(archive, "second/a.txt"); });
-    EXPECT_EQ(LAddFilesWorker(task, request), 1);
+    EXPECT_EQ(LAddFilesWorker(task, request), LTaskResult::Cancelled);
     ASSERT_NE(request.addedItems, nullptr);
     EXPECT_STREQ(request.addedItems->folder.c_str(), "second");
     EXPECT_STREQ(request.addedItems->name.c_str(), "a.txt");
@@ -179,6 +186,9 @@ TEST(AddFolderStructureWorker, LeavesOutExcludedAndFilteredFiles) {
     ASSERT_EQ(symlink(dir.path().c_str(), (tree + "/loop").c_str()), 0);
     const std::string archive = dir / "s.zip";
     TestZip zip(archive);
+    // The archive being written is never scanned, also not through a link.
+    ASSERT_TRUE(zip.EnsureArchiveFile(archive.c_str(), true));
+    ASSERT_EQ(symlink(archive.c_str(), (tree + "/self.zip").c_str()), 0);
     LStringList excluded;
     excluded.Add("jpg");
     LAddFolderStructureRequest request;
@@ -189,7 +199,7 @@ TEST(AddFolderStructureWorker, LeavesOutExcludedAndFilteredFiles) {
     request.archive = &zip;
     request.includeFile = [](const char* path) { return std::string(path).find("hidden") == std::string::npos; };
     LHeadlessProgress task;
-    EXPECT_EQ(LAddFolderStructureWorker(task, request), 0);
+    EXPECT_EQ(LAddFolderStructureWorker(task, request), LTaskResult::Done);
     // Folders get entries only when nothing below them is added.
     EXPECT_EQ(Names(archive),
               (std::vector<std::string>{"t/tree/a.txt", "t/tree/empty/inner/", "t/tree/sub/d.txt"}));
@@ -207,7 +217,7 @@ TEST(AddFolderStructureWorker, LeavesOutExcludedAndFilteredFiles) {
     LAddFolderStructureRequest missing;
     missing.folder = (dir / "missing").c_str();
     missing.archive = &zip;
-    EXPECT_EQ(LAddFolderStructureWorker(task, missing), 2);
+    EXPECT_EQ(LAddFolderStructureWorker(task, missing), LTaskResult::Failed);
 }
 
 TEST(DeleteItemsWorker, DeletesAndRefreshesTheTime) {
@@ -222,10 +232,10 @@ TEST(DeleteItemsWorker, DeletesAndRefreshesTheTime) {
     items.Add("", "a.txt");
     LDeleteItemsRequest request{&zip, items.head};
     LHeadlessProgress task;
-    EXPECT_EQ(LDeleteItemsWorker(task, request), 0);
+    EXPECT_EQ(LDeleteItemsWorker(task, request), LTaskResult::Done);
     EXPECT_EQ(Names(archive), std::vector<std::string>{"b.txt"});
     EXPECT_NE(zip.modificationTime, 0);
-    EXPECT_EQ(LDeleteItemsWorker(task, request), 2);  // not there any more
+    EXPECT_EQ(LDeleteItemsWorker(task, request), LTaskResult::Failed);  // not there any more
 }
 
 TEST(BackupAndMoveWorker, FailedOrCancelledMovesPutTheArchiveBack) {
@@ -242,12 +252,12 @@ TEST(BackupAndMoveWorker, FailedOrCancelledMovesPutTheArchiveBack) {
         const char* what;
         bool corruptAndFail;
         bool cancelAfterMove;
-        int result;
+        LTaskResult result;
         bool moved;
     } cases[] = {
-        {"move fails after damaging the archive", true, false, 1, false},
-        {"move done, then cancelled", false, true, 1, false},
-        {"move done", false, false, 0, true},
+        {"move fails after damaging the archive", true, false, LTaskResult::Cancelled, false},
+        {"move done, then cancelled", false, true, LTaskResult::Cancelled, false},
+        {"move done", false, false, LTaskResult::Done, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -290,7 +300,7 @@ TEST(CollectPathsWorker, PathsAndTheDirectEntriesOfFolders) {
     LStringList output;
     LCollectPathsRequest request{&input, &output};
     LHeadlessProgress task;
-    EXPECT_EQ(LCollectPathsWorker(task, request), 0);
+    EXPECT_EQ(LCollectPathsWorker(task, request), LTaskResult::Done);
     std::vector<std::string> got;
     for (std::uint64_t i = 0; i < output.count; ++i) got.push_back(output[i]);
     std::sort(got.begin() + 2, got.begin() + 4);
@@ -300,6 +310,6 @@ TEST(CollectPathsWorker, PathsAndTheDirectEntriesOfFolders) {
     LCollectPathsRequest cancelled{&input, &none};
     LHeadlessProgress cancelling;
     cancelling.Cancel();
-    EXPECT_EQ(LCollectPathsWorker(cancelling, cancelled), 1);
+    EXPECT_EQ(LCollectPathsWorker(cancelling, cancelled), LTaskResult::Cancelled);
     EXPECT_EQ(none.count, 0u);
 }

@@ -21,7 +21,7 @@ public:
     ProgressTaskRecorder(const ProgressTaskRecorder&) = delete;
     ProgressTaskRecorder& operator=(const ProgressTaskRecorder&) = delete;
 
-    int RunProgressTask(void*, const char* title, int width, const LProgressWork& work) override {
+    LTaskResult RunProgressTask(void*, const char* title, int width, const LProgressWork& work) override {
         titles.emplace_back(title ? title : "");
         widths.push_back(width);
         return work(sink_);

@@ -17,6 +17,7 @@
 #include "foundation/time/LDateTime.h"
 #include "tests/archive/zip/ZipTestSupport.h"
 #include "tests/support/ProgressTaskRecorder.h"
+#include "tests/support/ResultPrinting.h"
 #include "tests/support/ScriptedAnswerer.h"
 
 using namespace tessary::test;
@@ -82,7 +83,7 @@ void MakeSourceTree(const std::string& root) {
 }
 
 struct Extraction {
-    int result = 0;
+    LArchiveResult result = LArchiveResult::Failed;
     std::string errorText;
     std::vector<std::string> reported;
     std::string heading;  // status line 0
@@ -96,7 +97,7 @@ Extraction Extract(const std::string& archivePath, const std::string& destinatio
     ProgressTaskRecorder runner;
     LZipArchive archive;
     EXPECT_TRUE(archive.SetArchivePath(archivePath.c_str()));
-    EXPECT_EQ(archive.ReadContents(archivePath.c_str(), nullptr), kArchiveDone);
+    EXPECT_EQ(archive.ReadContents(archivePath.c_str(), nullptr), LArchiveResult::Done);
     archive.password.Set(password.c_str());
     if (cancelAfterPolls > 0) runner.progress.CancelAfterPolls(runner.progress.PollCount() + cancelAfterPolls);
     LExtractOptions options;
@@ -152,7 +153,7 @@ TEST(LZipExtract, WholeArchivesOfTheRealToolsMatchTheirSource) {
         const std::string archive = MakeArchive(maker, source, temp / (std::string(maker.label) + ".zip"));
         const std::string destination = temp / (std::string(maker.label) + " out");  // made by the extraction
         Extraction extraction = Extract(archive, destination, 3, maker.password);
-        EXPECT_EQ(extraction.result, kArchiveDone) << extraction.errorText;
+        EXPECT_EQ(extraction.result, LArchiveResult::Done) << extraction.errorText;
         EXPECT_EQ(extraction.errorText, "");
         EXPECT_EQ(extraction.heading, "Extracting ...");
         EXPECT_TRUE(SameTrees(source, destination));
@@ -168,7 +169,7 @@ TEST(LZipExtract, SplitArchiveAndLeadingBytes) {
     ASSERT_EQ(RunTool({"zip", "-qr", "-s", "64k", temp / "split.zip", "."}, source).exitCode, 0);
     ASSERT_TRUE(Exists(temp / "split.z01"));
     Extraction split = Extract(temp / "split.zip", temp / "split out");
-    EXPECT_EQ(split.result, kArchiveDone) << split.errorText;
+    EXPECT_EQ(split.result, LArchiveResult::Done) << split.errorText;
     EXPECT_TRUE(SameTrees(source, temp / "split out"));
     {
         // The combined file lives as long as the archive object.
@@ -176,11 +177,13 @@ TEST(LZipExtract, SplitArchiveAndLeadingBytes) {
         auto zip = std::make_unique<LZipArchive>();
         ASSERT_TRUE(zip->SetArchivePath((temp / "split.zip").c_str()));
         LExtractOptions options;
-        EXPECT_EQ(zip->ExtractAll((temp / "split.zip").c_str(), (temp / "again").c_str(), options), kArchiveDone);
+        EXPECT_EQ(zip->ExtractAll((temp / "split.zip").c_str(), (temp / "again").c_str(), options),
+                  LArchiveResult::Done);
         ASSERT_TRUE(zip->ownsCombinedTemporaryFile);
         const std::string combined = zip->combinedTemporaryFile.c_str();
         EXPECT_TRUE(Exists(combined));
-        EXPECT_EQ(zip->ExtractAll((temp / "split.zip").c_str(), (temp / "again").c_str(), options), kArchiveDone);
+        EXPECT_EQ(zip->ExtractAll((temp / "split.zip").c_str(), (temp / "again").c_str(), options),
+                  LArchiveResult::Done);
         EXPECT_EQ(std::string(zip->combinedTemporaryFile.c_str()), combined);
         zip.reset();
         EXPECT_FALSE(Exists(combined));
@@ -195,7 +198,7 @@ TEST(LZipExtract, SplitArchiveAndLeadingBytes) {
         ASSERT_TRUE(zip.SetArchivePath((temp / "split.zip").c_str()));
         LExtractOptions options;
         EXPECT_EQ(zip.ExtractAll((temp / "split.zip").c_str(), (temp / "incomplete").c_str(), options),
-                  kArchiveFailed);
+                  LArchiveResult::Failed);
         ASSERT_EQ(answerer.boxes().size(), 1u);
         EXPECT_EQ(answerer.boxes()[0].headline, "Extract Error");
         EXPECT_EQ(answerer.boxes()[0].text,
@@ -210,7 +213,7 @@ TEST(LZipExtract, SplitArchiveAndLeadingBytes) {
     const std::string stub = temp / "st\xC3\xBC" "b.zip";
     ASSERT_TRUE(WriteStoredZip(stub, {{"inside.txt", "in\n"}}, "", std::string(777, 'S')));
     Extraction stubbed = Extract(stub, temp / "stub out");
-    EXPECT_EQ(stubbed.result, kArchiveDone) << stubbed.errorText;
+    EXPECT_EQ(stubbed.result, LArchiveResult::Done) << stubbed.errorText;
     EXPECT_EQ(ReadFile(temp / "stub out/inside.txt"), "in\n");
 }
 
@@ -223,7 +226,7 @@ TEST(LZipExtract, SelectedEntriesAndFoldersWithTheirContents) {
 
     const std::vector<std::string> names = {"dir/sub", "a b.txt", "$(touch pwned).txt"};
     Extraction picked = Extract(archive, temp / "picked", 3, "", &names);
-    EXPECT_EQ(picked.result, kArchiveDone) << picked.errorText;
+    EXPECT_EQ(picked.result, LArchiveResult::Done) << picked.errorText;
     EXPECT_EQ(FolderEntries(temp / "picked"), (std::vector<std::string>{"$(touch pwned).txt", "a b.txt", "dir"}));
     EXPECT_EQ(FolderEntries(temp / "picked/dir"), std::vector<std::string>{"sub"});
     EXPECT_TRUE(SameTrees(source + "/dir/sub", temp / "picked/dir/sub"));
@@ -232,7 +235,7 @@ TEST(LZipExtract, SelectedEntriesAndFoldersWithTheirContents) {
     // A name the archive does not hold fails the run; the others still come.
     const std::vector<std::string> withMissing = {"missing.txt", "dir/sub/"};
     Extraction missing = Extract(archive, temp / "missing", 3, "", &withMissing);
-    EXPECT_EQ(missing.result, kArchiveFailed);
+    EXPECT_EQ(missing.result, LArchiveResult::Failed);
     EXPECT_EQ(missing.errorText, "\"missing.txt\" was not found in the archive.");
     EXPECT_TRUE(SameTrees(source + "/dir/sub", temp / "missing/dir/sub"));
 }
@@ -276,7 +279,7 @@ TEST_F(OverwriteTest, ModesThatDoNotAsk) {
         SetUp();
         ScriptedAnswerer answerer;  // a question would fail the test
         Extraction extraction = Extract(archive_, destination_, c.mode);
-        EXPECT_EQ(extraction.result, kArchiveDone) << c.mode;
+        EXPECT_EQ(extraction.result, LArchiveResult::Done) << c.mode;
         EXPECT_EQ(Old(), c.old) << c.mode;
         EXPECT_EQ(New(), c.fresh) << c.mode;
         EXPECT_EQ(FolderEntries(destination_), (std::vector<std::string>{"new.txt", "old.txt"}));
@@ -291,16 +294,16 @@ TEST_F(OverwriteTest, TheQuestionAndItsAnswers) {
     struct Case {
         const char* label;
         std::vector<Answer> answers;
-        int result;
+        LArchiveResult result;
         const char* old;
         const char* fresh;
     };
     const Case cases[] = {
-        {"overwrite, then skip", {{1, false}, {3, false}}, kArchiveDone, "archive old\n", "disk new\n"},
-        {"skip, then overwrite", {{3, false}, {1, false}}, kArchiveDone, "disk old\n", "archive new\n"},
-        {"overwrite all", {{1, true}}, kArchiveDone, "archive old\n", "archive new\n"},
-        {"skip all", {{3, true}}, kArchiveDone, "disk old\n", "disk new\n"},
-        {"cancel", {{2, false}}, kArchiveCancelled, "disk old\n", "disk new\n"},
+        {"overwrite, then skip", {{1, false}, {3, false}}, LArchiveResult::Done, "archive old\n", "disk new\n"},
+        {"skip, then overwrite", {{3, false}, {1, false}}, LArchiveResult::Done, "disk old\n", "archive new\n"},
+        {"overwrite all", {{1, true}}, LArchiveResult::Done, "archive old\n", "archive new\n"},
+        {"skip all", {{3, true}}, LArchiveResult::Done, "disk old\n", "disk new\n"},
+        {"cancel", {{2, false}}, LArchiveResult::Cancelled, "disk old\n", "disk new\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -358,7 +361,7 @@ with zipfile.ZipFile(sys.argv[1], "w") as z:
 
         Extraction extraction = Extract(archive, destination);
         LSetOpenat2AllowedForTesting(true);
-        EXPECT_EQ(extraction.result, kArchiveDone);  // done, with the refusals as a warning
+        EXPECT_EQ(extraction.result, LArchiveResult::Done);  // done, with the refusals as a warning
         EXPECT_EQ(FolderEntries(outside), std::vector<std::string>{});
         EXPECT_EQ(FolderEntries(temp.path()), (std::vector<std::string>{"dest", "hostile.zip", "outside"}));
         EXPECT_EQ(ReadFile(destination + "/good.txt"), "good\n");
@@ -392,11 +395,11 @@ TEST(LZipExtract, WrongPasswordKeepsTheExistingFile) {
         ProgressTaskRecorder runner;
         LZipArchive zip;
         ASSERT_TRUE(zip.SetArchivePath(archive.c_str()));
-        ASSERT_EQ(zip.ReadContents(archive.c_str(), nullptr), kArchiveDone);
+        ASSERT_EQ(zip.ReadContents(archive.c_str(), nullptr), LArchiveResult::Done);
         ASSERT_TRUE(zip.HasPassword());
         zip.password.Set("wrong password");
         LExtractOptions options;
-        EXPECT_EQ(zip.ExtractAll(archive.c_str(), destination.c_str(), options), kArchiveFailed);
+        EXPECT_EQ(zip.ExtractAll(archive.c_str(), destination.c_str(), options), LArchiveResult::Failed);
         EXPECT_STREQ(zip.errorText.c_str(), "The password entered is not valid for this archive.");
         EXPECT_STREQ(zip.password.c_str(), "");  // forgotten
         EXPECT_EQ(ReadFile(destination + "/secret.txt"), precious);
@@ -441,7 +444,7 @@ TEST(LZipExtract, UnreadableEntriesAreReportedAndTheOthersExtracted) {
         ASSERT_EQ(RunTool({"7zz", "a", "-tzip", "-bso0", "-bsp0", option, "-ppw", archive, "a.txt"}, source).exitCode, 0);
         ASSERT_EQ(RunTool({"zip", "-q", archive, "b.txt"}, source).exitCode, 0);
         Extraction unsupported = Extract(archive, archive + " out", 3, "pw");
-        EXPECT_EQ(unsupported.result, kArchiveFailed);
+        EXPECT_EQ(unsupported.result, LArchiveResult::Failed);
         EXPECT_EQ(unsupported.errorText, "The method used for compression is unsupported.");
         EXPECT_FALSE(Exists(archive + " out/a.txt"));
         EXPECT_EQ(ReadFile(archive + " out/b.txt"), "bbbb\n");
@@ -454,7 +457,7 @@ TEST(LZipExtract, UnreadableEntriesAreReportedAndTheOthersExtracted) {
     ASSERT_EQ(mkdir((temp / "damaged out").c_str(), 0777), 0);
     ASSERT_TRUE(WriteFile(temp / "damaged out/bad.txt", "kept"));
     Extraction damaged = Extract(temp / "damaged.zip", temp / "damaged out");
-    EXPECT_EQ(damaged.result, kArchiveFailed);
+    EXPECT_EQ(damaged.result, LArchiveResult::Failed);
     EXPECT_EQ(damaged.errorText, "\"bad.txt\" was not extracted: its data in the archive is damaged.");
     EXPECT_EQ(ReadFile(temp / "damaged out/bad.txt"), "kept");
     EXPECT_EQ(ReadFile(temp / "damaged out/good.txt"), "fine");
@@ -465,7 +468,8 @@ TEST(LZipExtract, MissingArchiveOrItem) {
     ScopedTempDir temp;
     LZipArchive archive;
     LExtractOptions options;
-    EXPECT_EQ(archive.ExtractAll((temp / "missing.zip").c_str(), (temp / "out").c_str(), options), kArchiveFailed);
+    EXPECT_EQ(archive.ExtractAll((temp / "missing.zip").c_str(), (temp / "out").c_str(), options),
+              LArchiveResult::Failed);
     EXPECT_STREQ(archive.errorText.c_str(), "");  // the main window's text for an unreadable archive applies
     EXPECT_NE(archive.OpenItem(nullptr, nullptr), 0);
 }
@@ -476,7 +480,7 @@ TEST(LZipExtract, CancelLeavesExistingFilesAlone) {
     ASSERT_EQ(mkdir((temp / "out").c_str(), 0777), 0);
     ASSERT_TRUE(WriteFile(temp / "out/two.txt", "mine"));
     Extraction extraction = Extract(temp / "three.zip", temp / "out", 3, "", nullptr, 1);
-    EXPECT_EQ(extraction.result, kArchiveCancelled);
+    EXPECT_EQ(extraction.result, LArchiveResult::Cancelled);
     EXPECT_EQ(ReadFile(temp / "out/two.txt"), "mine");
     EXPECT_FALSE(Exists(temp / "out/three.txt"));
 }
@@ -494,7 +498,7 @@ TEST(LZipExtract, OpenItemExtractsIntoTheTemporaryFolderAndOpensIt) {
         ProgressTaskRecorder runner;
         LZipArchive zip;
         ASSERT_TRUE(zip.SetArchivePath(archive.c_str()));
-        ASSERT_EQ(zip.ReadContents(archive.c_str(), nullptr), kArchiveDone);
+        ASSERT_EQ(zip.ReadContents(archive.c_str(), nullptr), LArchiveResult::Done);
         LArchiveItem* item = zip.items;
         while (item && std::string(item->name.c_str()) != "it's $(x).txt") item = item->next;
         ASSERT_NE(item, nullptr);

@@ -18,6 +18,7 @@
 #include "foundation/text/LUtf.h"
 #include "tests/archive/zip/ZipTestSupport.h"
 #include "tests/support/ProgressTaskRecorder.h"
+#include "tests/support/ResultPrinting.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/ToolRunner.h"
 
@@ -44,7 +45,7 @@ void Zip(const std::vector<std::string>& argv, const std::string& folder) {
 }
 
 struct Listing {
-    int result = 0;
+    LArchiveResult result = LArchiveResult::Failed;
     std::vector<std::string> names;
     LZipArchive archive;
 };
@@ -90,7 +91,7 @@ TEST(ZipListing, EqualsZipinfoForArchivesOfTheTools) {
         Zip(c.argv, dir.path());
         Listing listing;
         List(listing, dir / c.name);
-        EXPECT_EQ(listing.result, kArchiveDone);
+        EXPECT_EQ(listing.result, LArchiveResult::Done);
         EXPECT_EQ(listing.names, ExpectedNames(dir / c.name));
         EXPECT_FALSE(listing.names.empty());
         ExpectSorted(listing.archive.items);
@@ -105,7 +106,7 @@ TEST(ZipListing, SizesOfZip64EntriesAreTheRealOnes) {
     Zip({"zip", "-q", "-fz", "-0", "z.zip", "a.txt"}, dir.path());
     Listing listing;
     List(listing, dir / "z.zip");
-    ASSERT_EQ(listing.result, kArchiveDone);
+    ASSERT_EQ(listing.result, LArchiveResult::Done);
     ASSERT_NE(listing.archive.items, nullptr);
     EXPECT_EQ(listing.archive.items->size, 11u);
     EXPECT_EQ(listing.archive.items->packedSize, 11u);
@@ -119,7 +120,7 @@ TEST(ZipListing, SplitArchiveIsReadAcrossItsParts) {
     ASSERT_TRUE(LFileExists((dir / "split.z02").c_str())) << "the fixture needs three parts";
     Listing listing;
     List(listing, dir / "split.zip");
-    EXPECT_EQ(listing.result, kArchiveDone);
+    EXPECT_EQ(listing.result, LArchiveResult::Done);
     EXPECT_EQ(listing.names, ExpectedNames(dir / "split.zip"));
     EXPECT_TRUE(listing.archive.multiVolume);
     EXPECT_FALSE(listing.archive.editable);
@@ -136,7 +137,7 @@ TEST(ZipListing, SplitArchiveIsReadAcrossItsParts) {
     ASSERT_EQ(unlink((dir / "split.z02").c_str()), 0);
     Listing missing;
     List(missing, dir / "split.zip");
-    EXPECT_EQ(missing.result, kArchiveFailed);
+    EXPECT_EQ(missing.result, LArchiveResult::Failed);
     EXPECT_FALSE(missing.archive.errorText.IsEmpty());
     EXPECT_EQ(missing.archive.items, nullptr);
 }
@@ -183,7 +184,7 @@ TEST(ZipListing, OddNamesWrittenByOurRecordWriter) {
                                       {"other/README", "2"}}));
     Listing listing;
     List(listing, path);
-    ASSERT_EQ(listing.result, kArchiveDone);
+    ASSERT_EQ(listing.result, LArchiveResult::Done);
     const std::vector<std::string> want = {"dir/", "dir/sub/file.txt", "keep/.DS_Store", "name with  spaces .txt",
                                            "other/README", "readme", "日本語/ファイル.txt"};
     EXPECT_EQ(listing.names, want);
@@ -206,7 +207,7 @@ TEST(ZipListing, ReadOnlyArchiveIsListedWithoutRepair) {
     ASSERT_EQ(chmod(path.c_str(), 0444), 0);
     Listing listing;
     List(listing, path);
-    EXPECT_EQ(listing.result, kArchiveDone);
+    EXPECT_EQ(listing.result, LArchiveResult::Done);
     EXPECT_EQ(listing.names, std::vector<std::string>{"a/b.txt"});
     // Root may write read-only files; anyone else must find them unchanged.
     if (geteuid() != 0) {
@@ -221,7 +222,7 @@ TEST(ZipListing, EmptyArchives) {
     for (const char* name : {"empty24.zip", "empty22.zip"}) {
         Listing listing;
         List(listing, dir / name);
-        EXPECT_EQ(listing.result, kArchiveDone) << name;
+        EXPECT_EQ(listing.result, LArchiveResult::Done) << name;
         EXPECT_EQ(listing.archive.items, nullptr) << name;
         EXPECT_TRUE(listing.archive.isEmpty) << name;
         EXPECT_TRUE(ExpectedNames(dir / name).empty()) << name;
@@ -240,11 +241,11 @@ TEST(ZipListing, ArchivesWithDataInFrontAndSitxBlock) {
     const std::vector<std::string> want = {"a.txt", "f/b.txt"};
     Listing stub;
     List(stub, dir / "stub.zip");
-    EXPECT_EQ(stub.result, kArchiveDone);
+    EXPECT_EQ(stub.result, LArchiveResult::Done);
     EXPECT_EQ(stub.names, want);
     Listing withSitx;
     List(withSitx, dir / "sitx.zip");
-    EXPECT_EQ(withSitx.result, kArchiveDone);
+    EXPECT_EQ(withSitx.result, LArchiveResult::Done);
     EXPECT_EQ(withSitx.names, want);
     EXPECT_FALSE(withSitx.archive.editable);
     EXPECT_STREQ(withSitx.archive.errorText.c_str(),
@@ -276,7 +277,7 @@ TEST(ZipListing, RecordWalkWhenTheDirectoryOffsetIsWrong) {
         ASSERT_TRUE(PatchFile(path, EndRecordOffset(bytes) + 16, Le32(0x7FFFFFF0)));
         Listing listing;
         List(listing, path);
-        EXPECT_EQ(listing.result, kArchiveDone);
+        EXPECT_EQ(listing.result, LArchiveResult::Done);
         EXPECT_EQ(listing.names, want);
     }
 }
@@ -320,11 +321,11 @@ TEST(ZipListing, DamagedArchivesFailCleanly) {
         ASSERT_TRUE(WriteFile(dir / "bad.zip", c.bytes));
         Listing listing;
         List(listing, dir / "bad.zip");
-        EXPECT_TRUE(listing.result == kArchiveDone || listing.result == kArchiveFailed);
+        EXPECT_TRUE(listing.result == LArchiveResult::Done || listing.result == LArchiveResult::Failed);
         if (c.mustFail) {
-            EXPECT_EQ(listing.result, kArchiveFailed);
+            EXPECT_EQ(listing.result, LArchiveResult::Failed);
         }
-        if (listing.result == kArchiveFailed) {
+        if (listing.result == LArchiveResult::Failed) {
             EXPECT_FALSE(listing.archive.errorText.IsEmpty());
             EXPECT_EQ(listing.archive.items, nullptr);
         }
@@ -346,7 +347,7 @@ TEST(ZipListing, EveryFlippedByteOfTheDirectoryIsSurvived) {
             if (mask != 0xFF) continue;
             Listing listing;
             List(listing, dir / "flip.zip");
-            ASSERT_TRUE(listing.result == kArchiveDone || listing.result == kArchiveFailed) << at;
+            ASSERT_TRUE(listing.result == LArchiveResult::Done || listing.result == LArchiveResult::Failed) << at;
         }
     }
 }
@@ -387,7 +388,7 @@ TEST(ZipListing, CancelLeavesNoItems) {
         ProgressTaskRecorder runner(progress);
         LZipArchive archive;
         ASSERT_TRUE(archive.SetArchivePath((dir / "many.zip").c_str()));
-        EXPECT_EQ(archive.ReadContents((dir / "many.zip").c_str(), nullptr), kArchiveCancelled) << polls;
+        EXPECT_EQ(archive.ReadContents((dir / "many.zip").c_str(), nullptr), LArchiveResult::Cancelled) << polls;
         EXPECT_EQ(archive.items, nullptr);
         EXPECT_EQ(runner.titles, std::vector<std::string>{"Reading Contents ..."});
     }
@@ -395,7 +396,7 @@ TEST(ZipListing, CancelLeavesNoItems) {
     ProgressTaskRecorder runner(progress);
     LZipArchive archive;
     ASSERT_TRUE(archive.SetArchivePath((dir / "many.zip").c_str()));
-    EXPECT_EQ(archive.ReadContents((dir / "many.zip").c_str(), nullptr), kArchiveDone);
+    EXPECT_EQ(archive.ReadContents((dir / "many.zip").c_str(), nullptr), LArchiveResult::Done);
     EXPECT_EQ(ListedNames(archive.items).size(), 600u);
     char shown[kLShortStringSize];
     LShortenWithEllipsis(shown, sizeof shown, (dir / "many.zip").c_str(), 50);

@@ -18,6 +18,7 @@
 #include "foundation/components/LComponents.h"
 #include "foundation/interaction/LHeadlessProgress.h"
 #include "tests/archive/zip/ZipTestSupport.h"
+#include "tests/support/ResultPrinting.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/ToolRunner.h"
 
@@ -211,7 +212,7 @@ TEST(ZipPasswords, EncryptAndDecryptThroughZipcloak) {
     LZipArchive& zip = open.zip;
 
     LHeadlessProgress progress;
-    ASSERT_EQ(zip.AddPassword(&progress, kPassword.c_str()), kArchiveDone) << zip.errorText.c_str();
+    ASSERT_EQ(zip.AddPassword(&progress, kPassword.c_str()), LArchiveResult::Done) << zip.errorText.c_str();
     EXPECT_TRUE(zip.hasPassword);
     EXPECT_EQ(EncryptedFlags(archive), std::vector<bool>(3, true));
     EXPECT_EQ(RunTool({"unzip", "-P", kPassword, "-tq", archive}).exitCode, 0);
@@ -222,19 +223,19 @@ TEST(ZipPasswords, EncryptAndDecryptThroughZipcloak) {
 
     // A second encryption has nothing to do: a failure, the archive unchanged.
     std::string encrypted = ReadFile(archive);
-    EXPECT_EQ(zip.AddPasswordSilently(kPassword.c_str()), kArchiveFailed);
+    EXPECT_EQ(zip.AddPasswordSilently(kPassword.c_str()), LArchiveResult::Failed);
     EXPECT_STREQ(zip.errorText.c_str(), "zipcloak error: Nothing to do! (all files encrypted already)");
     EXPECT_TRUE(ReadFile(archive) == encrypted);
 
     // A wrong password: zipcloak only copies the entries and exits 0, which
     // is a failure here, and the archive stays as it was.
-    EXPECT_EQ(zip.RemovePassword(&progress, "not it"), kArchiveFailed);
+    EXPECT_EQ(zip.RemovePassword(&progress, "not it"), LArchiveResult::Failed);
     EXPECT_STREQ(zip.errorText.c_str(), "The password entered is not valid for this archive.");
     EXPECT_TRUE(zip.hasPassword);
     EXPECT_TRUE(ReadFile(archive) == encrypted);
     EXPECT_TRUE(AloneInFolder(archive));
 
-    ASSERT_EQ(zip.RemovePasswordSilently(kPassword.c_str()), kArchiveDone) << zip.errorText.c_str();
+    ASSERT_EQ(zip.RemovePasswordSilently(kPassword.c_str()), LArchiveResult::Done) << zip.errorText.c_str();
     EXPECT_FALSE(zip.hasPassword);
     EXPECT_EQ(EncryptedFlags(archive), std::vector<bool>(3, false));
     EXPECT_EQ(RunTool({"unzip", "-tq", archive}).exitCode, 0);
@@ -286,7 +287,7 @@ TEST(ZipPasswords, WrongPasswordsThatPassTheCheckByteNeverReachTheArchive) {
         OpenZip open(archive);
         open.zip.hasPassword = true;
         LHeadlessProgress progress;
-        EXPECT_EQ(open.zip.RemovePassword(&progress, wrong.c_str()), kArchiveFailed);
+        EXPECT_EQ(open.zip.RemovePassword(&progress, wrong.c_str()), LArchiveResult::Failed);
         EXPECT_STREQ(open.zip.errorText.c_str(), "The password entered is not valid for this archive.");
         EXPECT_TRUE(open.zip.hasPassword);
         EXPECT_EQ(RunTool({"cmp", "-s", archive, expected}).exitCode, 0);
@@ -312,7 +313,7 @@ TEST(ZipPasswords, UnusablePasswordsAreRefusedBeforeTheToolRuns) {
     ToolRunRecorder recorder;
     for (const Case& c : cases) {
         OpenZip open(archive);
-        EXPECT_EQ(open.zip.AddPassword(nullptr, c.password.c_str()), kArchiveFailed);
+        EXPECT_EQ(open.zip.AddPassword(nullptr, c.password.c_str()), LArchiveResult::Failed);
         EXPECT_STREQ(open.zip.errorText.c_str(), c.error);
         EXPECT_FALSE(open.zip.hasPassword);
     }
@@ -322,7 +323,7 @@ TEST(ZipPasswords, UnusablePasswordsAreRefusedBeforeTheToolRuns) {
     // The longest password zipcloak reads still works.
     OpenZip open(archive);
     std::string longest(kZipcloakPasswordLimit, 'y');
-    ASSERT_EQ(open.zip.AddPassword(nullptr, longest.c_str()), kArchiveDone) << open.zip.errorText.c_str();
+    ASSERT_EQ(open.zip.AddPassword(nullptr, longest.c_str()), LArchiveResult::Done) << open.zip.errorText.c_str();
     EXPECT_EQ(RunTool({"unzip", "-P", longest, "-tq", archive}).exitCode, 0);
 }
 
@@ -331,9 +332,9 @@ TEST(ZipPasswords, MissingToolIsReportedWithItsPackage) {
     std::string archive = MakeArchive(dir);
     LSetComponentRootForTesting(emptyRoot.path().c_str());
     OpenZip open(archive);
-    int result = open.zip.AddPassword(nullptr, "pw");
+    LArchiveResult result = open.zip.AddPassword(nullptr, "pw");
     LSetComponentRootForTesting(nullptr);
-    EXPECT_EQ(result, kArchiveFailed);
+    EXPECT_EQ(result, LArchiveResult::Failed);
     EXPECT_NE(std::string(open.zip.errorText.c_str()).find("zip"), std::string::npos) << open.zip.errorText.c_str();
     EXPECT_EQ(EncryptedFlags(archive), std::vector<bool>(3, false));
 }
@@ -350,7 +351,7 @@ TEST(ZipPasswords, CancelEndsTheToolAndKeepsTheArchive) {
     for (bool decrypt : {false, true}) {
         if (decrypt) {
             OpenZip encrypt(archive);
-            ASSERT_EQ(encrypt.zip.AddPassword(nullptr, "pw"), kArchiveDone);
+            ASSERT_EQ(encrypt.zip.AddPassword(nullptr, "pw"), LArchiveResult::Done);
         }
         fs::copy_file(archive, expected, fs::copy_options::overwrite_existing);
         OpenZip open(archive);
@@ -358,7 +359,7 @@ TEST(ZipPasswords, CancelEndsTheToolAndKeepsTheArchive) {
         LHeadlessProgress progress;
         progress.CancelAfterPolls(3);
         EXPECT_EQ(decrypt ? open.zip.RemovePassword(&progress, "pw") : open.zip.AddPassword(&progress, "pw"),
-                  kArchiveCancelled);
+                  LArchiveResult::Cancelled);
         EXPECT_EQ(progress.StatusText(0), "Canceling ...");
         EXPECT_EQ(open.zip.hasPassword, decrypt);
         EXPECT_EQ(RunTool({"cmp", "-s", archive, expected}).exitCode, 0);

@@ -18,6 +18,7 @@
 #include "foundation/files/LStandardFolders.h"
 #include "foundation/interaction/LHeadlessProgress.h"
 #include "tests/archive/zip/ZipTestSupport.h"
+#include "tests/support/ResultPrinting.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/ToolRunner.h"
 
@@ -162,7 +163,7 @@ TEST(ZipSplitParts, SetsFromZipAndFromOurWriterCombine) {
             LHeadlessProgress progress;
             LShortString error;
             ASSERT_EQ(LZipWriteSplitArchive(&progress, plain.c_str(), dir.path().c_str(), "set", 65536, error),
-                      kWorkerDone)
+                      LTaskResult::Done)
                 << error.c_str();
             EXPECT_EQ(progress.StatusText(0), "Creating Split Zip...");
             EXPECT_EQ(progress.StatusText(1), "Writing part " + std::to_string(c.parts) + " of " + std::to_string(c.parts) + ".");
@@ -220,7 +221,7 @@ TEST(ZipSplitParts, OurWriterWithOnePart) {
     Zip(set, dir / "plain.zip");
     LShortString error;
     ASSERT_EQ(LZipWriteSplitArchive(nullptr, (dir / "plain.zip").c_str(), dir.path().c_str(), "one", 1 << 20, error),
-              kWorkerDone);
+              LTaskResult::Done);
     EXPECT_FALSE(fs::exists(dir / "one.z01"));
     ExpectSameContents(set, dir / "one.zip");
 }
@@ -320,7 +321,7 @@ TEST(ZipSplitParts, WriterRefusalsAndCancelLeaveNoParts) {
     LHeadlessProgress counting;
     LShortString countingError;
     ASSERT_EQ(LZipWriteSplitArchive(&counting, plain.c_str(), dir.path().c_str(), "counted", 65536, countingError),
-              kWorkerDone);
+              LTaskResult::Done);
     const int polls = counting.PollCount();
 
     struct Case {
@@ -328,15 +329,15 @@ TEST(ZipSplitParts, WriterRefusalsAndCancelLeaveNoParts) {
         std::string source;
         std::uint64_t partSize;
         int cancelAfterPolls;
-        int result;
+        LTaskResult result;
         const char* error;
     };
     const Case cases[] = {
-        {"part too small", plain, 1000, 0, kWorkerFailed, "The part size must be between 64 KB and 4 GB."},
-        {"not a zip", dir / "junk.zip", 65536, 0, kWorkerFailed, "Corrupt file."},
-        {"split already", dir / "split.zip", 65536, 0, kWorkerFailed, "The archive is split into parts already."},
-        {"cancelled at the start", plain, 65536, 1, kWorkerCancelled, "Operation canceled."},
-        {"cancelled at the end", plain, 65536, polls, kWorkerCancelled, "Operation canceled."},
+        {"part too small", plain, 1000, 0, LTaskResult::Failed, "The part size must be between 64 KB and 4 GB."},
+        {"not a zip", dir / "junk.zip", 65536, 0, LTaskResult::Failed, "Corrupt file."},
+        {"split already", dir / "split.zip", 65536, 0, LTaskResult::Failed, "The archive is split into parts already."},
+        {"cancelled at the start", plain, 65536, 1, LTaskResult::Cancelled, "Operation canceled."},
+        {"cancelled at the end", plain, 65536, polls, LTaskResult::Cancelled, "Operation canceled."},
     };
     for (const Case& c : cases) {
         LHeadlessProgress progress;

@@ -8,7 +8,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "archive/zip/LFolderUtilities.h"
+#include "archive/LFolderUtilities.h"
 #include "foundation/files/LDirectoryIterator.h"
 #include "foundation/files/LFolders.h"
 #include "tests/archive/zip/ZipTestSupport.h"

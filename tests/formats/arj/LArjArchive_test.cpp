@@ -17,6 +17,7 @@
 #include "foundation/files/LOpenURL.h"
 #include "foundation/interaction/LHeadlessProgress.h"
 #include "tests/support/ProgressTaskRecorder.h"
+#include "tests/support/ResultPrinting.h"
 #include "tests/support/ScriptedAnswerer.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/ToolRunner.h"
@@ -73,7 +74,7 @@ protected:
         EXPECT_TRUE(archive->ready) << archive->errorText.c_str();
         archive->SetArchivePath(path.c_str());
         if (read) {
-            EXPECT_EQ(archive->ReadContents(path.c_str(), nullptr), kArchiveDone) << archive->errorText.c_str();
+            EXPECT_EQ(archive->ReadContents(path.c_str(), nullptr), LArchiveResult::Done) << archive->errorText.c_str();
         }
         return archive;
     }
@@ -95,7 +96,7 @@ TEST_F(ArjArchive, ListsAndExtractsWhatTheToolStored) {
     EXPECT_FALSE(archive->hasPassword);
 
     const std::string out = dir_ / "out";
-    ASSERT_EQ(archive->ExtractAll(archive_.c_str(), out.c_str(), LExtractOptions()), kArchiveDone)
+    ASSERT_EQ(archive->ExtractAll(archive_.c_str(), out.c_str(), LExtractOptions()), LArchiveResult::Done)
         << archive->errorText.c_str();
     EXPECT_EQ(ReadFile(out + "/docs/sub/with blank.txt"), std::string(3000, 'w'));
     EXPECT_EQ(ReadFile(out + "/" + kUtf8Name), "utf\n");
@@ -125,7 +126,7 @@ TEST_F(ArjArchive, ExtractionAsksAndNeverLosesExistingFiles) {
     answers.AnswerBox(1);  // "Overwrite File"
     LExtractOptions ask;
     ask.overwriteMode = kExtractOverwriteAsk;
-    ASSERT_EQ(archive->ExtractAll(archive_.c_str(), out.c_str(), ask), kArchiveDone) << archive->errorText.c_str();
+    ASSERT_EQ(archive->ExtractAll(archive_.c_str(), out.c_str(), ask), LArchiveResult::Done) << archive->errorText.c_str();
     ASSERT_EQ(answers.boxes().size(), 2u);
     EXPECT_EQ(answers.boxes()[0].headline, "Overwrite File?");
     // The first conflict met was kept, the second replaced (the order is the
@@ -144,7 +145,7 @@ TEST_F(ArjArchive, ExtractionAsksAndNeverLosesExistingFiles) {
     names.Add("docs/sub");
     LExtractOptions all;
     all.overwriteMode = kExtractOverwriteAll;
-    EXPECT_EQ(archive->ExtractFiles(cut.c_str(), out.c_str(), &names, all), kArchiveFailed);
+    EXPECT_EQ(archive->ExtractFiles(cut.c_str(), out.c_str(), &names, all), LArchiveResult::Failed);
     EXPECT_FALSE(std::string(archive->errorText.c_str()).empty());
     EXPECT_EQ(ReadFile(out + "/-dash.txt"), "keep me");
 }
@@ -167,7 +168,7 @@ TEST_F(ArjArchive, ChangesReachTheArchive) {
     expected["docs/-x.txt"] = 1;
     EXPECT_EQ(Stored(archive_), expected);
 
-    ASSERT_EQ(archive->ReadContents(archive_.c_str(), nullptr), kArchiveDone);
+    ASSERT_EQ(archive->ReadContents(archive_.c_str(), nullptr), LArchiveResult::Done);
     LArchiveItem renamed;
     renamed.folder.Set("docs");
     renamed.name.Set("renamed sub");
@@ -183,7 +184,7 @@ TEST_F(ArjArchive, ChangesReachTheArchive) {
     expected["docs/renamed sub/with blank.txt"] = 3000;
     EXPECT_EQ(Stored(archive_), expected);
 
-    ASSERT_EQ(archive->ReadContents(archive_.c_str(), nullptr), kArchiveDone);
+    ASSERT_EQ(archive->ReadContents(archive_.c_str(), nullptr), LArchiveResult::Done);
     LArchiveItem* docs = nullptr;
     LArchiveItem* utf = nullptr;
     for (LArchiveItem* item = archive->items; item != nullptr; item = item->next) {
@@ -258,7 +259,7 @@ TEST_F(ArjArchive, FailedAndCancelledChangesLeaveTheArchiveAsItWas) {
 
 TEST_F(ArjArchive, PasswordsAreCheckedBeforeTheArchiveIsRebuilt) {
     auto archive = Open(archive_);
-    ASSERT_EQ(archive->AddPassword(nullptr, "s3cret word"), 1) << archive->errorText.c_str();
+    ASSERT_EQ(archive->AddPassword(nullptr, "s3cret word"), LArchiveResult::Done) << archive->errorText.c_str();
     for (const LArjEntry& entry : [&] {
              std::vector<LArjEntry> entries;
              LArjParseListing(RunTool({"arj", "v", "-y", "--", archive_}).output, entries);
@@ -275,17 +276,17 @@ TEST_F(ArjArchive, PasswordsAreCheckedBeforeTheArchiveIsRebuilt) {
 
     // A wrong password changes nothing (the tool pauses after it).
     const std::string garbled = ReadFile(archive_);
-    EXPECT_EQ(reopened->RemovePassword(nullptr, "wrong"), 0);
+    EXPECT_EQ(reopened->RemovePassword(nullptr, "wrong"), LArchiveResult::Failed);
     EXPECT_STREQ(reopened->errorText.c_str(), "The password entered is not valid for this archive.");
     EXPECT_EQ(ReadFile(archive_), garbled);
 
-    ASSERT_EQ(reopened->RemovePassword(nullptr, "s3cret word"), 1) << reopened->errorText.c_str();
+    ASSERT_EQ(reopened->RemovePassword(nullptr, "s3cret word"), LArchiveResult::Done) << reopened->errorText.c_str();
     EXPECT_FALSE(reopened->hasPassword);
     EXPECT_EQ(Stored(archive_), kTreeEntries);
     auto plain = Open(archive_);
     EXPECT_FALSE(plain->hasPassword);
     const std::string out = dir_ / "out";
-    ASSERT_EQ(plain->ExtractAll(archive_.c_str(), out.c_str(), LExtractOptions()), kArchiveDone);
+    ASSERT_EQ(plain->ExtractAll(archive_.c_str(), out.c_str(), LExtractOptions()), LArchiveResult::Done);
     EXPECT_EQ(ReadFile(out + "/docs/sub/with blank.txt"), std::string(3000, 'w'));
 }
 
@@ -296,7 +297,7 @@ TEST_F(ArjArchive, ANewArchiveIsMadeFromItsFirstAdd) {
     LStringList sources(2);
     sources.Add((tree_ + "/docs/a.txt").c_str());
     ASSERT_TRUE(archive->AddFiles(nullptr, &sources, 0, tree_.c_str(), "new.arj/")) << archive->errorText.c_str();
-    ASSERT_EQ(archive->ReadContents(made.c_str(), nullptr), kArchiveDone);
+    ASSERT_EQ(archive->ReadContents(made.c_str(), nullptr), LArchiveResult::Done);
     EXPECT_EQ(Listed(archive->items), (std::map<std::string, std::uint64_t>{{"docs/a.txt", 6}}));
     EXPECT_FALSE(archive->constructionFlag);
 

@@ -10,6 +10,7 @@
 #include "archive/LArchiveBase.h"
 #include "formats/tar/LTarArchive.h"
 #include "foundation/files/LPath.h"
+#include "tests/support/ResultPrinting.h"
 #include "tests/support/TestEnvironment.h"
 
 using tessary::test::ScopedTempDir;
@@ -85,8 +86,8 @@ TEST(ArchiveFactory, ClassByExtension) {
     }
 }
 
-// Back-ends this build does not have yet are handed out, not ready, with a
-// text naming the format.
+// A back-end whose library is missing is handed out, not ready, with a text
+// saying what is missing.
 TEST(ArchiveFactory, UnavailableBackEndsSayWhy) {
     ScopedTempDir root;
     LSetComponentRootForTesting(root.path().c_str());
@@ -95,7 +96,7 @@ TEST(ArchiveFactory, UnavailableBackEndsSayWhy) {
     EXPECT_FALSE(archive->ready);
     EXPECT_EQ(std::string(archive->errorText.c_str()),
               "The rar library (" + root.path() + "/lib/tessary/libunrarx64.so) is missing. Please reinstall Tessary.");
-    EXPECT_EQ(archive->ReadContents("/d/a.rar", nullptr), kArchiveFailed);
+    EXPECT_EQ(archive->ReadContents("/d/a.rar", nullptr), LArchiveResult::Failed);
 }
 
 TEST(ArchiveFactory, NumberedPartPath) {

@@ -16,6 +16,7 @@
 #include "foundation/files/LOpenURL.h"
 #include "tests/formats/rar/RarFixtures.h"
 #include "tests/support/ProgressTaskRecorder.h"
+#include "tests/support/ResultPrinting.h"
 #include "tests/support/ScriptedAnswerer.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -81,7 +82,7 @@ TEST_F(RarArchive, ListsAndExtractsBothFormats) {
         SCOPED_TRACE(five ? "RAR5" : "RAR4");
         const std::string path = Write(five ? "t5.rar" : "t4.rar", five ? rar::Rar5Archive(Tree()) : rar::Rar4Archive(Tree()));
         auto archive = Open(path);
-        ASSERT_EQ(archive->ReadContents(path.c_str(), nullptr), kArchiveDone) << archive->errorText.c_str();
+        ASSERT_EQ(archive->ReadContents(path.c_str(), nullptr), LArchiveResult::Done) << archive->errorText.c_str();
         const std::map<std::string, std::uint64_t> expected = {{"docs/", 0},
                                                                {"docs/a.txt", 6},
                                                                {"docs/sub/", 0},
@@ -95,7 +96,7 @@ TEST_F(RarArchive, ListsAndExtractsBothFormats) {
         EXPECT_EQ(archive->volumeNames.count, 1u);
 
         const std::string out = dir_ / (five ? "out5" : "out4");
-        ASSERT_EQ(archive->ExtractAll(path.c_str(), out.c_str(), LExtractOptions()), kArchiveDone)
+        ASSERT_EQ(archive->ExtractAll(path.c_str(), out.c_str(), LExtractOptions()), LArchiveResult::Done)
             << archive->errorText.c_str();
         for (const rar::Entry& entry : Tree()) {
             if (entry.folder) {
@@ -110,7 +111,7 @@ TEST_F(RarArchive, ListsAndExtractsBothFormats) {
         LStringList names(4);
         names.Add("DOCS/SUB");
         names.Add("top.txt");
-        ASSERT_EQ(archive->ExtractFiles(path.c_str(), some.c_str(), &names, LExtractOptions()), kArchiveDone);
+        ASSERT_EQ(archive->ExtractFiles(path.c_str(), some.c_str(), &names, LExtractOptions()), LArchiveResult::Done);
         EXPECT_EQ(FolderEntries(some), (std::set<std::string>{"docs", "top.txt"}));
         EXPECT_EQ(FolderEntries(some + "/docs"), (std::set<std::string>{"sub"}));
         EXPECT_EQ(ReadFile(some + "/docs/sub/gr\xC3\xBC\xC3\x9F e.txt"), "utf\n");
@@ -120,7 +121,7 @@ TEST_F(RarArchive, ListsAndExtractsBothFormats) {
 TEST_F(RarArchive, PropertiesOfFilesAndFolders) {
     const std::string path = Write("p.rar", rar::Rar4Archive(Tree()));
     auto archive = Open(path);
-    ASSERT_EQ(archive->ReadContents(path.c_str(), nullptr), kArchiveDone);
+    ASSERT_EQ(archive->ReadContents(path.c_str(), nullptr), LArchiveResult::Done);
     LString text;
     ASSERT_TRUE(archive->GetItemPropertiesText("DOCS/A.TXT", text));
     const std::string file = text.c_str();
@@ -164,7 +165,7 @@ TEST_F(RarArchive, VolumeSetsListOnceAndAskForTheFirstVolume) {
 
     // From the first volume: the whole set, each entry once, no complaint.
     auto first = Open(paths[0]);
-    ASSERT_EQ(first->ReadContents(paths[0].c_str(), nullptr), kArchiveDone);
+    ASSERT_EQ(first->ReadContents(paths[0].c_str(), nullptr), LArchiveResult::Done);
     EXPECT_EQ(Listed(first->items).size(), Tree().size());
     EXPECT_EQ(Listed(first->items).at("big.bin"), 7000u);
     EXPECT_STREQ(first->errorText.c_str(), "");
@@ -183,7 +184,7 @@ TEST_F(RarArchive, VolumeSetsListOnceAndAskForTheFirstVolume) {
         ScriptedAnswerer answers;
         answers.AnswerBox(1);
         auto later = Open(paths[2]);
-        EXPECT_EQ(later->ReadContents(paths[2].c_str(), nullptr), kArchiveCancelled);
+        EXPECT_EQ(later->ReadContents(paths[2].c_str(), nullptr), LArchiveResult::Cancelled);
         ASSERT_EQ(answers.boxes().size(), 1u);
         EXPECT_EQ(answers.boxes()[0].headline, "Archive incomplete");
         EXPECT_EQ(answers.boxes()[0].buttons, (std::vector<std::string>{"Load All Files", "Load Partial Files"}));
@@ -194,7 +195,7 @@ TEST_F(RarArchive, VolumeSetsListOnceAndAskForTheFirstVolume) {
         ScriptedAnswerer answers;
         answers.AnswerBox(2);
         auto later = Open(paths[2]);
-        ASSERT_EQ(later->ReadContents(paths[2].c_str(), nullptr), kArchiveDone);
+        ASSERT_EQ(later->ReadContents(paths[2].c_str(), nullptr), LArchiveResult::Done);
         EXPECT_FALSE(later->pendingPathSet);
         EXPECT_EQ(Listed(later->items).count("big.bin"), 1u);
         EXPECT_EQ(Listed(later->items).count("docs/a.txt"), 0u);
@@ -207,7 +208,7 @@ TEST_F(RarArchive, VolumeSetsListOnceAndAskForTheFirstVolume) {
         ScriptedAnswerer answers;
         answers.AnswerBox(1);
         auto later = Open(paths[1]);
-        EXPECT_EQ(later->ReadContents(paths[1].c_str(), nullptr), kArchiveDone);
+        EXPECT_EQ(later->ReadContents(paths[1].c_str(), nullptr), LArchiveResult::Done);
         ASSERT_EQ(answers.boxes().size(), 1u);
         EXPECT_EQ(answers.boxes()[0].buttons, std::vector<std::string>{"OK"});
     }
@@ -224,7 +225,7 @@ TEST_F(RarArchive, MissingVolumesListPartlyAndFailExtraction) {
     Write("old.r02", volumes[3]);  // old.r01 is missing
 
     auto archive = Open(path);
-    ASSERT_EQ(archive->ReadContents(path.c_str(), nullptr), kArchiveDone);
+    ASSERT_EQ(archive->ReadContents(path.c_str(), nullptr), LArchiveResult::Done);
     EXPECT_EQ(Listed(archive->items).count("top.txt"), 0u);  // it lies behind the gap
     EXPECT_EQ(Listed(archive->items).count("big.bin"), 1u);
     EXPECT_STREQ(archive->errorText.c_str(),
@@ -238,7 +239,7 @@ TEST_F(RarArchive, MissingVolumesListPartlyAndFailExtraction) {
     LStringList names(2);
     names.Add("big.bin");
     const std::string out = dir_ / "out";
-    EXPECT_EQ(archive->ExtractFiles(path.c_str(), out.c_str(), &names, LExtractOptions()), kArchiveFailed);
+    EXPECT_EQ(archive->ExtractFiles(path.c_str(), out.c_str(), &names, LExtractOptions()), LArchiveResult::Failed);
     EXPECT_STREQ(archive->errorText.c_str(),
                  "The file \"big.bin\" could not be extracted because some archive parts are missing.  Be sure to "
                  "have all the files from archive \"old.rar\" in the same folder.");
@@ -254,14 +255,14 @@ TEST_F(RarArchive, EncryptedArchivesAreDetectedNeverDecodedWrongly) {
         SCOPED_TRACE(five ? "RAR5" : "RAR4");
         const std::string path = Write("e.rar", five ? rar::Rar5Archive(entries) : rar::Rar4Archive(entries));
         auto archive = Open(path);
-        ASSERT_EQ(archive->ReadContents(path.c_str(), nullptr), kArchiveDone);
+        ASSERT_EQ(archive->ReadContents(path.c_str(), nullptr), LArchiveResult::Done);
         EXPECT_TRUE(archive->hasPassword);
         EXPECT_FALSE(archive->CheckPassword("anything"));
         EXPECT_NE(std::string(archive->errorText.c_str()).find("encrypted rar archives cannot be opened"),
                   std::string::npos);
         EXPECT_FALSE(archive->CheckStoredPassword());  // none stored
         const std::string out = dir_ / (five ? "e5" : "e4");
-        EXPECT_EQ(archive->ExtractAll(path.c_str(), out.c_str(), LExtractOptions()), kArchiveFailed);
+        EXPECT_EQ(archive->ExtractAll(path.c_str(), out.c_str(), LExtractOptions()), LArchiveResult::Failed);
         EXPECT_NE(std::string(archive->errorText.c_str()).find("\"big.bin\" is encrypted"), std::string::npos);
         EXPECT_FALSE(PathExists(out + "/big.bin"));
     }
@@ -272,7 +273,7 @@ TEST_F(RarArchive, EncryptedArchivesAreDetectedNeverDecodedWrongly) {
     ScriptedAnswerer answers;
     const std::string path = Write("h.rar", rar::Rar4Archive(Tree(), hidden));
     auto archive = Open(path);
-    EXPECT_EQ(archive->ReadContents(path.c_str(), nullptr), kArchiveFailed);
+    EXPECT_EQ(archive->ReadContents(path.c_str(), nullptr), LArchiveResult::Failed);
     EXPECT_TRUE(answers.prompts().empty());
     EXPECT_NE(std::string(archive->errorText.c_str()).find("encrypted rar archives cannot be opened"),
               std::string::npos);
@@ -285,14 +286,14 @@ TEST_F(RarArchive, ExtractionAsksAboutConflictsAndClimbingNames) {
     tessary::test::MakeFolders(out);
     ASSERT_TRUE(WriteFile(out + "/keep.txt", "old"));
     auto archive = Open(path);
-    ASSERT_EQ(archive->ReadContents(path.c_str(), nullptr), kArchiveDone);
+    ASSERT_EQ(archive->ReadContents(path.c_str(), nullptr), LArchiveResult::Done);
 
     ScriptedAnswerer answers;
     answers.AnswerBox(1);  // "Extract" the climbing name: refused all the same
     answers.AnswerBox(3);  // "Skip File" for keep.txt
     LExtractOptions options;
     options.overwriteMode = kExtractOverwriteAsk;
-    EXPECT_EQ(archive->ExtractAll(path.c_str(), out.c_str(), options), kArchiveFailed);
+    EXPECT_EQ(archive->ExtractAll(path.c_str(), out.c_str(), options), LArchiveResult::Failed);
     ASSERT_EQ(answers.boxes().size(), 2u);
     EXPECT_EQ(answers.boxes()[0].headline, "Suspicious Path");
     EXPECT_EQ(answers.boxes()[1].headline, "Overwrite File?");
@@ -304,7 +305,7 @@ TEST_F(RarArchive, ExtractionAsksAboutConflictsAndClimbingNames) {
     // Cancelling at the question stops the extraction.
     ScriptedAnswerer cancel;
     cancel.AnswerBox(2);
-    EXPECT_EQ(archive->ExtractAll(path.c_str(), (dir_ / "second").c_str(), options), kArchiveCancelled);
+    EXPECT_EQ(archive->ExtractAll(path.c_str(), (dir_ / "second").c_str(), options), LArchiveResult::Cancelled);
 }
 
 TEST_F(RarArchive, ReadOnlyAndMissingLibrary) {
@@ -313,12 +314,12 @@ TEST_F(RarArchive, ReadOnlyAndMissingLibrary) {
     EXPECT_FALSE(archive->IsEditable());
     EXPECT_FALSE(archive->SupportsPassword());
     EXPECT_FALSE(archive->DeleteItems(nullptr, path.c_str(), nullptr));
-    EXPECT_EQ(archive->AddPasswordSilently("pw"), 0);
-    EXPECT_NE(std::string(archive->errorText.c_str()).find("Rar archives cannot be changed"), std::string::npos);
+    EXPECT_EQ(archive->AddPasswordSilently("pw"), LArchiveResult::Failed);
+    EXPECT_NE(std::string(archive->errorText.c_str()).find("RAR archives cannot be changed."), std::string::npos);
 
     const std::string cut = rar::Rar4Archive(Tree());
     const std::string damaged = Write("cut.rar", cut.substr(0, cut.size() - 3000));
-    EXPECT_EQ(archive->ReadContents(damaged.c_str(), nullptr), kArchiveFailed);
+    EXPECT_EQ(archive->ReadContents(damaged.c_str(), nullptr), LArchiveResult::Failed);
     EXPECT_EQ(archive->items, nullptr);
 
     ScopedTempDir empty;

@@ -36,6 +36,7 @@
 #include "tests/support/ProgressTaskRecorder.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/ToolRunner.h"
+#include "tests/support/ResultPrinting.h"
 
 using tessary::test::ReadFile;
 using tessary::test::Noise;
@@ -191,7 +192,7 @@ protected:
 
     // An archive object for the file, as the main window opens one.
     static std::unique_ptr<L7ZipArchive> Open(const std::string& name, const std::string& password = "",
-                                              int expected = kArchiveDone) {
+                                              LArchiveResult expected = LArchiveResult::Done) {
         auto archive = std::make_unique<L7ZipArchive>();
         EXPECT_TRUE(archive->ready) << archive->errorText.c_str();
         EXPECT_TRUE(archive->SetArchivePath(At(name).c_str()));
@@ -268,7 +269,8 @@ TEST_F(SevenZipArchive, ExtractAllAndSelectedItemsEqualTheSource) {
         SCOPED_TRACE(c.archive);
         auto archive = Open(c.archive, c.password);
         const std::string all = out / ("all" + std::to_string(n));
-        ASSERT_EQ(archive->ExtractAll(archive->path.c_str(), all.c_str(), Mode(kExtractOverwriteAll)), kArchiveDone)
+        ASSERT_EQ(archive->ExtractAll(archive->path.c_str(), all.c_str(), Mode(kExtractOverwriteAll)),
+                  LArchiveResult::Done)
             << archive->errorText.c_str();
         EXPECT_TRUE(Same(At("tree"), all + "/tree"));
         EXPECT_EQ(TreeOf(all).count("tree/empty"), 1u);
@@ -277,7 +279,7 @@ TEST_F(SevenZipArchive, ExtractAllAndSelectedItemsEqualTheSource) {
         const std::string some = out / ("some" + std::to_string(n));
         LStringList names = Names({"tree/sub", "tree/a.txt"});
         ASSERT_EQ(archive->ExtractFiles(archive->path.c_str(), some.c_str(), &names, Mode(kExtractOverwriteAll)),
-                  kArchiveDone)
+                  LArchiveResult::Done)
             << archive->errorText.c_str();
         EXPECT_EQ(TreeOf(some), (std::set<std::string>{"tree", "tree/a.txt", "tree/sub", "tree/sub/deeper",
                                                         "tree/sub/deeper/-c.txt", "tree/sub/with space é.txt"}));
@@ -285,7 +287,7 @@ TEST_F(SevenZipArchive, ExtractAllAndSelectedItemsEqualTheSource) {
         LStringList one = Names({"tree/sub/deeper/-c.txt"});
         const std::string single = out / ("one" + std::to_string(n++));
         ASSERT_EQ(archive->ExtractFiles(archive->path.c_str(), single.c_str(), &one, Mode(kExtractOverwriteNever)),
-                  kArchiveDone);
+                  LArchiveResult::Done);
         EXPECT_EQ(TreeOf(single), (std::set<std::string>{"tree", "tree/sub", "tree/sub/deeper",
                                                           "tree/sub/deeper/-c.txt"}));
         EXPECT_EQ(ReadFile(single + "/tree/sub/deeper/-c.txt"), "gamma\n");
@@ -304,16 +306,16 @@ TEST_F(SevenZipArchive, OverwritePoliciesAndTheirQuestion) {
         const char* name;
         int mode;
         std::vector<Answer> answers;
-        int result;
+        LArchiveResult result;
         bool olderReplaced, newerReplaced;
     } cases[] = {
-        {"never", kExtractOverwriteNever, {}, kArchiveDone, false, false},
-        {"only newer", kExtractOverwriteIfNewer, {}, kArchiveDone, true, false},
-        {"all", kExtractOverwriteAll, {}, kArchiveDone, true, true},
-        {"ask: overwrite, skip", kExtractOverwriteAsk, {{1, false}, {3, false}}, kArchiveDone, true, false},
-        {"ask: skip for all conflicts", kExtractOverwriteAsk, {{3, true}}, kArchiveDone, false, false},
-        {"ask: overwrite for all conflicts", kExtractOverwriteAsk, {{1, true}}, kArchiveDone, true, true},
-        {"ask: cancel", kExtractOverwriteAsk, {{2, false}}, kArchiveCancelled, false, false},
+        {"never", kExtractOverwriteNever, {}, LArchiveResult::Done, false, false},
+        {"only newer", kExtractOverwriteIfNewer, {}, LArchiveResult::Done, true, false},
+        {"all", kExtractOverwriteAll, {}, LArchiveResult::Done, true, true},
+        {"ask: overwrite, skip", kExtractOverwriteAsk, {{1, false}, {3, false}}, LArchiveResult::Done, true, false},
+        {"ask: skip for all conflicts", kExtractOverwriteAsk, {{3, true}}, LArchiveResult::Done, false, false},
+        {"ask: overwrite for all conflicts", kExtractOverwriteAsk, {{1, true}}, LArchiveResult::Done, true, true},
+        {"ask: cancel", kExtractOverwriteAsk, {{2, false}}, LArchiveResult::Cancelled, false, false},
     };
     for (const char* archiveName : {"plain.7z", "t.tar.gz"}) {
         auto archive = Open(archiveName);
@@ -338,7 +340,7 @@ TEST_F(SevenZipArchive, OverwritePoliciesAndTheirQuestion) {
             // Entries without a conflict are placed, except after a cancel;
             // the staging folder is gone and the one of that name before it
             // is untouched.
-            EXPECT_EQ(ReadFile(out / "tree/sub/deeper/-c.txt"), c.result == kArchiveDone ? "gamma\n" : "");
+            EXPECT_EQ(ReadFile(out / "tree/sub/deeper/-c.txt"), c.result == LArchiveResult::Done ? "gamma\n" : "");
             std::set<std::string> top;
             for (const std::string& path : TreeOf(out.path())) {
                 if (path.find('/') == std::string::npos) top.insert(path);
@@ -370,13 +372,13 @@ TEST_F(SevenZipArchive, PasswordsAndEncryptedNames) {
         EXPECT_FALSE(archive->IsPasswordProtected(archive->path.c_str()));
         ScopedTempDir out;
         EXPECT_EQ(archive->ExtractAll(archive->path.c_str(), out.path().c_str(), Mode(kExtractOverwriteAll)),
-                  kArchiveFailed);
+                  LArchiveResult::Failed);
         EXPECT_STREQ(archive->errorText.c_str(), "The archive is encrypted: a password is needed to extract it.");
         EXPECT_TRUE(TreeOf(out.path()).empty());
 
         archive->password.Set("not it");
         EXPECT_EQ(archive->ExtractAll(archive->path.c_str(), out.path().c_str(), Mode(kExtractOverwriteAll)),
-                  kArchiveFailed);
+                  LArchiveResult::Failed);
         EXPECT_NE(Text(archive->errorText).find("Wrong password"), std::string::npos)
             << archive->errorText.c_str();
         EXPECT_TRUE(TreeOf(out.path()).empty());
@@ -390,12 +392,12 @@ TEST_F(SevenZipArchive, PasswordsAndEncryptedNames) {
         EXPECT_STREQ(archive->password.c_str(), kPassword.c_str());
         EXPECT_TRUE(archive->CheckStoredPassword());
         EXPECT_EQ(archive->ExtractAll(archive->path.c_str(), out.path().c_str(), Mode(kExtractOverwriteAll)),
-                  kArchiveDone);
+                  LArchiveResult::Done);
         EXPECT_TRUE(Same(At("tree"), out / "tree"));
     }
     // Names encrypted: nothing lists without the right password.
     {
-        auto archive = Open("names.7z", "", kArchiveFailed);
+        auto archive = Open("names.7z", "", LArchiveResult::Failed);
         EXPECT_TRUE(archive->HasPassword());
         EXPECT_EQ(archive->items, nullptr);
         EXPECT_STREQ(archive->errorText.c_str(),
@@ -403,7 +405,7 @@ TEST_F(SevenZipArchive, PasswordsAndEncryptedNames) {
         EXPECT_TRUE(archive->IsPasswordProtected(archive->path.c_str()));
 
         archive->password.Set("not it");
-        EXPECT_EQ(archive->ReadContents(archive->path.c_str(), nullptr), kArchiveFailed);
+        EXPECT_EQ(archive->ReadContents(archive->path.c_str(), nullptr), LArchiveResult::Failed);
         EXPECT_NE(Text(archive->errorText).find("Wrong password"), std::string::npos)
             << archive->errorText.c_str();
         EXPECT_FALSE(archive->CheckPassword("still not it"));
@@ -411,7 +413,7 @@ TEST_F(SevenZipArchive, PasswordsAndEncryptedNames) {
         ProgressTaskRecorder runner(progress);
         EXPECT_TRUE(archive->TestPassword(kPassword.c_str(), nullptr));
         EXPECT_EQ(runner.titles, std::vector<std::string>{"Testing password..."});
-        EXPECT_EQ(archive->ReadContents(archive->path.c_str(), nullptr), kArchiveDone);
+        EXPECT_EQ(archive->ReadContents(archive->path.c_str(), nullptr), LArchiveResult::Done);
         EXPECT_EQ(ListedEntries(archive->items).size(), 8u);
     }
     EXPECT_FALSE(Open("plain.7z")->IsPasswordProtected(At("plain.7z").c_str()));
@@ -422,14 +424,14 @@ TEST_F(SevenZipArchive, HostileNamesNeverLeaveTheDestination) {
         const char* archive;
         std::vector<int> answers;  // to the "Suspicious Path" questions, in listing order
         std::vector<std::string> asked;
-        int result;
+        LArchiveResult result;
         std::set<std::string> extracted;
     } cases[] = {
         // "Extract" is refused and reported; nothing lands outside.
-        {"climb.7z", {1}, {"../x"}, kArchiveFailed, {"a", "a/y"}},
-        {"climb.7z", {3}, {"../x"}, kArchiveDone, {"a", "a/y"}},
-        {"climb.7z", {2}, {"../x"}, kArchiveCancelled, {}},
-        {"climb.tar", {3, 1}, {"../x2", "ok/../../x3"}, kArchiveFailed, {"abs", "abs/y", "good"}},
+        {"climb.7z", {1}, {"../x"}, LArchiveResult::Failed, {"a", "a/y"}},
+        {"climb.7z", {3}, {"../x"}, LArchiveResult::Done, {"a", "a/y"}},
+        {"climb.7z", {2}, {"../x"}, LArchiveResult::Cancelled, {}},
+        {"climb.tar", {3, 1}, {"../x2", "ok/../../x3"}, LArchiveResult::Failed, {"abs", "abs/y", "good"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.archive);
@@ -453,7 +455,7 @@ TEST_F(SevenZipArchive, HostileNamesNeverLeaveTheDestination) {
                                     "extract it anyway?");
             EXPECT_EQ(box.buttons, (std::vector<std::string>{"Extract", "Cancel", "Skip"}));
         }
-        if (c.result == kArchiveFailed) {
+        if (c.result == LArchiveResult::Failed) {
             EXPECT_NE(Text(archive->errorText).find("leads out of the destination folder"), std::string::npos)
                 << archive->errorText.c_str();
         }
@@ -494,10 +496,11 @@ TEST_F(SevenZipArchive, CancelEndsTheToolAndLeavesNothingBehind) {
         }
         progress.Cancel();
     });
-    const int result = archive->ExtractAll(archive->path.c_str(), destination.c_str(), Mode(kExtractOverwriteAll));
+    const LArchiveResult result =
+        archive->ExtractAll(archive->path.c_str(), destination.c_str(), Mode(kExtractOverwriteAll));
     watcher.join();
     ASSERT_TRUE(sawOutput);
-    EXPECT_EQ(result, kArchiveCancelled);
+    EXPECT_EQ(result, LArchiveResult::Cancelled);
     EXPECT_EQ(runner.titles, std::vector<std::string>{"Extracting"});
     EXPECT_EQ(progress.StatusHistory(0).back(), "Canceling ...");
     // The tool was reaped (no child of ours is left, running or not) and the
@@ -511,10 +514,11 @@ TEST_F(SevenZipArchive, CancelEndsTheToolAndLeavesNothingBehind) {
 }
 
 TEST_F(SevenZipArchive, ToolFailuresAreReportedWithTheToolsMessage) {
-    auto junk = Open("junk.7z", "", kArchiveFailed);
+    auto junk = Open("junk.7z", "", LArchiveResult::Failed);
     EXPECT_FALSE(junk->errorText.IsEmpty());
     ScopedTempDir out;
-    EXPECT_EQ(junk->ExtractAll(junk->path.c_str(), out.path().c_str(), Mode(kExtractOverwriteAll)), kArchiveFailed);
+    EXPECT_EQ(junk->ExtractAll(junk->path.c_str(), out.path().c_str(), Mode(kExtractOverwriteAll)),
+              LArchiveResult::Failed);
     EXPECT_NE(Text(junk->errorText).find("Cannot open the file as"), std::string::npos)
         << junk->errorText.c_str();
     EXPECT_TRUE(TreeOf(out.path()).empty());
@@ -523,9 +527,9 @@ TEST_F(SevenZipArchive, ToolFailuresAreReportedWithTheToolsMessage) {
     const std::string bytes = ReadFile(At("plain.7z"));
     ASSERT_TRUE(WriteFile(out / "cut.7z", bytes.substr(0, bytes.size() - 40)));
     truncated->SetArchivePath((out / "cut.7z").c_str());
-    EXPECT_EQ(truncated->ReadContents((out / "cut.7z").c_str(), nullptr), kArchiveFailed);
+    EXPECT_EQ(truncated->ReadContents((out / "cut.7z").c_str(), nullptr), LArchiveResult::Failed);
     EXPECT_EQ(truncated->ExtractAll(truncated->path.c_str(), (out / "x").c_str(), Mode(kExtractOverwriteAll)),
-              kArchiveFailed);
+              LArchiveResult::Failed);
     EXPECT_FALSE(truncated->errorText.IsEmpty());
 }
 
@@ -560,27 +564,21 @@ TEST_F(SevenZipArchive, PropertiesOpenItemAndQueries) {
     EXPECT_EQ(opened.size(), 1u);
     LSetUrlOpener(previous);
 
-    const struct {
-        const char* path;
-        bool editable, password;
-    } queries[] = {
-        {"/a/x.7z", true, true},    {"/a/x.TAR", true, false}, {"/a/x.wim", true, false},
-        {"/a/x.cab", false, false}, {"/a/x.001", false, false},
-    };
-    for (const auto& q : queries) {
+    // Editing is not built yet: no format claims it, and a change is refused
+    // with a text naming the format.
+    for (const char* path : {"/a/x.7z", "/a/x.TAR", "/a/x.wim", "/a/x.cab", "/a/x.001", "/a/x.ZIP"}) {
         L7ZipArchive other;
-        ASSERT_TRUE(other.SetArchivePath(q.path));
-        EXPECT_EQ(other.IsEditable(), q.editable) << q.path;
-        EXPECT_EQ(other.SupportsPassword(), q.password) << q.path;
-        EXPECT_FALSE(other.IsZipFormat());
+        ASSERT_TRUE(other.SetArchivePath(path));
+        EXPECT_FALSE(other.IsEditable() || other.SupportsPassword()) << path;
+        EXPECT_EQ(other.IsZipFormat(), std::string(path) == "/a/x.ZIP") << path;
     }
     L7ZipArchive zip;
     ASSERT_TRUE(zip.SetArchivePath("/a/x.ZIP"));
-    EXPECT_TRUE(zip.IsEditable() && zip.SupportsPassword() && zip.IsZipFormat());
     zip.editable = false;
-    EXPECT_FALSE(zip.IsEditable() || zip.SupportsPassword() || zip.IsZipFormat());
+    EXPECT_FALSE(zip.IsZipFormat());
     EXPECT_FALSE(archive->DeleteItems(nullptr, archive->path.c_str(), archive->items));
     EXPECT_STREQ(archive->errorText.c_str(), "This operation is not available for 7-Zip archives yet.");
+    EXPECT_EQ(archive->AddPassword(nullptr, "pw"), LArchiveResult::Failed);
     EXPECT_STREQ(archive->GetClassName(), "L7ZipArchive");
 }
 
@@ -606,11 +604,11 @@ TEST_F(SevenZipArchive, HiddenEntriesLeftOutOfTheListingAreNotExtracted) {
     ASSERT_TRUE(SettingsWriteStringCurrentUser("Settings", "HiddenFiles", "1"));
     L7ZipArchive archive;
     archive.SetArchivePath((dir / "h.7z").c_str());
-    ASSERT_EQ(archive.ReadContents(archive.path.c_str(), nullptr), kArchiveDone);
+    ASSERT_EQ(archive.ReadContents(archive.path.c_str(), nullptr), LArchiveResult::Done);
     SettingsWriteStringCurrentUser("Settings", "HiddenFiles", "");
     EXPECT_TRUE(archive.leftOutHidden);
     ASSERT_EQ(archive.ExtractAll(archive.path.c_str(), (dir / "out").c_str(), Mode(kExtractOverwriteAll)),
-              kArchiveDone);
+              LArchiveResult::Done);
     EXPECT_EQ(TreeOf(dir / "out"), (std::set<std::string>{"t", "t/shown", "t/shown/empty", "t/shown/f"}));
 }
 
@@ -689,13 +687,13 @@ TEST_F(SevenZipArchive, SingleStreamsAndPackagesListAndExtractTheirOneMember) {
         EXPECT_FALSE(archive->compressedTar);
         ScopedTempDir out;
         ASSERT_EQ(archive->ExtractAll(archive->path.c_str(), out.path().c_str(), Mode(kExtractOverwriteAll)),
-                  kArchiveDone)
+                  LArchiveResult::Done)
             << archive->errorText.c_str();
         EXPECT_EQ(ReadFile(out / "notes.txt"), ReadFile(At("notes.txt")));
     }
     auto deb = Open("x.deb");
     ScopedTempDir out;
-    ASSERT_EQ(deb->ExtractAll(deb->path.c_str(), out.path().c_str(), Mode(kExtractOverwriteAll)), kArchiveDone);
+    ASSERT_EQ(deb->ExtractAll(deb->path.c_str(), out.path().c_str(), Mode(kExtractOverwriteAll)), LArchiveResult::Done);
     EXPECT_EQ(RunTool({"tar", "tf", out / "data.tar"}).exitCode, 0);
 }
 
@@ -706,7 +704,7 @@ TEST_F(SevenZipArchive, CompressedTarballsTakeTwoPassesInProgressTasks) {
     ASSERT_TRUE(archive->SetArchivePath(At("t.tar.xz").c_str()));
     int owner = 0;
     archive->owner = &owner;
-    ASSERT_EQ(archive->ReadContents(archive->path.c_str(), &owner), kArchiveDone);
+    ASSERT_EQ(archive->ReadContents(archive->path.c_str(), &owner), LArchiveResult::Done);
     EXPECT_EQ(runner.titles, (std::vector<std::string>{"Reading Contents ...", "Extracting", "Reading Contents ..."}));
     ASSERT_TRUE(archive->compressedTar);
     // The inner tar lives in the object's private folder, and goes with it.
@@ -736,11 +734,11 @@ TEST_F(SevenZipArchive, ThroughATemporaryFolderTopLevelNamesAreMadeSafe) {
     ScopedTempDir out;
     LExtractOptions options = Mode(kExtractOverwriteAll);
     options.throughTemporaryFolder = 1;
-    ASSERT_EQ(archive->ExtractAll(archive->path.c_str(), out.path().c_str(), options), kArchiveDone);
+    ASSERT_EQ(archive->ExtractAll(archive->path.c_str(), out.path().c_str(), options), LArchiveResult::Done);
     EXPECT_EQ(TreeOf(out.path()), (std::set<std::string>{"_.profile", "a_b"}));
     EXPECT_EQ(ReadFile(out / "a_b"), "colon\n");
     ScopedTempDir plain;
     ASSERT_EQ(archive->ExtractAll(archive->path.c_str(), plain.path().c_str(), Mode(kExtractOverwriteAll)),
-              kArchiveDone);
+              LArchiveResult::Done);
     EXPECT_EQ(TreeOf(plain.path()), (std::set<std::string>{".profile", "a:b"}));
 }

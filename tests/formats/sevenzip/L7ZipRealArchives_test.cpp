@@ -17,6 +17,7 @@
 #include "foundation/power/LSleepPrevention.h"
 #include "foundation/threads/LWaitHandler.h"
 #include "tests/formats/sevenzip/SevenZipTestSupport.h"
+#include "tests/support/ResultPrinting.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/ToolRunner.h"
 
@@ -157,27 +158,27 @@ TEST_F(SevenZipRealArchives, ListingJobFillsTheItemListAndTheArchiveFlags) {
     struct Case {
         std::string archive;
         std::string password;
-        int code;
+        LTaskResult code;
         std::size_t items;
         bool hasPassword, oneRun, editable, multiVolume;
     } cases[] = {
-        {"plain.7z", "", kWorkerDone, 6, false, false, true, false},
-        {"solid.7z", "", kWorkerDone, 6, false, true, true, false},
-        {"data.7z", "", kWorkerDone, 6, true, true, true, false},
-        {"names.7z", kPassword, kWorkerDone, 6, true, true, true, false},
-        {"names.7z", "", kWorkerFailed, 0, false, false, true, false},
-        {"names.7z", "not it", kWorkerFailed, 0, false, false, true, false},
-        {"split.7z.001", "", kWorkerDone, 6, false, true, true, true},
-        {"x.zip", "", kWorkerDone, 6, false, false, true, false},
-        {"locked.zip", "", kWorkerDone, 6, true, false, true, false},
-        {"not-zip.zip", "", kWorkerDone, 6, false, true, false, false},
-        {"t.tar", "", kWorkerDone, 6, false, true, true, false},
-        {"t.tar.gz", "", kWorkerDone, 1, false, true, true, false},
-        {"t.tar.bz2", "", kWorkerDone, 1, false, true, true, false},
-        {"x.deb", "", kWorkerDone, 1, false, false, true, false},
-        {"empty.7z", "", kWorkerDone, 0, false, false, true, false},
-        {"junk.7z", "", kWorkerFailed, 0, false, false, true, false},
-        {"missing.7z", "", kWorkerFailed, 0, false, false, true, false},
+        {"plain.7z", "", LTaskResult::Done, 6, false, false, true, false},
+        {"solid.7z", "", LTaskResult::Done, 6, false, true, true, false},
+        {"data.7z", "", LTaskResult::Done, 6, true, true, true, false},
+        {"names.7z", kPassword, LTaskResult::Done, 6, true, true, true, false},
+        {"names.7z", "", LTaskResult::Failed, 0, false, false, true, false},
+        {"names.7z", "not it", LTaskResult::Failed, 0, false, false, true, false},
+        {"split.7z.001", "", LTaskResult::Done, 6, false, true, true, true},
+        {"x.zip", "", LTaskResult::Done, 6, false, false, true, false},
+        {"locked.zip", "", LTaskResult::Done, 6, true, false, true, false},
+        {"not-zip.zip", "", LTaskResult::Done, 6, false, true, false, false},
+        {"t.tar", "", LTaskResult::Done, 6, false, true, true, false},
+        {"t.tar.gz", "", LTaskResult::Done, 1, false, true, true, false},
+        {"t.tar.bz2", "", LTaskResult::Done, 1, false, true, true, false},
+        {"x.deb", "", LTaskResult::Done, 1, false, false, true, false},
+        {"empty.7z", "", LTaskResult::Done, 0, false, false, true, false},
+        {"junk.7z", "", LTaskResult::Failed, 0, false, false, true, false},
+        {"missing.7z", "", LTaskResult::Failed, 0, false, false, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.archive + (c.password.empty() ? "" : " with a password"));
@@ -194,7 +195,7 @@ TEST_F(SevenZipRealArchives, ListingJobFillsTheItemListAndTheArchiveFlags) {
         EXPECT_EQ(job.oneRun, c.oneRun);
         EXPECT_EQ(job.editable, c.editable);
         EXPECT_EQ(job.multiVolume, c.multiVolume);
-        EXPECT_EQ(job.errorText.empty(), c.code == kWorkerDone);
+        EXPECT_EQ(job.errorText.empty(), c.code == LTaskResult::Done);
         EXPECT_EQ(PreventSleepCount(), 0u);
         if (c.password == "not it") {
             EXPECT_NE(job.errorText.find("Wrong password"), std::string::npos) << job.errorText;
@@ -213,7 +214,7 @@ TEST_F(SevenZipRealArchives, ItemsCarryTheEntrysFolderNameSizeAndKind) {
     job.toolPath = kTool;
     job.items = &head;
     LHeadlessProgress progress;
-    ASSERT_EQ(L7ZipListContents(progress, job), kWorkerDone);
+    ASSERT_EQ(L7ZipListContents(progress, job), LTaskResult::Done);
     // Folders first, then files, each by name.
     const std::vector<ListedItem> expected = {
         {"tree", "empty", 0, true},  {"tree", "sub", 0, true},       {"", "tree", 0, true},
@@ -260,7 +261,7 @@ TEST_F(SevenZipRealArchives, ACancelledListingEndsTheToolAndListsNothing) {
     job.items = &head;
     LHeadlessProgress progress;
     progress.CancelAfterPolls(1);
-    EXPECT_EQ(L7ZipListContents(progress, job), kWorkerCancelled);
+    EXPECT_EQ(L7ZipListContents(progress, job), LTaskResult::Cancelled);
     EXPECT_EQ(head, nullptr);
     EXPECT_EQ(progress.StatusHistory(0).back(), "Canceling ...");
     EXPECT_EQ(PreventSleepCount(), 0u);

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "foundation/interaction/LHeadlessProgress.h"
+#include "tests/support/ResultPrinting.h"
 #include "tests/support/TestEnvironment.h"
 
 using namespace tessary::test;
@@ -70,7 +71,8 @@ TEST(FileCopy, CopyOntoItselfIsRefusedAndHarmless) {
     for (const std::string& destination : {file, dir / "link", dir / "hard"}) {
         EXPECT_FALSE(LCopyFileReplacing(file.c_str(), destination.c_str())) << destination;
         LHeadlessProgress progress;
-        EXPECT_EQ(LCopyFileWithProgress(&progress, file.c_str(), destination.c_str()), 2) << destination;
+        EXPECT_EQ(LCopyFileWithProgress(&progress, file.c_str(), destination.c_str()), LTaskResult::Failed)
+            << destination;
         EXPECT_EQ(ReadFile(file), "precious") << destination;
     }
     EXPECT_EQ(FolderEntries(dir.path()), (std::set<std::string>{"file.txt", "link", "hard"}));
@@ -90,7 +92,7 @@ TEST(FileCopy, LinksAreCopiedAsLinksAndPipesRefused) {
     // A named pipe is no file to copy, and opening it must not hang.
     ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
     EXPECT_FALSE(LCopyFileReplacing((dir / "pipe").c_str(), (dir / "x").c_str()));
-    EXPECT_EQ(LCopyFileWithProgress(nullptr, (dir / "pipe").c_str(), (dir / "x").c_str()), 2);
+    EXPECT_EQ(LCopyFileWithProgress(nullptr, (dir / "pipe").c_str(), (dir / "x").c_str()), LTaskResult::Failed);
     EXPECT_FALSE(PathExists(dir / "x"));
 }
 
@@ -103,7 +105,7 @@ TEST(FileCopy, CopyWithProgressReportsAndKeepsTimes) {
     SetMtime(source, 1600000000, 987654321);
     mode_t old = umask(027);
     LHeadlessProgress progress;
-    EXPECT_EQ(LCopyFileWithProgress(&progress, source.c_str(), destination.c_str()), 0);
+    EXPECT_EQ(LCopyFileWithProgress(&progress, source.c_str(), destination.c_str()), LTaskResult::Done);
     umask(old);
     EXPECT_EQ(ReadFile(destination), ReadFile(source));
     EXPECT_EQ(StatOf(destination).st_mtim.tv_sec, 1600000000);
@@ -119,7 +121,8 @@ TEST(FileCopy, CopyWithProgressReportsAndKeepsTimes) {
 
     // An empty source makes an empty destination.
     WriteFile(dir / "empty", "");
-    EXPECT_EQ(LCopyFileWithProgress(&progress, (dir / "empty").c_str(), (dir / "empty.copy").c_str()), 0);
+    EXPECT_EQ(LCopyFileWithProgress(&progress, (dir / "empty").c_str(), (dir / "empty.copy").c_str()),
+              LTaskResult::Done);
     EXPECT_EQ(StatOf(dir / "empty.copy").st_size, 0);
     EXPECT_TRUE(S_ISREG(StatOf(dir / "empty.copy").st_mode));
 }
@@ -135,16 +138,17 @@ TEST(FileCopy, CancelledOrFailedCopyLeavesThePreviousDestination) {
     for (int polls : {1, 2, 5}) {
         LHeadlessProgress progress;
         progress.CancelAfterPolls(polls);
-        EXPECT_EQ(LCopyFileWithProgress(&progress, source.c_str(), destination.c_str()), 1) << polls;
+        EXPECT_EQ(LCopyFileWithProgress(&progress, source.c_str(), destination.c_str()), LTaskResult::Cancelled)
+            << polls;
         EXPECT_EQ(ReadFile(destination), "the user's previous file") << polls;
         EXPECT_EQ(FolderEntries(dir.path()), before) << "no temporary file stays behind";
     }
-    EXPECT_EQ(LCopyFileWithProgress(nullptr, (dir / "missing").c_str(), destination.c_str()), 2);
-    EXPECT_EQ(LCopyFileWithProgress(nullptr, source.c_str(), (dir / "no/folder/x").c_str()), 2);
+    EXPECT_EQ(LCopyFileWithProgress(nullptr, (dir / "missing").c_str(), destination.c_str()), LTaskResult::Failed);
+    EXPECT_EQ(LCopyFileWithProgress(nullptr, source.c_str(), (dir / "no/folder/x").c_str()), LTaskResult::Failed);
     EXPECT_EQ(ReadFile(destination), "the user's previous file");
 
     // Replacing keeps the destination's own mode.
-    EXPECT_EQ(LCopyFileWithProgress(nullptr, source.c_str(), destination.c_str()), 0);
+    EXPECT_EQ(LCopyFileWithProgress(nullptr, source.c_str(), destination.c_str()), LTaskResult::Done);
     EXPECT_EQ(ReadFile(destination), ReadFile(source));
     EXPECT_EQ(StatOf(destination).st_mode & 0777, 0604u);
 }

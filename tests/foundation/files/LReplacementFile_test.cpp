@@ -74,3 +74,65 @@ TEST(ReplacementFile, KeptDescriptorIsTheCommittedTarget) {
     EXPECT_EQ(FolderEntries(dir.path()), (std::set<std::string>{"busy", "settings.conf"}));
     EXPECT_EQ(FolderEntries(dir / "busy"), (std::set<std::string>{"inside"}));
 }
+
+TEST(ReplacementFile, AStagedFileTakesTheTargetsPlaceWithItsMode) {
+    ScopedTempDir dir;
+    const std::string target = dir / "archive.zip";
+    const std::string staged = dir / "staged.zip";
+    ASSERT_TRUE(WriteFile(target, "old"));
+    ASSERT_EQ(chmod(target.c_str(), 0640), 0);
+    struct stat before;
+    ASSERT_EQ(stat(target.c_str(), &before), 0);
+
+    // The target changed since the state the caller saw: nothing moves.
+    ASSERT_TRUE(WriteFile(staged, "new"));
+    struct stat stale = before;
+    stale.st_size += 1;
+    EXPECT_EQ(LCommitStagedFile(staged.c_str(), target.c_str(), &stale), LStagedCommit::TargetChanged);
+    EXPECT_EQ(ReadFile(target), "old");
+    EXPECT_EQ(ReadFile(staged), "new");
+
+    ASSERT_EQ(chmod(staged.c_str(), 0600), 0);
+    EXPECT_EQ(LCommitStagedFile(staged.c_str(), target.c_str(), &before), LStagedCommit::Done);
+    EXPECT_EQ(ReadFile(target), "new");
+    EXPECT_EQ(ModeOf(target), 0640u) << "the replaced target's mode";
+    EXPECT_FALSE(PathExists(staged));
+
+    // A new target keeps the staged file's mode; a link moves as a link.
+    ASSERT_TRUE(WriteFile(staged, "fresh"));
+    ASSERT_EQ(chmod(staged.c_str(), 0604), 0);
+    EXPECT_EQ(LCommitStagedFile(staged.c_str(), (dir / "fresh.zip").c_str()), LStagedCommit::Done);
+    EXPECT_EQ(ModeOf(dir / "fresh.zip"), 0604u);
+    ASSERT_EQ(symlink("archive.zip", (dir / "link.tmp").c_str()), 0);
+    EXPECT_EQ(LCommitStagedFile((dir / "link.tmp").c_str(), (dir / "fresh.zip").c_str()), LStagedCommit::Done);
+    char text[32] = {};
+    EXPECT_EQ(readlink((dir / "fresh.zip").c_str(), text, sizeof text - 1), 11);
+    EXPECT_EQ(ModeOf(target), 0640u) << "the link's target is untouched";
+
+    // A folder in the target's place is never replaced; the staged file stays.
+    MakeFolders(dir / "busy/inside");
+    ASSERT_TRUE(WriteFile(staged, "x"));
+    EXPECT_EQ(LCommitStagedFile(staged.c_str(), (dir / "busy").c_str()), LStagedCommit::Failed);
+    EXPECT_EQ(ReadFile(staged), "x");
+    EXPECT_EQ(LCommitStagedFile((dir / "missing").c_str(), target.c_str()), LStagedCommit::Failed);
+}
+
+TEST(ReplacementFile, AStagedFileOnAnotherFileSystemIsCopiedIntoPlace) {
+    ScopedTempDir dir;
+    struct stat here, shm;
+    if (stat(dir.path().c_str(), &here) != 0 || stat("/dev/shm", &shm) != 0 || here.st_dev == shm.st_dev)
+        GTEST_SKIP() << "no second file system";
+    char pattern[] = "/dev/shm/tessary-staged-XXXXXX";
+    int fd = mkstemp(pattern);
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(LWriteAll(fd, "backup", 6));
+    close(fd);
+    const std::string target = dir / "archive.zip";
+    ASSERT_TRUE(WriteFile(target, "damaged"));
+    ASSERT_EQ(chmod(target.c_str(), 0644), 0);
+    EXPECT_EQ(LCommitStagedFile(pattern, target.c_str()), LStagedCommit::Done);
+    EXPECT_EQ(ReadFile(target), "backup");
+    EXPECT_EQ(ModeOf(target), 0644u);
+    EXPECT_FALSE(PathExists(pattern));
+    EXPECT_EQ(FolderEntries(dir.path()), (std::set<std::string>{"archive.zip"}));
+}

@@ -10,6 +10,7 @@
 
 #include "foundation/files/LStandardFolders.h"
 #include "foundation/interaction/LHeadlessProgress.h"
+#include "tests/support/ResultPrinting.h"
 #include "tests/support/TestEnvironment.h"
 
 using namespace tessary::test;
@@ -57,7 +58,8 @@ struct AgedTree {
 TEST(TreeDelete, ContentsPassDeletesOnlyOldFiles) {
     AgedTree fixture;
     LHeadlessProgress progress;
-    EXPECT_EQ(LDeleteTreeContentsWithProgress(&progress, fixture.tree.c_str(), kCacheCleanAgeSeconds), 0);
+    EXPECT_EQ(LDeleteTreeContentsWithProgress(&progress, fixture.tree.c_str(), kCacheCleanAgeSeconds),
+              LTaskResult::Done);
     const struct {
         std::string path;
         bool kept;
@@ -88,16 +90,16 @@ TEST(TreeDelete, ContentsPassDeletesOnlyOldFiles) {
 
 TEST(TreeDelete, WholeTreeAndErrors) {
     AgedTree fixture;
-    EXPECT_EQ(LDeleteTreeWithProgress(nullptr, fixture.tree.c_str(), kCacheCleanAgeSeconds), 2);
+    EXPECT_EQ(LDeleteTreeWithProgress(nullptr, fixture.tree.c_str(), kCacheCleanAgeSeconds), LTaskResult::Failed);
     EXPECT_TRUE(PathExists(fixture.tree + "/yesterday"));
-    EXPECT_EQ(LDeleteTreeWithProgress(nullptr, fixture.tree.c_str(), 0), 0);
+    EXPECT_EQ(LDeleteTreeWithProgress(nullptr, fixture.tree.c_str(), 0), LTaskResult::Done);
     EXPECT_FALSE(PathExists(fixture.tree));
     EXPECT_TRUE(PathExists(fixture.outside + "/old-but-not-ours"));
 
-    EXPECT_EQ(LDeleteTreeContentsWithProgress(nullptr, "", 0), 2);
-    EXPECT_EQ(LDeleteTreeContentsWithProgress(nullptr, fixture.tree.c_str(), 0), 2);
+    EXPECT_EQ(LDeleteTreeContentsWithProgress(nullptr, "", 0), LTaskResult::Failed);
+    EXPECT_EQ(LDeleteTreeContentsWithProgress(nullptr, fixture.tree.c_str(), 0), LTaskResult::Failed);
     ScopedTempDir empty;
-    EXPECT_EQ(LDeleteTreeContentsWithProgress(nullptr, empty.path().c_str(), 0), 0);
+    EXPECT_EQ(LDeleteTreeContentsWithProgress(nullptr, empty.path().c_str(), 0), LTaskResult::Done);
 }
 
 TEST(TreeDelete, CancelStopsTheWalk) {
@@ -105,7 +107,7 @@ TEST(TreeDelete, CancelStopsTheWalk) {
         AgedTree fixture;
         LHeadlessProgress progress;
         progress.CancelAfterPolls(polls);
-        EXPECT_EQ(LDeleteTreeWithProgress(&progress, fixture.tree.c_str(), 0), 1) << polls;
+        EXPECT_EQ(LDeleteTreeWithProgress(&progress, fixture.tree.c_str(), 0), LTaskResult::Cancelled) << polls;
         EXPECT_TRUE(PathExists(fixture.tree)) << polls;
     }
 }
@@ -124,7 +126,7 @@ TEST(TreeDelete, CacheCleaningStaysInsideTheProgramsOwnCacheFolder) {
     File(ours + "/run/instance.lock", 90);
 
     LHeadlessProgress progress;
-    EXPECT_EQ(LCleanCachesFolder(&progress), 0);
+    EXPECT_EQ(LCleanCachesFolder(&progress), LTaskResult::Done);
     EXPECT_FALSE(PathExists(ours + "/old"));
     EXPECT_TRUE(PathExists(ours + "/recent"));
     EXPECT_TRUE(PathExists(ours + "/run/instance.lock"));

@@ -4,13 +4,15 @@
 
 #include <string>
 
+#include "tests/support/ResultPrinting.h"
+
 namespace {
 
 class TitleRecorder : public LProgressTaskRunner {
 public:
-    int RunProgressTask(void*, const char* title, int width, const LProgressWork&) override {
+    LTaskResult RunProgressTask(void*, const char* title, int width, const LProgressWork&) override {
         seen = std::string(title) + "/" + std::to_string(width);
-        return 1;
+        return LTaskResult::Cancelled;
     }
     std::string seen;
 };
@@ -23,15 +25,16 @@ TEST(ProgressTask, DefaultRunsTheWorkHeadlessAndARunnerTakesOver) {
                                [&](LWaitable& progress) {
                                    ran = true;
                                    progress.SetStatusText("step", 0);
-                                   return progress.IsSignalled() ? 1 : 0;
+                                   return progress.IsSignalled() ? LTaskResult::Cancelled : LTaskResult::Done;
                                }),
-              0);
+              LTaskResult::Done);
     EXPECT_TRUE(ran);
-    EXPECT_EQ(LRunProgressTask(nullptr, "Nothing", 338, LProgressWork()), 2);
+    EXPECT_EQ(LRunProgressTask(nullptr, "Nothing", 338, LProgressWork()), LTaskResult::Failed);
 
     TitleRecorder recorder;
     LProgressTaskRunner* previous = LSetProgressTaskRunner(&recorder);
-    EXPECT_EQ(LRunProgressTask(nullptr, "Deleting Temporary Files", 338, [](LWaitable&) { return 0; }), 1);
+    EXPECT_EQ(LRunProgressTask(nullptr, "Deleting Temporary Files", 338, [](LWaitable&) { return LTaskResult::Done; }),
+              LTaskResult::Cancelled);
     EXPECT_EQ(LSetProgressTaskRunner(previous), &recorder);
     EXPECT_EQ(recorder.seen, "Deleting Temporary Files/338");
 }

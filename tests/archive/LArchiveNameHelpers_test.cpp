@@ -1,4 +1,4 @@
-#include "archive/zip/LArchiveNameHelpers.h"
+#include "archive/LArchiveNameHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -62,8 +62,8 @@ TEST(LArchiveNameHelpers, CopyNamesSkipTakenOnes) {
 TEST(LArchiveNameHelpers, ValidEntryNames) {
     for (const char* good : {"a.txt", "name with blanks", "it's", "caf\xC3\xA9", "-dash", "[x]"})
         EXPECT_TRUE(IsValidEntryName(good)) << good;
-    for (const char* bad : {"", " leading", ".hidden", "a/b", "a\\b", "a:b", "a\"b", "a*b", "a<b", "a>b", "a?b",
-                            "a|b", "tab\there"})
+    for (const char* bad :
+         {"", " leading", ".hidden", "a/b", "a\\b", "a:b", "a\"b", "a*b", "a<b", "a>b", "a?b", "a|b", "tab\there"})
         EXPECT_FALSE(IsValidEntryName(bad)) << bad;
     EXPECT_FALSE(IsValidEntryName(std::string(260, 'x').c_str()));
 }
@@ -100,7 +100,7 @@ TEST(LArchiveNameHelpers, PathLengthChecks) {
     zip.editable = false;
     EXPECT_TRUE(zip.IsFolderPathLengthValid(f245.c_str(), ""));
     EXPECT_FALSE(zip.IsFolderPathLengthValid(f246.c_str(), ""));
-    EXPECT_TRUE(zip.IsFolderPathLengthValid(std::string(243, 'f').c_str(), "x"));   // 243 + '/' + 1
+    EXPECT_TRUE(zip.IsFolderPathLengthValid(std::string(243, 'f').c_str(), "x"));  // 243 + '/' + 1
     EXPECT_FALSE(zip.IsFolderPathLengthValid(std::string(244, 'f').c_str(), "x"));
     EXPECT_TRUE(zip.IsItemPathLengthValid(std::string(255, 'f').c_str(), "dir/x"));  // only the file name counts
     EXPECT_FALSE(zip.IsItemPathLengthValid(std::string(256, 'f').c_str(), "x"));

@@ -1,4 +1,4 @@
-#include "archive/zip/LFolderUtilities.h"
+#include "archive/LFolderUtilities.h"
 
 #include <string>
 #include <sys/stat.h>

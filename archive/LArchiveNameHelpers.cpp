@@ -1,4 +1,4 @@
-#include "archive/zip/LArchiveNameHelpers.h"
+#include "archive/LArchiveNameHelpers.h"
 
 #include <cstring>
 #include <string>
