@@ -18,7 +18,6 @@
 #include "foundation/components/LComponents.h"
 #include "foundation/files/LEntryName.h"
 #include "foundation/files/LFolders.h"
-#include "foundation/files/LOpenURL.h"
 #include "foundation/files/LPath.h"
 #include "foundation/interaction/LProgressTask.h"
 #include "foundation/power/LSleepPrevention.h"
@@ -359,23 +358,7 @@ LArchiveResult LArjArchive::ExtractAll(const char* archivePath, const char* dest
     return ExtractFiles(archivePath, destinationFolder, &names, options);
 }
 
-int LArjArchive::OpenItem(LArchiveItem* item, void*) {
-    if (item == nullptr) return -2;
-    const std::string entry = FullName(*item);
-    LShortString normalized, target;
-    if (LNormalizeEntryName(entry.c_str(), normalized) != LEntryNameVerdict::Ok || !PrepareWorkingFolder() ||
-        !PathJoin(target, workingFolder.c_str(), normalized.c_str())) {
-        return -2;
-    }
-    LStringList names(2);
-    names.Add(entry.c_str());
-    LExtractOptions options;
-    options.overwriteMode = kExtractOverwriteNever;
-    const LArchiveResult result = ExtractFiles(path.c_str(), workingFolder.c_str(), &names, options);
-    if (result != LArchiveResult::Done) return result == LArchiveResult::Cancelled ? -1 : -2;
-    if (!LFileExists(target.c_str())) return 1;
-    return OpenURL(target.c_str()) ? 0 : 1;
-}
+int LArjArchive::OpenItem(LArchiveItem* item, void*) { return OpenItemFromWorkingFolder(item); }
 
 std::vector<std::string> LArjNamesToExtractAll(const LArchiveItem* items) {
     std::vector<std::string> folders;

@@ -1,9 +1,7 @@
 #include "formats/rar/LRarArchive.h"
 
-#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cctype>
 #include <cstring>
@@ -13,10 +11,7 @@
 #include "formats/rar/LRarLibrary.h"
 #include "formats/rar/LRarTasks.h"
 #include "formats/rar/LRarWideText.h"
-#include "foundation/files/LEntryName.h"
-#include "foundation/files/LExtractDestination.h"
 #include "foundation/files/LFolders.h"
-#include "foundation/files/LOpenURL.h"
 #include "foundation/files/LPath.h"
 #include "foundation/interaction/LInteraction.h"
 #include "foundation/interaction/LProgressTask.h"
@@ -265,43 +260,7 @@ LArchiveResult LRarArchive::ExtractAll(const char* archivePath, const char* dest
     return RunExtraction(archivePath, destinationFolder, nullptr, options);
 }
 
-int LRarArchive::OpenItem(LArchiveItem* item, void*) {
-    if (item == nullptr) return -2;
-    LShortString entryName;
-    if (!PathJoin(entryName, item->folder.c_str(), item->name.c_str())) return -2;
-    LShortString normalized;
-    const LEntryNameVerdict verdict = LNormalizeEntryName(entryName.c_str(), normalized);
-    if (verdict != LEntryNameVerdict::Ok) {
-        LString text;
-        LDescribeEntryRefusal(text, entryName.c_str(), verdict);
-        errorText.Set(text.c_str());
-        return -2;
-    }
-    LShortString target;
-    if (!PrepareWorkingFolder() || !PathJoin(target, workingFolder.c_str(), normalized.c_str())) return -2;
-
-    LStringList names(2);
-    names.Add(entryName.c_str());
-    LExtractOptions options;
-    options.overwriteMode = kExtractOverwriteNever;
-    const LArchiveResult result = ExtractFiles(path.c_str(), workingFolder.c_str(), &names, options);
-
-    // The copy is looked at below the working folder only, never through a link.
-    LExtractDestination folder;
-    struct stat info {};
-    const bool present = folder.Open(workingFolder.c_str()) == 0 && folder.StatEntry(normalized.c_str(), &info) == 0;
-    if (result != LArchiveResult::Done) {
-        int parent = -1;
-        LShortString leaf;
-        if (present && !S_ISDIR(info.st_mode) && folder.OpenParent(normalized.c_str(), false, &parent, leaf) == 0) {
-            unlinkat(parent, leaf.c_str(), 0);
-            close(parent);
-        }
-        return result == LArchiveResult::Cancelled ? -1 : -2;
-    }
-    if (!present) return 1;
-    return OpenURL(target.c_str()) ? 0 : 1;
-}
+int LRarArchive::OpenItem(LArchiveItem* item, void*) { return OpenItemFromWorkingFolder(item); }
 
 // ---- Passwords ----
 
