@@ -14,12 +14,12 @@
 
 #include "formats/arj/LArjArchive.h"
 #include "formats/arj/LArjListing.h"
-#include "foundation/files/LOpenURL.h"
 #include "foundation/interaction/LHeadlessProgress.h"
 #include "tests/support/ProgressTaskRecorder.h"
 #include "tests/support/ResultPrinting.h"
 #include "tests/support/ScriptedAnswerer.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/UrlOpenRecorder.h"
 #include "tests/support/ToolRunner.h"
 
 using tessary::test::IsFolder;
@@ -343,18 +343,13 @@ TEST_F(ArjArchive, AddingOneFileAsksAboutItsName) {
     EXPECT_EQ(progress.Errors(), std::vector<std::string>{"You cannot add an archive to itself"});
 
     // Opening an entry extracts it into the working folder first.
-    std::vector<std::string> opened;
-    const LUrlOpener previous = LSetUrlOpener([&](const char* target, bool) {
-        opened.emplace_back(target);
-        return true;
-    });
+    tessary::test::UrlOpenRecorder opener;
     LArchiveItem entry;
     entry.folder.Set("docs/sub");
     entry.name.Set("with blank.txt");
     EXPECT_EQ(archive->OpenItem(&entry, nullptr), 0);
-    LSetUrlOpener(previous);
-    ASSERT_EQ(opened.size(), 1u);
-    EXPECT_EQ(ReadFile(opened[0]), std::string(3000, 'w'));
+    ASSERT_EQ(opener.opened().size(), 1u);
+    EXPECT_EQ(ReadFile(opener.opened()[0]), std::string(3000, 'w'));
 }
 
 TEST(ArjNames, ExtractAllNamesAndFolderPatterns) {

@@ -13,12 +13,12 @@
 #include "formats/factory/LArchiveFactory.h"
 #include "formats/rar/LRarArchive.h"
 #include "foundation/components/LComponents.h"
-#include "foundation/files/LOpenURL.h"
 #include "tests/formats/rar/RarFixtures.h"
 #include "tests/support/ProgressTaskRecorder.h"
 #include "tests/support/ResultPrinting.h"
 #include "tests/support/ScriptedAnswerer.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/UrlOpenRecorder.h"
 
 using tessary::test::FolderEntries;
 using tessary::test::PathExists;
@@ -141,18 +141,13 @@ TEST_F(RarArchive, PropertiesOfFilesAndFolders) {
     EXPECT_STREQ(text.c_str(), "The file was not found or no properties are available.\r\n");
 
     // Opening an entry extracts it into the working folder first.
-    std::vector<std::string> opened;
-    const LUrlOpener previous = LSetUrlOpener([&](const char* target, bool) {
-        opened.emplace_back(target);
-        return true;
-    });
+    tessary::test::UrlOpenRecorder opener;
     LArchiveItem item;
     item.folder.Set("docs");
     item.name.Set("a.txt");
     EXPECT_EQ(archive->OpenItem(&item, nullptr), 0);
-    LSetUrlOpener(previous);
-    ASSERT_EQ(opened.size(), 1u);
-    EXPECT_EQ(ReadFile(opened[0]), "alpha\n");
+    ASSERT_EQ(opener.opened().size(), 1u);
+    EXPECT_EQ(ReadFile(opener.opened()[0]), "alpha\n");
 }
 
 TEST_F(RarArchive, VolumeSetsListOnceAndAskForTheFirstVolume) {

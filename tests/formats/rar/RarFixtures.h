@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/TestData.h"
+
 namespace tessary::test::rar {
 
 struct Entry {
@@ -64,14 +66,7 @@ inline void PutVarint(std::string& out, std::uint64_t value) {
 }
 
 // Bytes that look like encrypted blocks.
-inline std::string Noise(std::size_t size, std::uint32_t seed = 99) {
-    std::string bytes(size, '\0');
-    for (char& c : bytes) {
-        seed = seed * 1103515245u + 12345u;
-        c = static_cast<char>(seed >> 24);
-    }
-    return bytes;
-}
+inline std::string Noise(std::size_t size, std::uint32_t seed = 99) { return tessary::test::Noise(size, seed); }
 
 // ---- RAR4 ----
 
