@@ -125,7 +125,8 @@ private:
 std::vector<std::string> LArjNamesToExtractAll(const LArchiveItem* items);
 
 // A pattern the tool matches against the folder entry at relativeFolder only:
-// one character of its name replaced by '?' so that none of the other names
-// in its parent folder (siblings) matches (compared without regard to case).
+// one character of its name replaced by '?' (by '*' for a character of several
+// bytes) so that none of the other names in its parent folder (siblings)
+// matches (compared without regard to case).
 // "" when no such pattern exists.
 std::string LArjFolderPattern(const std::string& relativeFolder, const std::vector<std::string>& siblings);

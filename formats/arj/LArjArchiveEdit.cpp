@@ -91,13 +91,14 @@ std::string LArjFolderPattern(const std::string& relativeFolder, const std::vect
     const std::string name = slash == std::string::npos ? relativeFolder : relativeFolder.substr(slash + 1);
     if (name.empty()) return std::string();
     // Wildcard characters of the name itself stay wildcards: they are part
-    // of the check below.
-    for (std::size_t i = name.size(); i-- > 0;) {
-        // Only at the start of a UTF-8 character, so that '?' stands for one byte
-        // of a one-byte character.
-        if ((static_cast<unsigned char>(name[i]) & 0x80) != 0) continue;
+    // of the check below. The tool's '?' stands for one byte, so a character
+    // of several bytes is replaced by '*'.
+    for (std::size_t end = name.size(); end > 0;) {
+        std::size_t start = end - 1;
+        while (start > 0 && (static_cast<unsigned char>(name[start]) & 0xC0) == 0x80) --start;
         std::string pattern = name;
-        pattern[i] = '?';
+        pattern.replace(start, end - start, end - start == 1 ? "?" : "*");
+        end = start;
         const std::string lowered = Lower(pattern);
         bool unique = LWildcardMatch(lowered.c_str(), Lower(name).c_str());
         for (const std::string& sibling : siblings) {

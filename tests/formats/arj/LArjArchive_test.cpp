@@ -154,10 +154,12 @@ TEST_F(ArjArchive, ChangesReachTheArchive) {
     auto archive = Open(archive_);
     const std::string added = dir_ / "added";
     MakeFolders(added + "/new folder/deeper");
+    MakeFolders(added + "/\xE6\x97\xA5\xE6\x9C\xAC");  // empty, its name all non-ASCII
     ASSERT_TRUE(WriteFile(added + "/new folder/deeper/n.txt", "new\n"));
     ASSERT_TRUE(WriteFile(added + "/-x.txt", "x"));
     LStringList sources(8);
-    for (const char* source : {"/new folder", "/new folder/deeper", "/new folder/deeper/n.txt", "/-x.txt"}) {
+    for (const char* source : {"/new folder", "/new folder/deeper", "/new folder/deeper/n.txt", "/-x.txt",
+                               "/\xE6\x97\xA5\xE6\x9C\xAC"}) {
         sources.Add((added + source).c_str());
     }
     ASSERT_TRUE(archive->AddFiles(nullptr, &sources, 0, added.c_str(), "t.arj/docs")) << archive->errorText.c_str();
@@ -166,6 +168,7 @@ TEST_F(ArjArchive, ChangesReachTheArchive) {
     expected["docs/new folder/deeper/"] = 0;
     expected["docs/new folder/deeper/n.txt"] = 4;
     expected["docs/-x.txt"] = 1;
+    expected["docs/\xE6\x97\xA5\xE6\x9C\xAC/"] = 0;
     EXPECT_EQ(Stored(archive_), expected);
 
     ASSERT_EQ(archive->ReadContents(archive_.c_str(), nullptr), LArchiveResult::Done);
@@ -385,6 +388,7 @@ TEST(ArjNames, ExtractAllNamesAndFolderPatterns) {
         {"docs", {"docs", "dOcs", "doCs", "dOcS", "Docs"}, ""},
         {"x", {"x", "y"}, ""},
         {"x", {"x", "yy"}, "?"},
+        {"\xE6\x97\xA5\xE6\x9C\xAC", {"\xE6\x97\xA5\xE6\x9C\xAC"}, "\xE6\x97\xA5*"},
     };
     for (const Case& c : cases) EXPECT_EQ(LArjFolderPattern(c.folder, c.siblings), c.pattern) << c.folder;
 }
