@@ -285,11 +285,19 @@ int LUnrarReader::Extract(const std::string& destinationFolder, const std::strin
         case AE_IFLNK: {
             const char* target = archive_entry_symlink_utf8(entry_);
             if (target == nullptr) target = archive_entry_symlink(entry_);
-            return destination_->CreateLink(relative.c_str(), target, true) == 0 ? ERAR_SUCCESS : ERAR_ECREATE;
+            return destination_->CreateSymbolicLink(relative.c_str(), target, true) == 0 ? ERAR_SUCCESS
+                                                                                          : ERAR_ECREATE;
         }
-        case AE_IFREG:
-            if (archive_entry_hardlink(entry_) != nullptr) return ERAR_ECREATE;
-            return WriteFile(*destination_, relative.c_str());
+        case AE_IFREG: {
+            const char* linked = archive_entry_hardlink_utf8(entry_);
+            if (linked == nullptr) linked = archive_entry_hardlink(entry_);
+            if (linked == nullptr) return WriteFile(*destination_, relative.c_str());
+            // A second name of an entry extracted before.
+            LShortString existing;
+            if (LNormalizeEntryName(linked, existing) != LEntryNameVerdict::Ok) return ERAR_ECREATE;
+            return destination_->CreateHardLink(existing.c_str(), relative.c_str(), true) == 0 ? ERAR_SUCCESS
+                                                                                              : ERAR_ECREATE;
+        }
         default:
             return ERAR_ECREATE;
     }

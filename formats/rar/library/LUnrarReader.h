@@ -18,6 +18,8 @@
 // program's entry-path check (LNormalizeEntryName, LExtractDestination,
 // LExtractedFile): a stored name that climbs out or a link on the way is
 // refused, and a file appears under its name only once it is complete.
+// Stored symbolic links become links (never followed afterwards), hard links
+// second names of entries extracted before.
 
 #include <archive.h>
 #include <locale.h>

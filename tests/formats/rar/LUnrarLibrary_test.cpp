@@ -190,6 +190,29 @@ TEST_F(UnrarLibrary, WritesOnlyBelowTheDestination) {
     EXPECT_TRUE(FolderEntries(outside).empty());
     EXPECT_EQ(ReadFile(out + "/abs.txt"), "abs");
     EXPECT_EQ(ReadFile(out + "/fine.txt"), "ok");
+
+    // A stored link becomes a link, and nothing is written through it.
+    std::vector<rar::Entry> linking = {{"to-outside", outside}, {"to-outside/x.txt", "x"}};
+    linking[0].mode = 0120777;
+    const Reading links = ReadAll(Write("l.rar", rar::Rar4Archive(linking)), RAR_OM_EXTRACT, RAR_EXTRACT, out);
+    ASSERT_EQ(links.entries.size(), 2u);
+    EXPECT_EQ(links.entries[0].processed, ERAR_SUCCESS);
+    EXPECT_EQ(links.entries[1].processed, ERAR_ECREATE);
+    char target[256] = {};
+    ASSERT_GT(readlink((out + "/to-outside").c_str(), target, sizeof target - 1), 0);
+    EXPECT_EQ(std::string(target), outside);
+    EXPECT_TRUE(FolderEntries(outside).empty());
+
+    // A RAR5 hard link is a second name of an entry extracted before.
+    std::vector<rar::Entry> twice = {{"first.txt", "same"}, {"second.txt", ""}};
+    twice[1].hardLinkTo = "first.txt";
+    const Reading hard = ReadAll(Write("h5.rar", rar::Rar5Archive(twice)), RAR_OM_EXTRACT, RAR_EXTRACT, out);
+    ASSERT_EQ(hard.entries.size(), 2u);
+    EXPECT_EQ(hard.entries[1].processed, ERAR_SUCCESS);
+    struct stat first {}, second {};
+    ASSERT_EQ(stat((out + "/first.txt").c_str(), &first), 0);
+    ASSERT_EQ(stat((out + "/second.txt").c_str(), &second), 0);
+    EXPECT_EQ(first.st_ino, second.st_ino);
 }
 
 TEST_F(UnrarLibrary, NeverHandsOutEncryptedData) {

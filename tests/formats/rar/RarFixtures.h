@@ -29,7 +29,8 @@ struct Entry {
     bool folder = false;
     bool encrypted = false;             // the entry's "encrypted" flag (data left plain)
     std::uint32_t dosTime = 0x5A8C6A41;  // 2025-04-12 13:18:02
-    std::uint32_t mode = 0100644;        // Unix mode with its type bits
+    std::uint32_t mode = 0100644;        // Unix mode with its type bits (0120777 and the target as data: a link)
+    std::string hardLinkTo = {};         // RAR5: a second name of this earlier entry
 };
 
 struct Options {
@@ -210,6 +211,16 @@ inline std::string Rar5EndBlock(bool moreVolumes) {
 
 inline std::string Rar5FileBlock(const Entry& entry, std::size_t packSize, std::uint64_t splitFlags) {
     std::string extra;
+    if (!entry.hardLinkTo.empty()) {
+        std::string record;
+        PutVarint(record, 5);  // file system redirection
+        PutVarint(record, 4);  // hard link
+        PutVarint(record, 0);
+        PutVarint(record, entry.hardLinkTo.size());
+        record += entry.hardLinkTo;
+        PutVarint(extra, record.size());
+        extra += record;
+    }
     if (entry.encrypted) {
         std::string record;
         PutVarint(record, 1);  // encryption record
