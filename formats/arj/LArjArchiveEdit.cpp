@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "archive/LAddConflict.h"
+#include "archive/LAddQuestions.h"
 #include "archive/LArchiveNameHelpers.h"
 #include "formats/arj/LArjArchive.h"
 #include "formats/arj/LArjWorkArea.h"
@@ -158,7 +158,7 @@ bool LArjArchive::AddFile(LWaitable* progress, const char* sourcePath, const cha
     std::string inside;
     if (!ready || sourcePath == nullptr || targetFolder == nullptr || *targetFolder == 0) return false;
     if (IsInsideArchivePath(sourcePath, path)) {
-        waitable.ReportError("You cannot add an archive to itself");
+        waitable.ReportError(kAddArchiveToItselfText);
         return false;
     }
     if (!FolderInside(targetFolder, inside)) return false;
@@ -220,7 +220,7 @@ bool LArjArchive::AddFiles(LWaitable* progress, const LStringList* sources, int,
     if (!ready || sources == nullptr) return false;
     for (std::uint64_t i = 0; i < sources->count; ++i) {
         if (IsInsideArchivePath((*sources)[i], path)) {
-            waitable.ReportError("You cannot add an archive to itself");
+            waitable.ReportError(kAddArchiveToItselfText);
             return false;
         }
     }
@@ -294,16 +294,7 @@ bool LArjArchive::AddFiles(LWaitable* progress, const LStringList* sources, int,
         }
         if (copied == LTaskResult::Cancelled) return false;
         if (skipAll) continue;
-        LString text;
-        text.Format("Unable to copy file  %s\r\nIt is possible another program is using this file.\r\nDo you want to "
-                    "skip this file and continue the process?",
-                    staged.c_str());
-        LMessageBoxParams box;
-        box.Init(owner, text.c_str(), "Error reading from file");
-        box.button1.Set("Skip and Continue");
-        box.button2.Set("Cancel");
-        box.button3.Set("Skip All");
-        const int answer = LMessageBox(box);
+        const int answer = AskCopyFailure(owner, staged.c_str());
         if (answer == 2) return false;
         if (answer == 3) skipAll = true;
     }
@@ -314,12 +305,7 @@ bool LArjArchive::AddFiles(LWaitable* progress, const LStringList* sources, int,
     LShortenWithEllipsis(shortened, sizeof shortened, path.c_str(), 50);
     waitable.SetStatusText(shortened, 1);
     if (names.empty()) {
-        LMessageBoxParams box;
-        box.Init(owner,
-                 "The folder that you are trying to add is empty. It must contain at least one file in order to be "
-                 "added.",
-                 "Empty Folder");
-        LMessageBox(box);
+        ShowAddEmptyFolder(owner);
         return false;
     }
     LArjWorkArea area;

@@ -1,4 +1,4 @@
-#include "archive/LAddConflict.h"
+#include "archive/LAddQuestions.h"
 
 #include <stdio.h>
 #include <strings.h>
@@ -21,6 +21,29 @@ bool HoldsName(const LArchiveItem* items, const char* relativeName) {
 }
 
 }  // namespace
+
+const char* const kAddArchiveToItselfText = "You cannot add an archive to itself";
+const char* const kAddEmptyFolderText =
+    "The folder that you are trying to add is empty. It must contain at least one file in order to be added.";
+
+void ShowAddEmptyFolder(void* owner) {
+    LMessageBoxParams box;
+    box.Init(owner, kAddEmptyFolderText, "Empty Folder");
+    LMessageBox(box);
+}
+
+int AskCopyFailure(void* owner, const char* path) {
+    LString text;
+    text.Format("Unable to copy file  %s\r\nIt is possible another program is using this file.\r\nDo you want to "
+                "skip this file and continue the process?",
+                path != nullptr ? path : "");
+    LMessageBoxParams box;
+    box.Init(owner, text.c_str(), "Error reading from file");
+    box.button1.Set("Skip and Continue");
+    box.button2.Set("Cancel");
+    box.button3.Set("Skip All");
+    return LMessageBox(box);
+}
 
 int AskReplaceInArchive(void* owner, const char* path) {
     LShortString name;

@@ -1,10 +1,25 @@
 #pragma once
-// What adding a file does when the archive holds an entry of its name
-// already: the user chooses to replace it, to cancel, or to keep both (the
-// new one then gets a copy name, "name - Copy.ext", "name - Copy (2).ext", ...).
+// The texts and questions of adding files to an archive: an archive added to
+// itself, nothing to add, a source that cannot be copied, and a name the
+// archive holds already (replace it, cancel, or keep both: the new one then
+// gets a copy name, "name - Copy.ext", "name - Copy (2).ext", ...).
 
 #include "archive/LArchiveItem.h"
 #include "foundation/text/LString.h"
+
+// "You cannot add an archive to itself"
+extern const char* const kAddArchiveToItselfText;
+// "The folder that you are trying to add is empty. ..."
+extern const char* const kAddEmptyFolderText;
+
+// The "Empty Folder" message box with kAddEmptyFolderText.
+void ShowAddEmptyFolder(void* owner);
+
+// "Unable to copy file  <path>\r\nIt is possible another program is using
+// this file.\r\nDo you want to skip this file and continue the process?",
+// titled "Error reading from file", buttons "Skip and Continue", "Cancel",
+// "Skip All": 1, 2 or 3.
+int AskCopyFailure(void* owner, const char* path);
 
 // "The file \"<file name>\" already exists in archive.\r\nWould you like to
 // replace this file?", titled "Adding file to archive", buttons "Replace",
