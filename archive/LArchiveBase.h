@@ -174,7 +174,7 @@ public:
 
     LShortString pendingPath;         // handed to SetArchivePath by the main window while pendingPathSet
     LShortString password;            // the password last accepted
-    LShortString unnamedTextB;
+    LShortString libraryPassword;     // rar: the password handed to the library while listing and testing
     LShortString errorText;           // a message left for the main window
     std::int64_t modificationTime = 0;  // the archive file's st_mtime
     char compressionLevel = '6';

@@ -57,7 +57,7 @@ LRarArchive::LRarArchive() : LReadOnlyArchive(ReadOnlyRefusal("RAR")) {
 // ---- Reading ----
 
 bool LRarArchive::HeaderPasswordWorks(const char* candidate) {
-    LibraryPassword().Set(candidate);
+    libraryPassword.Set(candidate);
     LRarHandle handle;
     if (!handle.Open(readingPath_.IsEmpty() ? path.c_str() : readingPath_.c_str(), RAR_OM_LIST)) return false;
     handle.SetPassword(candidate);
@@ -148,11 +148,11 @@ LArchiveResult LRarArchive::ReadContents(const char* archivePath, void* ownerVie
             checkingHeaderPassword_ = false;
             readingPath_.Set("");
             if (!accepted) {
-                LibraryPassword().Set("");
+                libraryPassword.Set("");
                 return LArchiveResult::Cancelled;
             }
             headerPassword = true;
-            LibraryPassword() = password;
+            libraryPassword = password;
             hasPassword = !password.IsEmpty();
         }
     }
@@ -161,7 +161,7 @@ LArchiveResult LRarArchive::ReadContents(const char* archivePath, void* ownerVie
 
     LRarListingContext context;
     context.archivePath.Set(archivePath);
-    context.libraryPassword = LibraryPassword();
+    context.libraryPassword = libraryPassword;
     context.items = &items;
     context.archive = this;
     context.owner = ownerView;
@@ -284,7 +284,7 @@ bool LRarArchive::RunPasswordCheck(LWaitable& progress, const char* candidate) {
         if (progress.IsSignalled()) return false;
     }
     if (progress.IsSignalled()) return false;
-    LibraryPassword().Set(candidate);
+    libraryPassword.Set(candidate);
     handle.SetPassword(candidate);
     const int tested = handle.Process(RAR_TEST);
     if (tested == ERAR_UNKNOWN_FORMAT) errorText = kRarEncryptedText;

@@ -67,9 +67,6 @@ public:
     bool newNumbering = false;      // volumes named name.partN.rar
     LShortString partText;          // ".part2" of set.part2.rar; "" when the name has none
 
-    // The library password: handed to the library while listing and testing.
-    LShortString& LibraryPassword() { return unnamedTextB; }
-    bool LibraryLoaded() const { return ownsCacheCopy; }
 
 private:
     // True when a password read the first header of the header-encrypted archive.
