@@ -34,9 +34,10 @@ void ShowAddEmptyFolder(void* owner) {
 
 int AskCopyFailure(void* owner, const char* path) {
     LString text;
-    text.Format("Unable to copy file  %s\r\nIt is possible another program is using this file.\r\nDo you want to "
-                "skip this file and continue the process?",
-                path != nullptr ? path : "");
+    text.Format(
+        "Unable to copy file  %s\r\nIt is possible another program is using this file.\r\nDo you want to "
+        "skip this file and continue the process?",
+        path != nullptr ? path : "");
     LMessageBoxParams box;
     box.Init(owner, text.c_str(), "Error reading from file");
     box.button1.Set("Skip and Continue");

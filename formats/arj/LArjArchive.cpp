@@ -117,8 +117,8 @@ LArjArchive::RunOutcome LArjArchive::RunTool(LWaitable& progress, LArjRunSpec sp
     tool.Wait(progress, cancellable);
     if (tool.WasCancelled()) return RunOutcome::Cancelled;
     if (!tool.Succeeded()) {
-        static const char* const kDoing[] = {"", "Listing", "Adding", "Updating", "Deleting", "Testing", "Extracting",
-                                             "Encrypting"};
+        static const char* const kDoing[] = {"",         "Listing", "Adding",     "Updating",
+                                             "Deleting", "Testing", "Extracting", "Encrypting"};
         SetToolFailure(tool, spec.code >= 1 && spec.code <= 7 ? kDoing[spec.code] : "The operation");
         return RunOutcome::Failed;
     }
@@ -184,7 +184,9 @@ LArchiveResult LArjArchive::ReadContents(const char* archivePath, void* ownerVie
         progress.SetIndeterminate();
         std::vector<LArjEntry> entries;
         const RunOutcome outcome = List(progress, archivePath, true, entries);
-        if (outcome != RunOutcome::Done) return outcome == RunOutcome::Cancelled ? LTaskResult::Cancelled : LTaskResult::Failed;
+        if (outcome != RunOutcome::Done) {
+            return outcome == RunOutcome::Cancelled ? LTaskResult::Cancelled : LTaskResult::Failed;
+        }
         LArchiveItemCollector collector;
         for (const LArjEntry& entry : entries) {
             encrypted = encrypted || entry.encrypted;
@@ -240,11 +242,12 @@ bool LArjArchive::GetItemPropertiesText(const char* itemPath, LString& text) {
         LDateTime(entry.modified).FormatDateTime(modified, sizeof modified);
         LShortString crcText;
         if (crc != crcs.end()) crcText.Format("%08X", crc->second);
-        text.Format("File Name:  %s\r\nRelative Path:  %s\r\n\nUncompressed Size:  %llu Bytes\r\nCompressed Size:  "
-                    "%llu Bytes\r\nModified Time:  %s\r\n\nCRC:  0x%s\r\nEncrypted:  %s\r\nHost OS:  %s\r\n",
-                    name.c_str(), relative.c_str(), static_cast<unsigned long long>(entry.size),
-                    static_cast<unsigned long long>(entry.packedSize), modified, crcText.c_str(),
-                    entry.encrypted ? "+" : "-", "");
+        text.Format(
+            "File Name:  %s\r\nRelative Path:  %s\r\n\nUncompressed Size:  %llu Bytes\r\nCompressed Size:  "
+            "%llu Bytes\r\nModified Time:  %s\r\n\nCRC:  0x%s\r\nEncrypted:  %s\r\nHost OS:  %s\r\n",
+            name.c_str(), relative.c_str(), static_cast<unsigned long long>(entry.size),
+            static_cast<unsigned long long>(entry.packedSize), modified, crcText.c_str(), entry.encrypted ? "+" : "-",
+            "");
         return true;
     }
     // A folder: what lies below it.
@@ -270,7 +273,7 @@ bool LArjArchive::GetItemPropertiesText(const char* itemPath, LString& text) {
 // ---- Extracting ----
 
 LTaskResult LArjArchive::ExtractWork(LWaitable& progress, const char* archivePath, const char* destination,
-                             const std::vector<std::string>* names, const LExtractOptions& options) {
+                                     const std::vector<std::string>* names, const LExtractOptions& options) {
     LPreventSleepScope awake(owner);
     progress.SetStatusText("Extracting...", 0);
     progress.SetIndeterminate();
@@ -335,8 +338,8 @@ LTaskResult LArjArchive::ExtractWork(LWaitable& progress, const char* archivePat
     return LTaskResult::Done;
 }
 
-LArchiveResult LArjArchive::ExtractFiles(const char* archivePath, const char* destinationFolder, const LStringList* names,
-                              const LExtractOptions& options) {
+LArchiveResult LArjArchive::ExtractFiles(const char* archivePath, const char* destinationFolder,
+                                         const LStringList* names, const LExtractOptions& options) {
     errorText = "";
     if (!ready) return LArchiveResult::Failed;
     std::vector<std::string> wanted;
@@ -352,7 +355,8 @@ LArchiveResult LArjArchive::ExtractFiles(const char* archivePath, const char* de
     return LArchiveResultFromTask(code);
 }
 
-LArchiveResult LArjArchive::ExtractAll(const char* archivePath, const char* destinationFolder, const LExtractOptions& options) {
+LArchiveResult LArjArchive::ExtractAll(const char* archivePath, const char* destinationFolder,
+                                       const LExtractOptions& options) {
     LStringList names(1024);
     for (const std::string& name : LArjNamesToExtractAll(items)) names.Add(name.c_str());
     return ExtractFiles(archivePath, destinationFolder, &names, options);
@@ -501,9 +505,10 @@ LArchiveResult LArjArchive::RemovePassword(LWaitable* progress, const char* oldP
     for (const LArjEntry& entry : before) {
         const auto found = made.find(entry.name);
         if (found == made.end() || found->second->size != entry.size || found->second->encrypted) {
-            errorText.Format("The password could not be removed: \"%s\" did not come through. The archive was left "
-                             "as it was.",
-                             entry.name.c_str());
+            errorText.Format(
+                "The password could not be removed: \"%s\" did not come through. The archive was left "
+                "as it was.",
+                entry.name.c_str());
             return LArchiveResult::Failed;
         }
     }

@@ -30,9 +30,10 @@ public:
     ~LArjArchive() override;
 
     LArchiveResult ExtractFiles(const char* archivePath, const char* destinationFolder, const LStringList* names,
-                     const LExtractOptions& options) override;
+                                const LExtractOptions& options) override;
     // Extracts what the item list holds (LArjNamesToExtractAll).
-    LArchiveResult ExtractAll(const char* archivePath, const char* destinationFolder, const LExtractOptions& options) override;
+    LArchiveResult ExtractAll(const char* archivePath, const char* destinationFolder,
+                              const LExtractOptions& options) override;
     bool HasZipCapabilityA() override { return false; }
     bool HasZipCapabilityB() override { return false; }
     bool HasZipCapabilityC() override { return false; }
@@ -100,7 +101,7 @@ private:
     // The listing of the archive file at archivePath, run to its end.
     RunOutcome List(LWaitable& progress, const char* archivePath, bool cancellable, std::vector<LArjEntry>& entries);
     LTaskResult ExtractWork(LWaitable& progress, const char* archivePath, const char* destination,
-                    const std::vector<std::string>* names, const LExtractOptions& options);
+                            const std::vector<std::string>* names, const LExtractOptions& options);
     bool CheckPasswordWork(LWaitable& progress, const char* password);
     // Names of a run of adds: files as they are; a folder as a pattern that
     // matches its own entry in the staging folder only.

@@ -110,7 +110,7 @@ std::string LArjFolderPattern(const std::string& relativeFolder, const std::vect
 }
 
 std::vector<std::string> LArjArchive::AddNames(const std::string& stagingRoot, const std::vector<std::string>& relative,
-                                                const std::vector<bool>& isFolder) {
+                                               const std::vector<bool>& isFolder) {
     std::vector<std::string> names;
     for (std::size_t i = 0; i < relative.size(); ++i) {
         if (!isFolder[i]) {
@@ -131,8 +131,8 @@ std::vector<std::string> LArjArchive::AddNames(const std::string& stagingRoot, c
     return names;
 }
 
-LArjArchive::RunOutcome LArjArchive::AddInGroups(LWaitable& progress, LArjWorkArea& area, const std::string& stagingRoot,
-                                                 const std::vector<std::string>& names,
+LArjArchive::RunOutcome LArjArchive::AddInGroups(LWaitable& progress, LArjWorkArea& area,
+                                                 const std::string& stagingRoot, const std::vector<std::string>& names,
                                                  const std::vector<bool>& isFolder, bool update) {
     const std::vector<std::string> arguments = AddNames(stagingRoot, names, isFolder);
     LArjRunSpec spec;

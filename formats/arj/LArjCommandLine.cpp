@@ -65,9 +65,7 @@ bool LArjBuildCommand(LToolCommand& command, const LArjRunSpec& spec) {
             }
             argv.emplace_back("g");
             break;
-        default:
-            command.argv.clear();
-            return false;
+        default: command.argv.clear(); return false;
     }
     argv.emplace_back("-y");
     if (hasPassword && spec.code != kArjList && spec.code != kArjDelete) argv.emplace_back("-g?");

@@ -23,7 +23,9 @@ class Reader {
 public:
     explicit Reader(const char* path) : fd_(open(path, O_RDONLY | O_CLOEXEC)) {
         struct stat info {};
-        if (fd_ >= 0 && fstat(fd_, &info) == 0 && S_ISREG(info.st_mode)) size_ = static_cast<std::uint64_t>(info.st_size);
+        if (fd_ >= 0 && fstat(fd_, &info) == 0 && S_ISREG(info.st_mode)) {
+            size_ = static_cast<std::uint64_t>(info.st_size);
+        }
     }
     ~Reader() {
         if (fd_ >= 0) close(fd_);

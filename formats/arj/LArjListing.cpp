@@ -66,8 +66,8 @@ bool ParseDataLine(std::string_view line, LArjEntry& entry) {
     entry.attributes = std::string(Trim(Column(line, kAttributesStart, kAttributesEnd)));
     // A Unix mode string starts with 'd' for a folder; MS-DOS attribute
     // strings mark it with 'D'.
-    entry.isFolder = (!entry.attributes.empty() && entry.attributes[0] == 'd') ||
-                     entry.attributes.find('D') != std::string::npos;
+    entry.isFolder =
+        (!entry.attributes.empty() && entry.attributes[0] == 'd') || entry.attributes.find('D') != std::string::npos;
     entry.encrypted = line.size() > kEncryptedColumn && line[kEncryptedColumn] == '1';
     return true;
 }
@@ -86,7 +86,8 @@ bool LArjParseListing(std::string_view output, std::vector<LArjEntry>& entries, 
     while (at != std::string_view::npos && at < output.size()) {
         const std::size_t start = at + 1;
         std::size_t end = output.find('\n', start);
-        const std::string_view line = output.substr(start, (end == std::string_view::npos ? output.size() : end) - start);
+        const std::string_view line =
+            output.substr(start, (end == std::string_view::npos ? output.size() : end) - start);
         at = end;
         if (line.rfind("------------ ", 0) == 0) break;  // the table's end
         std::uint32_t sequence = 0;
@@ -123,7 +124,7 @@ std::time_t LArjListedTime(std::string_view date, std::string_view time) {
         return -1;
     }
     if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 61) return -1;
-    std::tm parts {};
+    std::tm parts{};
     parts.tm_year = (year >= 80 ? 1900 + year : 2000 + year) - 1900;
     parts.tm_mon = month - 1;
     parts.tm_mday = day;

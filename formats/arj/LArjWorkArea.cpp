@@ -28,8 +28,7 @@ LArjWorkArea::~LArjWorkArea() {
     if (!folder_.empty()) LDeleteFolderTreeForce(folder_.c_str());
 }
 
-bool LArjWorkArea::Begin(const char* archivePath, const char* parentFolder, bool copyArchive,
-                         std::string& errorText) {
+bool LArjWorkArea::Begin(const char* archivePath, const char* parentFolder, bool copyArchive, std::string& errorText) {
     archive_ = archivePath != nullptr ? archivePath : "";
     if (archive_.empty() || !MakePrivateFolder(parentFolder, folder_)) {
         errorText = "The archive cannot be changed: no private folder could be made for the work.";

@@ -166,7 +166,7 @@ LArchiveResult LRarArchive::ReadContents(const char* archivePath, void* ownerVie
     context.archive = this;
     context.owner = ownerView;
     const LTaskResult code = LRunProgressTask(ownerView, "Reading Contents ...", 0,
-                                      [&](LWaitable& progress) { return RarListEntries(progress, context); });
+                                              [&](LWaitable& progress) { return RarListEntries(progress, context); });
     if (code == LTaskResult::Done) {
         hasPassword = context.encryptedEntrySeen;
         isEmpty = items == nullptr;
@@ -230,7 +230,7 @@ bool LRarArchive::GetPathTitle(const char* otherPath, LShortString& dest) {
 // ---- Extracting ----
 
 LArchiveResult LRarArchive::RunExtraction(const char* archivePath, const char* destinationFolder,
-                               const std::vector<std::string>* names, const LExtractOptions& options) {
+                                          const std::vector<std::string>* names, const LExtractOptions& options) {
     errorText = "";
     if (!ready) return LArchiveResult::Failed;
     LRarExtractionContext context;
@@ -245,18 +245,19 @@ LArchiveResult LRarArchive::RunExtraction(const char* archivePath, const char* d
     context.names = names;
     context.archive = this;
     context.owner = owner;
-    const LTaskResult code = LRunProgressTask(owner, "Extracting", 0,
-                                      [&](LWaitable& progress) { return RarExtractEntries(progress, context); });
+    const LTaskResult code = LRunProgressTask(
+        owner, "Extracting", 0, [&](LWaitable& progress) { return RarExtractEntries(progress, context); });
     return LArchiveResultFromTask(code);
 }
 
-LArchiveResult LRarArchive::ExtractFiles(const char* archivePath, const char* destinationFolder, const LStringList* names,
-                              const LExtractOptions& options) {
+LArchiveResult LRarArchive::ExtractFiles(const char* archivePath, const char* destinationFolder,
+                                         const LStringList* names, const LExtractOptions& options) {
     const std::vector<std::string> wanted = NamesOf(names);
     return RunExtraction(archivePath, destinationFolder, &wanted, options);
 }
 
-LArchiveResult LRarArchive::ExtractAll(const char* archivePath, const char* destinationFolder, const LExtractOptions& options) {
+LArchiveResult LRarArchive::ExtractAll(const char* archivePath, const char* destinationFolder,
+                                       const LExtractOptions& options) {
     return RunExtraction(archivePath, destinationFolder, nullptr, options);
 }
 
@@ -352,9 +353,10 @@ bool LRarArchive::GetItemPropertiesText(const char* itemPath, LString& text) {
     }
 
     if (folder) {
-        text.Format("Folder:  %s\r\n\nSub Files:  %lu\r\nSub Folders:  %lu\r\n\nCompressed Size:  %llu "
-                    "Bytes\r\nUncompressed Size:  %llu Bytes\r\n",
-                    fileName.c_str(), files, folders, packed, unpacked);
+        text.Format(
+            "Folder:  %s\r\n\nSub Files:  %lu\r\nSub Folders:  %lu\r\n\nCompressed Size:  %llu "
+            "Bytes\r\nUncompressed Size:  %llu Bytes\r\n",
+            fileName.c_str(), files, folders, packed, unpacked);
         return true;
     }
     if (!found) {
@@ -371,11 +373,12 @@ bool LRarArchive::GetItemPropertiesText(const char* itemPath, LString& text) {
     const char* host = header.HostOS < 4 ? kHosts[header.HostOS] : "Unknown";
     static const char* const kMethods[] = {"Store (no compression)", "Fastest", "Fast", "Normal", "Good", "Best"};
     const char* method = header.Method >= 0x30 && header.Method <= 0x35 ? kMethods[header.Method - 0x30] : "Unknown";
-    text.Format("File Name:  %s\r\nRelative Path:  %s\r\n- - - - - - - - - - - - - - - - - - - - - - - - - - "
-                "-\r\nCompressed Size:  %llu Bytes\r\nUncompressed Size:  %llu Bytes\r\nModified Time:  %s\r\n- - - "
-                "- - - - - - - - - - - - - - - - - - - - - - - -\r\nEncrypted:  %s\r\nHost OS:  %s\r\nCRC:  "
-                "0x%X\r\nMethod:  %s",
-                name.c_str(), relative.c_str(), RarPackedSize(header), RarUnpackedSize(header), modified,
-                (header.Flags & RHDF_ENCRYPTED) ? "Yes" : "No", host, header.FileCRC, method);
+    text.Format(
+        "File Name:  %s\r\nRelative Path:  %s\r\n- - - - - - - - - - - - - - - - - - - - - - - - - - "
+        "-\r\nCompressed Size:  %llu Bytes\r\nUncompressed Size:  %llu Bytes\r\nModified Time:  %s\r\n- - - "
+        "- - - - - - - - - - - - - - - - - - - - - - - -\r\nEncrypted:  %s\r\nHost OS:  %s\r\nCRC:  "
+        "0x%X\r\nMethod:  %s",
+        name.c_str(), relative.c_str(), RarPackedSize(header), RarUnpackedSize(header), modified,
+        (header.Flags & RHDF_ENCRYPTED) ? "Yes" : "No", host, header.FileCRC, method);
     return true;
 }

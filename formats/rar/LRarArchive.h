@@ -26,15 +26,15 @@ public:
     // Extracts the named entries (full names; a folder brings what it holds)
     // or every entry in the "Extracting" task: 1 done, 2 failed, 3 cancelled.
     LArchiveResult ExtractFiles(const char* archivePath, const char* destinationFolder, const LStringList* names,
-                     const LExtractOptions& options) override;
-    LArchiveResult ExtractAll(const char* archivePath, const char* destinationFolder, const LExtractOptions& options) override;
+                                const LExtractOptions& options) override;
+    LArchiveResult ExtractAll(const char* archivePath, const char* destinationFolder,
+                              const LExtractOptions& options) override;
     // Asks about a set opened at a later volume and for the password of
     // encrypted names, then lists in the "Reading Contents ..." task: 1 done
     // (a set with missing volumes lists partly, with errorText saying so),
     // 2 failed, 3 cancelled (also when the user chose to load the whole set:
     // pendingPath then names its first volume).
     LArchiveResult ReadContents(const char* archivePath, void* ownerView) override;
-
 
     // Extracts the item into the working folder and opens it: 0 opened,
     // 1 extracted but not opened, -1 cancelled, -2 failed.
@@ -66,14 +66,14 @@ public:
     bool headerPassword = false;    // the names were encrypted and a password opened them
     bool newNumbering = false;      // volumes named name.partN.rar
     LShortString partText;          // ".part2" of set.part2.rar; "" when the name has none
-
+    // The base's owns-cache-copy flag holds whether the library loaded.
 
 private:
     // True when a password read the first header of the header-encrypted archive.
     bool HeaderPasswordWorks(const char* password);
-    LArchiveResult RunExtraction(const char* archivePath, const char* destinationFolder, const std::vector<std::string>* names,
-                      const LExtractOptions& options);
+    LArchiveResult RunExtraction(const char* archivePath, const char* destinationFolder,
+                                 const std::vector<std::string>* names, const LExtractOptions& options);
 
     bool checkingHeaderPassword_ = false;  // CheckPassword tries the names' password
-    LShortString readingPath_;               // the archive ReadContents reads
+    LShortString readingPath_;             // the archive ReadContents reads
 };

@@ -13,7 +13,7 @@
 namespace {
 
 constexpr std::size_t kSignatureSearch = 1 << 20;  // a self-extracting stub is smaller
-constexpr std::uint64_t kMaxRar5Header = 2 << 20;   // the format's own limit
+constexpr std::uint64_t kMaxRar5Header = 2 << 20;  // the format's own limit
 
 // RAR4 block types and flags.
 constexpr std::uint8_t kRar4Archive = 0x73;
@@ -37,7 +37,9 @@ class File {
 public:
     explicit File(const char* path) : fd_(open(path, O_RDONLY | O_CLOEXEC)) {
         struct stat info {};
-        if (fd_ >= 0 && fstat(fd_, &info) == 0 && S_ISREG(info.st_mode)) size_ = static_cast<std::uint64_t>(info.st_size);
+        if (fd_ >= 0 && fstat(fd_, &info) == 0 && S_ISREG(info.st_mode)) {
+            size_ = static_cast<std::uint64_t>(info.st_size);
+        }
     }
     ~File() {
         if (fd_ >= 0) close(fd_);
@@ -367,7 +369,7 @@ bool LRarScanVolume(const char* path, LRarVolumeScan& scan, std::size_t maxFiles
 
 std::uint32_t LRarDosTimeFromUnix(std::int64_t seconds) {
     const std::time_t value = static_cast<std::time_t>(seconds);
-    std::tm local {};
+    std::tm local{};
     if (localtime_r(&value, &local) == nullptr) return 0;
     const int year = local.tm_year + 1900;
     if (year < 1980 || year > 2107) return 0;

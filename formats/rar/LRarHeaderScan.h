@@ -17,14 +17,14 @@
 enum class LRarFormat { Unknown, Rar4, Rar5 };
 
 struct LRarFileHeader {
-    std::string name;         // as stored ('\' not turned into '/')
-    bool nameIsUtf8 = true;   // false for a RAR4 name in an 8-bit code page or its own Unicode encoding
-    std::uint32_t flags = 0;  // RHDF_SPLITBEFORE, RHDF_SPLITAFTER, RHDF_ENCRYPTED, RHDF_DIRECTORY
+    std::string name;              // as stored ('\' not turned into '/')
+    bool nameIsUtf8 = true;        // false for a RAR4 name in an 8-bit code page or its own Unicode encoding
+    std::uint32_t flags = 0;       // RHDF_SPLITBEFORE, RHDF_SPLITAFTER, RHDF_ENCRYPTED, RHDF_DIRECTORY
     std::uint64_t packSize = 0;    // of this volume's part
     std::uint64_t unpackSize = 0;  // of the whole entry
     std::uint32_t hostOS = 0;      // 0 MS DOS, 1 OS/2, 2 Win32, 3 Unix, ...
     std::uint32_t crc = 0;
-    std::uint32_t dosTime = 0;     // MS-DOS date (high 16 bits) and time, local time
+    std::uint32_t dosTime = 0;  // MS-DOS date (high 16 bits) and time, local time
     std::uint32_t unpackVersion = 0;
     std::uint32_t method = 0x30;   // 0x30 stored ... 0x35 best
     std::uint32_t attributes = 0;  // MS-DOS style: 0x10 folder, 0x01 read-only, 0x20 archive

@@ -59,9 +59,9 @@ bool LoadUnrarLibrary(LArchiveBase& archive, void*& handle) {
 
 std::time_t DosDateTimeToTime(unsigned int date, unsigned int time) {
     LDateTime value;
-    const std::time_t result = value.Set(static_cast<int>((date >> 9) + 1980), static_cast<int>((date >> 5) & 15),
-                                         static_cast<int>(date & 31), static_cast<int>(time >> 11),
-                                         static_cast<int>((time >> 5) & 63), static_cast<int>((time & 31) * 2));
+    const std::time_t result =
+        value.Set(static_cast<int>((date >> 9) + 1980), static_cast<int>((date >> 5) & 15), static_cast<int>(date & 31),
+                  static_cast<int>(time >> 11), static_cast<int>((time >> 5) & 63), static_cast<int>((time & 31) * 2));
     return result == -1 ? 0 : value.value;
 }
 

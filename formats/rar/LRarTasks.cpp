@@ -41,8 +41,10 @@ bool FillItem(LArchiveItem& item, const std::string& name, const RARHeaderDataEx
     std::string path = name;
     while (path.size() > 1 && path.back() == '/') path.pop_back();
     const std::size_t slash = path.rfind('/');
-    const std::string_view folder = slash == std::string::npos ? std::string_view() : std::string_view(path).substr(0, slash);
-    const std::string_view leaf = slash == std::string::npos ? std::string_view(path) : std::string_view(path).substr(slash + 1);
+    const std::string_view folder =
+        slash == std::string::npos ? std::string_view() : std::string_view(path).substr(0, slash);
+    const std::string_view leaf =
+        slash == std::string::npos ? std::string_view(path) : std::string_view(path).substr(slash + 1);
     if (!item.folder.Set(folder) || !item.name.Set(leaf)) return false;
     item.time = RarFileTime(header.FileTime);
     item.size = RarUnpackedSize(header);
@@ -238,9 +240,8 @@ LTaskResult RarExtractEntries(LWaitable& progress, LRarExtractionContext& contex
         // An existing file is asked about; an existing folder takes the entry.
         struct stat existing {};
         if (destination.StatEntry(normalized.c_str(), &existing) == 0 && !S_ISDIR(existing.st_mode)) {
-            const LExtractAnswer answer = AskExtractOverwrite(question, context.owner, destinationPath,
-                                                              normalized.c_str(), &existing,
-                                                              RarFileTime(header.FileTime));
+            const LExtractAnswer answer = AskExtractOverwrite(
+                question, context.owner, destinationPath, normalized.c_str(), &existing, RarFileTime(header.FileTime));
             if (answer == LExtractAnswer::Cancel) {
                 result = LTaskResult::Cancelled;
                 break;

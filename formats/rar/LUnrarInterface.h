@@ -53,7 +53,7 @@ inline constexpr unsigned int ROADF_FIRSTVOLUME = 0x0100;
 inline constexpr unsigned int RHDF_SPLITBEFORE = 0x01;  // continued from the previous volume
 inline constexpr unsigned int RHDF_SPLITAFTER = 0x02;   // continued in the next volume
 inline constexpr unsigned int RHDF_ENCRYPTED = 0x04;
-inline constexpr unsigned int RHDF_DIRECTORY = 0xE0;    // all three bits set
+inline constexpr unsigned int RHDF_DIRECTORY = 0xE0;  // all three bits set
 // RARHeaderDataEx::FileAttr bit of a folder.
 inline constexpr unsigned int RAR_ATTRIBUTE_FOLDER = 0x10;
 

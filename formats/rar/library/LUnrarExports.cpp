@@ -14,9 +14,9 @@ UNRAR_EXPORT void* RAROpenArchiveEx(RAROpenArchiveDataEx* archiveData) {
     if (archiveData == nullptr) return nullptr;
     archiveData->Flags = 0;
     try {
-        const std::string path =
-            archiveData->ArcNameW != nullptr ? LRarWideToUtf8(archiveData->ArcNameW)
-                                             : std::string(archiveData->ArcName != nullptr ? archiveData->ArcName : "");
+        const std::string path = archiveData->ArcNameW != nullptr
+                                     ? LRarWideToUtf8(archiveData->ArcNameW)
+                                     : std::string(archiveData->ArcName != nullptr ? archiveData->ArcName : "");
         auto reader = std::make_unique<LUnrarReader>();
         unsigned int flags = 0;
         const int result = reader->Open(path, archiveData->OpenMode, flags);

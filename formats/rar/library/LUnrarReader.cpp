@@ -201,9 +201,10 @@ void LUnrarReader::FillHeader(RARHeaderDataEx& header) {
         }
     }
 
-    const std::uint64_t size = archive_entry_size_is_set(entry_) ? static_cast<std::uint64_t>(archive_entry_size(entry_))
-                               : scanned != nullptr             ? scanned->header.unpackSize
-                                                                : 0;
+    const std::uint64_t size = archive_entry_size_is_set(entry_)
+                                   ? static_cast<std::uint64_t>(archive_entry_size(entry_))
+                               : scanned != nullptr ? scanned->header.unpackSize
+                                                    : 0;
     const std::uint64_t packed = scanned != nullptr ? scanned->header.packSize : size;
     entryFlags_ = scanned != nullptr ? scanned->header.flags : 0;
     if (archive_entry_is_data_encrypted(entry_) > 0) entryFlags_ |= RHDF_ENCRYPTED;
@@ -219,17 +220,16 @@ void LUnrarReader::FillHeader(RARHeaderDataEx& header) {
     header.UnpSizeHigh = static_cast<unsigned int>(size >> 32);
     header.HostOS = scanned != nullptr ? scanned->header.hostOS : 3;
     header.FileCRC = scanned != nullptr ? scanned->header.crc : 0;
-    header.FileTime = scanned != nullptr && scanned->header.dosTime != 0 ? scanned->header.dosTime
-                                                                          : LRarDosTimeFromUnix(archive_entry_mtime(entry_));
+    header.FileTime = scanned != nullptr && scanned->header.dosTime != 0
+                          ? scanned->header.dosTime
+                          : LRarDosTimeFromUnix(archive_entry_mtime(entry_));
     header.UnpVer = scanned != nullptr ? scanned->header.unpackVersion : 0;
     header.Method = scanned != nullptr ? scanned->header.method : 0;
     header.FileAttr = scanned != nullptr ? scanned->header.attributes : (folder ? RAR_ATTRIBUTE_FOLDER : 0x20);
     if (folder) header.FileAttr |= RAR_ATTRIBUTE_FOLDER;
 }
 
-int LUnrarReader::DataError() const {
-    return (entryFlags_ & RHDF_SPLITAFTER) != 0 ? ERAR_EOPEN : ERAR_BAD_DATA;
-}
+int LUnrarReader::DataError() const { return (entryFlags_ & RHDF_SPLITAFTER) != 0 ? ERAR_EOPEN : ERAR_BAD_DATA; }
 
 int LUnrarReader::Process(int operation, const std::string& destinationFolder, const std::string& destinationName) {
     if (!haveEntry_ || entryProcessed_) return ERAR_UNKNOWN;
@@ -264,8 +264,9 @@ int LUnrarReader::Extract(const std::string& destinationFolder, const std::strin
     if (!destinationName.empty()) {
         // The caller named the file itself: its folder is the destination.
         const std::size_t slash = destinationName.find_last_of('/');
-        folder = slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/")
-                                                                            : destinationName.substr(0, slash);
+        folder = slash == std::string::npos ? std::string(".")
+                 : slash == 0               ? std::string("/")
+                                            : destinationName.substr(0, slash);
         const std::string leaf = slash == std::string::npos ? destinationName : destinationName.substr(slash + 1);
         if (!LIsNormalizedEntryName(leaf.c_str()) || !relative.Set(leaf.c_str())) return ERAR_ECREATE;
     } else if (LNormalizeEntryName(entryName_.c_str(), relative) != LEntryNameVerdict::Ok) {
@@ -280,13 +281,11 @@ int LUnrarReader::Extract(const std::string& destinationFolder, const std::strin
         }
     }
     switch (archive_entry_filetype(entry_)) {
-        case AE_IFDIR:
-            return destination_->CreateFolder(relative.c_str()) == 0 ? ERAR_SUCCESS : ERAR_ECREATE;
+        case AE_IFDIR: return destination_->CreateFolder(relative.c_str()) == 0 ? ERAR_SUCCESS : ERAR_ECREATE;
         case AE_IFLNK: {
             const char* target = archive_entry_symlink_utf8(entry_);
             if (target == nullptr) target = archive_entry_symlink(entry_);
-            return destination_->CreateSymbolicLink(relative.c_str(), target, true) == 0 ? ERAR_SUCCESS
-                                                                                          : ERAR_ECREATE;
+            return destination_->CreateSymbolicLink(relative.c_str(), target, true) == 0 ? ERAR_SUCCESS : ERAR_ECREATE;
         }
         case AE_IFREG: {
             const char* linked = archive_entry_hardlink_utf8(entry_);
@@ -296,10 +295,9 @@ int LUnrarReader::Extract(const std::string& destinationFolder, const std::strin
             LShortString existing;
             if (LNormalizeEntryName(linked, existing) != LEntryNameVerdict::Ok) return ERAR_ECREATE;
             return destination_->CreateHardLink(existing.c_str(), relative.c_str(), true) == 0 ? ERAR_SUCCESS
-                                                                                              : ERAR_ECREATE;
+                                                                                               : ERAR_ECREATE;
         }
-        default:
-            return ERAR_ECREATE;
+        default: return ERAR_ECREATE;
     }
 }
 

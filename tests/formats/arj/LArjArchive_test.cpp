@@ -86,8 +86,8 @@ protected:
 };
 
 const std::map<std::string, std::uint64_t> kTreeEntries = {
-    {"docs/", 0}, {"docs/a.txt", 6}, {"docs/sub/", 0}, {"docs/sub/with blank.txt", 3000},
-    {"empty/", 0}, {kUtf8Name, 4}, {"-dash.txt", 5}};
+    {"docs/", 0},  {"docs/a.txt", 6}, {"docs/sub/", 0}, {"docs/sub/with blank.txt", 3000},
+    {"empty/", 0}, {kUtf8Name, 4},    {"-dash.txt", 5}};
 
 TEST_F(ArjArchive, ListsAndExtractsWhatTheToolStored) {
     auto archive = Open(archive_);
@@ -126,7 +126,8 @@ TEST_F(ArjArchive, ExtractionAsksAndNeverLosesExistingFiles) {
     answers.AnswerBox(1);  // "Overwrite File"
     LExtractOptions ask;
     ask.overwriteMode = kExtractOverwriteAsk;
-    ASSERT_EQ(archive->ExtractAll(archive_.c_str(), out.c_str(), ask), LArchiveResult::Done) << archive->errorText.c_str();
+    ASSERT_EQ(archive->ExtractAll(archive_.c_str(), out.c_str(), ask), LArchiveResult::Done)
+        << archive->errorText.c_str();
     ASSERT_EQ(answers.boxes().size(), 2u);
     EXPECT_EQ(answers.boxes()[0].headline, "Overwrite File?");
     // The first conflict met was kept, the second replaced (the order is the
@@ -158,8 +159,8 @@ TEST_F(ArjArchive, ChangesReachTheArchive) {
     ASSERT_TRUE(WriteFile(added + "/new folder/deeper/n.txt", "new\n"));
     ASSERT_TRUE(WriteFile(added + "/-x.txt", "x"));
     LStringList sources(8);
-    for (const char* source : {"/new folder", "/new folder/deeper", "/new folder/deeper/n.txt", "/-x.txt",
-                               "/\xE6\x97\xA5\xE6\x9C\xAC"}) {
+    for (const char* source :
+         {"/new folder", "/new folder/deeper", "/new folder/deeper/n.txt", "/-x.txt", "/\xE6\x97\xA5\xE6\x9C\xAC"}) {
         sources.Add((added + source).c_str());
     }
     ASSERT_TRUE(archive->AddFiles(nullptr, &sources, 0, added.c_str(), "t.arj/docs")) << archive->errorText.c_str();

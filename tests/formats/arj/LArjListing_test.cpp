@@ -19,7 +19,7 @@ using tessary::test::WriteFile;
 namespace {
 
 std::time_t Local(int year, int month, int day, int hour, int minute, int second) {
-    std::tm parts {};
+    std::tm parts{};
     parts.tm_year = year - 1900;
     parts.tm_mon = month - 1;
     parts.tm_mday = day;

@@ -80,15 +80,13 @@ protected:
 TEST_F(RarArchive, ListsAndExtractsBothFormats) {
     for (const bool five : {false, true}) {
         SCOPED_TRACE(five ? "RAR5" : "RAR4");
-        const std::string path = Write(five ? "t5.rar" : "t4.rar", five ? rar::Rar5Archive(Tree()) : rar::Rar4Archive(Tree()));
+        const std::string path =
+            Write(five ? "t5.rar" : "t4.rar", five ? rar::Rar5Archive(Tree()) : rar::Rar4Archive(Tree()));
         auto archive = Open(path);
         ASSERT_EQ(archive->ReadContents(path.c_str(), nullptr), LArchiveResult::Done) << archive->errorText.c_str();
-        const std::map<std::string, std::uint64_t> expected = {{"docs/", 0},
-                                                               {"docs/a.txt", 6},
-                                                               {"docs/sub/", 0},
-                                                               {"docs/sub/gr\xC3\xBC\xC3\x9F e.txt", 4},
-                                                               {"big.bin", 7000},
-                                                               {"top.txt", 4}};
+        const std::map<std::string, std::uint64_t> expected = {
+            {"docs/", 0},      {"docs/a.txt", 6}, {"docs/sub/", 0}, {"docs/sub/gr\xC3\xBC\xC3\x9F e.txt", 4},
+            {"big.bin", 7000}, {"top.txt", 4}};
         EXPECT_EQ(Listed(archive->items), expected);
         EXPECT_FALSE(archive->hasPassword);
         EXPECT_FALSE(archive->multiVolume);
@@ -156,7 +154,9 @@ TEST_F(RarArchive, VolumeSetsListOnceAndAskForTheFirstVolume) {
     const std::vector<std::string> volumes = rar::Rar4Volumes(Tree(), options);
     ASSERT_EQ(volumes.size(), 4u);
     std::vector<std::string> paths;
-    for (std::size_t i = 0; i < volumes.size(); ++i) paths.push_back(Write("set.part0" + std::to_string(i + 1) + ".rar", volumes[i]));
+    for (std::size_t i = 0; i < volumes.size(); ++i) {
+        paths.push_back(Write("set.part0" + std::to_string(i + 1) + ".rar", volumes[i]));
+    }
 
     // From the first volume: the whole set, each entry once, no complaint.
     auto first = Open(paths[0]);

@@ -29,8 +29,8 @@ TEST(RarVolumeNames, NextVolumeInBothStyles) {
         {"/d/set.part09.rar", true, "/d/set.part10.rar"},
         {"/d/set.part9.rar", true, "/d/set.part10.rar"},
         {"/d/set.PART003.RAR", true, "/d/set.PART004.RAR"},
-        {"/d/set.rar", true, nullptr},            // no part number
-        {"/d/x.part/set.rar", true, nullptr},     // ".part" names a folder
+        {"/d/set.rar", true, nullptr},         // no part number
+        {"/d/x.part/set.rar", true, nullptr},  // ".part" names a folder
         {"/d/set.rar", false, "/d/set.r00"},
         {"/d/SET.RAR", false, "/d/SET.R00"},
         {"/d/set.r00", false, "/d/set.r01"},
@@ -70,8 +70,7 @@ std::vector<rar::Entry> SmallTree() {
 TEST_F(RarHeaderScan, ReadsFlagsAndDetailsOfBothFormats) {
     for (const bool five : {false, true}) {
         SCOPED_TRACE(five ? "RAR5" : "RAR4");
-        const std::string path =
-            Write("x.rar", five ? rar::Rar5Archive(SmallTree()) : rar::Rar4Archive(SmallTree()));
+        const std::string path = Write("x.rar", five ? rar::Rar5Archive(SmallTree()) : rar::Rar4Archive(SmallTree()));
         LRarVolumeScan scan;
         ASSERT_TRUE(LRarScanVolume(path.c_str(), scan));
         EXPECT_EQ(scan.format, five ? LRarFormat::Rar5 : LRarFormat::Rar4);

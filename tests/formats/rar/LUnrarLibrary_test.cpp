@@ -79,7 +79,7 @@ struct Reading {
 Reading ReadAll(const std::string& path, unsigned int mode, int operation, const std::string& destination = "") {
     Reading run;
     std::vector<wchar_t> name = Wide(path);
-    RAROpenArchiveDataEx open {};
+    RAROpenArchiveDataEx open{};
     open.ArcNameW = name.data();
     open.OpenMode = mode;
     run.handle = Unrar().open(&open);
@@ -88,7 +88,7 @@ Reading ReadAll(const std::string& path, unsigned int mode, int operation, const
     if (run.handle == nullptr) return run;
     std::vector<wchar_t> folder = Wide(destination);
     while (true) {
-        RARHeaderDataEx header {};
+        RARHeaderDataEx header{};
         run.end = Unrar().readHeader(run.handle, &header);
         if (run.end != ERAR_SUCCESS) break;
         Listed entry;
@@ -98,8 +98,8 @@ Reading ReadAll(const std::string& path, unsigned int mode, int operation, const
         entry.packed = (static_cast<std::uint64_t>(header.PackSizeHigh) << 32) | header.PackSize;
         entry.attributes = header.FileAttr;
         entry.crc = header.FileCRC;
-        entry.processed = Unrar().processFile(run.handle, operation, destination.empty() ? nullptr : folder.data(),
-                                              nullptr);
+        entry.processed =
+            Unrar().processFile(run.handle, operation, destination.empty() ? nullptr : folder.data(), nullptr);
         run.entries.push_back(entry);
     }
     Unrar().close(run.handle);
@@ -107,9 +107,11 @@ Reading ReadAll(const std::string& path, unsigned int mode, int operation, const
 }
 
 std::vector<rar::Entry> Tree() {
-    std::vector<rar::Entry> entries = {
-        {"docs", ""}, {"docs/a.txt", "alpha\n"}, {"docs/\xC3\xBC\x62\x65r/gr\xC3\xBC\xC3\x9F.txt", "utf\n"},
-        {"big.bin", rar::Noise(7000)}, {"empty.txt", ""}};
+    std::vector<rar::Entry> entries = {{"docs", ""},
+                                       {"docs/a.txt", "alpha\n"},
+                                       {"docs/\xC3\xBC\x62\x65r/gr\xC3\xBC\xC3\x9F.txt", "utf\n"},
+                                       {"big.bin", rar::Noise(7000)},
+                                       {"empty.txt", ""}};
     entries[0].folder = true;
     return entries;
 }
@@ -158,7 +160,7 @@ TEST_F(UnrarLibrary, ListsAndExtractsBothFormats) {
         struct stat info {};
         ASSERT_EQ(stat((out + "/docs/a.txt").c_str(), &info), 0);
         // 2025-04-12 13:18:02: RAR5 stores it in UTC, RAR4 as an MS-DOS local time.
-        std::tm local {};
+        std::tm local{};
         local.tm_year = 125;
         local.tm_mon = 3;
         local.tm_mday = 12;
@@ -209,7 +211,8 @@ TEST_F(UnrarLibrary, WritesOnlyBelowTheDestination) {
     const Reading hard = ReadAll(Write("h5.rar", rar::Rar5Archive(twice)), RAR_OM_EXTRACT, RAR_EXTRACT, out);
     ASSERT_EQ(hard.entries.size(), 2u);
     EXPECT_EQ(hard.entries[1].processed, ERAR_SUCCESS);
-    struct stat first {}, second {};
+    struct stat first {
+    }, second{};
     ASSERT_EQ(stat((out + "/first.txt").c_str(), &first), 0);
     ASSERT_EQ(stat((out + "/second.txt").c_str(), &second), 0);
     EXPECT_EQ(first.st_ino, second.st_ino);
@@ -299,7 +302,8 @@ TEST_F(UnrarLibrary, FailsCleanlyOnDamage) {
     const std::string whole = rar::Rar4Archive(Tree());
     const std::string out = dir_ / "out";
     tessary::test::MakeFolders(out);
-    const Reading cut = ReadAll(Write("cut.rar", whole.substr(0, whole.size() - 4000)), RAR_OM_EXTRACT, RAR_EXTRACT, out);
+    const Reading cut =
+        ReadAll(Write("cut.rar", whole.substr(0, whole.size() - 4000)), RAR_OM_EXTRACT, RAR_EXTRACT, out);
     ASSERT_EQ(cut.entries.size(), 4u);
     EXPECT_EQ(cut.entries[3].processed, ERAR_BAD_DATA);
     EXPECT_FALSE(PathExists(out + "/big.bin"));

@@ -27,7 +27,7 @@ struct Entry {
     std::string name;  // '/' between folders
     std::string data;
     bool folder = false;
-    bool encrypted = false;             // the entry's "encrypted" flag (data left plain)
+    bool encrypted = false;              // the entry's "encrypted" flag (data left plain)
     std::uint32_t dosTime = 0x5A8C6A41;  // 2025-04-12 13:18:02
     std::uint32_t mode = 0100644;        // Unix mode with its type bits (0120777 and the target as data: a link)
     std::string hardLinkTo = {};         // RAR5: a second name of this earlier entry
