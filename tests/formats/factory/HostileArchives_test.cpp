@@ -19,10 +19,12 @@
 
 #include "archive/LArchiveBase.h"
 #include "archive/zip/LZipArchive.h"
+#include "formats/iso/LISOArchive.h"
 #include "formats/sevenzip/L7ZipArchive.h"
 #include "formats/tar/LTarArchive.h"
 #include "tests/support/ProgressTaskRecorder.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/ToolRunner.h"
 
 namespace {
 
@@ -206,7 +208,40 @@ std::string Base256(std::uint64_t value, bool negative = false) {
     return field;
 }
 
-enum class Format { Zip, Tar };
+std::uint32_t Get32(const std::string& bytes, std::size_t at) {
+    std::uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+    return v;
+}
+
+// Writes a both-endian 32-bit field of ISO 9660.
+void PutBothEndian(std::string& bytes, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) {
+        bytes[at + static_cast<std::size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
+        bytes[at + 7 - static_cast<std::size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    }
+}
+
+// An ISO 9660 image (with Rock Ridge) of good.txt and a folder "sub" whose
+// record is then pointed at the root folder's extent: a directory loop.
+std::string IsoWithLoop(const std::string& box) {
+    const std::string tree = box + "/.iso-tree";
+    tessary::test::MakeFolders(tree + "/sub/deeper");
+    WriteFile(tree + "/good.txt", "benign\n");
+    WriteFile(tree + "/sub/deeper/inner.txt", "inner\n");
+    tessary::test::RunTool({"genisoimage", "-quiet", "-R", "-o", box + "/.loop.iso", tree});
+    std::string image = ReadFile(box + "/.loop.iso");
+    tessary::test::RunTool({"rm", "-rf", tree, box + "/.loop.iso"});
+    if (image.size() < 17 * 2048) return image;
+    const std::uint32_t root = Get32(image, 16 * 2048 + 156 + 2);
+    for (std::size_t at = std::size_t{root} * 2048; at < std::size_t{root} * 2048 + 2048 && image[at] != 0;
+         at += static_cast<unsigned char>(image[at])) {
+        if (image.compare(at + 33, 3, "SUB") == 0) PutBothEndian(image, at + 2, root);
+    }
+    return image;
+}
+
+enum class Format { Zip, Tar, Iso };
 
 struct Case {
     const char* label;
@@ -342,6 +377,10 @@ const std::vector<Case>& Cases() {
         {"tar trailing junk", Format::Tar, [](const std::string&) {
              return TarGood() + TarEnd() + "junk after the end";
          }, true},
+
+        // The image reader refuses the whole image ("a folder of the image
+        // contains itself").
+        {"iso directory loop", Format::Iso, IsoWithLoop, false},
     };
     return cases;
 }
@@ -363,6 +402,8 @@ const std::vector<Engine>& Engines() {
         {"7-Zip tool", Format::Zip, ".zip", [] { return std::make_unique<L7ZipArchive>(); }, true},
         {"tar engine", Format::Tar, ".tar", [] { return std::make_unique<LTarArchive>(); }},
         {"7-Zip tool", Format::Tar, ".tar", [] { return std::make_unique<L7ZipArchive>(); }, true},
+        {"image reader", Format::Iso, ".iso", [] { return std::make_unique<LISOArchive>(); }},
+        {"7-Zip tool", Format::Iso, ".iso", [] { return std::make_unique<L7ZipArchive>(); }, true},
     };
     return engines;
 }

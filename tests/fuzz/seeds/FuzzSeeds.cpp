@@ -63,5 +63,6 @@ int main(int argc, char** argv) {
     tessary::fuzz::MakeToolOutputSeeds(seeds);
     tessary::fuzz::MakeTextSeeds(seeds);
     tessary::fuzz::MakeNetSeeds(seeds);
+    tessary::fuzz::MakeArchiveToolSeeds(seeds);
     return seeds.Failures() == 0 ? 0 : 1;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The seed maker's parts: each writes the starting inputs of some fuzz
-// targets, made by the real tools (zip, tar, the image makers, 7zz, par2,
+// targets, made by the real tools (zip, tar, the image makers, 7zz, par2, arj,
 // python3) or by the program's own writers, into <folder>/<target>/.
 
 #include <string>
@@ -34,5 +34,6 @@ void MakeImageSeeds(SeedFolder& seeds);
 void MakeToolOutputSeeds(SeedFolder& seeds);
 void MakeTextSeeds(SeedFolder& seeds);
 void MakeNetSeeds(SeedFolder& seeds);
+void MakeArchiveToolSeeds(SeedFolder& seeds);
 
 }  // namespace tessary::fuzz
