@@ -25,12 +25,6 @@ int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) {
 
 void RemoveTree(const std::string& path) { nftw(path.c_str(), RemoveEntry, 32, FTW_DEPTH | FTW_PHYS); }
 
-void RemoveBelow(const std::string& folder) {
-    for (const std::string& name : TreeEntries(folder)) {
-        if (name.find('/') == std::string::npos) RemoveTree(folder + "/" + name);
-    }
-}
-
 struct Scratch {
     std::string path;
     Scratch() {

@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string text(reinterpret_cast<const char*>(data), size);
     LJsonCursor cursor;
     LJsonValue root;
-    const LJsonParseResult result = ParseJson(cursor, nullptr, &root, text.c_str());
+    ParseJson(cursor, nullptr, &root, text.c_str());
     if (std::memchr(cursor.error, 0, sizeof cursor.error) == nullptr) std::abort();
     Walk(&root, 0);
     return 0;
