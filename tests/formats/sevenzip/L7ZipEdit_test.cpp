@@ -115,13 +115,19 @@ int CountRuns(const ToolRunRecorder& recorder, const std::string& command) {
 }  // namespace
 
 TEST(SevenZipEdit, EveryChangeOnEveryWritableFormat) {
-    for (const char* type : {"7z", "tar", "wim", "zip"}) {
-        SCOPED_TRACE(type);
+    const struct {
+        const char* type;
+        std::string password;  // the 7z one's names are encrypted too
+    } formats[] = {{"7z", ""}, {"tar", ""}, {"wim", ""}, {"zip", ""}, {"7z", kPassword}};
+    for (const auto& [type, password] : formats) {
+        SCOPED_TRACE(std::string(type) + " " + password);
         ScopedTempDir dir;
         MakeSources(dir.path());
         const std::string archive = dir / (std::string("x.") + type);
-        Tool({"7zz", "a", std::string("-t") + type, "-snl", archive, "tree"}, dir.path());
-        auto zip = Open(archive);
+        std::vector<std::string> make = {"7zz", "a", std::string("-t") + type, "-snl", archive, "tree"};
+        if (!password.empty()) make.insert(make.begin() + 2, {"-p" + password, "-mhe=on"});
+        Tool(make, dir.path());
+        auto zip = Open(archive, password);
         ASSERT_TRUE(zip->IsEditable());
         EXPECT_EQ(zip->SupportsPassword(), std::string(type) == "7z" || std::string(type) == "zip");
         LHeadlessProgress progress;
@@ -162,10 +168,13 @@ TEST(SevenZipEdit, EveryChangeOnEveryWritableFormat) {
                                                 "renamed/inner",
                                                 "renamed/inner/y.txt",
                                                 "renamed/inner/b.txt"};
-        const Listing listed = ToolListing(archive);
+        const Listing listed = ToolListing(archive, password);
         EXPECT_EQ(Paths(listed), expected);
-        EXPECT_TRUE(ToolTests(archive));
-        RunTool({"7zz", "x", "-y", "-o" + dir / "out", archive});
+        for (const auto& [path, entry] : listed) EXPECT_EQ(entry.encrypted, !entry.folder && !password.empty()) << path;
+        // Encrypted names stay encrypted.
+        EXPECT_EQ(ToolListing(archive).empty(), !password.empty());
+        EXPECT_TRUE(ToolTests(archive, password));
+        RunTool({"7zz", "x", "-y", "-p" + (password.empty() ? "none" : password), "-o" + dir / "out", archive});
         EXPECT_EQ(ReadFile(dir / "out/renamed/inner/b.txt"), "beta\n");
         EXPECT_EQ(ReadFile(dir / "out/renamed/inner/y.txt"), "y\n");
         EXPECT_EQ(ReadFile(dir / "out/tree/sub/new.txt"), "new\n");
