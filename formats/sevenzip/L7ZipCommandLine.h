@@ -124,6 +124,8 @@ public:
     const std::string& GetOutput() const { return process_.Result().output; }
     const std::string& GetErrorOutput() const { return process_.Result().errorOutput; }
     const LToolResult& Result() const { return process_.Result(); }
+    // Forgets the first `count` bytes of the output (see LToolProcess).
+    void DiscardOutput(std::size_t count) { process_.DiscardOutput(count); }
     const LToolCommand& Command() const { return process_.Command(); }
     // L7ZipJudgeRun of the finished run.
     L7ZipVerdict Verdict(bool requireEverythingOk) const {
