@@ -2,6 +2,9 @@
 
 #include <unistd.h>
 
+#include <climits>
+#include <cstdlib>
+
 #include "foundation/files/LFileCopy.h"
 #include "foundation/files/LPath.h"
 
@@ -17,7 +20,13 @@ bool LSiblingRewrite::Begin(const char* target, bool fresh) {
     if (existed_ && !S_ISREG(st.st_mode)) return false;
     if (!folder_.Create(target)) return false;
     target_ = target;
-    toolPath_ = std::string(folder_.Path()) + "/" + name.c_str();
+    // An absolute path: the tool may run in another folder.
+    char folder[PATH_MAX];
+    if (realpath(folder_.Path(), folder) == nullptr) {
+        folder_.Remove();
+        return false;
+    }
+    toolPath_ = std::string(folder) + "/" + name.c_str();
     before_ = st;
     if (!existed_ || fresh) return true;
     // A second name costs nothing; where the file system refuses one, a copy

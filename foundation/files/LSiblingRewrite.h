@@ -31,7 +31,8 @@ public:
     // nothing when the target does not exist yet or `fresh` is set (the tool
     // then makes a new file). False when either cannot be made.
     bool Begin(const char* target, bool fresh = false);
-    // The file the tool works on, and the private folder holding it.
+    // The file the tool works on (an absolute path), and the private folder
+    // holding it.
     const std::string& ToolPath() const { return toolPath_; }
     const char* Folder() const { return folder_.Path(); }
     // True when the target existed at Begin.

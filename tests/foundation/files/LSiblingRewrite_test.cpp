@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <set>
 #include <string>
 
@@ -34,6 +35,7 @@ TEST(SiblingRewrite, TheFileChangesOnlyAtCommitAndOnlyWhenNobodyElseChangedIt) {
             LSiblingRewrite rewrite;
             ASSERT_TRUE(rewrite.Begin(target.c_str()));
             EXPECT_TRUE(rewrite.TargetExisted());
+            EXPECT_EQ(rewrite.ToolPath().front(), '/');
             EXPECT_EQ(ReadFile(rewrite.ToolPath()), "old");
             ToolRewrites(rewrite.ToolPath(), "new");
             EXPECT_EQ(ReadFile(target), "old");
@@ -53,6 +55,20 @@ TEST(SiblingRewrite, TheFileChangesOnlyAtCommitAndOnlyWhenNobodyElseChangedIt) {
         }
         // Nothing is left beside the file.
         EXPECT_EQ(FolderEntries(dir.path()), std::set<std::string>{"x.7z"});
+    }
+
+    // A target named relative to the current folder gives the tool an
+    // absolute path (it runs in a folder of its own).
+    {
+        char current[PATH_MAX];
+        ASSERT_NE(getcwd(current, sizeof current), nullptr);
+        std::string relative;
+        for (const char* c = current; *c; ++c) relative += *c == '/' ? "../" : "";
+        relative += target.substr(1);
+        LSiblingRewrite rewrite;
+        ASSERT_TRUE(rewrite.Begin(relative.c_str()));
+        EXPECT_EQ(rewrite.ToolPath().front(), '/');
+        EXPECT_EQ(ReadFile(rewrite.ToolPath()), ReadFile(target));
     }
 
     // A file that does not exist yet; something appearing at its name first wins.
