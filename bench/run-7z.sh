@@ -20,16 +20,7 @@ make_archive() {  # entries, archive
   local archive="$2"
   [ -f "$archive" ] && return
   echo "Making $archive ..."
-  python3 - "$work/src" "$1" <<'PY'
-import os, sys
-root, entries = sys.argv[1], int(sys.argv[2])
-for f in range(entries // 100):            # a folder entry + 99 files: 100 entries each
-    folder = os.path.join(root, "folder-%04d" % f)
-    os.makedirs(folder, exist_ok=True)
-    for n in range(99):
-        with open(os.path.join(folder, "file-%02d.txt" % n), "w") as out:
-            out.write("entry %d of %d\n" % (n, f))
-PY
+  make_tree "$work/src" "$1"
   (cd "$work/src" && 7zz a -bso0 -bsp0 "$archive" . >/dev/null)
   rm -rf "$work/src"
 }
@@ -52,7 +43,7 @@ for n in range(1000):
         out.write("new entry %d\n" % n)
     names.append(name)
 open(add, "w").write("\n".join(names) + "\n")
-open(delete, "w").write("\n".join("folder-%04d/file-%02d.txt" % (n, n % 99) for n in range(1000)) + "\n")
+open(delete, "w").write("\n".join("folder-%03d/file-%02d.txt" % (n, n % 99) for n in range(1000)) + "\n")
 PY
 fi
 
