@@ -35,10 +35,6 @@
 class LWaitable;
 class L7ZipStagedSources;
 
-// The question when an added file meets an entry of the same name: answers 1
-// replace, 2 cancel, 3 add it under a copy name.
-int AskReplaceInArchive(void* owner, const char* path);
-
 class L7ZipArchive : public LArchiveBase {
 public:
     // Looks the tool up: ready is false (and errorText names the missing

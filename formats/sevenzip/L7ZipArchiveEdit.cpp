@@ -26,6 +26,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "archive/LAddQuestions.h"
 #include "archive/LArchiveNameHelpers.h"
 #include "archive/LReadOnlyArchive.h"
 #include "formats/sevenzip/L7ZipArchive.h"
@@ -41,7 +42,6 @@
 #include "foundation/files/LFolders.h"
 #include "foundation/files/LPath.h"
 #include "foundation/files/LSiblingRewrite.h"
-#include "foundation/interaction/LInteraction.h"
 #include "foundation/text/LTextSearch.h"
 #include "foundation/text/LUtf.h"
 #include "foundation/threads/LWaitHandler.h"
@@ -49,16 +49,6 @@
 
 namespace {
 
-constexpr const char* kCannotAddItselfText = "You cannot add an archive to itself";
-constexpr const char* kEmptyFolderTitle = "Empty Folder";
-constexpr const char* kEmptyFolderText =
-    "The folder that you are trying to add is empty. It must contain at least one file in order to be added.";
-constexpr const char* kCopyErrorTitle = "Error reading from file";
-constexpr const char* kCopyErrorText =
-    "Unable to copy file  %s\r\nIt is possible another program is using this file.\r\nDo you want to skip this file "
-    "and continue the process?";
-constexpr const char* kReplaceTitle = "Adding file to archive";
-constexpr const char* kReplaceText = "The file \"%s\" already exists in archive.\r\nWould you like to replace this file?";
 constexpr const char* kEncryptionCanceledText = "Encryption Canceled";
 
 constexpr const char* kNoRewriteText = "The archive cannot be changed: no private folder can be made beside it.";
@@ -261,19 +251,6 @@ public:
 
 }  // namespace
 
-int AskReplaceInArchive(void* owner, const char* path) {
-    LShortString name;
-    PathGetFileName(name, path ? path : "");
-    LString text;
-    text.Format(kReplaceText, name.c_str());
-    LMessageBoxParams box;
-    box.Init(owner, text.c_str(), kReplaceTitle);
-    box.button1 = "Replace";
-    box.button2 = "Cancel";
-    box.button3 = "Add, but keep both files";
-    return LMessageBox(box);
-}
-
 // ---- Capabilities ----
 
 bool L7ZipArchive::IsEditable() {
@@ -425,8 +402,8 @@ bool L7ZipArchive::AddFile(LWaitable* progressIn, const char* sourcePath, const 
     const std::string source = WithoutTrailingSlashes(sourcePath);
     if (source.empty()) return false;
     if (IsArchiveItself(source.c_str(), path.c_str())) {
-        progress.ReportError(kCannotAddItselfText);
-        errorText = kCannotAddItselfText;
+        progress.ReportError(kAddArchiveToItselfText);
+        errorText = kAddArchiveToItselfText;
         return false;
     }
     struct stat sourceStat;
@@ -481,17 +458,15 @@ bool L7ZipArchive::AddFiles(LWaitable* progressIn, const LStringList* sources, i
     if (!known || !editable) return RefuseChange();
     for (std::uint64_t i = 0; sources != nullptr && i < sources->count; ++i) {
         if (IsArchiveItself((*sources)[i], path.c_str())) {
-            progress.ReportError(kCannotAddItselfText);
-            errorText = kCannotAddItselfText;
+            progress.ReportError(kAddArchiveToItselfText);
+            errorText = kAddArchiveToItselfText;
             return false;
         }
     }
     progress.SetStatusText("Preparing ...", 0);
     const std::string base = WithoutTrailingSlashes(baseFolder);
     if (!base.empty() && !HoldsAFile(base.c_str())) {
-        LMessageBoxParams box;
-        box.Init(owner, kEmptyFolderText, kEmptyFolderTitle);
-        LMessageBox(box);
+        ShowAddEmptyFolder(owner);
         return false;
     }
     L7ZipStagedSources staged;
@@ -538,14 +513,7 @@ bool L7ZipArchive::AddFiles(LWaitable* progressIn, const LStringList* sources, i
             continue;
         }
         if (skipAll) continue;
-        LString text;
-        text.Format(kCopyErrorText, source.c_str());
-        LMessageBoxParams box;
-        box.Init(owner, text.c_str(), kCopyErrorTitle);
-        box.button1 = "Skip and Continue";
-        box.button2 = "Cancel";
-        box.button3 = "Skip All";
-        const int answer = LMessageBox(box);
+        const int answer = AskCopyFailure(owner, source.c_str());
         if (answer == 2) return false;
         if (answer == 3) skipAll = true;
     }
