@@ -1,16 +1,22 @@
 #pragma once
 // What an extraction could not extract, for its message: the first problem's
 // text, and how many more there were (one archive may refuse thousands of
-// entries).
+// entries). Given a progress interface, each problem is also reported there
+// as it comes.
 
 #include <cstddef>
 #include <string>
 
 #include "foundation/text/LString.h"
+#include "foundation/threads/LWaitable.h"
 
 class LExtractProblems {
 public:
+    LExtractProblems() = default;
+    explicit LExtractProblems(LWaitable& progress) : progress_(&progress) {}
+
     void Add(const char* text) {
+        if (progress_ != nullptr) progress_->ReportError(text != nullptr ? text : "");
         if (count_++ == 0) first_ = text != nullptr ? text : "";
     }
     bool Any() const { return count_ > 0; }
@@ -28,6 +34,7 @@ public:
     }
 
 private:
+    LWaitable* progress_ = nullptr;
     std::string first_;
     std::size_t count_ = 0;
 };
