@@ -341,6 +341,15 @@ TEST_F(ArjArchive, AddingOneFileAsksAboutItsName) {
     EXPECT_EQ(Stored(archive_), expected);
     EXPECT_FALSE(PathExists(outside + "/Renamed_File.txt"));  // the source's folder is left alone
 
+    // "Replace" of a name that differs from the stored one only in case
+    // replaces that entry instead of adding a second one beside it.
+    ASSERT_TRUE(WriteFile(outside + "/A.TXT", "replaced!\n"));
+    answers.AnswerBox(1);
+    ASSERT_TRUE(archive->AddFile(nullptr, (outside + "/A.TXT").c_str(), "t.arj/docs", &item, 0))
+        << archive->errorText.c_str();
+    expected["docs/a.txt"] = 10;
+    EXPECT_EQ(Stored(archive_), expected);
+
     // Adding the archive to itself is refused.
     LHeadlessProgress progress;
     EXPECT_FALSE(archive->AddFile(&progress, archive_.c_str(), "t.arj/", &item, 0));
