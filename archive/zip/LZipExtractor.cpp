@@ -206,6 +206,22 @@ private:
         return Step::Fail;
     }
 
+    // Makes a name below the job's base folder relative to it; false for the
+    // base folder itself, which is the destination.
+    bool BelowBaseFolder(LShortString& relative) const {
+        if (job_.everyEntry || job_.baseFolder.empty()) return true;
+        LShortString base;
+        if (LNormalizeEntryName(job_.baseFolder.c_str(), base, kEntryNameBackslashSeparates, nullptr) !=
+            LEntryNameVerdict::Ok)
+            return true;
+        const std::string_view name(relative.c_str());
+        const std::string_view folder(base.c_str());
+        if (name == folder) return false;
+        if (name.size() > folder.size() && name.substr(0, folder.size()) == folder && name[folder.size()] == '/')
+            relative.Set(std::string(name.substr(folder.size() + 1)));
+        return true;
+    }
+
     Step ExtractEntry(const LZipDirectoryEntry& entry) {
         const std::string name = LZipEntryNameWithSlashes(entry);
         LShortenPathMiddle(status_, name.c_str(), kStatusWidth);
@@ -222,6 +238,7 @@ private:
             Problem(text.c_str(), false);
             return Step::Next;
         }
+        if (!BelowBaseFolder(relative)) return Step::Next;  // the base folder's own entry
         if (isFolder) {
             if (int error = destination_.CreateFolder(relative.c_str())) {
                 if (IsVolumeError(error)) return VolumeFailure();

@@ -42,6 +42,9 @@ struct LZipExtractJob {
     // Without everyEntry: full entry names ('/' separated); a folder's name
     // (with or without its trailing '/') takes every entry below it.
     std::vector<std::string> names;
+    // Without everyEntry: a folder inside the archive; entries below it are
+    // extracted relative to it, others keep their full names.
+    std::string baseFolder;
     std::int32_t overwriteMode = 3;
     std::string password;           // empty: none
     void* ownerView = nullptr;      // owner of the overwrite question

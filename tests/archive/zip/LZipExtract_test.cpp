@@ -93,7 +93,7 @@ struct Extraction {
 // password, and extracts every entry or the named ones.
 Extraction Extract(const std::string& archivePath, const std::string& destination, std::int32_t mode = 3,
                    const std::string& password = "", const std::vector<std::string>* names = nullptr,
-                   int cancelAfterPolls = 0) {
+                   int cancelAfterPolls = 0, const std::string& baseFolder = "") {
     ProgressTaskRecorder runner;
     LZipArchive archive;
     EXPECT_TRUE(archive.SetArchivePath(archivePath.c_str()));
@@ -102,6 +102,7 @@ Extraction Extract(const std::string& archivePath, const std::string& destinatio
     if (cancelAfterPolls > 0) runner.progress.CancelAfterPolls(runner.progress.PollCount() + cancelAfterPolls);
     LExtractOptions options;
     options.overwriteMode = mode;
+    options.baseFolder.Set(baseFolder.c_str());
     Extraction extraction;
     if (names == nullptr) {
         extraction.result = archive.ExtractAll(archivePath.c_str(), destination.c_str(), options);
@@ -231,6 +232,14 @@ TEST(LZipExtract, SelectedEntriesAndFoldersWithTheirContents) {
     EXPECT_EQ(FolderEntries(temp / "picked/dir"), std::vector<std::string>{"sub"});
     EXPECT_TRUE(SameTrees(source + "/dir/sub", temp / "picked/dir/sub"));
     EXPECT_EQ(ReadFile(temp / "picked/a b.txt"), "spaces\n");
+
+    // With a base folder, what lies below it is extracted relative to it;
+    // a selected name outside it keeps its full name.
+    const std::vector<std::string> inDir = {"dir/sub", "dir/seq.txt", "a b.txt"};
+    Extraction relative = Extract(archive, temp / "relative", 3, "", &inDir, 0, "dir/");
+    EXPECT_EQ(relative.result, LArchiveResult::Done) << relative.errorText;
+    EXPECT_EQ(FolderEntries(temp / "relative"), (std::vector<std::string>{"a b.txt", "seq.txt", "sub"}));
+    EXPECT_TRUE(SameTrees(source + "/dir/sub", temp / "relative/sub"));
 
     // A name the archive does not hold fails the run; the others still come.
     const std::vector<std::string> withMissing = {"missing.txt", "dir/sub/"};

@@ -244,7 +244,7 @@ TEST_F(SevenZipArchive, ListingEqualsTheToolsTechnicalListing) {
         const std::set<Entry> expected = ToolEntries(At(c.listedAs), c.password);
         ASSERT_EQ(expected.size(), 8u);
         EXPECT_EQ(ListedEntries(archive->items), expected);
-        EXPECT_EQ(archive->sevenZipFlagB, c.oneRun);
+        EXPECT_EQ(archive->oneRun, c.oneRun);
         EXPECT_EQ(archive->HasPassword(), c.hasPassword);
         EXPECT_FALSE(archive->isEmpty);
         EXPECT_STREQ(archive->path.c_str(), At(c.archive).c_str());
