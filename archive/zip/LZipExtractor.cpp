@@ -11,6 +11,7 @@
 #include <minizip/unzip.h>
 
 #include "archive/LArchiveNameHelpers.h"
+#include "archive/LExtractOverwrite.h"
 #include "archive/zip/LZipDirectory.h"
 #include "archive/zip/LZipDosTime.h"
 #include "archive/zip/LZipEndRecord.h"
@@ -23,19 +24,6 @@
 #include "foundation/power/LSleepPrevention.h"
 #include "foundation/text/LFormat.h"
 #include "foundation/threads/LWaitable.h"
-
-const LOverwriteQuestionTexts kZipOverwriteQuestionTexts = [] {
-    LOverwriteQuestionTexts texts;
-    texts.title = "Overwrite File?";
-    texts.messageFormat =
-        "The file '%s' already exists. The current file date is %s and the archive file date is %s.\n"
-        "Would you like to overwrite this file?";
-    texts.overwriteButton = "Overwrite File";
-    texts.cancelButton = "Cancel";
-    texts.skipButton = "Skip File";
-    texts.checkBoxTitle = "Do this for all conflicts";
-    return texts;
-}();
 
 namespace {
 
@@ -146,7 +134,7 @@ public:
         : progress_(progress),
           job_(job),
           outcome_(outcome),
-          question_(job.overwriteMode, kZipOverwriteQuestionTexts, job.ownerView) {}
+          question_(job.overwriteMode, LExtractOverwriteTexts(), job.ownerView) {}
 
     LTaskResult Run() {
         NameTable wanted;

@@ -32,9 +32,6 @@ inline constexpr const char* kZipUnsupportedMethodText = "The method used for co
 inline constexpr const char* kZipWriteFailedText =
     "The disk is full or you do not have write permission to the folder.";
 
-// "Overwrite File?" with the entry's name and the two dates.
-extern const LOverwriteQuestionTexts kZipOverwriteQuestionTexts;
-
 struct LZipExtractJob {
     std::string archivePath;
     std::string destinationFolder;  // made (with its parents) when missing
