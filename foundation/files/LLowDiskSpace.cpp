@@ -43,7 +43,7 @@ LTaskResult EmptyTrashFolder(LWaitable& progress, const char* folder) {
 
 LTaskResult EmptyTrashWork(LWaitable& progress) {
     progress.SetIndeterminate();
-    progress.SetStatusText("Waiting for Finder to empty the Trash folder...", 0);
+    progress.SetStatusText("Emptying the Trash folder...", 0);
     if (progress.IsSignalled()) return LTaskResult::Cancelled;
     LShortString trash;
     // no trash: nothing to empty
@@ -67,7 +67,7 @@ const LSaveFailureChoice kSaveFailureChoices[kSaveFailureChoiceCount] = {
     {300, "Empty recycle bin and try again", "Free up some space by emptying the recycle bin and try again"},
     {304, "Delete temporary files and try again", "Free up some space by deleting temporary files and try again"},
     {301, "Choose a different location", "Choose another disk, such as a USB drive with sufficient free space"},
-    {302, "Explore your hard drive", "Open Finder to manually delete files and make more space"},
+    {302, "Explore your hard drive", "Open the file manager to manually delete files and make more space"},
     {303, "Try again", "Free up some space manually and try again"},
     {-1, "Cancel", "Close this dialog and do not save"},
 };

@@ -123,7 +123,7 @@ TEST(LowDiskSpace, EmptyTheTrash) {
     EXPECT_EQ(runner.titles, std::vector<std::string>{"Emptying Trash"});
     EXPECT_EQ(runner.widths, std::vector<int>{338});
     EXPECT_TRUE(runner.progress.IsIndeterminate());
-    EXPECT_EQ(runner.progress.StatusText(0), "Waiting for Finder to empty the Trash folder...");
+    EXPECT_EQ(runner.progress.StatusText(0), "Emptying the Trash folder...");
     for (const char* gone : {"/files/old.txt", "/files/folder", "/files/link", "/info/old.txt.trashinfo",
                              "/directorysizes"})
         EXPECT_FALSE(PathExists(fixture.trash + gone)) << gone;
