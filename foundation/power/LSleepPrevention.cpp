@@ -1,6 +1,7 @@
 #include "foundation/power/LSleepPrevention.h"
 
 #include <mutex>
+#include <unistd.h>
 
 namespace {
 
@@ -20,10 +21,7 @@ LSleepInhibitor* LSetSleepInhibitor(LSleepInhibitor* inhibitor) {
 
 void PreventSleepBegin(const void*) {
     std::lock_guard<std::mutex> hold(theMutex);
-    if (theCount++ == 0 && theInhibitor) {
-        theActiveInhibitor = theInhibitor;
-        theActiveInhibitor->Inhibit();
-    }
+    if (theCount++ == 0 && theInhibitor && theInhibitor->Inhibit()) theActiveInhibitor = theInhibitor;
 }
 
 void PreventSleepEnd() {
@@ -38,4 +36,14 @@ void PreventSleepEnd() {
 std::uint64_t PreventSleepCount() {
     std::lock_guard<std::mutex> hold(theMutex);
     return theCount;
+}
+
+bool LDescriptorSleepInhibitor::Inhibit() {
+    if (fd_ < 0) fd_ = AcquireDescriptor();
+    return fd_ >= 0;
+}
+
+void LDescriptorSleepInhibitor::Release() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
 }

@@ -10,6 +10,7 @@
 #include "archive/zip/LZipArchive.h"
 #include "archive/zip/LZipExtractor.h"
 #include "foundation/files/LDirectoryIterator.h"
+#include "foundation/power/LSleepPrevention.h"
 #include "foundation/files/LExtractDestination.h"
 #include "foundation/files/LOpenURL.h"
 #include "foundation/interaction/LHeadlessProgress.h"
@@ -505,3 +506,26 @@ TEST(LZipExtract, OpenItemExtractsIntoTheTemporaryFolderAndOpensIt) {
 }
 
 }  // namespace
+
+// The session refusing to keep the machine awake does not stop an extraction.
+TEST(LZipExtract, ARefusedSleepInhibitionDoesNotFailTheExtraction) {
+    struct Refusing final : LSleepInhibitor {
+        int asked = 0;
+        int released = 0;
+        bool Inhibit() override {
+            ++asked;
+            return false;
+        }
+        void Release() override { ++released; }
+    } refusing;
+    LSleepInhibitor* previous = LSetSleepInhibitor(&refusing);
+    ScopedTempDir temp;
+    ASSERT_TRUE(WriteStoredZip(temp / "a.zip", {{"a.txt", "a\n"}}));
+    Extraction done = Extract(temp / "a.zip", temp / "out");
+    LSetSleepInhibitor(previous);
+    EXPECT_EQ(done.result, LArchiveResult::Done) << done.errorText;
+    EXPECT_EQ(ReadFile(temp / "out/a.txt"), "a\n");
+    EXPECT_GE(refusing.asked, 1);
+    EXPECT_EQ(refusing.released, 0);
+    EXPECT_EQ(PreventSleepCount(), 0u);
+}
