@@ -73,22 +73,38 @@ TEST(PrivilegedRun, RunsTheToolByItsAbsolutePathUnderPkexec) {
     copy.environment = {{"RECORD", record}};
     ASSERT_TRUE(WriteFile(dir / "a b\"$(x)", "data"));
     int status = -5;
-    EXPECT_EQ(RunPrivileged(copy, true, &status), 0);
+    EXPECT_EQ(RunPrivileged(copy, true, &status), LTaskResult::Done);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(ReadFile(record), "/usr/bin/cp|-r|" + dir / "a b\"$(x)" + "|" + dir / "copy" + "|");
     EXPECT_EQ(ReadFile(dir / "copy"), "data");
 
     LToolCommand failing{"false"};
     failing.environment = {{"RECORD", record}};
-    EXPECT_EQ(RunPrivileged(failing, true, &status), 0);
+    EXPECT_EQ(RunPrivileged(failing, true, &status), LTaskResult::Done);
     EXPECT_EQ(status, 1);
 
     LToolCommand refused = copy;
     refused.environment.push_back({"REFUSE", "1"});
-    EXPECT_EQ(RunPrivileged(refused, true, &status), 1);
+    EXPECT_EQ(RunPrivileged(refused, true, &status), LTaskResult::Cancelled);
     EXPECT_EQ(status, -1);
 
     ScopedEnv noPkexec("PATH", "/usr/bin:/bin");
-    EXPECT_EQ(RunPrivileged(copy, true, &status), 2);
-    EXPECT_EQ(RunPrivileged(copy, false, &status), 2);
+    EXPECT_EQ(RunPrivileged(copy, true, &status), LTaskResult::Failed);
+    EXPECT_EQ(RunPrivileged(copy, false, &status), LTaskResult::Failed);
+}
+
+TEST(PrivilegedRun, ACommandLineIsSplitIntoWordsNeverGivenToAShell) {
+    ScopedTempDir bin, dir;
+    ASSERT_TRUE(WriteFile(bin / "pkexec", "#!/bin/sh\nexec \"$@\"\n"));
+    ASSERT_EQ(chmod((bin / "pkexec").c_str(), 0755), 0);
+    ScopedEnv path("PATH", (bin.path() + ":/usr/bin:/bin").c_str());
+    ASSERT_TRUE(WriteFile(dir / "a b", "data"));
+    const std::string line = "cp \"" + dir / "a b" + "\" " + dir / "x\\ $(touch\\ pwned)";
+    int status = -5;
+    EXPECT_EQ(RunPrivilegedWithAuthorization(line.c_str(), true, &status), LTaskResult::Done);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(ReadFile(dir / "x $(touch pwned)"), "data");
+    EXPECT_EQ(FolderEntries(dir.path()), (std::set<std::string>{"a b", "x $(touch pwned)"}));
+    EXPECT_EQ(RunPrivilegedWithAuthorization("", true, &status), LTaskResult::Failed);
+    EXPECT_EQ(status, -1);
 }
