@@ -49,8 +49,15 @@ private:
 
 // A path beside `target` in its folder with a unique hidden name (no entry of
 // that name exists when it is made); the caller creates the entry with
-// O_EXCL, symlink() or mkdir() and tries again on EEXIST.
+// O_EXCL, symlink() or mkdir() and tries again on EEXIST. The name records
+// the process that made it (".tessary-<random>-<pid>-<start time>").
 std::string LSiblingTemporaryName(const char* target);
+
+// Removes the files and folders of such names in the target's folder that
+// belong to this user and whose process has ended (a program killed in the
+// middle of its work left them behind); what a running process made stays.
+// Replacement files and sibling staging folders call it when they are made.
+void LRemoveStaleSiblings(const char* target);
 
 // What LCommitStagedFile did.
 enum class LStagedCommit {
