@@ -1,6 +1,9 @@
 #include "foundation/process/LShellCommandJob.h"
 
+#include <cerrno>
+#include <fcntl.h>
 #include <pthread.h>
+#include <unistd.h>
 
 #include "foundation/process/LToolProcess.h"
 #include "foundation/threads/LPollWait.h"
@@ -19,10 +22,19 @@ void* LShellCommandJob::Run(void* self) {
     job->exitCode = -1;
     LToolProcess process;
     if (!process.Start(job->command)) {
+        job->startError = process.Result().error;
         job->status = 2;
+        job->started.Signal();
     } else {
+        job->started.Signal();
         const LToolResult& result = process.Wait(job->abort);
         if (result.end == LToolEnd::Exited) job->exitCode = result.exitCode;
+    }
+    // Closing (never writing: the reader may have gone) makes the notice's
+    // read end report the end of the pipe.
+    if (job->endNotice >= 0) {
+        close(job->endNotice);
+        job->endNotice = -1;
     }
     job->done.Signal();
     LWaitForStopFd(job->ack.ReadFd(), -1);
@@ -30,16 +42,62 @@ void* LShellCommandJob::Run(void* self) {
     return nullptr;
 }
 
+namespace {
+
+// Starts the job's thread; false (and the job freed) when it cannot be made.
+bool StartJob(LShellCommandJob* job, pthread_t* thread) {
+    if (pthread_create(thread, nullptr, &LShellCommandJob::Run, job) == 0) return true;
+    if (job->endNotice >= 0) close(job->endNotice);
+    delete job;
+    return false;
+}
+
+}  // namespace
+
+bool LStartCommandDetached(const LToolCommand& command, int* error, int* endNotice) {
+    *error = 0;
+    if (endNotice) *endNotice = -1;
+    LShellCommandJob* job = new LShellCommandJob(command);
+    int notice[2] = {-1, -1};
+    if (endNotice) {
+        if (pipe2(notice, O_CLOEXEC) != 0) {
+            *error = errno;
+            delete job;
+            return false;
+        }
+        job->endNotice = notice[1];
+    }
+    pthread_t thread;
+    if (!StartJob(job, &thread)) {
+        *error = EAGAIN;
+        if (notice[0] >= 0) close(notice[0]);
+        return false;
+    }
+    LWaitForStopFd(job->started.ReadFd(), -1);
+    const bool started = job->status != 2;
+    *error = job->startError;
+    // From here on the job belongs to its thread.
+    job->ack.Signal();
+    pthread_detach(thread);
+    if (!started) {
+        if (notice[0] >= 0) close(notice[0]);
+        return false;
+    }
+    if (endNotice) *endNotice = notice[0];
+    return true;
+}
+
 int RunShellCommandDetached(LWaitable* waitable, const LToolCommand& command, int timeoutMs, int* exitCode) {
     if (exitCode) *exitCode = -1;
+    if (timeoutMs == 0) {
+        int error = 0;
+        return LStartCommandDetached(command, &error) ? 0 : 2;
+    }
     LShellCommandJob* job = new LShellCommandJob(command);
     pthread_t thread;
-    if (pthread_create(&thread, nullptr, &LShellCommandJob::Run, job) != 0) {
-        delete job;
-        return 2;
-    }
+    if (!StartJob(job, &thread)) return 2;
     int result = 0;
-    if (timeoutMs != 0) {
+    {
         LWaitHandler nobody;
         LWaitable& wait = waitable ? *waitable : nobody;
         int answer = wait.WaitForStopOrSignal(job->done, timeoutMs);

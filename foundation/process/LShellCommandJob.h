@@ -3,8 +3,9 @@
 // caller's LWaitable.
 //
 // RunShellCommandDetached(waitable, command, timeoutMs, exitCode):
-//   - timeout 0: the command is started and left to run; answers 0 at once
-//     and leaves the exit code -1. The job reaps it and frees itself.
+//   - timeout 0: the command is started and left to run; answers 0 once it
+//     runs, 2 when it could not start, and leaves the exit code -1. The job
+//     reaps it and frees itself.
 //   - otherwise it waits through waitable->WaitForStopOrSignal on the job's
 //     done signal: stop gives 1 and time-out gives 2, and in both cases the
 //     command is ended (SIGTERM, then SIGKILL) and reaped by the job; when the
@@ -26,14 +27,26 @@ public:
     explicit LShellCommandJob(const LToolCommand& command);
 
     LToolCommand command;
+    LSignalObject started;  // written by the job once the command runs, or could not start
     LSignalObject done;  // written by the job when the command has ended
     LSignalObject ack;   // written by the requester when it no longer reads the job
     LHeadlessProgress abort;  // cancelled by the requester to end the command early
     std::atomic<int> status{1};  // 0 ran, 1 not yet run, 2 failed to run
     std::atomic<int> exitCode{-1};
+    std::atomic<int> startError{0};  // the errno of a failed start
+    int endNotice = -1;  // a pipe's write end the job closes when the command has ended (-1 none)
 
     // The thread body: runs the command, writes done, waits for ack, frees the job.
     static void* Run(void* job);
 };
 
 int RunShellCommandDetached(LWaitable* waitable, const LToolCommand& command, int timeoutMs, int* exitCode);
+
+// Starts the command on a job that reaps it whenever it ends, and answers as
+// soon as it runs: true, or false with the errno of the failed start in
+// *error (the program not found, not executable, ...). Nothing ends the
+// command early, and it outlives the caller's wait. With endNotice, the read
+// end of a pipe (close-on-exec) goes there; its other end is closed when the
+// command has ended, so a poll of it reports (POLLHUP) from then on. The
+// caller closes it.
+bool LStartCommandDetached(const LToolCommand& command, int* error, int* endNotice = nullptr);

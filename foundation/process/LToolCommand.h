@@ -48,6 +48,12 @@ struct LToolCommand {
     // is ended like a cancelled one and reported as timed out.
     std::int64_t timeoutMs = 0;
     std::vector<LToolPromptAnswer> answers;
+    // An application the user keeps working with rather than a tool: it runs
+    // in a session of its own (still the leader of its own process group),
+    // detached from this program's terminal, and it outlives the program. A
+    // tool (the default) is killed when the program ends. Only with the Null
+    // or Pipe input modes.
+    bool ownSession = false;
 
     LToolCommand() = default;
     LToolCommand(std::initializer_list<std::string> arguments) : argv(arguments) {}

@@ -78,15 +78,21 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
     return pointers;
 }
 
-// The first steps of a child after fork (async-signal-safe only): every
-// signal back to its default, and the child is tied to the life of the
+// Every signal back to its default (in a child after fork: async-signal-safe
+// only).
+void ResetSignals() {
+    struct sigaction standard {};
+    standard.sa_handler = SIG_DFL;
+    for (int signal = 1; signal < NSIG; ++signal) sigaction(signal, &standard, nullptr);
+}
+
+// The first steps of a tool's child after fork (async-signal-safe only): the
+// signals back to their defaults, and the child tied to the life of the
 // program: the kernel kills it when the program ends, however it ends, and a
 // program that ended before the tie was made is caught by the parent check.
 // Answers an errno to report, or 0.
 int PrepareChild(pid_t parent) {
-    struct sigaction standard {};
-    standard.sa_handler = SIG_DFL;
-    for (int signal = 1; signal < NSIG; ++signal) sigaction(signal, &standard, nullptr);
+    ResetSignals();
     if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) return errno;
     if (getppid() != parent) _exit(127);
     return 0;
@@ -204,6 +210,7 @@ bool LToolProcess::SpawnWithPipes(char* const* argv, char* const* envp) {
     const bool pipeInput = command_.stdinMode == LStdinMode::Pipe;
     const bool capture = command_.captureOutput;
     const pid_t parent = getpid();
+    const bool application = command_.ownSession;
 
     // Signals stay blocked across fork so that no handler of this program runs
     // in the child before the dispositions are reset.
@@ -213,8 +220,15 @@ bool LToolProcess::SpawnWithPipes(char* const* argv, char* const* envp) {
     pid_t pid = fork();
     if (pid == 0) {
         // Only async-signal-safe calls from here to exec.
-        int errorNumber = PrepareChild(parent);
-        setpgid(0, 0);
+        // An application the user keeps working with outlives this program,
+        // in a session of its own; a tool dies with it, in its own group.
+        int errorNumber = application ? 0 : PrepareChild(parent);
+        if (application) {
+            ResetSignals();
+            if (setsid() < 0) errorNumber = errno;
+        } else {
+            setpgid(0, 0);
+        }
         int nullIn = pipeInput ? -1 : open("/dev/null", O_RDONLY | O_CLOEXEC);
         int nullOut = capture ? -1 : open("/dev/null", O_WRONLY | O_CLOEXEC);
         if (!errorNumber && dup2(pipeInput ? input[0] : nullIn, 0) < 0) errorNumber = errno;
@@ -232,8 +246,9 @@ bool LToolProcess::SpawnWithPipes(char* const* argv, char* const* envp) {
         FailStart(forkError);
         return false;
     }
-    // The group is made on both sides, so that it exists whichever runs first.
-    setpgid(pid, pid);
+    // A tool's group is made on both sides, so that it exists whichever runs
+    // first.
+    if (!application) setpgid(pid, pid);
     const int childError = ReadChildError(report[0]);
     if (childError != 0) {
         int status;

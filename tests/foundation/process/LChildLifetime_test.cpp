@@ -1,6 +1,7 @@
 // What a program killed in the middle of an archive operation leaves behind:
-// no tool keeps running, and its staging folders and replacement files go
-// with the next operation beside the same archive.
+// no tool keeps running (an application it started does), and its staging
+// folders and replacement files go with the next operation beside the same
+// archive.
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,7 @@ namespace {
 
 struct Held {
     int toolPid = -1;
+    int applicationPid = -1;
     std::string folder, file;
 };
 
@@ -36,7 +38,7 @@ bool StartHolder(LToolProcess& holder, const std::string& target, Held& held) {
     for (int round = 0; round < 200 && holder.Result().output.find('\n') == std::string::npos; ++round)
         if (holder.Pump(nobody, 100) != 0) return false;
     std::istringstream line(holder.Result().output);
-    return static_cast<bool>(line >> held.toolPid >> held.folder >> held.file);
+    return static_cast<bool>(line >> held.toolPid >> held.applicationPid >> held.folder >> held.file);
 }
 
 std::string NameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
@@ -62,6 +64,10 @@ TEST(ChildLifetime, AKilledProgramLeavesNoToolRunningAndItsLeftoversGoWithTheNex
         LWaitHandler nobody;
         EXPECT_EQ(holder.Wait(nobody).end, LToolEnd::Signalled);
         EXPECT_TRUE(ProcessEndsWithin(held.toolPid, 10000)) << "the killed program's tool still runs";
+        // An application the program started is the user's: it goes on.
+        EXPECT_EQ(kill(held.applicationPid, 0), 0);
+        kill(held.applicationPid, SIGKILL);
+        EXPECT_TRUE(ProcessEndsWithin(held.applicationPid, 10000));
         // Each run's leftovers stay until the next run beside the archive
         // removes them.
         EXPECT_EQ(FolderEntries(dir.path()),

@@ -32,6 +32,7 @@ TEST(ShellCommandJob, AnswersTheStatusOrStopsAndEndsTheCommand) {
         {{"sh", "-c", "exit 3"}, 20000, 0, 0, 3},
         {{"no-such-tool-anywhere"}, 20000, 0, 2, -1},
         {{"sh", "-c", "echo ran > \"$0\"", fifo}, 0, 0, 0, -1},  // not waited for: runs on by itself
+        {{"no-such-tool-anywhere"}, 0, 0, 2, -1},  // not waited for, but known not to have started
         {{"sleep", "30"}, 20000, 1, 1, -1},
     };
     for (const Case& c : cases) {

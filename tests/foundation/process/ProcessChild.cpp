@@ -3,8 +3,8 @@
 //
 //   foundation_process_child hold TARGET
 //       makes a staging folder and a replacement file beside TARGET, starts a
-//       long-running tool, prints "<tool pid> <folder> <file>" and waits to
-//       be killed
+//       long-running tool and a long-running application, prints "<tool pid>
+//       <application pid> <folder> <file>" and waits to be killed
 
 #include <cstdio>
 #include <cstring>
@@ -19,10 +19,14 @@ int main(int argc, char** argv) {
     LSiblingTemporaryFolder staging;
     LReplacementFile replacement;
     LToolProcess tool;
+    LToolProcess application;
+    LToolCommand applicationCommand{"sleep", "300"};
+    applicationCommand.ownSession = true;
+    applicationCommand.captureOutput = false;
     if (!staging.Create(argv[2]) || !replacement.Create(argv[2]) ||
-        !LRunShellCommandReadOutput(tool, LToolCommand{"sleep", "300"}))
+        !LRunShellCommandReadOutput(tool, LToolCommand{"sleep", "300"}) || !application.Start(applicationCommand))
         return 1;
-    std::printf("%d %s %s\n", tool.Pid(), staging.Path(), replacement.TemporaryPath());
+    std::printf("%d %d %s %s\n", tool.Pid(), application.Pid(), staging.Path(), replacement.TemporaryPath());
     std::fflush(stdout);
     for (;;) pause();
 }

@@ -1,0 +1,35 @@
+#pragma once
+// The one message exchanged on the application's socket: a later start of the
+// program sends its arguments to the running instance as one fixed record.
+//
+//   offset 0   4 bytes        count of arguments (signed 32-bit, this
+//                             machine's byte order), at most 128
+//   offset 4   128 x 260      the arguments, each NUL-terminated in a
+//                             260-byte slot; slots after the count carry no
+//                             meaning
+//
+// The record comes from another process, so decoding trusts nothing in it: a
+// count outside 0..128 refuses the record, and no slot is read past its 260
+// bytes; an argument that fills its slot without a terminator was cut (or
+// forged) and refuses the record too. Encoding never cuts: an argument that
+// does not fit 259 bytes refuses the encoding instead, since a cut path would
+// name another file.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+inline constexpr int kLArgumentRecordMaxCount = 128;
+inline constexpr std::size_t kLArgumentSlotSize = 260;
+inline constexpr std::size_t kLArgumentRecordSize = 4 + kLArgumentRecordMaxCount * kLArgumentSlotSize;  // 33,284
+
+// Fills record (resized to kLArgumentRecordSize, unused bytes zero) with the
+// arguments. False, with the reason in *problem, for more than 128 arguments
+// or one longer than 259 bytes.
+bool LEncodeArgumentRecord(const std::vector<std::string>& arguments, std::vector<unsigned char>* record,
+                           std::string* problem);
+
+// Reads the arguments of a complete record (kLArgumentRecordSize bytes).
+// False, with the reason in *problem and no arguments, for a count outside
+// 0..128 or an argument without its terminator.
+bool LDecodeArgumentRecord(const unsigned char* record, std::vector<std::string>* arguments, std::string* problem);

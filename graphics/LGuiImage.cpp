@@ -1,0 +1,343 @@
+#include "graphics/LGuiImage.h"
+
+#include <QImageReader>
+#include <QPainter>
+#include <QString>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <string>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include "foundation/files/LBundle.h"
+#include "foundation/files/LFileLock.h"
+#include "foundation/files/LFolders.h"
+#include "foundation/files/LPath.h"
+#include "foundation/system/LSystemVersion.h"
+#include "graphics/bitmap/LBitmap.h"
+#include "graphics/qt/LImageFilters.h"
+#include "graphics/qt/LQtGraphicsHandles.h"
+#include "graphics/qt/LQtPaintPort.h"
+
+// --- Shared image handles --------------------------------------------------------
+
+LImageHandle* LImageHandleCreate(std::vector<QImage> representations) {
+    representations.erase(std::remove_if(representations.begin(), representations.end(),
+                                         [](const QImage& image) { return image.isNull(); }),
+                          representations.end());
+    if (representations.empty()) return nullptr;
+    auto* handle = new LImageHandle;
+    for (QImage& image : representations) image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    handle->size = QSizeF(representations.front().size());
+    handle->representations = std::move(representations);
+    return handle;
+}
+
+void LImageHandleRetain(LImageHandle* image) {
+    if (image) ++image->references;
+}
+
+void LImageHandleRelease(LImageHandle* image) {
+    if (image && --image->references == 0) delete image;
+}
+
+const QImage& LImageBestRepresentation(const LImageHandle& image, double deviceWidth) {
+    const QImage* best = nullptr;
+    for (const QImage& candidate : image.representations)
+        if (candidate.width() >= deviceWidth && (!best || candidate.width() < best->width())) best = &candidate;
+    if (best) return *best;
+    best = &image.representations.front();
+    for (const QImage& candidate : image.representations)
+        if (candidate.width() > best->width()) best = &candidate;
+    return *best;
+}
+
+// --- Resources folder --------------------------------------------------------------
+
+namespace {
+
+std::mutex gFolderLock;
+std::string gFolderForTesting;
+
+// "<folder>/<type>/<name>.<extension>" in a 260-byte buffer; false when it
+// does not fit (such a path is never looked at).
+bool ResourcePath(LShortString& path, const char* folder, const char* type, const char* name, const char* extension) {
+    std::string joined = std::string(folder) + "/" + type + "/" + name + "." + extension;
+    return joined.size() < kLShortStringSize && path.Set(joined.c_str());
+}
+
+// The first path of the (type, extension) list that exists.
+bool FirstExistingResource(LShortString& found, const char* name, const char* const types[][2], int count) {
+    LShortString folder;
+    if (!name || !LGetImageResourcesFolder(folder)) return false;
+    for (int i = 0; i < count; ++i)
+        if (ResourcePath(found, folder.text, types[i][0], name, types[i][1]) && LFileExists(found.text)) return true;
+    return false;
+}
+
+std::vector<QImage> ReadRepresentations(const char* path) {
+    std::vector<QImage> images;
+    QImageReader reader(QString::fromUtf8(path));
+    reader.setAutoDetectImageFormat(true);
+    // Every picture of a multi-picture file, up to a sane number.
+    for (int i = 0; i < 32; ++i) {
+        QImage image = reader.read();
+        if (image.isNull()) break;
+        images.push_back(std::move(image));
+        if (!reader.jumpToNextImage()) break;
+    }
+    return images;
+}
+
+}  // namespace
+
+bool LGetImageResourcesFolder(LShortString& folder) {
+    {
+        std::lock_guard<std::mutex> lock(gFolderLock);
+        if (!gFolderForTesting.empty()) return folder.Set(gFolderForTesting.c_str());
+    }
+    LShortString resources;
+    return LGetResourcesPath(resources) && PathJoin(folder, resources.text, "resources");
+}
+
+void LSetImageResourcesFolderForTesting(const char* folder) {
+    std::lock_guard<std::mutex> lock(gFolderLock);
+    gFolderForTesting = folder ? folder : "";
+}
+
+// --- LGuiCocoaImage ------------------------------------------------------------------
+
+LGuiCocoaImage::LGuiCocoaImage(const LGuiCocoaImage& other) : image(other.image) { LImageHandleRetain(image); }
+
+LGuiCocoaImage& LGuiCocoaImage::operator=(const LGuiCocoaImage& other) {
+    LImageHandleRetain(other.image);
+    LImageHandleRelease(image);
+    image = other.image;
+    return *this;
+}
+
+LGuiCocoaImage::~LGuiCocoaImage() { Release(); }
+
+void LGuiCocoaImage::Release() {
+    LImageHandleRelease(image);
+    image = nullptr;
+}
+
+bool LGuiCocoaImage::LoadFromFile(const char* path) {
+    Release();
+    if (!path || !*path) return false;
+    image = LImageHandleCreate(ReadRepresentations(path));
+    return image != nullptr;
+}
+
+bool LGuiCocoaImage::LoadFromResourceFolders(const char* name) {
+    static const char* const types[][2] = {{"tiff", "tiff"}, {"icns", "icns"}, {"png", "png"}};
+    LShortString path;
+    if (!FirstExistingResource(path, name, types, 3)) return false;
+    return LoadFromFile(path.text);
+}
+
+bool LGuiCocoaImage::LoadResource(const char* name) {
+    static const char* const types[][2] = {{"cur", "cur"}, {"icns", "icns"}, {"tiff", "tiff"}, {"png", "png"}, {"jpg", "jpg"}};
+    LShortString path;
+    if (!FirstExistingResource(path, name, types, 5)) return false;
+    return LoadFromFile(path.text);
+}
+
+void LGuiCocoaImage::GetSize(int* width, int* height) const {
+    *width = image ? int(image->size.width()) : 0;
+    *height = image ? int(image->size.height()) : 0;
+}
+
+int LGuiCocoaImage::GetRepresentationCount() const { return image ? int(image->representations.size()) : 0; }
+
+namespace {
+
+QImage ImageOfBitmap(LBitmap* bitmap) {
+    if (!bitmap || !bitmap->IsValid()) return {};
+    LBitmap bgra(LPixelFormat::BGRA32, bitmap->width, bitmap->height);
+    if (bitmap->format == LPixelFormat::BGRA32 ? !bgra.Assign(*bitmap) : !bgra.Convert(*bitmap)) return {};
+    std::uint8_t* pixels = bgra.GetBits();
+    if (!pixels) return {};
+    return QImage(pixels, bgra.width, bgra.height, qsizetype(bgra.rowBytes), QImage::Format_ARGB32_Premultiplied)
+        .copy();
+}
+
+}  // namespace
+
+void LGuiCocoaImage::SetFromCGImages(LBitmap* main, LBitmap* second) {
+    QImage mainImage = ImageOfBitmap(main);
+    if (mainImage.isNull()) return;
+    std::vector<QImage> representations;
+    QImage secondImage = ImageOfBitmap(second);
+    if (!secondImage.isNull()) representations.push_back(secondImage);
+    representations.push_back(mainImage);
+    Release();
+    image = LImageHandleCreate(std::move(representations));
+}
+
+bool LGuiCocoaImage::ResizeTo(int width, int height) {
+    if (!image || width <= 0 || height <= 0 || std::int64_t(width) * height > (std::int64_t(1) << 28)) return false;
+    QImage resized(width, height, QImage::Format_ARGB32_Premultiplied);
+    if (resized.isNull()) return false;
+    resized.fill(Qt::transparent);
+    {
+        QPainter painter(&resized);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRectF(0, 0, width, height), LImageBestRepresentation(*image, width));
+    }
+    Release();
+    image = LImageHandleCreate({resized});
+    return image != nullptr;
+}
+
+void LGuiCocoaImage::DrawInContext(LGraphicsPort* port, const LRectD& destination, const LRectD& source,
+                                   float alpha) const {
+    if (!image || !port || !port->painter) return;
+    QPainter* painter = port->painter;
+    double deviceWidth = destination.width * std::max(std::fabs(painter->worldTransform().m11()), 1e-9);
+    const QImage& picture = LImageBestRepresentation(*image, deviceWidth);
+    // Source rectangles are in the image's size; the representation may
+    // have more pixels.
+    QRectF from(0, 0, picture.width(), picture.height());
+    if (source.width > 0 && source.height > 0) {
+        double sx = picture.width() / image->size.width(), sy = picture.height() / image->size.height();
+        from = QRectF(source.x * sx, source.y * sy, source.width * sx, source.height * sy);
+    }
+    painter->save();
+    painter->setOpacity(painter->opacity() * alpha);
+    painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    painter->drawImage(QRectF(destination.x, destination.y, destination.width, destination.height), picture, from);
+    painter->restore();
+}
+
+void LGuiCocoaImage::Draw(LGraphicsPort* port, int x, int y, int width, int height) const {
+    DrawInContext(port, {double(x), double(y), double(width), double(height)}, {}, 1.0f);
+}
+
+void LGuiCocoaImage::DrawAt(LGraphicsPort* port, int x, int y) const {
+    int width = 0, height = 0;
+    GetSize(&width, &height);
+    Draw(port, x, y, width, height);
+}
+
+// --- Icons -------------------------------------------------------------------
+
+bool LGuiIcon::LoadFromResourceFolders(const char* name) {
+    bool loaded = image.LoadFromResourceFolders(name);
+    int height = 0;
+    image.GetSize(&size, &height);
+    return loaded;
+}
+
+bool LGuiIcon::LoadNumber(int number) {
+    image.Release();
+    size = 0;
+    return LoadFromResourceFolders(std::to_string(number).c_str());
+}
+
+bool LGuiIcon::LoadResourceSized(int number, int width, int height) {
+    return image.LoadResource(std::to_string(number).c_str()) && image.ResizeTo(width, height);
+}
+
+bool LGuiIcon::ResizeIfLoaded(int width, int height) { return image.image && image.ResizeTo(width, height); }
+
+bool LGuiIcon::LoadForFile(const char* path) {
+    image.Release();
+    size = 0;
+    if (!path) return false;
+    if (LFileExists(path) && image.LoadFromFile(path)) return true;
+    const char* slash = std::strrchr(path, '/');
+    const char* fileName = slash ? slash + 1 : path;
+    const char* dot = std::strrchr(fileName, '.');
+    image.image = LImageHandleCreate(LFileTypeIconRepresentations(dot ? dot + 1 : ""));
+    if (!image.image) return false;
+    image.image->size = QSizeF(32, 32);  // file icons are 32 points
+    return true;
+}
+
+// --- State images and variants -----------------------------------------------------
+
+bool LGuiStateImage::LoadResourceOnce(int number) {
+    if (image.image) return true;
+    if (!image.LoadResource(std::to_string(number).c_str())) return false;
+    RebuildVariants();
+    return true;
+}
+
+bool LGuiStateImage::SetImageOnce(const LGuiCocoaImage& source) {
+    if (image.image) return true;
+    if (!source.image) return false;
+    image = source;
+    RebuildVariants();
+    return true;
+}
+
+void LGuiStateImage::RebuildVariants() {
+    base = image;
+    LMakeGreyedImage(image, &greyed);
+    LMakeDarkenedImage(image, &darkened);
+}
+
+namespace {
+
+template <typename Filter>
+void MakeVariant(const LGuiCocoaImage& source, LGuiCocoaImage* output, Filter filter) {
+    output->Release();
+    if (!source.image) return;
+    std::vector<QImage> representations;
+    for (const QImage& representation : source.image->representations) representations.push_back(filter(representation));
+    output->image = LImageHandleCreate(std::move(representations));
+    if (output->image) output->image->size = source.image->size;
+}
+
+bool SystemHasColorMatrix() {
+    int major = 0, minor = 0;
+    GetSystemVersion(&major, &minor, nullptr);
+    return major > 10 || (major == 10 && minor > 14);
+}
+
+}  // namespace
+
+void LMakeGreyedImage(const LGuiCocoaImage& source, LGuiCocoaImage* output) {
+    if (SystemHasColorMatrix()) {
+        MakeVariant(source, output,
+                    [](const QImage& image) { return LBitmapImageRepApplyColorMatrix(image, 0.5f, 0.3f, 0.59f, 0.11f); });
+    } else {
+        MakeVariant(source, output, [](const QImage& image) { return LApplyColorControls(image, 0.5f, 0.0f, 0.6f); });
+    }
+}
+
+void LMakeDarkenedImage(const LGuiCocoaImage& source, LGuiCocoaImage* output) {
+    MakeVariant(source, output, [](const QImage& image) { return LApplyColorControls(image, 0.25f, -0.35f, 0.25f); });
+}
+
+// --- Cursor files ----------------------------------------------------------------------
+
+bool LReadCursorHotSpot(const char* path, int* x, int* y) {
+    if (!path || !LFileExists(path)) return false;
+    int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return false;
+    bool read = false;
+    if (FlockWithRetry(fd, LOCK_SH, 3000) == 0) {
+        // Header: reserved, type (2 = cursor), image count; then the first
+        // directory entry: width, height, colour count, reserved, hot spot x, y.
+        std::uint8_t header[14];
+        if (pread(fd, header, sizeof header, 0) == ssize_t(sizeof header)) {
+            auto word = [&](int offset) { return int(header[offset]) | int(header[offset + 1]) << 8; };
+            if (word(2) == 2 && word(4) != 0) {
+                *x = word(10);
+                *y = word(12);
+                read = true;
+            }
+        }
+        flock(fd, LOCK_UN);
+    }
+    close(fd);
+    return read;
+}
