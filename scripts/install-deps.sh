@@ -11,7 +11,7 @@ packages=(
   # run
   7zip zip unzip par2 arj dmg2img xdg-utils xdg-user-dirs fonts-dejavu-core
   # test and benchmarks
-  genisoimage xorriso dbus-daemon locales python3 hyperfine time
+  genisoimage xorriso libarchive-tools dbus-daemon locales python3 hyperfine time curl
 )
 
 missing=()

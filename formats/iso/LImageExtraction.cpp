@@ -1,0 +1,264 @@
+#include "formats/iso/LImageExtraction.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+
+#include <unordered_set>
+
+#include "archive/LExtractOverwrite.h"
+#include "archive/LArchiveNameHelpers.h"
+#include "formats/iso/LImageFile.h"
+#include "formats/iso/LImageNode.h"
+#include "foundation/files/LEntryName.h"
+#include "foundation/files/LExtractDestination.h"
+#include "foundation/files/LFolders.h"
+#include "foundation/power/LSleepPrevention.h"
+#include "foundation/threads/LWaitable.h"
+
+namespace {
+
+constexpr const char* kExtractingStatus = "Extracting...";
+constexpr const char* kWriteFailedText = "The disk is full or you do not have write permission to the folder.";
+constexpr std::size_t kStatusWidth = 58;
+constexpr std::size_t kChunk = 1u << 20;
+constexpr std::uint64_t kCancelPollBytes = 16u << 20;
+// Cancel is polled before every this many items (a poll can cost a system
+// call), and within large files.
+constexpr std::size_t kCancelPollItems = 32;
+
+// Write failures that no later file can escape.
+bool IsVolumeError(int error) {
+    return error == ENOSPC || error == EDQUOT || error == EROFS || error == EACCES || error == EPERM || error == EIO;
+}
+
+enum class Step { Next, Cancel, Stop };
+
+// The node at the '/'-separated path below the root, or null.
+const LImageNode* FindNode(const LImageNode& root, const std::string& path) {
+    const LImageNode* node = &root;
+    std::size_t start = 0;
+    while (node != nullptr && start < path.size()) {
+        std::size_t end = path.find('/', start);
+        if (end == std::string::npos) end = path.size();
+        if (end > start) node = node->FindChild(std::string_view(path).substr(start, end - start));
+        start = end + 1;
+    }
+    return node == &root ? nullptr : node;
+}
+
+// The node and everything below it, parents first, children in name order.
+void CollectTree(const LImageNode* node, std::vector<const LImageNode*>& list,
+                 std::unordered_set<const LImageNode*>& taken) {
+    std::vector<const LImageNode*> stack{node};
+    while (!stack.empty()) {
+        const LImageNode* next = stack.back();
+        stack.pop_back();
+        if (!taken.insert(next).second) continue;
+        list.push_back(next);
+        const auto& children = next->Children();
+        for (auto child = children.rbegin(); child != children.rend(); ++child) stack.push_back(child->second.get());
+    }
+}
+
+class ImageExtraction {
+public:
+    ImageExtraction(LWaitable& progress, LImageExtractJob& job)
+        : progress_(progress), job_(job), question_(job.options.overwriteMode, LExtractOverwriteTexts(), job.owner) {}
+
+    LTaskResult Run(bool everything) {
+        progress_.SetStatusText(kExtractingStatus, 0);
+        if (job_.root == nullptr) return Failed("The image's contents were not read.");
+        if (const int error = image_.Open(job_.imagePath.c_str())) {
+            return Failed((std::string("The image cannot be opened: ") + std::strerror(error) + ".").c_str());
+        }
+        std::vector<const LImageNode*> list;
+        std::unordered_set<const LImageNode*> taken;
+        if (everything) {
+            for (const auto& [name, child] : job_.root->Children()) CollectTree(child.get(), list, taken);
+        } else {
+            for (const std::string& name : job_.names) {
+                const LImageNode* node = FindNode(*job_.root, name);
+                if (node == nullptr) {
+                    Problem("\"" + name + "\" was not found in the image.", true);
+                    continue;
+                }
+                CollectTree(node, list, taken);
+            }
+        }
+        if (list.empty()) return failed_ ? LTaskResult::Failed : LTaskResult::Done;
+
+        LCreateFolderRecursive(job_.destination.c_str());
+        if (const int error = destination_.Open(job_.destination.c_str())) {
+            LString text;
+            LDescribeExtractFailure(text, job_.destination.c_str(), error);
+            return Failed(IsVolumeError(error) ? kWriteFailedText : text.c_str());
+        }
+        buffer_.resize(kChunk);
+        std::size_t shown = 0;  // progress in thousandths
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            if (i % kCancelPollItems == 0 && progress_.IsSignalled()) return LTaskResult::Cancelled;
+            const Step step = ExtractNode(*list[i]);
+            if (step == Step::Cancel) return LTaskResult::Cancelled;
+            if (step == Step::Stop) return LTaskResult::Failed;
+            const std::size_t done = (i + 1) * 1000 / list.size();
+            if (done != shown) {
+                shown = done;
+                progress_.SetProgress(static_cast<double>(i + 1) / static_cast<double>(list.size()));
+            }
+        }
+        return failed_ ? LTaskResult::Failed : LTaskResult::Done;
+    }
+
+private:
+    LTaskResult Failed(const char* text) {
+        Problem(text, true);
+        return LTaskResult::Failed;
+    }
+
+    void Problem(const std::string& text, bool fails) {
+        job_.problems.push_back(text);
+        if (job_.errorText.empty()) job_.errorText = text;
+        progress_.ReportError(text.c_str());
+        if (fails) failed_ = true;
+    }
+
+    void ItemFailure(const std::string& name, const char* reason) {
+        Problem("\"" + name + "\" was not extracted: " + reason + ".", true);
+    }
+
+    Step WriteFailure(const std::string& name, int error) {
+        if (IsVolumeError(error)) {
+            Problem(kWriteFailedText, true);
+            return Step::Stop;
+        }
+        LString text;
+        LDescribeExtractFailure(text, name.c_str(), error);
+        Problem(text.c_str(), true);
+        return Step::Next;
+    }
+
+    Step ExtractNode(const LImageNode& node) {
+        const std::string path = node.PathBelowRoot();
+        // The detail line shows the folder being filled.
+        if (node.Parent() != shownFolder_) {
+            shownFolder_ = node.Parent();
+            const std::string folder = shownFolder_ != nullptr ? shownFolder_->PathBelowRoot() : std::string();
+            LShortenPathMiddle(status_, folder.c_str(), kStatusWidth);
+            progress_.SetStatusText(status_.c_str(), 1);
+        }
+
+        if (!node.isFolder && LIsSuspiciousEntryName(path.c_str())) {
+            switch (AskExtractOverwrite(question_, job_.owner, job_.destination.c_str(), path.c_str(), nullptr,
+                                        node.time)) {
+                case LExtractAnswer::Cancel: return Step::Cancel;
+                case LExtractAnswer::Skip: return Step::Next;
+                default: break;
+            }
+        }
+        LShortString relative;
+        const LEntryNameVerdict verdict = LNormalizeEntryName(path.c_str(), relative);
+        if (verdict != LEntryNameVerdict::Ok) {
+            LString text;
+            LDescribeEntryRefusal(text, path.c_str(), verdict);
+            Problem(text.c_str(), false);
+            return Step::Next;
+        }
+        if (node.isFolder) {
+            if (const int error = destination_.CreateFolder(relative.c_str())) return WriteFailure(path, error);
+            return Step::Next;
+        }
+
+        struct stat existing {};
+        const int statError = destination_.StatEntry(relative.c_str(), &existing);
+        if (statError != 0 && statError != ENOENT) return WriteFailure(path, statError);
+        const bool exists = statError == 0;
+        if (exists && S_ISDIR(existing.st_mode)) return WriteFailure(path, EISDIR);
+        if (exists) {
+            switch (AskExtractOverwrite(question_, job_.owner, job_.destination.c_str(), relative.c_str(), &existing,
+                                        node.time)) {
+                case LExtractAnswer::Cancel: return Step::Cancel;
+                case LExtractAnswer::Extract: break;
+                default: return Step::Next;
+            }
+        }
+        if (!node.dataProblem.empty()) {
+            ItemFailure(path, node.dataProblem.c_str());
+            return Step::Next;
+        }
+
+        LExtractedFile file;
+        if (const int error = file.Begin(destination_, relative.c_str())) return WriteFailure(path, error);
+        if (node.isLink) {
+            if (const int error = file.Write(node.linkTarget.data(), node.linkTarget.size())) {
+                return WriteFailure(path, error);
+            }
+        } else {
+            const Step copied = CopyData(node, file, path);
+            if (copied != Step::Next || failedItem_) {
+                failedItem_ = false;
+                return copied;
+            }
+        }
+        if (const int error = file.Commit(node.time, exists)) return WriteFailure(path, error);
+        return Step::Next;
+    }
+
+    // Copies the node's extents into the file. A short read fails the item
+    // (failedItem_); the file is then left uncommitted.
+    Step CopyData(const LImageNode& node, LExtractedFile& file, const std::string& path) {
+        std::uint64_t sincePoll = 0;
+        for (const LImageExtent& extent : node.extents) {
+            std::uint64_t done = 0;
+            while (done < extent.length) {
+                const std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, extent.length - done));
+                if (extent.zeros) {
+                    std::fill(buffer_.begin(), buffer_.begin() + piece, 0);
+                } else if (!image_.ReadAt(extent.position + done, buffer_.data(), piece)) {
+                    failedItem_ = true;
+                    ItemFailure(path, "its data could not be read from the image");
+                    return Step::Next;
+                }
+                if (const int error = file.Write(buffer_.data(), piece)) {
+                    failedItem_ = true;
+                    return WriteFailure(path, error);
+                }
+                done += piece;
+                sincePoll += piece;
+                if (sincePoll >= kCancelPollBytes) {
+                    sincePoll = 0;
+                    if (progress_.IsSignalled()) return Step::Cancel;
+                }
+            }
+        }
+        return Step::Next;
+    }
+
+    LWaitable& progress_;
+    LImageExtractJob& job_;
+    LOverwriteQuestion question_;
+    LImageFile image_;
+    LExtractDestination destination_;
+    std::vector<std::uint8_t> buffer_;
+    LShortString status_;
+    const LImageNode* shownFolder_ = nullptr;
+    bool failed_ = false;
+    bool failedItem_ = false;
+};
+
+LTaskResult RunExtraction(LWaitable& progress, LImageExtractJob& job, bool everything) {
+    PreventSleepBegin(&job);
+    ImageExtraction extraction(progress, job);
+    const LTaskResult code = extraction.Run(everything);
+    PreventSleepEnd();
+    return code;
+}
+
+}  // namespace
+
+LTaskResult ExtractAllImageItemsWorker(LWaitable& progress, LImageExtractJob& job) { return RunExtraction(progress, job, true); }
+
+LTaskResult ExtractSelectedImageItemsWorker(LWaitable& progress, LImageExtractJob& job) {
+    return RunExtraction(progress, job, false);
+}
