@@ -1,7 +1,6 @@
 #include "foundation/power/LSleepPrevention.h"
 
 #include <mutex>
-#include <unistd.h>
 
 namespace {
 
@@ -36,14 +35,4 @@ void PreventSleepEnd() {
 std::uint64_t PreventSleepCount() {
     std::lock_guard<std::mutex> hold(theMutex);
     return theCount;
-}
-
-bool LDescriptorSleepInhibitor::Inhibit() {
-    if (fd_ < 0) fd_ = AcquireDescriptor();
-    return fd_ >= 0;
-}
-
-void LDescriptorSleepInhibitor::Release() {
-    if (fd_ >= 0) close(fd_);
-    fd_ = -1;
 }

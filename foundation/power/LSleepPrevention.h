@@ -16,30 +16,11 @@
 class LSleepInhibitor {
 public:
     virtual ~LSleepInhibitor() = default;
-    // Starts holding idle sleep off; false when the session refused or
-    // could not be reached.
+    // Starts holding idle sleep off (or asks for it, when the session answers
+    // later); false when the session refused or cannot be reached.
     virtual bool Inhibit() = 0;
     // Ends what a successful Inhibit started.
     virtual void Release() = 0;
-};
-
-// An inhibitor whose inhibition is a descriptor the session hands out and
-// watches (the login manager's inhibitor lock): it lasts until the descriptor
-// is closed. The backend only acquires the descriptor; holding and closing it
-// is done here.
-class LDescriptorSleepInhibitor : public LSleepInhibitor {
-public:
-    ~LDescriptorSleepInhibitor() override { Release(); }
-    bool Inhibit() override;
-    void Release() override;
-    bool Holding() const { return fd_ >= 0; }
-
-protected:
-    // A new descriptor whose closing ends the inhibition; -1 on failure.
-    virtual int AcquireDescriptor() = 0;
-
-private:
-    int fd_ = -1;
 };
 
 // Installs an inhibitor (null: none) and answers the one it replaces. An

@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -49,66 +47,26 @@ TEST(SleepPrevention, NestedBracketsHoldOneInhibitionUntilTheLastEnd) {
     EXPECT_EQ(next.calls, "");
 }
 
-namespace {
-
-// A session that hands out its inhibitor lock as the write end of a pipe and
-// sees the lock released when the read end reaches its end, as the login
-// manager does; or that refuses.
-class PipeSession final : public LDescriptorSleepInhibitor {
-public:
-    ~PipeSession() override {
-        if (watched >= 0) close(watched);
-    }
-    bool refuse = false;
-    int acquired = 0;
-    int watched = -1;  // the session's end of the last lock
-
-    bool Released() const {
-        char byte;
-        return watched >= 0 && read(watched, &byte, 1) == 0;
-    }
-
-protected:
-    int AcquireDescriptor() override {
-        ++acquired;
-        if (refuse) return -1;
-        int ends[2];
-        if (pipe2(ends, O_CLOEXEC) != 0) return -1;
-        if (watched >= 0) close(watched);
-        watched = ends[0];
-        fcntl(watched, F_SETFL, O_NONBLOCK);
-        return ends[1];
-    }
-};
-
-}  // namespace
-
-TEST(SleepPrevention, ADescriptorLockLastsWhileBracketsAreOpenAndARefusalChangesNothing) {
-    PipeSession session;
+TEST(SleepPrevention, ARefusedInhibitionStillCountsAndIsNotReleased) {
+    struct Refusing final : LSleepInhibitor {
+        bool refuse = true;
+        std::string calls;
+        bool Inhibit() override {
+            calls += "I";
+            return !refuse;
+        }
+        void Release() override { calls += "R"; }
+    } session;
     LSetSleepInhibitor(&session);
     PreventSleepBegin();
-    PreventSleepBegin();
-    EXPECT_EQ(session.acquired, 1);
-    EXPECT_TRUE(session.Holding());
-    EXPECT_FALSE(session.Released());
-    PreventSleepEnd();
-    EXPECT_FALSE(session.Released());
-    PreventSleepEnd();
-    EXPECT_TRUE(session.Released());
-    EXPECT_FALSE(session.Holding());
-
-    // A session that refuses: the brackets still count and nothing is released.
-    session.refuse = true;
-    PreventSleepBegin();
     EXPECT_EQ(PreventSleepCount(), 1u);
-    EXPECT_FALSE(session.Holding());
     PreventSleepEnd();
     EXPECT_EQ(PreventSleepCount(), 0u);
+    EXPECT_EQ(session.calls, "I");
     // The next first bracket asks again.
     session.refuse = false;
     PreventSleepBegin();
-    EXPECT_TRUE(session.Holding());
     PreventSleepEnd();
-    EXPECT_EQ(session.acquired, 3);
+    EXPECT_EQ(session.calls, "IIR");
     LSetSleepInhibitor(nullptr);
 }
