@@ -68,10 +68,10 @@ enum class LStagedCommit {
 
 // Puts a finished file in the target's place in one step: a file a tool wrote
 // into a staging folder beside the target, the last of a set of parts, a
-// backup that takes an archive's place again, a link made beside a link. A
-// file gets the mode of the target it replaces (a new target keeps the file's
-// own mode) and is flushed to the disk before the rename; the folder entry is
-// flushed after it. With `expected`, the target must still be that file, of
+// backup that takes an archive's place again, a link made beside a link, an
+// unpacked component's folder. A file or folder gets the mode of the file it
+// replaces (a new target keeps its own mode) and is flushed to the disk
+// before the rename; the folder entry is flushed after it. With `expected`, the target must still be that file, of
 // that size and modification time. A staged file on another file system is
 // copied into a replacement file beside the target, and deleted once that has
 // taken the target's place.
