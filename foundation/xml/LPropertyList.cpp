@@ -113,6 +113,6 @@ bool LLoadPropertyListFile(const char* path, LPropertyValue& out) {
     if (path == nullptr) return false;
     LXmlElement root;
     char error[LXmlParser::kErrorSize] = {};
-    if (LXmlLoadFile(&root, nullptr, path, error) != LXmlLoadResult::Loaded || error[0] != 0) return false;
+    if (LXmlLoadFile(&root, nullptr, path, error) != LTaskResult::Done || error[0] != 0) return false;
     return ReadDocument(root, out);
 }
