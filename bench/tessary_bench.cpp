@@ -29,7 +29,7 @@
 #include "formats/factory/LArchiveFactory.h"
 #include "foundation/files/LPath.h"
 #include "foundation/json/LJsonValue.h"
-#include "foundation/interaction/LHeadlessProgress.h"
+#include "foundation/threads/LHeadlessProgress.h"
 
 namespace {
 

@@ -14,14 +14,14 @@
 #include "foundation/codecs/LSha256.h"
 #include "foundation/components/LComponents.h"
 #include "foundation/files/LFolders.h"
+#include "foundation/files/LInterProcessLock.h"
 #include "foundation/files/LPath.h"
 #include "foundation/files/LReplacementFile.h"
 #include "foundation/files/LSiblingFolder.h"
 #include "foundation/files/LStandardFolders.h"
-#include "foundation/interaction/LTaskResult.h"
 #include "foundation/process/LRunShellCommand.h"
 #include "foundation/settings/SharedSettings.h"
-#include "foundation/threads/LInterProcessLock.h"
+#include "foundation/threads/LTaskResult.h"
 #include "foundation/threads/LWaitHandler.h"
 
 namespace {

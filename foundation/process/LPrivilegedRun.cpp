@@ -3,9 +3,9 @@
 #include <cstdio>
 
 #include "foundation/process/LShellCommandJob.h"
-#include "foundation/text/LArgumentSplitter.h"
 #include "foundation/process/LToolPath.h"
 #include "foundation/process/LToolProcess.h"
+#include "foundation/text/LArgumentSplitter.h"
 #include "foundation/threads/LWaitHandler.h"
 
 namespace {

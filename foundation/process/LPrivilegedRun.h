@@ -12,8 +12,8 @@
 // *exitStatus. Without it the tool is left to run on a background job, which
 // reaps it; the answer is then 0 once it has started, and *exitStatus -1.
 
-#include "foundation/interaction/LTaskResult.h"
 #include "foundation/process/LToolCommand.h"
+#include "foundation/threads/LTaskResult.h"
 
 LTaskResult RunPrivileged(const LToolCommand& command, bool waitForOutput, int* exitStatus = nullptr);
 

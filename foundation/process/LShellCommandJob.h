@@ -17,8 +17,8 @@
 
 #include <atomic>
 
-#include "foundation/interaction/LHeadlessProgress.h"
 #include "foundation/process/LToolCommand.h"
+#include "foundation/threads/LHeadlessProgress.h"
 #include "foundation/threads/LSignalObject.h"
 #include "foundation/threads/LWaitable.h"
 

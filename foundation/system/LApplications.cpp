@@ -13,11 +13,11 @@
 #include <unistd.h>
 #include <vector>
 
+#include "foundation/files/LProcFiles.h"
 #include "foundation/files/LStandardFolders.h"
 #include "foundation/process/LShellCommandJob.h"
 #include "foundation/process/LToolPath.h"
 #include "foundation/system/LDesktopEntry.h"
-#include "foundation/system/LProcFiles.h"
 #include "foundation/threads/LPollWait.h"
 #include "foundation/threads/LSignalObject.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // Loading a whole XML file into a tree.
 
-#include "foundation/interaction/LTaskResult.h"
+#include "foundation/threads/LTaskResult.h"
 #include "foundation/xml/LXmlParser.h"
 
 class LWaitable;

@@ -16,7 +16,7 @@
 #include "archive/zip/LZipCrypto.h"
 #include "archive/zip/LZipDirectory.h"
 #include "foundation/components/LComponents.h"
-#include "foundation/interaction/LHeadlessProgress.h"
+#include "foundation/threads/LHeadlessProgress.h"
 #include "tests/archive/zip/ZipTestSupport.h"
 #include "tests/support/ResultPrinting.h"
 #include "tests/support/TestEnvironment.h"

@@ -26,17 +26,17 @@
 #include "foundation/components/LComponents.h"
 #include "foundation/files/LDirectoryIterator.h"
 #include "foundation/files/LOpenURL.h"
-#include "foundation/interaction/LHeadlessProgress.h"
 #include "foundation/interaction/LProgressTask.h"
 #include "foundation/power/LSleepPrevention.h"
 #include "foundation/settings/Settings.h"
+#include "foundation/threads/LHeadlessProgress.h"
 #include "foundation/time/LDateTime.h"
-#include "tests/support/ScriptedAnswerer.h"
 #include "tests/formats/sevenzip/SevenZipTestSupport.h"
 #include "tests/support/ProgressTaskRecorder.h"
+#include "tests/support/ResultPrinting.h"
+#include "tests/support/ScriptedAnswerer.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/ToolRunner.h"
-#include "tests/support/ResultPrinting.h"
 
 using tessary::test::kSevenZipEntryTime;
 using tessary::test::kSevenZipPassword;

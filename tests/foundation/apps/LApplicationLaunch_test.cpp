@@ -9,7 +9,7 @@
 #include <thread>
 #include <unistd.h>
 
-#include "foundation/interaction/LHeadlessProgress.h"
+#include "foundation/threads/LHeadlessProgress.h"
 #include "foundation/threads/LPollWait.h"
 #include "tests/support/TestEnvironment.h"
 

@@ -13,8 +13,8 @@
 
 #include "foundation/files/LReplacementFile.h"
 #include "foundation/files/LSiblingFolder.h"
-#include "foundation/interaction/LHeadlessProgress.h"
 #include "foundation/process/LRunShellCommand.h"
+#include "foundation/threads/LHeadlessProgress.h"
 #include "foundation/threads/LWaitHandler.h"
 #include "tests/support/TestEnvironment.h"
 

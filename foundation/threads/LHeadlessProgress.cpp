@@ -1,4 +1,4 @@
-#include "foundation/interaction/LHeadlessProgress.h"
+#include "foundation/threads/LHeadlessProgress.h"
 
 #include "foundation/threads/LPollWait.h"
 

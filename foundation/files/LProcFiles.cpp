@@ -1,4 +1,4 @@
-#include "foundation/system/LProcFiles.h"
+#include "foundation/files/LProcFiles.h"
 
 #include <algorithm>
 #include <dirent.h>

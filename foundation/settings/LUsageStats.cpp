@@ -1,4 +1,4 @@
-#include "foundation/files/LUsageStats.h"
+#include "foundation/settings/LUsageStats.h"
 
 #include <climits>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "foundation/files/LLowDiskSpace.h"
+#include "foundation/interaction/LLowDiskSpace.h"
 
 #include <cstdio>
 #include <string>
@@ -11,8 +11,8 @@
 #include "foundation/files/LPath.h"
 #include "foundation/files/LStandardFolders.h"
 #include "foundation/files/LTreeDelete.h"
-#include "foundation/files/LUsageStats.h"
 #include "foundation/interaction/LProgressTask.h"
+#include "foundation/settings/LUsageStats.h"
 #include "foundation/system/LApplications.h"
 
 namespace {

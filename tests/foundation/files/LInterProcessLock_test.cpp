@@ -1,4 +1,4 @@
-#include "foundation/threads/LInterProcessLock.h"
+#include "foundation/files/LInterProcessLock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "foundation/files/LLowDiskSpace.h"
+#include "foundation/interaction/LLowDiskSpace.h"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +12,10 @@
 
 #include "foundation/files/LOpenURL.h"
 #include "foundation/files/LStandardFolders.h"
-#include "foundation/interaction/LHeadlessProgress.h"
 #include "foundation/interaction/LProgressTask.h"
 #include "foundation/settings/Settings.h"
 #include "foundation/system/LApplications.h"
+#include "foundation/threads/LHeadlessProgress.h"
 #include "tests/support/ProgressTaskRecorder.h"
 #include "tests/support/TestEnvironment.h"
 

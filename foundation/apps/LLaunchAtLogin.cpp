@@ -1,4 +1,4 @@
-#include "foundation/system/LLaunchAtLogin.h"
+#include "foundation/apps/LLaunchAtLogin.h"
 
 #include <cerrno>
 #include <cstring>

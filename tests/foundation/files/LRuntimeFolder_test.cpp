@@ -1,4 +1,4 @@
-#include "foundation/threads/LRuntimeFolder.h"
+#include "foundation/files/LRuntimeFolder.h"
 
 #include <gtest/gtest.h>
 

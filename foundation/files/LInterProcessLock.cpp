@@ -1,4 +1,4 @@
-#include "foundation/threads/LInterProcessLock.h"
+#include "foundation/files/LInterProcessLock.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -7,7 +7,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include "foundation/threads/LRuntimeFolder.h"
+#include "foundation/files/LRuntimeFolder.h"
 
 int LInterProcessLock::KeyForName(const char* name) {
     std::uint32_t value = 11223;

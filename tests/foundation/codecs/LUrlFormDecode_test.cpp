@@ -1,4 +1,4 @@
-#include "foundation/text/LUrlFormDecode.h"
+#include "foundation/codecs/LUrlFormDecode.h"
 
 #include <gtest/gtest.h>
 
