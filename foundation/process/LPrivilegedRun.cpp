@@ -28,7 +28,7 @@ LTaskResult RunPrivileged(const LToolCommand& command, bool waitForOutput, int* 
     privileged.stdinMode = LStdinMode::Null;
 
     if (!waitForOutput)
-        return RunShellCommandDetached(nullptr, privileged, 0, nullptr) == 0 ? LTaskResult::Done : LTaskResult::Failed;
+        return RunShellCommandDetached(nullptr, privileged, 0, nullptr);
 
     LWaitHandler nobody;
     LToolResult result = LRunTool(privileged, nobody);

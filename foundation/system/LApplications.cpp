@@ -134,7 +134,7 @@ bool OpenFolderOfItem(const std::string& item) {
         if (slash == std::string::npos) return false;
         folder = slash == 0 ? "/" : item.substr(0, slash);
     }
-    return RunShellCommandDetached(nullptr, LToolCommand{"xdg-open", folder}, 0, nullptr) == 0;
+    return RunShellCommandDetached(nullptr, LToolCommand{"xdg-open", folder}, 0, nullptr) == LTaskResult::Done;
 }
 
 std::mutex g_revealerLock;

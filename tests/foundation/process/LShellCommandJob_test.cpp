@@ -11,6 +11,7 @@
 
 #include "foundation/process/LPrivilegedRun.h"
 #include "foundation/threads/LPollWait.h"
+#include "tests/support/ResultPrinting.h"
 #include "tests/support/TestEnvironment.h"
 
 using namespace tessary::test;
@@ -26,14 +27,14 @@ TEST(ShellCommandJob, AnswersTheStatusOrStopsAndEndsTheCommand) {
         LToolCommand command;
         int timeoutMs;
         int cancelAfterPolls;
-        int answer;
+        LTaskResult answer;
         int exitCode;
     } cases[] = {
-        {{"sh", "-c", "exit 3"}, 20000, 0, 0, 3},
-        {{"no-such-tool-anywhere"}, 20000, 0, 2, -1},
-        {{"sh", "-c", "echo ran > \"$0\"", fifo}, 0, 0, 0, -1},  // not waited for: runs on by itself
-        {{"no-such-tool-anywhere"}, 0, 0, 2, -1},  // not waited for, but known not to have started
-        {{"sleep", "30"}, 20000, 1, 1, -1},
+        {{"sh", "-c", "exit 3"}, 20000, 0, LTaskResult::Done, 3},
+        {{"no-such-tool-anywhere"}, 20000, 0, LTaskResult::Failed, -1},
+        {{"sh", "-c", "echo ran > \"$0\"", fifo}, 0, 0, LTaskResult::Done, -1},  // not waited for: runs on by itself
+        {{"no-such-tool-anywhere"}, 0, 0, LTaskResult::Failed, -1},  // not waited for, but known not to have started
+        {{"sleep", "30"}, 20000, 1, LTaskResult::Cancelled, -1},
     };
     for (const Case& c : cases) {
         LHeadlessProgress progress;
@@ -53,7 +54,7 @@ TEST(ShellCommandJob, ATimedOutCommandIsEndedAndReaped) {
     ScopedTempDir dir;
     const std::string pidFile = dir / "pid";
     LToolCommand command{"sh", "-c", "echo $$ > \"$0\"; exec sleep 30", pidFile};
-    EXPECT_EQ(RunShellCommandDetached(nullptr, command, 1000, nullptr), 2);
+    EXPECT_EQ(RunShellCommandDetached(nullptr, command, 1000, nullptr), LTaskResult::Failed);
     int pid = std::atoi(ReadFile(pidFile).c_str());
     ASSERT_GT(pid, 0);
     EXPECT_TRUE(ProcessEndsWithin(pid, 10000));
