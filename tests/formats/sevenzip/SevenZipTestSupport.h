@@ -1,6 +1,6 @@
 #pragma once
-// Helpers shared by the 7-Zip tests: noise data and the one set of fixture
-// archives they all read.
+// Helpers shared by the 7-Zip tests: the one set of fixture archives they
+// all read.
 
 #include <gtest/gtest.h>
 
@@ -10,21 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/TestData.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/ToolRunner.h"
 
 namespace tessary::test {
-
-// Bytes that do not compress (so that small parts really split an archive,
-// and a tool has real work decoding them).
-inline std::string Noise(std::size_t size, std::uint32_t seed = 12345) {
-    std::string bytes(size, '\0');
-    for (char& c : bytes) {
-        seed = seed * 1103515245u + 12345u;
-        c = static_cast<char>(seed >> 24);
-    }
-    return bytes;
-}
 
 inline const std::string kSevenZipPassword = "fixture secret";
 // The time of every entry of the fixture tree.
