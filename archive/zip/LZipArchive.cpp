@@ -171,7 +171,7 @@ LArchiveResult LZipArchive::ReadContents(const char* archivePath, void* ownerVie
         LArchiveItemList::Clear(list);
         if (code == LTaskResult::Cancelled) return LArchiveResult::Cancelled;
         editable = false;
-        sevenZipFlagA = false;
+        awaitingListing = false;
         if (errorText.IsEmpty()) errorText = kUnreadableText;
         return LArchiveResult::Failed;
     }

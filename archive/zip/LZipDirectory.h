@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "archive/zip/LZipRecords.h"
-#include "foundation/interaction/LTaskResult.h"
 #include "foundation/text/LString.h"
+#include "foundation/threads/LTaskResult.h"
 
 struct LZipDirectoryEntry {
     std::uint8_t header[kZipCentralHeaderSize] = {};  // the central header as stored

@@ -20,7 +20,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "foundation/interaction/LTaskResult.h"
+#include "foundation/threads/LTaskResult.h"
 
 class LWaitable;
 

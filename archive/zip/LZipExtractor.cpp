@@ -11,6 +11,7 @@
 #include <minizip/unzip.h>
 
 #include "archive/LArchiveNameHelpers.h"
+#include "archive/LExtractOverwrite.h"
 #include "archive/zip/LZipDirectory.h"
 #include "archive/zip/LZipDosTime.h"
 #include "archive/zip/LZipEndRecord.h"
@@ -23,19 +24,6 @@
 #include "foundation/power/LSleepPrevention.h"
 #include "foundation/text/LFormat.h"
 #include "foundation/threads/LWaitable.h"
-
-const LOverwriteQuestionTexts kZipOverwriteQuestionTexts = [] {
-    LOverwriteQuestionTexts texts;
-    texts.title = "Overwrite File?";
-    texts.messageFormat =
-        "The file '%s' already exists. The current file date is %s and the archive file date is %s.\n"
-        "Would you like to overwrite this file?";
-    texts.overwriteButton = "Overwrite File";
-    texts.cancelButton = "Cancel";
-    texts.skipButton = "Skip File";
-    texts.checkBoxTitle = "Do this for all conflicts";
-    return texts;
-}();
 
 namespace {
 
@@ -146,7 +134,7 @@ public:
         : progress_(progress),
           job_(job),
           outcome_(outcome),
-          question_(job.overwriteMode, kZipOverwriteQuestionTexts, job.ownerView) {}
+          question_(job.overwriteMode, LExtractOverwriteTexts(), job.ownerView) {}
 
     LTaskResult Run() {
         NameTable wanted;
@@ -206,6 +194,22 @@ private:
         return Step::Fail;
     }
 
+    // Makes a name below the job's base folder relative to it; false for the
+    // base folder itself, which is the destination.
+    bool BelowBaseFolder(LShortString& relative) const {
+        if (job_.everyEntry || job_.baseFolder.empty()) return true;
+        LShortString base;
+        if (LNormalizeEntryName(job_.baseFolder.c_str(), base, kEntryNameBackslashSeparates, nullptr) !=
+            LEntryNameVerdict::Ok)
+            return true;
+        const std::string_view name(relative.c_str());
+        const std::string_view folder(base.c_str());
+        if (name == folder) return false;
+        if (name.size() > folder.size() && name.substr(0, folder.size()) == folder && name[folder.size()] == '/')
+            relative.Set(std::string(name.substr(folder.size() + 1)));
+        return true;
+    }
+
     Step ExtractEntry(const LZipDirectoryEntry& entry) {
         const std::string name = LZipEntryNameWithSlashes(entry);
         LShortenPathMiddle(status_, name.c_str(), kStatusWidth);
@@ -222,6 +226,7 @@ private:
             Problem(text.c_str(), false);
             return Step::Next;
         }
+        if (!BelowBaseFolder(relative)) return Step::Next;  // the base folder's own entry
         if (isFolder) {
             if (int error = destination_.CreateFolder(relative.c_str())) {
                 if (IsVolumeError(error)) return VolumeFailure();

@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "archive/LOverwriteQuestion.h"
-#include "foundation/interaction/LTaskResult.h"
 #include "foundation/text/LString.h"
+#include "foundation/threads/LTaskResult.h"
 
 class LWaitable;
 
@@ -32,9 +32,6 @@ inline constexpr const char* kZipUnsupportedMethodText = "The method used for co
 inline constexpr const char* kZipWriteFailedText =
     "The disk is full or you do not have write permission to the folder.";
 
-// "Overwrite File?" with the entry's name and the two dates.
-extern const LOverwriteQuestionTexts kZipOverwriteQuestionTexts;
-
 struct LZipExtractJob {
     std::string archivePath;
     std::string destinationFolder;  // made (with its parents) when missing
@@ -42,6 +39,9 @@ struct LZipExtractJob {
     // Without everyEntry: full entry names ('/' separated); a folder's name
     // (with or without its trailing '/') takes every entry below it.
     std::vector<std::string> names;
+    // Without everyEntry: a folder inside the archive; entries below it are
+    // extracted relative to it, others keep their full names.
+    std::string baseFolder;
     std::int32_t overwriteMode = 3;
     std::string password;           // empty: none
     void* ownerView = nullptr;      // owner of the overwrite question

@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "foundation/interaction/LTaskResult.h"
 #include "foundation/text/LString.h"
 #include "foundation/text/LStringList.h"
+#include "foundation/threads/LTaskResult.h"
 
 class LWaitable;
 class LToolOutputSink;

@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/interaction/LTaskResult.h"
 #include "foundation/text/LString.h"
+#include "foundation/threads/LTaskResult.h"
 
 class LWaitable;
 

@@ -97,7 +97,7 @@ bool MoveFile(LWaitable& sink, LFileWaitJob::SeenFile* file, const char* targetF
 
 }  // namespace
 
-int WaitForFilesAndMove(LWaitable* progress, LFileWaitJob* job) {
+LTaskResult WaitForFilesAndMove(LWaitable* progress, LFileWaitJob* job) {
     LWaitHandler nobody;
     LWaitable& sink = progress ? *progress : nobody;
     job->files.clear();
@@ -113,13 +113,13 @@ int WaitForFilesAndMove(LWaitable* progress, LFileWaitJob* job) {
             if (sink.WaitForStop(kPassMs) == 1) {
                 job->files.clear();
                 LDeleteFolderTree(job->watchedFolder.c_str());
-                return 1;
+                return LTaskResult::Cancelled;
             }
         }
     }
-    if (job->targetFolder.IsEmpty()) return 0;
+    if (job->targetFolder.IsEmpty()) return LTaskResult::Done;
     sink.SetStatusText("Moving files...", 0);
     for (LFileWaitJob::SeenFile& file : job->files) MoveFile(sink, &file, job->targetFolder.c_str());
     rmdir(job->watchedFolder.c_str());
-    return 0;
+    return LTaskResult::Done;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/text/LString.h"
+#include "foundation/threads/LTaskResult.h"
 
 class LWaitable;
 
@@ -31,6 +32,6 @@ struct LFileWaitJob {
 // and "\"%s\" already exists in the target folder. It will be renamed to
 // \"%s\"" is reported. Across file systems the file is copied and the
 // original deleted; a file that cannot be moved reports "Failed to move
-// \"%s\" to \"%s\"". The watched folder is removed when empty. 0 done; 1
-// cancelled, after which the watched folder is deleted with what it holds.
-int WaitForFilesAndMove(LWaitable* sink, LFileWaitJob* job);
+// \"%s\" to \"%s\"". The watched folder is removed when empty. Done, or
+// Cancelled, after which the watched folder is deleted with what it holds.
+LTaskResult WaitForFilesAndMove(LWaitable* sink, LFileWaitJob* job);

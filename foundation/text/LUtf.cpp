@@ -325,6 +325,17 @@ void Utf16ToUtf8(char* output, const char16_t* units, std::size_t capacity) {
     output[capacity - 1] = 0;
 }
 
+std::string LNSStringFromWide(const char16_t* text) {
+    if (text == nullptr) return std::string();
+    std::size_t units = 0;
+    while (text[units] != 0) ++units;
+    // A unit gives at most three bytes; a pair of units four.
+    std::string out(units * 3 + 1, '\0');
+    Utf16ToUtf8(out.data(), text, out.size());
+    out.resize(std::char_traits<char>::length(out.c_str()));
+    return out;
+}
+
 bool IsAsciiString(const char* text) {
     if (!text) return true;
     for (const unsigned char* p = Bytes(text); *p; ++p) {

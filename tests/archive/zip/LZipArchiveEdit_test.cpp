@@ -15,7 +15,7 @@
 #include "archive/zip/LZipDirectory.h"
 #include "foundation/files/LFolders.h"
 #include "foundation/files/LStandardFolders.h"
-#include "foundation/interaction/LHeadlessProgress.h"
+#include "foundation/threads/LHeadlessProgress.h"
 #include "tests/archive/zip/ZipEditSupport.h"
 #include "tests/archive/zip/ZipTestSupport.h"
 #include "tests/support/ScriptedAnswerer.h"

@@ -12,8 +12,9 @@
 #include "foundation/files/LDirectoryIterator.h"
 #include "foundation/files/LExtractDestination.h"
 #include "foundation/files/LOpenURL.h"
-#include "foundation/interaction/LHeadlessProgress.h"
 #include "foundation/interaction/LProgressTask.h"
+#include "foundation/power/LSleepPrevention.h"
+#include "foundation/threads/LHeadlessProgress.h"
 #include "foundation/time/LDateTime.h"
 #include "tests/archive/zip/ZipTestSupport.h"
 #include "tests/support/ProgressTaskRecorder.h"
@@ -24,42 +25,15 @@ using namespace tessary::test;
 
 namespace {
 
-bool Exists(const std::string& path) {
-    struct stat info {};
-    return lstat(path.c_str(), &info) == 0;
-}
-
 bool IsSymlink(const std::string& path) {
     struct stat info {};
     return lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
-}
-
-std::vector<std::string> FolderEntries(const std::string& folder) {
-    std::vector<std::string> names;
-    LDirectoryIteratorAll it;
-    if (!it.OpenFolderNoFollow(folder.c_str())) return names;
-    do {
-        if (!it.IsDotEntry()) names.emplace_back(it.Name());
-    } while (it.Next());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 bool SameTrees(const std::string& a, const std::string& b) {
     ToolRun run = RunTool({"diff", "-r", a, b});
     if (run.exitCode != 0) ADD_FAILURE() << run.output << run.errorOutput;
     return run.exitCode == 0;
-}
-
-void SetModificationTime(const std::string& path, std::time_t when) {
-    timespec times[2] = {{when, 0}, {when, 0}};
-    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
-}
-
-std::time_t LocalTime(int year, int month, int day, int hour, int minute, int second) {
-    LDateTime date;
-    date.Set(year, month, day, hour, minute, second);
-    return date.value;
 }
 
 // A source tree with the names that break shells and option parsers, nested
@@ -93,7 +67,7 @@ struct Extraction {
 // password, and extracts every entry or the named ones.
 Extraction Extract(const std::string& archivePath, const std::string& destination, std::int32_t mode = 3,
                    const std::string& password = "", const std::vector<std::string>* names = nullptr,
-                   int cancelAfterPolls = 0) {
+                   int cancelAfterPolls = 0, const std::string& baseFolder = "") {
     ProgressTaskRecorder runner;
     LZipArchive archive;
     EXPECT_TRUE(archive.SetArchivePath(archivePath.c_str()));
@@ -102,6 +76,7 @@ Extraction Extract(const std::string& archivePath, const std::string& destinatio
     if (cancelAfterPolls > 0) runner.progress.CancelAfterPolls(runner.progress.PollCount() + cancelAfterPolls);
     LExtractOptions options;
     options.overwriteMode = mode;
+    options.baseFolder.Set(baseFolder.c_str());
     Extraction extraction;
     if (names == nullptr) {
         extraction.result = archive.ExtractAll(archivePath.c_str(), destination.c_str(), options);
@@ -157,7 +132,7 @@ TEST(LZipExtract, WholeArchivesOfTheRealToolsMatchTheirSource) {
         EXPECT_EQ(extraction.errorText, "");
         EXPECT_EQ(extraction.heading, "Extracting ...");
         EXPECT_TRUE(SameTrees(source, destination));
-        EXPECT_FALSE(Exists(temp / "pwned") || Exists(source + "/pwned") || Exists(destination + "/pwned"));
+        EXPECT_FALSE(PathExists(temp / "pwned") || PathExists(source + "/pwned") || PathExists(destination + "/pwned"));
     }
 }
 
@@ -167,7 +142,7 @@ TEST(LZipExtract, SplitArchiveAndLeadingBytes) {
     ASSERT_EQ(mkdir(source.c_str(), 0777), 0);
     MakeSourceTree(source);
     ASSERT_EQ(RunTool({"zip", "-qr", "-s", "64k", temp / "split.zip", "."}, source).exitCode, 0);
-    ASSERT_TRUE(Exists(temp / "split.z01"));
+    ASSERT_TRUE(PathExists(temp / "split.z01"));
     Extraction split = Extract(temp / "split.zip", temp / "split out");
     EXPECT_EQ(split.result, LArchiveResult::Done) << split.errorText;
     EXPECT_TRUE(SameTrees(source, temp / "split out"));
@@ -181,12 +156,12 @@ TEST(LZipExtract, SplitArchiveAndLeadingBytes) {
                   LArchiveResult::Done);
         ASSERT_TRUE(zip->ownsCombinedTemporaryFile);
         const std::string combined = zip->combinedTemporaryFile.c_str();
-        EXPECT_TRUE(Exists(combined));
+        EXPECT_TRUE(PathExists(combined));
         EXPECT_EQ(zip->ExtractAll((temp / "split.zip").c_str(), (temp / "again").c_str(), options),
                   LArchiveResult::Done);
         EXPECT_EQ(std::string(zip->combinedTemporaryFile.c_str()), combined);
         zip.reset();
-        EXPECT_FALSE(Exists(combined));
+        EXPECT_FALSE(PathExists(combined));
     }
     {
         // A missing part is named in the "Extract Error" box.
@@ -205,7 +180,7 @@ TEST(LZipExtract, SplitArchiveAndLeadingBytes) {
                   "Part 2 of the mulitpart archive is missing. Please place it in the same folder as the primary zip "
                   "file and try again.");
         EXPECT_EQ(answerer.boxes()[0].buttons, std::vector<std::string>{"OK"});
-        EXPECT_FALSE(Exists(temp / "incomplete"));
+        EXPECT_FALSE(PathExists(temp / "incomplete"));
     }
 
     // A self-extracting stub in front: the stored offsets do not count it.
@@ -227,10 +202,18 @@ TEST(LZipExtract, SelectedEntriesAndFoldersWithTheirContents) {
     const std::vector<std::string> names = {"dir/sub", "a b.txt", "$(touch pwned).txt"};
     Extraction picked = Extract(archive, temp / "picked", 3, "", &names);
     EXPECT_EQ(picked.result, LArchiveResult::Done) << picked.errorText;
-    EXPECT_EQ(FolderEntries(temp / "picked"), (std::vector<std::string>{"$(touch pwned).txt", "a b.txt", "dir"}));
-    EXPECT_EQ(FolderEntries(temp / "picked/dir"), std::vector<std::string>{"sub"});
+    EXPECT_EQ(FolderEntries(temp / "picked"), (std::set<std::string>{"$(touch pwned).txt", "a b.txt", "dir"}));
+    EXPECT_EQ(FolderEntries(temp / "picked/dir"), std::set<std::string>{"sub"});
     EXPECT_TRUE(SameTrees(source + "/dir/sub", temp / "picked/dir/sub"));
     EXPECT_EQ(ReadFile(temp / "picked/a b.txt"), "spaces\n");
+
+    // With a base folder, what lies below it is extracted relative to it;
+    // a selected name outside it keeps its full name.
+    const std::vector<std::string> inDir = {"dir/sub", "dir/seq.txt", "a b.txt"};
+    Extraction relative = Extract(archive, temp / "relative", 3, "", &inDir, 0, "dir/");
+    EXPECT_EQ(relative.result, LArchiveResult::Done) << relative.errorText;
+    EXPECT_EQ(FolderEntries(temp / "relative"), (std::set<std::string>{"a b.txt", "seq.txt", "sub"}));
+    EXPECT_TRUE(SameTrees(source + "/dir/sub", temp / "relative/sub"));
 
     // A name the archive does not hold fails the run; the others still come.
     const std::vector<std::string> withMissing = {"missing.txt", "dir/sub/"};
@@ -282,7 +265,7 @@ TEST_F(OverwriteTest, ModesThatDoNotAsk) {
         EXPECT_EQ(extraction.result, LArchiveResult::Done) << c.mode;
         EXPECT_EQ(Old(), c.old) << c.mode;
         EXPECT_EQ(New(), c.fresh) << c.mode;
-        EXPECT_EQ(FolderEntries(destination_), (std::vector<std::string>{"new.txt", "old.txt"}));
+        EXPECT_EQ(FolderEntries(destination_), (std::set<std::string>{"new.txt", "old.txt"}));
     }
 }
 
@@ -319,11 +302,11 @@ TEST_F(OverwriteTest, TheQuestionAndItsAnswers) {
         const AskedMessageBox& box = answerer.boxes()[0];
         EXPECT_EQ(box.headline, "Overwrite File?");
         EXPECT_EQ(box.text,
-                  "The file 'old.txt' already exists. The current file date is 2020-06-07 08:09:10 and the archive "
-                  "file date is 2025-01-01 12:00:00.\nWould you like to overwrite this file?");
+                  "The file 'old.txt' already exists.  The current file date is 2020-06-07 08:09:10 and the archive "
+                  "file date is 2025-01-01 12:00:00.\r\nWould you like to overwrite this file?");
         EXPECT_EQ(box.buttons, (std::vector<std::string>{"Overwrite File", "Cancel", "Skip File"}));
         EXPECT_EQ(box.checkBoxTitle, "Do this for all conflicts");
-        EXPECT_EQ(FolderEntries(destination_), (std::vector<std::string>{"new.txt", "old.txt"}));
+        EXPECT_EQ(FolderEntries(destination_), (std::set<std::string>{"new.txt", "old.txt"}));
     }
 }
 
@@ -362,8 +345,8 @@ with zipfile.ZipFile(sys.argv[1], "w") as z:
         Extraction extraction = Extract(archive, destination);
         LSetOpenat2AllowedForTesting(true);
         EXPECT_EQ(extraction.result, LArchiveResult::Done);  // done, with the refusals as a warning
-        EXPECT_EQ(FolderEntries(outside), std::vector<std::string>{});
-        EXPECT_EQ(FolderEntries(temp.path()), (std::vector<std::string>{"dest", "hostile.zip", "outside"}));
+        EXPECT_EQ(FolderEntries(outside), std::set<std::string>{});
+        EXPECT_EQ(FolderEntries(temp.path()), (std::set<std::string>{"dest", "hostile.zip", "outside"}));
         EXPECT_EQ(ReadFile(destination + "/good.txt"), "good\n");
         EXPECT_EQ(ReadFile(destination + "/last.txt"), "last\n");
         EXPECT_EQ(ReadFile(destination + "/abs.txt"), "abs\n");  // a leading '/' only means the top
@@ -403,7 +386,7 @@ TEST(LZipExtract, WrongPasswordKeepsTheExistingFile) {
         EXPECT_STREQ(zip.errorText.c_str(), "The password entered is not valid for this archive.");
         EXPECT_STREQ(zip.password.c_str(), "");  // forgotten
         EXPECT_EQ(ReadFile(destination + "/secret.txt"), precious);
-        EXPECT_EQ(FolderEntries(destination), std::vector<std::string>{"secret.txt"});
+        EXPECT_EQ(FolderEntries(destination), std::set<std::string>{"secret.txt"});
 
         // The checks the password prompt makes.
         EXPECT_TRUE(zip.CheckPassword("pass word"));
@@ -446,7 +429,7 @@ TEST(LZipExtract, UnreadableEntriesAreReportedAndTheOthersExtracted) {
         Extraction unsupported = Extract(archive, archive + " out", 3, "pw");
         EXPECT_EQ(unsupported.result, LArchiveResult::Failed);
         EXPECT_EQ(unsupported.errorText, "The method used for compression is unsupported.");
-        EXPECT_FALSE(Exists(archive + " out/a.txt"));
+        EXPECT_FALSE(PathExists(archive + " out/a.txt"));
         EXPECT_EQ(ReadFile(archive + " out/b.txt"), "bbbb\n");
     }
 
@@ -461,7 +444,7 @@ TEST(LZipExtract, UnreadableEntriesAreReportedAndTheOthersExtracted) {
     EXPECT_EQ(damaged.errorText, "\"bad.txt\" was not extracted: its data in the archive is damaged.");
     EXPECT_EQ(ReadFile(temp / "damaged out/bad.txt"), "kept");
     EXPECT_EQ(ReadFile(temp / "damaged out/good.txt"), "fine");
-    EXPECT_EQ(FolderEntries(temp / "damaged out"), (std::vector<std::string>{"bad.txt", "good.txt"}));
+    EXPECT_EQ(FolderEntries(temp / "damaged out"), (std::set<std::string>{"bad.txt", "good.txt"}));
 }
 
 TEST(LZipExtract, MissingArchiveOrItem) {
@@ -482,7 +465,7 @@ TEST(LZipExtract, CancelLeavesExistingFilesAlone) {
     Extraction extraction = Extract(temp / "three.zip", temp / "out", 3, "", nullptr, 1);
     EXPECT_EQ(extraction.result, LArchiveResult::Cancelled);
     EXPECT_EQ(ReadFile(temp / "out/two.txt"), "mine");
-    EXPECT_FALSE(Exists(temp / "out/three.txt"));
+    EXPECT_FALSE(PathExists(temp / "out/three.txt"));
 }
 
 TEST(LZipExtract, OpenItemExtractsIntoTheTemporaryFolderAndOpensIt) {
@@ -507,7 +490,7 @@ TEST(LZipExtract, OpenItemExtractsIntoTheTemporaryFolderAndOpensIt) {
         const std::string expected = std::string(zip.temporaryFolder.c_str()) + "/docs.zip/folder/it's $(x).txt";
         EXPECT_EQ(opened[0], expected);
         EXPECT_EQ(ReadFile(expected), "opened\n");
-        EXPECT_FALSE(Exists(std::string(zip.temporaryFolder.c_str()) + "/docs.zip/other.txt"));
+        EXPECT_FALSE(PathExists(std::string(zip.temporaryFolder.c_str()) + "/docs.zip/other.txt"));
 
         LArchiveItem missing;
         missing.name.Set("not there.txt");
@@ -515,11 +498,34 @@ TEST(LZipExtract, OpenItemExtractsIntoTheTemporaryFolderAndOpensIt) {
         EXPECT_EQ(opened.size(), 1u);
 
         EXPECT_TRUE(zip.CleanUpOpenedItem(".."));
-        EXPECT_TRUE(Exists(zip.temporaryFolder.c_str()));
+        EXPECT_TRUE(PathExists(zip.temporaryFolder.c_str()));
         EXPECT_TRUE(zip.CleanUpOpenedItem("docs.zip"));
-        EXPECT_FALSE(Exists(std::string(zip.temporaryFolder.c_str()) + "/docs.zip"));
+        EXPECT_FALSE(PathExists(std::string(zip.temporaryFolder.c_str()) + "/docs.zip"));
     }
     LSetUrlOpener(previous);
 }
 
 }  // namespace
+
+// The session refusing to keep the machine awake does not stop an extraction.
+TEST(LZipExtract, ARefusedSleepInhibitionDoesNotFailTheExtraction) {
+    struct Refusing final : LSleepInhibitor {
+        int asked = 0;
+        int released = 0;
+        bool Inhibit() override {
+            ++asked;
+            return false;
+        }
+        void Release() override { ++released; }
+    } refusing;
+    LSleepInhibitor* previous = LSetSleepInhibitor(&refusing);
+    ScopedTempDir temp;
+    ASSERT_TRUE(WriteStoredZip(temp / "a.zip", {{"a.txt", "a\n"}}));
+    Extraction done = Extract(temp / "a.zip", temp / "out");
+    LSetSleepInhibitor(previous);
+    EXPECT_EQ(done.result, LArchiveResult::Done) << done.errorText;
+    EXPECT_EQ(ReadFile(temp / "out/a.txt"), "a\n");
+    EXPECT_GE(refusing.asked, 1);
+    EXPECT_EQ(refusing.released, 0);
+    EXPECT_EQ(PreventSleepCount(), 0u);
+}

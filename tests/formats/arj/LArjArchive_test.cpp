@@ -14,13 +14,13 @@
 
 #include "formats/arj/LArjArchive.h"
 #include "formats/arj/LArjListing.h"
-#include "foundation/interaction/LHeadlessProgress.h"
+#include "foundation/threads/LHeadlessProgress.h"
 #include "tests/support/ProgressTaskRecorder.h"
 #include "tests/support/ResultPrinting.h"
 #include "tests/support/ScriptedAnswerer.h"
 #include "tests/support/TestEnvironment.h"
-#include "tests/support/UrlOpenRecorder.h"
 #include "tests/support/ToolRunner.h"
+#include "tests/support/UrlOpenRecorder.h"
 
 using tessary::test::IsFolder;
 using tessary::test::MakeFolders;
