@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   # build
   build-essential cmake ninja-build pkg-config git
-  qt6-base-dev libssl-dev zlib1g-dev libminizip-dev libarchive-dev
+  qt6-base-dev libssl-dev zlib1g-dev libbz2-dev libminizip-dev libarchive-dev
   libgtest-dev libgmock-dev
   # run
   7zip zip unzip par2 arj dmg2img xdg-utils xdg-user-dirs fonts-dejavu-core
