@@ -1,13 +1,18 @@
 #include "foundation/components/LComponents.h"
 
+#include <cstring>
 #include <dlfcn.h>
 #include <string>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "foundation/components/LComponentInstall.h"
 #include "foundation/files/LBundle.h"
 #include "foundation/files/LPath.h"
+#include "foundation/files/LStandardFolders.h"
+#include "foundation/interaction/LProgressTask.h"
+#include "foundation/interaction/LTaskResult.h"
 
 namespace {
 
@@ -95,6 +100,31 @@ bool IsPresent(const Component& component, const char* place) {
     return false;
 }
 
+// A component installed on demand: <components>/<name> as a file, or a
+// folder holding the file named like the system's (e.g. "7za3x64/7zz").
+// Looked up without creating the components folder.
+bool FindDownloaded(const Component& component, LShortString& path) {
+    if (component.kind == ComponentKind::BundleLibrary) return false;
+    LShortString data, folder, item;
+    if (!GetDataFolder(data) || !PathJoin(folder, data.c_str(), "Orvel Software/Components") ||
+        !PathJoin(item, folder.c_str(), component.name)) {
+        return false;
+    }
+    struct stat info {};
+    if (lstat(item.c_str(), &info) != 0) return false;
+    if (S_ISDIR(info.st_mode)) {
+        const char* slash = std::strrchr(component.location, '/');
+        LShortString inner;
+        if (!PathJoin(inner, item.c_str(), slash ? slash + 1 : component.location)) return false;
+        item = inner.c_str();
+        if (lstat(item.c_str(), &info) != 0) return false;
+    }
+    if (!S_ISREG(info.st_mode)) return false;
+    if (component.kind == ComponentKind::Tool && access(item.c_str(), X_OK) != 0) return false;
+    path = item.c_str();
+    return true;
+}
+
 }  // namespace
 
 bool ResolveComponentPath(const char* name, LShortString& path) {
@@ -105,15 +135,29 @@ bool ResolveComponentPath(const char* name, LShortString& path) {
         path.Set("");
         return false;
     }
-    return IsPresent(*component, path.c_str());
+    if (IsPresent(*component, path.c_str())) return true;
+    LShortString downloaded;
+    if (!FindDownloaded(*component, downloaded)) return false;
+    path = downloaded.c_str();
+    return true;
 }
 
 bool LGetComponentPath(const char* name, LShortString& path) {
     return ResolveComponentPath(name, path);
 }
 
-bool LEnsureComponent(const char* name, LShortString& path, void*, LString* message) {
+bool LEnsureComponent(const char* name, LShortString& path, void* owner, LString* message) {
     if (ResolveComponentPath(name, path)) return true;
+    const Component* component = FindComponent(name);
+    LComponentSource* source = LGetComponentSource();
+    if (component != nullptr && component->kind != ComponentKind::BundleLibrary && source != nullptr &&
+        source->IsConfigured()) {
+        std::string canonical = component->name;
+        LTaskResult result = LRunProgressTask(owner, "Install-on-Demand", 338, [&](LWaitable& progress) {
+            return DownloadAndInstallComponent(progress, canonical.c_str(), path);
+        });
+        if (result == LTaskResult::Done && ResolveComponentPath(name, path)) return true;
+    }
     if (message != nullptr) LComponentMissingMessage(name, *message);
     return false;
 }

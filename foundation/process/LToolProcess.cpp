@@ -503,7 +503,10 @@ void LToolProcess::CloseAll() {
 
 void LToolProcess::EndRun(LToolEnd reason) {
     if (!IsRunning()) return;
-    CloseInput();
+    // The input stays open until the tool is gone (Reap closes it): a tool
+    // that reads a document from its input (sendmail) must never take the
+    // end of its input for the end of the document and act on a part of it,
+    // even when it ignores SIGTERM.
     if (!CheckExited()) kill(-pid_, SIGTERM);
     // Keep reading during the grace so a tool blocked on a full pipe can end.
     const std::int64_t graceEnd = LMonotonicMs() + kTerminateGraceMs;

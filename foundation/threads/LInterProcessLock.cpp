@@ -37,6 +37,14 @@ void LInterProcessLock::Acquire() {
     }
 }
 
+bool LInterProcessLock::TryAcquire() {
+    if (semid < 0) return true;
+    for (;;) {
+        if (flock(semid, LOCK_EX | LOCK_NB) == 0) return true;
+        if (errno != EINTR) return false;
+    }
+}
+
 void LInterProcessLock::Release() {
     if (semid < 0) return;
     flock(semid, LOCK_UN);

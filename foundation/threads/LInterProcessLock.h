@@ -25,6 +25,10 @@ public:
 
     bool Create(const char* name);
     void Acquire();
+    // Takes the lock when nobody holds it, without waiting; true when this
+    // object holds it now (also when Create failed: there is nothing to wait
+    // for). Callers that must stay cancellable try again between waits.
+    bool TryAcquire();
     void Release();
 
     // 11223, then key = key * 32 + c for each byte, modulo 2^32, read as a

@@ -5,8 +5,12 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <thread>
 
 namespace {
+
+// Static initialisers run on the thread that starts the program.
+const std::thread::id theMainThread = std::this_thread::get_id();
 
 class LPendingMainQueue final : public LMainQueue {
 public:
@@ -52,6 +56,25 @@ std::atomic<LMainQueue*> theQueue{nullptr};
 
 }  // namespace
 
+void LMainQueue::PostAndWait(LMainQueueWork work) {
+    if (!work) return;
+    if (LIsMainThread()) {
+        work();
+        return;
+    }
+    std::mutex doneMutex;
+    std::condition_variable doneSignal;
+    bool done = false;
+    Post([&] {
+        work();
+        std::lock_guard<std::mutex> hold(doneMutex);
+        done = true;
+        doneSignal.notify_all();
+    });
+    std::unique_lock<std::mutex> hold(doneMutex);
+    doneSignal.wait(hold, [&] { return done; });
+}
+
 LMainQueue* LSetMainQueue(LMainQueue* queue) { return theQueue.exchange(queue); }
 
 void LPostToMainQueue(LMainQueueWork work) {
@@ -63,4 +86,15 @@ void LPostToMainQueue(LMainQueueWork work) {
     }
 }
 
+void LPostToMainQueueAndWait(LMainQueueWork work) {
+    LMainQueue* queue = theQueue.load();
+    if (queue) {
+        queue->PostAndWait(std::move(work));
+    } else {
+        DefaultQueue().PostAndWait(std::move(work));
+    }
+}
+
 int LRunMainQueue(int timeoutMs) { return DefaultQueue().RunPending(timeoutMs); }
+
+bool LIsMainThread() { return std::this_thread::get_id() == theMainThread; }

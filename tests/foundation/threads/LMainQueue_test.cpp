@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -49,4 +50,23 @@ TEST(MainQueue, AnInstalledQueueTakesThePosts) {
     EXPECT_EQ(LRunMainQueue(0), 0) << "nothing reached the default queue";
     recorder.posted[0]();
     EXPECT_TRUE(ran);
+}
+
+TEST(MainQueue, AWaitingPosterResumesOnceTheMainThreadRanItsWork) {
+    bool ran = false;
+    LPostToMainQueueAndWait([&] { ran = LIsMainThread(); });
+    EXPECT_TRUE(ran) << "on the main thread it runs at once";
+
+    std::atomic<bool> done{false};
+    bool onMain = false;
+    std::thread worker([&] {
+        LPostToMainQueueAndWait([&] { onMain = LIsMainThread(); });
+        done = true;
+    });
+    int ranCount = 0;
+    for (int pass = 0; pass < 50 && ranCount == 0; ++pass) ranCount = LRunMainQueue(100);
+    worker.join();
+    EXPECT_EQ(ranCount, 1);
+    EXPECT_TRUE(done.load());
+    EXPECT_TRUE(onMain);
 }

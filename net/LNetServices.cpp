@@ -1,0 +1,9 @@
+#include "net/LNetServices.h"
+
+#include "net/components/LComponentServer.h"
+#include "net/mail/LSmtpClient.h"
+
+void LInstallNetServices() {
+    LInstallSmtpMailSender();
+    LInstallComponentServer();
+}

@@ -1,0 +1,37 @@
+#pragma once
+// Every remote host the program talks to, in one table: no host name hides
+// elsewhere in the code. Each endpoint has a name and a "host[:port]" text.
+//
+// The text comes from, in this order:
+//   1. in test mode (LNetTestMode.h), the environment variable
+//      TESSARY_ENDPOINT_<NAME>, the name upper-cased with '-' as '_'
+//      ("components" -> TESSARY_ENDPOINT_COMPONENTS);
+//   2. the value of that name in the settings section "Endpoints";
+//   3. the built-in default, which is empty for the component server: nothing
+//      is downloaded unless one is configured.
+// A text that is not a plain host[:port] (blanks, '/', '@', control bytes,
+// more than 259 bytes) counts as not configured.
+
+#include "foundation/text/LString.h"
+
+// The endpoint names.
+inline constexpr const char* kEndpointWeb = "web";                // the maker's web site
+inline constexpr const char* kEndpointComponents = "components";  // the component server (HTTPS)
+inline constexpr const char* kEndpointSmtpOutlook = "smtp-outlook";
+inline constexpr const char* kEndpointSmtpOffice365 = "smtp-office365";
+inline constexpr const char* kEndpointSmtpGmail = "smtp-gmail";
+
+// The settings section of the overrides.
+inline constexpr const char* kEndpointSettingsSection = "Endpoints";
+
+class LEndpointTable {
+public:
+    // The endpoint's host[:port] into hostPort; false (and an empty text) when
+    // the name is unknown or nothing usable is configured.
+    static bool Get(const char* name, LShortString& hostPort);
+    // The built-in text of the endpoint ("" for unknown names); used where a
+    // host is shown rather than connected to.
+    static const char* Default(const char* name);
+    // True for a plain host[:port] text.
+    static bool IsValidHostPort(const char* text);
+};

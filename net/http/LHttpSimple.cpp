@@ -1,0 +1,120 @@
+#include "net/http/LHttpSimple.h"
+
+#include <cstring>
+#include <string>
+
+#include "foundation/interaction/LTaskResult.h"
+#include "net/http/LHttpReply.h"
+#include "net/http/LHttpUrl.h"
+#include "net/http/LNetStream.h"
+
+namespace {
+
+bool IsRequestSafe(const char* text) {
+    for (const char* c = text; *c; ++c) {
+        if (static_cast<unsigned char>(*c) <= 0x20 || *c == 0x7f) return false;
+    }
+    return true;
+}
+
+LTaskResult GetIntoBuffer(LWaitable& observer, LNetStream& stream, const char* host, const char* path, char* buffer,
+                          std::size_t bufferSize, std::int64_t timeoutMs) {
+    if (bufferSize == 0) return LTaskResult::Failed;
+    buffer[0] = 0;
+    if (!stream.IsOpen()) return LTaskResult::Done;
+    if (!IsRequestSafe(host) || !IsRequestSafe(path)) return LTaskResult::Failed;
+    std::string request = "GET ";
+    request += *path ? path : "/";
+    request += " HTTP/1.0\r\nHost: ";
+    request += host;
+    request += "\r\n\r\n";
+    LTaskResult result = stream.Send(observer, request.data(), request.size(), timeoutMs + 15025);
+    if (result != LTaskResult::Done) return result;
+    std::size_t total = 0;
+    while (total < bufferSize - 1) {
+        std::size_t got = 0;
+        LNetFailure failure = LNetFailure::None;
+        result = stream.Receive(observer, buffer + total, bufferSize - 1 - total, got, timeoutMs, &failure);
+        total += got;
+        buffer[total] = 0;
+        if (result == LTaskResult::Failed && failure == LNetFailure::Closed) return LTaskResult::Done;
+        if (result != LTaskResult::Done) return result;
+    }
+    return LTaskResult::Done;
+}
+
+}  // namespace
+
+LTaskResult HttpGetIntoBuffer(LWaitable& observer, int& socket, const char* host, const char* path, char* buffer,
+                              std::size_t bufferSize, std::int64_t timeoutMs) {
+    LNetStream stream(socket);
+    return GetIntoBuffer(observer, stream, host, path, buffer, bufferSize, timeoutMs);
+}
+
+LTaskResult HttpsGetIntoBuffer(LWaitable& observer, LNetConnection& connection, const char* host, const char* path,
+                               char* buffer, std::size_t bufferSize, std::int64_t timeoutMs) {
+    LNetStream stream(connection);
+    return GetIntoBuffer(observer, stream, host, path, buffer, bufferSize, timeoutMs);
+}
+
+LTaskResult LHttpGetSimple(LWaitable& observer, const char* url, char* buffer, std::size_t bufferSize,
+                           std::int64_t timeoutMs) {
+    LShortString host;
+    char path[1024];
+    SplitUrlHostPath(url, host, path, sizeof path);
+    int socket = -1;
+    LTaskResult result = HttpConnect(observer, socket, host.c_str(), timeoutMs);
+    if (result != LTaskResult::Done) {
+        if (bufferSize > 0) buffer[0] = 0;
+        return result;
+    }
+    result = HttpGetIntoBuffer(observer, socket, host.c_str(), path, buffer, bufferSize, timeoutMs);
+    RawClose(socket);
+    return result;
+}
+
+LTaskResult LHttpsGetSimple(LWaitable& observer, const char* url, char* buffer, std::size_t bufferSize,
+                            std::int64_t timeoutMs) {
+    LShortString host;
+    char path[1024];
+    SplitUrlHostPath(url, host, path, sizeof path);
+    LNetConnection connection;
+    LTaskResult result = ConnectTls(observer, connection, host.c_str(), 22000);
+    if (result != LTaskResult::Done) return result;
+    return HttpsGetIntoBuffer(observer, connection, host.c_str(), path, buffer, bufferSize, timeoutMs);
+}
+
+LTaskResult HttpReadBodyExact(LWaitable& observer, LNetConnection& connection, std::uint64_t length, LByteBuffer& body,
+                              std::int64_t timeoutMs) {
+    body.SetLength(0);
+    if (length > kHttpMaxMemoryBody) return LTaskResult::Failed;
+    body.SetCapacity(length + 1);
+    if (body.data == nullptr) return LTaskResult::Failed;
+    std::size_t got = 0;
+    LTaskResult result =
+        SocketReceiveExact(observer, connection, body.data, static_cast<std::size_t>(length), timeoutMs, &got);
+    body.SetLength(got);
+    return result;
+}
+
+LTaskResult HttpReadBodyToEnd(LWaitable& observer, LNetConnection& connection, LByteBuffer& body,
+                              std::int64_t timeoutMs) {
+    body.SetLength(0);
+    constexpr std::uint64_t kStep = 32768;
+    for (;;) {
+        if (body.length >= kHttpMaxMemoryBody) return LTaskResult::Failed;
+        std::uint64_t room = std::min<std::uint64_t>(kStep, kHttpMaxMemoryBody - body.length);
+        std::uint64_t length = body.length;
+        // SetLength doubles the capacity when it must grow.
+        body.SetLength(length + room);
+        if (body.data == nullptr) return LTaskResult::Failed;
+        body.SetLength(length);
+        std::size_t got = 0;
+        LNetFailure failure = LNetFailure::None;
+        LTaskResult result = SocketReceive(observer, connection, body.data + length, static_cast<std::size_t>(room),
+                                           got, timeoutMs, &failure);
+        body.SetLength(length + got);
+        if (result == LTaskResult::Failed && failure == LNetFailure::Closed) return LTaskResult::Done;
+        if (result != LTaskResult::Done) return result;
+    }
+}

@@ -1,0 +1,31 @@
+#pragma once
+// The OAuth part of mail sending (tokens for the Outlook, Office 365 and
+// Gmail servers, and Gmail's own send request) is provided by the sign-in
+// code, which installs these operations; until it has, sending through
+// those servers reports that the sign-in is not available.
+
+#include <string>
+
+#include "foundation/interaction/LTaskResult.h"
+#include "foundation/mail/LEmailMessage.h"
+#include "foundation/threads/LWaitable.h"
+
+struct LMailOAuthOperations {
+    // Makes sure a valid access token exists for the server's account:
+    // LTaskResult::Done, or the result to end the send with.
+    LTaskResult (*ensureAccessToken)(LWaitable& observer, const char* server, const char* userName) = nullptr;
+    // The stored access token (empty when none).
+    std::string (*accessToken)(const char* server, const char* userName) = nullptr;
+    // Sends the message through Gmail's own interface.
+    LTaskResult (*gmailSend)(LWaitable& observer, const LEmailMessage& message) = nullptr;
+};
+
+// Installs the operations (null: none).
+void LSetMailOAuthOperations(const LMailOAuthOperations* operations);
+const LMailOAuthOperations* LMailOAuth();
+
+// True for the three servers that sign in with OAuth (the endpoint table's
+// Outlook, Office 365 and Gmail SMTP hosts), compared by host name exactly.
+bool IsOAuthMailHost(const char* server);
+// True for the Gmail SMTP host.
+bool IsGmailHost(const char* server);

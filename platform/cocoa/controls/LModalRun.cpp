@@ -1,0 +1,55 @@
+#include "platform/cocoa/controls/LModalRun.h"
+
+#include <QEventLoop>
+#include <QPointer>
+#include <algorithm>
+#include <vector>
+
+#include "platform/cocoa/controls/LNativeWindowWidget.h"
+#include "platform/cocoa/controls/LWindowBinding.h"
+#include "platform/qt/LModalGate.h"
+#include "ui/framework/LWindow.h"
+
+namespace {
+
+struct Run {
+    LWindowLifeRef life;
+    QEventLoop* loop = nullptr;
+    bool stopped = false;
+    std::int32_t code = kLCommandCancel;
+};
+
+std::vector<Run*> theRuns;
+
+}  // namespace
+
+std::int32_t LRunModalLoop(LWindow* window) {
+    if (!window) return kLCommandCancel;
+    QPointer<QWidget> top = LTopLevelOf(window);
+    QEventLoop loop;
+    Run run;
+    run.life = window->Life();
+    run.loop = &loop;
+    theRuns.push_back(&run);
+    LModalGate::Instance().Begin(top);
+    if (!run.stopped) loop.exec(QEventLoop::DialogExec);
+    theRuns.erase(std::find(theRuns.begin(), theRuns.end(), &run));
+    LModalGate::Instance().End(top);
+    return run.code;
+}
+
+void LStopModalLoop(LWindow* window, std::int32_t code) {
+    if (theRuns.empty()) return;
+    Run* run = theRuns.back();
+    for (auto it = theRuns.rbegin(); it != theRuns.rend(); ++it) {
+        if ((*it)->life && (*it)->life->window == window) {
+            run = *it;
+            break;
+        }
+    }
+    run->stopped = true;
+    run->code = code;
+    run->loop->exit(code);
+}
+
+int LModalRunDepth() { return static_cast<int>(theRuns.size()); }

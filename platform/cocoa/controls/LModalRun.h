@@ -1,0 +1,15 @@
+#pragma once
+// Modal runs of windows: a nested event loop per run, during which posted
+// commands and timers of other windows are held (the modal gate). Runs nest;
+// stopping a run that has not started yet makes it return at once.
+
+#include <cstdint>
+
+class LWindow;
+
+// Runs the window modally until its run is stopped; answers the stop code.
+std::int32_t LRunModalLoop(LWindow* window);
+// Stops the window's run (or, when it has none, the innermost one).
+void LStopModalLoop(LWindow* window, std::int32_t code);
+// The number of runs under way.
+int LModalRunDepth();

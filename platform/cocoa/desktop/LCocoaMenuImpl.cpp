@@ -1,0 +1,245 @@
+#include "platform/cocoa/desktop/LCocoaMenuImpl.h"
+
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <algorithm>
+#include <cstring>
+#include <functional>
+
+#include "platform/cocoa/desktop/LMainMenu.h"
+
+namespace {
+
+QPointer<QMenuBar> theMainMenu;
+int theDisableCount = 0;
+
+// Walks the items of a menu depth first; the visitor gets each item and the
+// menu that holds it and answers false to stop.
+bool Walk(QWidget* menu, const std::function<bool(QWidget* owner, QAction* item)>& visit) {
+    if (!menu) return true;
+    for (QAction* item : menu->actions()) {
+        if (!visit(menu, item)) return false;
+        if (QMenu* sub = item->menu()) {
+            if (!Walk(sub, visit)) return false;
+        }
+    }
+    return true;
+}
+
+// The cleaned title as Qt's item text, where "&" marks a mnemonic: a
+// literal "&" is written twice.
+QString Clean(const char* title) {
+    char cleaned[260] = {};
+    LMenuCleanTitle(title, cleaned);
+    return QString::fromUtf8(cleaned).replace(QLatin1Char('&'), QLatin1String("&&"));
+}
+
+}  // namespace
+
+void LMenuCleanTitle(const char* title, char* out260) {
+    if (!out260) return;
+    std::size_t n = 0;
+    for (const char* p = title ? title : ""; *p && *p != '\t' && n < 259; ++p) {
+        if (*p == '&') {
+            if (p[1] != '&') continue;
+            ++p;
+        }
+        out260[n++] = *p;
+    }
+    // Never leaves a cut UTF-8 sequence at the end.
+    if (n > 0) {
+        std::size_t start = n - 1;
+        while (start > 0 && (static_cast<unsigned char>(out260[start]) & 0xC0) == 0x80) --start;
+        unsigned char lead = static_cast<unsigned char>(out260[start]);
+        std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        if (n - start < length) n = start;
+    }
+    out260[n] = 0;
+}
+
+QAction* LCocoaMenuImpl::CreateItem(std::int32_t command, const char* title, QObject* parent) {
+    auto* item = new QAction(Clean(title), parent);
+    item->setData(command < 0 ? -1 : command);
+    item->setEnabled(command >= 0);
+    return item;
+}
+
+std::int32_t LCocoaMenuImpl::CommandOf(const QAction* item) {
+    bool ok = false;
+    int command = item ? item->data().toInt(&ok) : -1;
+    return ok ? command : -1;
+}
+
+QList<QAction*> LCocoaMenuImpl::FindItems(QWidget* menu, std::int32_t command) {
+    QList<QAction*> items;
+    if (command == -1) return items;
+    Walk(menu, [&](QWidget*, QAction* item) {
+        if (!item->isSeparator() && CommandOf(item) == command) items.append(item);
+        return true;
+    });
+    return items;
+}
+
+QAction* LCocoaMenuImpl::FindFirstItem(QWidget* menu, std::int32_t command) {
+    QList<QAction*> items = FindItems(menu, command);
+    return items.isEmpty() ? nullptr : items.first();
+}
+
+QAction* LCocoaMenuImpl::AddItem(QWidget* menu, std::int32_t command, const char* title) {
+    if (!menu) return nullptr;
+    QAction* item = CreateItem(command, title, menu);
+    menu->addAction(item);
+    return item;
+}
+
+void LCocoaMenuImpl::EnableItem(QWidget* menu, std::int32_t command, bool enabled) {
+    for (QAction* item : FindItems(menu, command)) item->setEnabled(enabled);
+}
+
+bool LCocoaMenuImpl::IsItemEnabled(QWidget* menu, std::int32_t command) {
+    QAction* item = FindFirstItem(menu, command);
+    return item && item->isEnabled();
+}
+
+void LCocoaMenuImpl::EnableItems(QWidget* menu, bool enabled) {
+    if (!menu) return;
+    for (QAction* item : menu->actions()) item->setEnabled(enabled);
+}
+
+void LCocoaMenuImpl::CheckItem(QWidget* menu, std::int32_t command, bool checked) {
+    QAction* item = FindFirstItem(menu, command);
+    if (!item) return;
+    item->setCheckable(true);
+    item->setChecked(checked);
+}
+
+void LCocoaMenuImpl::SetItemTitle(QWidget* menu, std::int32_t command, const char* title) {
+    QString cleaned = Clean(title);
+    for (QAction* item : FindItems(menu, command)) item->setText(cleaned);
+}
+
+bool LCocoaMenuImpl::RemoveItem(QWidget* menu, std::int32_t command) {
+    if (command == -1) return false;
+    QList<QPair<QWidget*, QAction*>> found;
+    Walk(menu, [&](QWidget* owner, QAction* item) {
+        if (!item->isSeparator() && CommandOf(item) == command) found.append({owner, item});
+        return true;
+    });
+    for (const auto& [owner, item] : found) {
+        owner->removeAction(item);
+        if (item->parent() == owner) item->deleteLater();
+    }
+    return !found.isEmpty();
+}
+
+void LCocoaMenuImpl::InsertSeparatorBefore(QWidget* menu, std::int32_t command) {
+    QWidget* holder = nullptr;
+    QAction* before = nullptr;
+    Walk(menu, [&](QWidget* owner, QAction* item) {
+        if (item->isSeparator() || CommandOf(item) != command || command == -1) return true;
+        holder = owner;
+        before = item;
+        return false;
+    });
+    if (!holder) return;
+    auto* separator = new QAction(holder);
+    separator->setSeparator(true);
+    holder->insertAction(before, separator);
+}
+
+void LCocoaMenuImpl::SetItemToolTip(QWidget* menu, std::int32_t command, const char* text) {
+    QString tip = QString::fromUtf8(text ? text : "");
+    for (QAction* item : FindItems(menu, command)) item->setToolTip(tip);
+}
+
+QAction* LCocoaMenuImpl::InsertItemAfter(QWidget* menu, std::int32_t command, std::int32_t afterCommand,
+                                         const char* title) {
+    QWidget* holder = nullptr;
+    QAction* after = nullptr;
+    Walk(menu, [&](QWidget* owner, QAction* item) {
+        if (item->isSeparator() || CommandOf(item) != afterCommand || afterCommand == -1) return true;
+        holder = owner;
+        after = item;
+        return false;
+    });
+    // An item of the menu's top level has no menu of its own to go into.
+    if (!holder || holder == menu) return after;
+    QList<QAction*> items = holder->actions();
+    int index = items.indexOf(after);
+    QAction* next = index + 1 < items.size() ? items[index + 1] : nullptr;
+    QAction* item = CreateItem(command, title, holder);
+    holder->insertAction(next, item);
+    return after;
+}
+
+void LCocoaMenuImpl::SetMainMenu(QMenuBar* menu) {
+    theMainMenu = menu;
+    theDisableCount = 0;
+}
+
+QMenuBar* LCocoaMenuImpl::MainMenu() { return theMainMenu; }
+
+bool LMainMenuExists() { return theMainMenu != nullptr; }
+
+void LMainMenuEnableItem(std::int32_t command, bool enabled) {
+    LCocoaMenuImpl::EnableItem(theMainMenu, command, enabled);
+}
+
+bool LMainMenuIsItemEnabled(std::int32_t command) { return LCocoaMenuImpl::IsItemEnabled(theMainMenu, command); }
+
+void LMainMenuCheckItem(std::int32_t command, bool checked) {
+    LCocoaMenuImpl::CheckItem(theMainMenu, command, checked);
+}
+
+bool LMainMenuIsItemChecked(std::int32_t command) {
+    QAction* item = LCocoaMenuImpl::FindFirstItem(theMainMenu, command);
+    return item && item->isChecked();
+}
+
+void LMainMenuCheckRadioItem(std::int32_t first, std::int32_t last, std::int32_t command) {
+    for (std::int64_t id = first; id <= last; ++id) LMainMenuCheckItem(static_cast<std::int32_t>(id), false);
+    LMainMenuCheckItem(command, true);
+}
+
+void LMainMenuSetItemTitle(std::int32_t command, const char* title) {
+    LCocoaMenuImpl::SetItemTitle(theMainMenu, command, title);
+}
+
+bool LMainMenuGetItemTitle(std::int32_t command, char* title260) {
+    if (!title260) return false;
+    title260[0] = 0;
+    QAction* item = LCocoaMenuImpl::FindFirstItem(theMainMenu, command);
+    if (!item) return false;
+    QByteArray text = item->text().replace(QLatin1String("&&"), QLatin1String("&")).toUtf8();
+    std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(text.size()), 259);
+    std::memcpy(title260, text.constData(), n);
+    title260[n] = 0;
+    return true;
+}
+
+bool LMainMenuRemoveItem(std::int32_t command) { return LCocoaMenuImpl::RemoveItem(theMainMenu, command); }
+
+void LMainMenuInsertSeparatorBefore(std::int32_t command) {
+    LCocoaMenuImpl::InsertSeparatorBefore(theMainMenu, command);
+}
+
+void LMainMenuSetItemToolTip(std::int32_t command, const char* text) {
+    LCocoaMenuImpl::SetItemToolTip(theMainMenu, command, text);
+}
+
+void LMainMenuInsertItemAfter(std::int32_t command, std::int32_t afterCommand, const char* title) {
+    LCocoaMenuImpl::InsertItemAfter(theMainMenu, command, afterCommand, title);
+}
+
+void LMainMenuBeginDisable() {
+    if (!theMainMenu) return;
+    if (theDisableCount++ == 0) LCocoaMenuImpl::EnableItems(theMainMenu, false);
+}
+
+void LMainMenuEndDisable() {
+    if (!theMainMenu || theDisableCount == 0) return;
+    if (--theDisableCount == 0) LCocoaMenuImpl::EnableItems(theMainMenu, true);
+}
+
+int LMainMenuDisableCount() { return theDisableCount; }

@@ -1,0 +1,121 @@
+#include "platform/qt/LEventPump.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QEventLoop>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+#include <chrono>
+#include <cstdint>
+
+#include "foundation/system/LAssociatedData.h"
+#include "foundation/threads/LWaitable.h"
+#include "platform/qt/LModalGate.h"
+
+namespace {
+
+const char kBusyKey = 0;
+
+bool IsInputEvent(QEvent::Type type) {
+    switch (type) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Enter:
+        case QEvent::Leave:
+        case QEvent::HoverEnter:
+        case QEvent::HoverLeave:
+        case QEvent::HoverMove:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Wheel:
+            return true;
+        default:
+            return false;
+    }
+}
+
+const QWidget* WidgetOf(QObject* receiver) {
+    if (auto* widget = qobject_cast<QWidget*>(receiver)) return widget;
+    if (auto* window = qobject_cast<QWindow*>(receiver)) {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top->windowHandle() == window) return top;
+        }
+    }
+    return nullptr;
+}
+
+// Drops input for windows other than the modal one while a pump runs.
+class ModalInputFilter : public QObject {
+public:
+    explicit ModalInputFilter(QWidget* modal) : modal_(modal) {}
+
+protected:
+    bool eventFilter(QObject* receiver, QEvent* event) override {
+        if (!modal_ || !IsInputEvent(event->type())) return false;
+        const QWidget* target = WidgetOf(receiver);
+        if (!target) return false;
+        const QWidget* window = target->window();
+        return window != modal_ && !LModalGate::Instance().Admits(target);
+    }
+
+private:
+    QWidget* modal_;
+};
+
+void SetBusyMarker(std::intptr_t value) {
+    LAssociatedData::SetDataDirect(std::make_shared<std::intptr_t>(value), QCoreApplication::instance(), &kBusyKey);
+}
+
+}  // namespace
+
+int LEventPumpBusyMarker() {
+    auto value = std::static_pointer_cast<std::intptr_t>(
+        LAssociatedData::GetDataDirect(QCoreApplication::instance(), &kBusyKey));
+    return value ? static_cast<int>(*value) : -1;
+}
+
+void LProcessPendingEvents() {
+    if (!QCoreApplication::instance()) return;
+    SetBusyMarker(0);
+    QWidget* modal = LModalGate::Instance().Current();
+    if (!modal) modal = QApplication::activeModalWidget();
+    ModalInputFilter filter(modal);
+    if (modal) QCoreApplication::instance()->installEventFilter(&filter);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    if (modal) QCoreApplication::instance()->removeEventFilter(&filter);
+    SetBusyMarker(1);
+}
+
+int LWaitPumpingEvents(LWaitable* waitable, bool useTimeout, std::int64_t timeoutMs) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    if (!waitable || waitable->IsSignalled()) return 1;
+    for (;;) {
+        if (useTimeout) {
+            std::int64_t elapsed =
+                std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+            std::int64_t left = timeoutMs - elapsed;
+            if (left <= 0) return 2;
+            // Wakes the wait at the end of the time left.
+            QTimer wake;
+            wake.setSingleShot(true);
+            wake.setTimerType(Qt::PreciseTimer);
+            wake.start(static_cast<int>(std::min<std::int64_t>(left, 0x7FFFFFFF)));
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        } else {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+        LProcessPendingEvents();
+        if (useTimeout) {
+            std::int64_t elapsed =
+                std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+            if (elapsed >= timeoutMs) return 2;
+        }
+        if (waitable->IsSignalled()) return 1;
+    }
+}

@@ -1,0 +1,19 @@
+#pragma once
+// Pumping events while the main thread waits, so the windows stay alive.
+//
+// LProcessPendingEvents dispatches every queued event. While a modal window
+// is up, mouse, key and wheel input aimed at other windows is dropped; timers,
+// window updates and everything else keeps flowing.
+//
+// LWaitPumpingEvents alternates waiting for the next event (never longer than
+// the time left) with pumping, until the waitable reports readiness (1) or the
+// time-out passes (2). A waitable ready at the call answers 1 at once.
+
+#include <cstdint>
+
+class LWaitable;
+
+void LProcessPendingEvents();
+int LWaitPumpingEvents(LWaitable* waitable, bool useTimeout, std::int64_t timeoutMs);
+// 0 while a pump runs, 1 after it ended, -1 before the first one.
+int LEventPumpBusyMarker();

@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+
+#include "foundation/interaction/LTaskResult.h"
+#include "foundation/settings/Settings.h"
+#include "foundation/threads/LWaitHandler.h"
+#include "net/connection/LRawSocket.h"
+#include "net/endpoints/LEndpointTable.h"
+#include "net/endpoints/LNetTestMode.h"
+#include "tests/support/ResultPrinting.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/support/net/TestCa.h"
+
+namespace {
+
+using namespace tessary::test;
+
+// Every network test runs in test mode: loopback only, the test CA trusted.
+class NetTestModeEnvironment : public testing::Environment {
+public:
+    void SetUp() override { EnableNetTestMode(); }
+};
+const testing::Environment* const kEnvironment = testing::AddGlobalTestEnvironment(new NetTestModeEnvironment);
+
+TEST(NetTestMode, AddressesOutsideLoopbackAreNeverConnected) {
+    LWaitHandler wait;
+    in_addr address {};
+    ASSERT_EQ(inet_pton(AF_INET, "192.0.2.1", &address), 1);  // TEST-NET-1
+    int socket = -1;
+    EXPECT_EQ(RawConnectAddress(wait, socket, address.s_addr, 80, 20000), LTaskResult::Failed);
+    EXPECT_EQ(socket, -1);
+    EXPECT_FALSE(LNetAddressAllowed(address.s_addr));
+    ASSERT_EQ(inet_pton(AF_INET, "127.0.0.2", &address), 1);
+    EXPECT_TRUE(LNetAddressAllowed(address.s_addr));
+}
+
+TEST(EndpointTable, EnvironmentThenSettingsThenDefault) {
+    LShortString host;
+    ScopedEnv environment("TESSARY_ENDPOINT_SMTP_GMAIL", nullptr);
+    ASSERT_TRUE(LEndpointTable::Get(kEndpointSmtpGmail, host));
+    EXPECT_STREQ(host.c_str(), LEndpointTable::Default(kEndpointSmtpGmail));
+
+    ASSERT_TRUE(SettingsWriteStringCurrentUser(kEndpointSettingsSection, kEndpointSmtpGmail, "mail.example.org:2525"));
+    ASSERT_TRUE(LEndpointTable::Get(kEndpointSmtpGmail, host));
+    EXPECT_STREQ(host.c_str(), "mail.example.org:2525");
+
+    environment.Set("TESSARY_ENDPOINT_SMTP_GMAIL", "localhost:1025");
+    ASSERT_TRUE(LEndpointTable::Get(kEndpointSmtpGmail, host));
+    EXPECT_STREQ(host.c_str(), "localhost:1025");
+    SettingsDeleteValue(kSettingsCurrentUser, kEndpointSettingsSection, kEndpointSmtpGmail);
+}
+
+TEST(EndpointTable, NoComponentServerUnlessConfiguredAndOnlyPlainHostPorts) {
+    LShortString host;
+    ScopedEnv environment("TESSARY_ENDPOINT_COMPONENTS", nullptr);
+    EXPECT_FALSE(LEndpointTable::Get(kEndpointComponents, host));
+    EXPECT_FALSE(LEndpointTable::Get("no-such-endpoint", host));
+    struct Case {
+        const char* text;
+        bool valid;
+    };
+    const Case cases[] = {{"example.org", true},
+                          {"example.org:443", true},
+                          {"127.0.0.1:8443", true},
+                          {"example.org:", false},
+                          {"example.org:0", false},
+                          {"example.org:65536", false},
+                          {"exa mple.org", false},
+                          {"host/path", false},
+                          {"user@host", false},
+                          {"http://example.org", false},
+                          {"", false},
+                          {":443", false}};
+    for (const Case& c : cases) EXPECT_EQ(LEndpointTable::IsValidHostPort(c.text), c.valid) << c.text;
+    environment.Set("TESSARY_ENDPOINT_COMPONENTS", "evil.example/../x");
+    EXPECT_FALSE(LEndpointTable::Get(kEndpointComponents, host));
+}
+
+}  // namespace
