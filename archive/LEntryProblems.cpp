@@ -9,6 +9,13 @@ constexpr std::size_t kNameWidth = 60;
 
 }  // namespace
 
+std::string LEntryNameShown(const std::string& name, std::size_t width) {
+    if (name.size() <= width) return name;
+    LShortString shown;
+    LShortenPathMiddle(shown, name.c_str(), width);
+    return shown.c_str();
+}
+
 void LEntryProblems::Add(const std::string& name, const std::string& text) {
     names_.push_back(name);
     texts_.push_back(text);
@@ -28,9 +35,7 @@ std::string LEntryProblems::Summary(const char* othersLead, std::size_t capacity
     if (others.empty()) return summary;
     summary += othersLead;
     for (std::size_t i = 0; i < others.size(); ++i) {
-        LShortString shortName;
-        LShortenPathMiddle(shortName, others[i].c_str(), kNameWidth);
-        const std::string quoted = (i > 0 ? ", \"" : "\"") + std::string(shortName.c_str()) + "\"";
+        const std::string quoted = (i > 0 ? ", \"" : "\"") + LEntryNameShown(others[i], kNameWidth) + "\"";
         // Room must stay for the count of the names left out after this one.
         const std::string rest = " and " + std::to_string(others.size() - i - 1) + " more.";
         const std::size_t tail = i + 1 < others.size() ? rest.size() : 1;

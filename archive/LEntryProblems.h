@@ -13,6 +13,11 @@
 
 #include "foundation/text/LString.h"
 
+// An entry's name as a text shows it: whole when it fits the width (even a
+// one-character name, which the status line's shortening leaves out),
+// otherwise shortened in the middle.
+std::string LEntryNameShown(const std::string& name, std::size_t width);
+
 class LEntryProblems {
 public:
     // One problem: the entry's name ("" for one of the archive as a whole)

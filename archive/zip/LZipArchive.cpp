@@ -8,7 +8,6 @@
 #include <unordered_set>
 #include <vector>
 
-#include "archive/LArchiveNameHelpers.h"
 #include "archive/LEntryProblems.h"
 #include "archive/LListingFilter.h"
 #include "archive/zip/LZipDosTime.h"
@@ -151,10 +150,8 @@ private:
         auto* item = new LArchiveItem();
         if (!FillItemNames(*item, listingName)) {
             delete item;
-            LShortString shown;
-            LShortenPathMiddle(shown, listingName.c_str(), kLongNameShownWidth);
             LString text;
-            text.Format(kLongNameText, shown.c_str());
+            text.Format(kLongNameText, LEntryNameShown(listingName, kLongNameShownWidth).c_str());
             notListed.Add(listingName, text.c_str());
             return nullptr;
         }

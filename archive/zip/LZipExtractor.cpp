@@ -287,11 +287,7 @@ private:
         if (fails) failed_ = true;
     }
 
-    static LShortString Shown(const std::string& name) {
-        LShortString shown;
-        LShortenPathMiddle(shown, name.c_str(), kShownNameWidth);
-        return shown;
-    }
+    static std::string Shown(const std::string& name) { return LEntryNameShown(name, kShownNameWidth); }
 
     void EntryFailure(const std::string& name, int error) {
         LString text;

@@ -704,11 +704,20 @@ TEST(LZipExtract, CraftedArchives) {
          CraftedZip({StoredEntryOf("x", "file\n"), StoredEntryOf("x/y.txt", "in\n"), StoredEntryOf("z.txt", "z\n")}),
          LArchiveResult::Failed, {"\"x/y.txt\" was not extracted: a file stands where its folder should be."},
          {{"x", "file\n"}, {"z.txt", "z\n"}}, 0, LArchiveResult::Done, ""},
+        {"a file and a folder of one name",
+         CraftedZip({StoredEntryOf("x", "file\n"), StoredEntryOf("x/", ""), StoredEntryOf("z.txt", "z\n")}),
+         LArchiveResult::Failed, {"\"x/\" was not extracted: a file stands where its folder should be."},
+         {{"x", "file\n"}, {"z.txt", "z\n"}}, 0, LArchiveResult::Done, ""},
+        {"a folder and a file of one name",
+         CraftedZip({StoredEntryOf("x/", ""), StoredEntryOf("x", "file\n"), StoredEntryOf("z.txt", "z\n")}),
+         LArchiveResult::Failed, {"\"x\" was not extracted: a folder of that name exists already."},
+         {{"x/", ""}, {"z.txt", "z\n"}}, 0, LArchiveResult::Done, ""},
         {"encrypted entry without a password", CraftedZip({encrypted, StoredEntryOf("plain.txt", "plain\n")}),
          LArchiveResult::Failed, {"\"secret.txt\" was not extracted: it is encrypted, and no password was given."},
          {{"plain.txt", "plain\n"}}, 0, LArchiveResult::Done, ""},
         {"garbage with an end record", Noise(4096) + EndRecordBytes(7, 500, 100), LArchiveResult::Failed, {kUnreadable},
          {}, 0, LArchiveResult::Failed, kUnreadable},
+        {"garbage", Noise(4096), LArchiveResult::Failed, {kUnreadable}, {}, 0, LArchiveResult::Failed, kUnreadable},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
