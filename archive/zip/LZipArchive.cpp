@@ -8,7 +8,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "archive/LEntryProblems.h"
+#include "archive/LExtractProblems.h"
 #include "archive/LListingFilter.h"
 #include "archive/zip/LZipDosTime.h"
 #include "archive/zip/LZipEndRecord.h"
@@ -95,7 +95,7 @@ public:
         items_.clear();
         backslashItems_.clear();
         toRepair.Clear();
-        notListed = LEntryProblems();
+        notListed = LExtractProblems();
         anyEncrypted = false;
     }
 
@@ -140,7 +140,7 @@ public:
     }
 
     LZipDirectory toRepair;  // the entries whose stored names hold '\\'
-    LEntryProblems notListed;
+    LExtractProblems notListed;
     bool anyEncrypted = false;
 
 private:
@@ -199,7 +199,7 @@ LTaskResult LZipArchive::ReadContentsWorker(LWaitable& progress, const char* arc
         return LTaskResult::Cancelled;
     // A damaged directory is listed as far as it can be read, and the text
     // says so; entries that cannot be listed are named.
-    LEntryProblems problems;
+    LExtractProblems problems;
     if (report.damaged) problems.Add("", LZipDescribeDamage(report));
     problems.Append(sink.notListed);
     if (problems.Any()) errorText.Set(std::string_view(problems.Summary(kOthersNotListed)));

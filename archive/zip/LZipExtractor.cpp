@@ -12,7 +12,7 @@
 #include <minizip/unzip.h>
 
 #include "archive/LArchiveNameHelpers.h"
-#include "archive/LEntryProblems.h"
+#include "archive/LExtractProblems.h"
 #include "archive/zip/LZipDirectory.h"
 #include "archive/zip/LZipDosTime.h"
 #include "archive/zip/LZipEndRecord.h"
@@ -429,7 +429,7 @@ private:
     ArchiveBytes bytes_;
     LZipEntrySpans spans_;
     LExtractDestination destination_;
-    LEntryProblems problems_;
+    LExtractProblems problems_;
     LShortString status_;
     bool failed_ = false;
 };

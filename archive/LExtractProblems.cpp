@@ -1,4 +1,4 @@
-#include "archive/LEntryProblems.h"
+#include "archive/LExtractProblems.h"
 
 #include "archive/LArchiveNameHelpers.h"
 
@@ -16,17 +16,28 @@ std::string LEntryNameShown(const std::string& name, std::size_t width) {
     return shown.c_str();
 }
 
-void LEntryProblems::Add(const std::string& name, const std::string& text) {
+void LExtractProblems::Add(const std::string& name, const std::string& text) {
     names_.push_back(name);
     texts_.push_back(text);
 }
 
-void LEntryProblems::Append(const LEntryProblems& other) {
+void LExtractProblems::Append(const LExtractProblems& other) {
     names_.insert(names_.end(), other.names_.begin(), other.names_.end());
     texts_.insert(texts_.end(), other.texts_.begin(), other.texts_.end());
 }
 
-std::string LEntryProblems::Summary(const char* othersLead, std::size_t capacity) const {
+std::string LExtractProblems::Text() const {
+    if (texts_.empty()) return std::string();
+    std::string text = texts_.front();
+    if (texts_.size() > 1) {
+        LString more;
+        more.Format(" (%lu more items were not extracted.)", static_cast<unsigned long>(texts_.size() - 1));
+        text += more.c_str();
+    }
+    return text;
+}
+
+std::string LExtractProblems::Summary(const char* othersLead, std::size_t capacity) const {
     if (texts_.empty()) return std::string();
     std::string summary = texts_.front();
     std::vector<std::string> others;
