@@ -17,6 +17,7 @@ std::string LEntryNameShown(const std::string& name, std::size_t width) {
 }
 
 void LExtractProblems::Add(const std::string& name, const std::string& text) {
+    if (progress_ != nullptr) progress_->ReportError(text.c_str());
     names_.push_back(name);
     texts_.push_back(text);
 }

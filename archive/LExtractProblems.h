@@ -6,13 +6,15 @@
 // Text() gives the first problem's text and how many more there were.
 // Summary() keeps the first problem's whole text and then names as many of
 // the other entries as fit ("... Also not extracted: "b", "c" and 12 more."),
-// for engines that know the name of each entry they left out.
+// for engines that know the name of each entry they left out. Given a
+// progress interface, each problem is also reported there as it comes.
 
 #include <cstddef>
 #include <string>
 #include <vector>
 
 #include "foundation/text/LString.h"
+#include "foundation/threads/LWaitable.h"
 
 // An entry's name as a text shows it: whole when it fits the width (even a
 // one-character name, which the status line's shortening leaves out),
@@ -21,6 +23,9 @@ std::string LEntryNameShown(const std::string& name, std::size_t width);
 
 class LExtractProblems {
 public:
+    LExtractProblems() = default;
+    explicit LExtractProblems(LWaitable& progress) : progress_(&progress) {}
+
     // One problem, told by its text alone.
     void Add(const char* text) { Add(std::string(), text != nullptr ? text : ""); }
     // One problem: the entry's name ("" for one of the archive as a whole)
@@ -39,6 +44,7 @@ public:
     std::string Summary(const char* othersLead, std::size_t capacity = kLShortStringSize - 1) const;
 
 private:
+    LWaitable* progress_ = nullptr;
     std::vector<std::string> names_;
     std::vector<std::string> texts_;
 };

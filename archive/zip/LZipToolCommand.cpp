@@ -88,7 +88,9 @@ bool DeletionPatterns(const char* archivePath, const std::vector<LZipToolDeletio
     LZipReadCentralDirectory(directory, archivePath);
     std::vector<std::string> names;
     for (std::size_t i = 0; i < directory.Count(); ++i) names.push_back(LZipEntryNameWithSlashes(directory.At(i)));
-    for (const auto& [name, folder] : escaped) {
+    for (const auto& pair : escaped) {
+        const std::string& name = pair.first;
+        const bool folder = pair.second;
         const std::string prefix = name + "/";
         bool taken = std::any_of(names.begin(), names.end(), [&](const std::string& entry) {
             return folder ? entry.compare(0, prefix.size(), prefix) == 0 : entry == name;

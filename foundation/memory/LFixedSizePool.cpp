@@ -18,6 +18,23 @@ constexpr std::size_t kAlignment = alignof(std::max_align_t);
 
 std::size_t RoundUp(std::size_t value, std::size_t step) { return (value + step - 1) / step * step; }
 
+// A block of kBlockSize bytes at an address that is a multiple of it (the
+// block's header is found from any slot address by rounding down), which the
+// kernel is asked to back with a huge page; null when there is no memory.
+void* MapAlignedBlock() {
+    constexpr std::size_t size = LFixedSizePool::kBlockSize;
+    // Twice the size, then the unaligned head and tail go back.
+    void* area = mmap(nullptr, 2 * size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (area == MAP_FAILED) return nullptr;
+    auto start = reinterpret_cast<std::uintptr_t>(area);
+    std::uintptr_t aligned = RoundUp(start, size);
+    if (aligned > start) munmap(area, aligned - start);
+    std::uintptr_t end = start + 2 * size;
+    if (end > aligned + size) munmap(reinterpret_cast<void*>(aligned + size), end - aligned - size);
+    madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
+    return reinterpret_cast<void*>(aligned);
+}
+
 }  // namespace
 
 LFixedSizePool::LFixedSizePool(std::size_t objectSize) {
@@ -30,6 +47,11 @@ LFixedSizePool::~LFixedSizePool() {
     // Slots still in use keep their blocks: objects of static lifetime may
     // outlive the pool's owner at exit.
     if (spare_) UnmapBlock(spare_);
+    while (reserved_) {
+        Block* block = reserved_;
+        reserved_ = block->next;
+        UnmapBlock(block);
+    }
 }
 
 std::size_t LFixedSizePool::BlockCount() const {
@@ -38,18 +60,10 @@ std::size_t LFixedSizePool::BlockCount() const {
 }
 
 LFixedSizePool::Block* LFixedSizePool::MapBlock() {
-    // Twice the size, then the unaligned head and tail go back: the block's
-    // header is found from any slot address by rounding down.
-    void* area = mmap(nullptr, 2 * kBlockSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (area == MAP_FAILED) return nullptr;
-    auto start = reinterpret_cast<std::uintptr_t>(area);
-    std::uintptr_t aligned = RoundUp(start, kBlockSize);
-    if (aligned > start) munmap(area, aligned - start);
-    std::uintptr_t end = start + 2 * kBlockSize;
-    if (end > aligned + kBlockSize) munmap(reinterpret_cast<void*>(aligned + kBlockSize), end - aligned - kBlockSize);
-    madvise(reinterpret_cast<void*>(aligned), kBlockSize, MADV_HUGEPAGE);
+    void* area = MapAlignedBlock();
+    if (area == nullptr) return nullptr;
     ++blocks_;
-    return new (reinterpret_cast<void*>(aligned)) Block();
+    return new (area) Block();
 }
 
 void LFixedSizePool::UnmapBlock(Block* block) {
@@ -81,8 +95,17 @@ void* LFixedSizePool::Allocate() {
     std::lock_guard<std::mutex> hold(mutex_);
     Block* block = available_;
     if (block == nullptr) {
-        block = spare_ ? spare_ : MapBlock();
-        spare_ = nullptr;
+        if (spare_) {
+            block = spare_;
+            spare_ = nullptr;
+        } else if (reserved_) {
+            block = reserved_;
+            reserved_ = block->next;
+            block->next = nullptr;
+            --reservedBlocks_;
+        } else {
+            block = MapBlock();
+        }
         if (block == nullptr) return nullptr;
         PushAvailable(block);
     }
@@ -119,4 +142,43 @@ void LFixedSizePool::Free(void* slot) {
         return;
     }
     if (!block->listed) PushAvailable(block);
+}
+
+void LFixedSizePool::Reserve(std::size_t slots) {
+    if (slotsPerBlock_ == 0) return;
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> hold(mutex_);
+            std::size_t ready = reservedBlocks_ * slotsPerBlock_ + (spare_ ? slotsPerBlock_ : 0);
+            for (const Block* block = available_; block != nullptr && ready < slots; block = block->next) {
+                ready += slotsPerBlock_ - block->live;
+            }
+            if (ready >= slots) return;
+        }
+        // Mapped and faulted in outside the lock: allocations go on meanwhile.
+        void* area = MapAlignedBlock();
+        if (area == nullptr) return;
+        for (std::size_t page = 0; page < kBlockSize; page += 4096) static_cast<volatile char*>(area)[page] = 0;
+        auto* block = new (area) Block();
+        std::lock_guard<std::mutex> hold(mutex_);
+        ++blocks_;
+        block->next = reserved_;
+        reserved_ = block;
+        ++reservedBlocks_;
+    }
+}
+
+void LFixedSizePool::ReleaseReserve() {
+    std::lock_guard<std::mutex> hold(mutex_);
+    while (reserved_) {
+        Block* block = reserved_;
+        reserved_ = block->next;
+        --reservedBlocks_;
+        if (spare_ == nullptr) {
+            block->next = nullptr;
+            spare_ = block;
+        } else {
+            UnmapBlock(block);
+        }
+    }
 }

@@ -32,6 +32,8 @@ constexpr int kTerminateGraceMs = 500;
 constexpr int kOrphanOutputMs = 1000;
 // Output read in one go per stream before the waitable is asked again.
 constexpr std::size_t kReadBurst = 1 << 20;
+// The room asked for in the output pipe (the system's default is 64 KiB).
+constexpr int kOutputPipeSize = 1 << 20;
 // How long an answer on a terminal waits for the tool to get ready to read it.
 constexpr int kAnswerReadyMs = 1000;
 // How often the terminal's settings are looked at meanwhile.
@@ -138,6 +140,10 @@ bool LToolProcess::SpawnWithPipes(char* const* argv, char* const* envp) {
     };
     bool pipesMade = true;
     if (command_.captureOutput) pipesMade = pipe2(output, O_CLOEXEC) == 0 && pipe2(error, O_CLOEXEC) == 0;
+    // A roomier output pipe lets a tool that writes much (a listing of many
+    // entries) run ahead instead of waiting for every read; where the system
+    // refuses, the default stays.
+    if (pipesMade && command_.captureOutput) fcntl(output[0], F_SETPIPE_SZ, kOutputPipeSize);
     if (pipesMade && command_.stdinMode == LStdinMode::Pipe) pipesMade = pipe2(input, O_CLOEXEC) == 0;
     if (!pipesMade) {
         int e = errno;
@@ -452,6 +458,10 @@ bool LToolProcess::WriteInput(std::string_view data, LWaitable& waitable) {
         }
     }
     return true;
+}
+
+void LToolProcess::DiscardOutput(std::size_t count) {
+    result_.output.erase(0, std::min(count, result_.output.size()));
 }
 
 void LToolProcess::CloseInput() {
