@@ -95,6 +95,22 @@ bool LDialog::ApplySpec(const LDialogSpec& spec) {
     return true;
 }
 
+void LDialog::LayoutDialogButtons(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) {
+    const std::int32_t buttonHeight = Round(1.23f * dialogUnitY);
+    const std::int32_t top = y + height - buttonHeight - Round(0.94f * dialogUnitY);
+    const std::int32_t side = Round(2 * dialogUnitX);
+    const std::int32_t gap = Round(1.25f * dialogUnitX);
+    const std::int32_t standard = Round(12 * dialogUnitX);
+    if (LFindControlView(view, kLCommandHelp)) PlaceControl(kLCommandHelp, x + side, top, buttonHeight, buttonHeight);
+    std::int32_t right = x + width - side;
+    for (std::int32_t id : {kLCommandOK, kLCommandCancel}) {
+        if (!LFindControlView(view, id)) continue;
+        const std::int32_t buttonWidth = std::max(GetButtonWidth(id), standard);
+        PlaceControl(id, right - buttonWidth, top, buttonWidth, buttonHeight);
+        right -= buttonWidth + gap;
+    }
+}
+
 LGUILayoutTableTemplateW* LDialog::AddPaddedTable(LGUILayoutTableTemplateW* root, LWindow* window, std::int32_t left,
                                                   std::int32_t top, std::int32_t right, std::int32_t bottom) {
     return root ? root->BeginWithMargins(window, left, top, right, bottom) : nullptr;

@@ -68,6 +68,11 @@ public:
     // spec's and what the layout needs; the build callback makes the controls.
     bool ApplySpec(const LDialogSpec& spec);
 
+    // Places the bottom buttons that exist among 'ok  ', 'not!' and 'ahlp'
+    // in the rectangle: help at the left, OK at the right and Cancel left of
+    // it, a standard control high above the bottom margin.
+    void LayoutDialogButtons(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height);
+
     // Layout building for dialogs that lay out in code.
     // The root afresh with margins; answers the inner table for the content.
     static LGUILayoutTableTemplateW* AddPaddedTable(LGUILayoutTableTemplateW* root, LWindow* window, std::int32_t left,

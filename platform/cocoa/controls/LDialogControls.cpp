@@ -251,13 +251,7 @@ public:
         const QSignalBlocker blocker(bar_);
         bar_->addTab(label);
         stack_->addWidget(holder);
-        holder->show();
-        if (current_ < 0) {
-            current_ = 0;
-            bar_->setCurrentIndex(0);
-            stack_->setCurrentIndex(0);
-        }
-        stack_->setCurrentIndex(current_);
+        if (current_ >= 0) stack_->setCurrentIndex(current_);
     }
     void RemoveTab(int index) {
         if (index < 0 || index >= bar_->count()) return;
@@ -590,6 +584,28 @@ void LControlSetTabsHidden(LWindow* window, std::int32_t id, bool hidden) {
     if (auto* tabs = ControlAs<TabView>(window, id)) tabs->SetTabsHidden(hidden);
 }
 
+void LViewMoveInto(LNativeView* view, LNativeView* parent, std::int32_t x, std::int32_t y) {
+    QWidget* widget = LQtWidget(view);
+    QWidget* holder = LQtWidget(parent);
+    if (!widget || !holder) return;
+    if (widget->parentWidget() != holder) widget->setParent(holder);
+    widget->move(x, y);
+    widget->show();
+}
+
+void LViewSetFramePoints(LNativeView* view, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) {
+    if (QWidget* widget = LQtWidget(view)) widget->setGeometry(x, y, width, height);
+}
+
+void LViewSetControlFont(LNativeView* view, double factor, bool bold) {
+    QWidget* control = LQtWidget(view);
+    if (!control) return;
+    QFont font = control->font();
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(13.0 * factor))));
+    font.setBold(bold);
+    control->setFont(font);
+}
+
 void LControlSetTabDelegate(LWindow* window, std::int32_t id, LTabViewDelegate* delegate) {
     if (auto* tabs = ControlAs<TabView>(window, id)) tabs->SetDelegate(delegate);
 }
@@ -600,13 +616,14 @@ int LControlGetTabLabelWidth(LWindow* window, std::int32_t id, int index) {
     return tabs->Bar()->fontMetrics().horizontalAdvance(tabs->Bar()->tabText(index));
 }
 
+void LControlSetListIcons(LWindow* window, std::int32_t id, const LGuiCocoaImage* const*, int) {
+    // No list view class exists among the dialog controls; the file list's
+    // own control takes its icons when it comes.
+    (void)Control(window, id);
+}
+
 void LControlSetFontScale(LWindow* window, std::int32_t id, double factor, bool bold) {
-    QWidget* control = Control(window, id);
-    if (!control) return;
-    QFont font = control->font();
-    font.setPixelSize(std::max(1, static_cast<int>(std::lround(13.0 * factor))));
-    font.setBold(bold);
-    control->setFont(font);
+    LViewSetControlFont(LNativeViewOf(Control(window, id)), factor, bold);
 }
 
 void LControlSetAlignment(LWindow* window, std::int32_t id, int alignment) {

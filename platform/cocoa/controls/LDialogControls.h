@@ -111,9 +111,21 @@ int LControlGetSelectedTab(LWindow* window, std::int32_t id);
 // The page view of a tab, or null.
 LNativeView* LControlGetTabPage(LWindow* window, std::int32_t id, int index);
 void LControlSetTabsHidden(LWindow* window, std::int32_t id, bool hidden);
+// Moves a view of the window (an embedded window's view) into another view at
+// (x, y) points, showing it.
+void LViewMoveInto(LNativeView* view, LNativeView* parent, std::int32_t x, std::int32_t y);
+// Frames and fonts of controls that live in views other than the window's
+// own (points).
+void LViewSetFramePoints(LNativeView* view, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height);
+void LViewSetControlFont(LNativeView* view, double factor, bool bold);
 void LControlSetTabDelegate(LWindow* window, std::int32_t id, LTabViewDelegate* delegate);
 // The width in points of a tab's label in the tab view's font, truncated.
 int LControlGetTabLabelWidth(LWindow* window, std::int32_t id, int index);
+
+// List views: the icons their rows refer to by index (nothing when the
+// control is no list view).
+class LGuiCocoaImage;
+void LControlSetListIcons(LWindow* window, std::int32_t id, const LGuiCocoaImage* const* icons, int count);
 
 // Fonts: the control's font at factor times the system font size.
 void LControlSetFontScale(LWindow* window, std::int32_t id, double factor, bool bold);
