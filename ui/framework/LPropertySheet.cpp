@@ -5,6 +5,7 @@
 #include "platform/cocoa/controls/LCommands.h"
 #include "platform/cocoa/controls/LDialogWindows.h"
 #include "platform/cocoa/controls/LWindowFunctions.h"
+#include "ui/framework/LDarkTheme.h"
 
 namespace {
 
@@ -176,9 +177,11 @@ void LPropertySheet::SizeForCurrentPage() {
     const std::int32_t tabHeight = pageHeight + 4 * m;
     const std::int32_t side = Round(2 * h);
     const std::int32_t sheetWidth = width + 2 * side;
-    const std::int32_t sheetHeight = Round(1.23f * v) + m + tabHeight + m;
+    // In the dark look the tab view starts at the top edge, one margin less.
+    const bool dark = darkTheme && IsDarkTheme();
+    const std::int32_t sheetHeight = Round(1.23f * v) + m + tabHeight + (dark ? 0 : m);
     const std::int32_t inset = static_cast<std::int32_t>(14 * scale);
-    PlaceControl(kLSheetTabViewId, side - inset / 2, m / 2, width + inset, tabHeight);
+    PlaceControl(kLSheetTabViewId, side - inset / 2, dark ? 0 : m / 2, width + inset, tabHeight);
     LayoutDialogButtons(0, 0, sheetWidth, sheetHeight);
     LWindowSetSize(this, sheetWidth, sheetHeight, false);
 }

@@ -68,7 +68,6 @@ double CpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
 }  // namespace
 
 TEST_F(ProgressDialog, CancelStopsAWorkerThatPollsWhileTheWindowStaysUntilTheWorkReturns) {
-    ClickLater(100, "Cancel");
     bool windowUp = false, cancelEnabled = true;
     std::string line0, line1;
     int bar = 0, polls = 0;
@@ -77,7 +76,8 @@ TEST_F(ProgressDialog, CancelStopsAWorkerThatPollsWhileTheWindowStaysUntilTheWor
         progress.SetStatusText("a.txt", 1);
         progress.SetStatusText("never shown", 2);
         progress.SetProgress(0.5);
-        while (!progress.IsSignalled()) ++polls;
+        ClickLater(20, "Cancel");  // once the work runs, however slow the start was
+        while (!progress.IsSignalled()) polls = 1;
         auto& task = dynamic_cast<LModalDialog&>(progress);
         char text[260] = {};
         task.Window().GetControlText(kLProgressLine0Id, text);
@@ -104,17 +104,18 @@ TEST_F(ProgressDialog, ContinueInTheConfirmationKeepsTheWorkRunningAndAbortAnywa
     user.AnswerBox(2);  // "Continue"
     user.AnswerBox(1);  // "Abort Anyway"
     bool secondClick = false;
-    ClickLater(50, "Cancel");
-    QTimer::singleShot(200, [&] {
-        secondClick = true;
-        if (QAbstractButton* cancel = FindButton(TopModalWindow(), "Cancel")) {
-            EXPECT_TRUE(cancel->isEnabled()) << "Continue left Cancel enabled";
-            cancel->click();
-        }
-    });
     bool stoppedAfterSecond = false;
     ConfirmTask task(
         [&](ConfirmTask& self) {
+            // Both clicks come once the work runs, however slow the start was.
+            ClickLater(20, "Cancel");
+            QTimer::singleShot(150, [&] {
+                secondClick = true;
+                if (QAbstractButton* cancel = FindButton(TopModalWindow(), "Cancel")) {
+                    EXPECT_TRUE(cancel->isEnabled()) << "Continue left Cancel enabled";
+                    cancel->click();
+                }
+            });
             while (!self.IsSignalled()) {
             }
             stoppedAfterSecond = secondClick;
