@@ -7,8 +7,10 @@
 
 #include "archive/LArchiveBase.h"
 #include "formats/factory/LArchiveFactory.h"
-#include "tests/archive/par2/Par2TestSupport.h"
 #include "tests/support/ScriptedAnswerer.h"
+#include "tests/support/TestData.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/support/ToolRunner.h"
 #include "tests/support/qt/DialogTestKit.h"
 #include "tests/support/qt/WindowTestKit.h"
 #include "ui/framework/LModalDialog.h"
@@ -23,7 +25,8 @@ protected:
         LInstallProgressWindowRunner(true);
         ASSERT_EQ(RunTool({"mkdir", "-p", "tree"}, dir.path()).exitCode, 0);
         for (int i = 0; i < 40; ++i) {
-            ASSERT_TRUE(WriteFile(dir / ("tree/file-" + std::to_string(i) + ".bin"), NoiseBytes(200000, i)));
+            const std::string name = "tree/file-" + std::to_string(i) + ".bin";
+            ASSERT_TRUE(WriteFile(dir / name, Noise(200000, static_cast<std::uint32_t>(i))));
         }
         ASSERT_EQ(RunTool({"zip", "-q", "-r", "-1", "./files.zip", "tree"}, dir.path()).exitCode, 0);
         archivePath = dir / "files.zip";
@@ -67,7 +70,7 @@ TEST_F(ArchiveInProgressWindow, ExtractionRunsInTheWindowToTheEnd) {
     EXPECT_EQ(seenTitle, "Extracting");
     for (int i : {0, 17, 39}) {
         const std::string name = "tree/file-" + std::to_string(i) + ".bin";
-        EXPECT_TRUE(SameBytes(dir / name, dir / ("out/" + name))) << name;
+        EXPECT_TRUE(ReadFile(dir / ("out/" + name)) == ReadFile(dir / name)) << name;
     }
 }
 
