@@ -325,6 +325,19 @@ void Utf16ToUtf8(char* output, const char16_t* units, std::size_t capacity) {
     output[capacity - 1] = 0;
 }
 
+char32_t Utf8DecodeNext(const char* text, std::size_t* at) {
+    char32_t c = 0;
+    const int length = DecodeUtf8(Bytes(text) + *at, &c);
+    *at += length > 0 ? static_cast<std::size_t>(length) : 1;
+    return length > 0 ? c : 0xFFFD;
+}
+
+void Utf8AppendCodePoint(std::string* text, char32_t c) {
+    unsigned char bytes[4];
+    const int length = EncodeUtf8(c, bytes);
+    text->append(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(length));
+}
+
 bool IsAsciiString(const char* text) {
     if (!text) return true;
     for (const unsigned char* p = Bytes(text); *p; ++p) {
