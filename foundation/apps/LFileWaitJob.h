@@ -19,6 +19,7 @@ struct LFileWaitJob {
     LShortString watchedFolder;
     LShortString targetFolder;    // empty: the files stay where they are
     int expected = 0;             // how many files the other program writes
+    int idleLimitSeconds = 0;     // give up after this many seconds without a new or growing file; 0: never
 };
 
 // Watches the folder once a second ("Waiting for files to be copied...").
