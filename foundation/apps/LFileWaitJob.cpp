@@ -107,13 +107,14 @@ int WaitForFilesAndMove(LWaitable* progress, LFileWaitJob* job) {
         LDeleteFolderTree(job->watchedFolder.c_str());
     };
     if (!sink.IsSignalled()) {
-        int idlePasses = 0;
+        int idleWaits = 0;  // waits since something last changed
         for (;;) {
             const bool changed = LookAgain(sink, job);
             const int count = static_cast<int>(job->files.size());
             if (!changed && count >= job->expected) break;
-            idlePasses = changed ? 0 : idlePasses + 1;
-            if (job->idleLimitSeconds > 0 && idlePasses * kPassMs >= job->idleLimitSeconds * 1000) {
+            if (changed) idleWaits = 0;
+            if (job->idleLimitSeconds > 0 &&
+                static_cast<std::int64_t>(idleWaits) * kPassMs >= static_cast<std::int64_t>(job->idleLimitSeconds) * 1000) {
                 LShortString text;
                 text.Format("Gave up waiting: no new file arrived for %d seconds.", job->idleLimitSeconds);
                 sink.ReportError(text.c_str());
@@ -127,6 +128,7 @@ int WaitForFilesAndMove(LWaitable* progress, LFileWaitJob* job) {
                 giveUp();
                 return 1;
             }
+            ++idleWaits;
         }
     }
     if (job->targetFolder.IsEmpty()) return 0;
