@@ -95,10 +95,9 @@ struct BlockRecord {
 
 std::vector<BlockRecord> BlockRecords(const QTextDocument* document, int start, int end) {
     std::vector<BlockRecord> records;
-    for (QTextBlock block = document->findBlock(start); block.isValid() && block.position() <= end;
+    for (QTextBlock block = document->findBlock(start); block.isValid() && block.position() < std::max(end, start + 1);
          block = block.next()) {
         records.push_back(BlockRecord{block.position(), block.blockFormat()});
-        if (block.position() + block.length() > end) break;
     }
     return records;
 }
@@ -959,9 +958,11 @@ void LCocoaEditViewImpl::MergeBlockFormat(LTextRange range, const QTextBlockForm
     const int end = static_cast<int>(paragraphs.location + paragraphs.length);
     auto step = std::make_unique<FormatStep>(this, start, end);
     ++quiet_;
+    // The range ends with the last paragraph's break: the next paragraph,
+    // which starts there, is not touched.
     QTextCursor cursor(document());
     cursor.setPosition(start);
-    cursor.setPosition(end, QTextCursor::KeepAnchor);
+    cursor.setPosition(std::max(start, end - 1), QTextCursor::KeepAnchor);
     cursor.mergeBlockFormat(format);
     --quiet_;
     step->TakeAfter();
