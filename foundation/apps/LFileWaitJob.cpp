@@ -97,7 +97,7 @@ bool MoveFile(LWaitable& sink, LFileWaitJob::SeenFile* file, const char* targetF
 
 }  // namespace
 
-int WaitForFilesAndMove(LWaitable* progress, LFileWaitJob* job) {
+LTaskResult WaitForFilesAndMove(LWaitable* progress, LFileWaitJob* job) {
     LWaitHandler nobody;
     LWaitable& sink = progress ? *progress : nobody;
     job->files.clear();
@@ -119,21 +119,21 @@ int WaitForFilesAndMove(LWaitable* progress, LFileWaitJob* job) {
                 text.Format("Gave up waiting: no new file arrived for %d seconds.", job->idleLimitSeconds);
                 sink.ReportError(text.c_str());
                 giveUp();
-                return 2;
+                return LTaskResult::Failed;
             }
             if (count >= 2 && job->expected > 0) {
                 sink.SetProgress(static_cast<double>(count - 1) / job->expected);
             }
             if (sink.WaitForStop(kPassMs) == 1) {
                 giveUp();
-                return 1;
+                return LTaskResult::Cancelled;
             }
             ++idleWaits;
         }
     }
-    if (job->targetFolder.IsEmpty()) return 0;
+    if (job->targetFolder.IsEmpty()) return LTaskResult::Done;
     sink.SetStatusText("Moving files...", 0);
     for (LFileWaitJob::SeenFile& file : job->files) MoveFile(sink, &file, job->targetFolder.c_str());
     rmdir(job->watchedFolder.c_str());
-    return 0;
+    return LTaskResult::Done;
 }

@@ -45,20 +45,20 @@ void LDragGetWindowPoint(const LDragInfo& drag, std::int32_t* x, std::int32_t* y
     *y = static_cast<std::int32_t>(py * scale + 0.5);
 }
 
-int LDropGatherFiles(const LDragInfo& drag, LStringList* paths) {
+LTaskResult LDropGatherFiles(const LDragInfo& drag, LStringList* paths) {
     paths->Clear();
     std::uint64_t count = 0;
-    if (!drag.pasteboard || !drag.pasteboard->GetItemCount(&count)) return 0;
+    if (!drag.pasteboard || !drag.pasteboard->GetItemCount(&count)) return LTaskResult::Done;
     for (std::uint64_t index = 1; index <= count; ++index) {
         if (LClipboard::CopyItemFlavorData(drag.pasteboard, index, kLPromisedFileUrlType, nullptr, true)) {
-            const int result = LDropReceivePromisedFiles(drag, paths);
-            if (result != 0) paths->Clear();
+            const LTaskResult result = LDropReceivePromisedFiles(drag, paths);
+            if (result != LTaskResult::Done) paths->Clear();
             return result;
         }
         std::string path;
         if (ItemPath(drag.pasteboard, index, &path)) paths->Add(path.c_str());
     }
-    return 0;
+    return LTaskResult::Done;
 }
 
 void LDropCollectFiles(const LDragInfo& drag, LStringList* paths) {

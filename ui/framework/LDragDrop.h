@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "foundation/interaction/LTaskResult.h"
 #include "foundation/text/LStringList.h"
 #include "ui/framework/LNativeTypes.h"
 
@@ -45,8 +46,8 @@ void LDragGetWindowPoint(const LDragInfo& drag, std::int32_t* x, std::int32_t* y
 // The paths of the dragged files in item order, each a file URL's local path
 // of at most 259 bytes. An item that carries a promised file hands the whole
 // drag to LDropReceivePromisedFiles, whose files become the list (none unless
-// it answers 0). Answers 0 with the list, else the promised-file answer.
-int LDropGatherFiles(const LDragInfo& drag, LStringList* paths);
+// it answers Done). Answers Done with the list, else the promised-file answer.
+LTaskResult LDropGatherFiles(const LDragInfo& drag, LStringList* paths);
 
 // The file paths of a drop: every item's file URL, sorted without regard to
 // case.

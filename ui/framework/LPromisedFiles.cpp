@@ -85,7 +85,7 @@ void LDropForgetPromisedFiles() {
     theState = PromisedDrag{};
 }
 
-int LDropReceivePromisedFiles(const LDragInfo& drag, LStringList* files) {
+LTaskResult LDropReceivePromisedFiles(const LDragInfo& drag, LStringList* files) {
     if (theState.drag == 0) {
         theState.pasteFolder.clear();
         theState.received.clear();
@@ -98,7 +98,7 @@ int LDropReceivePromisedFiles(const LDragInfo& drag, LStringList* files) {
     if (pasteboard) pasteboard->Synchronize();
     if (!pasteboard || drag.drag == 0 || !pasteboard->GetItemCount(&count) || count == 0) {
         Forget();
-        return 2;
+        return LTaskResult::Failed;
     }
     int promised = 0;
     for (std::uint64_t index = 1; index <= count; ++index) {
@@ -106,34 +106,34 @@ int LDropReceivePromisedFiles(const LDragInfo& drag, LStringList* files) {
     }
     if (promised == 0) {
         Forget();
-        return 2;
+        return LTaskResult::Failed;
     }
     std::vector<std::string> firstFlavors;
-    if (!pasteboard->GetItemFlavors(1, &firstFlavors)) return 2;
+    if (!pasteboard->GetItemFlavors(1, &firstFlavors)) return LTaskResult::Failed;
 
     const bool newDrag = drag.drag != theState.drag;
     if (newDrag) {
         const std::string folder = MakePasteFolder();
         if (!pasteboard->SetPasteLocation(folder.c_str())) {
             if (!folder.empty()) LDeleteFolderFiles(folder.c_str());
-            return 2;
+            return LTaskResult::Failed;
         }
         theState.drag = drag.drag;
         theState.pasteFolder = folder;
         theState.received.clear();
         theState.refused = false;
     } else if (theState.refused) {
-        return 2;
+        return LTaskResult::Failed;
     }
 
     std::string promise;
     if (!LClipboard::CopyItemFlavorData(pasteboard, 1, kLPromisedFileUrlType, &promise, false)) {
         Forget();
-        return 2;
+        return LTaskResult::Failed;
     }
     if (!newDrag && !theState.received.empty() && AllStillThere(theState.received)) {
         for (const std::string& file : theState.received) files->Add(file.c_str());
-        return 0;
+        return LTaskResult::Done;
     }
 
     void* owner = drag.view;
@@ -141,7 +141,7 @@ int LDropReceivePromisedFiles(const LDragInfo& drag, LStringList* files) {
     if (!AskDestination(owner, theState.pasteFolder, &destination)) {
         LDeleteFolderFiles(theState.pasteFolder.c_str());
         theState.refused = true;
-        return 1;
+        return LTaskResult::Cancelled;
     }
 
     LFileWaitJob job;
@@ -149,24 +149,20 @@ int LDropReceivePromisedFiles(const LDragInfo& drag, LStringList* files) {
     job.targetFolder.Set(destination.c_str());
     job.expected = promised;
     job.idleLimitSeconds = kLPromisedFilesIdleLimitSeconds;
-    int waitResult = 2;
-    const LTaskResult result =
-        LRunProgressTask(owner, "Getting Files From Source Application", 0, [&](LWaitable& progress) {
-            waitResult = WaitForFilesAndMove(&progress, &job);
-            return waitResult == 0 ? LTaskResult::Done : waitResult == 1 ? LTaskResult::Cancelled : LTaskResult::Failed;
-        });
+    const LTaskResult result = LRunProgressTask(owner, "Getting Files From Source Application", 0,
+                                                [&](LWaitable& progress) { return WaitForFilesAndMove(&progress, &job); });
 
     files->Clear();
     theState.received.clear();
     if (result == LTaskResult::Cancelled) {
         theState.refused = true;
-        return 1;
+        return LTaskResult::Cancelled;
     }
     if (result != LTaskResult::Done) {
         // The source never delivered; the paste folder went with the wait,
         // and the drop of this drag is not asked about again.
         theState.refused = true;
-        return 2;
+        return LTaskResult::Failed;
     }
     // The files in the order they arrived.
     for (auto file = job.files.rbegin(); file != job.files.rend(); ++file) {
@@ -177,5 +173,5 @@ int LDropReceivePromisedFiles(const LDragInfo& drag, LStringList* files) {
                        "Successful Copy From Source Application", "Show in Finder", "Cancel")) {
         LRevealInFinder(destination.empty() ? theState.pasteFolder.c_str() : destination.c_str());
     }
-    return 0;
+    return LTaskResult::Done;
 }

@@ -10,6 +10,7 @@
 // drag enters and again at the drop: the user is asked once per drag, and a
 // drag the user refused is not asked about again. Main thread only.
 
+#include "foundation/interaction/LTaskResult.h"
 #include "foundation/text/LStringList.h"
 
 struct LDragInfo;
@@ -18,10 +19,10 @@ struct LDragInfo;
 // fails.
 inline constexpr int kLPromisedFilesIdleLimitSeconds = 120;
 
-// Answers 0 with the received paths in `files`; 1 when the user cancelled
-// (the paste folder is deleted); 2 when the drag holds no promised files or
-// reading it failed, or when the files did not come.
-int LDropReceivePromisedFiles(const LDragInfo& drag, LStringList* files);
+// Answers Done with the received paths in `files`; Cancelled when the user
+// cancelled (the paste folder is deleted); Failed when the drag holds no
+// promised files or reading it failed, or when the files did not come.
+LTaskResult LDropReceivePromisedFiles(const LDragInfo& drag, LStringList* files);
 
 // Forgets the remembered drag; its paste folder stays on disk.
 void LDropForgetPromisedFiles();

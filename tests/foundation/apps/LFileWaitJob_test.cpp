@@ -66,7 +66,7 @@ TEST(FileWaitJob, WaitsWhileFilesAreWrittenThenMovesThemWithoutReplacingAny) {
     job.watchedFolder.Set(watched.c_str());
     job.targetFolder.Set(target.c_str());
     job.expected = 2;
-    EXPECT_EQ(WaitForFilesAndMove(&sink, &job), 0);
+    EXPECT_EQ(WaitForFilesAndMove(&sink, &job), LTaskResult::Done);
 
     // Pass 1 sees a, pass 2 b, pass 3 a's growth, pass 4 nothing new.
     EXPECT_EQ(sink.passes, 3);
@@ -94,7 +94,7 @@ TEST(FileWaitJob, ACancelDeletesTheWatchedFolderAndNoTargetLeavesTheFiles) {
     job.watchedFolder.Set(watched.c_str());
     job.targetFolder.Set((root / "target").c_str());
     job.expected = 3;
-    EXPECT_EQ(WaitForFilesAndMove(&cancelling, &job), 1);
+    EXPECT_EQ(WaitForFilesAndMove(&cancelling, &job), LTaskResult::Cancelled);
     EXPECT_FALSE(PathExists(watched));
     EXPECT_FALSE(PathExists(root / "target"));
 
@@ -104,7 +104,7 @@ TEST(FileWaitJob, ACancelDeletesTheWatchedFolderAndNoTargetLeavesTheFiles) {
     LFileWaitJob stay;
     stay.watchedFolder.Set(watched.c_str());
     stay.expected = 1;
-    EXPECT_EQ(WaitForFilesAndMove(&sink, &stay), 0);
+    EXPECT_EQ(WaitForFilesAndMove(&sink, &stay), LTaskResult::Done);
     EXPECT_EQ(ReadFile(watched + "/done.bin"), "x");
 }
 
@@ -126,7 +126,7 @@ TEST(FileWaitJob, FilesThatNeverComeEndTheWaitAfterTheIdleLimit) {
     job.watchedFolder.Set(watched.c_str());
     job.expected = 2;
     job.idleLimitSeconds = 3;
-    EXPECT_EQ(WaitForFilesAndMove(&sink, &job), 2);
+    EXPECT_EQ(WaitForFilesAndMove(&sink, &job), LTaskResult::Failed);
     EXPECT_EQ(sink.passes, 5);  // new, idle, grown, then three idle seconds
     EXPECT_EQ(sink.errors, std::vector<std::string>{"Gave up waiting: no new file arrived for 3 seconds."});
     EXPECT_TRUE(job.files.empty());

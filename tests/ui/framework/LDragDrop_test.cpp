@@ -143,7 +143,7 @@ TEST(DropFiles, PathsComeInItemOrderOrSortedAtTheDrop) {
     drag.drag = 1;
 
     LStringList gathered;
-    EXPECT_EQ(LDropGatherFiles(drag, &gathered), 0);
+    EXPECT_EQ(LDropGatherFiles(drag, &gathered), LTaskResult::Done);
     EXPECT_EQ(Strings(gathered), (std::vector<std::string>{"/b/Zeta one", "/a/alpha", "/a/Beta"}));
 
     LStringList dropped;
@@ -161,7 +161,7 @@ TEST_F(PromisedFiles, TheUserIsAskedOncePerDragAndTheFilesStayInThePasteFolder) 
     answers.AnswerBox(1);  // "Copy"
     answers.AnswerBox(2);  // do not show them
     LStringList files;
-    ASSERT_EQ(LDropReceivePromisedFiles(drag, &files), 0);
+    ASSERT_EQ(LDropReceivePromisedFiles(drag, &files), LTaskResult::Done);
     ASSERT_EQ(board.pasteLocations.size(), 1u);
     const std::string folder = board.pasteLocations[0];
     EXPECT_EQ(ModeOf(folder), 0700u);
@@ -181,7 +181,7 @@ TEST_F(PromisedFiles, TheUserIsAskedOncePerDragAndTheFilesStayInThePasteFolder) 
 
     // The drop of the same drag lists the files without asking again.
     LStringList atDrop;
-    EXPECT_EQ(LDropReceivePromisedFiles(drag, &atDrop), 0);
+    EXPECT_EQ(LDropReceivePromisedFiles(drag, &atDrop), LTaskResult::Done);
     EXPECT_EQ(Strings(atDrop), Strings(files));
     EXPECT_EQ(answers.boxes().size(), 2u);
     EXPECT_EQ(board.pasteLocations.size(), 1u);
@@ -190,10 +190,10 @@ TEST_F(PromisedFiles, TheUserIsAskedOncePerDragAndTheFilesStayInThePasteFolder) 
     std::remove(files[0]);
     answers.AnswerBox(2);  // "Cancel"
     LStringList again;
-    EXPECT_EQ(LDropReceivePromisedFiles(drag, &again), 1);
+    EXPECT_EQ(LDropReceivePromisedFiles(drag, &again), LTaskResult::Cancelled);
     EXPECT_EQ(answers.boxes().size(), 3u);
     EXPECT_FALSE(PathExists(folder)) << "a refused drag leaves no paste folder";
-    EXPECT_EQ(LDropReceivePromisedFiles(drag, &again), 2) << "a refused drag is not asked about again";
+    EXPECT_EQ(LDropReceivePromisedFiles(drag, &again), LTaskResult::Failed) << "a refused drag is not asked about again";
     EXPECT_EQ(answers.boxes().size(), 3u);
     EXPECT_TRUE(answers.ScriptDone());
 }
@@ -210,7 +210,7 @@ TEST_F(PromisedFiles, MovingToAFolderOfTheUsersChoice) {
     answers.AnswerBox(1);               // show them
     const LDragInfo drag = Drag(102, {"one.jpg"});
     LStringList files;
-    ASSERT_EQ(LDropReceivePromisedFiles(drag, &files), 0);
+    ASSERT_EQ(LDropReceivePromisedFiles(drag, &files), LTaskResult::Done);
     EXPECT_EQ(Strings(files), std::vector<std::string>{root / "target/one_0.jpg"});
     EXPECT_EQ(ReadFile(root / "target/one.jpg"), "the user's own");
     EXPECT_EQ(ReadFile(root / "target/one_0.jpg"), "one.jpg");
@@ -230,18 +230,18 @@ TEST_F(PromisedFiles, FilesThatNeverComeEndTheWaitAndTheDrag) {
     const LDragInfo drag = Drag(103, {});
     answers.AnswerBox(1);
     LStringList files;
-    EXPECT_EQ(LDropReceivePromisedFiles(drag, &files), 2);
+    EXPECT_EQ(LDropReceivePromisedFiles(drag, &files), LTaskResult::Failed);
     EXPECT_EQ(files.count, 0u);
     EXPECT_EQ(sink.passes, kLPromisedFilesIdleLimitSeconds);
     EXPECT_FALSE(PathExists(board.pasteLocations.at(0)));
-    EXPECT_EQ(LDropReceivePromisedFiles(drag, &files), 2);
+    EXPECT_EQ(LDropReceivePromisedFiles(drag, &files), LTaskResult::Failed);
     EXPECT_EQ(answers.boxes().size(), 1u) << "not asked again";
 
     // Cancelling the wait refuses the drag as well.
     sink.passes = 0;
     sink.cancelAtPass = 1;
     answers.AnswerBox(1);
-    EXPECT_EQ(LDropReceivePromisedFiles(Drag(104, {}), &files), 1);
+    EXPECT_EQ(LDropReceivePromisedFiles(Drag(104, {}), &files), LTaskResult::Cancelled);
     EXPECT_FALSE(PathExists(board.pasteLocations.at(1)));
 }
 
@@ -249,15 +249,15 @@ TEST_F(PromisedFiles, DragsWithoutPromisesOrThatCannotBeReadAreNotPromisedDrags)
     LDragInfo drag = Drag(105, {"x"});
     drag.pasteboard = nullptr;
     LStringList files;
-    EXPECT_EQ(LDropReceivePromisedFiles(drag, &files), 2);
+    EXPECT_EQ(LDropReceivePromisedFiles(drag, &files), LTaskResult::Failed);
 
     board.items = {FileItem("file:///x")};
     drag.pasteboard = &board;
-    EXPECT_EQ(LDropReceivePromisedFiles(drag, &files), 2);
+    EXPECT_EQ(LDropReceivePromisedFiles(drag, &files), LTaskResult::Failed);
 
     drag = Drag(106, {"x"});
     board.refuseLocation = true;
-    EXPECT_EQ(LDropReceivePromisedFiles(drag, &files), 2);
+    EXPECT_EQ(LDropReceivePromisedFiles(drag, &files), LTaskResult::Failed);
     EXPECT_TRUE(answers.boxes().empty());
 
     // Gathering the files of a promised drag receives them.
@@ -265,7 +265,7 @@ TEST_F(PromisedFiles, DragsWithoutPromisesOrThatCannotBeReadAreNotPromisedDrags)
     drag = Drag(107, {"p.jpg"});
     answers.AnswerBox(1);
     answers.AnswerBox(2);
-    EXPECT_EQ(LDropGatherFiles(drag, &files), 0);
+    EXPECT_EQ(LDropGatherFiles(drag, &files), LTaskResult::Done);
     ASSERT_EQ(files.count, 1u);
     EXPECT_NE(std::string(files[0]).find("/p.jpg"), std::string::npos);
 }
