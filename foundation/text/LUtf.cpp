@@ -338,6 +338,20 @@ void Utf8AppendCodePoint(std::string* text, char32_t c) {
     text->append(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(length));
 }
 
+std::string Utf16ToUtf8String(std::u16string_view units) {
+    std::string text;
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        char32_t c = units[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (units[++i] - 0xDC00);
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            c = 0xFFFD;
+        }
+        Utf8AppendCodePoint(&text, c);
+    }
+    return text;
+}
+
 bool IsAsciiString(const char* text) {
     if (!text) return true;
     for (const unsigned char* p = Bytes(text); *p; ++p) {

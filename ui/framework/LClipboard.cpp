@@ -29,20 +29,6 @@ std::u16string Utf16Units(const std::string& data) {
     return units.substr(0, units.find(u'\0'));
 }
 
-std::string Utf16ToUtf8String(const std::u16string& units) {
-    std::string text;
-    for (std::size_t i = 0; i < units.size(); ++i) {
-        char32_t c = units[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (units[++i] - 0xDC00);
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-            c = 0xFFFD;
-        }
-        Utf8AppendCodePoint(&text, c);
-    }
-    return text;
-}
-
 void AppendUtf16(LWideString* out, char32_t c) {
     if (c > 0xFFFF) {
         out->AppendChar(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));

@@ -22,7 +22,9 @@
 #include <cmath>
 #include <vector>
 
+#include "foundation/files/LOpenURL.h"
 #include "foundation/text/LRtf.h"
+#include "foundation/text/LTextLinks.h"
 #include "foundation/text/LUtf.h"
 #include "platform/cocoa/controls/LCommands.h"
 #include "platform/cocoa/controls/LCustomCocoaScrollView.h"
@@ -203,6 +205,7 @@ LCocoaEditViewImpl::LCocoaEditViewImpl(const QRect& frame, LWindow* window, cons
       digitsOnly_(flags.digitsOnly),
       singleLine_(flags.singleLine),
       richText_(flags.richText),
+      linkDetection_(flags.richText && flags.linkDetection),
       maximumLength_(flags.singleLine ? kSingleLineMaximum : kMultiLineMaximum) {
     setGeometry(frame);
     setFrameShape(QFrame::NoFrame);
@@ -228,6 +231,7 @@ LCocoaEditViewImpl::LCocoaEditViewImpl(const QRect& frame, LWindow* window, cons
     connect(document(), &QTextDocument::contentsChange, this, &LCocoaEditViewImpl::OnContentsChange);
     connect(this, &QTextEdit::cursorPositionChanged, this, &LCocoaEditViewImpl::OnSelectionMaybeChanged);
     connect(this, &QTextEdit::selectionChanged, this, &LCocoaEditViewImpl::OnSelectionMaybeChanged);
+    if (linkDetection_) connect(document(), &QTextDocument::contentsChanged, this, &LCocoaEditViewImpl::RefreshLinks);
     ApplyColors();
 }
 
@@ -477,6 +481,7 @@ void LCocoaEditViewImpl::mousePressEvent(QMouseEvent* event) {
     }
     doubleClick_ = false;
     joinTyping_ = false;
+    pressPosition_ = event->position().toPoint();
     QTextEdit::mousePressEvent(event);
     savedSelectionValid_ = false;
     if (event->button() != Qt::LeftButton) return;
@@ -486,6 +491,22 @@ void LCocoaEditViewImpl::mousePressEvent(QMouseEvent* event) {
         if (self->window()->focusWidget() != self) self->setFocus(Qt::MouseFocusReason);
         self->SendCommand(&kLClickCommandKey);
     });
+}
+
+void LCocoaEditViewImpl::mouseMoveEvent(QMouseEvent* event) {
+    QTextEdit::mouseMoveEvent(event);
+    if (!linkDetection_ || !isEnabled()) return;
+    const bool onLink = event->buttons() == Qt::NoButton && !LinkAt(event->position().toPoint()).empty();
+    viewport()->setCursor(onLink ? Qt::PointingHandCursor : Qt::IBeamCursor);
+}
+
+void LCocoaEditViewImpl::mouseReleaseEvent(QMouseEvent* event) {
+    QTextEdit::mouseReleaseEvent(event);
+    if (!linkDetection_ || event->button() != Qt::LeftButton || event->modifiers() != Qt::NoModifier) return;
+    // A click on a link opens it; a drag that selects text does not.
+    if ((event->position().toPoint() - pressPosition_).manhattanLength() > QApplication::startDragDistance()) return;
+    const std::string url = LinkAt(event->position().toPoint());
+    if (!url.empty()) OpenURL(url.c_str());
 }
 
 void LCocoaEditViewImpl::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -565,6 +586,49 @@ void LCocoaEditViewImpl::ApplyColors() {
     setPalette(palette);
     viewport()->setCursor(isEnabled() ? Qt::IBeamCursor : Qt::ArrowCursor);
     viewport()->update();
+}
+
+// Links: shown through extra selections, so that neither the text nor its
+// history holds them.
+
+void LCocoaEditViewImpl::RefreshLinks() {
+    links_.clear();
+    QList<QTextEdit::ExtraSelection> marks;
+    const QString text = document()->toRawText();
+    const std::u16string_view units(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size()));
+    for (LTextLink& link : LFindTextLinks(units)) {
+        const int start = static_cast<int>(link.start);
+        const int end = static_cast<int>(link.start + link.length);
+        QTextEdit::ExtraSelection mark;
+        mark.cursor = QTextCursor(document());
+        mark.cursor.setPosition(start);
+        mark.cursor.setPosition(end, QTextCursor::KeepAnchor);
+        mark.format.setForeground(palette().color(QPalette::Link));
+        mark.format.setFontUnderline(true);
+        marks.push_back(mark);
+        links_.push_back(Link{start, end, std::move(link.url)});
+    }
+    setExtraSelections(marks);
+}
+
+std::string LCocoaEditViewImpl::LinkAt(const QPoint& position) const {
+    const int at = document()->documentLayout()->hitTest(position + QPoint(horizontalScrollBar()->value(),
+                                                                            verticalScrollBar()->value()),
+                                                         Qt::ExactHit);
+    for (const Link& link : links_) {
+        if (at >= link.start && at < link.end) return link.url;
+    }
+    return std::string();
+}
+
+std::vector<std::pair<LTextRange, std::string>> LCocoaEditViewImpl::links() const {
+    std::vector<std::pair<LTextRange, std::string>> result;
+    for (const Link& link : links_) {
+        result.emplace_back(LTextRange{static_cast<std::uint64_t>(link.start),
+                                       static_cast<std::uint64_t>(link.end - link.start)},
+                            link.url);
+    }
+    return result;
 }
 
 void LCocoaEditViewImpl::enableDarkTheme(bool on) {

@@ -6,7 +6,10 @@
 // and right clicks, selection and text changes to its window as commands,
 // keeps the selection over a loss of focus, shows a grey prompt while empty,
 // offers its text as plain text, RTF, a number or lines, and formats
-// characters and paragraphs with undo.
+// characters and paragraphs with undo. A rich view with link detection shows
+// the web and mail addresses in its text as links (LTextLinks.h) and opens
+// one when it is clicked; links are a look, not part of the text or its
+// history.
 //
 // Undo: the view keeps its own history (the document's is off). Every change
 // of the text, typed, pasted, dropped or made by an edit shortcut, is
@@ -26,6 +29,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "foundation/text/LString.h"
 #include "platform/cocoa/desktop/LEditUndoStack.h"
@@ -138,6 +143,8 @@ public:
     std::uint32_t getAlignmentX(LTextRange range);
 
     LEditUndoStack& undoManager() { return undo_; }
+    // The addresses shown as links now, each as (range, URL).
+    std::vector<std::pair<LTextRange, std::string>> links() const;
 
 public slots:
     // Through the view's own history (the edit shortcuts call these).
@@ -151,6 +158,8 @@ protected:
     void inputMethodEvent(QInputMethodEvent* event) override;
     void insertFromMimeData(const QMimeData* source) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
@@ -178,6 +187,9 @@ private:
     void SelectRange(LTextRange range);
     void RightClick(const QPoint& position, const QPoint& globalPosition);
     void ApplyColors();
+    void RefreshLinks();
+    // The URL of the link under the point of the viewport; empty when none.
+    std::string LinkAt(const QPoint& position) const;
     QString PlainText() const;
 
     bool RangeInText(LTextRange range) const;
@@ -197,6 +209,7 @@ private:
     bool digitsOnly_;
     bool singleLine_;
     bool richText_;
+    bool linkDetection_;
     bool textChanged_ = false;
     bool doubleClick_ = false;
     std::uint32_t maximumLength_;
@@ -215,4 +228,11 @@ private:
     bool joinTyping_ = false;                // the next typed insertion may join the newest step
     LTextRange lastRange_;
     bool keepingSelection_ = false;
+    struct Link {
+        int start;
+        int end;
+        std::string url;
+    };
+    std::vector<Link> links_;
+    QPoint pressPosition_;                   // where the left button went down
 };

@@ -5,6 +5,7 @@
 #include <QTextCursor>
 #include <QTextEdit>
 
+#include "foundation/files/LOpenURL.h"
 #include "foundation/text/LRtf.h"
 #include "platform/cocoa/controls/LCommands.h"
 #include "platform/cocoa/controls/LFieldEditor.h"
@@ -361,4 +362,51 @@ TEST_F(EditView, DisabledViewsRefuseEditsAndShowTheirColours) {
     }
     EXPECT_TRUE(grey) << "prompt pixels";
     EXPECT_EQ(edit->prompt(), "Type a message");
+}
+
+TEST_F(EditView, ARichViewWithLinkDetectionShowsAddressesAsLinksAndOpensAClickedOne) {
+    std::vector<std::string> opened;
+    LUrlOpener previous = LSetUrlOpener([&](const char* target, bool) {
+        opened.emplace_back(target);
+        return true;
+    });
+    LCocoaEditViewImpl* plain = Make(Flags([](LEditFlags& f) { f.richText = true; }));
+    plain->setText("https://example.org");
+    EXPECT_TRUE(plain->links().empty()) << "without link detection";
+    delete LQtWidget(LFindControlView(window.view, kEditId));
+
+    LCocoaEditViewImpl* edit = Make(Flags([](LEditFlags& f) {
+        f.richText = true;
+        f.linkDetection = true;
+    }));
+    edit->setText("Visit www.example.org now");
+    using Links = std::vector<std::pair<LTextRange, std::string>>;
+    EXPECT_EQ(edit->links(), (Links{{{6, 15}, "http://www.example.org"}}));
+    QTextCursor end = edit->textCursor();
+    end.movePosition(QTextCursor::End);
+    edit->setTextCursor(end);
+    QTest::keyClicks(edit, " or mailto:a@b.c");
+    EXPECT_EQ(edit->links(), (Links{{{6, 15}, "http://www.example.org"}, {{29, 12}, "mailto:a@b.c"}}));
+
+    // The look is not part of the text: undo walks back the typing alone.
+    QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Text(edit), "Visit www.example.org now");
+    EXPECT_EQ(edit->links().size(), 1u);
+    LString rtf;
+    edit->getRTFTextLong(&rtf);
+    EXPECT_EQ(std::string(rtf.view()).find("HYPERLINK"), std::string::npos);
+
+    // A click on the link opens it; a click beside it or a drag over it does not.
+    QTextCursor at(edit->document());
+    at.setPosition(10);
+    const QPoint onLink = edit->cursorRect(at).center();
+    at.setPosition(2);
+    const QPoint offLink = edit->cursorRect(at).center();
+    QTest::mouseClick(edit->viewport(), Qt::LeftButton, {}, offLink);
+    QTest::mousePress(edit->viewport(), Qt::LeftButton, {}, offLink);
+    QTest::mouseRelease(edit->viewport(), Qt::LeftButton, {}, onLink);
+    EXPECT_TRUE(opened.empty());
+    QTest::mouseClick(edit->viewport(), Qt::LeftButton, {}, onLink);
+    EXPECT_EQ(opened, std::vector<std::string>{"http://www.example.org"});
+    LSetUrlOpener(previous);
 }
