@@ -113,8 +113,8 @@ LTaskResult WaitForFilesAndMove(LWaitable* progress, LFileWaitJob* job) {
             const int count = static_cast<int>(job->files.size());
             if (!changed && count >= job->expected) break;
             if (changed) idleWaits = 0;
-            if (job->idleLimitSeconds > 0 &&
-                static_cast<std::int64_t>(idleWaits) * kPassMs >= static_cast<std::int64_t>(job->idleLimitSeconds) * 1000) {
+            if (job->idleLimitSeconds > 0 && static_cast<std::int64_t>(idleWaits) * kPassMs >=
+                                                 static_cast<std::int64_t>(job->idleLimitSeconds) * 1000) {
                 LShortString text;
                 text.Format("Gave up waiting: no new file arrived for %d seconds.", job->idleLimitSeconds);
                 sink.ReportError(text.c_str());

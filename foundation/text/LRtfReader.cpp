@@ -312,7 +312,8 @@ private:
         if (bytes_.empty()) return;
         std::string text;
         if (codePage_ == 65001) {
-            for (std::size_t at = 0; at < bytes_.size();) Utf8AppendCodePoint(&text, Utf8DecodeNext(bytes_.c_str(), &at));
+            for (std::size_t at = 0; at < bytes_.size();)
+                Utf8AppendCodePoint(&text, Utf8DecodeNext(bytes_.c_str(), &at));
         } else if (codePage_ == 10000) {
             LStringLongTemplate<char> decoded;
             LMacRomanToUtf8(&decoded, bytes_.c_str());

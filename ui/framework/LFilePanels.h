@@ -92,6 +92,15 @@ bool LShowSavePanel(LNativeView* parent, char* path260, const char* title, char*
 bool LShowSavePanelNearFile(LNativeView* parent, char* path260, const char* title, const char* defaultExtension);
 
 // What kind of item a path names (links not followed).
-enum class LFileType { kUnknown, kRegular, kDirectory, kSymbolicLink, kCharacterSpecial, kBlockSpecial, kSocket, kPipe };
+enum class LFileType {
+    kUnknown,
+    kRegular,
+    kDirectory,
+    kSymbolicLink,
+    kCharacterSpecial,
+    kBlockSpecial,
+    kSocket,
+    kPipe
+};
 // kUnknown when the item cannot be read.
 LFileType LGetFileType(const char* path);

@@ -149,8 +149,9 @@ LTaskResult LDropReceivePromisedFiles(const LDragInfo& drag, LStringList* files)
     job.targetFolder.Set(destination.c_str());
     job.expected = promised;
     job.idleLimitSeconds = kLPromisedFilesIdleLimitSeconds;
-    const LTaskResult result = LRunProgressTask(owner, "Getting Files From Source Application", 0,
-                                                [&](LWaitable& progress) { return WaitForFilesAndMove(&progress, &job); });
+    const LTaskResult result =
+        LRunProgressTask(owner, "Getting Files From Source Application", 0,
+                         [&](LWaitable& progress) { return WaitForFilesAndMove(&progress, &job); });
 
     files->Clear();
     theState.received.clear();

@@ -67,7 +67,9 @@ int Replace(QTextDocument* document, int start, int end, const QTextDocumentFrag
     return cursor.position();
 }
 
-bool IsLineBreak(QChar c) { return c == QLatin1Char('\n') || c == QChar::LineSeparator || c == QChar::ParagraphSeparator; }
+bool IsLineBreak(QChar c) {
+    return c == QLatin1Char('\n') || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+}
 
 // The character runs of [start, end): position, length and format.
 struct CharRun {
@@ -222,7 +224,9 @@ LCocoaEditViewImpl::LCocoaEditViewImpl(const QRect& frame, LWindow* window, cons
     if (flags.singleLine) setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     if (flags.alignment >= 0 && flags.alignment <= 2) {
         QTextOption option = document()->defaultTextOption();
-        option.setAlignment(flags.alignment == 1 ? Qt::AlignHCenter : flags.alignment == 2 ? Qt::AlignRight : Qt::AlignLeft);
+        option.setAlignment(flags.alignment == 1   ? Qt::AlignHCenter
+                            : flags.alignment == 2 ? Qt::AlignRight
+                                                   : Qt::AlignLeft);
         document()->setDefaultTextOption(option);
     }
     setReadOnly(flags.readOnly);
@@ -595,7 +599,8 @@ void LCocoaEditViewImpl::RefreshLinks() {
     links_.clear();
     QList<QTextEdit::ExtraSelection> marks;
     const QString text = document()->toRawText();
-    const std::u16string_view units(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size()));
+    const std::u16string_view units(reinterpret_cast<const char16_t*>(text.utf16()),
+                                    static_cast<std::size_t>(text.size()));
     for (LTextLink& link : LFindTextLinks(units)) {
         const int start = static_cast<int>(link.start);
         const int end = static_cast<int>(link.start + link.length);

@@ -33,6 +33,7 @@ LNativeView* LEditViewCreate(LWindow* window, std::int32_t id, const LEditFlags&
 }
 
 LCocoaEditViewImpl* LGetEditViewImpl(LWindow* window, std::int32_t id) {
-    auto* scroll = qobject_cast<LCustomCocoaScrollView*>(LQtWidget(LFindControlView(window ? window->view : nullptr, id)));
+    auto* scroll =
+        qobject_cast<LCustomCocoaScrollView*>(LQtWidget(LFindControlView(window ? window->view : nullptr, id)));
     return scroll ? qobject_cast<LCocoaEditViewImpl*>(scroll->DocumentView()) : nullptr;
 }

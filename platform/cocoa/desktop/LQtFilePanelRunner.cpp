@@ -80,18 +80,23 @@ bool LQtFilePanelRunner::RunFilePanel(LFilePanelRequest& request) {
             break;
     }
     QStringList filters;
-    for (const LFilePanelGroup& group : request.groups) filters.append(QString::fromStdString(LFilePanelNameFilter(group)));
+    for (const LFilePanelGroup& group : request.groups)
+        filters.append(QString::fromStdString(LFilePanelNameFilter(group)));
     if (!filters.isEmpty()) {
         dialog.setNameFilters(filters);
-        const int shown = request.selectedGroup >= 1 && request.selectedGroup <= filters.size() ? request.selectedGroup : 1;
+        const int shown =
+            request.selectedGroup >= 1 && request.selectedGroup <= filters.size() ? request.selectedGroup : 1;
         dialog.selectNameFilter(filters.at(shown - 1));
-        if (!request.typeLabel.empty()) dialog.setLabelText(QFileDialog::FileType, QString::fromStdString(request.typeLabel));
+        if (!request.typeLabel.empty())
+            dialog.setLabelText(QFileDialog::FileType, QString::fromStdString(request.typeLabel));
     }
-    if (QScreen* screen = parent ? parent->screen() : nullptr) dialog.setMaximumSize(screen->availableGeometry().size());
+    if (QScreen* screen = parent ? parent->screen() : nullptr)
+        dialog.setMaximumSize(screen->availableGeometry().size());
 
     if (dialog.exec() != QDialog::Accepted) return false;
     request.chosen.clear();
     for (const QString& path : dialog.Chosen()) request.chosen.push_back(path.toStdString());
-    if (!filters.isEmpty()) request.selectedGroup = static_cast<std::int32_t>(filters.indexOf(dialog.selectedNameFilter()) + 1);
+    if (!filters.isEmpty())
+        request.selectedGroup = static_cast<std::int32_t>(filters.indexOf(dialog.selectedNameFilter()) + 1);
     return !request.chosen.empty();
 }

@@ -12,7 +12,9 @@ namespace {
 
 constexpr char kGnomeCopiedFiles[] = "x-special/gnome-copied-files";
 
-std::string Bytes(const QByteArray& data) { return std::string(data.constData(), static_cast<std::size_t>(data.size())); }
+std::string Bytes(const QByteArray& data) {
+    return std::string(data.constData(), static_cast<std::size_t>(data.size()));
+}
 
 struct DragNumbers {
     const QMimeData* data = nullptr;
@@ -117,9 +119,11 @@ void LQtClipboardPasteboard::Publish() {
             if (LPasteboardTypeConformsTo(type, kLFileUrlType)) {
                 urls.push_back(data);
             } else if (LPasteboardTypeConformsTo(type, kLClassicTextType)) {
-                if (!mime->hasText()) mime->setText(QString::fromUtf8(data.data(), static_cast<qsizetype>(data.size())));
+                if (!mime->hasText())
+                    mime->setText(QString::fromUtf8(data.data(), static_cast<qsizetype>(data.size())));
             } else if (!mime->hasFormat(QString::fromStdString(type))) {
-                mime->setData(QString::fromStdString(type), QByteArray(data.data(), static_cast<qsizetype>(data.size())));
+                mime->setData(QString::fromStdString(type),
+                              QByteArray(data.data(), static_cast<qsizetype>(data.size())));
             }
         }
     }

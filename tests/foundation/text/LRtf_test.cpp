@@ -53,13 +53,15 @@ TEST(Rtf, WrittenDocumentsReadBackWithTheSameRunsAndParagraphs) {
     EXPECT_EQ(rtf.find_first_of("\x80\xff"), std::string::npos) << "RTF is 7-bit text";
     EXPECT_EQ(Read(rtf), document);
     EXPECT_EQ(Read(rtf).PlainText(),
-              "Plain {braces} \\ backbold\ttab\xC3\xA4\xE2\x82\xAC \xF0\x9F\x98\x80 line\xE2\x80\xA8" "break\nsecond\n");
+              "Plain {braces} \\ backbold\ttab\xC3\xA4\xE2\x82\xAC \xF0\x9F\x98\x80 line\xE2\x80\xA8"
+              "break\nsecond\n");
 }
 
 TEST(Rtf, ReadsADocumentAsWordProcessorsSaveIt) {
     const std::string rtf =
         "{\\rtf1\\ansi\\ansicpg1252\\deff0\\nouicompat\\deflang1033"
-        "{\\fonttbl{\\f0\\fnil\\fcharset0 Calibri;}{\\f1\\froman\\fprq2\\fcharset0 Times New Roman{\\*\\falt Tms};}}\r\n"
+        "{\\fonttbl{\\f0\\fnil\\fcharset0 Calibri;}{\\f1\\froman\\fprq2\\fcharset0 Times New Roman{\\*\\falt "
+        "Tms};}}\r\n"
         "{\\colortbl ;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}\r\n"
         "{\\*\\generator Riched20 10.0.19041}{\\info{\\title Secret}{\\author Someone}}\r\n"
         "{\\stylesheet{\\s0 Normal;}}{\\*\\themedata 0123abcd}\r\n"

@@ -89,7 +89,8 @@ TEST_F(Clipboard, FilesTravelAsEncodedFileUrlsAndReadBackInOrder) {
     EXPECT_EQ(board.items[0], (FakePasteboard::Item{{kLFileUrlType, "file:///home/u/My%20Archive.zip"}}));
     EXPECT_EQ(board.items[2], (FakePasteboard::Item{{kLFileUrlType, "file:///home/u/%C3%A4rger.rar"}}));
     EXPECT_TRUE(LClipboardHasFiles());
-    EXPECT_EQ(Files(), (std::vector<std::string>{"/home/u/My Archive.zip", "/home/u/a+b.zip", "/home/u/\xC3\xA4rger.rar"}));
+    EXPECT_EQ(Files(),
+              (std::vector<std::string>{"/home/u/My Archive.zip", "/home/u/a+b.zip", "/home/u/\xC3\xA4rger.rar"}));
 }
 
 TEST_F(Clipboard, FileUrlsFromOtherProgramsAreDecodedStrictly) {

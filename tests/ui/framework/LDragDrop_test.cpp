@@ -193,7 +193,8 @@ TEST_F(PromisedFiles, TheUserIsAskedOncePerDragAndTheFilesStayInThePasteFolder) 
     EXPECT_EQ(LDropReceivePromisedFiles(drag, &again), LTaskResult::Cancelled);
     EXPECT_EQ(answers.boxes().size(), 3u);
     EXPECT_FALSE(PathExists(folder)) << "a refused drag leaves no paste folder";
-    EXPECT_EQ(LDropReceivePromisedFiles(drag, &again), LTaskResult::Failed) << "a refused drag is not asked about again";
+    EXPECT_EQ(LDropReceivePromisedFiles(drag, &again), LTaskResult::Failed)
+        << "a refused drag is not asked about again";
     EXPECT_EQ(answers.boxes().size(), 3u);
     EXPECT_TRUE(answers.ScriptDone());
 }

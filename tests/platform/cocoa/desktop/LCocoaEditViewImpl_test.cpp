@@ -5,13 +5,13 @@
 #include <QTextCursor>
 #include <QTextEdit>
 
-#include "foundation/files/LOpenURL.h"
 #include "foundation/text/LRtf.h"
 #include "platform/cocoa/controls/LCommands.h"
 #include "platform/cocoa/controls/LFieldEditor.h"
 #include "platform/cocoa/desktop/LCocoaEditViewImpl.h"
 #include "platform/cocoa/desktop/LEditView.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/UrlOpenRecorder.h"
 #include "tests/support/qt/WindowTestKit.h"
 
 using namespace tessary::test;
@@ -365,11 +365,7 @@ TEST_F(EditView, DisabledViewsRefuseEditsAndShowTheirColours) {
 }
 
 TEST_F(EditView, ARichViewWithLinkDetectionShowsAddressesAsLinksAndOpensAClickedOne) {
-    std::vector<std::string> opened;
-    LUrlOpener previous = LSetUrlOpener([&](const char* target, bool) {
-        opened.emplace_back(target);
-        return true;
-    });
+    UrlOpenRecorder opener;
     LCocoaEditViewImpl* plain = Make(Flags([](LEditFlags& f) { f.richText = true; }));
     plain->setText("https://example.org");
     EXPECT_TRUE(plain->links().empty()) << "without link detection";
@@ -405,8 +401,7 @@ TEST_F(EditView, ARichViewWithLinkDetectionShowsAddressesAsLinksAndOpensAClicked
     QTest::mouseClick(edit->viewport(), Qt::LeftButton, {}, offLink);
     QTest::mousePress(edit->viewport(), Qt::LeftButton, {}, offLink);
     QTest::mouseRelease(edit->viewport(), Qt::LeftButton, {}, onLink);
-    EXPECT_TRUE(opened.empty());
+    EXPECT_TRUE(opener.opened().empty());
     QTest::mouseClick(edit->viewport(), Qt::LeftButton, {}, onLink);
-    EXPECT_EQ(opened, std::vector<std::string>{"http://www.example.org"});
-    LSetUrlOpener(previous);
+    EXPECT_EQ(opener.opened(), std::vector<std::string>{"http://www.example.org"});
 }
