@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 template <typename C> class LStringLongTemplate;
 
@@ -79,6 +80,13 @@ void Utf16ToUtf8(char* output, const char16_t* units, std::size_t capacity);
 // The platform string of a 0-terminated UTF-16 text: its UTF-8 (a malformed
 // surrogate becomes U+FFFD); "" for null.
 std::string LNSStringFromWide(const char16_t* text);
+// The code point at byte `*at` of a zero-terminated text, moving `*at` past
+// it; a malformed sequence gives U+FFFD and moves one byte on.
+char32_t Utf8DecodeNext(const char* text, std::size_t* at);
+// Appends a code point (at most U+10FFFF) as UTF-8.
+void Utf8AppendCodePoint(std::string* text, char32_t c);
+// UTF-16 units as UTF-8; a surrogate without its partner becomes U+FFFD.
+std::string Utf16ToUtf8String(std::u16string_view units);
 
 // True when no byte has its top bit set (true for the empty text and null).
 bool IsAsciiString(const char* text);

@@ -108,3 +108,28 @@ TEST(FileWaitJob, ACancelDeletesTheWatchedFolderAndNoTargetLeavesTheFiles) {
     EXPECT_EQ(WaitForFilesAndMove(&sink, &stay), LTaskResult::Done);
     EXPECT_EQ(ReadFile(watched + "/done.bin"), "x");
 }
+
+TEST(FileWaitJob, FilesThatNeverComeEndTheWaitAfterTheIdleLimit) {
+    ScopedTempDir root;
+    const std::string watched = root / "drop";
+    MakeFolders(watched);
+    ASSERT_TRUE(WriteFile(watched + "/first.bin", "x"));
+
+    PassSink sink;
+    // The one file that comes grows once, after the second wait: the idle
+    // count starts again there.
+    sink.betweenPasses = [&](int pass) {
+        if (pass == 2) {
+            ASSERT_TRUE(WriteFile(watched + "/first.bin", "xx"));
+        }
+    };
+    LFileWaitJob job;
+    job.watchedFolder.Set(watched.c_str());
+    job.expected = 2;
+    job.idleLimitSeconds = 3;
+    EXPECT_EQ(WaitForFilesAndMove(&sink, &job), LTaskResult::Failed);
+    EXPECT_EQ(sink.passes, 5);  // new, idle, grown, then three idle seconds
+    EXPECT_EQ(sink.errors, std::vector<std::string>{"Gave up waiting: no new file arrived for 3 seconds."});
+    EXPECT_TRUE(job.files.empty());
+    EXPECT_FALSE(PathExists(watched));
+}
