@@ -38,7 +38,7 @@
 #include "formats/tar/LTarArchive.h"
 #include "foundation/files/LPath.h"
 #include "foundation/json/LJsonValue.h"
-#include "foundation/interaction/LHeadlessProgress.h"
+#include "foundation/threads/LHeadlessProgress.h"
 
 namespace {
 

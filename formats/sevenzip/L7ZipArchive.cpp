@@ -220,8 +220,8 @@ LArchiveResult L7ZipArchive::ReadContents(const char* archivePath, void* ownerVi
 
     items = list;
     hasPassword = hasPassword || job.hasPassword || job.askedForPassword;
-    sevenZipFlagB = job.oneRun;
-    sevenZipFlagA = false;
+    oneRun = job.oneRun;
+    awaitingListing = false;
     isEmpty = items == nullptr;
     editable = job.editable && !multiVolume && !job.multiVolume;
     unsafeNames = std::move(job.unsafeNames);

@@ -141,14 +141,6 @@ public:
     const char* GetClassName() override { return "L7ZipArchive"; }
 
     // ---- The tool and its workers ----
-    // The question of AddFile when the name is taken (entries of the list are
-    // compared by full name without regard to case). With replace set it
-    // does not ask. Answer 1 sets replace; 3 gives the staged file a copy
-    // name (relativeName follows, lower-cased) until no entry has its name;
-    // false when the user cancelled.
-    static bool ResolveAddConflict(void* owner, const LArchiveItem* list, const char* folderInArchive,
-                                   std::string& relativeName, std::string& stagedPath, bool& replace);
-
     // The tool's path: true when it is installed, else false with the message.
     static bool EnsureToolInstalled(LShortString& toolPath, LString* message = nullptr);
     // The "Reading Contents ..." worker, the parse of a listing and the

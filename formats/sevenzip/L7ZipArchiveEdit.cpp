@@ -120,11 +120,6 @@ bool IsBelow(const std::string& path, const std::string& folder) {
     return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 && path[folder.size()] == '/';
 }
 
-std::string Lower(std::string text) {
-    for (char& c : text) c = LAsciiToLower(c);
-    return text;
-}
-
 // A name the archive can take: relative, no empty, "." or ".." parts, and
 // short enough for the listing.
 bool IsUsableEntryName(const std::string& name) {
@@ -359,40 +354,6 @@ bool L7ZipArchive::AddStaged(LWaitable& progress, const L7ZipStagedSources& stag
     return changed;
 }
 
-bool L7ZipArchive::ResolveAddConflict(void* ownerView, const LArchiveItem* list, const char* folderInArchive,
-                                      std::string& relativeName, std::string& stagedPath, bool& replace) {
-    relativeName = Lower(relativeName);
-    unsigned long counter = 1;
-    bool asked = false;
-    for (const LArchiveItem* item = list; item != nullptr && !replace;) {
-        if (Lower(ItemPath(item)) != relativeName) {
-            item = item->next;
-            continue;
-        }
-        if (!asked) {
-            asked = true;
-            switch (AskReplaceInArchive(ownerView, stagedPath.c_str())) {
-                case 1:
-                    // The entry is replaced under the name it has: names
-                    // were compared without regard to case, the archive's
-                    // are not.
-                    replace = true;
-                    stagedPath = ParentPart(stagedPath) + "/" + item->name.c_str();
-                    continue;
-                case 3: break;
-                default: return false;
-            }
-        }
-        // "Add, but keep both files": a copy name, then the walk starts again.
-        LShortString copy;
-        if (!LMakeCopyName(copy, stagedPath.c_str(), counter)) return false;
-        stagedPath = copy.c_str();
-        relativeName = Lower(JoinEntry(folderInArchive ? folderInArchive : "", FileNameOf(stagedPath)));
-        item = list;
-    }
-    return true;
-}
-
 bool L7ZipArchive::AddFile(LWaitable* progressIn, const char* sourcePath, const char* targetFolder, LArchiveItem* item,
                            int flags) {
     errorText = "";
@@ -424,7 +385,15 @@ bool L7ZipArchive::AddFile(LWaitable* progressIn, const char* sourcePath, const 
     }
     bool replace = flags != 0;
     std::string stagedPath = staged.PathOf(relative);
-    if (!replace && !ResolveAddConflict(owner, items, folder.c_str(), relative, stagedPath, replace)) return false;
+    if (!replace) {
+        LShortString relativeName, stagedName;
+        if (!relativeName.Set(relative.c_str()) || !stagedName.Set(stagedPath.c_str()) ||
+            !ResolveAddConflict(owner, items, folder.c_str(), relativeName, stagedName, replace)) {
+            return false;
+        }
+        relative = relativeName.c_str();
+        stagedPath = stagedName.c_str();
+    }
     const std::string name = stagedPath.substr(staged.Root().size() + 1);
 
     struct stat archiveStat;

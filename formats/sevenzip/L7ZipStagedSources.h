@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/interaction/LTaskResult.h"
+#include "foundation/threads/LTaskResult.h"
 
 class LWaitable;
 

@@ -3,6 +3,13 @@
 #include <new>
 #include <sys/mman.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#else
+#define ASAN_POISON_MEMORY_REGION(address, size) ((void)(address), (void)(size))
+#define ASAN_UNPOISON_MEMORY_REGION(address, size) ((void)(address), (void)(size))
+#endif
+
 struct LFixedSizePool::Block {
     Block* next = nullptr;  // in the available list
     Block* previous = nullptr;
@@ -37,7 +44,9 @@ void* MapAlignedBlock() {
 
 }  // namespace
 
-LFixedSizePool::LFixedSizePool(std::size_t objectSize) {
+// Under AddressSanitizer every slot that is not handed out is poisoned, so a
+// use after Free (or before Allocate) is reported as it is with the heap.
+LFixedSizePool::LFixedSizePool(std::size_t objectSize) : objectSize_(objectSize) {
     slotSize_ = RoundUp(objectSize < sizeof(void*) ? sizeof(void*) : objectSize, kAlignment);
     firstSlotOffset_ = RoundUp(sizeof(Block), kAlignment);
     slotsPerBlock_ = slotSize_ <= kBlockSize - firstSlotOffset_ ? (kBlockSize - firstSlotOffset_) / slotSize_ : 0;
@@ -63,11 +72,14 @@ LFixedSizePool::Block* LFixedSizePool::MapBlock() {
     void* area = MapAlignedBlock();
     if (area == nullptr) return nullptr;
     ++blocks_;
+    ASAN_POISON_MEMORY_REGION(static_cast<char*>(area) + firstSlotOffset_, kBlockSize - firstSlotOffset_);
     return new (area) Block();
 }
 
 void LFixedSizePool::UnmapBlock(Block* block) {
     --blocks_;
+    // The next mapping at this address must not start poisoned.
+    ASAN_UNPOISON_MEMORY_REGION(block, kBlockSize);
     munmap(block, kBlockSize);
 }
 
@@ -112,11 +124,13 @@ void* LFixedSizePool::Allocate() {
     void* slot = nullptr;
     if (block->freeSlots) {
         slot = block->freeSlots;
+        ASAN_UNPOISON_MEMORY_REGION(slot, sizeof(void*));
         block->freeSlots = *static_cast<void**>(slot);
     } else {
         slot = reinterpret_cast<char*>(block) + firstSlotOffset_ + block->carved * slotSize_;
         ++block->carved;
     }
+    ASAN_UNPOISON_MEMORY_REGION(slot, objectSize_);
     ++block->live;
     if (block->freeSlots == nullptr && block->carved == slotsPerBlock_) Unlink(block);
     return slot;
@@ -126,8 +140,10 @@ void LFixedSizePool::Free(void* slot) {
     if (slot == nullptr) return;
     std::lock_guard<std::mutex> hold(mutex_);
     auto* block = reinterpret_cast<Block*>(reinterpret_cast<std::uintptr_t>(slot) & ~(kBlockSize - 1));
+    ASAN_UNPOISON_MEMORY_REGION(slot, sizeof(void*));
     *static_cast<void**>(slot) = block->freeSlots;
     block->freeSlots = slot;
+    ASAN_POISON_MEMORY_REGION(slot, slotSize_);
     --block->live;
     if (block->live == 0) {
         Unlink(block);
@@ -159,6 +175,7 @@ void LFixedSizePool::Reserve(std::size_t slots) {
         void* area = MapAlignedBlock();
         if (area == nullptr) return;
         for (std::size_t page = 0; page < kBlockSize; page += 4096) static_cast<volatile char*>(area)[page] = 0;
+        ASAN_POISON_MEMORY_REGION(static_cast<char*>(area) + firstSlotOffset_, kBlockSize - firstSlotOffset_);
         auto* block = new (area) Block();
         std::lock_guard<std::mutex> hold(mutex_);
         ++blocks_;

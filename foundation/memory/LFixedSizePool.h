@@ -50,6 +50,7 @@ private:
     void Unlink(Block* block);
     void PushAvailable(Block* block);
 
+    std::size_t objectSize_;
     std::size_t slotSize_;
     std::size_t slotsPerBlock_;
     std::size_t firstSlotOffset_;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/interaction/LHeadlessProgress.h"
+#include "foundation/threads/LHeadlessProgress.h"
 #include "foundation/threads/LWaitHandler.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/ToolRunner.h"

@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "formats/sevenzip/L7ZipArchive.h"
-#include "foundation/interaction/LHeadlessProgress.h"
+#include "foundation/threads/LHeadlessProgress.h"
 #include "tests/formats/sevenzip/SevenZipTestSupport.h"
 #include "tests/support/ResultPrinting.h"
 #include "tests/support/ScriptedAnswerer.h"

@@ -14,7 +14,7 @@
 
 #include "formats/sevenzip/L7ZipArchive.h"
 #include "formats/sevenzip/L7ZipExtractRepair.h"
-#include "foundation/interaction/LHeadlessProgress.h"
+#include "foundation/threads/LHeadlessProgress.h"
 #include "tests/formats/sevenzip/SevenZipTestSupport.h"
 #include "tests/support/ProgressTaskRecorder.h"
 #include "tests/support/ResultPrinting.h"

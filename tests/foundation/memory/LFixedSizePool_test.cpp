@@ -67,3 +67,16 @@ TEST(FixedSizePool, AReserveIsUsedBeforeNewBlocksAndGivenBackWhenLeftOver) {
     for (void* slot : slots) pool.Free(slot);
     EXPECT_EQ(pool.BlockCount(), 1u);
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+// Under AddressSanitizer a slot that is not handed out cannot be touched.
+TEST(FixedSizePoolDeathTest, UseOfAFreedSlotIsReported) {
+    LFixedSizePool pool(40);
+    auto* kept = static_cast<char*>(pool.Allocate());
+    auto* slot = static_cast<char*>(pool.Allocate());
+    pool.Free(slot);
+    EXPECT_DEATH(slot[20] = 1, "use-after-poison");
+    EXPECT_DEATH(kept[41] = 1, "use-after-poison");  // past the object, in the slot's padding
+    pool.Free(kept);
+}
+#endif

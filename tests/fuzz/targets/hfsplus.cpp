@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
+#include "formats/iso/LHfsPlusVolume.h"
 #include "formats/iso/LImageFile.h"
 #include "formats/iso/LImageNode.h"
-#include "formats/iso/LHfsPlusVolume.h"
 #include "tests/fuzz/FuzzSupport.h"
 #include "tests/fuzz/ImageTreeCheck.h"
 

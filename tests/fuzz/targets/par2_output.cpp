@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "archive/par2/LPar2Output.h"
-#include "foundation/interaction/LHeadlessProgress.h"
 #include "foundation/process/LToolLineSplitter.h"
+#include "foundation/threads/LHeadlessProgress.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;

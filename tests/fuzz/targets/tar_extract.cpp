@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "foundation/interaction/LHeadlessProgress.h"
 #include "formats/tar/LTarExtractor.h"
+#include "foundation/threads/LHeadlessProgress.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 using namespace tessary::fuzz;

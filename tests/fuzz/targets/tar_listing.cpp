@@ -9,10 +9,10 @@
 #include <string>
 
 #include "archive/LArchiveItem.h"
-#include "foundation/interaction/LHeadlessProgress.h"
 #include "formats/tar/LTarListing.h"
 #include "formats/tar/LTarReader.h"
 #include "formats/tar/LTarSource.h"
+#include "foundation/threads/LHeadlessProgress.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -9,7 +9,7 @@
 
 #include "archive/zip/LZipDirectory.h"
 #include "archive/zip/LZipExtractor.h"
-#include "foundation/interaction/LHeadlessProgress.h"
+#include "foundation/threads/LHeadlessProgress.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 using namespace tessary::fuzz;

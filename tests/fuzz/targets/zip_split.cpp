@@ -11,7 +11,7 @@
 
 #include "archive/zip/LZipArchive.h"
 #include "archive/zip/LZipDirectory.h"
-#include "foundation/interaction/LHeadlessProgress.h"
+#include "foundation/threads/LHeadlessProgress.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 using namespace tessary::fuzz;
