@@ -7,6 +7,8 @@
 // operation (3 by default; 50 or more for a long local run).
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -34,6 +36,19 @@ int Passes() {
     return passes > 0 ? passes : 3;
 }
 
+// A process's command line; "" once it is gone (reading a process that
+// ends meanwhile fails with ESRCH, which the stream library throws for).
+std::string CommandLineOf(const std::string& pid) {
+    std::string line;
+    const int fd = open(("/proc/" + pid + "/cmdline").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return line;
+    char buffer[4096];
+    ssize_t got;
+    while ((got = read(fd, buffer, sizeof buffer)) > 0) line.append(buffer, static_cast<std::size_t>(got));
+    close(fd);
+    return line;
+}
+
 // Processes other than this one whose command line mentions the text.
 int ProcessesMentioning(const std::string& text) {
     int count = 0;
@@ -41,7 +56,7 @@ int ProcessesMentioning(const std::string& text) {
     for (bool more = it.Open("/proc", "*"); more; more = it.Next()) {
         const std::string name = it.Name();
         if (name.find_first_not_of("0123456789") != std::string::npos || std::stoi(name) == getpid()) continue;
-        std::string line = ReadFile("/proc/" + name + "/cmdline");
+        std::string line = CommandLineOf(name);
         for (char& c : line)
             if (c == '\0') c = ' ';
         if (line.find(text) != std::string::npos) ++count;
