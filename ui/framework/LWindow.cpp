@@ -5,6 +5,7 @@
 #include "platform/cocoa/controls/LViewServices.h"
 #include "platform/cocoa/controls/LWindowFunctions.h"
 #include "platform/cocoa/desktop/LMainMenu.h"
+#include "ui/framework/LDarkTheme.h"
 #include "ui/framework/LHelpTopic.h"
 #include "ui/framework/LTooltipBubble.h"
 
@@ -129,3 +130,5 @@ bool LWindow::OpenModeless(LWindow* owner, int mode, bool show) {
     LWindowSetCloseByEsc(this, true);
     return !destroying;
 }
+
+bool LWindow::UsesDarkTheme() const { return IsDarkTheme() && darkTheme; }
