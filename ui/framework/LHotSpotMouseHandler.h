@@ -10,8 +10,7 @@
 #include <vector>
 
 #include "ui/framework/LMouseHandler.h"
-
-class LTooltipBubble;
+#include "ui/framework/LTooltipBubble.h"
 
 class LHotSpotMouseHandler : public LMouseHandler {
 public:

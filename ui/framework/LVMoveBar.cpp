@@ -55,7 +55,7 @@ void LVMoveBar::SetTotal(std::int32_t value) {
 std::int32_t LVMoveBar::GetTotal() const {
     if (total > 0) return total;
     std::int32_t width = 0, height = 0;
-    if (parent) parent->GetPlacementSize(&width, &height);
+    if (parent) LWindowGetSize(parent, &width, &height);
     return width;
 }
 
@@ -76,7 +76,7 @@ void LVMoveBar::Place(std::int32_t value) {
     SetPosition(value);
     if (!parent) return;
     std::int32_t width = 0, height = 0;
-    parent->GetPlacementSize(&width, &height);
+    LWindowGetSize(parent, &width, &height);
     const std::int32_t span = length < 1 ? (vertical ? height : width) : length;
     if (vertical) {
         parent->PlaceControl(id_, position, top, Thickness(), span);
@@ -146,7 +146,7 @@ void LVMoveBar::Paint(LPaintContext& context) {
         std::int32_t extent = length;
         if (extent == 0 && parent) {
             std::int32_t width = 0, height = 0;
-            parent->GetPlacementSize(&width, &height);
+            LWindowGetSize(parent, &width, &height);
             extent = vertical ? height : width;
         }
         const std::int32_t d = (extent - t) / 2, side = t / 2, e = (t - side) / 2;

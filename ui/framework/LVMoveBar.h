@@ -1,8 +1,8 @@
 #pragma once
 // LVMoveBar: the drag bar between two panes of a window. Vertical bars move
 // left and right, horizontal bars up and down. The position is kept between
-// a minimum and a maximum share of the total extent (the window's width when
-// no total is set); dragging moves the bar, remembers its share, lays the
+// a minimum and a maximum share of the total extent (the width of the
+// window's view when no total is set); dragging moves the bar, remembers its share, lays the
 // window out again and shows the resize cursor that fits where the bar is.
 // The bar is drawn as a grey grip between two edge lines (the whole bar
 // while it is dragged).
@@ -39,12 +39,12 @@ public:
     void OnMouseLeave() override;
     void Paint(LPaintContext& context) override;
 
-    std::int32_t total = 0;        // 0: the window's width
+    std::int32_t total = 0;        // 0: the width of the window's view
     double ratio = 0;              // position / total
     bool vertical = true;
     std::int32_t position = INT_MAX;
     std::int32_t top = 0;
-    std::int32_t length = 0;       // below 1: the window's height
+    std::int32_t length = 0;       // below 1: the height of the window's view
     double minRatio = 0.15;
     double maxRatio = 0.85;
     bool resizeCursorShown = false;

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QScrollBar>
+#include <algorithm>
 #include <QStyle>
 #include <QWheelEvent>
 
@@ -21,10 +22,9 @@ LCustomCocoaScrollView::LCustomCocoaScrollView(const QRect& rect, std::int64_t i
     setGeometry(rect);
     setWidgetResizable(false);
     setFrameShape(QFrame::NoFrame);
-    corner_ = new LScrollerCornerView;
-    // Qt places the corner between the scrollers and shows it only while
-    // both are shown.
-    setCornerWidget(corner_);
+    corner_ = new LScrollerCornerView(this);
+    // The viewport changes size when a scroller shows or hides.
+    viewport()->installEventFilter(this);
     SetScrollers(true, true);
     ConnectScrollers();
     ApplyBackground();
@@ -165,6 +165,27 @@ void LCustomCocoaScrollView::ApplyBackground() {
     palette.setColor(QPalette::Base, background);
     viewport()->setPalette(palette);
     viewport()->setAutoFillBackground(true);
+}
+
+void LCustomCocoaScrollView::PlaceCorner() {
+    const int s = ScrollerWidth();
+    const bool horizontal = horizontal_ && horizontalScrollBar()->isVisibleTo(this);
+    const bool vertical = vertical_ && verticalScrollBar()->isVisibleTo(this);
+    const int w = std::max(vertical ? verticalScrollBar()->width() : 0, s);
+    const int h = std::max(horizontal ? horizontalScrollBar()->height() : 0, s);
+    corner_->setGeometry(width() - w, height() - h, w, h);
+    corner_->setVisible(horizontal && vertical);
+    corner_->raise();
+}
+
+void LCustomCocoaScrollView::resizeEvent(QResizeEvent* event) {
+    QScrollArea::resizeEvent(event);
+    PlaceCorner();
+}
+
+bool LCustomCocoaScrollView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == viewport() && event->type() == QEvent::Resize) PlaceCorner();
+    return QScrollArea::eventFilter(watched, event);
 }
 
 void LCustomCocoaScrollView::wheelEvent(QWheelEvent* event) {

@@ -56,6 +56,8 @@ public:
 protected:
     void wheelEvent(QWheelEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // The content scrolled.
@@ -63,6 +65,8 @@ private:
     void ConnectScrollers();
     void ApplyBorder();
     void ApplyBackground();
+    // The corner view covers the square between two shown scrollers.
+    void PlaceCorner();
 
     LScrollView* scrollView_ = nullptr;
     LScrollerCornerView* corner_ = nullptr;

@@ -55,6 +55,8 @@ void LOffscreenSurface::UpdateSize() {
     cachedWidth = width;
     cachedHeight = height;
     Render(width, height);
+    // The cache is current: the next paint at this size renders nothing.
+    dirty = false;
 }
 
 void LOffscreenSurface::Render(std::int32_t width, std::int32_t height) {
