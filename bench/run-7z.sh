@@ -13,16 +13,7 @@ archive="$work/bench-100k.7z"
 
 if [ ! -f "$archive" ]; then
   echo "Making $archive ..."
-  python3 - "$work/src" <<'PY'
-import os, sys
-root = sys.argv[1]
-for f in range(1000):                      # 1,000 folder entries + 99,000 files = 100,000 entries
-    folder = os.path.join(root, "folder-%03d" % f)
-    os.makedirs(folder, exist_ok=True)
-    for n in range(99):
-        with open(os.path.join(folder, "file-%02d.txt" % n), "w") as out:
-            out.write("entry %d of %d\n" % (n, f))
-PY
+  make_tree_100k "$work/src"
   (cd "$work/src" && 7zz a -bso0 -bsp0 "$archive" . >/dev/null)
   rm -rf "$work/src"
 fi

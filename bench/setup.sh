@@ -16,3 +16,17 @@ if [ -z "$work" ]; then
 else
   mkdir -p "$work"
 fi
+
+# Fills the folder with 100,000 entries: 1,000 folders of 99 small text files.
+make_tree_100k() {
+  python3 - "$1" <<'PY'
+import os, sys
+root = sys.argv[1]
+for f in range(1000):                      # 1,000 folder entries + 99,000 files = 100,000 entries
+    folder = os.path.join(root, "folder-%03d" % f)
+    os.makedirs(folder, exist_ok=True)
+    for n in range(99):
+        with open(os.path.join(folder, "file-%02d.txt" % n), "w") as out:
+            out.write("entry %d of %d\n" % (n, f))
+PY
+}

@@ -3,6 +3,10 @@
 //   tessary-bench list ARCHIVE   reads the archive's contents the way the
 //                                program opens an archive and prints the
 //                                number of items listed
+//   tessary-bench list-tar ARCHIVE
+//                                the same with the tar class, whatever the
+//                                extension (plain ".tar" files go to the
+//                                7-Zip class otherwise)
 //   tessary-bench extract ARCHIVE DEST [NAMES-FILE]
 //                                extracts every entry (or the entries named
 //                                in NAMES-FILE, one full name a line) into
@@ -27,6 +31,7 @@
 
 #include "archive/LArchiveBase.h"
 #include "formats/factory/LArchiveFactory.h"
+#include "formats/tar/LTarArchive.h"
 #include "foundation/files/LPath.h"
 #include "foundation/json/LJsonValue.h"
 #include "foundation/interaction/LHeadlessProgress.h"
@@ -47,10 +52,12 @@ std::unique_ptr<LArchiveBase> OpenArchive(const char* path) {
 }
 
 // Opens the archive as the main window does: the factory's class for the
-// extension, its path, then its contents (with the headless progress sink).
-int List(const char* path) {
-    std::unique_ptr<LArchiveBase> archive = OpenArchive(path);
-    if (!archive) return 1;
+// extension (or the tar class), its path, then its contents (with the
+// headless progress sink).
+int List(const char* path, bool tarClass = false) {
+    std::unique_ptr<LArchiveBase> archive =
+        tarClass ? std::unique_ptr<LArchiveBase>(new LTarArchive()) : OpenArchive(path);
+    if (!archive || !archive->SetArchivePath(path)) return 1;
     LArchiveResult result = archive->ReadContents(path, nullptr);
     if (result != LArchiveResult::Done) {
         std::fprintf(stderr, "tessary-bench: %s: %s\n", path, archive->errorText.c_str());
@@ -152,12 +159,14 @@ int Json(const char* path) {
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "list") == 0) return List(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "list-tar") == 0) return List(argv[2], true);
     if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "extract") == 0)
         return Extract(argv[2], argv[3], argc == 5 ? argv[4] : nullptr);
     if (argc == 4 && std::strcmp(argv[1], "delete") == 0) return Delete(argv[2], argv[3]);
     if (argc == 3 && std::strcmp(argv[1], "json") == 0) return Json(argv[2]);
     std::fprintf(stderr,
-                 "usage: tessary-bench list ARCHIVE\n       tessary-bench extract ARCHIVE DEST [NAMES-FILE]\n"
+                 "usage: tessary-bench list ARCHIVE\n       tessary-bench list-tar ARCHIVE\n"
+                 "       tessary-bench extract ARCHIVE DEST [NAMES-FILE]\n"
                  "       tessary-bench delete ARCHIVE NAMES-FILE\n       tessary-bench json FILE\n");
     return 2;
 }

@@ -55,6 +55,18 @@ struct LBoundingBox2T {
     T top = 0;
     T right = 0;
     T bottom = 0;
+
+    // The overlap of two boxes: all zero (and false) when they lie apart;
+    // boxes that only touch overlap in a box of zero width or height.
+    static bool Intersect(LBoundingBox2T* out, const LBoundingBox2T& a, const LBoundingBox2T& b) {
+        if (b.left > a.right || a.left > b.right || b.top > a.bottom || a.top > b.bottom) {
+            *out = LBoundingBox2T();
+            return false;
+        }
+        *out = {a.left > b.left ? a.left : b.left, a.top > b.top ? a.top : b.top,
+                a.right < b.right ? a.right : b.right, a.bottom < b.bottom ? a.bottom : b.bottom};
+        return true;
+    }
 };
 
 // A rectangle of whole pixels {left, top, right, bottom}.

@@ -6,12 +6,13 @@ set -euo pipefail
 packages=(
   # build
   build-essential cmake ninja-build pkg-config git
-  qt6-base-dev libssl-dev zlib1g-dev libminizip-dev libarchive-dev
+  qt6-base-dev libssl-dev zlib1g-dev libminizip-dev libarchive-dev liblzma-dev libbz2-dev
   libgtest-dev libgmock-dev
   # run
   7zip zip unzip par2 arj dmg2img xdg-utils xdg-user-dirs fonts-dejavu-core
   # test and benchmarks
   genisoimage xorriso libarchive-tools dbus-daemon locales python3 hyperfine time curl
+  tar gzip bzip2 xz-utils
 )
 
 missing=()

@@ -1,15 +1,18 @@
 #include "formats/sevenzip/L7ZipArchive.h"
 
+#include <dirent.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "archive/zip/LZipArchive.h"
 #include "formats/sevenzip/L7ZipCommandLine.h"
 #include "formats/sevenzip/L7ZipProperties.h"
+#include "formats/tar/LTarSource.h"
 #include "foundation/components/LComponents.h"
 #include "foundation/files/LEntryName.h"
 #include "foundation/files/LExtractDestination.h"
@@ -42,6 +45,23 @@ bool IsStreamType(const std::string& type) {
 
 // The texts the tool prints when a password it was given does not open the
 // archive or decode its data.
+// The one entry of the folder when it is a regular file.
+bool OnlyFileIn(const char* folder, LShortString& file) {
+    DIR* dir = opendir(folder);
+    if (dir == nullptr) return false;
+    int count = 0;
+    std::string name;
+    while (dirent* entry = readdir(dir)) {
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+        ++count;
+        name = entry->d_name;
+    }
+    closedir(dir);
+    struct stat info {};
+    return count == 1 && PathJoin(file, folder, name.c_str()) && lstat(file.c_str(), &info) == 0 &&
+           S_ISREG(info.st_mode);
+}
+
 bool ShowsWrongPassword(const std::string& errorOutput) {
     return errorOutput.find("Wrong password") != std::string::npos ||
            errorOutput.find("Cannot open encrypted archive") != std::string::npos;
@@ -121,7 +141,37 @@ LArchiveResult L7ZipArchive::ReadContents(const char* archivePath, void* ownerVi
 
     L7ZipListJob job;
     LArchiveItem* list = nullptr;
-    const LTaskResult code = RunListing(job, archivePath, list, ownerView);
+    LShortString innerName;
+    const bool tarball = L7ZipIsShortTarName(archivePath) || IsCompressedTarName(archivePath, innerName);
+    // A tar in a compressed stream is listed by our own tar reader in one
+    // pass, with nothing unpacked; the inner tar is unpacked only when an
+    // extraction (or the properties text) needs it.
+    bool streamHoldsNoTar = false;
+    if (tarball && LDetectFileCompression(archivePath) != LTarCompression::None) {
+        job.archivePath = archivePath;
+        job.items = &list;
+        job.owner = ownerView;
+        const LTaskResult code = LRunProgressTask(ownerView, "Reading Contents ...", 0, [&](LWaitable& progress) {
+            return L7ZipListCompressedTar(progress, job);
+        });
+        if (code == LTaskResult::Cancelled) {
+            LArchiveItemList::Clear(list);
+            return LArchiveResult::Cancelled;
+        }
+        if (code == LTaskResult::Done) {
+            compressedTar = true;
+        } else {
+            LArchiveItemList::Clear(list);
+            if (!job.notTar) {
+                errorText.Set(std::string_view(job.errorText));
+                return LArchiveResult::Failed;
+            }
+            // Not a tar inside: the stream is listed as the single file it holds.
+            streamHoldsNoTar = true;
+            job = L7ZipListJob();
+        }
+    }
+    const LTaskResult code = compressedTar ? LTaskResult::Done : RunListing(job, archivePath, list, ownerView);
     if (code != LTaskResult::Done) {
         LArchiveItemList::Clear(list);
         if (code == LTaskResult::Cancelled) return LArchiveResult::Cancelled;
@@ -131,11 +181,11 @@ LArchiveResult L7ZipArchive::ReadContents(const char* archivePath, void* ownerVi
         return LArchiveResult::Failed;
     }
 
-    // A tar in a compressed stream: the tool lists only the stream's one
-    // member. It is unpacked once, and the inner tar is listed instead.
-    LShortString innerName;
-    const bool tarball = L7ZipIsShortTarName(archivePath) || IsCompressedTarName(archivePath, innerName);
-    if (tarball && IsStreamType(job.type) && list != nullptr && list->next == nullptr && !list->isFolder) {
+    // A tar in a compressed stream that our reader does not know: the tool
+    // lists only the stream's one member. It is unpacked once, and the inner
+    // tar is listed instead.
+    if (tarball && !compressedTar && !streamHoldsNoTar && IsStreamType(job.type) && list != nullptr &&
+        list->next == nullptr && !list->isFolder) {
         // The name the tool gives the stream when it writes it.
         if (!PathJoin(innerName, list->folder.c_str(), list->name.c_str())) innerName.Set("");
         const LArchiveResult unpacked =
@@ -208,8 +258,14 @@ LArchiveResult L7ZipArchive::UnpackOuterLayer(const char* archivePath, const cha
     job.everything = true;
     job.unsafeNames.clear();
     const LTaskResult code = RunExtractJob(job);
+    // The inner tar by the name the tool gives it, or, when that is not
+    // known, the one file the tool wrote.
     LShortString inner;
-    if (code != LTaskResult::Done || !PathJoin(inner, folder.c_str(), innerName) || !LFileExists(inner.c_str())) {
+    const bool found = code == LTaskResult::Done &&
+                       (innerName != nullptr && *innerName != 0 ? PathJoin(inner, folder.c_str(), innerName)
+                                                                : OnlyFileIn(folder.c_str(), inner)) &&
+                       LFileExists(inner.c_str());
+    if (!found) {
         LDeleteFolderTreeForce(folder.c_str());
         return code == LTaskResult::Cancelled ? LArchiveResult::Cancelled : LArchiveResult::Failed;
     }
@@ -238,7 +294,7 @@ bool L7ZipArchive::IsPasswordProtected(const char* archivePath) {
 bool L7ZipArchive::GetItemPropertiesText(const char* itemPath, LString& text) {
     L7ZipCommandLine tool;
     LWaitHandler nobody;
-    if (itemPath == nullptr ||
+    if (itemPath == nullptr || EnsureInnerTar(path.c_str()) != LArchiveResult::Done ||
         !tool.Run(k7ZipTechnicalList, toolPath.c_str(), ToolArchivePath(path.c_str()), {}, password.c_str(), false)) {
         return false;
     }
@@ -304,15 +360,21 @@ LArchiveResult L7ZipArchive::ExtractFiles(const char* archivePath, const char* d
     return RunExtraction(job);
 }
 
-LArchiveResult L7ZipArchive::RunExtraction(L7ZipExtractJob& job) {
-    // A compressed tar whose inner tar is gone is unpacked again.
-    if (compressedTar && !LFileExists(innerTarPath.c_str())) {
-        LShortString innerName;
-        PathGetFileName(innerName, innerTarPath.c_str());
-        const LArchiveResult unpacked = UnpackOuterLayer(job.archivePath.c_str(), innerName.c_str());
-        if (unpacked != LArchiveResult::Done) return unpacked;
-        compressedTar = true;
+LArchiveResult L7ZipArchive::EnsureInnerTar(const char* archivePath) {
+    if (!compressedTar || (!innerTarPath.IsEmpty() && LFileExists(innerTarPath.c_str()))) {
+        return LArchiveResult::Done;
     }
+    LShortString innerName;
+    if (!innerTarPath.IsEmpty()) PathGetFileName(innerName, innerTarPath.c_str());
+    const LArchiveResult unpacked = UnpackOuterLayer(archivePath, innerName.c_str());
+    compressedTar = true;
+    return unpacked;
+}
+
+LArchiveResult L7ZipArchive::RunExtraction(L7ZipExtractJob& job) {
+    // A compressed tar whose inner tar is not (or no longer) unpacked is unpacked now.
+    const LArchiveResult unpacked = EnsureInnerTar(job.archivePath.c_str());
+    if (unpacked != LArchiveResult::Done) return unpacked;
     job.archivePath = ToolArchivePath(job.archivePath.c_str());
     return LArchiveResultFromTask(RunExtractJob(job));
 }

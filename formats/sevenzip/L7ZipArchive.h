@@ -6,9 +6,10 @@
 // Every piece of work is one run of the tool (L7ZipCommandLine): listing
 // (L7ZipListContents), extracting (L7ZipExtractItems, through a private
 // staging folder), the properties text and the password checks. A compressed
-// tar takes two passes: the outer stream is unpacked once into a private
-// folder of the object, and the inner tar is listed and extracted from
-// there.
+// tar (gzip, bzip2 or xz) is listed in one streaming pass by our own tar
+// reader; its inner tar is unpacked into a private folder of the object only
+// when an extraction or the properties text needs it, and the tool works on
+// it there.
 //
 // Editing (adding, moving, renaming, deleting items, adding and removing a
 // password) is not built yet: those operations are refused as for a read-only
@@ -92,7 +93,8 @@ public:
                         const LExtractOptions& options);
 
     // Unpacks the outer stream of a compressed tar into a new private folder
-    // of the object; innerTarPath names the inner tar afterwards. Done,
+    // of the object; innerTarPath names the inner tar afterwards (the file of
+    // that name, or with an empty name the one file the tool wrote). Done,
     // Failed or Cancelled.
     LArchiveResult UnpackOuterLayer(const char* archivePath, const char* innerName);
 
@@ -122,6 +124,9 @@ private:
     bool RunPasswordTest(LWaitable& progress, const char* password);
     // Deletes the unpacked inner tar and its folder.
     void DropInnerTar();
+    // For a compressed tar whose inner tar is not unpacked (listed by our
+    // reader, or deleted meanwhile): unpacks it.
+    LArchiveResult EnsureInnerTar(const char* archivePath);
 
     LShortString innerTarFolder_;
 };

@@ -3,12 +3,15 @@
 #include <strings.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "archive/LArchiveBase.h"
 #include "archive/LListingFilter.h"
 #include "formats/sevenzip/L7ZipCommandLine.h"
 #include "formats/sevenzip/L7ZipListing.h"
+#include "formats/tar/LTarReader.h"
+#include "formats/tar/LTarSource.h"
 #include "foundation/files/LEntryName.h"
 #include "foundation/files/LPath.h"
 #include "foundation/power/LSleepPrevention.h"
@@ -196,6 +199,49 @@ bool L7ZipParseListing(LWaitable* progress, L7ZipListJob& job, std::string_view 
     ItemBuilder builder(job.maxEntries);
     if (!reader.Finish(output, listing, [&](L7ZipEntry& entry) { builder.Add(entry); })) return false;
     return Conclude(progress, job, listing, builder);
+}
+
+LTaskResult L7ZipListCompressedTar(LWaitable& progress, L7ZipListJob& job) {
+    PreventSleepBegin(&job);
+    struct SleepEnd {
+        ~SleepEnd() { PreventSleepEnd(); }
+    } sleepEnd;
+    char status[kLShortStringSize];
+    LShortenWithEllipsis(status, sizeof status, job.archivePath.c_str(), 50);
+    progress.SetStatusText(status, 0);
+    progress.SetIndeterminate();
+
+    std::unique_ptr<LTarSource> source = LOpenTarSource(job.archivePath.c_str(), job.errorText);
+    if (!source) return LTaskResult::Failed;
+    LTarReader reader(*source);
+    ItemBuilder builder(job.maxEntries);
+    LTarEntry entry;
+    LTarReader::Step step;
+    std::uint64_t count = 0;
+    while ((step = reader.Next(entry)) == LTarReader::Step::Entry) {
+        if (count++ % 256 == 0 && progress.IsSignalled()) return LTaskResult::Cancelled;
+        // The row the tool's listing shows: the stored name without its
+        // trailing '/', the data rounded up to whole blocks as packed size.
+        L7ZipEntry row;
+        row.path = std::move(entry.name);
+        while (row.path.size() > 1 && row.path.back() == '/') row.path.pop_back();
+        row.isFolder = entry.kind == LTarEntryKind::Folder;
+        row.size = row.isFolder ? 0 : entry.size;
+        row.packedSize = row.isFolder ? 0 : (entry.size + 511) / 512 * 512;
+        row.hasSize = row.hasPackedSize = true;
+        row.modified = static_cast<std::time_t>(entry.modificationTime);
+        builder.Add(row);
+    }
+    if (step == LTarReader::Step::Failed || reader.Position() == 0) {
+        job.notTar = reader.FoundNoTar() || step == LTarReader::Step::End;
+        job.errorText = step == LTarReader::Step::Failed ? reader.ErrorText() : kUnreadableText;
+        return LTaskResult::Failed;
+    }
+    if (progress.IsSignalled()) return LTaskResult::Cancelled;
+    job.type = "tar";
+    job.oneRun = true;
+    builder.Deliver(job);
+    return LTaskResult::Done;
 }
 
 LTaskResult L7ZipListContents(LWaitable& progress, L7ZipListJob& job) {

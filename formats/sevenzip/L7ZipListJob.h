@@ -39,6 +39,8 @@ struct L7ZipListJob {
     // Why the listing failed (the tool's own message where it gave one), or
     // what it left out (names longer than 259 bytes).
     std::string errorText;
+    // L7ZipListCompressedTar: the file's contents are no tar archive.
+    bool notTar = false;
 };
 
 // The task's worker: lists the archive (for a ".zip" also its technical
@@ -46,6 +48,13 @@ struct L7ZipListJob {
 // Done, Cancelled (the tool was ended and reaped) or Failed (job.errorText
 // says why). Sleep is prevented meanwhile.
 LTaskResult L7ZipListContents(LWaitable& progress, L7ZipListJob& job);
+
+// The worker for a tar in a gzip, bzip2 or xz stream: our own tar reader
+// lists it in one pass, decompressing as it reads, with no file written and
+// no tool run. The items, flags and left-out names are those the tool's
+// listing of the unpacked tar gives. Failed with notTar set when the
+// stream holds no tar archive (the caller then lists it as the stream it is).
+LTaskResult L7ZipListCompressedTar(LWaitable& progress, L7ZipListJob& job);
 
 // Reads the output of a plain listing into *job.items and the job's flags.
 // False when the output is no listing the program can read. A cancel reported

@@ -12,14 +12,13 @@ bool IsSeparator(char c, unsigned options) {
 
 }  // namespace
 
-LEntryNameVerdict LNormalizeEntryName(const char* name, LShortString& normalized, unsigned options, bool* isFolder) {
-    normalized.Set("");
+LEntryNameVerdict LNormalizeEntryName(const char* name, std::string& out, unsigned options, bool* isFolder) {
+    out.clear();
     if (isFolder != nullptr) *isFolder = false;
     if (name == nullptr) return LEntryNameVerdict::Empty;
     const std::string_view stored(name);
     if (isFolder != nullptr && !stored.empty()) *isFolder = IsSeparator(stored.back(), options);
 
-    std::string out;
     bool firstPart = true;
     std::size_t i = 0;
     while (i < stored.size()) {
@@ -28,9 +27,13 @@ LEntryNameVerdict LNormalizeEntryName(const char* name, LShortString& normalized
         while (i < stored.size() && !IsSeparator(stored[i], options)) ++i;
         const std::string_view part = stored.substr(start, i - start);
         if (part.empty() || part == ".") continue;
-        if (part == "..") return LEntryNameVerdict::ParentReference;
+        if (part == "..") {
+            out.clear();
+            return LEntryNameVerdict::ParentReference;
+        }
         // "C:" as the first part names a drive, an absolute place.
         if (firstPart && part.size() == 2 && part[1] == ':' && std::isalpha(static_cast<unsigned char>(part[0]))) {
+            out.clear();
             return LEntryNameVerdict::DriveLetter;
         }
         firstPart = false;
@@ -38,15 +41,26 @@ LEntryNameVerdict LNormalizeEntryName(const char* name, LShortString& normalized
         out.append(part);
     }
     if (out.empty()) return LEntryNameVerdict::Empty;
+    if (out.size() > kLEntryNameMaxLength) {
+        out.clear();
+        return LEntryNameVerdict::TooLong;
+    }
+    return LEntryNameVerdict::Ok;
+}
+
+LEntryNameVerdict LNormalizeEntryName(const char* name, LShortString& normalized, unsigned options, bool* isFolder) {
+    normalized.Set("");
+    std::string out;
+    const LEntryNameVerdict verdict = LNormalizeEntryName(name, out, options, isFolder);
+    if (verdict != LEntryNameVerdict::Ok) return verdict;
     if (out.size() >= kLShortStringSize) return LEntryNameVerdict::TooLong;
     normalized.Set(out);
     return LEntryNameVerdict::Ok;
 }
 
 bool LIsNormalizedEntryName(const char* name) {
-    LShortString normalized;
-    return name != nullptr && LNormalizeEntryName(name, normalized) == LEntryNameVerdict::Ok &&
-           std::string_view(normalized.c_str()) == name;
+    std::string normalized;
+    return name != nullptr && LNormalizeEntryName(name, normalized) == LEntryNameVerdict::Ok && normalized == name;
 }
 
 const char* LEntryNameVerdictText(LEntryNameVerdict verdict) {

@@ -8,6 +8,8 @@
 // LNormalizeEntryName before it creates anything, and reports a refused entry
 // by name (LDescribeEntryRefusal) while the others still extract.
 
+#include <string>
+
 #include "foundation/text/LString.h"
 
 // Options of LNormalizeEntryName.
@@ -28,8 +30,17 @@ enum class LEntryNameVerdict {
 // On refusal `normalized` is emptied.
 LEntryNameVerdict LNormalizeEntryName(const char* name, LShortString& normalized, unsigned options = 0,
                                       bool* isFolder = nullptr);
+// The same for formats whose names may be longer than 259 bytes (tar): the
+// cleaned name may take up to kLEntryNameMaxLength bytes.
+LEntryNameVerdict LNormalizeEntryName(const char* name, std::string& normalized, unsigned options = 0,
+                                      bool* isFolder = nullptr);
 
-// True when the text is already in the form LNormalizeEntryName gives.
+// The longest cleaned name of the long form (the system's path limit less
+// its terminator).
+inline constexpr std::size_t kLEntryNameMaxLength = 4095;
+
+// True when the text is already in the form LNormalizeEntryName gives (in
+// the long form: up to kLEntryNameMaxLength bytes).
 bool LIsNormalizedEntryName(const char* name);
 
 // The reason for a verdict, as a phrase ("its path leads out of the

@@ -96,17 +96,20 @@ int OpenParentBeneath(int root, const char* relative, bool create, int* parentFd
     const long slash = LastSlash(relative);
     const int folder = WalkFolders(root, relative, slash < 0 ? 0 : static_cast<std::size_t>(slash), create);
     if (folder < 0) return -folder;
-    leaf.Set(relative + slash + 1);
+    if (!leaf.Set(relative + slash + 1)) {
+        close(folder);
+        return ENAMETOOLONG;
+    }
     *parentFd = folder;
     return 0;
 }
 
-int MakeTemporaryFile(int folder, LShortString& name) {
+int MakeTemporaryFile(int folder, LShortString& name, mode_t mode) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string candidate = LSiblingTemporaryName("x");
-        // Created with its final mode (0666 less the file-creation mask, which
-        // the kernel applies), so committing needs no change of mode.
-        const int fd = OpenBeneath(folder, candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+        // Created with its final mode (less the file-creation mask, which the
+        // kernel applies), so committing needs no change of mode.
+        const int fd = OpenBeneath(folder, candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL, mode);
         if (fd >= 0) {
             name.Set(candidate.c_str());
             return fd;
@@ -145,6 +148,33 @@ int CopyIn(LExtractDestination& destination, int stagedFolder, const char* stage
     return error;
 }
 
+// Puts a new link in the folder under a temporary name (made by `make`,
+// which answers 0 or errno), then renames it to the leaf. A folder at the
+// leaf is never replaced.
+template <typename Make>
+int PlaceNewEntry(int parent, const char* leaf, bool replace, Make make) {
+    struct stat existing {};
+    if (fstatat(parent, leaf, &existing, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (S_ISDIR(existing.st_mode)) return EISDIR;
+        if (!replace) return EEXIST;
+    }
+    int error = EEXIST;
+    for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
+        const std::string temporary = LSiblingTemporaryName("x");
+        if ((error = make(temporary.c_str())) != 0) continue;
+        error = RenameInto(parent, temporary.c_str(), parent, leaf, replace);
+        if (error != 0) unlinkat(parent, temporary.c_str(), 0);
+        if (error == EEXIST) break;  // the entry's name is taken, not the temporary one
+    }
+    return error;
+}
+
+int PlaceSymbolicLink(int parent, const char* leaf, const char* target, bool replace) {
+    return PlaceNewEntry(parent, leaf, replace, [&](const char* temporary) {
+        return symlinkat(target, parent, temporary) == 0 ? 0 : errno;
+    });
+}
+
 // Recreates a staged symbolic link in place (another file system), then
 // deletes the staged one.
 int LinkIn(int stagedFolder, const char* stagedLeaf, int parent, const char* leaf, bool replace) {
@@ -152,17 +182,7 @@ int LinkIn(int stagedFolder, const char* stagedLeaf, int parent, const char* lea
     const ssize_t length = readlinkat(stagedFolder, stagedLeaf, target, sizeof target - 1);
     if (length < 0) return errno;
     target[length] = 0;
-    int error = EEXIST;
-    for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
-        const std::string temporary = LSiblingTemporaryName("x");
-        if (symlinkat(target, parent, temporary.c_str()) != 0) {
-            error = errno;
-            continue;
-        }
-        error = RenameInto(parent, temporary.c_str(), parent, leaf, replace);
-        if (error != 0) unlinkat(parent, temporary.c_str(), 0);
-        if (error == EEXIST) break;  // the entry's name is taken, not the temporary one
-    }
+    const int error = PlaceSymbolicLink(parent, leaf, target, replace);
     if (error == 0) unlinkat(stagedFolder, stagedLeaf, 0);
     return error;
 }
@@ -210,7 +230,7 @@ int LExtractDestination::ParentFolder(const char* relative, bool create, int* fo
         cachedFolder_.Set(std::string_view(relative, folderLength));
         *folderFd = folder;
     }
-    leaf.Set(relative + slash + 1);
+    if (!leaf.Set(relative + slash + 1)) return ENAMETOOLONG;
     return 0;
 }
 
@@ -278,18 +298,70 @@ int LExtractDestination::MoveIn(const char* stagingFolder, const char* stagedNam
     return error;
 }
 
-int LExtractedFile::Begin(LExtractDestination& destination, const char* relative) {
+int LExtractDestination::CreateSymbolicLink(const char* relative, const char* target, bool replace) {
+    if (target == nullptr || *target == 0) return EINVAL;
+    int parent = -1;
+    LShortString leaf;
+    const int error = OpenParent(relative, true, &parent, leaf);
+    if (error != 0) return error;
+    const int placed = PlaceSymbolicLink(parent, leaf.c_str(), target, replace);
+    close(parent);
+    return placed;
+}
+
+int LExtractDestination::CreateHardLink(const char* existingRelative, const char* relative, bool replace) {
+    int existingParent = -1;
+    LShortString existingLeaf;
+    int error = OpenParent(existingRelative, false, &existingParent, existingLeaf);
+    if (error != 0) return error;
+    struct stat existing {};
+    if (fstatat(existingParent, existingLeaf.c_str(), &existing, AT_SYMLINK_NOFOLLOW) != 0) {
+        error = errno;
+    } else if (!S_ISREG(existing.st_mode) && !S_ISLNK(existing.st_mode)) {
+        error = EPERM;
+    } else {
+        int parent = -1;
+        LShortString leaf;
+        if ((error = OpenParent(relative, true, &parent, leaf)) == 0) {
+            // linkat without AT_SYMLINK_FOLLOW names a link itself, never its target.
+            error = PlaceNewEntry(parent, leaf.c_str(), replace, [&](const char* temporary) {
+                return linkat(existingParent, existingLeaf.c_str(), parent, temporary, 0) == 0 ? 0 : errno;
+            });
+            close(parent);
+        }
+    }
+    close(existingParent);
+    return error;
+}
+
+int LExtractedFile::Begin(LExtractDestination& destination, const char* relative, mode_t mode) {
     Abort();
     int folder = -1;
     const int error = destination.OpenParent(relative, true, &folder, leaf_);
     if (error != 0) return error;
-    const int fd = MakeTemporaryFile(folder, temporaryName_);
+    const int fd = MakeTemporaryFile(folder, temporaryName_, mode & 07777);
     if (fd < 0) {
         close(folder);
         return -fd;
     }
     fd_ = fd;
     folderFd_ = folder;
+    return 0;
+}
+
+int LExtractedFile::BeginNew(LExtractDestination& destination, const char* relative, mode_t mode) {
+    Abort();
+    // The destination's kept descriptor of the folder serves: nothing of it
+    // is needed after this call but for Abort, which finds the folder anew.
+    int folder = -1;
+    LShortString leaf;
+    const int error = destination.ParentFolder(relative, true, &folder, leaf);
+    if (error != 0) return error;
+    const int fd = OpenBeneath(folder, leaf.c_str(), O_WRONLY | O_CREAT | O_EXCL, mode & 07777);
+    if (fd < 0) return -fd;
+    fd_ = fd;
+    inPlaceDestination_ = &destination;
+    inPlaceName_ = relative;
     return 0;
 }
 
@@ -304,6 +376,17 @@ int LExtractedFile::Commit(std::int64_t modificationTime, bool replace) {
     if (modificationTime != kLExtractKeepTime) {
         timespec times[2] = {{0, UTIME_NOW}, {static_cast<time_t>(modificationTime), 0}};
         if (futimens(fd_, times) != 0) error = errno;
+    }
+    if (inPlaceDestination_ != nullptr) {
+        // Written in place: it is the entry already.
+        if (close(fd_) != 0 && error == 0) error = errno;
+        fd_ = -1;
+        if (error == 0) {
+            inPlaceDestination_ = nullptr;
+            inPlaceName_.clear();
+        }
+        Abort();
+        return error;
     }
     // A file that replaces one already there is made durable first, so that a
     // crash cannot leave neither. Without replace nothing is replaced.
@@ -321,6 +404,16 @@ int LExtractedFile::Commit(std::int64_t modificationTime, bool replace) {
 void LExtractedFile::Abort() {
     if (fd_ >= 0) close(fd_);
     fd_ = -1;
+    if (inPlaceDestination_ != nullptr) {
+        int folder = -1;
+        LShortString leaf;
+        if (inPlaceDestination_->OpenParent(inPlaceName_.c_str(), false, &folder, leaf) == 0) {
+            unlinkat(folder, leaf.c_str(), 0);
+            close(folder);
+        }
+        inPlaceDestination_ = nullptr;
+        inPlaceName_.clear();
+    }
     if (folderFd_ >= 0) {
         if (!temporaryName_.IsEmpty()) unlinkat(folderFd_, temporaryName_.c_str(), 0);
         close(folderFd_);

@@ -13,7 +13,11 @@
 //     file entry:    destination.StatEntry(name, &info) for the overwrite policy, then
 //                    LExtractedFile file; file.Begin(destination, name);
 //                    write to file.Descriptor(); file.Commit(time, replace) or file.Abort()
+//                    (or first file.BeginNew(destination, name): EEXIST sends
+//                    the caller to the overwrite policy and Begin)
 //     tool output:   destination.MoveIn(stagingFolder, stagedName, name, replace)
+//     links:         destination.CreateSymbolicLink(name, target, replace),
+//                    destination.CreateHardLink(extractedName, name, replace)
 //
 // Paths are resolved below the destination's descriptor with openat2 and
 // RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS, or, where the kernel refuses openat2,
@@ -27,6 +31,7 @@
 // an entry exists and may not be replaced. LDescribeExtractFailure words them.
 
 #include <cstdint>
+#include <string>
 #include <sys/stat.h>
 
 #include "foundation/text/LString.h"
@@ -61,8 +66,19 @@ public:
     // folder. Other kinds of entries are refused (EPERM). Without replace an
     // existing entry stays and EEXIST is answered.
     int MoveIn(const char* stagingFolder, const char* stagedName, const char* relative, bool replace);
+    // Makes a symbolic link holding the target text as it is, at the entry's
+    // place (its folders made). The link is never followed by any operation
+    // of this class, wherever it points. Without replace an existing entry
+    // stays and EEXIST is answered; a folder there is never replaced (EISDIR).
+    int CreateSymbolicLink(const char* relative, const char* target, bool replace);
+    // Makes the entry a second name of an entry below the destination (a file
+    // or a link, itself never followed; a folder gives EPERM), both found
+    // under the rules above. Replace as for CreateSymbolicLink.
+    int CreateHardLink(const char* existingRelative, const char* relative, bool replace);
 
 private:
+    friend class LExtractedFile;
+
     // The folder that holds the entry, found (or made) below the destination:
     // a descriptor the destination keeps (the caller must not close it). The
     // last folder found is kept, so the entries of one folder share one walk.
@@ -80,6 +96,10 @@ inline constexpr std::int64_t kLExtractKeepTime = INT64_MIN;
 // folder and renamed over the target only at Commit, so a failed or cancelled
 // extraction never loses a file that was there before. An uncommitted file is
 // removed with the object.
+//
+// An entry whose place is free can be written in place instead (BeginNew):
+// the file is made under its own name, which must not exist yet, so there is
+// nothing to lose; an uncommitted one is deleted again all the same.
 class LExtractedFile {
 public:
     LExtractedFile() = default;
@@ -87,17 +107,22 @@ public:
     LExtractedFile(const LExtractedFile&) = delete;
     LExtractedFile& operator=(const LExtractedFile&) = delete;
 
-    // Makes the entry's folders and the temporary file.
-    int Begin(LExtractDestination& destination, const char* relative);
+    // Makes the entry's folders and the temporary file. mode: the file's
+    // permission bits, filtered by the file-creation mask.
+    int Begin(LExtractDestination& destination, const char* relative, mode_t mode = 0666);
+    // Makes the entry's folders and the file itself under its own name:
+    // EEXIST when anything of that name is there (a link too), and nothing
+    // was made then.
+    int BeginNew(LExtractDestination& destination, const char* relative, mode_t mode = 0666);
     int Descriptor() const { return fd_; }
     // Writes every byte (0 or errno).
     int Write(const void* data, std::size_t length);
-    // The file has 0666 filtered by the file-creation mask. Gives it the
-    // modification time (seconds since 1970; kLExtractKeepTime keeps it), then
-    // renames it to the entry's name. Without replace an existing entry stays
-    // and EEXIST is answered. On failure the temporary file is removed.
+    // Gives the file the modification time (seconds since 1970;
+    // kLExtractKeepTime keeps it), then renames it to the entry's name.
+    // Without replace an existing entry stays and EEXIST is answered. On
+    // failure the temporary file is removed (a file begun in place: deleted).
     int Commit(std::int64_t modificationTime, bool replace = true);
-    // Removes the temporary file; the target is untouched.
+    // Removes the temporary file (or the file begun in place); the target is untouched.
     void Abort();
 
 private:
@@ -105,6 +130,9 @@ private:
     int folderFd_ = -1;
     LShortString temporaryName_;
     LShortString leaf_;
+    // BeginNew: the file's own name below the destination, for Abort.
+    LExtractDestination* inPlaceDestination_ = nullptr;
+    std::string inPlaceName_;
 };
 
 // "\"<name>\" was not extracted: <reason>." for an errno value of the

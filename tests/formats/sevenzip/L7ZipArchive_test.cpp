@@ -46,6 +46,8 @@ using tessary::test::ScriptedAnswerer;
 using tessary::test::WriteFile;
 
 using tessary::test::ProgressTaskRecorder;
+using tessary::test::ToolRunRecorder;
+using tessary::test::FolderEntries;
 
 namespace {
 
@@ -697,17 +699,28 @@ TEST_F(SevenZipArchive, SingleStreamsAndPackagesListAndExtractTheirOneMember) {
     EXPECT_EQ(RunTool({"tar", "tf", out / "data.tar"}).exitCode, 0);
 }
 
-TEST_F(SevenZipArchive, CompressedTarballsTakeTwoPassesInProgressTasks) {
+// A compressed tarball is listed in one streaming pass, with nothing written
+// to disk; its inner tar is unpacked into the object's private folder only
+// when an extraction needs it, and goes with the object.
+TEST_F(SevenZipArchive, CompressedTarballsListInOnePassAndUnpackOnlyToExtract) {
     LHeadlessProgress progress;
     ProgressTaskRecorder runner(progress);
     auto archive = std::make_unique<L7ZipArchive>();
     ASSERT_TRUE(archive->SetArchivePath(At("t.tar.xz").c_str()));
     int owner = 0;
     archive->owner = &owner;
+    ToolRunRecorder tools;
     ASSERT_EQ(archive->ReadContents(archive->path.c_str(), &owner), LArchiveResult::Done);
-    EXPECT_EQ(runner.titles, (std::vector<std::string>{"Reading Contents ...", "Extracting", "Reading Contents ..."}));
+    EXPECT_EQ(runner.titles, (std::vector<std::string>{"Reading Contents ..."}));
+    EXPECT_TRUE(tools.runs().empty());
     ASSERT_TRUE(archive->compressedTar);
-    // The inner tar lives in the object's private folder, and goes with it.
+    EXPECT_TRUE(archive->innerTarPath.IsEmpty());
+    EXPECT_EQ(FolderEntries(archive->temporaryFolder.c_str()), std::set<std::string>{});
+
+    ScopedTempDir out;
+    ASSERT_EQ(archive->ExtractAll(archive->path.c_str(), out.path().c_str(), Mode(kExtractOverwriteAll)), LArchiveResult::Done)
+        << archive->errorText.c_str();
+    EXPECT_TRUE(Same(At("tree"), out / "tree"));
     const std::string inner = archive->innerTarPath.c_str();
     EXPECT_EQ(inner.rfind(archive->temporaryFolder.c_str(), 0), 0u);
     EXPECT_EQ(RunTool({"cmp", inner, At("t.tar")}).exitCode, 0);
@@ -715,6 +728,30 @@ TEST_F(SevenZipArchive, CompressedTarballsTakeTwoPassesInProgressTasks) {
     struct stat info {};
     EXPECT_NE(lstat(inner.c_str(), &info), 0);
     EXPECT_EQ(ReadFile(At("t.tar.xz")).empty(), false);
+}
+
+// A tarball's name on a stream that holds no tar shows the stream's one
+// file; a cut tarball fails with a text instead of listing what came first.
+TEST_F(SevenZipArchive, CompressedTarballsThatAreNotWhole) {
+    ScopedTempDir temp;
+    const std::string tarball = ReadFile(At("t.tar.xz"));
+    ASSERT_TRUE(WriteFile(temp / "cut.tar.xz", tarball.substr(0, tarball.size() - 20)));
+    ASSERT_TRUE(WriteFile(temp / "notes.tar", ReadFile(At("notes.txt"))));
+    ASSERT_EQ(RunTool({"gzip", temp / "notes.tar"}).exitCode, 0);
+
+    auto cut = std::make_unique<L7ZipArchive>();
+    ASSERT_TRUE(cut->SetArchivePath((temp / "cut.tar.xz").c_str()));
+    EXPECT_EQ(cut->ReadContents(cut->path.c_str(), nullptr), LArchiveResult::Failed);
+    EXPECT_EQ(Text(cut->errorText), "The compressed data ends before its end mark: the file is incomplete.");
+    EXPECT_EQ(cut->items, nullptr);
+
+    auto notTar = std::make_unique<L7ZipArchive>();
+    ASSERT_TRUE(notTar->SetArchivePath((temp / "notes.tar.gz").c_str()));
+    ASSERT_EQ(notTar->ReadContents(notTar->path.c_str(), nullptr), LArchiveResult::Done) << notTar->errorText.c_str();
+    EXPECT_FALSE(notTar->compressedTar);
+    ASSERT_NE(notTar->items, nullptr);
+    EXPECT_EQ(notTar->items->next, nullptr);
+    EXPECT_EQ(Text(notTar->items->name), "notes.tar");
 }
 
 TEST_F(SevenZipArchive, AZipThatIsNoZipOpensReadOnlyWithAWarning) {

@@ -49,6 +49,23 @@ TEST(EntryName, Normalization) {
     for (const char* raw : {"/abs", "./a", "a//b", "a/", "../x", ""}) EXPECT_FALSE(LIsNormalizedEntryName(raw)) << raw;
 }
 
+TEST(EntryName, LongFormTakesNamesUpToThePathLimit) {
+    const std::string deep = std::string(200, 'a') + "/" + std::string(200, 'b') + "/c.txt";
+    std::string normalized;
+    EXPECT_EQ(LNormalizeEntryName(("/" + deep).c_str(), normalized), LEntryNameVerdict::Ok);
+    EXPECT_EQ(normalized, deep);
+    EXPECT_TRUE(LIsNormalizedEntryName(deep.c_str()));
+    LShortString shortForm;
+    EXPECT_EQ(LNormalizeEntryName(deep.c_str(), shortForm), LEntryNameVerdict::TooLong);
+
+    std::string tooDeep;
+    for (int i = 0; i < 40; ++i) tooDeep += std::string(120, 'd') + "/";
+    EXPECT_EQ(LNormalizeEntryName(tooDeep.c_str(), normalized), LEntryNameVerdict::TooLong);
+    EXPECT_TRUE(normalized.empty());
+    EXPECT_EQ(LNormalizeEntryName((deep + "/../../..").c_str(), normalized), LEntryNameVerdict::ParentReference);
+    EXPECT_TRUE(normalized.empty());
+}
+
 TEST(EntryName, RefusalText) {
     LString text;
     LDescribeEntryRefusal(text, "../evil", LEntryNameVerdict::ParentReference);

@@ -186,6 +186,34 @@ TEST_P(ExtractDestination, WriterKeepsTheOldFileUntilCommit) {
     EXPECT_EQ(Names(destinationPath), (std::set<std::string>{"doc.txt", "d"}));
 }
 
+// A file whose place is free is written in place: never over anything
+// (a link included), and gone again when not committed.
+TEST_P(ExtractDestination, NewFilesInPlace) {
+    ASSERT_TRUE(WriteFile(destinationPath + "/taken", "old"));
+    ASSERT_EQ(symlink(outsidePath.c_str(), (destinationPath + "/link").c_str()), 0);
+    for (const char* name : {"taken", "link"}) {
+        LExtractedFile file;
+        EXPECT_EQ(file.BeginNew(destination, name), EEXIST) << name;
+    }
+    EXPECT_EQ(ReadFile(destinationPath + "/taken"), "old");
+    {
+        LExtractedFile file;
+        ASSERT_EQ(file.BeginNew(destination, "sub/cancelled"), 0);
+        ASSERT_EQ(file.Write("partial", 7), 0);
+    }  // destroyed without Commit
+    EXPECT_EQ(Names(destinationPath + "/sub"), std::set<std::string>{});
+    LExtractedFile file;
+    ASSERT_EQ(file.BeginNew(destination, "sub/script", 0750), 0);
+    ASSERT_EQ(file.Write("#!/bin/sh\n", 10), 0);
+    ASSERT_EQ(file.Commit(1234567890), 0);
+    struct stat info {};
+    ASSERT_EQ(destination.StatEntry("sub/script", &info), 0);
+    EXPECT_EQ(info.st_mtime, 1234567890);
+    EXPECT_EQ(info.st_mode & 0777, 0750 & ~LProcessUmask());
+    EXPECT_EQ(ReadFile(destinationPath + "/sub/script"), "#!/bin/sh\n");
+    EXPECT_EQ(Names(destinationPath + "/sub"), std::set<std::string>{"script"});
+}
+
 TEST_P(ExtractDestination, MoveInFromStaging) {
     const std::string staging = root / "dest/.staging";
     ASSERT_EQ(mkdir(staging.c_str(), 0700), 0);
@@ -242,6 +270,53 @@ TEST_P(ExtractDestination, MoveInAcrossFileSystems) {
     EXPECT_EQ(Names(staging), std::set<std::string>{});
     EXPECT_EQ(Names(destinationPath + "/in"), (std::set<std::string>{"file", "link"}));
     rmdir(staging.c_str());
+}
+
+// Links restored from an archive: a symbolic link keeps its stored target
+// (wherever it points) and is never followed afterwards; a hard link names
+// only an entry below the destination.
+TEST_P(ExtractDestination, LinksStayBelowTheDestination) {
+    EXPECT_EQ(destination.CreateSymbolicLink("to/outside", outsidePath.c_str(), true), 0);
+    EXPECT_EQ(destination.CreateSymbolicLink("up", "../outside/secret", true), 0);
+    char target[256] = {};
+    ASSERT_GT(readlink((destinationPath + "/up").c_str(), target, sizeof target - 1), 0);
+    EXPECT_STREQ(target, "../outside/secret");
+    EXPECT_EQ(WriteEntry(destination, "to/outside/secret", "overwritten"), ELOOP);
+    EXPECT_EQ(destination.CreateSymbolicLink("to/outside/new", "x", true), ELOOP);
+    EXPECT_EQ(destination.CreateHardLink("up", "hard-up", true), 0);  // the link itself, not its target
+    EXPECT_TRUE(IsLink(destinationPath + "/hard-up"));
+    EXPECT_EQ(destination.CreateHardLink("to/outside/secret", "stolen", true), ELOOP);
+    EXPECT_EQ(destination.CreateHardLink("../outside/secret", "stolen", true), EINVAL);
+
+    ASSERT_EQ(WriteEntry(destination, "data/file", "shared"), 0);
+    EXPECT_EQ(destination.CreateHardLink("data/file", "other/name", true), 0);
+    struct stat first {}, second {};
+    ASSERT_EQ(stat((destinationPath + "/data/file").c_str(), &first), 0);
+    ASSERT_EQ(stat((destinationPath + "/other/name").c_str(), &second), 0);
+    EXPECT_EQ(first.st_ino, second.st_ino);
+    EXPECT_EQ(destination.CreateHardLink("data", "folder-link", true), EPERM);
+    EXPECT_EQ(destination.CreateHardLink("missing", "x", true), ENOENT);
+
+    // Replacing: an existing file gives way only when asked, a folder never.
+    EXPECT_EQ(destination.CreateSymbolicLink("data/file", "elsewhere", false), EEXIST);
+    EXPECT_EQ(ReadFile(destinationPath + "/data/file"), "shared");
+    EXPECT_EQ(destination.CreateSymbolicLink("data/file", "elsewhere", true), 0);
+    EXPECT_TRUE(IsLink(destinationPath + "/data/file"));
+    EXPECT_EQ(destination.CreateSymbolicLink("data", "elsewhere", true), EISDIR);
+    EXPECT_EQ(Names(destinationPath), (std::set<std::string>{"to", "up", "hard-up", "data", "other"}));
+    EXPECT_EQ(Names(destinationPath + "/data"), std::set<std::string>{"file"});
+}
+
+// Names longer than 259 bytes (tar keeps paths of up to 4095 bytes).
+TEST_P(ExtractDestination, LongNames) {
+    const std::string folder = std::string(250, 'f') + "/" + std::string(250, 'g');
+    const std::string name = folder + "/" + std::string(200, 'n');
+    ASSERT_EQ(WriteEntry(destination, name.c_str(), "deep"), 0);
+    EXPECT_EQ(ReadFile(destinationPath + "/" + name), "deep");
+    EXPECT_EQ(destination.CreateSymbolicLink((folder + "/link").c_str(), "x", true), 0);
+    const std::string longLeaf = folder + "/" + std::string(300, 'x');  // longer than any file name may be
+    EXPECT_EQ(WriteEntry(destination, longLeaf.c_str(), "no"), ENAMETOOLONG);
+    EXPECT_EQ(Names(destinationPath + "/" + folder), (std::set<std::string>{std::string(200, 'n'), "link"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Resolution, ExtractDestination, ::testing::Values(true, false),
