@@ -2,6 +2,8 @@
 
 #include <QStyleOptionSlider>
 
+#include "platform/cocoa/controls/LCommands.h"
+#include "platform/cocoa/controls/LControlCommandKeys.h"
 #include "platform/cocoa/controls/LDarkDrawing.h"
 #include "platform/cocoa/controls/LDarkPainters.h"
 #include "platform/cocoa/controls/LDarkThemeViews.h"
@@ -9,6 +11,25 @@
 
 LCocoaScrollBarImpl::LCocoaScrollBarImpl(Qt::Orientation orientation, QWidget* parent)
     : QScrollBar(orientation, parent), LViewTraits(this) {}
+
+LCocoaScrollBarImpl::LCocoaScrollBarImpl(const QRect& rect, LWindow* window, QWidget* parent)
+    : QScrollBar(rect.height() > rect.width() ? Qt::Vertical : Qt::Horizontal, parent), LViewTraits(this),
+      window_(window) {
+    setGeometry(rect);
+    show();
+}
+
+void LCocoaScrollBarImpl::SetID(std::int32_t id) {
+    SetTag(id);
+    if (actionConnected_) return;
+    actionConnected_ = true;
+    connect(this, &QAbstractSlider::actionTriggered, this, [this](int) {
+        // The action comes before the value follows the slider: the owner
+        // reads the new value.
+        setValue(sliderPosition());
+        LViewSendCommandWithKey(LNativeViewOf(this), &kLScrollBarCommandKey, window_);
+    });
+}
 
 bool LCocoaScrollBarImpl::DrawRectDarkTheme(QPainter& painter, const LRectangle& bounds) {
     if (!LWindowIsAlive(LViewFindParentWindow(LNativeViewOf(this)))) return true;
