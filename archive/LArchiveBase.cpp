@@ -10,6 +10,9 @@
 #include <unistd.h>
 
 #include "foundation/files/LFileCopy.h"
+#include "foundation/files/LOpenURL.h"
+#include "foundation/files/LExtractDestination.h"
+#include "foundation/files/LEntryName.h"
 #include "foundation/files/LFolders.h"
 #include "foundation/files/LPath.h"
 #include "foundation/files/LRenameNoReplace.h"
@@ -222,6 +225,45 @@ bool LArchiveBase::PrepareWorkingFolder() {
     if (!LFolderExists(folder.c_str())) return false;
     workingFolderReady = true;
     return true;
+}
+
+int LArchiveBase::OpenItemFromWorkingFolder(const LArchiveItem* item) {
+    if (item == nullptr) return -2;
+    LShortString fullName;
+    if (!PathJoin(fullName, item->folder.c_str(), item->name.c_str())) return -2;
+    LShortString normalized;
+    const LEntryNameVerdict verdict = LNormalizeEntryName(fullName.c_str(), normalized);
+    if (verdict != LEntryNameVerdict::Ok) {
+        LString text;
+        LDescribeEntryRefusal(text, fullName.c_str(), verdict);
+        errorText.Set(text.c_str());
+        return -2;
+    }
+    LShortString target;
+    if (!PrepareWorkingFolder() || !PathJoin(target, workingFolder.c_str(), normalized.c_str())) return -2;
+
+    LStringList names(2);
+    names.Add(fullName.c_str());
+    LExtractOptions options;
+    options.overwriteMode = kExtractOverwriteNever;
+    const LArchiveResult result = ExtractFiles(path.c_str(), workingFolder.c_str(), &names, options);
+
+    // The copy is looked at below the working folder only: a link that an
+    // extracted item put on the way is never followed.
+    LExtractDestination folder;
+    struct stat info {};
+    const bool present = folder.Open(workingFolder.c_str()) == 0 && folder.StatEntry(normalized.c_str(), &info) == 0;
+    if (result != LArchiveResult::Done) {
+        int parent = -1;
+        LShortString leaf;
+        if (present && !S_ISDIR(info.st_mode) && folder.OpenParent(normalized.c_str(), false, &parent, leaf) == 0) {
+            unlinkat(parent, leaf.c_str(), 0);
+            close(parent);
+        }
+        return result == LArchiveResult::Cancelled ? -1 : -2;
+    }
+    if (!present) return 1;
+    return OpenURL(target.c_str()) ? 0 : 1;
 }
 
 void LArchiveBase::RefreshModificationTime() {

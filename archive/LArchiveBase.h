@@ -137,6 +137,12 @@ public:
     // Working folder = temporary folder/title + extension, made when missing
     // (a plain file of that name is deleted first); sets workingFolderReady.
     bool PrepareWorkingFolder();
+    // Extracts the item into the working folder with ExtractFiles (a copy
+    // there from an earlier opening is kept) and opens it in its default
+    // application: 0 opened, 1 extracted but not opened, -1 extraction
+    // cancelled, -2 failed (a partial copy is deleted; a refused name leaves
+    // its reason in errorText).
+    int OpenItemFromWorkingFolder(const LArchiveItem* item);
     // Reads the archive file's modification time into modificationTime
     // (unchanged when the file cannot be examined).
     void RefreshModificationTime();
@@ -168,7 +174,7 @@ public:
 
     LShortString pendingPath;         // handed to SetArchivePath by the main window while pendingPathSet
     LShortString password;            // the password last accepted
-    LShortString unnamedTextB;
+    LShortString libraryPassword;     // rar: the password handed to the library while listing and testing
     LShortString errorText;           // a message left for the main window
     std::int64_t modificationTime = 0;  // the archive file's st_mtime
     char compressionLevel = '6';

@@ -395,44 +395,7 @@ LArchiveResult L7ZipArchive::ExtractAll(const char* archivePath, const char* des
     return RunExtraction(job);
 }
 
-int L7ZipArchive::OpenItem(LArchiveItem* item, void*) {
-    if (item == nullptr) return 1;
-    LShortString fullName;
-    if (!PathJoin(fullName, item->folder.c_str(), item->name.c_str())) return 1;
-    LShortString normalized;
-    const LEntryNameVerdict verdict = LNormalizeEntryName(fullName.c_str(), normalized);
-    if (verdict != LEntryNameVerdict::Ok) {
-        LString text;
-        LDescribeEntryRefusal(text, fullName.c_str(), verdict);
-        errorText.Set(text.c_str());
-        return 1;
-    }
-    LShortString target;
-    if (!PrepareWorkingFolder() || !PathJoin(target, workingFolder.c_str(), normalized.c_str())) return 1;
-
-    LStringList names(2);
-    names.Add(fullName.c_str());
-    LExtractOptions options;
-    options.overwriteMode = kExtractOverwriteNever;
-    const LArchiveResult result = ExtractFiles(path.c_str(), workingFolder.c_str(), &names, options);
-
-    // The copy is looked at below the working folder only: a link that an
-    // extracted item put on the way is never followed.
-    LExtractDestination folder;
-    struct stat info {};
-    const bool present = folder.Open(workingFolder.c_str()) == 0 && folder.StatEntry(normalized.c_str(), &info) == 0;
-    if (result != LArchiveResult::Done) {
-        int parent = -1;
-        LShortString leaf;
-        if (present && !S_ISDIR(info.st_mode) && folder.OpenParent(normalized.c_str(), false, &parent, leaf) == 0) {
-            unlinkat(parent, leaf.c_str(), 0);
-            close(parent);
-        }
-        return 1;
-    }
-    if (!present) return 1;
-    return OpenURL(target.c_str()) ? 0 : 1;
-}
+int L7ZipArchive::OpenItem(LArchiveItem* item, void*) { return OpenItemFromWorkingFolder(item) == 0 ? 0 : 1; }
 
 // ---- Passwords ----
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "foundation/files/LPath.h"
+#include "foundation/threads/LCancelNotice.h"
 
 namespace {
 
@@ -44,45 +45,6 @@ void AppendNames(std::vector<std::string>& argv, const std::vector<std::string>&
 }
 
 std::string FirstOrEmpty(const std::vector<std::string>& extra) { return extra.empty() ? std::string() : extra[0]; }
-
-// Passes every wait on to the caller's waitable; the first time one of them
-// reports a cancel, status line 0 shows "Canceling ..." while the runner then
-// ends the tool.
-class CancelNotice final : public LWaitable {
-public:
-    explicit CancelNotice(LWaitable& inner) : inner_(inner) {}
-
-    bool IsSignalled() override { return Seen(inner_.IsSignalled() ? 1 : 0) == 1; }
-    int WaitForStop(int timeoutMs) override { return Seen(inner_.WaitForStop(timeoutMs)); }
-    int WaitForStopOrSignal(const LSignalObject& signal, int timeoutMs) override {
-        return Seen(inner_.WaitForStopOrSignal(signal, timeoutMs));
-    }
-    int WaitForStopOrFds(LPollSet* set, int timeoutMs) override {
-        return Seen(inner_.WaitForStopOrFds(set, timeoutMs));
-    }
-    int WaitForStopForever() override { return Seen(inner_.WaitForStopForever()); }
-    int WaitForStopOrSignalForever(const LSignalObject& signal) override {
-        return Seen(inner_.WaitForStopOrSignalForever(signal));
-    }
-    int WaitForStopOrFdsForever(LPollSet* set) override { return Seen(inner_.WaitForStopOrFdsForever(set)); }
-    void ReportError(const char* text) override { inner_.ReportError(text); }
-    void SetStatusText(const char* text, int line) override { inner_.SetStatusText(text, line); }
-    void SetProgress(double fraction) override { inner_.SetProgress(fraction); }
-    void SetIndeterminate() override { inner_.SetIndeterminate(); }
-    void SetDeterminate() override { inner_.SetDeterminate(); }
-
-private:
-    int Seen(int answer) {
-        if (answer == 1 && !told_) {
-            told_ = true;
-            inner_.SetStatusText("Canceling ...", 0);
-        }
-        return answer;
-    }
-
-    LWaitable& inner_;
-    bool told_ = false;
-};
 
 }  // namespace
 
@@ -201,7 +163,7 @@ bool L7ZipCommandLine::Run(int code, const std::string& toolPath, const std::str
 bool L7ZipCommandLine::Start(const LToolCommand& command) { return process_.Start(command); }
 
 bool L7ZipCommandLine::Poll(LWaitable& progress, int timeoutMs) {
-    CancelNotice notice(progress);
+    LCancelNotice notice(progress);
     return process_.Pump(notice, timeoutMs) == 0;
 }
 

@@ -11,6 +11,8 @@
 #include <unordered_set>
 
 #include "archive/LExtractOverwrite.h"
+#include "archive/LExtractProblems.h"
+#include "archive/LStagedExtraction.h"
 #include "archive/LOverwriteQuestion.h"
 #include "formats/sevenzip/L7ZipCommandLine.h"
 #include "formats/sevenzip/L7ZipListFile.h"
@@ -18,10 +20,8 @@
 #include "foundation/files/LExtractDestination.h"
 #include "foundation/files/LFileName.h"
 #include "foundation/files/LFolders.h"
-#include "foundation/files/LNumberedPath.h"
 #include "foundation/files/LPath.h"
 #include "foundation/files/LRenameNoReplace.h"
-#include "foundation/files/LStagedTreeMove.h"
 #include "foundation/power/LSleepPrevention.h"
 #include "foundation/text/LFormat.h"
 #include "foundation/threads/LWaitable.h"
@@ -29,8 +29,6 @@
 namespace {
 
 constexpr const char* kNeedsPasswordText = "The archive is encrypted: a password is needed to extract it.";
-// Attempts at a free staging folder name when another run takes each one first.
-constexpr int kStagingAttempts = 20;
 
 bool StartsWithFolder(const std::string& name, const std::string& folder) {
     return name.size() > folder.size() && name.compare(0, folder.size(), folder) == 0 && name[folder.size()] == '/';
@@ -51,75 +49,6 @@ void AddAncestors(std::unordered_set<std::string>& set, const std::string& path)
          slash = path.rfind('/', slash - 1)) {
         if (!set.insert(path.substr(0, slash)).second) break;  // the ones above are there already
     }
-}
-
-// Collects the messages of what was not extracted; the text keeps the first
-// and counts the rest, since one archive may refuse thousands of entries.
-class Problems {
-public:
-    void Add(const char* text) {
-        if (count_++ == 0) first_ = text;
-    }
-    bool Any() const { return count_ > 0; }
-    std::string Text() const {
-        std::string text = first_;
-        if (count_ > 1) {
-            LString more;
-            more.Format(" (%lu more items were not extracted.)", static_cast<unsigned long>(count_ - 1));
-            text += more.c_str();
-        }
-        return text;
-    }
-
-private:
-    std::string first_;
-    std::size_t count_ = 0;
-};
-
-// The decisions of the move out of the staging folder.
-class StagedMoveDecider final : public LStagedTreeDecider {
-public:
-    StagedMoveDecider(LWaitable& progress, L7ZipExtractJob& job, LOverwriteQuestion& question, Problems& problems)
-        : progress_(progress), job_(job), question_(question), problems_(problems) {}
-
-    Choice OnConflict(const char* relative, const struct stat& staged, const struct stat& existing) override {
-        switch (AskExtractOverwrite(question_, job_.owner, job_.destination.c_str(), relative, &existing,
-                                    staged.st_mtime)) {
-            case LExtractAnswer::Extract: return Choice::Replace;
-            case LExtractAnswer::Cancel: return Choice::Stop;
-            case LExtractAnswer::Skip:
-            case LExtractAnswer::Refused: break;
-        }
-        return Choice::Keep;
-    }
-    void OnFailure(const char* relative, int error) override {
-        LString text;
-        LDescribeExtractFailure(text, relative, error);
-        problems_.Add(text.c_str());
-    }
-    bool ShouldStop() override { return progress_.IsSignalled(); }
-
-private:
-    LWaitable& progress_;
-    L7ZipExtractJob& job_;
-    LOverwriteQuestion& question_;
-    Problems& problems_;
-};
-
-// Makes the private staging folder inside the destination; made is set only
-// when this call made it. candidate is the last path tried.
-bool MakeStagingFolder(const L7ZipExtractJob& job, LShortString& made, LShortString& candidate) {
-    std::string name = "Tessary - ";
-    name += job.title;
-    for (int attempt = 0; attempt < kStagingAttempts; ++attempt) {
-        if (!LMakeUniqueNumberedPath(candidate, job.destination.c_str(), name.c_str(), ".temp")) return false;
-        if (mkdir(candidate.c_str(), 0700) == 0) {
-            made = candidate;
-            return true;
-        }
-        if (errno != EEXIST) return false;
-    }
-    return false;
 }
 
 // Through a temporary folder, files at the top of the staging folder take
@@ -150,41 +79,18 @@ void SanitizeTopLevelNames(const char* staging) {
     }
 }
 
-class SleepPrevented {
-public:
-    explicit SleepPrevented(const void* reference) { PreventSleepBegin(reference); }
-    ~SleepPrevented() { PreventSleepEnd(); }
-    SleepPrevented(const SleepPrevented&) = delete;
-    SleepPrevented& operator=(const SleepPrevented&) = delete;
-};
-
-// Deletes the staging folder on every way out.
-class StagingFolder {
-public:
-    ~StagingFolder() {
-        if (!path.IsEmpty()) LDeleteFolderTreeForce(path.c_str());
-    }
-    LShortString path;
-};
-
 }  // namespace
 
 LTaskResult L7ZipExtractItems(LWaitable& progress, L7ZipExtractJob& job) {
-    SleepPrevented sleep(&job);
+    LPreventSleepScope awake(&job);
     progress.SetStatusText("Extracting...", 0);
     progress.SetIndeterminate();
     progress.SetStatusText("", 1);
     job.errorText.clear();
 
-    if (!LFolderExists(job.destination.c_str())) LCreateFolderRecursive(job.destination.c_str());
-    LExtractDestination destination;
-    if (const int error = destination.Open(job.destination.c_str())) {
-        LString text;
-        text.Format("File extraction failed. The destination folder %s cannot be used: %s",
-                    job.destination.c_str(), std::strerror(error));
-        job.errorText = text.c_str();
-        return LTaskResult::Failed;
-    }
+    // The tool writes into a staging folder in the destination only.
+    LStagedExtraction staging;
+    if (!staging.Prepare(job.destination.c_str(), job.title.c_str(), job.errorText)) return LTaskResult::Failed;
 
     // The names no run may write as they are, whether listed or asked for.
     std::vector<std::string> unsafe = job.unsafeNames;
@@ -204,7 +110,7 @@ LTaskResult L7ZipExtractItems(LWaitable& progress, L7ZipExtractJob& job) {
     // Ask about the unsafe entries this extraction covers; none of them
     // reaches the tool.
     LOverwriteQuestion question(job.options.overwriteMode, LExtractOverwriteTexts(), job.owner);
-    Problems problems;
+    LExtractProblems problems;
     for (const std::string& name : unsafe) {
         bool covered = job.everything;
         for (std::size_t i = 0; !covered && i < job.items.size(); ++i) {
@@ -252,19 +158,10 @@ LTaskResult L7ZipExtractItems(LWaitable& progress, L7ZipExtractJob& job) {
             return LTaskResult::Failed;
         }
 
-        StagingFolder staging;
-        LShortString candidate;
-        if (!MakeStagingFolder(job, staging.path, candidate)) {
-            LString text;
-            text.Format("File extraction failed. Cannot create temporary folder  %s", candidate.c_str());
-            job.errorText = text.c_str();
-            return LTaskResult::Failed;
-        }
-
         const std::string item = !job.everything && wanted.size() == 1 ? wanted[0] : std::string();
         L7ZipCommandLine tool;
         if (tool.Run(k7ZipExtract, job.toolPath, job.archivePath,
-                     L7ZipExtractArguments(staging.path.c_str(), includeList.Path(), item,
+                     L7ZipExtractArguments(staging.StagingFolder(), includeList.Path(), item,
                                            job.options.overwriteMode, excludeList.Path()),
                      job.password, false)) {
             tool.Wait(progress);
@@ -281,15 +178,8 @@ LTaskResult L7ZipExtractItems(LWaitable& progress, L7ZipExtractJob& job) {
             progress.ReportError(verdict.message.c_str());
         }
 
-        if (job.options.throughTemporaryFolder) SanitizeTopLevelNames(staging.path.c_str());
-        StagedMoveDecider decider(progress, job, question, problems);
-        const int moved = LMoveStagedTree(destination, staging.path.c_str(), decider);
-        if (moved == ECANCELED) return LTaskResult::Cancelled;
-        if (moved != 0) {
-            LString text;
-            LDescribeExtractFailure(text, staging.path.c_str(), moved);
-            problems.Add(text.c_str());
-        }
+        if (job.options.throughTemporaryFolder) SanitizeTopLevelNames(staging.StagingFolder());
+        if (staging.MoveIn(progress, question, job.owner, problems) == ECANCELED) return LTaskResult::Cancelled;
     }
 
     if (problems.Any()) {

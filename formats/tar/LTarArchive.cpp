@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "archive/LAddQuestions.h"
 #include "archive/LArchiveNameHelpers.h"
 #include "archive/LFolderUtilities.h"
 #include "formats/sevenzip/L7ZipArchive.h"
@@ -30,12 +31,6 @@
 
 namespace {
 
-constexpr const char* kSelfAddText = "You cannot add an archive to itself";
-constexpr const char* kEmptyFolderText =
-    "The folder that you are trying to add is empty. It must contain at least one file in order to be added.";
-constexpr const char* kCopyFailedFormat =
-    "Unable to copy file  %s\r\nIt is possible another program is using this file.\r\nDo you want to skip this "
-    "file and continue the process?";
 constexpr const char* kNotRebuildableText =
     "The archive cannot be changed: it is compressed in a way it cannot be written again.";
 
@@ -167,7 +162,7 @@ bool LTarArchive::IsArchiveItself(const char* sourcePath) {
     if (sourcePath == nullptr || (strcmp(sourcePath, path.c_str()) != 0 && !IsSameFile(sourcePath, path.c_str()))) {
         return false;
     }
-    errorText = kSelfAddText;
+    errorText = kAddArchiveToItselfText;
     return true;
 }
 
@@ -309,10 +304,8 @@ bool LTarArchive::AddFiles(LWaitable* progress, const LStringList* sources, int,
         total += TreeSize(source);
     }
     if (total == 0) {
-        LMessageBoxParams params;
-        params.Init(owner, kEmptyFolderText, "Empty Folder");
-        LMessageBox(params);
-        errorText = kEmptyFolderText;
+        ShowAddEmptyFolder(owner);
+        errorText = kAddEmptyFolderText;
         return false;
     }
 
@@ -359,14 +352,7 @@ bool LTarArchive::AddFiles(LWaitable* progress, const LStringList* sources, int,
             const LTaskResult copied = LCopyFileWithProgress(&task, source.c_str(), target.c_str());
             if (copied == LTaskResult::Cancelled) return false;
             if (copied == LTaskResult::Done || skipAll) continue;
-            LString message;
-            message.Format(kCopyFailedFormat, source.c_str());
-            LMessageBoxParams params;
-            params.Init(owner, message.c_str(), "Error reading from file");
-            params.button1.Set("Skip and Continue");
-            params.button2.Set("Cancel");
-            params.button3.Set("Skip All");
-            const int answer = LMessageBox(params);
+            const int answer = AskCopyFailure(owner, source.c_str());
             if (answer == 2) {
                 errorText.Format("The file %s could not be copied.", source.c_str());
                 return false;

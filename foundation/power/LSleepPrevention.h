@@ -30,3 +30,12 @@ void PreventSleepBegin(const void* reference = nullptr);
 void PreventSleepEnd();
 // The number of open brackets.
 std::uint64_t PreventSleepCount();
+
+// One bracket for the lifetime of the object.
+class LPreventSleepScope {
+public:
+    explicit LPreventSleepScope(const void* reference = nullptr) { PreventSleepBegin(reference); }
+    ~LPreventSleepScope() { PreventSleepEnd(); }
+    LPreventSleepScope(const LPreventSleepScope&) = delete;
+    LPreventSleepScope& operator=(const LPreventSleepScope&) = delete;
+};

@@ -1,4 +1,5 @@
 #include "formats/factory/LArchiveFactory.h"
+#include "foundation/components/LComponents.h"
 
 #include <gtest/gtest.h>
 
@@ -85,12 +86,16 @@ TEST(ArchiveFactory, ClassByExtension) {
     }
 }
 
-// Back-ends this build does not have yet are handed out, not ready, with a
-// text naming the format.
+// A back-end whose library is missing is handed out, not ready, with a text
+// saying what is missing.
 TEST(ArchiveFactory, UnavailableBackEndsSayWhy) {
+    ScopedTempDir root;
+    LSetComponentRootForTesting(root.path().c_str());
     std::unique_ptr<LArchiveBase> archive(CreateArchiveForExtension(".rar", "/d/a.rar"));
+    LSetComponentRootForTesting(nullptr);
     EXPECT_FALSE(archive->ready);
-    EXPECT_STREQ(archive->errorText, "RAR archives are not supported yet.");
+    EXPECT_EQ(std::string(archive->errorText.c_str()),
+              "The rar library (" + root.path() + "/lib/tessary/libunrarx64.so) is missing. Please reinstall Tessary.");
     EXPECT_EQ(archive->ReadContents("/d/a.rar", nullptr), LArchiveResult::Failed);
 }
 

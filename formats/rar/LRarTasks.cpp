@@ -1,0 +1,278 @@
+#include "formats/rar/LRarTasks.h"
+
+#include <strings.h>
+#include <sys/stat.h>
+
+#include <cstring>
+
+#include "archive/LExtractOverwrite.h"
+#include "archive/LExtractProblems.h"
+#include "archive/LOverwriteQuestion.h"
+#include "archive/LArchiveNameHelpers.h"
+#include "formats/rar/LRarArchive.h"
+#include "formats/rar/LRarLibrary.h"
+#include "foundation/files/LEntryName.h"
+#include "foundation/files/LExtractDestination.h"
+#include "foundation/files/LFolders.h"
+#include "foundation/files/LPath.h"
+#include "foundation/power/LSleepPrevention.h"
+#include "foundation/text/LUtf.h"
+#include "foundation/threads/LWaitable.h"
+
+const char* const kRarCorruptText = "The file is either corrupt or not supported by Tessary.";
+const char* const kRarEncryptedText =
+    "The archive is encrypted, and encrypted rar archives cannot be opened: its data cannot be decrypted here.";
+
+namespace {
+
+constexpr const char* kEncryptedEntryText =
+    "\"%s\" is encrypted, and encrypted rar archives cannot be extracted: its data cannot be decrypted here.";
+constexpr const char* kLongNamesText = "Some items have names too long to be shown and were left out.";
+
+std::string FileNameOf(const char* path) {
+    LShortString name;
+    PathGetFileName(name, path);
+    return name.c_str();
+}
+
+// The item of one entry: its last name component in the folder holding it.
+// False when either does not fit.
+bool FillItem(LArchiveItem& item, const std::string& name, const RARHeaderDataEx& header) {
+    std::string path = name;
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    const std::size_t slash = path.rfind('/');
+    const std::string_view folder =
+        slash == std::string::npos ? std::string_view() : std::string_view(path).substr(0, slash);
+    const std::string_view leaf =
+        slash == std::string::npos ? std::string_view(path) : std::string_view(path).substr(slash + 1);
+    if (!item.folder.Set(folder) || !item.name.Set(leaf)) return false;
+    item.time = RarFileTime(header.FileTime);
+    item.size = RarUnpackedSize(header);
+    item.packedSize = RarPackedSize(header);
+    item.isFolder = (header.FileAttr & RAR_ATTRIBUTE_FOLDER) != 0 || RarIsDirectory(header);
+    return true;
+}
+
+// The entry is one of the listed names, or lies in a listed folder.
+bool IsWanted(const std::string& entry, const std::vector<std::string>& names) {
+    for (const std::string& wanted : names) {
+        std::string folder = wanted;
+        while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+        if (strcasecmp(entry.c_str(), folder.c_str()) == 0) return true;
+        if (entry.size() > folder.size() && entry[folder.size()] == '/' &&
+            strncasecmp(entry.c_str(), folder.c_str(), folder.size()) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void SetExtractionMissingText(LRarExtractionContext& context, const char* fileName) {
+    const std::string archiveName = FileNameOf(context.archivePath.c_str());
+    LString text;
+    if (fileName != nullptr) {
+        text.Format(context.archive->newNumbering
+                        ? "The file \"%s\" could not be extracted because some archive parts are missing.  Be sure "
+                          "to have all the parts (part1, part2, ..., partn) for \"%s\" in the same folder."
+                        : "The file \"%s\" could not be extracted because some archive parts are missing.  Be sure "
+                          "to have all the files from archive \"%s\" in the same folder.",
+                    fileName, archiveName.c_str());
+    } else {
+        text.Format(context.archive->newNumbering
+                        ? "The file(s) cannot not be extracted because some archive parts are missing.  Be sure to "
+                          "have all the parts (part1, part2, ..., partn) for \"%s\" in the same folder."
+                        : "The file(s) cannot not be extracted because some archive parts are missing.  Be sure to "
+                          "have all the files from archive \"%s\" in the same folder.",
+                    archiveName.c_str());
+    }
+    context.archive->errorText.Set(text.c_str());
+}
+
+}  // namespace
+
+void RarMissingPartsText(LRarListingContext& context, bool newNumbering, const char* archiveFileName) {
+    LString text;
+    text.Format(newNumbering ? "Could not load all the files from archive.  Some multipart files are missing.  Make "
+                               "sure all multi part files (part1, part2, ... , partn) for \"%s\" are in the same "
+                               "folder."
+                             : "Could not load all the files from archive.  Some multipart files are missing.  Make "
+                               "sure all the files for archive set \"%s\" are in the same folder.",
+                archiveFileName != nullptr ? archiveFileName : "");
+    context.archive->errorText.Set(text.c_str());
+}
+
+LTaskResult RarListEntries(LWaitable& progress, LRarListingContext& context) {
+    LPreventSleepScope awake(context.owner);
+    char shortened[kLShortStringSize];
+    LShortenWithEllipsis(shortened, sizeof shortened, context.archivePath.c_str(), 50);
+    progress.SetStatusText(shortened, 0);
+    progress.SetIndeterminate();
+
+    LRarArchive& archive = *context.archive;
+    LRarHandle handle;
+    if (!handle.Open(context.archivePath.c_str(), RAR_OM_LIST)) {
+        archive.errorText = kRarCorruptText;
+        return LTaskResult::Failed;
+    }
+    if (!context.libraryPassword.IsEmpty()) handle.SetPassword(context.libraryPassword.c_str());
+
+    const std::string archiveName = FileNameOf(context.archivePath.c_str());
+    LArchiveItemCollector collector;
+    bool longNames = false;
+    unsigned int lastFlags = 0;
+    LTaskResult result = LTaskResult::Done;
+    while (true) {
+        RARHeaderDataEx header;
+        const int code = handle.ReadHeader(header);
+        if (code == ERAR_END_ARCHIVE) break;
+        if (code == ERAR_EOPEN && (lastFlags & RHDF_SPLITAFTER) != 0) {
+            // The set goes on in a volume that is missing: what was read is listed.
+            RarMissingPartsText(context, archive.newNumbering, archiveName.c_str());
+            break;
+        }
+        if (code != ERAR_SUCCESS) {
+            archive.errorText = code == ERAR_UNKNOWN_FORMAT ? kRarEncryptedText : kRarCorruptText;
+            result = LTaskResult::Failed;
+            break;
+        }
+        lastFlags = header.Flags;
+        if (header.Flags & RHDF_ENCRYPTED) context.encryptedEntrySeen = true;
+        const std::string name = RarEntryName(header);
+        if (!name.empty()) {
+            auto* item = new LArchiveItem();
+            if (FillItem(*item, name, header)) {
+                collector.Add(item);
+            } else {
+                delete item;
+                longNames = true;
+            }
+        }
+        if (progress.IsSignalled()) {
+            result = LTaskResult::Cancelled;
+            break;
+        }
+        if (handle.Process(RAR_EXTRACT) == ERAR_EOPEN && (header.Flags & RHDF_SPLITAFTER) != 0) {
+            RarMissingPartsText(context, archive.newNumbering, archiveName.c_str());
+            break;
+        }
+    }
+    if (result == LTaskResult::Done) {
+        if (longNames && archive.errorText.IsEmpty()) archive.errorText = kLongNamesText;
+        collector.Finish(*context.items);
+    }
+    return result;
+}
+
+LTaskResult RarExtractEntries(LWaitable& progress, LRarExtractionContext& context) {
+    LPreventSleepScope awake(context.owner);
+    LRarArchive& archive = *context.archive;
+    LRarHandle handle;
+    if (!handle.Open(context.archivePath.c_str(), RAR_OM_EXTRACT)) {
+        archive.errorText = kRarCorruptText;
+        return LTaskResult::Failed;
+    }
+    handle.SetPassword(context.password.c_str());
+    progress.SetStatusText("Extracting ...", 0);
+
+    const char* destinationPath = context.destination.c_str();
+    if (!LFolderExists(destinationPath)) LCreateFolderRecursive(destinationPath);
+    LExtractDestination destination;
+    if (const int error = destination.Open(destinationPath)) {
+        LString text;
+        text.Format("File extraction failed. The destination folder %s cannot be used: %s", destinationPath,
+                    std::strerror(error));
+        archive.errorText.Set(text.c_str());
+        return LTaskResult::Failed;
+    }
+    LOverwriteQuestion question(context.options.overwriteMode, LExtractOverwriteTexts(), context.owner);
+    LExtractProblems problems;
+    unsigned int lastFlags = 0;
+    LTaskResult result = LTaskResult::Done;
+    while (result == LTaskResult::Done) {
+        if (progress.IsSignalled()) {
+            result = LTaskResult::Cancelled;
+            break;
+        }
+        RARHeaderDataEx header;
+        const int code = handle.ReadHeader(header);
+        if (code == ERAR_END_ARCHIVE) break;
+        if (code != ERAR_SUCCESS) {
+            if (code == ERAR_EOPEN && (lastFlags & RHDF_SPLITAFTER) != 0) {
+                SetExtractionMissingText(context, nullptr);
+            } else {
+                archive.errorText = code == ERAR_UNKNOWN_FORMAT ? kRarEncryptedText : kRarCorruptText;
+            }
+            result = LTaskResult::Failed;
+            break;
+        }
+        lastFlags = header.Flags;
+        const std::string name = RarEntryName(header);
+        // The beginning of an entry continued from an earlier volume is not here.
+        if ((header.Flags & RHDF_SPLITBEFORE) != 0 || name.empty() ||
+            (context.names != nullptr && !IsWanted(name, *context.names))) {
+            handle.Process(RAR_SKIP);
+            continue;
+        }
+        LShortString shown;
+        LShortenPathMiddle(shown, name.c_str(), 58);
+        progress.SetStatusText(shown.c_str(), 1);
+
+        LShortString normalized;
+        const LEntryNameVerdict verdict = LNormalizeEntryName(name.c_str(), normalized);
+        if (verdict != LEntryNameVerdict::Ok) {
+            LExtractAnswer answer = LExtractAnswer::Refused;
+            if (verdict == LEntryNameVerdict::ParentReference) {
+                answer = AskExtractOverwrite(question, context.owner, destinationPath, name.c_str(), nullptr, 0);
+            }
+            if (answer == LExtractAnswer::Cancel) {
+                result = LTaskResult::Cancelled;
+                break;
+            }
+            if (answer == LExtractAnswer::Refused) {
+                LString text;
+                LDescribeEntryRefusal(text, name.c_str(), verdict);
+                problems.Add(text.c_str());
+            }
+            handle.Process(RAR_SKIP);
+            continue;
+        }
+
+        // An existing file is asked about; an existing folder takes the entry.
+        struct stat existing {};
+        if (destination.StatEntry(normalized.c_str(), &existing) == 0 && !S_ISDIR(existing.st_mode)) {
+            const LExtractAnswer answer = AskExtractOverwrite(
+                question, context.owner, destinationPath, normalized.c_str(), &existing, RarFileTime(header.FileTime));
+            if (answer == LExtractAnswer::Cancel) {
+                result = LTaskResult::Cancelled;
+                break;
+            }
+            if (answer != LExtractAnswer::Extract) {
+                handle.Process(RAR_SKIP);
+                continue;
+            }
+        }
+
+        const int extracted = handle.Process(RAR_EXTRACT, destinationPath);
+        if (extracted == ERAR_SUCCESS) continue;
+        result = LTaskResult::Failed;
+        if ((extracted == ERAR_EOPEN || extracted == ERAR_BAD_DATA) && (header.Flags & RHDF_SPLITAFTER) != 0) {
+            SetExtractionMissingText(context, FileNameOf(normalized.c_str()).c_str());
+        } else if (extracted == ERAR_UNKNOWN_FORMAT) {
+            LString text;
+            text.Format(kEncryptedEntryText, name.c_str());
+            archive.errorText.Set(text.c_str());
+        } else {
+            LString text;
+            text.Format(extracted == ERAR_ECREATE || extracted == ERAR_EWRITE
+                            ? "\"%s\" could not be written below the destination folder."
+                            : "\"%s\" could not be extracted: the archive is damaged, or the password is wrong.",
+                        name.c_str());
+            archive.errorText.Set(text.c_str());
+        }
+    }
+    if (result == LTaskResult::Done && problems.Any()) {
+        archive.errorText.Set(problems.Text().c_str());
+        result = LTaskResult::Failed;
+    }
+    return result;
+}
