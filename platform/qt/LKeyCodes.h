@@ -56,6 +56,9 @@ std::uint16_t LKeyCodeToChar(std::uint64_t record);
 std::uint16_t LUnitToUpper(std::uint16_t unit);
 std::uint16_t LUnitToLower(std::uint16_t unit);
 
+// The modifier keys held now, as modifier bits (16-23). Main thread.
+std::uint64_t LModifierKeysHeld();
+
 // The shared key state (48 bits). Main thread.
 std::uint64_t LCurrentKeyState();
 void LSetCurrentKeyState(std::uint64_t state);

@@ -1,5 +1,7 @@
 #include "platform/qt/LQtKeyCode.h"
 
+#include <QGuiApplication>
+
 #include "platform/qt/LKeyCodes.h"
 #include "platform/qt/LKeyboardLayout.h"
 
@@ -21,6 +23,8 @@ std::uint64_t LModifierBitOfKey(int qtKey) {
         default: return 0;
     }
 }
+
+std::uint64_t LModifierKeysHeld() { return LModifierBits(QGuiApplication::queryKeyboardModifiers()); }
 
 bool LIsModifierKey(int qtKey) { return LModifierBitOfKey(qtKey) != 0 || qtKey == Qt::Key_CapsLock; }
 

@@ -117,6 +117,12 @@ public:
     virtual bool OnKeyRepeat(std::uint64_t) { return false; }
     virtual bool OnKeyUp(std::uint64_t) { return false; }
     virtual bool OnChar(std::int8_t) { return false; }
+    // A typed character (one UTF-16 unit) that no key hook took; the default
+    // hands units up to 255 to OnChar as a signed 8-bit character and declines
+    // the others. Controls that take any text override it.
+    virtual bool OnTypedUnit(std::uint16_t unit) {
+        return unit <= 255 && OnChar(static_cast<std::int8_t>(static_cast<std::uint8_t>(unit)));
+    }
     // The window's backing scale changed (at least 1).
     virtual void OnBackingScaleChanged(double) {}
 

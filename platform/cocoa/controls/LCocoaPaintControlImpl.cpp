@@ -139,9 +139,7 @@ bool LCocoaPaintControlImpl::HandleKeyDown(const QKeyEvent* event) {
     if (event->isAutoRepeat()) return paintControl_->OnKeyRepeat(code);
     if (paintControl_->OnKeyDown(code)) return true;
     if (!self || !paintControl_ || (code & kLKeyCommand)) return false;
-    const std::uint16_t c = LKeyCodeToChar(code);
-    if (c > 255) return false;
-    return paintControl_->OnChar(static_cast<std::int8_t>(c));
+    return paintControl_->OnTypedUnit(LKeyCodeToChar(code));
 }
 
 bool LCocoaPaintControlImpl::HandleKeyUp(const QKeyEvent* event) {
