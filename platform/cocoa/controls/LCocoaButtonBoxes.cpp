@@ -4,7 +4,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegion>
-#include <cstdio>
+#include <string>
 
 #include "graphics/qt/LQtGraphicsHandles.h"
 #include "graphics/qt/LQtPaintPort.h"
@@ -149,9 +149,7 @@ LCocoaImageControlImpl::LCocoaImageControlImpl(const QRect& rect, QWidget* paren
 }
 
 void LCocoaImageControlImpl::SetImageWithResourceID(int number) {
-    char name[16];
-    std::snprintf(name, sizeof name, "%d", number);
-    SetImageWithResourceName(name);
+    SetImageWithResourceName(std::to_string(number).c_str());
 }
 
 void LCocoaImageControlImpl::SetImageWithResourceName(const char* name) {

@@ -6,9 +6,9 @@
 #include <QShortcut>
 #include <QStyle>
 #include <QStyleOptionButton>
-#include <cstdio>
-#include <cstring>
+#include <string>
 
+#include "foundation/text/LUtf.h"
 #include "graphics/LPaintContext.h"
 #include "graphics/qt/LQtGraphicsHandles.h"
 #include "graphics/qt/LQtPaintPort.h"
@@ -116,20 +116,13 @@ void LCocoaButtonImpl::SetText(const char* utf8) {
 
 void LCocoaButtonImpl::GetText(char* buffer) const {
     if (!buffer) return;
-    const std::string title = GetLWindowText();
-    // Cut at 259 bytes without splitting a UTF-8 sequence.
-    std::size_t length = title.size() < 259 ? title.size() : 259;
-    while (length > 0 && length < title.size() && (static_cast<unsigned char>(title[length]) & 0xC0) == 0x80) --length;
-    std::memcpy(buffer, title.data(), length);
-    buffer[length] = '\0';
+    Utf8SafeCopy(buffer, GetLWindowText().c_str(), 260);
 }
 
 std::string LCocoaButtonImpl::GetLWindowText() const { return text().toStdString(); }
 
 void LCocoaButtonImpl::SetImageWithResourceID(int number) {
-    char name[16];
-    std::snprintf(name, sizeof name, "%d", number);
-    SetImageWithResourceName(name);
+    SetImageWithResourceName(std::to_string(number).c_str());
 }
 
 void LCocoaButtonImpl::SetImageWithResourceName(const char* name) {

@@ -1,11 +1,14 @@
 #include "platform/cocoa/controls/LCocoaComboBoxImpl.h"
 
+#include <QIcon>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QMouseEvent>
 #include <QStylePainter>
 #include <algorithm>
 #include <cstring>
 
+#include "foundation/text/LUtf.h"
 #include "graphics/qt/LQtGraphicsHandles.h"
 #include "graphics/qt/LQtPaintPort.h"
 #include "platform/cocoa/controls/LCommands.h"
@@ -22,11 +25,7 @@
 namespace {
 
 void CopyText(const std::string& text, char* buffer) {
-    if (!buffer) return;
-    std::size_t length = std::min<std::size_t>(text.size(), 259);
-    while (length > 0 && length < text.size() && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) --length;
-    std::memcpy(buffer, text.data(), length);
-    buffer[length] = '\0';
+    if (buffer) Utf8SafeCopy(buffer, text.c_str(), 260);
 }
 
 }  // namespace
@@ -203,6 +202,11 @@ std::string LCocoaComboBoxManager::ObjectValueForItemAtIndex(int position) const
     return items_[position].text;
 }
 
+const LCocoaComboBoxItemModel* LCocoaComboBoxManager::ItemAt(int position) const {
+    if (position < 0 || position >= static_cast<int>(items_.size())) return nullptr;
+    return &items_[position];
+}
+
 void LCocoaComboBoxManager::SetImageForItem(int position, int image, int selectedImage) {
     if (position < 0 || position >= static_cast<int>(items_.size())) return;
     items_[position].image = ImageAt(image);
@@ -323,8 +327,15 @@ void LCocoaComboBoxImpl::ReloadData() {
     if (manager_) {
         for (int position = 0; position < manager_->NumberOfItems(); ++position) {
             const std::string entry = manager_->ObjectValueForItemAtIndex(position);
-            if (entry == kLComboBoxSeparator) insertSeparator(count());
-            else addItem(QString::fromStdString(entry));
+            if (entry == kLComboBoxSeparator) {
+                insertSeparator(count());
+                continue;
+            }
+            addItem(QString::fromStdString(entry));
+            // Extended entries show their image in the list.
+            const LCocoaComboBoxItemModel* item = manager_->ItemAt(position);
+            if (extended_ && item && !item->image.IsEmpty())
+                setItemIcon(count() - 1, QIcon(QPixmap::fromImage(LImageBestRepresentation(*item->image.image, 16))));
         }
     }
     setCurrentIndex(selected < count() ? selected : -1);

@@ -70,6 +70,8 @@ public:
     // out of range).
     int NumberOfItems() const { return static_cast<int>(items_.size()); }
     std::string ObjectValueForItemAtIndex(int position) const;
+    // The entry at a position (null when out of range).
+    const LCocoaComboBoxItemModel* ItemAt(int position) const;
 
     bool IsPopupMenuOpen() const { return popupOpen_; }
     std::int32_t DropdownCommand() const { return dropdownCommand_; }

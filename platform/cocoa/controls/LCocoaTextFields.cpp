@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "foundation/text/LUtf.h"
 #include "graphics/LGuiFont.h"
 #include "graphics/qt/LQtGraphicsHandles.h"
 #include "graphics/qt/LQtPaintPort.h"
@@ -113,14 +114,7 @@ LCocoaTextFieldBase::LCocoaTextFieldBase(const QRect& rect, LWindow* window, QWi
 void LCocoaTextFieldBase::SetText(const char* utf8) { setText(QString::fromUtf8(utf8 ? utf8 : "")); }
 
 void LCocoaTextFieldBase::GetText(char* buffer, std::size_t size) const {
-    if (!buffer || size == 0) return;
-    const QByteArray bytes = text().toUtf8();
-    std::size_t length = std::min<std::size_t>(bytes.size(), size - 1);
-    while (length > 0 && length < static_cast<std::size_t>(bytes.size()) &&
-           (static_cast<unsigned char>(bytes[static_cast<int>(length)]) & 0xC0) == 0x80)
-        --length;
-    std::memcpy(buffer, bytes.constData(), length);
-    buffer[length] = '\0';
+    if (buffer) Utf8SafeCopy(buffer, text().toUtf8().constData(), size);
 }
 
 void LCocoaTextFieldBase::SetFormatter(LTextFormatter* formatter) {

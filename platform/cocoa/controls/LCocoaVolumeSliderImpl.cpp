@@ -1,6 +1,6 @@
 #include "platform/cocoa/controls/LCocoaVolumeSliderImpl.h"
 
-#include <cstdio>
+#include <string>
 
 #include "graphics/LGuiImage.h"
 #include "graphics/qt/LQtGraphicsHandles.h"
@@ -11,11 +11,9 @@
 namespace {
 
 QLabel* IconView(int number, QWidget* parent) {
-    char name[16];
-    std::snprintf(name, sizeof name, "%d", number);
     LGuiCocoaImage image;
     auto* view = new QLabel(parent);
-    if (image.LoadFromResourceFolders(name)) {
+    if (image.LoadFromResourceFolders(std::to_string(number).c_str())) {
         int width = 0, height = 0;
         image.GetSize(&width, &height);
         view->setPixmap(QPixmap::fromImage(LImageBestRepresentation(*image.image, width)));

@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
+#include "foundation/text/LUtf.h"
 #include "graphics/LPaintContext.h"
 #include "graphics/qt/LQtGraphicsHandles.h"
 #include "graphics/qt/LQtPaintPort.h"
@@ -63,25 +65,16 @@ Metrics UnitsOf(const LWindow* window) { return {window->dialogUnitX, window->di
 }  // namespace
 
 void LCommandLinkCopyText(char* field, const char* source) {
-    std::size_t out = 0;
-    for (std::size_t in = 0; source && source[in] && out < 259; ++in) {
+    std::string shown;
+    for (std::size_t in = 0; source && source[in]; ++in) {
         if (source[in] == '&') {
             if (source[in + 1] != '&') continue;  // a single "&" is dropped
             ++in;                                 // "&&" is one "&"
         }
-        field[out++] = source[in];
+        shown += source[in];
     }
-    // A cut never splits a UTF-8 sequence.
-    if (out == 259) {
-        std::size_t end = out;
-        while (end > 0 && (static_cast<unsigned char>(field[end - 1]) & 0xC0) == 0x80) --end;
-        if (end > 0 && (static_cast<unsigned char>(field[end - 1]) & 0x80)) {
-            const auto lead = static_cast<unsigned char>(field[end - 1]);
-            const std::size_t need = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-            if (out - (end - 1) < need) out = end - 1;
-        }
-    }
-    field[out] = '\0';
+    // At most 259 bytes, never ending inside a UTF-8 sequence.
+    Utf8SafeCopy(field, shown.c_str(), 260);
 }
 
 LCommandLinkButton::LCommandLinkButton() = default;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/qt/LQtGraphicsHandles.h"
 #include "platform/cocoa/controls/LCocoaComboBoxImpl.h"
 #include "platform/cocoa/controls/LCocoaPullDownListImpl.h"
 #include "platform/cocoa/controls/LCommands.h"
@@ -187,6 +188,19 @@ TEST_F(Lists, ComboEntriesAreUniqueAndSeparatorsAreCountedOnlyByPosition) {
     manager->DeleteItemAtIndex(1);
     EXPECT_EQ(manager->GetItemWithText("b"), -1);
     EXPECT_EQ(manager->GetItemCount(), 1);
+
+    // Images only on an extended box; they show in its list.
+    QImage red(16, 16, QImage::Format_ARGB32_Premultiplied);
+    red.fill(Qt::red);
+    std::vector<LGuiCocoaImage> images(2);
+    images[1].image = LImageHandleCreate({red});
+    manager->SetImageList(&images);
+    EXPECT_EQ(manager->AddItem("picture", 0, 1, 1), -1);
+    box->SetIsExtended(true);
+    const int position = manager->AddItem("picture", 0, 1, 1);
+    ASSERT_GE(position, 0);
+    EXPECT_FALSE(box->itemIcon(position).isNull());
+    manager->SetImageList(nullptr);
 }
 
 TEST_F(Lists, ComboTypingNumbersPromptsAndEndingTheEdit) {
