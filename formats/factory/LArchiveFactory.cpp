@@ -9,6 +9,7 @@
 #include "archive/zip/LZipArchive.h"
 #include "foundation/files/LFolders.h"
 #include "foundation/files/LPath.h"
+#include "formats/arj/LArjArchive.h"
 #include "formats/dmg/LDMGArchive.h"
 #include "formats/iso/LISOArchive.h"
 #include "formats/rar/LRarArchive.h"
@@ -79,6 +80,9 @@ LArchiveBase* CreateArchiveForExtension(const char* extension, const char* path)
         return archive;
     }
     if (strcasecmp(extension, ".cab") == 0) return New7Zip();
+    // An arj archive opened as a zip could only fail; the arj class reads it
+    // through the arj tool.
+    if (strcasecmp(extension, ".arj") == 0) return new LArjArchive();
     if (strcasecmp(extension, ".iso") == 0 || strcasecmp(extension, ".img") == 0) {
         auto* archive = new LISOArchive();
         archive->editable = false;

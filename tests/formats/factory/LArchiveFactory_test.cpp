@@ -27,7 +27,6 @@ TEST(ArchiveFactory, ClassByExtension) {
         {"/d/a.Zip", nullptr, "LZipArchive", true},
         {"/d/a", nullptr, "LZipArchive", true},
         {"/d/a.zipx", nullptr, "LZipArchive", true},
-        {"/d/a.arj", nullptr, "LZipArchive", true},
         {"/d/a.01", nullptr, "LZipArchive", true},
         {"/d/a.0001", nullptr, "LZipArchive", true},
         {"/d/a.TAR", nullptr, "L7ZipArchive", true},
@@ -59,6 +58,7 @@ TEST(ArchiveFactory, ClassByExtension) {
         {"/d/a.IMG", nullptr, "LISOArchive", false},
         {"/d/a.iso", nullptr, "LISOArchive", false},
         {"/d/a.rar", nullptr, "LRarArchive", false},
+        {"/d/a.ARJ", nullptr, "LArjArchive", true},
     };
     for (const auto& c : cases) {
         LShortString extension;
