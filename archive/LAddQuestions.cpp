@@ -1,6 +1,7 @@
 #include "archive/LAddQuestions.h"
 
 #include <stdio.h>
+#include <string.h>
 #include <strings.h>
 
 #include "archive/LArchiveNameHelpers.h"
@@ -10,14 +11,35 @@
 
 namespace {
 
-bool HoldsName(const LArchiveItem* items, const char* relativeName) {
+const LArchiveItem* ItemNamed(const LArchiveItem* items, const char* relativeName) {
     for (const LArchiveItem* item = items; item != nullptr; item = item->next) {
         LShortString full;
         if (PathJoin(full, item->folder.c_str(), item->name.c_str()) && strcasecmp(full.c_str(), relativeName) == 0) {
-            return true;
+            return item;
         }
     }
-    return false;
+    return nullptr;
+}
+
+bool HoldsName(const LArchiveItem* items, const char* relativeName) { return ItemNamed(items, relativeName) != nullptr; }
+
+// Names were compared without regard to case and the archive's are not: the
+// replacement takes the stored entry's spelling, so it replaces that entry
+// instead of being added beside it.
+bool TakeStoredName(const LArchiveItem* stored, LShortString& relativeName, LShortString& stagedPath) {
+    LShortString full, stagedFolder, renamed;
+    if (!PathJoin(full, stored->folder.c_str(), stored->name.c_str()) ||
+        !PathGetFolder(stagedFolder, stagedPath.c_str()) ||
+        !PathJoin(renamed, stagedFolder.c_str(), stored->name.c_str())) {
+        return false;
+    }
+    if (strcmp(renamed.c_str(), stagedPath.c_str()) != 0 && LFileExists(stagedPath.c_str()) &&
+        rename(stagedPath.c_str(), renamed.c_str()) != 0) {
+        return false;
+    }
+    relativeName = full;
+    stagedPath = renamed;
+    return true;
 }
 
 }  // namespace
@@ -61,25 +83,30 @@ int AskReplaceInArchive(void* owner, const char* path) {
 
 bool ResolveAddConflict(void* owner, const LArchiveItem* items, const char* folderInside, LShortString& relativeName,
                         LShortString& stagedPath, bool& replace) {
-    if (!HoldsName(items, relativeName.c_str())) return true;
+    const LArchiveItem* stored = ItemNamed(items, relativeName.c_str());
+    if (stored == nullptr) return true;
     switch (AskReplaceInArchive(owner, relativeName.c_str())) {
         case 1:
             replace = true;
-            return true;
+            return TakeStoredName(stored, relativeName, stagedPath);
         case 2: return false;
         default: break;
     }
+    // Copy names build on each other: when "photo - Copy.jpg" is taken too,
+    // the next try is "photo - Copy - Copy (2).jpg" (the counter is shared).
     unsigned long counter = 1;
-    while (true) {
-        LShortString renamed, fileName, relative;
-        if (!LMakeCopyName(renamed, stagedPath.c_str(), counter) || !PathGetFileName(fileName, renamed.c_str()) ||
+    LShortString current = stagedPath;
+    LShortString relative = relativeName;
+    while (HoldsName(items, relative.c_str())) {
+        LShortString renamed, fileName;
+        if (!LMakeCopyName(renamed, current.c_str(), counter) || !PathGetFileName(fileName, renamed.c_str()) ||
             !PathJoin(relative, folderInside, fileName.c_str())) {
             return false;
         }
-        if (HoldsName(items, relative.c_str())) continue;
-        if (LFileExists(stagedPath.c_str()) && rename(stagedPath.c_str(), renamed.c_str()) != 0) return false;
-        stagedPath = renamed;
-        relativeName = relative;
-        return true;
+        current = renamed;
     }
+    if (LFileExists(stagedPath.c_str()) && rename(stagedPath.c_str(), current.c_str()) != 0) return false;
+    stagedPath = current;
+    relativeName = relative;
+    return true;
 }

@@ -28,8 +28,10 @@ int AskReplaceInArchive(void* owner, const char* path);
 
 // Compares relativeName (folder inside the archive joined with the name)
 // with every item's full name without regard to case. The first equal name
-// asks AskReplaceInArchive: "Replace" sets replace, "Cancel" answers false,
+// asks AskReplaceInArchive: "Replace" sets replace and gives the relative
+// name and the staged file the stored entry's spelling, "Cancel" answers false,
 // "Add, but keep both files" renames the staged file (and the relative name)
-// with a copy name until no item and no staged file has it. True otherwise.
+// with copy names built on each other until no item and no staged file has
+// it. True otherwise.
 bool ResolveAddConflict(void* owner, const LArchiveItem* items, const char* folderInside, LShortString& relativeName,
                         LShortString& stagedPath, bool& replace);

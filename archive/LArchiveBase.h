@@ -31,13 +31,17 @@ enum LExtractOverwriteMode : std::int32_t {
 };
 
 // The extract options that the Extract To dialog fills and the extract
-// operations copy whole into their task. The archive code reads the overwrite
-// mode and the through-temporary-folder flag; the dialog owns the rest.
+// operations copy whole into their task.
 struct LExtractOptions {
     std::int32_t overwriteMode = kExtractOverwriteAll;
-    std::uint8_t dialogByte = 0;
+    // The dialog's "create a new folder" choice; the main window acts on it
+    // before the archive sees the destination.
+    std::uint8_t createNewFolder = 0;
     std::uint8_t throughTemporaryFolder = 0;  // extract into a temporary folder first
-    std::uint8_t dialogBytes[2] = {};
+    // A folder inside the archive whose selected contents are extracted
+    // relative to it ("docs" puts "docs/a/b.txt" at <destination>/a/b.txt);
+    // empty: entries keep their full names.
+    LShortString baseFolder;
 };
 
 class LArchiveBase {
@@ -150,7 +154,6 @@ public:
     // ---- Members ----
     LStringList volumeNames{256};     // every file of the archive: split parts, then the main file
     LShortString recreationRoot;      // passed with the working folder to the zip re-creation
-    LShortString unnamedTextA;
     LShortString sourceBaseFolder;    // names of added files are made relative to it
     LShortString targetFolderOverride;
     bool useTargetFolderOverride = false;
@@ -163,10 +166,10 @@ public:
     LShortString workingFolder;       // temporaryFolder/title + extension
 
     bool editable = false;
-    bool sevenZipFlagA = false;
+    bool awaitingListing = false;     // cleared by every listing of the 7-Zip and zip classes
     bool isEmpty = false;             // the item list was empty after reading
     bool hasPassword = false;
-    bool sevenZipFlagB = false;
+    bool oneRun = false;              // 7-Zip: extraction and multi-source adds run the tool once, with a list file
     bool multiVolume = false;         // a split zip
     bool commandsEnabled = true;
     bool ownsCacheCopy = false;       // the class deletes caches/<title> with the object

@@ -41,6 +41,20 @@ void LArchiveItem::operator delete(void* item, std::size_t size) noexcept {
     ::operator delete(item, size);
 }
 
+void LArchiveItem::Reserve(std::size_t count) {
+#if !defined(__SANITIZE_ADDRESS__)
+    ItemPool().Reserve(count);
+#else
+    (void)count;
+#endif
+}
+
+void LArchiveItem::ReleaseReserve() {
+#if !defined(__SANITIZE_ADDRESS__)
+    ItemPool().ReleaseReserve();
+#endif
+}
+
 LArchiveItem::LArchiveItem(const char* path) {
     PathGetFileName(name, path);
     struct stat info {};

@@ -52,6 +52,10 @@ public:
     // and stale items are still found.
     static void* operator new(std::size_t size);
     static void operator delete(void* item, std::size_t size) noexcept;
+    // Has the memory of that many items ready (LFixedSizePool::Reserve), and
+    // gives back what was made ready and not used.
+    static void Reserve(std::size_t count);
+    static void ReleaseReserve();
 };
 
 // True when a comes before b in list order: folders first, then strcasecmp of

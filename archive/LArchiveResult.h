@@ -6,7 +6,7 @@
 // (0 done, 1 cancelled, 2 failed); LArchiveResultFromTask translates. The two
 // are distinct types, so a mix-up of the conventions does not compile.
 
-#include "foundation/interaction/LTaskResult.h"
+#include "foundation/threads/LTaskResult.h"
 
 enum class LArchiveResult : int {
     Done = 1,

@@ -14,9 +14,9 @@
 #include <functional>
 
 #include "archive/LArchiveItem.h"
-#include "foundation/interaction/LTaskResult.h"
 #include "foundation/text/LString.h"
 #include "foundation/text/LStringList.h"
+#include "foundation/threads/LTaskResult.h"
 
 class LArchiveBase;
 class LWaitable;

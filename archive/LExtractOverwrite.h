@@ -1,7 +1,7 @@
 #pragma once
 // The question an extractor asks about one entry before writing it: whether
 // its path is suspicious, and what to do with a file that exists already.
-// The 7-Zip, tar, rar and image extractors share it.
+// The extractors of every format share it.
 
 #include <sys/stat.h>
 
@@ -16,8 +16,9 @@ enum class LExtractAnswer {
     Refused,  // the user asked for a suspicious entry to be extracted; it is not, and is reported
 };
 
-// The texts of the overwrite question ("Overwrite File?"; buttons "Overwrite
-// File", "Cancel", "Skip File"; check box "Do this for all conflicts").
+// The one set of texts of the overwrite question ("Overwrite File?"; buttons
+// "Overwrite File", "Cancel", "Skip File"; check box "Do this for all
+// conflicts"), for every extractor.
 const LOverwriteQuestionTexts& LExtractOverwriteTexts();
 
 // True when the entry name climbs with a ".." part ('/' or '\' separated).

@@ -1,8 +1,8 @@
 #pragma once
 // Listing a folder tree for an addition.
 
-#include "foundation/interaction/LTaskResult.h"
 #include "foundation/text/LStringList.h"
+#include "foundation/threads/LTaskResult.h"
 
 class LWaitable;
 

@@ -39,3 +39,8 @@ bool LMakeRelativePath(LShortString& destination, const char* baseFolder, const 
     PathMakeRelative(destination, base.c_str(), path ? path : "");
     return true;
 }
+
+bool LIsFolderEmpty(const char* path) {
+    LDirectoryIterator it;
+    return path == nullptr || !it.OpenPath(path);
+}

@@ -15,3 +15,8 @@ std::uint64_t LGetFolderSize(const char* folder, bool recursive);
 // are compared whole, so base "/a/b" and path "/a/bc/d" give "../bc/d".
 // Always answers true (the destination holds the result, cut to 259 bytes).
 bool LMakeRelativePath(LShortString& destination, const char* baseFolder, const char* path);
+
+// True when the folder holds no entry (resource-fork folders, "__MACOSX...",
+// do not count) or cannot be opened. For a regular file, whether its folder
+// holds no entry of the file's name.
+bool LIsFolderEmpty(const char* path);

@@ -17,13 +17,16 @@ else
   mkdir -p "$work"
 fi
 
-# Fills the folder with 100,000 entries: 1,000 folders of 99 small text files.
-make_tree_100k() {
-  python3 - "$1" <<'PY'
+# Fills the folder with ENTRIES entries (100,000 unless given): folders of 99
+# small text files, a folder entry and its files making 100 entries.
+make_tree() {
+  python3 - "$1" "${2:-100000}" <<'PY'
 import os, sys
-root = sys.argv[1]
-for f in range(1000):                      # 1,000 folder entries + 99,000 files = 100,000 entries
-    folder = os.path.join(root, "folder-%03d" % f)
+root, entries = sys.argv[1], int(sys.argv[2])
+folders = entries // 100
+width = max(3, len(str(folders - 1)))
+for f in range(folders):
+    folder = os.path.join(root, "folder-%0*d" % (width, f))
     os.makedirs(folder, exist_ok=True)
     for n in range(99):
         with open(os.path.join(folder, "file-%02d.txt" % n), "w") as out:

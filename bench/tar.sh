@@ -16,7 +16,7 @@ out="$work/out"
 
 if [ ! -f "$work/entries-100k.tar" ]; then
   echo "Making the archives ..."
-  make_tree_100k "$work/src"
+  make_tree "$work/src"
   (cd "$work/src" && tar cf "$work/entries-100k.tar" --format=gnu folder-*)
   gzip -k -6 "$work/entries-100k.tar"
   mv "$work/entries-100k.tar.gz" "$work/entries-100k.tgz"

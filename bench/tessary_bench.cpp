@@ -15,6 +15,10 @@
 //                                deletes the items named in the file (one
 //                                full name a line, folders ending in '/')
 //                                the way the main window deletes a selection
+//   tessary-bench add ARCHIVE BASE NAMES-FILE
+//                                adds the files named in the file (one path
+//                                a line, relative to BASE) in one operation,
+//                                each under its path relative to BASE
 //   tessary-bench json FILE      parses the JSON file the way service replies
 //                                are read and prints the number of values
 //
@@ -34,7 +38,7 @@
 #include "formats/tar/LTarArchive.h"
 #include "foundation/files/LPath.h"
 #include "foundation/json/LJsonValue.h"
-#include "foundation/interaction/LHeadlessProgress.h"
+#include "foundation/threads/LHeadlessProgress.h"
 
 namespace {
 
@@ -129,6 +133,28 @@ int Delete(const char* path, const char* namesFile) {
     return result;
 }
 
+// Adds the named files (paths relative to the base folder) in one AddFiles,
+// as a folder's structure is added.
+int Add(const char* path, const char* base, const char* namesFile) {
+    std::ifstream names(namesFile);
+    if (!names) {
+        std::fprintf(stderr, "tessary-bench: %s: cannot be read\n", namesFile);
+        return 2;
+    }
+    LStringList sources;
+    for (std::string line; std::getline(names, line);) {
+        if (!line.empty()) sources.Add((std::string(base) + "/" + line).c_str());
+    }
+    std::unique_ptr<LArchiveBase> archive = OpenArchive(path);
+    if (!archive) return 1;
+    LHeadlessProgress progress;
+    if (!archive->AddFiles(&progress, &sources, 0, base, "")) {
+        std::fprintf(stderr, "tessary-bench: %s: %s\n", path, archive->errorText.c_str());
+        return 1;
+    }
+    return 0;
+}
+
 std::uint64_t CountValues(const LJsonValue& value) {
     std::uint64_t count = 1;
     for (const LJsonMember* member = value.members; member; member = member->next) count += CountValues(member->node);
@@ -163,10 +189,12 @@ int main(int argc, char** argv) {
     if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "extract") == 0)
         return Extract(argv[2], argv[3], argc == 5 ? argv[4] : nullptr);
     if (argc == 4 && std::strcmp(argv[1], "delete") == 0) return Delete(argv[2], argv[3]);
+    if (argc == 5 && std::strcmp(argv[1], "add") == 0) return Add(argv[2], argv[3], argv[4]);
     if (argc == 3 && std::strcmp(argv[1], "json") == 0) return Json(argv[2]);
     std::fprintf(stderr,
                  "usage: tessary-bench list ARCHIVE\n       tessary-bench list-tar ARCHIVE\n"
                  "       tessary-bench extract ARCHIVE DEST [NAMES-FILE]\n"
-                 "       tessary-bench delete ARCHIVE NAMES-FILE\n       tessary-bench json FILE\n");
+                 "       tessary-bench delete ARCHIVE NAMES-FILE\n       tessary-bench add ARCHIVE BASE NAMES-FILE\n"
+                 "       tessary-bench json FILE\n");
     return 2;
 }

@@ -11,9 +11,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "foundation/interaction/LTaskResult.h"
 #include "foundation/process/LToolProcess.h"
 #include "foundation/threads/LPollWait.h"
+#include "foundation/threads/LTaskResult.h"
 #include "foundation/threads/LWaitHandler.h"
 #include "net/http/LHttpDownload.h"
 #include "net/http/LHttpsRequests.h"

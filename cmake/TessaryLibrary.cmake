@@ -39,9 +39,14 @@ endfunction()
 # Like tessary_test_suite, for code that needs a QApplication: the program starts
 # one on the offscreen platform with two screens (1440x900 at scale 1, 1280x800
 # at scale 2), the Fusion style and DejaVu Sans in pixels.
+# EXCLUDE <regex> leaves out the test sources whose path matches (a subfolder
+# that makes a test program of its own).
 function(tessary_qt_test_suite target)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "EXCLUDE" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp")
+  if(ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "${ARG_EXCLUDE}")
+  endif()
   if(NOT sources)
     return()
   endif()

@@ -1,5 +1,6 @@
 #include "platform/LPlatform.h"
 
+#include <QGuiApplication>
 #include <QWidget>
 
 #include "foundation/power/LSleepPrevention.h"
@@ -8,10 +9,13 @@
 #include "platform/cocoa/controls/LCommandQueue.h"
 #include "platform/cocoa/controls/LWindowBinding.h"
 #include "platform/cocoa/controls/LWindowTimers.h"
+#include "platform/cocoa/desktop/LQtFilePanelRunner.h"
+#include "platform/cocoa/desktop/LQtPasteboards.h"
 #include "platform/qt/LLogindSleepInhibitor.h"
 #include "platform/qt/LModalGate.h"
 #include "platform/qt/LQtEventLoopTimer.h"
 #include "platform/qt/LQtMainQueue.h"
+#include "ui/framework/LClipboard.h"
 
 namespace {
 
@@ -19,9 +23,13 @@ struct Platform {
     LQtMainQueue queue;
     LQtEventLoopTimer timers;
     LLogindSleepInhibitor inhibitor;
+    LQtClipboardPasteboard clipboard{QGuiApplication::clipboard()};
+    LQtFilePanelRunner panels;
     LMainQueue* previousQueue = nullptr;
     LEventLoopTimer* previousTimers = nullptr;
     LSleepInhibitor* previousInhibitor = nullptr;
+    LPasteboard* previousClipboard = nullptr;
+    LFilePanelRunner* previousPanels = nullptr;
     int releaseToken = 0;
 };
 
@@ -41,6 +49,8 @@ void LStartPlatform() {
     });
     platform.previousTimers = LSetEventLoopTimer(&platform.timers);
     platform.previousInhibitor = LSetSleepInhibitor(&platform.inhibitor);
+    platform.previousClipboard = LSetClipboardPasteboard(&platform.clipboard);
+    platform.previousPanels = LSetFilePanelRunner(&platform.panels);
     platform.releaseToken = LModalGate::Instance().AddReleaseListener([] {
         // Held work runs on the next pass, after the run has fully ended.
         LCommandQueue::Instance().Schedule();
@@ -53,6 +63,8 @@ void LStartPlatform() {
 void LStopPlatform() {
     if (!thePlatform) return;
     LModalGate::Instance().RemoveReleaseListener(thePlatform->releaseToken);
+    LSetFilePanelRunner(thePlatform->previousPanels);
+    LSetClipboardPasteboard(thePlatform->previousClipboard);
     LSetSleepInhibitor(thePlatform->previousInhibitor);
     LSetEventLoopTimer(thePlatform->previousTimers);
     LSetMainQueue(thePlatform->previousQueue);

@@ -1,10 +1,11 @@
 #pragma once
 // Starting the desktop layer: installs the Qt backends of the foundation's
 // seams (the main queue, the event-loop timers, the sleep inhibitor over
-// logind) and ties the modal gate to the posted commands and window timers it
-// holds. Call on the main thread once the QApplication exists; a second call
-// does nothing. LStopPlatform puts the foundation defaults back before the
-// QApplication goes.
+// logind) and of the framework's (the clipboard, the file panels), and ties
+// the modal gate to the posted commands and window timers it holds. Call on
+// the main thread once the QApplication exists; a second call does nothing.
+// LStopPlatform puts the foundation defaults back before the QApplication
+// goes.
 
 void LStartPlatform();
 void LStopPlatform();

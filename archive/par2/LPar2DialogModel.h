@@ -14,7 +14,7 @@
 #include <string>
 
 #include "archive/par2/LPar2CommandLine.h"
-#include "foundation/interaction/LTaskResult.h"
+#include "foundation/threads/LTaskResult.h"
 
 // The operations, by their codes.
 enum class LPar2Operation : int {

@@ -5,8 +5,10 @@
 #include <string>
 #include <strings.h>
 #include <unistd.h>
+#include <unordered_set>
 #include <vector>
 
+#include "archive/LExtractProblems.h"
 #include "archive/LListingFilter.h"
 #include "archive/zip/LZipDosTime.h"
 #include "archive/zip/LZipEndRecord.h"
@@ -24,29 +26,20 @@ namespace {
 constexpr const char* kSitxText =
     "This Zip archive has an SITx extension and cannot be edited. If you want to add or remove files from this "
     "archive use \"Convert to standard Zip Archive...\".";
-constexpr const char* kUnreadableText = "The archive cannot be read: it is damaged or it is not a zip archive.";
-constexpr const char* kLongNamesText = "Entries whose names are longer than 259 bytes are not listed.";
+constexpr const char* kLongNameText = "\"%s\" is not listed: its name is longer than 259 bytes.";
+constexpr const char* kOthersNotListed = " Also not listed: ";
+constexpr std::size_t kLongNameShownWidth = 60;
 
 // Cancel is polled once per this many entries: polling can cost a system
 // call, and listings hold hundreds of thousands of entries.
 constexpr std::size_t kCancelPollInterval = 256;
 
-// Builds the item of one entry name ('\' already turned to '/'): a folder
-// entry "a/b/" is an item without name in folder "a/b"; "a/b/c" is the item
-// "c" in folder "a/b". False when the name or the folder does not fit.
-bool FillItemNames(LArchiveItem& item, const std::string& entryName) {
-    if (!entryName.empty() && entryName.back() == '/') {
-        item.isFolder = true;
-        item.name.Set("");
-        return item.folder.Set(std::string_view(entryName).substr(0, entryName.size() - 1));
-    }
-    std::size_t slash = entryName.rfind('/');
-    if (slash == std::string::npos) {
-        item.folder.Set("");
-        return item.name.Set(std::string_view(entryName));
-    }
-    return item.folder.Set(std::string_view(entryName).substr(0, slash)) &&
-           item.name.Set(std::string_view(entryName).substr(slash + 1));
+// Builds the item of one entry's listing name (LZipSplitListingName). False
+// when the name or the folder does not fit.
+bool FillItemNames(LArchiveItem& item, const std::string& listingName) {
+    const LZipListingParts parts = LZipSplitListingName(listingName);
+    item.isFolder = parts.isFolder;
+    return item.folder.Set(parts.folder) && item.name.Set(parts.name);
 }
 
 bool FirstFourBytesAre(const char* path, std::uint32_t value) {
@@ -70,7 +63,7 @@ namespace {
 // Builds the items of the listing straight from the central headers.
 class ListingSink final : public LZipEntrySink {
 public:
-    ListingSink(LWaitable& progress, const char* archivePath) : progress_(progress) {
+    ListingSink(LWaitable& progress, const char* archivePath) : progress_(progress), archivePath_(archivePath) {
         LShortString archiveExtension;
         PathGetExtension(archiveExtension, archivePath);
         catalogArchive_ = strcasecmp(archiveExtension.c_str(), ".bkz") == 0;
@@ -80,25 +73,19 @@ public:
 
     bool OnEntry(const LZipDirectoryEntry& entry) override {
         if (seen_++ % kCancelPollInterval == 0 && progress_.IsSignalled()) return false;
-        if (entry.name.find('\\') != std::string::npos) toRepair.AddInArchiveOrder(LZipDirectoryEntry(entry));
+        const bool backslash = entry.name.find('\\') != std::string::npos;
+        if (backslash) toRepair.AddInArchiveOrder(LZipDirectoryEntry(entry));
         name_.assign(entry.name, 0, entry.name.find('\0'));
         std::replace(name_.begin(), name_.end(), '\\', '/');
         if (catalogArchive_ && name_ == "_VN_Zip_Catalog.bls") return true;
         if (name_.compare(0, 8, "__MACOSX") == 0 || name_ == ".DS_Store" || name_.empty()) return true;
-        auto* item = new LArchiveItem();
-        if (!FillItemNames(*item, name_)) {
-            longNames = true;
-            delete item;
-            return true;
-        }
-        if (hideHidden_ && LListingHidesEntryIn(item->folder.c_str())) {
-            delete item;
-            return true;
-        }
+        LArchiveItem* item = MakeItem(name_);
+        if (item == nullptr) return true;
         item->packedSize = entry.compressedSize;
         item->size = entry.uncompressedSize;
         item->time = DosDateTimeToTime(entry.DosDate(), entry.DosTime());
         if (entry.IsEncrypted()) anyEncrypted = true;
+        if (backslash) backslashItems_.push_back({items_.size(), entry.name});
         items_.push_back(item);
         return true;
     }
@@ -106,8 +93,40 @@ public:
     void OnRestart() override {
         for (LArchiveItem* item : items_) delete item;
         items_.clear();
+        backslashItems_.clear();
         toRepair.Clear();
-        anyEncrypted = longNames = false;
+        notListed = LExtractProblems();
+        anyEncrypted = false;
+    }
+
+    // An entry whose name reads as another entry's once '\' is read as '/'
+    // keeps its stored name (LZipListingNames), and that name is not
+    // repaired: two entries must never end up with one name.
+    void KeepNamesApart() {
+        if (backslashItems_.empty()) return;
+        LZipDirectory directory;
+        if (!LZipReadCentralDirectory(directory, archivePath_)) return;
+        const LZipListingNames listed(directory);
+        std::unordered_set<std::string> keepStored;
+        for (std::size_t i = 0; i < directory.Count(); ++i)
+            if (listed[i].find('\\') != std::string_view::npos) keepStored.insert(directory.At(i).name);
+        if (keepStored.empty()) return;
+        for (const auto& [index, stored] : backslashItems_) {
+            if (!keepStored.count(stored)) continue;
+            LArchiveItem* named = MakeItem(stored.substr(0, stored.find('\0')));
+            if (named != nullptr) {
+                named->packedSize = items_[index]->packedSize;
+                named->size = items_[index]->size;
+                named->time = items_[index]->time;
+            }
+            delete items_[index];
+            items_[index] = named;  // null when it no longer fits: not listed
+        }
+        items_.erase(std::remove(items_.begin(), items_.end(), nullptr), items_.end());
+        LZipDirectory repairable;
+        for (std::size_t i = toRepair.Count(); i-- > 0;)
+            if (!keepStored.count(toRepair.At(i).name)) repairable.AddInArchiveOrder(LZipDirectoryEntry(toRepair.At(i)));
+        toRepair = std::move(repairable);
     }
 
     // Sorts the items into the list. Entries arrive in the archive's order;
@@ -116,20 +135,41 @@ public:
         LArchiveItemCollector collector;
         for (auto it = items_.rbegin(); it != items_.rend(); ++it) collector.Add(*it);
         items_.clear();
+        backslashItems_.clear();
         collector.Finish(list);
     }
 
     LZipDirectory toRepair;  // the entries whose stored names hold '\\'
+    LExtractProblems notListed;
     bool anyEncrypted = false;
-    bool longNames = false;
 
 private:
+    // The item of a listing name; null (and the entry noted as not listed)
+    // when its name does not fit, or when the hidden-files setting hides it.
+    LArchiveItem* MakeItem(const std::string& listingName) {
+        auto* item = new LArchiveItem();
+        if (!FillItemNames(*item, listingName)) {
+            delete item;
+            LString text;
+            text.Format(kLongNameText, LEntryNameShown(listingName, kLongNameShownWidth).c_str());
+            notListed.Add(listingName, text.c_str());
+            return nullptr;
+        }
+        if (hideHidden_ && LListingHidesEntryIn(item->folder.c_str())) {
+            delete item;
+            return nullptr;
+        }
+        return item;
+    }
+
     LWaitable& progress_;
+    const char* archivePath_;
     bool catalogArchive_ = false;
     bool hideHidden_ = false;
     std::uint64_t seen_ = 0;
     std::string name_;
     std::vector<LArchiveItem*> items_;
+    std::vector<std::pair<std::size_t, std::string>> backslashItems_;  // index in items_, stored name
 };
 
 }  // namespace
@@ -145,15 +185,24 @@ LTaskResult LZipArchive::ReadContentsWorker(LWaitable& progress, const char* arc
     progress.SetStatusText(status, 0);
 
     ListingSink sink(progress, archivePath);
-    LTaskResult read = LZipReadCentralDirectoryInto(sink, archivePath);
+    LZipDirectoryReport report;
+    LTaskResult read = LZipReadCentralDirectoryInto(sink, archivePath, &report);
     if (read == LTaskResult::Cancelled) return read;
-    if (read != LTaskResult::Done) {
-        errorText = kUnreadableText;
+    // No end record, or one whose entries cannot be found at all: garbage,
+    // or an archive too damaged to show anything of.
+    if (read != LTaskResult::Done || (report.read == 0 && report.stated > 0)) {
+        errorText = kZipUnreadableText;
         return LTaskResult::Failed;
     }
+    sink.KeepNamesApart();
     if (LZipRepairEntryNamesIn(&progress, archivePath, sink.toRepair) != LTaskResult::Done)
         return LTaskResult::Cancelled;
-    if (sink.longNames) errorText = kLongNamesText;
+    // A damaged directory is listed as far as it can be read, and the text
+    // says so; entries that cannot be listed are named.
+    LExtractProblems problems;
+    if (report.damaged) problems.Add("", LZipDescribeDamage(report));
+    problems.Append(sink.notListed);
+    if (problems.Any()) errorText.Set(std::string_view(problems.Summary(kOthersNotListed)));
     hasPasswordOut = sink.anyEncrypted;
     sink.Finish(list);
     return LTaskResult::Done;
@@ -171,8 +220,8 @@ LArchiveResult LZipArchive::ReadContents(const char* archivePath, void* ownerVie
         LArchiveItemList::Clear(list);
         if (code == LTaskResult::Cancelled) return LArchiveResult::Cancelled;
         editable = false;
-        sevenZipFlagA = false;
-        if (errorText.IsEmpty()) errorText = kUnreadableText;
+        awaitingListing = false;
+        if (errorText.IsEmpty()) errorText = kZipUnreadableText;
         return LArchiveResult::Failed;
     }
     items = list;
@@ -183,7 +232,7 @@ LArchiveResult LZipArchive::ReadContents(const char* archivePath, void* ownerVie
     LZipEndInfo end;
     if (!LZipReadEndOfCentralDirectory(archivePath, record, &end)) {
         LArchiveItemList::Clear(items);
-        errorText = kUnreadableText;
+        errorText = kZipUnreadableText;
         return LArchiveResult::Failed;
     }
     multiVolume = end.thisDisk != 0;

@@ -3,7 +3,9 @@
 // class, with ".zip" for new archives.
 //
 // It lists an archive with its own central-directory reader (no library is
-// needed for that) and extracts with the same reader. The operations live in
+// needed for that) and extracts with the same reader. The items of its
+// listing name their entries exactly (LZipListingNames), so that extracting,
+// moving, renaming and deleting act on the very entries the user chose. The operations live in
 // files of their own: LZipArchiveExtract.cpp (extracting, opening items, the
 // password checks and the path-length checks), LZipArchiveEdit.cpp (adding,
 // moving, renaming, deleting, reverting), LZipPasswords.cpp (adding and
@@ -33,7 +35,9 @@ public:
                               const LExtractOptions& options) override;
     bool HasZipCapabilityA() override { return true; }
     // Lists the archive inside a "Reading Contents ..." progress task: Done,
-    // Failed (errorText says why) or Cancelled.
+    // Failed (errorText says why) or Cancelled. A damaged directory is listed
+    // as far as it can be read, and errorText says so and names the entries
+    // that could not be listed.
     LArchiveResult ReadContents(const char* archivePath, void* ownerView) override;
     // ---- Changing the archive (archive/zip/LZipArchiveEdit.cpp) ----
     // Every change writes a new archive beside the old one, which it replaces
@@ -78,8 +82,8 @@ public:
     // its folder when it has none), in the item's own folder.
     bool RenameItem(LWaitable* progress, const char* archivePath, LArchiveItem* item,
                     LArchiveItem* renamedItem) override;
-    // Deletes the items of the list (folders with everything below them) in
-    // one run of the zip tool.
+    // Deletes the entries the items of the list name (folders with everything
+    // below them), in one copy of the archive without them.
     bool DeleteItems(LWaitable* progress, const char* archivePath, LArchiveItem* items) override;
     bool DeleteFolder(LWaitable* progress, const char* archivePath, LArchiveItem* folderItem) override;
     int OpenItem(LArchiveItem* item, void* owner) override;
@@ -95,8 +99,7 @@ public:
     bool ContainsEntry(const char* name) override;
     // The same over a directory already read; the cursor is left on the match.
     bool FindEntryInDirectory(LZipDirectory* directory, const char* name) override;
-    // Takes the items just added out of the archive again, in one run of the
-    // zip tool.
+    // Takes the items just added out of the archive again, in one copy.
     void RevertChanges(LWaitable* progress, const char* archivePath, const char* baseFolder,
                        LArchiveItem* items) override;
     // Put a password on every entry, or take it off again, with the zipcloak

@@ -5,10 +5,12 @@
 // cancelled leaves the archive as it was:
 //   - additions copy the archive into a replacement file (leaving out the
 //     entries being replaced) and minizip adds the new entries to that copy;
-//   - moves and renames copy the entries as they are stored, under their new
-//     names (LZipEntryRewriter), so nothing is decompressed or decrypted;
-//   - deletions run the zip tool once for all names, with its new archive in
-//     a staging folder beside the archive.
+//   - moves, renames and deletions copy the entries as they are stored
+//     (LZipEntryRewriter), under their new names or leaving the deleted ones
+//     out, so nothing is decompressed or decrypted. The entries are those the
+//     items name exactly: an item of the listing names its entry's listing
+//     name (LZipListingNames), never a normalised or pattern-matched form,
+//     so "/abs.txt" is never taken for "abs.txt", nor "a\b.txt" for "a/b.txt".
 // The user's source files are only ever read: a file added under another
 // name ("Add, but keep both files") is read from where it is.
 
@@ -30,7 +32,6 @@
 #include "archive/zip/LZipDirectory.h"
 #include "archive/zip/LZipEndRecord.h"
 #include "archive/zip/LZipEntryRewriter.h"
-#include "archive/zip/LZipToolCommand.h"
 #include "archive/zip/MinizipRoutines.h"
 #include "foundation/files/LFolderWalker.h"
 #include "foundation/files/LEntryName.h"
@@ -62,7 +63,7 @@ constexpr const char* kConflictForAll = "Do this for all conflicts";
 
 constexpr const char* kChangeFailedText = "The archive could not be changed. It may be damaged, or the folder holding "
                                           "it may not be writable or may be full.";
-constexpr const char* kDeleteFailedText = "The items could not be deleted from the archive.";
+constexpr const char* kNothingToDeleteText = "The items to delete are not in the archive.";
 constexpr const char* kItemNotFoundText = "The item \"%s\" is not in the archive.";
 constexpr const char* kNameTakenText = "The item \"%s\" cannot be moved there: an item of that name exists already.";
 constexpr const char* kIntoItselfText = "The folder \"%s\" cannot be moved into itself.";
@@ -300,25 +301,6 @@ std::uint64_t FileSize(const char* path) {
     struct stat st;
     return stat(path, &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
 }
-
-// ---- Deleting ----
-
-// Shows each name the zip tool reports deleting on the detail line.
-class DeletionStatus final : public LToolOutputSink {
-public:
-    explicit DeletionStatus(LWaitable* progress) : progress_(progress) {}
-    void OnToolLine(LToolStream stream, std::string_view line) override {
-        constexpr std::string_view kPrefix = "deleting: ";
-        if (progress_ == nullptr || stream != LToolStream::Output || line.substr(0, kPrefix.size()) != kPrefix) return;
-        std::string name(line.substr(kPrefix.size()));
-        char status[kLShortStringSize];
-        LShortenWithEllipsis(status, sizeof status, name.c_str(), kStatusWidth);
-        progress_->SetStatusText(status, 1);
-    }
-
-private:
-    LWaitable* progress_;
-};
 
 }  // namespace
 
@@ -634,26 +616,50 @@ bool LZipArchive::AddFolderWithZipTool(const char*, LArchiveItem* folderItem) {
     return true;
 }
 
-// ---- Moving and renaming ----
+// ---- Moving, renaming and deleting ----
 
 namespace {
 
-// The edits that give the entry (or the folder with everything below it) at
-// oldPath the name newPath; false with the reason in error.
-bool PlanRename(const char* archivePath, const std::string& oldPath, const std::string& newPath, LZipEntryEdits& edits,
-                LShortString& error) {
-    LZipDirectory directory;
-    if (!LZipReadCentralDirectory(directory, archivePath)) {
+// Reads the directory of an archive that is to be changed; false with the
+// reason in error when it cannot be read or is damaged (a copy would keep
+// only the entries that were read).
+bool ReadDirectoryToChange(const char* archivePath, LZipDirectory& directory, LZipDirectoryReport& report,
+                           LShortString& error) {
+    if (!LZipReadCentralDirectory(directory, archivePath, &report)) {
         error = kChangeFailedText;
         return false;
     }
+    if (report.damaged) {
+        error.Set(std::string_view(LZipDescribeDamage(report)));
+        return false;
+    }
+    return true;
+}
+
+// Copies the archive with the edits into its place; false with the reason
+// in the archive's error text (none when cancelled).
+bool Rewrite(LZipArchive& zip, const char* archivePath, const LZipEntryEdits& edits, LWaitable* progress,
+             const LZipDirectory& directory) {
+    std::string refusal;
+    LTaskResult result = LZipRewriteArchive(archivePath, edits, progress, &directory, &refusal);
+    if (result == LTaskResult::Done) return true;
+    if (result == LTaskResult::Failed) zip.errorText = refusal.empty() ? kChangeFailedText : refusal.c_str();
+    return false;
+}
+
+// The edits that give the entry (or the folder with everything below it)
+// whose listing name is oldPath the name newPath; false with the reason in
+// error.
+bool PlanRename(const LZipDirectory& directory, const std::string& oldPath, const std::string& newPath,
+                LZipEntryEdits& edits, LShortString& error) {
+    const LZipListingNames listed(directory);
     const std::string folderPrefix = oldPath + "/";
     std::unordered_set<std::string> kept;
     std::vector<std::pair<std::string, std::string>> renames;  // stored name, new name
     bool movingFolder = false;
     for (std::size_t i = 0; i < directory.Count(); ++i) {
         const LZipDirectoryEntry& entry = directory.At(i);
-        std::string name = LZipEntryNameWithSlashes(entry);
+        const std::string name(listed[i]);
         const bool below = name.compare(0, folderPrefix.size(), folderPrefix) == 0;
         if (name == oldPath || below)
             renames.emplace_back(entry.name, newPath + name.substr(oldPath.size()));
@@ -709,13 +715,12 @@ static bool RenameEntries(LZipArchive& zip, LWaitable* progress, const char* arc
         zip.errorText.Format(kIntoItselfText, oldPath.c_str());
         return false;
     }
+    LZipDirectory directory;
+    LZipDirectoryReport report;
+    if (!ReadDirectoryToChange(archivePath, directory, report, zip.errorText)) return false;
     LZipEntryEdits edits;
-    if (!PlanRename(archivePath, oldPath, newPath, edits, zip.errorText)) return false;
-    LTaskResult result = LZipRewriteArchive(archivePath, edits, progress);
-    if (result != LTaskResult::Done) {
-        if (result == LTaskResult::Failed) zip.errorText = kChangeFailedText;
-        return false;
-    }
+    if (!PlanRename(directory, oldPath, newPath, edits, zip.errorText)) return false;
+    if (!Rewrite(zip, archivePath, edits, progress, directory)) return false;
     // The working folder's copies carry the old names.
     if (!zip.workingFolder.IsEmpty() && LFolderExists(zip.workingFolder.c_str())) {
         LDeleteFolderTreeForce(zip.workingFolder.c_str());
@@ -729,7 +734,7 @@ static bool RenameEntries(LZipArchive& zip, LWaitable* progress, const char* arc
 bool LZipArchive::MoveItems(LWaitable* progress, const char* archivePath, LArchiveItem* item,
                             LArchiveItem* destinationFolderItem) {
     if (progress) progress->SetStatusText("Moving ...", 0);
-    std::string oldPath = ItemPath(item);
+    std::string oldPath = item == nullptr ? std::string() : LZipItemPath(*item);
     std::string newPath = JoinEntry(ItemPath(destinationFolderItem), LastPart(oldPath));
     return RenameEntries(*this, progress, archivePath ? archivePath : path.c_str(), oldPath, newPath);
 }
@@ -737,7 +742,7 @@ bool LZipArchive::MoveItems(LWaitable* progress, const char* archivePath, LArchi
 bool LZipArchive::RenameItem(LWaitable* progress, const char* archivePath, LArchiveItem* item,
                              LArchiveItem* renamedItem) {
     if (progress) progress->SetStatusText("Renaming", 0);
-    std::string oldPath = ItemPath(item);
+    std::string oldPath = item == nullptr ? std::string() : LZipItemPath(*item);
     std::string newName = renamedItem == nullptr ? std::string()
                           : !renamedItem->name.IsEmpty() ? std::string(renamedItem->name.c_str())
                                                          : LastPart(ItemPath(renamedItem));
@@ -749,18 +754,113 @@ bool LZipArchive::RenameItem(LWaitable* progress, const char* archivePath, LArch
                          JoinEntry(ParentPart(oldPath), newName));
 }
 
-// ---- Deleting ----
-
 namespace {
+
+// One item to delete: its full name (LZipItemPath) and whether it is a
+// folder, which goes with everything below it.
+struct Deletion {
+    std::string path;
+    bool folder = false;
+};
+
+std::vector<Deletion> DeletionsOf(const LArchiveItem* list) {
+    std::vector<Deletion> deletions;
+    for (const LArchiveItem* item = list; item != nullptr; item = item->next) {
+        std::string path = LZipItemPath(*item);
+        if (!path.empty()) deletions.push_back({std::move(path), item->isFolder});
+    }
+    return deletions;
+}
+
+// The items to delete, by their full names: a file item names the entry of
+// that listing name; a folder item its folder entry and every entry whose
+// folder (as the listing shows it) is the folder or lies below it.
+class Selection {
+public:
+    explicit Selection(const std::vector<Deletion>& deletions) {
+        for (const Deletion& deletion : deletions) (deletion.folder ? folders_ : files_).insert(deletion.path);
+    }
+
+    bool Chooses(std::string_view listingName) const {
+        const LZipListingParts parts = LZipSplitListingName(listingName);
+        if (!parts.isFolder && files_.count(listingName) != 0) return true;
+        return InSelectedFolder(parts.folder);
+    }
+
+private:
+    bool InSelectedFolder(std::string_view folder) const {
+        if (folders_.empty() || folder.empty()) return false;
+        if (folders_.count(folder)) return true;
+        for (std::size_t slash = folder.find('/', 1); slash != std::string_view::npos; slash = folder.find('/', slash + 1))
+            if (folders_.count(folder.substr(0, slash))) return true;
+        return false;
+    }
+
+    std::unordered_set<std::string_view> files_;
+    std::unordered_set<std::string_view> folders_;
+};
+
+// Reads what the copy needs of each entry, and whether the selection takes
+// it, in one pass over the directory. A name that holds '\' may read as
+// another entry's: the listing names then need the whole directory first.
+class DeletionSink final : public LZipEntrySink {
+public:
+    explicit DeletionSink(const Selection& selection) : selection_(selection) {}
+
+    bool OnEntry(const LZipDirectoryEntry& entry) override {
+        LZipCopyEntry& copy = entries.emplace_back(LZipCopyEntryOf(entry));
+        if (entry.name.find('\\') != std::string::npos) namesWithBackslash = true;
+        copy.dropped = selection_.Chooses(std::string_view(entry.name).substr(0, entry.name.find('\0')));
+        return true;
+    }
+    void OnRestart() override {
+        entries.clear();
+        namesWithBackslash = false;
+    }
+    void OnExpectedCount(std::uint64_t count) override { entries.reserve(static_cast<std::size_t>(count)); }
+
+    std::vector<LZipCopyEntry> entries;  // the archive's order
+    bool namesWithBackslash = false;
+
+private:
+    const Selection& selection_;
+};
+
+// The entries of the archive with those the selection takes marked dropped;
+// false with the reason in error.
+bool PlanDeletion(const char* archivePath, const Selection& selection, std::vector<LZipCopyEntry>& entries,
+                  LShortString& error) {
+    DeletionSink sink(selection);
+    LZipDirectoryReport report;
+    if (LZipReadCentralDirectoryInto(sink, archivePath, &report) != LTaskResult::Done) {
+        error = kChangeFailedText;
+        return false;
+    }
+    if (report.damaged) {
+        error.Set(std::string_view(LZipDescribeDamage(report)));
+        return false;
+    }
+    entries = std::move(sink.entries);
+    if (!sink.namesWithBackslash) return true;
+    LZipDirectory directory;
+    if (!ReadDirectoryToChange(archivePath, directory, report, error)) return false;
+    const LZipListingNames listed(directory);
+    entries.clear();
+    for (std::size_t i = directory.Count(); i-- > 0;) {  // the archive's order
+        LZipCopyEntry& copy = entries.emplace_back(LZipCopyEntryOf(directory.At(i)));
+        copy.dropped = selection.Chooses(listed[i]);
+    }
+    return true;
+}
 
 // Removes the working folder's copies of deleted entries; names that would
 // lead out of the working folder are left alone.
-void RemoveWorkingCopies(const LShortString& workingFolder, const std::vector<LZipToolDeletion>& deletions) {
+void RemoveWorkingCopies(const LShortString& workingFolder, const std::vector<Deletion>& deletions) {
     if (workingFolder.IsEmpty() || !LFolderExists(workingFolder.c_str())) return;
-    for (const LZipToolDeletion& deletion : deletions) {
+    for (const Deletion& deletion : deletions) {
         LShortString normalized;
         LShortString copy;
-        if (LNormalizeEntryName(deletion.name.c_str(), normalized, kEntryNameBackslashSeparates) !=
+        if (LNormalizeEntryName(deletion.path.c_str(), normalized, kEntryNameBackslashSeparates) !=
                 LEntryNameVerdict::Ok ||
             !PathJoin(copy, workingFolder.c_str(), normalized.c_str()))
             continue;
@@ -775,20 +875,29 @@ void RemoveWorkingCopies(const LShortString& workingFolder, const std::vector<LZ
 
 }  // namespace
 
+// Deletes the entries the items name, in one copy of the archive without
+// them. Names that match nothing are passed over as long as one matched.
 static bool DeleteNames(LZipArchive& zip, LWaitable* progress, const char* archivePath,
-                        const std::vector<LZipToolDeletion>& deletions) {
+                        const std::vector<Deletion>& deletions) {
     zip.errorText = "";
     if (deletions.empty()) return true;
     if (progress) {
         char status[kLShortStringSize];
-        LShortenWithEllipsis(status, sizeof status, deletions.front().name.c_str(), kStatusWidth);
+        LShortenWithEllipsis(status, sizeof status, deletions.front().path.c_str(), kStatusWidth);
         progress->SetStatusText(status, 1);
     }
-    DeletionStatus status(progress);
-    LTaskResult result = ZipToolDeleteNames(archivePath, deletions, progress, &status);
+    const Selection selection(deletions);
+    std::vector<LZipCopyEntry> entries;
+    if (!PlanDeletion(archivePath, selection, entries, zip.errorText)) return false;
+    if (std::none_of(entries.begin(), entries.end(), [](const LZipCopyEntry& e) { return e.dropped; })) {
+        zip.errorText = kNothingToDeleteText;
+        return false;
+    }
+    std::string refusal;
+    const LTaskResult result = LZipRewriteArchiveEntries(archivePath, entries, progress, &refusal);
     zip.RefreshModificationTime();
     if (result != LTaskResult::Done) {
-        if (result == LTaskResult::Failed) zip.errorText = kDeleteFailedText;
+        if (result == LTaskResult::Failed) zip.errorText = refusal.empty() ? kChangeFailedText : refusal.c_str();
         return false;
     }
     RemoveWorkingCopies(zip.workingFolder, deletions);
@@ -797,28 +906,22 @@ static bool DeleteNames(LZipArchive& zip, LWaitable* progress, const char* archi
 
 bool LZipArchive::DeleteItems(LWaitable* progress, const char* archivePath, LArchiveItem* list) {
     if (progress) progress->SetStatusText("Deleting ...", 0);
-    std::vector<LZipToolDeletion> deletions;
-    for (const LArchiveItem* item = list; item != nullptr; item = item->next) {
-        std::string name = ItemPath(item);
-        if (!name.empty()) deletions.push_back({name, item->isFolder});
-    }
+    std::vector<Deletion> deletions = DeletionsOf(list);
     if (deletions.empty()) return false;
     return DeleteNames(*this, progress, archivePath ? archivePath : path.c_str(), deletions);
 }
 
 bool LZipArchive::DeleteFolder(LWaitable* progress, const char* archivePath, LArchiveItem* folderItem) {
     if (progress) progress->SetStatusText("Deleting ...", 0);
-    std::string name = ItemPath(folderItem);
-    if (name.empty()) return false;
-    return DeleteNames(*this, progress, archivePath ? archivePath : path.c_str(), {{name, true}});
+    if (folderItem == nullptr) return false;
+    LArchiveItem folder(*folderItem);
+    folder.isFolder = true;
+    std::vector<Deletion> deletions = DeletionsOf(&folder);
+    if (deletions.empty()) return false;
+    return DeleteNames(*this, progress, archivePath ? archivePath : path.c_str(), deletions);
 }
 
 void LZipArchive::RevertChanges(LWaitable* progress, const char* archivePath, const char*, LArchiveItem* list) {
     if (progress) progress->SetStatusText("Reverting ...", 0);
-    std::vector<LZipToolDeletion> deletions;
-    for (const LArchiveItem* item = list; item != nullptr; item = item->next) {
-        std::string name = ItemPath(item);
-        if (!name.empty()) deletions.push_back({name, item->isFolder});
-    }
-    DeleteNames(*this, progress, archivePath ? archivePath : path.c_str(), deletions);
+    DeleteNames(*this, progress, archivePath ? archivePath : path.c_str(), DeletionsOf(list));
 }

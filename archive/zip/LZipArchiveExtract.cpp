@@ -25,6 +25,7 @@ LArchiveResult RunExtraction(LZipArchive& archive, const char* archivePath, cons
     job.everyEntry = names == nullptr;
     if (names != nullptr)
         for (std::uint64_t i = 0; i < names->count; ++i) job.names.emplace_back((*names)[i]);
+    if (names != nullptr) job.baseFolder = options.baseFolder.c_str();
     job.overwriteMode = options.overwriteMode;
     if (archive.HasPassword()) job.password = archive.password.c_str();
     job.ownerView = archive.owner;

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string_view>
 #include <strings.h>
+#include <unordered_map>
 
+#include "archive/LArchiveItem.h"
 #include "archive/zip/LZipEndRecord.h"
 #include "archive/zip/LZipVolumes.h"
 
@@ -121,11 +124,14 @@ bool CountMatches(std::uint64_t read, const LZipEndInfo& end) {
 enum class ParseResult { Read, Stopped, Malformed };
 
 // Parses [start, start + size) as a sequence of central headers, handing each
-// to the sink.
-ParseResult ParseDirectoryAt(LZipSource& source, std::uint64_t start, const LZipEndInfo& end, LZipEntrySink& sink) {
+// to the sink. A region of well-formed headers whose number is not the one
+// stated is read all the same (the count is what is wrong, or entries are
+// missing: the report says so).
+ParseResult ParseDirectoryAt(LZipSource& source, std::uint64_t start, const LZipEndInfo& end, LZipEntrySink& sink,
+                             std::uint64_t& count) {
     RegionReader reader(source, start, start + end.directorySize);
     LZipDirectoryEntry entry;
-    std::uint64_t count = 0;
+    count = 0;
     while (reader.Left() > 0) {
         const std::uint8_t* fixed = reader.Need(4);
         if (!fixed) return ParseResult::Malformed;
@@ -143,23 +149,23 @@ ParseResult ParseDirectoryAt(LZipSource& source, std::uint64_t start, const LZip
         ++count;
         if (!sink.OnEntry(entry)) return ParseResult::Stopped;
     }
-    return CountMatches(count, end) ? ParseResult::Read : ParseResult::Malformed;
+    return ParseResult::Read;
 }
 
 // Reads the directory where the end record says it is. An archive with data
 // in front of it (a self-extracting stub) has offsets short by the size of
 // that data; the directory then ends right where the end record begins.
-ParseResult ReadDirectly(LZipVolumeSet& volumes, const LZipEndInfo& end, LZipEntrySink& sink) {
+ParseResult ReadDirectly(LZipVolumeSet& volumes, const LZipEndInfo& end, LZipEntrySink& sink, std::uint64_t& count) {
     std::uint64_t lastDiskStart = 0, directoryDiskStart = 0;
     if (!volumes.DiskStart(volumes.DiskCount() - 1, lastDiskStart)) return ParseResult::Malformed;
     if (!volumes.DiskStart(end.directoryDisk, directoryDiskStart)) return ParseResult::Malformed;
     std::uint64_t limit = lastDiskStart + end.directoryLimit;
     std::uint64_t candidates[2] = {directoryDiskStart + end.directoryOffset, 0};
-    int count = 1;
+    int candidateCount = 1;
     if (end.directoryDisk == volumes.DiskCount() - 1 && end.directorySize <= limit &&
         limit - end.directorySize != candidates[0])
-        candidates[count++] = limit - end.directorySize;
-    for (int i = 0; i < count; ++i) {
+        candidates[candidateCount++] = limit - end.directorySize;
+    for (int i = 0; i < candidateCount; ++i) {
         std::uint64_t start = candidates[i];
         if (start < directoryDiskStart || start > limit || limit - start < end.directorySize) continue;
         // A directory that does not begin with a central header is not looked
@@ -168,9 +174,10 @@ ParseResult ReadDirectly(LZipVolumeSet& volumes, const LZipEndInfo& end, LZipEnt
         if (end.directorySize > 0 &&
             (!LZipPeekUInt32(volumes, start, signature) || signature != kZipCentralHeaderSignature))
             continue;
-        ParseResult result = ParseDirectoryAt(volumes, start, end, sink);
+        ParseResult result = ParseDirectoryAt(volumes, start, end, sink, count);
         if (result != ParseResult::Malformed) return result;
         sink.OnRestart();
+        count = 0;
     }
     return ParseResult::Malformed;
 }
@@ -181,10 +188,12 @@ bool IsSitxBlock(const std::uint8_t* block) {
            std::memcmp(block + 65, "????SITx", 8) == 0 && block[73] == 0;
 }
 
-// The record walk from the start of the archive's byte stream.
-ParseResult WalkRecords(LZipVolumeSet& volumes, const LZipEndInfo& end, LZipEntrySink& sink) {
+// The record walk from the start of the archive's byte stream. It goes on
+// past the count the end record states: a count that is too low must not
+// hide the entries after it.
+ParseResult WalkRecords(LZipVolumeSet& volumes, LZipEntrySink& sink, std::uint64_t& centralHeaders) {
     std::uint64_t position = 0;
-    std::uint64_t centralHeaders = 0;
+    centralHeaders = 0;
     LZipRecord lastLocal;
     std::uint32_t signature = 0;
     if (LZipPeekUInt32(volumes, 0, signature)) {
@@ -200,7 +209,6 @@ ParseResult WalkRecords(LZipVolumeSet& volumes, const LZipEndInfo& end, LZipEntr
     }
     LZipDirectoryEntry entry;
     for (;;) {
-        if (centralHeaders >= end.totalEntries && centralHeaders > 0) break;
         if (!LZipPeekUInt32(volumes, position, signature)) break;
         if (signature == kZip64EndRecordSignature) break;
         if (signature == kZipLocalHeaderSignature) {
@@ -223,6 +231,7 @@ ParseResult WalkRecords(LZipVolumeSet& volumes, const LZipEndInfo& end, LZipEntr
 class DirectorySink final : public LZipEntrySink {
 public:
     explicit DirectorySink(LZipDirectory& directory) : directory_(directory) {}
+    void OnExpectedCount(std::uint64_t count) override { directory_.Reserve(static_cast<std::size_t>(count)); }
     bool OnEntry(const LZipDirectoryEntry& entry) override {
         directory_.AddInArchiveOrder(LZipDirectoryEntry(entry));
         directory_.lastLocalHeaderZip64 = entry.compressedSize != LZipGet32(entry.header + 20);
@@ -236,21 +245,103 @@ private:
 
 }  // namespace
 
-LTaskResult LZipReadCentralDirectoryInto(LZipEntrySink& sink, const char* archivePath) {
+LTaskResult LZipReadCentralDirectoryInto(LZipEntrySink& sink, const char* archivePath, LZipDirectoryReport* report) {
     std::uint8_t record[kZipEndRecordSize];
     LZipEndInfo end;
     if (!LZipReadEndOfCentralDirectory(archivePath, record, &end)) return LTaskResult::Failed;
     LZipVolumeSet volumes;
     if (!volumes.Open(archivePath, end.thisDisk)) return LTaskResult::Failed;
-    ParseResult result = ReadDirectly(volumes, end, sink);
-    if (result == ParseResult::Malformed) result = WalkRecords(volumes, end, sink);
-    return result == ParseResult::Stopped ? LTaskResult::Cancelled : LTaskResult::Done;
+    sink.OnExpectedCount(std::min<std::uint64_t>(end.totalEntries, end.directorySize / kZipCentralHeaderSize));
+    std::uint64_t count = 0;
+    ParseResult result = ReadDirectly(volumes, end, sink, count);
+    if (result == ParseResult::Malformed) result = WalkRecords(volumes, sink, count);
+    if (result == ParseResult::Stopped) return LTaskResult::Cancelled;
+    if (report != nullptr) {
+        report->stated = end.totalEntries;
+        report->read = count;
+        report->damaged = !CountMatches(count, end);
+    }
+    return LTaskResult::Done;
 }
 
-bool LZipReadCentralDirectory(LZipDirectory& directory, const char* archivePath) {
+LZipListingParts LZipSplitListingName(std::string_view listingName) {
+    LZipListingParts parts;
+    if (!listingName.empty() && listingName.back() == '/') {
+        parts.isFolder = true;
+        parts.folder = listingName.substr(0, listingName.size() - 1);
+        return parts;
+    }
+    const std::size_t slash = listingName.rfind('/');
+    if (slash == std::string_view::npos) {
+        parts.name = listingName;
+        return parts;
+    }
+    const std::size_t folderEnd = slash == 0 || listingName[slash - 1] == '/' ? slash + 1 : slash;
+    parts.folder = listingName.substr(0, folderEnd);
+    parts.name = listingName.substr(slash + 1);
+    return parts;
+}
+
+std::string LZipItemPath(const LArchiveItem& item) {
+    std::string path = item.folder.c_str();
+    const std::string_view name = item.name.c_str();
+    if (!path.empty() && !name.empty() && path.back() != '/') path += '/';
+    path += name;
+    return path;
+}
+
+std::string LZipDescribeDamage(const LZipDirectoryReport& report) {
+    return "The archive is damaged: its directory states " + std::to_string(report.stated) + " entries, and " +
+           std::to_string(report.read) + " could be read.";
+}
+
+bool LZipReadCentralDirectory(LZipDirectory& directory, const char* archivePath, LZipDirectoryReport* report) {
     directory.Clear();
     DirectorySink sink(directory);
-    return LZipReadCentralDirectoryInto(sink, archivePath) == LTaskResult::Done;
+    return LZipReadCentralDirectoryInto(sink, archivePath, report) == LTaskResult::Done;
+}
+
+namespace {
+
+std::string_view UpToZero(const std::string& name) {
+    return std::string_view(name).substr(0, name.find('\0'));
+}
+
+}  // namespace
+
+LZipListingNames::LZipListingNames(const LZipDirectory& directory) : directory_(directory) {
+    bool anyBackslash = false;
+    for (std::size_t i = 0; i < directory.Count() && !anyBackslash; ++i)
+        anyBackslash = directory.At(i).name.find('\\') != std::string::npos;
+    if (!anyBackslash) return;
+    readAs_.resize(directory.Count());
+    for (std::size_t i = 0; i < directory.Count(); ++i) readAs_[i] = LZipEntryNameWithSlashes(directory.At(i));
+    // For each name as read, the first stored name that reads so, and
+    // whether a different stored name reads the same.
+    struct Readers {
+        const std::string* first = nullptr;
+        bool several = false;
+    };
+    std::unordered_map<std::string_view, Readers> readers;
+    readers.reserve(readAs_.size());
+    for (std::size_t i = 0; i < readAs_.size(); ++i) {
+        Readers& r = readers[readAs_[i]];
+        const std::string& stored = directory.At(i).name;
+        if (r.first == nullptr)
+            r.first = &stored;
+        else if (*r.first != stored)
+            r.several = true;
+    }
+    std::vector<bool> keepsStoredName(readAs_.size(), false);
+    for (std::size_t i = 0; i < readAs_.size(); ++i)
+        keepsStoredName[i] =
+            directory.At(i).name.find('\\') != std::string::npos && readers.find(readAs_[i])->second.several;
+    for (std::size_t i = 0; i < readAs_.size(); ++i)
+        if (keepsStoredName[i]) readAs_[i] = std::string(UpToZero(directory.At(i).name));
+}
+
+std::string_view LZipListingNames::operator[](std::size_t index) const {
+    return readAs_.empty() ? UpToZero(directory_.At(index).name) : std::string_view(readAs_[index]);
 }
 
 bool LZipGetEntryName(const LZipDirectoryEntry& entry, LShortString& name) {

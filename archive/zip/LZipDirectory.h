@@ -4,11 +4,13 @@
 // LZipReadCentralDirectory finds the end record, then reads the central
 // directory where the end record (or the zip64 end record) says it lies, in
 // large sequential reads. Each header is checked against the directory's
-// bounds; a directory that does not hold as many well-formed headers as the
-// end record promises (for example because an offset is wrong) is read
-// instead by walking the archive's records from the start, the way the
-// program has always listed archives it cannot trust: local headers are
-// skipped with their data, and the central headers met on the way are kept.
+// bounds; a directory that is not a sequence of well-formed headers (for
+// example because an offset is wrong) is read instead by walking the
+// archive's records from the start, the way the program has always listed
+// archives it cannot trust: local headers are skipped with their data, and
+// every central header met on the way is kept. A directory whose entry count
+// is not the one the end record states is damaged: its readers are told so
+// (LZipDirectoryReport) rather than given a partial list as if it were whole.
 // Split archives are read across their parts.
 //
 // The entries are kept in the reverse order of the archive's directory: the
@@ -17,11 +19,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "archive/zip/LZipRecords.h"
-#include "foundation/interaction/LTaskResult.h"
 #include "foundation/text/LString.h"
+#include "foundation/threads/LTaskResult.h"
+
+class LArchiveItem;
 
 struct LZipDirectoryEntry {
     std::uint8_t header[kZipCentralHeaderSize] = {};  // the central header as stored
@@ -70,6 +75,7 @@ public:
 
     // Adds an entry read from the archive (entries arrive in the archive's order).
     void AddInArchiveOrder(LZipDirectoryEntry&& entry) { entries_.push_back(std::move(entry)); }
+    void Reserve(std::size_t count) { entries_.reserve(count); }
 
 private:
     std::vector<LZipDirectoryEntry> entries_;  // archive order
@@ -86,16 +92,72 @@ public:
     // The entries handed so far are void: the directory turned out malformed
     // and is read again by walking the records.
     virtual void OnRestart() = 0;
+    // Before the first entry: about how many entries there are (at most what
+    // the end record states and the directory's size can hold).
+    virtual void OnExpectedCount(std::uint64_t) {}
 };
 
+// What the user is told of an archive whose directory cannot be read at all.
+inline constexpr const char* kZipUnreadableText =
+    "The archive cannot be read: it is damaged or it is not a zip archive.";
+
+// How a directory read went, besides its entries.
+struct LZipDirectoryReport {
+    std::uint64_t stated = 0;  // the entries the end record states
+    std::uint64_t read = 0;    // the entries handed over
+    // The count read is not the count stated: entries may be missing, and
+    // those read may not be all there is.
+    bool damaged = false;
+};
+
+// "The archive is damaged: its directory states 5 entries, and 3 could be read."
+std::string LZipDescribeDamage(const LZipDirectoryReport& report);
+
 // Reads the central directory of the archive at the path into the sink:
-// Done, Cancelled (stopped by the sink) or Failed (as below).
-LTaskResult LZipReadCentralDirectoryInto(LZipEntrySink& sink, const char* archivePath);
+// Done, Cancelled (stopped by the sink) or Failed (as below). The report
+// (may be null) is filled when the answer is Done.
+LTaskResult LZipReadCentralDirectoryInto(LZipEntrySink& sink, const char* archivePath,
+                                         LZipDirectoryReport* report = nullptr);
 
 // Reads the central directory of the archive at the path into the list
 // (emptied first). False when the file has no end record, a part of a split
 // archive is missing, or a file cannot be opened.
-bool LZipReadCentralDirectory(LZipDirectory& directory, const char* archivePath);
+bool LZipReadCentralDirectory(LZipDirectory& directory, const char* archivePath,
+                              LZipDirectoryReport* report = nullptr);
+
+// The names under which the listing shows the entries of the directory, in
+// list order: the stored name (up to a zero byte) with '\' read as '/',
+// unless another entry has that name or reads the same, in which case the
+// entry keeps its stored name. No two entries of different stored names ever
+// share a listing name, so a name the listing showed identifies the entry the
+// user meant. Names that read as stored are not copied.
+class LZipListingNames {
+public:
+    explicit LZipListingNames(const LZipDirectory& directory);
+    std::string_view operator[](std::size_t index) const;
+
+private:
+    const LZipDirectory& directory_;
+    std::vector<std::string> readAs_;  // by list index; empty unless some name holds '\'
+};
+
+// How the listing splits a listing name into its item's folder and name: a
+// folder entry "a/b/" is a folder item without name in folder "a/b"; "a/b/c"
+// is the item "c" in folder "a/b". A folder part that ends in '/' keeps it
+// ("/abs.txt" is "abs.txt" in folder "/", "a//b" is "b" in folder "a//"), so
+// that joining them again (LZipItemPath) gives back the listing name.
+struct LZipListingParts {
+    std::string_view folder;
+    std::string_view name;
+    bool isFolder = false;
+};
+LZipListingParts LZipSplitListingName(std::string_view listingName);
+
+// The item's full name: its folder and its name joined by one '/' (none
+// after a folder that ends in '/', none when either is empty). For an item
+// of the listing that is its entry's listing name, without the trailing '/'
+// of a folder entry.
+std::string LZipItemPath(const LArchiveItem& item);
 
 // The entry's name with every '\' turned into '/', into a 260-byte buffer.
 // False when the name did not fit (the cut name is stored all the same).

@@ -1,6 +1,7 @@
 #include "archive/zip/LZipEntryReader.h"
 
 #include <algorithm>
+#include <bzlib.h>
 #include <cstring>
 #include <new>
 #include <zlib.h>
@@ -17,17 +18,29 @@ namespace {
 // Large pieces: a gigabyte entry is read and written in few system calls.
 constexpr std::size_t kOutputSize = 256 * 1024;
 constexpr std::size_t kInputSize = 256 * 1024;
+constexpr std::uint16_t kMethodBzip2 = 12;
 
 }  // namespace
 
-LZipEntryDecoder::LZipEntryDecoder() : stream_(std::make_unique<z_stream_s>()) {}
+struct LZipEntryDecoder::Bzip2State {
+    bz_stream stream{};
+};
+
+LZipEntryDecoder::LZipEntryDecoder() : stream_(std::make_unique<z_stream_s>()), bzip2_(std::make_unique<Bzip2State>()) {}
 
 LZipEntryDecoder::~LZipEntryDecoder() {
     if (streamReady_) inflateEnd(stream_.get());
+    EndBzip2();
 }
 
-int LZipEntryDecoder::Begin(std::uint16_t method, bool encrypted, const char* password, std::uint8_t checkByte) {
-    if (method != 0 && method != Z_DEFLATED) return kMinizipUnsupportedMethod;
+void LZipEntryDecoder::EndBzip2() {
+    if (bzip2Ready_) BZ2_bzDecompressEnd(&bzip2_->stream);
+    bzip2Ready_ = false;
+}
+
+int LZipEntryDecoder::Begin(std::uint16_t method, bool encrypted, const char* password, std::uint8_t checkByte,
+                            std::uint64_t statedSize) {
+    if (method != 0 && method != Z_DEFLATED && method != kMethodBzip2) return kMinizipUnsupportedMethod;
     if (encrypted && (password == nullptr || *password == 0)) return kMinizipWrongPassword;
     if (!out_) {
         out_.reset(new (std::nothrow) std::uint8_t[kOutputSize]);
@@ -39,6 +52,7 @@ int LZipEntryDecoder::Begin(std::uint16_t method, bool encrypted, const char* pa
     else keys_.reset();
     headerFill_ = 0;
     checkByte_ = checkByte;
+    statedSize_ = statedSize;
     total_ = 0;
     crc_ = crc32(0, Z_NULL, 0);
     streamEnded_ = method == 0;
@@ -49,10 +63,21 @@ int LZipEntryDecoder::Begin(std::uint16_t method, bool encrypted, const char* pa
         if (status != Z_OK) return kMinizipNoMemory;
         streamReady_ = true;
     }
+    EndBzip2();
+    if (method == kMethodBzip2) {
+        // bzip2 has no reset: each entry gets a state of its own.
+        bzip2_->stream = bz_stream{};
+        const int status = BZ2_bzDecompressInit(&bzip2_->stream, 0, 0);
+        if (status != BZ_OK) return kMinizipNoMemory;
+        bzip2Ready_ = true;
+    }
     return kMinizipOk;
 }
 
 int LZipEntryDecoder::Deliver(const std::uint8_t* data, std::size_t length, const LZipDataWriter& write) {
+    // Nothing beyond the stated size is handed on, however much the data
+    // would still unpack to.
+    if (length > statedSize_ - total_) return kMinizipBeyondStatedSize;
     crc_ = crc32_z(crc_, data, length);
     total_ += length;
     return write(data, length) ? kMinizipOk : kMinizipWriteError;
@@ -73,7 +98,11 @@ int LZipEntryDecoder::Feed(std::uint8_t* data, std::size_t length, const LZipDat
     }
     if (length == 0) return kMinizipOk;
     if (method_ == 0) return Deliver(data, length, write);
-    if (streamEnded_) return kMinizipOk;  // bytes after the end of the deflate stream
+    if (streamEnded_) return kMinizipOk;  // bytes after the end of the compressed stream
+    return method_ == kMethodBzip2 ? DecompressBzip2(data, length, write) : Inflate(data, length, write);
+}
+
+int LZipEntryDecoder::Inflate(std::uint8_t* data, std::size_t length, const LZipDataWriter& write) {
     z_stream_s& stream = *stream_;
     stream.next_in = data;
     stream.avail_in = static_cast<uInt>(length);
@@ -98,12 +127,45 @@ int LZipEntryDecoder::Feed(std::uint8_t* data, std::size_t length, const LZipDat
     return kMinizipOk;
 }
 
-int LZipEntryDecoder::Finish(std::uint64_t expectedSize, std::uint32_t expectedCrc) {
+int LZipEntryDecoder::DecompressBzip2(std::uint8_t* data, std::size_t length, const LZipDataWriter& write) {
+    bz_stream& stream = bzip2_->stream;
+    // bzip2 counts in unsigned int: a larger piece goes in parts.
+    while (length > 0) {
+        const std::size_t piece = std::min<std::size_t>(length, 1u << 30);
+        stream.next_in = reinterpret_cast<char*>(data);
+        stream.avail_in = static_cast<unsigned>(piece);
+        for (;;) {
+            stream.next_out = reinterpret_cast<char*>(out_.get());
+            stream.avail_out = static_cast<unsigned>(kOutputSize);
+            const int status = BZ2_bzDecompress(&stream);
+            if (status != BZ_OK && status != BZ_STREAM_END) return status == BZ_MEM_ERROR ? kMinizipNoMemory : UNZ_BADZIPFILE;
+            const std::size_t produced = kOutputSize - stream.avail_out;
+            if (produced > 0) {
+                const int delivered = Deliver(out_.get(), produced, write);
+                if (delivered != kMinizipOk) return delivered;
+            }
+            if (status == BZ_STREAM_END) {
+                streamEnded_ = true;
+                return kMinizipOk;
+            }
+            // Output may still be pending while the output buffer came back full.
+            if (stream.avail_in == 0 && stream.avail_out != 0) break;
+        }
+        data += piece;
+        length -= piece;
+    }
+    return kMinizipOk;
+}
+
+int LZipEntryDecoder::Finish(std::uint32_t expectedCrc) {
     if (encrypted_ && headerFill_ < kZipCryptoHeaderSize) return UNZ_BADZIPFILE;
-    // An empty entry may be stored without any deflate data at all.
-    bool emptyWithoutData = method_ == Z_DEFLATED && total_ == 0 && stream_->total_in == 0;
+    // An empty entry may be stored without any compressed data at all.
+    const bool noData = method_ == Z_DEFLATED  ? stream_->total_in == 0
+                        : method_ == kMethodBzip2 ? bzip2_->stream.total_in_lo32 == 0 && bzip2_->stream.total_in_hi32 == 0
+                                                  : false;
+    const bool emptyWithoutData = total_ == 0 && noData;
     if (!streamEnded_ && !emptyWithoutData) return UNZ_BADZIPFILE;
-    if (total_ != expectedSize || static_cast<std::uint32_t>(crc_) != expectedCrc) return UNZ_CRCERROR;
+    if (total_ != statedSize_ || static_cast<std::uint32_t>(crc_) != expectedCrc) return UNZ_CRCERROR;
     return kMinizipOk;
 }
 
@@ -112,7 +174,8 @@ LZipEntryReader::LZipEntryReader(LZipVolumeSet& volumes, std::uint64_t leadingBy
 
 LZipEntryReader::~LZipEntryReader() = default;
 
-int LZipEntryReader::Read(const LZipDirectoryEntry& entry, const char* password, const LZipDataWriter& write) {
+int LZipEntryReader::Read(const LZipDirectoryEntry& entry, const char* password, const LZipDataWriter& write,
+                          std::uint64_t limit) {
     std::uint64_t diskStart = 0;
     if (!volumes_.DiskStart(entry.diskNumber, diskStart)) return UNZ_BADZIPFILE;
     const std::uint64_t headerAt = diskStart + leadingBytes_ + entry.localHeaderOffset;
@@ -134,9 +197,13 @@ int LZipEntryReader::Read(const LZipDirectoryEntry& entry, const char* password,
     const std::uint64_t dataAt = headerAt + dataOffset;
     std::uint64_t left = entry.compressedSize;
     if (dataAt > volumes_.Size() || left > volumes_.Size() - dataAt) return UNZ_BADZIPFILE;
+    // The local name and extra field may have pushed the data into the next
+    // entry, which would then be read twice.
+    if (dataAt > limit || left > limit - dataAt) return kMinizipOverlap;
 
     int status = decoder_.Begin(entry.Method(), entry.IsEncrypted(), password,
-                                LZipCryptoCheckByte(entry.Crc(), entry.DosTime(), entry.Flags()));
+                                LZipCryptoCheckByte(entry.Crc(), entry.DosTime(), entry.Flags()),
+                                entry.uncompressedSize);
     if (status != kMinizipOk) return status;
     std::uint64_t at = dataAt;
     if (dataOffset < window) {
@@ -154,5 +221,5 @@ int LZipEntryReader::Read(const LZipDirectoryEntry& entry, const char* password,
         at += piece;
         left -= piece;
     }
-    return decoder_.Finish(entry.uncompressedSize, entry.Crc());
+    return decoder_.Finish(entry.Crc());
 }

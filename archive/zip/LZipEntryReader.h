@@ -3,8 +3,11 @@
 //
 // LZipEntryDecoder turns an entry's stored bytes into its contents: it
 // decrypts the traditional cipher (when the entry is encrypted), inflates
-// deflated data, and checks size and CRC-32 at the end. It is fed in pieces
-// and serves every reader of entry data in the zip engine.
+// deflated data or decompresses bzip2 data, and checks size and CRC-32 at the
+// end. It never hands on more than the size the entry states: an entry that
+// unpacks to more fails the moment it does, so a small entry cannot fill the
+// disk. It is fed in pieces and serves every reader of entry data in the zip
+// engine.
 //
 // LZipEntryReader reads whole entries of an archive whose central directory
 // was read once: the local header at the entry's offset, then its data, in
@@ -14,12 +17,15 @@
 // Both answer the codes of the minizip routines (MinizipRoutines.h):
 // kMinizipOk, kMinizipWrongPassword (no password, or the check byte did not
 // match), kMinizipUnsupportedMethod, kMinizipWriteError (the writer refused),
-// kMinizipNoMemory, and minizip's UNZ_BADZIPFILE (damaged data) and
-// UNZ_CRCERROR (the contents do not match the stored size or CRC).
+// kMinizipNoMemory, kMinizipBeyondStatedSize (the data unpacks to more than
+// the entry states), kMinizipOverlap (the entry's data runs into the next
+// entry), and minizip's UNZ_BADZIPFILE (damaged data) and UNZ_CRCERROR (the
+// contents do not match the stored size or CRC).
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -39,21 +45,29 @@ public:
     LZipEntryDecoder(const LZipEntryDecoder&) = delete;
     LZipEntryDecoder& operator=(const LZipEntryDecoder&) = delete;
 
-    // Starts an entry: method 0 (stored) or 8 (deflated); with encrypted, the
-    // password (null or empty: kMinizipWrongPassword) and the check byte
-    // (LZipCryptoCheckByte) the 12-byte cipher header must end in.
-    int Begin(std::uint16_t method, bool encrypted, const char* password, std::uint8_t checkByte);
+    // Starts an entry: method 0 (stored), 8 (deflated) or 12 (bzip2) that
+    // unpacks to statedSize bytes; with encrypted, the password (null or
+    // empty: kMinizipWrongPassword) and the check byte (LZipCryptoCheckByte)
+    // the 12-byte cipher header must end in.
+    int Begin(std::uint16_t method, bool encrypted, const char* password, std::uint8_t checkByte,
+              std::uint64_t statedSize);
     // The next stored bytes (decrypted in place); the contents go to the writer.
     int Feed(std::uint8_t* data, std::size_t length, const LZipDataWriter& write);
-    // After the last stored bytes: the data must have ended, with this size
-    // and CRC-32.
-    int Finish(std::uint64_t expectedSize, std::uint32_t expectedCrc);
+    // After the last stored bytes: the data must have ended, with the stated
+    // size and this CRC-32.
+    int Finish(std::uint32_t expectedCrc);
 
 private:
     int Deliver(const std::uint8_t* data, std::size_t length, const LZipDataWriter& write);
+    int Inflate(std::uint8_t* data, std::size_t length, const LZipDataWriter& write);
+    int DecompressBzip2(std::uint8_t* data, std::size_t length, const LZipDataWriter& write);
+    void EndBzip2();
 
     std::unique_ptr<z_stream_s> stream_;
     bool streamReady_ = false;
+    struct Bzip2State;
+    std::unique_ptr<Bzip2State> bzip2_;
+    bool bzip2Ready_ = false;
     std::unique_ptr<std::uint8_t[]> out_;
     std::uint16_t method_ = 0;
     bool encrypted_ = false;
@@ -62,6 +76,7 @@ private:
     std::size_t headerFill_ = 0;
     std::uint8_t checkByte_ = 0;
     bool streamEnded_ = false;
+    std::uint64_t statedSize_ = 0;
     std::uint64_t total_ = 0;
     unsigned long crc_ = 0;
 };
@@ -77,8 +92,10 @@ public:
     LZipEntryReader& operator=(const LZipEntryReader&) = delete;
 
     // Reads the entry's contents into the writer, with the password when the
-    // entry is encrypted.
-    int Read(const LZipDirectoryEntry& entry, const char* password, const LZipDataWriter& write);
+    // entry is encrypted. The entry's local header, name, extra field and data
+    // must end by `limit` (where the next entry begins: LZipEntrySpans).
+    int Read(const LZipDirectoryEntry& entry, const char* password, const LZipDataWriter& write,
+             std::uint64_t limit = std::numeric_limits<std::uint64_t>::max());
 
 private:
     LZipVolumeSet& volumes_;

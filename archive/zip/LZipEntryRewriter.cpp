@@ -4,12 +4,15 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <fcntl.h>
+#include <memory>
 #include <unistd.h>
 #include <vector>
 
 #include "archive/LTempStorage.h"
 #include "archive/zip/LZipDirectory.h"
 #include "archive/zip/LZipEndRecord.h"
+#include "archive/zip/LZipEntrySpans.h"
 #include "archive/zip/LZipRecords.h"
 #include "foundation/files/LFileBasics.h"
 #include "foundation/files/LFileRange.h"
@@ -43,36 +46,74 @@ public:
         return buffer_.size() < kFlushSize || Flush();
     }
     bool Append(const std::string& text) { return Append(text.data(), text.size()); }
-    // Reads the range of the input straight into the output.
+    // Copies the range of the input file to the output file (in-kernel where
+    // the file systems allow it).
     bool AppendFrom(int in, std::uint64_t offset, std::uint64_t length) {
-        if (length <= kBufferedCopyLimit) {
-            std::size_t at = buffer_.size();
-            buffer_.resize(at + static_cast<std::size_t>(length));
-            std::size_t done = 0;
-            while (done < length) {
-                ssize_t n = pread(in, buffer_.data() + at + done, static_cast<std::size_t>(length) - done,
-                                  static_cast<off_t>(offset + done));
-                if (n < 0 && errno == EINTR) continue;
-                if (n <= 0) return false;
-                done += static_cast<std::size_t>(n);
-            }
-            position_ += length;
-            return buffer_.size() < kFlushSize || Flush();
-        }
         if (!Flush() || !LCopyFileRange(in, offset, fd_, length)) return false;
         position_ += length;
+        StartWriteback();
         return true;
     }
     bool Flush() {
         bool ok = LWriteAll(fd_, buffer_.data(), buffer_.size());
         buffer_.clear();
+        StartWriteback();
         return ok;
     }
 
 private:
+    // The copy is made durable before it replaces the archive: writing the
+    // written part back to disk while the rest is copied makes that final
+    // flush short.
+    void StartWriteback() {
+        const std::uint64_t written = position_;
+        if (written - writebackFrom_ < kWritebackStep) return;
+        sync_file_range(fd_, static_cast<off_t>(writebackFrom_), static_cast<off_t>(written - writebackFrom_),
+                        SYNC_FILE_RANGE_WRITE);
+        writebackFrom_ = written;
+    }
+    static constexpr std::uint64_t kWritebackStep = 32ull << 20;
+    std::uint64_t writebackFrom_ = 0;
+
     int fd_;
     std::uint64_t position_ = 0;
     std::vector<std::uint8_t> buffer_;
+};
+
+// Sequential reads of the input through a window of a megabyte: the
+// headers and data of small entries come out of it, so that copying an
+// archive of many small entries takes few system calls.
+class InputWindow {
+public:
+    InputWindow(int fd, std::uint64_t size)
+        : fd_(fd), size_(size), buffer_(std::make_unique_for_overwrite<std::uint8_t[]>(kWindowSize)) {}
+
+    // The bytes [offset, offset + length) (length at most the window's
+    // size); null when the file ends before them or cannot be read.
+    const std::uint8_t* Get(std::uint64_t offset, std::size_t length) {
+        if (offset >= start_ && offset - start_ <= fill_ && length <= fill_ - (offset - start_))
+            return buffer_.get() + (offset - start_);
+        if (length > kWindowSize || offset > size_ || length > size_ - offset) return nullptr;
+        start_ = offset;
+        fill_ = 0;
+        const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(kWindowSize, size_ - offset));
+        while (fill_ < wanted) {
+            ssize_t n = pread(fd_, buffer_.get() + fill_, wanted - fill_, static_cast<off_t>(offset + fill_));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            fill_ += static_cast<std::size_t>(n);
+        }
+        return fill_ >= length ? buffer_.get() : nullptr;
+    }
+
+private:
+    // Room for the largest header with its name, extra field and comment.
+    static constexpr std::size_t kWindowSize = 1 << 20;
+    int fd_;
+    std::uint64_t size_;
+    std::unique_ptr<std::uint8_t[]> buffer_;
+    std::uint64_t start_ = 0;
+    std::size_t fill_ = 0;
 };
 
 // The extra field without the blocks of the id (a malformed tail is kept).
@@ -101,85 +142,136 @@ std::uint16_t FlagsForName(std::uint16_t flags, const std::string& name) {
     return flags;
 }
 
-struct PlannedEntry {
-    const LZipDirectoryEntry* entry = nullptr;
-    const std::string* newName = nullptr;  // null: keeps its name
-    bool dropped = false;
-    std::uint64_t newOffset = 0;
+// A central header as stored, in the copy's input.
+struct StoredCentralHeader {
+    std::uint8_t fixed[kZipCentralHeaderSize];
+    std::string_view name;
+    std::string_view extra;
+    std::string_view comment;
 };
 
 class Copier {
 public:
     Copier(int in, int out, LWaitable* progress) : in_(in), out_(out), progress_(progress) {}
 
-    LTaskResult Run(const char* archivePath, const LZipEntryEdits& edits);
+    LTaskResult Run(std::vector<LZipCopyEntry>& entries);
+    std::string refusal;  // why the archive cannot be copied this way ("" for a read or write failure)
 
 private:
     bool Poll() { return progress_ != nullptr && progress_->IsSignalled(); }
-    bool CopyLocalEntry(PlannedEntry& planned, std::uint64_t spanEnd);
-    bool WriteCentralHeader(const PlannedEntry& planned);
+    bool CopyLocalEntry(LZipCopyEntry& entry, std::uint64_t spanEnd);
+    // The bytes [offset, offset + length) of the input into the output.
+    bool CopyRange(std::uint64_t offset, std::uint64_t length);
+    bool ReadCentralHeader(const LZipCopyEntry& entry, StoredCentralHeader& header);
+    bool WriteCentralHeader(const LZipCopyEntry& entry);
     bool WriteEndRecords(std::uint64_t directoryStart, std::uint64_t count);
 
     int in_;
     Output out_;
     LWaitable* progress_;
     LZipFileSource* source_ = nullptr;
+    std::unique_ptr<InputWindow> entries_;    // over the entries' local headers and data
+    std::unique_ptr<InputWindow> directory_;  // over the central directory
     LZipEndInfo end_;
 };
 
-bool Copier::CopyLocalEntry(PlannedEntry& planned, std::uint64_t spanEnd) {
-    const LZipDirectoryEntry& entry = *planned.entry;
+bool Copier::CopyRange(std::uint64_t offset, std::uint64_t length) {
+    if (length > kBufferedCopyLimit) return out_.AppendFrom(in_, offset, length);
+    const std::uint8_t* bytes = entries_->Get(offset, static_cast<std::size_t>(length));
+    return bytes != nullptr && out_.Append(bytes, static_cast<std::size_t>(length));
+}
+
+bool Copier::CopyLocalEntry(LZipCopyEntry& entry, std::uint64_t spanEnd) {
     const std::uint64_t offset = entry.localHeaderOffset;
+    const std::uint8_t* header = entries_->Get(offset, kZipLocalHeaderSize);
+    if (header == nullptr || LZipGet32(header) != kZipLocalHeaderSignature) return false;
     std::uint8_t fixed[kZipLocalHeaderSize];
-    if (source_->ReadAt(offset, fixed, sizeof fixed) != sizeof fixed || LZipGet32(fixed) != kZipLocalHeaderSignature)
-        return false;
+    std::memcpy(fixed, header, sizeof fixed);
     const std::size_t nameLength = LZipGet16(fixed + 26);
     const std::size_t extraLength = LZipGet16(fixed + 28);
     const std::uint64_t dataStart = offset + kZipLocalHeaderSize + nameLength + extraLength;
-    if (dataStart > spanEnd || spanEnd - dataStart < entry.compressedSize) return false;
-    planned.newOffset = out_.Position();
-    if (planned.newName == nullptr) return out_.AppendFrom(in_, offset, spanEnd - offset);
-
-    std::string extra(extraLength, '\0');
-    if (source_->ReadAt(offset + kZipLocalHeaderSize + nameLength, extra.data(), extraLength) != extraLength)
+    // The local name and extra field must leave the data whole before the
+    // next entry: otherwise the entry would carry bytes of another.
+    if (dataStart > spanEnd || spanEnd - dataStart < entry.compressedSize) {
+        refusal = kZipOverlappingEntriesText;
         return false;
-    extra = WithoutExtraBlocks(extra, kUnicodePathExtraId);
-    const std::string& name = *planned.newName;
+    }
+    entry.newOffset = out_.Position();
+    if (entry.newName == nullptr) return CopyRange(offset, spanEnd - offset);
+
+    const std::uint8_t* extraBytes = entries_->Get(offset + kZipLocalHeaderSize + nameLength, extraLength);
+    if (extraBytes == nullptr) return false;
+    std::string extra = WithoutExtraBlocks(std::string(reinterpret_cast<const char*>(extraBytes), extraLength),
+                                           kUnicodePathExtraId);
+    const std::string& name = *entry.newName;
     LZipPut16(fixed + 6, FlagsForName(LZipGet16(fixed + 6), name));
     LZipPut16(fixed + 26, static_cast<std::uint32_t>(name.size()));
     LZipPut16(fixed + 28, static_cast<std::uint32_t>(extra.size()));
     return out_.Append(fixed, sizeof fixed) && out_.Append(name) && out_.Append(extra) &&
-           out_.AppendFrom(in_, dataStart, spanEnd - dataStart);
+           CopyRange(dataStart, spanEnd - dataStart);
 }
 
-bool Copier::WriteCentralHeader(const PlannedEntry& planned) {
-    const LZipDirectoryEntry& entry = *planned.entry;
-    std::uint8_t header[kZipCentralHeaderSize];
-    std::memcpy(header, entry.header, sizeof header);
-    std::string name = planned.newName ? *planned.newName : entry.name;
-    std::string extra = planned.newName ? WithoutExtraBlocks(entry.extra, kUnicodePathExtraId) : entry.extra;
-    if (planned.newName) LZipPut16(header + 8, FlagsForName(LZipGet16(header + 8), name));
+bool Copier::ReadCentralHeader(const LZipCopyEntry& entry, StoredCentralHeader& header) {
+    const std::uint8_t* raw = directory_->Get(entry.centralHeaderAt, entry.centralHeaderLength);
+    if (raw == nullptr || entry.centralHeaderLength < kZipCentralHeaderSize ||
+        LZipGet32(raw) != kZipCentralHeaderSignature)
+        return false;
+    std::memcpy(header.fixed, raw, kZipCentralHeaderSize);
+    const std::size_t nameLength = LZipGet16(raw + 28);
+    const std::size_t extraLength = LZipGet16(raw + 30);
+    const std::size_t commentLength = LZipGet16(raw + 32);
+    if (kZipCentralHeaderSize + nameLength + extraLength + commentLength != entry.centralHeaderLength) return false;
+    const char* variable = reinterpret_cast<const char*>(raw + kZipCentralHeaderSize);
+    header.name = std::string_view(variable, nameLength);
+    header.extra = std::string_view(variable + nameLength, extraLength);
+    header.comment = std::string_view(variable + nameLength + extraLength, commentLength);
+    return true;
+}
+
+bool Copier::WriteCentralHeader(const LZipCopyEntry& entry) {
+    StoredCentralHeader stored;
+    if (!ReadCentralHeader(entry, stored)) return false;
+    std::uint8_t* header = stored.fixed;
+    // Most entries keep their name and fit a 32-bit offset: their header goes
+    // out as it was, with the new offset.
+    if (entry.newName == nullptr && entry.newOffset < kSaturated32 && LZipGet32(header + 42) != kSaturated32) {
+        LZipPut32(header + 42, static_cast<std::uint32_t>(entry.newOffset));
+        return out_.Append(header, kZipCentralHeaderSize) && out_.Append(stored.name.data(), stored.name.size()) &&
+               out_.Append(stored.extra.data(), stored.extra.size()) &&
+               out_.Append(stored.comment.data(), stored.comment.size());
+    }
+    std::string name = entry.newName ? *entry.newName : std::string(stored.name);
+    std::string extra = entry.newName ? WithoutExtraBlocks(std::string(stored.extra), kUnicodePathExtraId)
+                                      : std::string(stored.extra);
+    if (entry.newName) LZipPut16(header + 8, FlagsForName(LZipGet16(header + 8), name));
 
     const bool uncompressedSaturated = LZipGet32(header + 24) == kSaturated32;
     const bool compressedSaturated = LZipGet32(header + 20) == kSaturated32;
     const bool offsetWasSaturated = LZipGet32(header + 42) == kSaturated32;
     const bool diskSaturated = LZipGet16(header + 34) == kSaturated16;
-    const bool offsetSaturated = offsetWasSaturated || planned.newOffset >= kSaturated32;
+    const bool offsetSaturated = offsetWasSaturated || entry.newOffset >= kSaturated32;
     if (offsetSaturated) {
         // The zip64 block is written anew with the new offset, the other
         // values as they were.
+        LZip64Values values;
+        values.compressedSize = LZipGet32(header + 20);
+        values.uncompressedSize = LZipGet32(header + 24);
+        values.diskNumber = LZipGet16(header + 34);
+        values.localHeaderOffset = LZipGet32(header + 42);
+        LZipApplyZip64Extra(values, reinterpret_cast<const std::uint8_t*>(stored.extra.data()), stored.extra.size(),
+                            uncompressedSaturated, compressedSaturated, offsetWasSaturated, diskSaturated);
         std::string block;
         auto put64 = [&block](std::uint64_t value) {
             std::uint8_t bytes[8];
             LZipPut64(bytes, value);
             block.append(reinterpret_cast<const char*>(bytes), 8);
         };
-        if (uncompressedSaturated) put64(entry.uncompressedSize);
-        if (compressedSaturated) put64(entry.compressedSize);
-        put64(planned.newOffset);
+        if (uncompressedSaturated) put64(values.uncompressedSize);
+        if (compressedSaturated) put64(values.compressedSize);
+        put64(entry.newOffset);
         if (diskSaturated) {
             std::uint8_t bytes[4];
-            LZipPut32(bytes, entry.diskNumber);
+            LZipPut32(bytes, values.diskNumber);
             block.append(reinterpret_cast<const char*>(bytes), 4);
         }
         std::uint8_t head[4];
@@ -189,12 +281,13 @@ bool Copier::WriteCentralHeader(const PlannedEntry& planned) {
         LZipPut32(header + 42, kSaturated32);
         if (LZipGet16(header + 6) < kZip64Version) LZipPut16(header + 6, kZip64Version);
     } else {
-        LZipPut32(header + 42, static_cast<std::uint32_t>(planned.newOffset));
+        LZipPut32(header + 42, static_cast<std::uint32_t>(entry.newOffset));
     }
     if (name.size() > 0xFFFF || extra.size() > 0xFFFF) return false;
     LZipPut16(header + 28, static_cast<std::uint32_t>(name.size()));
     LZipPut16(header + 30, static_cast<std::uint32_t>(extra.size()));
-    return out_.Append(header, sizeof header) && out_.Append(name) && out_.Append(extra) && out_.Append(entry.comment);
+    return out_.Append(header, kZipCentralHeaderSize) && out_.Append(name) && out_.Append(extra) &&
+           out_.Append(stored.comment.data(), stored.comment.size());
 }
 
 bool Copier::WriteEndRecords(std::uint64_t directoryStart, std::uint64_t count) {
@@ -241,79 +334,132 @@ bool Copier::WriteEndRecords(std::uint64_t directoryStart, std::uint64_t count) 
     return out_.Append(record, sizeof record) && out_.Append(comment);
 }
 
-LTaskResult Copier::Run(const char* archivePath, const LZipEntryEdits& edits) {
+LTaskResult Copier::Run(std::vector<LZipCopyEntry>& entries) {
     LZipFileSource source(in_);
     source_ = &source;
+    entries_ = std::make_unique<InputWindow>(in_, source.Size());
+    directory_ = std::make_unique<InputWindow>(in_, source.Size());
     if (!LZipReadEndInfo(source, end_) || end_.thisDisk != 0 || end_.directoryDisk != 0) return LTaskResult::Failed;
-    LZipDirectory directory;
-    if (!LZipReadCentralDirectory(directory, archivePath)) return LTaskResult::Failed;
-
-    // The entries in the archive's order, and by where their data lies.
-    std::vector<PlannedEntry> planned(directory.Count());
-    for (std::size_t i = 0; i < directory.Count(); ++i) {
-        PlannedEntry& p = planned[i];
-        p.entry = &directory.At(directory.Count() - 1 - i);
-        if (p.entry->diskNumber != 0) return LTaskResult::Failed;
-        p.dropped = edits.drop.count(p.entry->name) != 0;
-        auto renamed = edits.rename.find(p.entry->name);
-        if (renamed != edits.rename.end()) p.newName = &renamed->second;
+    LZipEntrySpans spans;
+    spans.Reserve(entries.size());
+    for (const LZipCopyEntry& entry : entries) {
+        if (entry.diskNumber != 0) return LTaskResult::Failed;
+        spans.Add(entry.localHeaderOffset, entry.compressedSize);
     }
-    std::vector<PlannedEntry*> byOffset;
-    for (PlannedEntry& p : planned) byOffset.push_back(&p);
-    std::sort(byOffset.begin(), byOffset.end(), [](const PlannedEntry* a, const PlannedEntry* b) {
-        return a->entry->localHeaderOffset < b->entry->localHeaderOffset;
-    });
     const std::uint64_t directoryOffset = end_.directoryOffset;
-    for (std::size_t i = 0; i < byOffset.size(); ++i) {
-        std::uint64_t offset = byOffset[i]->entry->localHeaderOffset;
-        std::uint64_t next = i + 1 < byOffset.size() ? byOffset[i + 1]->entry->localHeaderOffset : directoryOffset;
-        if (next < offset + kZipLocalHeaderSize)
-            return LTaskResult::Failed;  // overlapping entries, or data past the directory
+    if (!spans.Check(directoryOffset, source.Size())) {
+        refusal = kZipOverlappingEntriesText;
+        return LTaskResult::Failed;
     }
 
     if (Poll()) return LTaskResult::Cancelled;
-    const std::uint64_t prefix = byOffset.empty() ? directoryOffset : byOffset.front()->entry->localHeaderOffset;
-    if (prefix > source.Size() || !out_.AppendFrom(in_, 0, prefix)) return LTaskResult::Failed;
+    // The entries by where their data lies (the order of the spans).
+    const std::uint64_t prefix = entries.empty() ? directoryOffset : entries[spans.IndexAt(0)].localHeaderOffset;
+    if (prefix > source.Size() || !CopyRange(0, prefix)) return LTaskResult::Failed;
     std::uint64_t bytesSincePoll = 0;
-    for (std::size_t i = 0; i < byOffset.size(); ++i) {
-        PlannedEntry& p = *byOffset[i];
-        std::uint64_t spanEnd = i + 1 < byOffset.size() ? byOffset[i + 1]->entry->localHeaderOffset : directoryOffset;
-        bytesSincePoll += spanEnd - p.entry->localHeaderOffset;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        LZipCopyEntry& entry = entries[spans.IndexAt(i)];
+        const std::uint64_t spanEnd = spans.LimitOf(spans.IndexAt(i));
+        bytesSincePoll += spanEnd - entry.localHeaderOffset;
         if ((i + 1) % kPollEntries == 0 || bytesSincePoll >= kPollBytes) {
             bytesSincePoll = 0;
             if (Poll()) return LTaskResult::Cancelled;
+            if (progress_ != nullptr && directoryOffset > 0)
+                progress_->SetProgress(
+                    std::min(1.0, static_cast<double>(entry.localHeaderOffset) / static_cast<double>(directoryOffset)));
         }
-        if (p.dropped) continue;
-        if (!CopyLocalEntry(p, spanEnd)) return LTaskResult::Failed;
+        if (entry.dropped) continue;
+        if (!CopyLocalEntry(entry, spanEnd)) return LTaskResult::Failed;
     }
     const std::uint64_t directoryStart = out_.Position();
     std::uint64_t kept = 0;
-    for (const PlannedEntry& p : planned) {
-        if (p.dropped) continue;
-        if (!WriteCentralHeader(p)) return LTaskResult::Failed;
+    for (const LZipCopyEntry& entry : entries) {
+        if (entry.dropped) continue;
+        if (!WriteCentralHeader(entry)) return LTaskResult::Failed;
         ++kept;
     }
     if (!WriteEndRecords(directoryStart, kept) || !out_.Flush()) return LTaskResult::Failed;
+    if (progress_ != nullptr) progress_->SetProgress(1.0);
     return LTaskResult::Done;
 }
 
 }  // namespace
 
-LTaskResult LZipCopyArchiveEdited(const char* archivePath, int outFd, const LZipEntryEdits& edits,
-                                  LWaitable* progress) {
+LZipCopyEntry LZipCopyEntryOf(const LZipDirectoryEntry& entry) {
+    LZipCopyEntry copy;
+    copy.localHeaderOffset = entry.localHeaderOffset;
+    copy.compressedSize = entry.compressedSize;
+    copy.centralHeaderAt = entry.headerPosition;
+    copy.centralHeaderLength =
+        static_cast<std::uint32_t>(kZipCentralHeaderSize + entry.name.size() + entry.extra.size() + entry.comment.size());
+    copy.diskNumber = entry.diskNumber;
+    return copy;
+}
+
+LTaskResult LZipCopyArchiveEntries(const char* archivePath, int outFd, std::vector<LZipCopyEntry>& entries,
+                                   LWaitable* progress, std::string* refusal) {
     int in = LZipOpenArchiveFile(archivePath, false);
     if (in < 0) return LTaskResult::Failed;
     Copier copier(in, outFd, progress);
-    LTaskResult result = copier.Run(archivePath, edits);
+    LTaskResult result = copier.Run(entries);
     close(in);
+    if (refusal != nullptr) *refusal = copier.refusal;
     return result;
 }
 
-LTaskResult LZipRewriteArchive(const char* archivePath, const LZipEntryEdits& edits, LWaitable* progress) {
+LTaskResult LZipCopyArchiveEdited(const char* archivePath, int outFd, const LZipEntryEdits& edits, LWaitable* progress,
+                                  const LZipDirectory* directory, std::string* refusal) {
+    LZipDirectory own;
+    if (directory == nullptr) {
+        LZipDirectoryReport report;
+        if (!LZipReadCentralDirectory(own, archivePath, &report)) return LTaskResult::Failed;
+        // A copy keeps only the entries that were read: one of a damaged
+        // directory would lose the others for good.
+        if (report.damaged) {
+            if (refusal != nullptr) *refusal = LZipDescribeDamage(report);
+            return LTaskResult::Failed;
+        }
+        directory = &own;
+    }
+    std::vector<LZipCopyEntry> entries;
+    entries.reserve(directory->Count());
+    for (std::size_t i = directory->Count(); i-- > 0;) {  // the archive's order
+        const LZipDirectoryEntry& entry = directory->At(i);
+        LZipCopyEntry& copy = entries.emplace_back(LZipCopyEntryOf(entry));
+        copy.dropped = !edits.drop.empty() && edits.drop.count(entry.name) != 0;
+        if (!edits.rename.empty()) {
+            auto renamed = edits.rename.find(entry.name);
+            if (renamed != edits.rename.end()) copy.newName = &renamed->second;
+        }
+    }
+    return LZipCopyArchiveEntries(archivePath, outFd, entries, progress, refusal);
+}
+
+namespace {
+
+// Puts the copy the writer makes in place of the archive, when it is complete.
+template <typename Write>
+LTaskResult Replace(const char* archivePath, LWaitable* progress, Write write) {
     LReplacementFile replacement;
     if (!replacement.Create(archivePath)) return LTaskResult::Failed;
-    LTaskResult result = LZipCopyArchiveEdited(archivePath, replacement.Descriptor(), edits, progress);
+    LTaskResult result = write(replacement.Descriptor());
     if (result != LTaskResult::Done) return result;
     if (progress != nullptr && progress->IsSignalled()) return LTaskResult::Cancelled;
     return replacement.Commit() ? LTaskResult::Done : LTaskResult::Failed;
+}
+
+}  // namespace
+
+LTaskResult LZipRewriteArchive(const char* archivePath, const LZipEntryEdits& edits, LWaitable* progress,
+                               const LZipDirectory* directory, std::string* refusal) {
+    return Replace(archivePath, progress, [&](int fd) {
+        return LZipCopyArchiveEdited(archivePath, fd, edits, progress, directory, refusal);
+    });
+}
+
+LTaskResult LZipRewriteArchiveEntries(const char* archivePath, std::vector<LZipCopyEntry>& entries, LWaitable* progress,
+                                      std::string* refusal) {
+    return Replace(archivePath, progress, [&](int fd) {
+        return LZipCopyArchiveEntries(archivePath, fd, entries, progress, refusal);
+    });
 }

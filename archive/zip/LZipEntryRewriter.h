@@ -13,16 +13,24 @@
 // kept.
 //
 // Archives whose records do not add up (an offset that does not lead to a
-// local header, entries that overlap, split archives) are refused rather
-// than copied wrongly.
+// local header, entries that share bytes, a damaged directory, split
+// archives) are refused rather than copied wrongly.
 
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
-#include "foundation/interaction/LTaskResult.h"
+#include "foundation/threads/LTaskResult.h"
 
 class LWaitable;
+struct LZipDirectory;
+struct LZipDirectoryEntry;
+
+// The reason given when an archive's entries share bytes.
+inline constexpr const char* kZipOverlappingEntriesText =
+    "The archive is damaged: its entries overlap one another.";
 
 // Entries are named by their stored names, byte for byte.
 struct LZipEntryEdits {
@@ -34,12 +42,41 @@ struct LZipEntryEdits {
 
 // Writes the edited copy of the archive to `outFd` (an empty file, written
 // from its current position). Cancel is polled before the first entry and
-// then every few hundred entries or tens of megabytes. Done (written),
-// Cancelled, or Failed (the archive cannot be copied this way, or a read or write
-// failed); after 1 or 2 the output holds an incomplete copy.
-LTaskResult LZipCopyArchiveEdited(const char* archivePath, int outFd, const LZipEntryEdits& edits, LWaitable* progress);
+// then every few hundred entries or tens of megabytes, and the progress is
+// moved along. `directory` is the archive's directory when the caller has
+// read it already (null: it is read here). Done (written), Cancelled, or
+// Failed (the archive cannot be copied this way, said in `refusal` when
+// given, or a read or write failed); after Cancelled or Failed the output
+// holds an incomplete copy.
+LTaskResult LZipCopyArchiveEdited(const char* archivePath, int outFd, const LZipEntryEdits& edits, LWaitable* progress,
+                                  const LZipDirectory* directory = nullptr, std::string* refusal = nullptr);
+
+// One entry of a copy, in the directory's order: where it lies and what
+// becomes of it. Only this much is kept of each entry, so that copying an
+// archive of a hundred thousand entries takes little memory; the central
+// headers are read again from the archive as they are written.
+struct LZipCopyEntry {
+    std::uint64_t localHeaderOffset = 0;
+    std::uint64_t compressedSize = 0;
+    std::uint64_t centralHeaderAt = 0;  // where the central header lies in the archive
+    std::uint32_t centralHeaderLength = 0;  // with its name, extra field and comment
+    std::uint32_t diskNumber = 0;
+    bool dropped = false;
+    const std::string* newName = nullptr;  // null: keeps its name
+    std::uint64_t newOffset = 0;            // set by the copy
+};
+LZipCopyEntry LZipCopyEntryOf(const LZipDirectoryEntry& entry);
+
+// The copy with the entries as given; otherwise as LZipCopyArchiveEdited.
+// The caller has checked that the directory they came from is not damaged.
+LTaskResult LZipCopyArchiveEntries(const char* archivePath, int outFd, std::vector<LZipCopyEntry>& entries,
+                                   LWaitable* progress, std::string* refusal = nullptr);
 
 // Applies the edits to the archive: the copy goes into a replacement file
 // beside it, which takes the archive's place only when complete. Done,
 // Cancelled or Failed; unless Done the archive is unchanged.
-LTaskResult LZipRewriteArchive(const char* archivePath, const LZipEntryEdits& edits, LWaitable* progress);
+LTaskResult LZipRewriteArchive(const char* archivePath, const LZipEntryEdits& edits, LWaitable* progress,
+                               const LZipDirectory* directory = nullptr, std::string* refusal = nullptr);
+// The same with the entries as given (LZipCopyArchiveEntries).
+LTaskResult LZipRewriteArchiveEntries(const char* archivePath, std::vector<LZipCopyEntry>& entries, LWaitable* progress,
+                                      std::string* refusal = nullptr);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <memory>
 #include <functional>
 #include <string_view>
@@ -11,10 +12,13 @@
 #include <minizip/unzip.h>
 
 #include "archive/LArchiveNameHelpers.h"
+#include "archive/LExtractOverwrite.h"
+#include "archive/LExtractProblems.h"
 #include "archive/zip/LZipDirectory.h"
 #include "archive/zip/LZipDosTime.h"
 #include "archive/zip/LZipEndRecord.h"
 #include "archive/zip/LZipEntryReader.h"
+#include "archive/zip/LZipEntrySpans.h"
 #include "archive/zip/LZipVolumes.h"
 #include "archive/zip/MinizipRoutines.h"
 #include "foundation/files/LEntryName.h"
@@ -24,22 +28,21 @@
 #include "foundation/text/LFormat.h"
 #include "foundation/threads/LWaitable.h"
 
-const LOverwriteQuestionTexts kZipOverwriteQuestionTexts = [] {
-    LOverwriteQuestionTexts texts;
-    texts.title = "Overwrite File?";
-    texts.messageFormat =
-        "The file '%s' already exists. The current file date is %s and the archive file date is %s.\n"
-        "Would you like to overwrite this file?";
-    texts.overwriteButton = "Overwrite File";
-    texts.cancelButton = "Cancel";
-    texts.skipButton = "Skip File";
-    texts.checkBoxTitle = "Do this for all conflicts";
-    return texts;
-}();
-
 namespace {
 
+constexpr const char* kOverlapText =
+    "The archive's entries overlap one another, as in a zip bomb: nothing more is extracted from it.";
+constexpr const char* kEmptyArchiveText = "The archive holds no entries.";
+constexpr const char* kNoPasswordText = "\"%s\" was not extracted: it is encrypted, and no password was given.";
+constexpr const char* kBeyondSizeText =
+    "\"%s\" was not extracted: its data unpacks to more than the size the archive states.";
+constexpr const char* kDamagedEntryText = "\"%s\" was not extracted: its data in the archive is damaged.";
+constexpr const char* kOthersLead = " Also not extracted: ";
+
 constexpr std::size_t kStatusWidth = 58;
+// Names in problem texts are shortened to this: a stored name may be 65,535
+// bytes long, and the reason must still show.
+constexpr std::size_t kShownNameWidth = 100;
 // A large entry polls cancel after this many bytes written.
 constexpr std::uint64_t kCancelPollBytes = 16u << 20;
 
@@ -75,8 +78,9 @@ public:
 
     bool OnEntry(const LZipDirectoryEntry& entry) override {
         if (seen++ == 0) firstHeader = entry.headerPosition;
+        places.push_back({entry.diskNumber, entry.localHeaderOffset, entry.compressedSize});
         if (wanted_ == nullptr) {
-            chosen.push_back(entry);
+            Choose(entry);
             return true;
         }
         name_.assign(entry.name, 0, entry.name.find('\0'));
@@ -90,22 +94,38 @@ public:
             match = Find(key.substr(0, slash));
         if (match == wanted_->end()) return true;
         found[match->second] = true;
-        chosen.push_back(entry);
+        Choose(entry);
         return true;
     }
     void OnRestart() override {
         chosen.clear();
+        chosenPlace.clear();
+        places.clear();
         std::fill(found.begin(), found.end(), false);
         seen = 0;
     }
 
+    // Where an entry's local header lies, as its directory entry says.
+    struct Place {
+        std::uint32_t disk = 0;
+        std::uint64_t offset = 0;
+        std::uint64_t compressedSize = 0;
+    };
+
     std::vector<LZipDirectoryEntry> chosen;  // in the archive's order
+    std::vector<std::size_t> chosenPlace;    // for each chosen entry, its index in places
+    std::vector<Place> places;               // of every entry, in the archive's order
     std::vector<bool> found;                 // per wanted name
     std::uint64_t seen = 0;
     std::uint64_t firstHeader = 0;
 
 private:
     static constexpr std::size_t kMaxNameLength = 65536;  // stored names have 16-bit lengths
+
+    void Choose(const LZipDirectoryEntry& entry) {
+        chosen.push_back(entry);
+        chosenPlace.push_back(places.size() - 1);
+    }
 
     NameTable::const_iterator Find(std::string_view key) const {
         return key.size() < kMaxNameLength && wantedLengths_[key.size()] ? wanted_->find(key) : wanted_->end();
@@ -122,6 +142,7 @@ private:
 struct ArchiveBytes {
     LZipVolumeSet volumes;
     std::unique_ptr<LZipEntryReader> reader;
+    std::uint64_t leadingBytes = 0;
 
     // firstHeader: where the directory's first header was found.
     bool Open(const char* archivePath, std::uint64_t firstHeader) {
@@ -129,7 +150,7 @@ struct ArchiveBytes {
         LZipEndInfo end;
         if (!LZipReadEndOfCentralDirectory(archivePath, record, &end)) return false;
         if (!volumes.Open(archivePath, end.thisDisk)) return false;
-        std::uint64_t leadingBytes = 0;
+        leadingBytes = 0;
         std::uint64_t directoryStart = 0;
         if (end.thisDisk == 0 && volumes.DiskStart(end.directoryDisk, directoryStart)) {
             const std::uint64_t stated = directoryStart + end.directoryOffset;
@@ -138,7 +159,24 @@ struct ArchiveBytes {
         reader = std::make_unique<LZipEntryReader>(volumes, leadingBytes);
         return true;
     }
+
+    // Where the local header at the offset of the disk lies in the byte
+    // stream; false for a disk that is not there.
+    bool StreamPosition(std::uint32_t disk, std::uint64_t offset, std::uint64_t& position) const {
+        std::uint64_t diskStart = 0;
+        if (!volumes.DiskStart(disk, diskStart)) return false;
+        position = diskStart + leadingBytes + offset;
+        return position >= diskStart;  // no wrap-around
+    }
 };
+
+// What the user is told when the archive's end record cannot be read.
+std::string DescribeUnreadable(const std::string& archivePath) {
+    struct stat info {};
+    if (stat(archivePath.c_str(), &info) != 0)
+        return "The archive cannot be opened: " + std::string(std::strerror(errno)) + ".";
+    return kZipUnreadableText;
+}
 
 class ZipExtraction {
 public:
@@ -146,9 +184,19 @@ public:
         : progress_(progress),
           job_(job),
           outcome_(outcome),
-          question_(job.overwriteMode, kZipOverwriteQuestionTexts, job.ownerView) {}
+          question_(job.overwriteMode, LExtractOverwriteTexts(), job.ownerView) {}
 
     LTaskResult Run() {
+        const LTaskResult result = Extract();
+        // A run that stopped has its reason in the text already; otherwise
+        // the text names what was left out.
+        if (outcome_.errorText.IsEmpty() && problems_.Any())
+            outcome_.errorText.Set(std::string_view(problems_.Summary(kOthersLead)));
+        return result;
+    }
+
+private:
+    LTaskResult Extract() {
         NameTable wanted;
         for (std::size_t n = 0; !job_.everyEntry && n < job_.names.size(); ++n) {
             std::string name = job_.names[n];
@@ -157,9 +205,24 @@ public:
             wanted.emplace(std::move(name), n);
         }
         ChoosingSink sink(job_.everyEntry ? nullptr : &wanted, job_.names.size());
-        if (LZipReadCentralDirectoryInto(sink, job_.archivePath.c_str()) != LTaskResult::Done || sink.seen == 0)
+        LZipDirectoryReport report;
+        if (LZipReadCentralDirectoryInto(sink, job_.archivePath.c_str(), &report) != LTaskResult::Done) {
+            outcome_.errorText.Set(std::string_view(DescribeUnreadable(job_.archivePath)));
             return LTaskResult::Failed;
-        if (!bytes_.Open(job_.archivePath.c_str(), sink.firstHeader)) return LTaskResult::Failed;
+        }
+        if (sink.seen == 0) {
+            outcome_.errorText = report.stated > 0 ? kZipUnreadableText : kEmptyArchiveText;
+            return LTaskResult::Failed;
+        }
+        if (!bytes_.Open(job_.archivePath.c_str(), sink.firstHeader)) {
+            outcome_.errorText = kZipUnreadableText;
+            return LTaskResult::Failed;
+        }
+        // Entries that share bytes are refused before anything is written.
+        if (!CheckSpans(sink)) {
+            outcome_.errorText = kOverlapText;
+            return LTaskResult::Failed;
+        }
         LCreateFolderRecursive(job_.destinationFolder.c_str());
         if (int error = destination_.Open(job_.destinationFolder.c_str())) {
             LString text;
@@ -167,18 +230,21 @@ public:
             outcome_.errorText.Set(IsVolumeError(error) ? kZipWriteFailedText : text.c_str());
             return LTaskResult::Failed;
         }
+        // A directory that holds fewer entries than it states has lost some;
+        // one that holds more has them all extracted, with a warning.
+        if (report.damaged) Problem("", LZipDescribeDamage(report).c_str(), report.read < report.stated);
         for (std::size_t n = 0; !job_.everyEntry && n < job_.names.size(); ++n) {
             if (sink.found[n]) continue;
             LString text;
             text.Format("\"%s\" was not found in the archive.", job_.names[n].c_str());
-            Problem(text.c_str(), true);
+            Problem(job_.names[n], text.c_str(), true);
         }
         const std::vector<LZipDirectoryEntry>& chosen = sink.chosen;
         progress_.SetStatusText(kZipExtractingStatus, 0);
         const double count = static_cast<double>(chosen.size());
         for (std::size_t i = 0; i < chosen.size(); ++i) {
             progress_.SetProgress(static_cast<double>(i) / count);
-            Step step = ExtractEntry(chosen[i]);
+            Step step = ExtractEntry(chosen[i], spans_.LimitOf(sink.chosenPlace[i]));
             if (step == Step::Cancel) return LTaskResult::Cancelled;
             if (step == Step::Fail) return LTaskResult::Failed;
             if (progress_.IsSignalled()) return LTaskResult::Cancelled;
@@ -187,26 +253,64 @@ public:
         return failed_ ? LTaskResult::Failed : LTaskResult::Done;
     }
 
-private:
-    void Problem(const char* text, bool fails) {
+    // The spans of all entries (chosen or not: a chosen entry may quote any
+    // other), the central directory beginning where its first header was met.
+    bool CheckSpans(const ChoosingSink& sink) {
+        spans_.Reserve(sink.places.size());
+        for (const ChoosingSink::Place& place : sink.places) {
+            std::uint64_t start = 0;
+            // A disk that is not there: the entry's reader reports it as damaged.
+            if (!bytes_.StreamPosition(place.disk, place.offset, start)) start = bytes_.volumes.Size();
+            spans_.Add(start, place.compressedSize);
+        }
+        return spans_.Check(sink.firstHeader, bytes_.volumes.Size());
+    }
+
+    // One entry left out (name "" for the archive as a whole); fails makes
+    // the run answer failed.
+    void Problem(const std::string& name, const char* text, bool fails) {
+        problems_.Add(name, text);
         outcome_.problems.emplace_back(text);
-        if (outcome_.errorText.IsEmpty()) outcome_.errorText.Set(text);
         progress_.ReportError(text);
         if (fails) failed_ = true;
     }
 
-    void EntryFailure(const char* name, int error) {
+    static std::string Shown(const std::string& name) { return LEntryNameShown(name, kShownNameWidth); }
+
+    void EntryFailure(const std::string& name, int error) {
         LString text;
-        LDescribeExtractFailure(text, name, error);
-        Problem(text.c_str(), false);
+        LDescribeExtractFailure(text, Shown(name).c_str(), error);
+        Problem(name, text.c_str(), true);
     }
 
-    Step VolumeFailure() {
-        outcome_.errorText = kZipWriteFailedText;
+    void EntryProblem(const std::string& name, const char* format) {
+        LString text;
+        text.Format(format, Shown(name).c_str());
+        Problem(name, text.c_str(), true);
+    }
+
+    Step Stop(const char* text) {
+        outcome_.errorText = text;
         return Step::Fail;
     }
 
-    Step ExtractEntry(const LZipDirectoryEntry& entry) {
+    // Makes a name below the job's base folder relative to it; false for the
+    // base folder itself, which is the destination.
+    bool BelowBaseFolder(LShortString& relative) const {
+        if (job_.everyEntry || job_.baseFolder.empty()) return true;
+        LShortString base;
+        if (LNormalizeEntryName(job_.baseFolder.c_str(), base, kEntryNameBackslashSeparates, nullptr) !=
+            LEntryNameVerdict::Ok)
+            return true;
+        const std::string_view name(relative.c_str());
+        const std::string_view folder(base.c_str());
+        if (name == folder) return false;
+        if (name.size() > folder.size() && name.substr(0, folder.size()) == folder && name[folder.size()] == '/')
+            relative.Set(std::string(name.substr(folder.size() + 1)));
+        return true;
+    }
+
+    Step ExtractEntry(const LZipDirectoryEntry& entry, std::uint64_t limit) {
         const std::string name = LZipEntryNameWithSlashes(entry);
         LShortenPathMiddle(status_, name.c_str(), kStatusWidth);
         progress_.SetStatusText(status_.c_str(), 1);
@@ -218,14 +322,15 @@ private:
         if (verdict != LEntryNameVerdict::Ok || name.size() != entry.name.size()) {
             if (verdict == LEntryNameVerdict::Ok) verdict = LEntryNameVerdict::Empty;  // a zero byte in the name
             LString text;
-            LDescribeEntryRefusal(text, name.c_str(), verdict);
-            Problem(text.c_str(), false);
+            LDescribeEntryRefusal(text, Shown(name).c_str(), verdict);
+            Problem(name, text.c_str(), true);
             return Step::Next;
         }
+        if (!BelowBaseFolder(relative)) return Step::Next;  // the base folder's own entry
         if (isFolder) {
             if (int error = destination_.CreateFolder(relative.c_str())) {
-                if (IsVolumeError(error)) return VolumeFailure();
-                EntryFailure(name.c_str(), error);
+                if (IsVolumeError(error)) return Stop(kZipWriteFailedText);
+                EntryFailure(name, error);
             }
             return Step::Next;
         }
@@ -235,11 +340,17 @@ private:
         const int statError = destination_.StatEntry(relative.c_str(), &existing);
         const bool exists = statError == 0;
         if (statError != 0 && statError != ENOENT) {
-            EntryFailure(name.c_str(), statError);
+            EntryFailure(name, statError);
             return Step::Next;
         }
         if (exists && S_ISDIR(existing.st_mode)) {
-            EntryFailure(name.c_str(), EISDIR);
+            EntryFailure(name, EISDIR);
+            return Step::Next;
+        }
+        // Without a password an encrypted entry is left out, and the plain
+        // entries after it still extract.
+        if (entry.IsEncrypted() && job_.password.empty()) {
+            EntryProblem(name, kNoPasswordText);
             return Step::Next;
         }
         if (exists) {
@@ -252,8 +363,8 @@ private:
 
         LExtractedFile file;
         if (int error = file.Begin(destination_, relative.c_str())) {
-            if (IsVolumeError(error)) return VolumeFailure();
-            EntryFailure(name.c_str(), error);
+            if (IsVolumeError(error)) return Stop(kZipWriteFailedText);
+            EntryFailure(name, error);
             return Step::Next;
         }
         int writeError = 0;
@@ -270,45 +381,49 @@ private:
             return !cancelled;
         };
         const char* password = job_.password.empty() ? nullptr : job_.password.c_str();
-        const int code = bytes_.reader->Read(entry, password, write);
+        const int code = bytes_.reader->Read(entry, password, write, limit);
         if (code != kMinizipOk) {
             file.Abort();
-            return ReadFailure(entry, name.c_str(), code, cancelled, writeError);
+            return ReadFailure(entry, name, code, cancelled, writeError);
         }
         if (int error = file.Commit(entryTime, exists)) {
-            if (IsVolumeError(error)) return VolumeFailure();
-            EntryFailure(name.c_str(), error);
+            if (IsVolumeError(error)) return Stop(kZipWriteFailedText);
+            EntryFailure(name, error);
         }
         return Step::Next;
     }
 
-    Step ReadFailure(const LZipDirectoryEntry& entry, const char* name, int code, bool cancelled, int writeError) {
+    Step ReadFailure(const LZipDirectoryEntry& entry, const std::string& name, int code, bool cancelled,
+                     int writeError) {
         if (cancelled) return Step::Cancel;
-        if (code == kMinizipWriteError) {
-            if (IsVolumeError(writeError)) return VolumeFailure();
-            EntryFailure(name, writeError);
-            return Step::Next;
+        switch (code) {
+            case kMinizipWriteError:
+                if (IsVolumeError(writeError)) return Stop(kZipWriteFailedText);
+                EntryFailure(name, writeError);
+                return Step::Next;
+            case kMinizipOverlap:
+                // The local header told what the directory did not: this
+                // entry's data runs into the next one.
+                return Stop(kOverlapText);
+            case kMinizipBeyondStatedSize:
+                EntryProblem(name, kBeyondSizeText);
+                return Step::Next;
+            case kMinizipUnsupportedMethod: {
+                LString text;
+                text.Format("\"%s\" was not extracted: %s", Shown(name).c_str(), kZipUnsupportedMethodText);
+                Problem(name, text.c_str(), true);
+                return Step::Next;
+            }
+            default: break;
         }
         // With the traditional cipher a wrong password passes the check byte
         // once in 256 tries; the data then fails to inflate or to match its CRC.
         if (code == kMinizipWrongPassword ||
             (entry.IsEncrypted() && (code == UNZ_CRCERROR || code == UNZ_BADZIPFILE))) {
-            outcome_.errorText = kZipWrongPasswordText;
             outcome_.passwordRejected = true;
-            return Step::Fail;
+            return Stop(kZipWrongPasswordText);
         }
-        if (code == kMinizipUnsupportedMethod) {
-            LString text;
-            text.Format("\"%s\" was not extracted: %s", name, kZipUnsupportedMethodText);
-            outcome_.problems.emplace_back(text.c_str());
-            progress_.ReportError(text.c_str());
-            if (outcome_.errorText.IsEmpty()) outcome_.errorText = kZipUnsupportedMethodText;
-            failed_ = true;
-            return Step::Next;
-        }
-        LString text;
-        text.Format("\"%s\" was not extracted: its data in the archive is damaged.", name);
-        Problem(text.c_str(), true);
+        EntryProblem(name, kDamagedEntryText);
         return Step::Next;
     }
 
@@ -317,7 +432,9 @@ private:
     LZipExtractOutcome& outcome_;
     LOverwriteQuestion question_;
     ArchiveBytes bytes_;
+    LZipEntrySpans spans_;
     LExtractDestination destination_;
+    LExtractProblems problems_;
     LShortString status_;
     bool failed_ = false;
 };

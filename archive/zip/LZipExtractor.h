@@ -4,14 +4,21 @@
 //
 // The central directory is read once; selected names are looked up in a
 // table made of the request, so picking a thousand entries out of a hundred
-// thousand reads the directory a single time. Entry data is read straight
-// from the archive's bytes (LZipEntryReader) and written strictly below the
-// destination through LExtractDestination and LExtractedFile: every stored
-// name is normalised, a name that would lead out of the destination is
-// refused and reported by name while the other entries still extract, no
-// symbolic link is followed, and an existing file is replaced only once its
-// new contents were read whole and checked, so a wrong password, a damaged
-// entry or a cancel never costs the file that was there.
+// thousand reads the directory a single time. An archive whose entries share
+// bytes (a zip bomb) is refused before anything is written (LZipEntrySpans),
+// and no entry writes more than the size it states. Entry data is read
+// straight from the archive's bytes (LZipEntryReader) and written strictly
+// below the destination through LExtractDestination and LExtractedFile: every
+// stored name is normalised, no symbolic link is followed, and an existing
+// file is replaced only once its new contents were read whole and checked, so
+// a wrong password, a damaged entry or a cancel never costs the file that was
+// there.
+//
+// An entry that cannot be extracted (a name that would lead out of the
+// destination, a link or a file in its path, an encrypted entry without a
+// password, damaged data, a method that cannot be read) is reported by name
+// while the other entries still extract, and the run answers failed; only
+// the user's own Skip leaves an entry out of a run that answers done.
 //
 // An existing file is kept, replaced or asked about by the overwrite mode
 // (LOverwriteQuestion, with the zip texts below).
@@ -21,8 +28,8 @@
 #include <vector>
 
 #include "archive/LOverwriteQuestion.h"
-#include "foundation/interaction/LTaskResult.h"
 #include "foundation/text/LString.h"
+#include "foundation/threads/LTaskResult.h"
 
 class LWaitable;
 
@@ -32,9 +39,6 @@ inline constexpr const char* kZipUnsupportedMethodText = "The method used for co
 inline constexpr const char* kZipWriteFailedText =
     "The disk is full or you do not have write permission to the folder.";
 
-// "Overwrite File?" with the entry's name and the two dates.
-extern const LOverwriteQuestionTexts kZipOverwriteQuestionTexts;
-
 struct LZipExtractJob {
     std::string archivePath;
     std::string destinationFolder;  // made (with its parents) when missing
@@ -42,14 +46,18 @@ struct LZipExtractJob {
     // Without everyEntry: full entry names ('/' separated); a folder's name
     // (with or without its trailing '/') takes every entry below it.
     std::vector<std::string> names;
+    // Without everyEntry: a folder inside the archive; entries below it are
+    // extracted relative to it, others keep their full names.
+    std::string baseFolder;
     std::int32_t overwriteMode = 3;
     std::string password;           // empty: none
     void* ownerView = nullptr;      // owner of the overwrite question
 };
 
 struct LZipExtractOutcome {
-    // The first problem, for the main window ("" when there was none). A
-    // run that answers done with a text here extracted everything else.
+    // Why the run stopped, or the first problem followed by the names of the
+    // other entries left out, for the main window ("" when there was none).
+    // A run that answers done with a text here extracted everything.
     LShortString errorText;
     bool passwordRejected = false;   // the password did not open an entry
     std::vector<std::string> problems;  // every problem, in order (also reported to the progress sink)

@@ -9,7 +9,7 @@
 // names is not even opened for writing. Split archives are left as they are.
 
 #include "archive/zip/LZipDirectory.h"
-#include "foundation/interaction/LTaskResult.h"
+#include "foundation/threads/LTaskResult.h"
 
 class LWaitable;
 

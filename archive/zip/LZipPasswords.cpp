@@ -77,8 +77,9 @@ bool PasswordOpensFirstEntry(const char* archivePath, const char* password) {
 LTaskResult CheckDecryptedCopy(LWaitable& progress, const char* copy) {
     LShortString unzip;
     if (!ResolveComponentPath("infozip", unzip)) return LTaskResult::Done;
-    LToolCommand command{unzip.c_str(), "-tqq", copy};
-    LToolResult result = LRunTool(command, progress);
+    LToolProcess process;
+    if (!LRunShellCommandReadOutput(process, LToolCommand{unzip.c_str(), "-tqq", copy})) return LTaskResult::Done;
+    const LToolResult& result = process.Wait(progress);
     if (result.end == LToolEnd::Cancelled) return LTaskResult::Cancelled;
     const std::string text = result.output + result.errorOutput;
     bool garbage = text.find("bad CRC") != std::string::npos || text.find("invalid compressed data") != std::string::npos;

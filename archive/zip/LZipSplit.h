@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
-#include "foundation/interaction/LTaskResult.h"
 #include "foundation/text/LString.h"
+#include "foundation/threads/LTaskResult.h"
 
 class LWaitable;
 

@@ -14,6 +14,7 @@
 #include "foundation/files/LPath.h"
 #include "foundation/files/LSiblingFolder.h"
 #include "foundation/files/LStagedTreeMove.h"
+#include "foundation/process/LRunShellCommand.h"
 #include "foundation/process/LToolProcess.h"
 #include "foundation/text/LFormat.h"
 #include "foundation/text/LUtf.h"
@@ -27,8 +28,9 @@ constexpr const char* kUnzipTool = "/usr/bin/unzip";
 bool Run(LToolCommand command, LWaitable* progress) {
     command.captureOutput = true;
     LWaitHandler nobody;
-    LToolResult result = LRunTool(command, progress ? *progress : static_cast<LWaitable&>(nobody));
-    return result.ExitedWith(0);
+    LToolProcess process;
+    if (!LRunShellCommandReadOutput(process, command)) return false;
+    return process.Wait(progress ? *progress : static_cast<LWaitable&>(nobody)).ExitedWith(0);
 }
 
 // The archive as zip's command line takes it: a path that begins with '-'
@@ -88,7 +90,9 @@ bool DeletionPatterns(const char* archivePath, const std::vector<LZipToolDeletio
     LZipReadCentralDirectory(directory, archivePath);
     std::vector<std::string> names;
     for (std::size_t i = 0; i < directory.Count(); ++i) names.push_back(LZipEntryNameWithSlashes(directory.At(i)));
-    for (const auto& [name, folder] : escaped) {
+    for (const auto& pair : escaped) {
+        const std::string& name = pair.first;
+        const bool folder = pair.second;
         const std::string prefix = name + "/";
         bool taken = std::any_of(names.begin(), names.end(), [&](const std::string& entry) {
             return folder ? entry.compare(0, prefix.size(), prefix) == 0 : entry == name;
@@ -112,13 +116,12 @@ LTaskResult RunZipDeletePatterns(const char* archivePath, const std::vector<std:
         else
             input.append(pattern).append("\n");
     }
-    command.stdinMode = LStdinMode::Pipe;
     command.captureOutput = true;
     LWaitHandler nobody;
     LWaitable& waitable = progress ? *progress : static_cast<LWaitable&>(nobody);
     LToolProcess process;
     process.SetOutputSink(sink);
-    if (!process.Start(command)) return LTaskResult::Failed;
+    if (!LRunShellCommandWithPipes(process, command)) return LTaskResult::Failed;
     if (process.WriteInput(input, waitable)) process.CloseInput();
     const LToolResult& result = process.Wait(waitable);
     if (result.end == LToolEnd::Cancelled) return LTaskResult::Cancelled;

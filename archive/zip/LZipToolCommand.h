@@ -1,9 +1,9 @@
 #pragma once
 // Running the system's zip and unzip tools.
 //
-// Deleting entries from a zip file is done by /usr/bin/zip, and unpacking a
-// whole zip file by /usr/bin/unzip, both through the program's tool runner:
-// an argument vector (names, paths and passwords never pass a shell), the
+// Deleting entries from a zip file by /usr/bin/zip, and unpacking a whole zip
+// file by /usr/bin/unzip, both through the program's tool runner: an
+// argument vector (names, paths and passwords never pass a shell), the
 // tool's exit status deciding (zip exits 12 "Nothing to do!" when no entry
 // matched, which is a failure here). zip writes its new archive into a
 // private staging folder beside the archive, so that its final rename
@@ -13,14 +13,17 @@
 //
 // Names are given literally: the routines escape zip's wildcard characters
 // ('[', ']', '*', '?', '\') themselves, so that deleting "x[1]" never deletes
-// "x1", and a name that begins with '-' is never read as an option.
+// "x1", and a name that begins with '-' is never read as an option. zip still
+// normalises what it is given ("/a" and "./a" name "a"), so the zip class
+// deletes with its own entry copier instead, which names entries by their
+// stored names.
 
 #include <string>
 #include <vector>
 
-#include "foundation/interaction/LTaskResult.h"
 #include "foundation/text/LString.h"
 #include "foundation/text/LStringList.h"
+#include "foundation/threads/LTaskResult.h"
 
 class LWaitable;
 class LToolOutputSink;

@@ -313,58 +313,38 @@ bool CopyInto(int from, int to) {
 
 using ChunkWriter = LZipDataWriter;
 
-int ReadPlainEntry(MinizipApi& api, unzFile uf, const ChunkWriter& write, std::uint8_t* buffer) {
-    int status = api.unzOpenCurrentFile(uf);
-    if (status != UNZ_OK) return status;
-    for (;;) {
-        int got = api.unzReadCurrentFile(uf, buffer, kReadBufferSize);
-        if (got < 0) {
-            api.unzCloseCurrentFile(uf);
-            return got;
-        }
-        if (got == 0) break;
-        if (!write(buffer, static_cast<std::size_t>(got))) {
-            api.unzCloseCurrentFile(uf);
-            return kMinizipWriteError;
-        }
-    }
-    return api.unzCloseCurrentFile(uf);  // a CRC mismatch shows here
-}
-
-int ReadEncryptedEntry(MinizipApi& api, unzFile uf, const unz_file_info64& info, const char* password,
-                       const ChunkWriter& write, std::uint8_t* buffer) {
+// Reads the current entry's stored bytes through minizip's raw mode and
+// decodes them with the engine's own decoder, which decrypts, decompresses
+// every method the engine reads, and never hands on more than the entry's
+// stated size.
+int ReadCurrentEntry(MinizipApi& api, unzFile uf, const unz_file_info64& info, const char* password,
+                     const ChunkWriter& write) {
+    std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow) std::uint8_t[kReadBufferSize]);
+    if (!buffer) return kMinizipNoMemory;
     LZipEntryDecoder decoder;
+    const bool encrypted = (info.flag & kZipFlagEncrypted) != 0;
     const std::uint8_t check = LZipCryptoCheckByte(static_cast<std::uint32_t>(info.crc),
                                                    static_cast<std::uint16_t>(info.dosDate & 0xFFFF),
                                                    static_cast<std::uint16_t>(info.flag));
-    int result = decoder.Begin(static_cast<std::uint16_t>(info.compression_method), true, password, check);
+    int result = decoder.Begin(static_cast<std::uint16_t>(info.compression_method), encrypted, password, check,
+                               info.uncompressed_size);
     if (result != kMinizipOk) return result;
     int method = 0, level = 0;
     int status = api.unzOpenCurrentFile3(uf, &method, &level, 1, nullptr);
     if (status != UNZ_OK) return status;
     while (result == kMinizipOk) {
-        int got = api.unzReadCurrentFile(uf, buffer, kReadBufferSize);
+        int got = api.unzReadCurrentFile(uf, buffer.get(), kReadBufferSize);
         if (got < 0) {
             result = got;
         } else if (got == 0) {
-            result = decoder.Finish(info.uncompressed_size, static_cast<std::uint32_t>(info.crc));
+            result = decoder.Finish(static_cast<std::uint32_t>(info.crc));
             break;
         } else {
-            result = decoder.Feed(buffer, static_cast<std::size_t>(got), write);
+            result = decoder.Feed(buffer.get(), static_cast<std::size_t>(got), write);
         }
     }
     api.unzCloseCurrentFile(uf);
     return result;
-}
-
-// Reads the current entry through the writer: 0 or an error code.
-int ReadCurrentEntry(MinizipApi& api, unzFile uf, const unz_file_info64& info, const char* password,
-                     const ChunkWriter& write) {
-    std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow) std::uint8_t[kReadBufferSize]);
-    if (!buffer) return kMinizipNoMemory;
-    if (info.compression_method != 0 && info.compression_method != Z_DEFLATED) return kMinizipUnsupportedMethod;
-    if (info.flag & kZipFlagEncrypted) return ReadEncryptedEntry(api, uf, info, password, write, buffer.get());
-    return ReadPlainEntry(api, uf, write, buffer.get());
 }
 
 // Opens the archive and moves to the entry: the handle, or null with the code.

@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/interaction/LTaskResult.h"
 #include "foundation/text/LString.h"
+#include "foundation/threads/LTaskResult.h"
 
 class LWaitable;
 
@@ -38,6 +38,8 @@ inline constexpr int kMinizipNoMemory = -104;          // no read buffer could b
 inline constexpr int kMinizipWrongPassword = -200;     // no password, or the check byte did not match
 inline constexpr int kMinizipUnsupportedMethod = 81;   // a compression method that cannot be read
 inline constexpr int kMinizipRefusedName = -201;       // the entry's name leads out of the destination
+inline constexpr int kMinizipBeyondStatedSize = -202;  // the data unpacks to more than the entry states
+inline constexpr int kMinizipOverlap = -203;           // the entry's data runs into another entry
 
 // The 24 bytes of an empty zip file: an end record with every field zero and
 // two more zero bytes.

@@ -97,7 +97,7 @@ std::string LArjFolderPattern(const std::string& relativeFolder, const std::vect
         std::size_t start = end - 1;
         while (start > 0 && (static_cast<unsigned char>(name[start]) & 0xC0) == 0x80) --start;
         std::string pattern = name;
-        pattern.replace(start, end - start, end - start == 1 ? "?" : "*");
+        pattern.replace(start, end - start, 1, end - start == 1 ? '?' : '*');
         end = start;
         const std::string lowered = Lower(pattern);
         bool unique = LWildcardMatch(lowered.c_str(), Lower(name).c_str());

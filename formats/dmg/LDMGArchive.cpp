@@ -7,6 +7,7 @@
 #include "formats/iso/LImageItems.h"
 #include "foundation/components/LComponents.h"
 #include "foundation/files/LPath.h"
+#include "foundation/files/LReplacementFile.h"
 #include "foundation/interaction/LProgressTask.h"
 #include "foundation/process/LToolProcess.h"
 #include "foundation/threads/LWaitable.h"
@@ -81,7 +82,8 @@ LTaskResult LDMGArchive::ConvertImage(LWaitable& progress, const char* dmgPath, 
         const LToolResult& result = tool.Result();
         if (result.end == LToolEnd::Cancelled && watch.errorLine.empty()) {
             code = LTaskResult::Cancelled;
-        } else if (result.ExitedWith(0) && watch.errorLine.empty() && rename(partial.c_str(), imagePath.c_str()) == 0) {
+        } else if (result.ExitedWith(0) && watch.errorLine.empty() &&
+                   LCommitStagedFile(partial.c_str(), imagePath.c_str()) == LStagedCommit::Done) {
             code = LTaskResult::Done;
         }
     }

@@ -12,7 +12,7 @@
 
 #include "archive/LReadOnlyArchive.h"
 #include "formats/iso/LDiscImageReader.h"
-#include "foundation/interaction/LTaskResult.h"
+#include "foundation/threads/LTaskResult.h"
 
 class LISOArchive : public LReadOnlyArchive {
 public:

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "archive/LArchiveBase.h"
-#include "foundation/interaction/LTaskResult.h"
+#include "foundation/threads/LTaskResult.h"
 
 class LImageNode;
 class LWaitable;

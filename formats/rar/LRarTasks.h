@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "archive/LArchiveBase.h"
-#include "foundation/interaction/LTaskResult.h"
 #include "foundation/text/LString.h"
+#include "foundation/threads/LTaskResult.h"
 
 class LRarArchive;
 class LWaitable;

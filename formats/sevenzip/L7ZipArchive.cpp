@@ -25,7 +25,6 @@
 
 namespace {
 
-constexpr const char* kEditingNotAvailableText = "This operation is not available for 7-Zip archives yet.";
 constexpr const char* kEncryptedNamesText = "The archive's contents are encrypted: a password is needed to open it.";
 constexpr const char* kNoSplitRecordText = "The split archive cannot be read: its end record is missing.";
 constexpr const char* kLongPasswordText = "The password is too long.";
@@ -69,7 +68,7 @@ bool ShowsWrongPassword(const std::string& errorOutput) {
 
 }  // namespace
 
-L7ZipArchive::L7ZipArchive() : LReadOnlyArchive(kEditingNotAvailableText) {
+L7ZipArchive::L7ZipArchive() {
     editable = true;
     LString message;
     ready = EnsureToolInstalled(toolPath, &message);
@@ -107,6 +106,7 @@ LTaskResult L7ZipArchive::RunListing(L7ZipListJob& job, const char* archivePath,
     job.password = password.c_str();
     job.items = &list;
     job.owner = ownerView;
+    job.maxEntries = listingLimit;
     return LRunProgressTask(ownerView, "Reading Contents ...", 0,
                             [&](LWaitable& progress) { return ListContents(progress, job); });
 }
@@ -220,8 +220,8 @@ LArchiveResult L7ZipArchive::ReadContents(const char* archivePath, void* ownerVi
 
     items = list;
     hasPassword = hasPassword || job.hasPassword || job.askedForPassword;
-    sevenZipFlagB = job.oneRun;
-    sevenZipFlagA = false;
+    oneRun = job.oneRun;
+    awaitingListing = false;
     isEmpty = items == nullptr;
     editable = job.editable && !multiVolume && !job.multiVolume;
     unsafeNames = std::move(job.unsafeNames);
@@ -229,7 +229,9 @@ LArchiveResult L7ZipArchive::ReadContents(const char* archivePath, void* ownerVi
     if (!job.errorText.empty()) errorText.Set(std::string_view(job.errorText));
     RefreshModificationTime();
 
-    if (isZip && !editable) {
+    // A listing cut at its limit is said for every format (the archive stays
+    // read-only); a ".zip" that is no zip archive is said as well.
+    if (job.limitReached || (isZip && !editable)) {
         LMessageBoxParams params;
         params.Init(ownerView,
                     job.limitReached ? "Your archive file exceeds the limit. Only a few portion of the file will be "
@@ -372,6 +374,15 @@ LArchiveResult L7ZipArchive::EnsureInnerTar(const char* archivePath) {
 }
 
 LArchiveResult L7ZipArchive::RunExtraction(L7ZipExtractJob& job) {
+    // A compressed tar that was never listed is listed first: the listing
+    // tells it holds a tar, whose contents are what is extracted.
+    LShortString innerName;
+    if (items == nullptr && !compressedTar &&
+        (L7ZipIsShortTarName(job.archivePath.c_str()) || IsCompressedTarName(job.archivePath.c_str(), innerName))) {
+        const LArchiveResult listed = ReadContents(job.archivePath.c_str(), owner);
+        if (listed != LArchiveResult::Done) return listed;
+        job.unsafeNames = unsafeNames;
+    }
     // A compressed tar whose inner tar is not (or no longer) unpacked is unpacked now.
     const LArchiveResult unpacked = EnsureInnerTar(job.archivePath.c_str());
     if (unpacked != LArchiveResult::Done) return unpacked;

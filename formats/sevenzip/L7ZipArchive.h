@@ -11,22 +11,31 @@
 // when an extraction or the properties text needs it, and the tool works on
 // it there.
 //
-// Editing (adding, moving, renaming, deleting items, adding and removing a
-// password) is not built yet: those operations are refused as for a read-only
-// archive, with errorText saying so, and the capability queries answer false.
+// 7z, tar, wim and zip archives are changed through the tool as well:
+// adding files and folders, replacing, moving, renaming and deleting items,
+// adding and removing a password (7z and zip); a ".tgz" takes additions. The
+// tool never works on the archive file itself but on a second name of it in
+// a private folder beside it (LSiblingRewrite): a change that fails, is
+// cancelled or is killed leaves the archive as it was, and a change that
+// succeeds replaces it in one rename. What is added is first placed, under
+// the names it takes, in a private staging folder (L7ZipStagedSources).
+// Other formats are read-only: their changes are refused with errorText
+// naming the format.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "archive/LReadOnlyArchive.h"
+#include "archive/LArchiveBase.h"
 #include "formats/sevenzip/L7ZipExtractJob.h"
 #include "formats/sevenzip/L7ZipListJob.h"
 
 class LWaitable;
+class L7ZipStagedSources;
 
-class L7ZipArchive : public LReadOnlyArchive {
+class L7ZipArchive : public LArchiveBase {
 public:
     // Looks the tool up: ready is false (and errorText names the missing
     // Debian package) when it is not installed.
@@ -51,6 +60,62 @@ public:
     // kept) and opens it in its default application: 0 opened, 1 not.
     int OpenItem(LArchiveItem* item, void* owner) override;
     bool CleanUpOpenedItem(const char*) override { return true; }
+
+    // ---- Editing (L7ZipArchiveEdit.cpp) ----
+    bool HasZipCapabilityA() override { return false; }
+    bool HasZipCapabilityB() override { return false; }
+    bool HasZipCapabilityC() override { return false; }
+    // 7z, tar and wim archives, and a ".zip" the listing found to be zip,
+    // unless the listing was cut at its limit or the archive has parts.
+    bool IsEditable() override;
+    // 7z archives, and a ".zip" the listing found to be zip (as IsEditable).
+    bool SupportsPassword() override;
+    // Adds the file or folder at sourcePath into targetFolder (a folder
+    // inside the archive, '/' between folders, "" for the top) under its own
+    // name. Unless flags is non-zero (replace), an entry of that name asks
+    // AskReplaceInArchive: replace, cancel, or add under a copy name
+    // ("photo - Copy.jpg"). The item gets the entry's name, folder, time and
+    // size. False on failure (errorText says why) or cancel.
+    bool AddFile(LWaitable* progress, const char* sourcePath, const char* targetFolder, LArchiveItem* item,
+                 int flags) override;
+    // Adds every source in one run under its path relative to baseFolder
+    // (sources outside it under their file names) inside targetFolder; a
+    // folder source adds the folder itself (its contents come as sources of
+    // their own). Entries of the same names are replaced. For 7z, wim, tar,
+    // zip and tgz archives; any other gives false without running the tool.
+    bool AddFiles(LWaitable* progress, const LStringList* sources, int options, const char* baseFolder,
+                  const char* targetFolder) override;
+    // As AddFiles: names reach the tool as UTF-8 whatever they hold.
+    bool AddFilesWithRename(LWaitable* progress, const LStringList* sources, int options, const char* baseFolder,
+                            const char* targetFolder) override;
+    bool AddFileToFolder(const char*, LWaitable*) override { return false; }
+    bool AddFolderWithZipTool(const char*, LArchiveItem*) override { return false; }
+    // Adds (or replaces) the file that lies in the working folder under its
+    // path relative to it (an opened item the user changed, say). False when
+    // it lies elsewhere.
+    bool AddStagedFile(const char* stagedPath, const char* baseFolder, LWaitable* progress);
+    // Moves the item (a folder with everything in it) into the destination
+    // folder item (null: the top), or gives it the renamed item's name, in
+    // one run of the tool's rename command. Refused when the new name is
+    // taken (a folder may join a folder of the same name) or a folder would
+    // go into itself.
+    bool MoveItems(LWaitable* progress, const char* archivePath, LArchiveItem* item,
+                   LArchiveItem* destinationFolderItem) override;
+    bool RenameItem(LWaitable* progress, const char* archivePath, LArchiveItem* item,
+                    LArchiveItem* renamedItem) override;
+    // Deletes the items (folders with everything in them) in one run.
+    bool DeleteItems(LWaitable* progress, const char* archivePath, LArchiveItem* items) override;
+    bool DeleteFolder(LWaitable* progress, const char* archivePath, LArchiveItem* folderItem) override;
+    // Each change is whole or not at all: there is nothing to take back.
+    void RevertChanges(LWaitable*, const char*, const char*, LArchiveItem*) override {}
+    // Makes the archive anew from its extracted contents, encrypted with the
+    // new password (7z: the names too), or without encryption; the new archive
+    // is checked with the tool's technical listing (the same entries, every
+    // file encrypted or none) before it replaces the old one. The extracted
+    // contents lie in a private folder that is removed on every way out.
+    // Cancel leaves "Encryption Canceled" in errorText.
+    LArchiveResult AddPassword(LWaitable* progress, const char* newPassword) override;
+    LArchiveResult RemovePassword(LWaitable* progress, const char* currentPassword) override;
     // The password check in a "Testing password..." progress task over the
     // owner; a cancel answers false.
     bool TestPassword(const char* password, void* owner) override;
@@ -108,8 +173,36 @@ public:
     // whether hidden entries were left out.
     std::vector<std::string> unsafeNames;
     bool leftOutHidden = false;
+    // At most this many entries are listed; an archive with more opens
+    // read-only, with a warning.
+    std::size_t listingLimit = k7ZipMaxListedEntries;
 
 private:
+    // Leaves the refusal text of a format that cannot be changed; false.
+    bool RefuseChange();
+    // Runs one change: the tool works on a second name of the archive beside
+    // it, `runs` gives it its commands, and on success the result takes the
+    // archive's place. False on failure (errorText says why) or cancel.
+    bool ChangeArchive(LWaitable& progress, bool fresh,
+                       const std::function<bool(LWaitable&, const std::string& toolArchive)>& runs);
+    // One command on the tool's archive, from the folder (names relative to
+    // it): true when it succeeded; errorText gets the tool's words otherwise.
+    bool RunChange(LWaitable& progress, int code, const std::string& toolArchive,
+                   const std::vector<std::string>& extra, bool listFlag, const std::string& folder,
+                   const std::string& runPassword);
+    // Adds the staged names (a list file) in one run, replacing entries of
+    // the same names; a ".tgz" takes them into its inner tar, which is then
+    // compressed anew.
+    bool AddStaged(LWaitable& progress, const L7ZipStagedSources& staged, const std::vector<std::string>& names);
+    // Renames (pairs of old and new names) and then deletes entries, in one
+    // change.
+    bool RenameEntries(LWaitable& progress, const std::vector<std::string>& pairs,
+                       const std::vector<std::string>& deletions);
+    // The password change: a new archive from the extracted contents.
+    LArchiveResult Recreate(LWaitable* progress, const char* oldPassword, const char* newPassword);
+    // The working folder's copies no longer match the archive.
+    void DropWorkingCopies();
+
     // The file the tool lists and extracts: the inner tar of a compressed
     // tar, else the given path.
     const char* ToolArchivePath(const char* archivePath) const;

@@ -73,8 +73,12 @@ bool L7ZipBuildCommand(LToolCommand& command, int code, const std::string& toolP
             argv.emplace_back(code == k7ZipAdd ? "a" : code == k7ZipUpdate ? "u" : "d");
             argv.emplace_back("-y");
             argv.emplace_back("-spd");
-            // New data is encrypted with the password, which the tool asks for.
-            if (code != k7ZipDelete && hasPassword) argv.emplace_back("-p");
+            if (code != k7ZipDelete) {
+                // Links are stored as links, never followed out of what is added.
+                argv.emplace_back("-snl");
+                // New data is encrypted with the password, which the tool asks for.
+                if (hasPassword) argv.emplace_back("-p");
+            }
             if (listFlag) {
                 argv.emplace_back("-scsUTF-8");
                 argv.push_back(archiveArgument);
@@ -92,23 +96,23 @@ bool L7ZipBuildCommand(LToolCommand& command, int code, const std::string& toolP
             break;
         case k7ZipEncrypt:
         case k7ZipDecrypt:
-            if (code == k7ZipEncrypt && IsZipPath(archive)) {
-                // The names given are added again, encrypted.
-                for (const char* word : {"a", "-y", "-tzip", "-mem=ZipCrypto", "-spd", "-p"}) argv.emplace_back(word);
-                argv.push_back(Prefixed("-x!", archive));
-                argv.push_back(archiveArgument);
-                AppendNames(argv, extra);
+            // A new archive made of the names in the list file: encrypted, with
+            // the names too for a 7z archive (code 7), or plain (code 8).
+            argv.emplace_back("a");
+            argv.emplace_back("-y");
+            if (IsZipPath(archive)) {
+                argv.emplace_back("-tzip");
+                if (code == k7ZipEncrypt) argv.emplace_back("-mem=ZipCrypto");
             } else {
-                // The archive is rewritten with its names encrypted or not.
-                argv.emplace_back("u");
-                argv.emplace_back("-y");
-                argv.emplace_back(code == k7ZipEncrypt ? "-mhe" : "-mhe=off");
-                argv.emplace_back("-spd");
-                argv.emplace_back("-p");
-                argv.push_back(Prefixed("-x!", FirstOrEmpty(extra)));
-                argv.push_back(archiveArgument);
-                AppendNames(argv, {archive});
+                argv.emplace_back("-t7z");
+                if (code == k7ZipEncrypt) argv.emplace_back("-mhe=on");
             }
+            argv.emplace_back("-snl");
+            argv.emplace_back("-spd");
+            if (code == k7ZipEncrypt) argv.emplace_back("-p");
+            argv.emplace_back("-scsUTF-8");
+            argv.push_back(archiveArgument);
+            argv.push_back(Prefixed("@", FirstOrEmpty(extra)));
             break;
         case k7ZipRename:
             for (const char* word : {"rn", "-y", "-spd", "-scsUTF-8"}) argv.emplace_back(word);

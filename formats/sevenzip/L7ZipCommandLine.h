@@ -11,7 +11,9 @@
 //   - names after "--", so a name that starts with '-' or '@' is a name; an
 //     archive path that starts with '-' or '@' is given as "./" + path.
 // The tool changes an archive by writing the new one beside it and renaming
-// it over the old one; no working-folder switch sends it elsewhere.
+// it over the old one; the editing operations give it a second name of the
+// archive in a private folder (LSiblingRewrite), so that it never touches the
+// archive itself.
 //
 // Passwords never appear in the argument vector (other users can read it).
 // A run with a password gets a pipe on its standard input and answers the
@@ -39,8 +41,8 @@ enum L7ZipOperation : int {
     k7ZipDelete = 4,         // d: delete entries
     k7ZipTest = 5,           // t: test the archive
     k7ZipExtract = 6,        // x: extract with paths; the extra arguments say what and where
-    k7ZipEncrypt = 7,        // rewrite the archive encrypted (zip: add the given names encrypted)
-    k7ZipDecrypt = 8,        // rewrite the archive with names no longer encrypted
+    k7ZipEncrypt = 7,        // a new archive of the listed names, encrypted (7z: the names too)
+    k7ZipDecrypt = 8,        // a new archive of the listed names, not encrypted
     k7ZipTechnicalList = 9,  // l -slt: one "Key = Value" record per entry
     k7ZipRename = 10,        // rn: rename after a list file of old and new names, line by line
 };
@@ -49,12 +51,13 @@ enum L7ZipOperation : int {
 //   code        an L7ZipOperation; any other code gives false and an empty argv.
 //   toolPath    the tool (ResolveComponentPath("7za3x64")).
 //   archive     the archive, used directly wherever it lies.
-//   extra       codes 2, 3, 4 with the list flag, and code 10: extra[0] is the
-//               list file. Codes 2, 3, 4 otherwise and code 7 for a ".zip":
-//               the names. Code 6: arguments inserted after the archive as
-//               they are (L7ZipExtractArguments builds them). Codes 7 (not
-//               zip) and 8: extra[0] is the name excluded from the rewrite
-//               (the archive's own file name). Codes 1, 5, 9: not used.
+//   extra       codes 2, 3, 4 with the list flag, and codes 7, 8 and 10:
+//               extra[0] is the list file. Codes 2, 3, 4 otherwise: the
+//               names. Code 6: arguments inserted after the archive as they
+//               are (L7ZipExtractArguments builds them). Codes 1, 5, 9: not
+//               used. Codes 7 and 8 make a new archive (7z, or zip for a
+//               ".zip"), which the caller checks and puts in the old one's
+//               place; adding (codes 2 and 3) stores links as links.
 //   password    empty: none.
 //   workingFolder  the folder the tool runs in (relative names are relative
 //               to it); empty: the program's current folder.
@@ -121,6 +124,8 @@ public:
     const std::string& GetOutput() const { return process_.Result().output; }
     const std::string& GetErrorOutput() const { return process_.Result().errorOutput; }
     const LToolResult& Result() const { return process_.Result(); }
+    // Forgets the first `count` bytes of the output (see LToolProcess).
+    void DiscardOutput(std::size_t count) { process_.DiscardOutput(count); }
     const LToolCommand& Command() const { return process_.Command(); }
     // L7ZipJudgeRun of the finished run.
     L7ZipVerdict Verdict(bool requireEverythingOk) const {

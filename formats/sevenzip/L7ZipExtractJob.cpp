@@ -6,15 +6,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <unordered_set>
 
+#include "archive/LArchiveNameHelpers.h"
 #include "archive/LExtractOverwrite.h"
 #include "archive/LExtractProblems.h"
 #include "archive/LStagedExtraction.h"
 #include "archive/LOverwriteQuestion.h"
 #include "formats/sevenzip/L7ZipCommandLine.h"
+#include "formats/sevenzip/L7ZipExtractRepair.h"
 #include "formats/sevenzip/L7ZipListFile.h"
 #include "foundation/files/LEntryName.h"
 #include "foundation/files/LExtractDestination.h"
@@ -29,6 +34,8 @@
 namespace {
 
 constexpr const char* kNeedsPasswordText = "The archive is encrypted: a password is needed to extract it.";
+// The longest entry name a message about it shows.
+constexpr std::size_t kShownNameWidth = 160;
 
 bool StartsWithFolder(const std::string& name, const std::string& folder) {
     return name.size() > folder.size() && name.compare(0, folder.size(), folder) == 0 && name[folder.size()] == '/';
@@ -79,6 +86,59 @@ void SanitizeTopLevelNames(const char* staging) {
     }
 }
 
+// After a run that failed on single entries (see L7ZipExtractRepair.h):
+// takes the failed entries out of the staging folder and reports them, and
+// makes the links the tool refused when they stay inside the destination.
+// Done when the rest can be placed; Failed when the errors do not all concern
+// single entries; Cancelled.
+LTaskResult RepairFailedEntries(LWaitable& progress, const L7ZipExtractJob& job, const L7ZipCommandLine& tool,
+                                const std::string& output, LExtractProblems& problems) {
+    std::vector<L7ZipEntryError> errors;
+    if (!L7ZipReadEntryErrors(tool.GetErrorOutput(), output, errors) || errors.empty()) return LTaskResult::Failed;
+    std::vector<L7ZipStoredLink> refused;
+    const bool anyRefused = std::any_of(errors.begin(), errors.end(), [](const L7ZipEntryError& e) { return e.refusedLink; });
+    if (anyRefused) {
+        // What the archive stores for its links: the listing says it.
+        L7ZipCommandLine listing;
+        if (listing.Run(k7ZipTechnicalList, job.toolPath, job.archivePath, {}, job.password, false)) {
+            listing.Wait(progress);
+        }
+        const L7ZipVerdict listed = listing.Verdict(false);
+        if (listed.outcome == L7ZipOutcome::Cancelled) return LTaskResult::Cancelled;
+        L7ZipListing technical;
+        if (listed.outcome == L7ZipOutcome::Failed || !L7ZipReadTechnicalListing(listing.GetOutput(), technical) ||
+            !L7ZipResolveRefusedLinks(errors, L7ZipStoredLinks(technical), refused)) {
+            return LTaskResult::Failed;
+        }
+    }
+    LExtractDestination staging;
+    if (staging.Open(output.c_str()) != 0) return LTaskResult::Failed;
+    for (const L7ZipEntryError& error : errors) {
+        if (error.refusedLink) continue;
+        LDeleteEntryBelow(staging.Descriptor(), error.name, true);
+        // A name may be far longer than a message can show: its start and
+        // its file name are kept.
+        LShortString shown;
+        LShortenPathMiddle(shown, error.name.c_str(), kShownNameWidth);
+        LString text;
+        text.Format("\"%s\" was not extracted: %s.", shown.c_str(), error.reason.c_str());
+        problems.Add(text.c_str());
+    }
+    for (const L7ZipStoredLink& link : refused) {
+        const int made = L7ZipMakeLink(staging, link, false);
+        if (made == 0) continue;
+        LString text;
+        if (made == EPERM) {
+            text.Format("\"%s\" was not extracted: it is a link that leads out of the destination folder.",
+                        link.name.c_str());
+        } else {
+            LDescribeExtractFailure(text, link.name.c_str(), made);
+        }
+        problems.Add(text.c_str());
+    }
+    return progress.IsSignalled() ? LTaskResult::Cancelled : LTaskResult::Done;
+}
+
 }  // namespace
 
 LTaskResult L7ZipExtractItems(LWaitable& progress, L7ZipExtractJob& job) {
@@ -110,7 +170,7 @@ LTaskResult L7ZipExtractItems(LWaitable& progress, L7ZipExtractJob& job) {
     // Ask about the unsafe entries this extraction covers; none of them
     // reaches the tool.
     LOverwriteQuestion question(job.options.overwriteMode, LExtractOverwriteTexts(), job.owner);
-    LExtractProblems problems;
+    LExtractProblems problems(progress);
     for (const std::string& name : unsafe) {
         bool covered = job.everything;
         for (std::size_t i = 0; !covered && i < job.items.size(); ++i) {
@@ -158,24 +218,42 @@ LTaskResult L7ZipExtractItems(LWaitable& progress, L7ZipExtractJob& job) {
             return LTaskResult::Failed;
         }
 
+        // The tool is given the staging folder's real path: the links it
+        // points into that folder are found by it afterwards.
+        char real[PATH_MAX];
+        const std::string output =
+            realpath(staging.StagingFolder(), real) ? std::string(real) : std::string(staging.StagingFolder());
         const std::string item = !job.everything && wanted.size() == 1 ? wanted[0] : std::string();
         L7ZipCommandLine tool;
         if (tool.Run(k7ZipExtract, job.toolPath, job.archivePath,
-                     L7ZipExtractArguments(staging.StagingFolder(), includeList.Path(), item,
-                                           job.options.overwriteMode, excludeList.Path()),
+                     L7ZipExtractArguments(output, includeList.Path(), item, job.options.overwriteMode,
+                                           excludeList.Path()),
                      job.password, false)) {
             tool.Wait(progress);
         }
         const L7ZipVerdict verdict = tool.Verdict(true);
         if (verdict.outcome == L7ZipOutcome::Cancelled) return LTaskResult::Cancelled;
         if (verdict.outcome == L7ZipOutcome::Failed) {
+            // Entries that failed one by one are taken out and reported; the
+            // others are placed. Any other failure places nothing.
             const bool needsPassword = job.password.empty() && L7ZipAskedForPassword(tool.Result());
-            job.errorText = needsPassword ? kNeedsPasswordText : verdict.message;
-            return LTaskResult::Failed;
+            const LTaskResult repaired =
+                needsPassword ? LTaskResult::Failed : RepairFailedEntries(progress, job, tool, output, problems);
+            if (repaired == LTaskResult::Cancelled) return LTaskResult::Cancelled;
+            if (repaired != LTaskResult::Done) {
+                job.errorText = needsPassword ? kNeedsPasswordText : verdict.message;
+                return LTaskResult::Failed;
+            }
         }
         if (verdict.outcome == L7ZipOutcome::Warning) {
             job.errorText = verdict.message;
             progress.ReportError(verdict.message.c_str());
+        }
+        if (const int error = L7ZipRestoreAbsoluteLinks(output)) {
+            LString text;
+            LDescribeExtractFailure(text, staging.StagingFolder(), error);
+            job.errorText = text.c_str();
+            return LTaskResult::Failed;
         }
 
         if (job.options.throughTemporaryFolder) SanitizeTopLevelNames(staging.StagingFolder());

@@ -2,8 +2,11 @@
 
 #include <strings.h>
 
+#include <condition_variable>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "archive/LArchiveBase.h"
@@ -21,6 +24,8 @@
 
 namespace {
 
+// Output of the listing read for good is dropped once this much gathered.
+constexpr std::size_t kDropOutputAfter = 1 << 20;
 constexpr const char* kUnreadableText = "The archive's contents could not be read.";
 constexpr const char* kLongNamesText = "Entries whose names are longer than 259 bytes are not listed.";
 // The tool's warning when a ".zip" file opens as another kind of archive.
@@ -103,6 +108,59 @@ bool ShowsEmptyArchive(const L7ZipListing& listing, std::size_t rows) {
     return listing.hasEntrySection && rows == 0;
 }
 
+// Keeps the memory of the next items faulted in ahead of the builder, on a
+// helper thread that starts once a listing proves large: faulting the pages
+// of hundreds of thousands of items in costs more than building them, and
+// meanwhile the listing goes on.
+class ItemMemoryAhead {
+public:
+    ~ItemMemoryAhead() {
+        if (!thread_.joinable()) return;
+        {
+            std::lock_guard<std::mutex> hold(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_one();
+        thread_.join();
+        LArchiveItem::ReleaseReserve();
+    }
+
+    // The builder has built `count` items.
+    void Built(std::size_t count) {
+        if (count < kStart || count % kStep != 0) return;
+        if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
+        {
+            std::lock_guard<std::mutex> hold(mutex_);
+            ++requests_;
+        }
+        wake_.notify_one();
+    }
+
+private:
+    static constexpr std::size_t kStart = 4096;   // items before the helper starts
+    static constexpr std::size_t kStep = 4096;    // items between two requests
+    static constexpr std::size_t kAhead = 32768;  // items kept ready
+
+    void Run() {
+        std::size_t served = 0;
+        for (;;) {
+            {
+                std::unique_lock<std::mutex> hold(mutex_);
+                wake_.wait(hold, [&] { return stop_ || requests_ != served; });
+                if (stop_) return;
+                served = requests_;
+            }
+            LArchiveItem::Reserve(kAhead);
+        }
+    }
+
+    std::thread thread_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::size_t requests_ = 0;
+    bool stop_ = false;
+};
+
 // Turns the listed entries into items as they are read (while the tool is
 // still listing), and hands them to the job once the whole listing proved
 // readable.
@@ -133,6 +191,7 @@ public:
             return;
         }
         collector_.Add(item);
+        memoryAhead_.Built(collector_.Count());
     }
 
     std::size_t Rows() const { return rows_; }
@@ -156,6 +215,7 @@ private:
     bool limitReached_ = false;
     std::vector<std::string> unsafeNames_;
     LArchiveItemCollector collector_;
+    ItemMemoryAhead memoryAhead_;
 };
 
 // What the whole listing tells, once its rows are read: the job's flags, and
@@ -259,14 +319,25 @@ LTaskResult L7ZipListContents(LWaitable& progress, L7ZipListJob& job) {
     ItemBuilder builder(job.maxEntries);
     const auto add = [&](L7ZipEntry& entry) { builder.Add(entry); };
     L7ZipCommandLine listingRun;
+    bool droppedErrorLines = false;
     if (listingRun.Run(k7ZipList, job.toolPath, job.archivePath, {}, job.password, false)) {
-        while (listingRun.Poll(progress)) reader.Feed(listingRun.GetOutput(), add);
+        while (listingRun.Poll(progress)) {
+            reader.Feed(listingRun.GetOutput(), add);
+            // The rows read are not kept: a large listing would hold tens of
+            // megabytes for nothing. Error lines among them still count.
+            if (const std::size_t consumed = reader.Consumed(); consumed >= kDropOutputAfter) {
+                droppedErrorLines =
+                    droppedErrorLines || HasErrorLines(std::string_view(listingRun.GetOutput()).substr(0, consumed));
+                listingRun.DiscardOutput(consumed);
+                reader.Dropped(consumed);
+            }
+        }
     }
     LTaskResult code = Judge(listingRun, job);
     if (code != LTaskResult::Done) return code;
     const std::string& listed = listingRun.GetOutput();
     L7ZipListing listing;
-    if (HasErrorLines(listed) || !reader.Finish(listed, listing, add) ||
+    if (droppedErrorLines || HasErrorLines(listed) || !reader.Finish(listed, listing, add) ||
         !Conclude(&progress, job, listing, builder)) {
         if (job.errorText.empty()) job.errorText = kUnreadableText;
         return LTaskResult::Failed;

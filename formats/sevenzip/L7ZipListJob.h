@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "archive/LArchiveItem.h"
-#include "foundation/interaction/LTaskResult.h"
+#include "foundation/threads/LTaskResult.h"
 
 class LWaitable;
 

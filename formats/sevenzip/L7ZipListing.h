@@ -110,6 +110,11 @@ public:
 
     void Feed(std::string_view text, const EntryHandler& onEntry);
     bool Finish(std::string_view text, L7ZipListing& listing, const EntryHandler& onEntry);
+    // How much of the text is read for good (the header and the rows read so
+    // far); the caller may drop it and go on with the text that follows,
+    // after telling the reader so with Dropped.
+    std::size_t Consumed() const { return state_ == State::Header ? 0 : position_; }
+    void Dropped(std::size_t count) { position_ -= count; }
 
 private:
     enum class State { Header, Rows, Ended, Failed };

@@ -125,6 +125,7 @@ LArchiveResult LTarArchive::RunExtraction(const char* archivePath, const char* d
         if ((*names)[i] != nullptr && *(*names)[i] != 0) job.names.emplace_back((*names)[i]);
     }
     job.options = options;
+    if (!everything) job.baseFolder = options.baseFolder.c_str();
     job.owner = owner;
     job.entryCount = entryCount;
     const LTaskResult code = LRunProgressTask(owner, "Extracting", 0,

@@ -133,6 +133,16 @@ private:
         return Step::Next;
     }
 
+    // A selected name below the job's base folder made relative to it (empty
+    // for the base folder itself); other names stay as they are.
+    std::string BelowBaseFolder(const std::string& listed) const {
+        if (job_.everything || base_.empty()) return listed;
+        if (listed == base_) return std::string();
+        if (listed.size() > base_.size() && listed.compare(0, base_.size(), base_) == 0 && listed[base_.size()] == '/')
+            return listed.substr(base_.size() + 1);
+        return listed;
+    }
+
     Step Extract(const LTarEntry& entry, bool report) {
         const std::string listed = LTarListedName(entry.name);
         if (listed.empty() || !IsWanted(listed)) return Step::Next;
@@ -143,11 +153,8 @@ private:
             progress_.SetStatusText(status, 1);
         }
 
-        std::string target = listed;
-        if (!job_.everything && !base_.empty() && target.size() > base_.size() &&
-            target.compare(0, base_.size(), base_) == 0 && target[base_.size()] == '/') {
-            target.erase(0, base_.size() + 1);
-        }
+        const std::string target = BelowBaseFolder(listed);
+        if (target.empty()) return Step::Next;  // the base folder itself: the destination
         std::string relative;
         const LEntryNameVerdict verdict = LNormalizeEntryName(target.c_str(), relative);
         if (verdict == LEntryNameVerdict::ParentReference && job_.askAboutSuspicious) {
@@ -186,7 +193,7 @@ private:
         std::string linkTarget;
         if (entry.kind == LTarEntryKind::HardLink) {
             // Only an entry this run put below the destination may get a second name.
-            const std::string stored = LTarListedName(entry.linkName);
+            const std::string stored = BelowBaseFolder(LTarListedName(entry.linkName));
             if (LNormalizeEntryName(stored.c_str(), linkTarget) != LEntryNameVerdict::Ok ||
                 extracted_.count(linkTarget) == 0) {
                 Refuse(listed, ("it is a hard link to \"" + entry.linkName + "\", which was not extracted").c_str());

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "archive/LArchiveItem.h"
-#include "foundation/interaction/LTaskResult.h"
 #include "foundation/text/LString.h"
+#include "foundation/threads/LTaskResult.h"
 
 class LWaitable;
 

@@ -49,7 +49,7 @@ void ApplicationTitle(LShortString& title, const char* path, const LDesktopEntry
 
 }  // namespace
 
-int LaunchExternalApplication(LWaitable* progress, const char* path, const char* arguments, bool /*newInstance*/,
+LTaskResult LaunchExternalApplication(LWaitable* progress, const char* path, const char* arguments, bool /*newInstance*/,
                               int* endNotice) {
     if (endNotice) *endNotice = -1;
     LShortString name;
@@ -62,7 +62,7 @@ int LaunchExternalApplication(LWaitable* progress, const char* path, const char*
         const char* exec = entry.Load(path) ? entry.Get("Exec") : nullptr;
         if (!exec || !LDesktopEntry::SplitExec(exec, &command.argv) || command.argv.empty()) {
             Report(progress, std::string(name.c_str()) + " cannot be started: its desktop entry names no program.");
-            return 2;
+            return LTaskResult::Failed;
         }
     } else {
         command.argv.emplace_back(path);
@@ -74,9 +74,9 @@ int LaunchExternalApplication(LWaitable* progress, const char* path, const char*
     int error = 0;
     if (!LStartCommandDetached(command, &error, endNotice)) {
         Report(progress, std::string(name.c_str()) + " cannot be started: " + std::strerror(error));
-        return 2;
+        return LTaskResult::Failed;
     }
-    return 0;
+    return LTaskResult::Done;
 }
 
 LAppExitWatcher::LAppExitWatcher(LWaitable* sink, const char* title) : sink_(sink), title_(title) {}
@@ -99,14 +99,14 @@ bool LAppExitWatcher::Watch(int endNotice) {
     return !ended;
 }
 
-int LAppExitWatcher::Wait() {
-    if (notice_ < 0 || notRunning || !sink_) return 2;
+LTaskResult LAppExitWatcher::Wait() {
+    if (notice_ < 0 || notRunning || !sink_) return LTaskResult::Failed;
     LPollSet set;
     set.Add(notice_, POLLIN);
-    return sink_->WaitForStopOrFdsForever(&set) == 1 ? 1 : 0;
+    return sink_->WaitForStopOrFdsForever(&set) == 1 ? LTaskResult::Cancelled : LTaskResult::Done;
 }
 
-int LaunchApplicationAndWait(LWaitable* sink, const LLaunchRequest& request) {
+LTaskResult LaunchApplicationAndWait(LWaitable* sink, const LLaunchRequest& request) {
     char first[kLShortStringSize];
     LString rest;
     const char* line = request.commandLine.c_str();
@@ -114,7 +114,7 @@ int LaunchApplicationAndWait(LWaitable* sink, const LLaunchRequest& request) {
         LShortString text;
         text.Format("%s doesn't exist", *first ? first : line);
         Report(sink, text.c_str());
-        return 2;
+        return LTaskResult::Failed;
     }
 
     if (IsDesktopEntry(first)) {
@@ -123,22 +123,21 @@ int LaunchApplicationAndWait(LWaitable* sink, const LLaunchRequest& request) {
             LShortString text;
             text.Format("Failed to get bundle identifier for application \"%s\"", first);
             Report(sink, text.c_str());
-            return 2;
+            return LTaskResult::Failed;
         }
         LShortString identifier;
         PathGetFileNameNoExt(identifier, first);
         const bool ownProgram = std::strstr(identifier.c_str(), "com.orvelsoftware.") ||
                                 std::strstr(identifier.c_str(), "com.Orvel Software.");
         int notice = -1;
-        int launched = LaunchExternalApplication(sink, first, rest.c_str(), ownProgram, request.wait ? &notice : nullptr);
-        if (launched != 0) return launched;
-        if (!request.wait) return 0;
+        const LTaskResult launched = LaunchExternalApplication(sink, first, rest.c_str(), ownProgram, request.wait ? &notice : nullptr);
+        if (launched != LTaskResult::Done || !request.wait) return launched;
         LShortString title;
         ApplicationTitle(title, first, &entry);
         LProgressPrintf(sink, 0, "Waiting for %s", title.c_str());
         LProgressPrintf(sink, 1, "%s will resume when %s has exited.", "Tessary", title.c_str());
         LAppExitWatcher watcher(sink, title.c_str());
-        if (!watcher.Watch(notice)) return 2;
+        if (!watcher.Watch(notice)) return LTaskResult::Failed;
         return watcher.Wait();
     }
 
@@ -150,7 +149,7 @@ int LaunchApplicationAndWait(LWaitable* sink, const LLaunchRequest& request) {
     int error = 0;
     if (!LStartCommandDetached(command, &error)) {
         Report(sink, std::string(first) + " cannot be started: " + std::strerror(error));
-        return 2;
+        return LTaskResult::Failed;
     }
-    return 0;
+    return LTaskResult::Done;
 }

@@ -10,9 +10,10 @@
 // (not found, not executable, a broken interpreter line) is a failure, never
 // "started".
 //
-// Results: 0 done, 1 cancelled, 2 failed.
+// The answers are task results: Done, Cancelled, Failed.
 
 #include "foundation/text/LString.h"
+#include "foundation/threads/LTaskResult.h"
 
 class LWaitable;
 
@@ -22,8 +23,9 @@ class LWaitable;
 // without extension. Every start makes a new process, so newInstance changes
 // nothing here. With endNotice, a descriptor goes there that becomes
 // ready (a poll reports it) once the application has ended (the caller closes it).
-// 0 when it runs, 2 when it could not be started (the reason is reported).
-int LaunchExternalApplication(LWaitable* progress, const char* path, const char* arguments, bool newInstance,
+// Done when it runs, Failed when it could not be started (the reason is
+// reported).
+LTaskResult LaunchExternalApplication(LWaitable* progress, const char* path, const char* arguments, bool newInstance,
                               int* endNotice = nullptr);
 
 // Watches a started application until it quits.
@@ -38,9 +40,9 @@ public:
     // When the application has already ended, reports "%s is not running."
     // with the title, sets notRunning and answers false.
     bool Watch(int endNotice);
-    // Waits until the application has quit (0), or the sink cancels (1; the
-    // application runs on). 2 when nothing is watched.
-    int Wait();
+    // Waits until the application has quit (Done), or the sink cancels
+    // (Cancelled; the application runs on). Failed when nothing is watched.
+    LTaskResult Wait();
 
     bool notRunning = false;
 
@@ -59,13 +61,15 @@ struct LLaunchRequest {
 
 // Starts the request's program and, with the wait flag, waits for it with
 // the status lines "Waiting for %s" and "%s will resume when %s has exited.":
-//   - a first word that does not exist reports "%s doesn't exist" (2);
+//   - a first word that does not exist reports "%s doesn't exist" (Failed);
 //   - a desktop entry that cannot be read reports "Failed to get bundle
-//     identifier for application \"%s\"" (2); otherwise it is started
-//     (LaunchExternalApplication) and, with the wait flag, watched: 0 when it
-//     quit, 1 when the user cancelled, 2 when it was no longer running;
+//     identifier for application \"%s\"" (Failed); otherwise it is started
+//     (LaunchExternalApplication) and, with the wait flag, watched: Done when
+//     it quit, Cancelled when the user cancelled, Failed when it was no
+//     longer running;
 //   - any other first word is a command, run from the whole line split into
 //     an argument vector (never through a shell): with the wait flag, up to
 //     two hours through RunShellCommandDetached and its answer; without it,
-//     left to run on its own once it has started (0; 2 when it could not).
-int LaunchApplicationAndWait(LWaitable* sink, const LLaunchRequest& request);
+//     left to run on its own once it has started (Done; Failed when it could
+//     not).
+LTaskResult LaunchApplicationAndWait(LWaitable* sink, const LLaunchRequest& request);

@@ -97,29 +97,43 @@ bool MoveFile(LWaitable& sink, LFileWaitJob::SeenFile* file, const char* targetF
 
 }  // namespace
 
-int WaitForFilesAndMove(LWaitable* progress, LFileWaitJob* job) {
+LTaskResult WaitForFilesAndMove(LWaitable* progress, LFileWaitJob* job) {
     LWaitHandler nobody;
     LWaitable& sink = progress ? *progress : nobody;
     job->files.clear();
     sink.SetStatusText("Waiting for files to be copied...", 0);
+    auto giveUp = [job] {
+        job->files.clear();
+        LDeleteFolderTree(job->watchedFolder.c_str());
+    };
     if (!sink.IsSignalled()) {
+        int idleWaits = 0;  // waits since something last changed
         for (;;) {
             const bool changed = LookAgain(sink, job);
             const int count = static_cast<int>(job->files.size());
             if (!changed && count >= job->expected) break;
+            if (changed) idleWaits = 0;
+            if (job->idleLimitSeconds > 0 && static_cast<std::int64_t>(idleWaits) * kPassMs >=
+                                                 static_cast<std::int64_t>(job->idleLimitSeconds) * 1000) {
+                LShortString text;
+                text.Format("Gave up waiting: no new file arrived for %d seconds.", job->idleLimitSeconds);
+                sink.ReportError(text.c_str());
+                giveUp();
+                return LTaskResult::Failed;
+            }
             if (count >= 2 && job->expected > 0) {
                 sink.SetProgress(static_cast<double>(count - 1) / job->expected);
             }
             if (sink.WaitForStop(kPassMs) == 1) {
-                job->files.clear();
-                LDeleteFolderTree(job->watchedFolder.c_str());
-                return 1;
+                giveUp();
+                return LTaskResult::Cancelled;
             }
+            ++idleWaits;
         }
     }
-    if (job->targetFolder.IsEmpty()) return 0;
+    if (job->targetFolder.IsEmpty()) return LTaskResult::Done;
     sink.SetStatusText("Moving files...", 0);
     for (LFileWaitJob::SeenFile& file : job->files) MoveFile(sink, &file, job->targetFolder.c_str());
     rmdir(job->watchedFolder.c_str());
-    return 0;
+    return LTaskResult::Done;
 }

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "foundation/interaction/LTaskResult.h"
 #include "foundation/text/LString.h"
+#include "foundation/threads/LTaskResult.h"
 
 class LWaitable;
 
@@ -19,6 +21,7 @@ struct LFileWaitJob {
     LShortString watchedFolder;
     LShortString targetFolder;    // empty: the files stay where they are
     int expected = 0;             // how many files the other program writes
+    int idleLimitSeconds = 0;     // give up after this many seconds without a new or growing file; 0: never
 };
 
 // Watches the folder once a second ("Waiting for files to be copied...").
@@ -31,6 +34,7 @@ struct LFileWaitJob {
 // and "\"%s\" already exists in the target folder. It will be renamed to
 // \"%s\"" is reported. Across file systems the file is copied and the
 // original deleted; a file that cannot be moved reports "Failed to move
-// \"%s\" to \"%s\"". The watched folder is removed when empty. 0 done; 1
-// cancelled, after which the watched folder is deleted with what it holds.
-int WaitForFilesAndMove(LWaitable* sink, LFileWaitJob* job);
+// \"%s\" to \"%s\"". The watched folder is removed when empty. Cancelled,
+// or Failed once the idle limit passed without a change ("Gave up waiting:
+// ..." is reported): the watched folder is deleted with what it holds.
+LTaskResult WaitForFilesAndMove(LWaitable* sink, LFileWaitJob* job);

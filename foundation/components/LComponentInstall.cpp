@@ -14,12 +14,14 @@
 #include "foundation/codecs/LSha256.h"
 #include "foundation/components/LComponents.h"
 #include "foundation/files/LFolders.h"
+#include "foundation/files/LInterProcessLock.h"
 #include "foundation/files/LPath.h"
+#include "foundation/files/LReplacementFile.h"
+#include "foundation/files/LSiblingFolder.h"
 #include "foundation/files/LStandardFolders.h"
-#include "foundation/interaction/LTaskResult.h"
 #include "foundation/process/LRunShellCommand.h"
 #include "foundation/settings/SharedSettings.h"
-#include "foundation/threads/LInterProcessLock.h"
+#include "foundation/threads/LTaskResult.h"
 #include "foundation/threads/LWaitHandler.h"
 
 namespace {
@@ -96,12 +98,13 @@ LTaskResult InstallDownloadedComponent(const char* name, const char* zipPath, bo
     LShortString folder, unzipTool;
     if (!IsSafeName(name) || !GetComponentsFolder(folder)) return LTaskResult::Failed;
     if (!ResolveComponentPath("infozip", unzipTool)) return LTaskResult::Failed;
-    std::string staging = std::string(folder.c_str()) + "/.install-XXXXXX";
-    if (mkdtemp(staging.data()) == nullptr) return LTaskResult::Failed;
-    struct StagingRemover {
-        std::string path;
-        ~StagingRemover() { LDeleteFolderTreeForce(path.c_str()); }
-    } stagingRemover {staging};
+    LShortString target;
+    if (!PathJoin(target, folder.c_str(), name)) return LTaskResult::Failed;
+    // Unpacked into a private folder beside the component's place, removed
+    // on every way out.
+    LSiblingTemporaryFolder stagingFolder;
+    if (!stagingFolder.Create(target.c_str())) return LTaskResult::Failed;
+    const std::string staging = stagingFolder.Path();
 
     LToolCommand command({unzipTool.c_str(), "-qq", zipPath, "-d", staging});
     command.timeoutMs = 600000;
@@ -115,14 +118,12 @@ LTaskResult InstallDownloadedComponent(const char* name, const char* zipPath, bo
     close(stagingFd);
     if (!ok) return LTaskResult::Failed;
 
-    LShortString target;
-    if (!PathJoin(target, folder.c_str(), name)) return LTaskResult::Failed;
     // Whatever is left at the component's place is an earlier install that
     // did not resolve; the new one takes its place.
     DeletePath(target.c_str());
-    std::string item = staging + "/" + name;
-    if (rename(item.c_str(), target.c_str()) != 0) return LTaskResult::Failed;
-    return LTaskResult::Done;
+    const std::string item = staging + "/" + name;
+    return LCommitStagedFile(item.c_str(), target.c_str()) == LStagedCommit::Done ? LTaskResult::Done
+                                                                                  : LTaskResult::Failed;
 }
 
 void RecordComponentVersion(const char* name) {

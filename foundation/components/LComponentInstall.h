@@ -14,8 +14,8 @@
 
 #include <string>
 
-#include "foundation/interaction/LTaskResult.h"
 #include "foundation/text/LString.h"
+#include "foundation/threads/LTaskResult.h"
 #include "foundation/threads/LWaitable.h"
 
 // The component server, as the download needs it.

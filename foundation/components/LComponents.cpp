@@ -12,7 +12,7 @@
 #include "foundation/files/LPath.h"
 #include "foundation/files/LStandardFolders.h"
 #include "foundation/interaction/LProgressTask.h"
-#include "foundation/interaction/LTaskResult.h"
+#include "foundation/threads/LTaskResult.h"
 
 namespace {
 

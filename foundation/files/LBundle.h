@@ -4,7 +4,7 @@
 // lib/tessary. Paths that do not fit 259 bytes are not cut: the answer is
 // false and the path empty.
 
-#include "foundation/system/LProcFiles.h"
+#include "foundation/files/LProcFiles.h"
 #include "foundation/text/LString.h"
 
 // The running executable (<procRoot>/self/exe, links resolved by the kernel).

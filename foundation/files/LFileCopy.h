@@ -7,7 +7,7 @@
 // copy of a file onto itself (the same file, also through a link) is refused.
 // Symbolic links are copied as links, never followed.
 
-#include "foundation/interaction/LTaskResult.h"
+#include "foundation/threads/LTaskResult.h"
 
 class LWaitable;
 

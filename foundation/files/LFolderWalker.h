@@ -20,7 +20,7 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "foundation/interaction/LTaskResult.h"
+#include "foundation/threads/LTaskResult.h"
 
 class LWaitable;
 

@@ -5,12 +5,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include "foundation/files/LDeepFolderCursor.h"
 #include "foundation/files/LDirectoryIterator.h"
 #include "foundation/files/LFileBasics.h"
 #include "foundation/files/LFileLock.h"
@@ -24,28 +30,64 @@ void MakeFolderDeletable(int at, const char* name, const struct stat& st) {
     if (st.st_uid == geteuid() && (st.st_mode & 0700) != 0700) fchmodat(at, name, (st.st_mode & 07777) | 0700, 0);
 }
 
-// Deletes every entry of the open folder; answers whether all went.
-bool DeleteContents(LDirectoryIterator& folder, bool force, int depth) {
+// Deletes the entries of the cursor's folder that are not folders and
+// answers the first sub-folder not in `skip` ("" when none is left).
+std::string DeleteFilesFindFolder(int fd, const std::unordered_set<std::string>& skip, bool force, bool& ok) {
+    const int listFd = openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* dir = listFd >= 0 ? fdopendir(listFd) : nullptr;
+    if (dir == nullptr) {
+        if (listFd >= 0) close(listFd);
+        ok = false;
+        return std::string();
+    }
+    std::string folder;
+    while (const dirent* entry = readdir(dir)) {
+        const char* name = entry->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+        bool isFolder = entry->d_type == DT_DIR;
+        struct stat st;
+        if (entry->d_type == DT_UNKNOWN || (isFolder && force)) {
+            if (fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+            isFolder = S_ISDIR(st.st_mode);
+            if (isFolder && force) MakeFolderDeletable(fd, name, st);
+        }
+        if (isFolder) {
+            if (folder.empty() && skip.count(name) == 0) folder = name;
+        } else if (unlinkat(fd, name, 0) != 0) {
+            ok = false;
+        }
+    }
+    closedir(dir);
+    return folder;
+}
+
+// Deletes everything inside the folder open at fd (the cursor takes it over),
+// however deep; answers whether all went.
+bool DeleteContents(int fd, bool force) {
+    LDeepFolderCursor cursor(fd);
+    if (!cursor.IsOpen()) return false;
     bool ok = true;
-    while (folder.IsOpen()) {
-        const char* name = folder.Name();
-        if (!folder.IsDotEntry()) {
-            struct stat st;
-            int at = folder.FolderDescriptor();
-            bool isFolder = folder.EntryStatus(&st) && S_ISDIR(st.st_mode);
-            if (isFolder) {
-                if (force) MakeFolderDeletable(at, name, st);
-                LDirectoryIteratorAll inner;
-                if (depth < kLMaxTreeDepth && inner.OpenSubfolder(folder, name)) {
-                    ok = DeleteContents(inner, force, depth + 1) && ok;
-                    inner.Close();
-                }
-                if (unlinkat(at, name, AT_REMOVEDIR) != 0) ok = false;
-            } else if (unlinkat(at, name, 0) != 0) {
+    // Per open level, the sub-folders that could not be entered or removed.
+    std::vector<std::unordered_set<std::string>> skip(1);
+    for (;;) {
+        const std::string folder = DeleteFilesFindFolder(cursor.Descriptor(), skip.back(), force, ok);
+        if (!folder.empty()) {
+            if (cursor.Enter(folder)) {
+                skip.emplace_back();
+            } else {
+                skip.back().insert(folder);
                 ok = false;
             }
+            continue;
         }
-        folder.Next();
+        if (cursor.Depth() == 0) break;
+        const std::string name = cursor.Name();
+        if (!cursor.Leave()) return false;
+        skip.pop_back();
+        if (unlinkat(cursor.Descriptor(), name.c_str(), AT_REMOVEDIR) != 0) {
+            skip.back().insert(name);
+            ok = false;
+        }
     }
     return ok;
 }
@@ -55,8 +97,8 @@ bool DeleteTree(const char* path, bool force) {
     struct stat st;
     if (lstat(path, &st) != 0 || !S_ISDIR(st.st_mode)) return false;
     if (force) MakeFolderDeletable(AT_FDCWD, path, st);
-    LDirectoryIteratorAll folder;
-    if (folder.OpenFolderNoFollow(path)) DeleteContents(folder, force, 1);
+    const int fd = open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0) DeleteContents(fd, force);
     return rmdir(path) == 0;
 }
 
@@ -128,6 +170,46 @@ bool LCreateFolderRecursive(const char* path, mode_t mode) {
 bool LDeleteFolderTree(const char* path) { return DeleteTree(path, false); }
 
 bool LDeleteFolderTreeForce(const char* path) { return DeleteTree(path, true); }
+
+bool LDeleteEntryBelow(int folderFd, std::string_view relative, bool pruneEmptyParents) {
+    std::vector<std::string> parts;
+    for (std::size_t start = 0; start <= relative.size();) {
+        std::size_t slash = relative.find('/', start);
+        if (slash == std::string_view::npos) slash = relative.size();
+        const std::string_view part = relative.substr(start, slash - start);
+        if (part == "..") return false;
+        if (!part.empty() && part != ".") parts.emplace_back(part);
+        start = slash + 1;
+    }
+    if (parts.empty()) return false;
+    const int fd = openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    LDeepFolderCursor cursor(fd);
+    if (!cursor.IsOpen()) return false;
+    // Down to the entry's folder, as far as it exists.
+    bool gone = true;
+    while (cursor.Depth() + 1 < parts.size() && cursor.Enter(parts[cursor.Depth()])) {
+    }
+    if (cursor.Depth() + 1 == parts.size()) {
+        const char* leaf = parts.back().c_str();
+        struct stat st;
+        if (fstatat(cursor.Descriptor(), leaf, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+            if (S_ISDIR(st.st_mode)) {
+                const int inner = openat(cursor.Descriptor(), leaf, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+                if (inner >= 0) DeleteContents(inner, true);
+                gone = unlinkat(cursor.Descriptor(), leaf, AT_REMOVEDIR) == 0;
+            } else {
+                gone = unlinkat(cursor.Descriptor(), leaf, 0) == 0;
+            }
+        }
+    }
+    // Back up, removing the folders left empty.
+    while (pruneEmptyParents && cursor.Depth() > 0) {
+        const std::string name = cursor.Name();
+        if (!cursor.Leave() || unlinkat(cursor.Descriptor(), name.c_str(), AT_REMOVEDIR) != 0) break;
+    }
+    return gone;
+}
 
 bool LDeleteFolderFiles(const char* path) {
     if (!path || !*path) return false;

@@ -7,6 +7,7 @@
 // through descriptors, so trees deeper than a 260-byte path are handled too.
 
 #include <cstdint>
+#include <string_view>
 #include <sys/types.h>
 
 // True when an entry of that name exists (a dangling symbolic link counts).
@@ -20,8 +21,8 @@ bool LFolderExists(const char* path);
 // folders pass 0700.
 bool LCreateFolderRecursive(const char* path, mode_t mode = 0777);
 
-// Deletes everything inside the folder, then the folder; true when the folder
-// is gone. A path naming a file or a symbolic link deletes nothing (false).
+// Deletes everything inside the folder, then the folder, however deep the
+// tree (two descriptors open at a time); true when the folder is gone. A path naming a file or a symbolic link deletes nothing (false).
 bool LDeleteFolderTree(const char* path);
 // The same, first giving each folder of the tree (that the user owns) owner
 // read, write and search rights, so read-only folders do not stop it.
@@ -29,6 +30,13 @@ bool LDeleteFolderTreeForce(const char* path);
 // Deletes the entries of the folder that are not folders (no recursion), then
 // tries to remove the folder; true when the folder is gone.
 bool LDeleteFolderFiles(const char* path);
+// Deletes the entry at the '/'-separated relative path below the folder open
+// at folderFd (a folder with everything in it), however deep the path, never
+// following a link on the way. With pruneEmptyParents the folders of the path
+// that are empty afterwards go too, from the deepest up (the folder at
+// folderFd stays). True when the entry is gone or was not there; a path with
+// a ".." part is refused (false).
+bool LDeleteEntryBelow(int folderFd, std::string_view relative, bool pruneEmptyParents);
 
 // Opens the permissions of the path and, for a folder, of everything below it:
 // 0777 filtered by the process's file-creation mask. Symbolic links and what

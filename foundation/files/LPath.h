@@ -32,6 +32,13 @@ bool PathGetRoot(LShortString& dest, const char* path);
 // The part after the last separator.
 bool PathGetFileName(LShortString& dest, const char* path);
 
+// PathGetFileName into the name field of a record whose first field is
+// something else (an item of a list: its link, then its name).
+template <typename Record>
+bool PathGetFileNameInto(Record& record, const char* path) {
+    return PathGetFileName(record.name, path);
+}
+
 // From the last '.' after the last separator to the end, the '.' included;
 // "" when there is none.
 bool PathGetExtension(LShortString& dest, const char* path);

@@ -1,6 +1,10 @@
 #include "foundation/files/LReplacementFile.h"
 
 #include <atomic>
+#include <cctype>
+#include <csignal>
+#include <cstdlib>
+#include <dirent.h>
 #include <cerrno>
 #include <ctime>
 #include <cstdio>
@@ -34,6 +38,90 @@ void SyncFolderOf(const std::string& path) {
 
 }  // namespace
 
+namespace {
+
+constexpr char kSiblingPrefix[] = ".tessary-";
+
+// The start time of the process in clock ticks after boot (field 22 of
+// /proc/<pid>/stat); 0 when it cannot be read. With the pid it names one
+// process for good: a pid that is used again has a later start.
+unsigned long long ProcessStartTime(pid_t pid) {
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
+    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    char text[1024];
+    ssize_t n = read(fd, text, sizeof text - 1);
+    close(fd);
+    if (n <= 0) return 0;
+    text[n] = 0;
+    // The command name (field 2) may hold blanks and parentheses: count from
+    // the last ')'.
+    const char* field = std::strrchr(text, ')');
+    for (int index = 2; field != nullptr && index < 22; ++index) {
+        field = std::strchr(field + 1, ' ');
+    }
+    return field ? std::strtoull(field + 1, nullptr, 10) : 0;
+}
+
+// "<pid>-<start>" of this process, made once.
+const std::string& OwnerStamp() {
+    static const std::string stamp = [] {
+        const pid_t pid = getpid();
+        return std::to_string(pid) + "-" + std::to_string(ProcessStartTime(pid));
+    }();
+    return stamp;
+}
+
+// Reads "<random>-<pid>-<start>" after the prefix; false for any other name.
+bool ParseOwner(const char* name, pid_t& pid, unsigned long long& start) {
+    if (std::strncmp(name, kSiblingPrefix, sizeof kSiblingPrefix - 1) != 0) return false;
+    const char* first = std::strchr(name + sizeof kSiblingPrefix - 1, '-');
+    if (first == nullptr || !std::isdigit(static_cast<unsigned char>(first[1]))) return false;
+    char* end = nullptr;
+    const long value = std::strtol(first + 1, &end, 10);
+    if (*end != '-' || value <= 0 || !std::isdigit(static_cast<unsigned char>(end[1]))) return false;
+    char* last = nullptr;
+    start = std::strtoull(end + 1, &last, 10);
+    if (*last != 0) return false;
+    pid = static_cast<pid_t>(value);
+    return true;
+}
+
+// True when the process that made the entry has ended; a process that may
+// still run (also one that cannot be examined) counts as alive.
+bool OwnerIsGone(pid_t pid, unsigned long long start) {
+    if (kill(pid, 0) != 0 && errno == ESRCH) return true;
+    const unsigned long long now = ProcessStartTime(pid);
+    return start != 0 && now != 0 && now != start;
+}
+
+}  // namespace
+
+void LRemoveStaleSiblings(const char* target) {
+    const std::string folder = FolderPrefix(target ? target : "");
+    int dirFd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0) return;
+    DIR* listing = fdopendir(dirFd);
+    if (listing == nullptr) {
+        close(dirFd);
+        return;
+    }
+    const uid_t me = geteuid();
+    while (dirent* entry = readdir(listing)) {
+        pid_t pid = 0;
+        unsigned long long start = 0;
+        if (!ParseOwner(entry->d_name, pid, start) || !OwnerIsGone(pid, start)) continue;
+        struct stat st;
+        if (fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || st.st_uid != me) continue;
+        if (S_ISDIR(st.st_mode))
+            LDeleteFolderTreeForce((folder + entry->d_name).c_str());
+        else if (S_ISREG(st.st_mode))
+            unlinkat(dirFd, entry->d_name, 0);
+    }
+    closedir(listing);
+}
+
 std::string LSiblingTemporaryName(const char* target) {
     static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     unsigned char noise[8] = {};
@@ -47,14 +135,15 @@ std::string LSiblingTemporaryName(const char* target) {
                                  (static_cast<unsigned long long>(getpid()) << 32) ^ (++counter * 0x9E3779B97F4A7C15ull);
         std::memcpy(noise, &mix, sizeof noise);
     }
-    std::string name = FolderPrefix(target ? target : "") + ".tessary-";
+    std::string name = FolderPrefix(target ? target : "") + kSiblingPrefix;
     for (unsigned char c : noise) name += kLetters[c % (sizeof kLetters - 1)];
-    return name;
+    return name + "-" + OwnerStamp();
 }
 
 bool LReplacementFile::Create(const char* target, mode_t newFileMode) {
     Discard();
     if (!target || !*target) return false;
+    LRemoveStaleSiblings(target);
     target_ = target;
     struct stat st;
     if (stat(target, &st) == 0 && S_ISREG(st.st_mode))

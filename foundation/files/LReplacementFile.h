@@ -49,8 +49,15 @@ private:
 
 // A path beside `target` in its folder with a unique hidden name (no entry of
 // that name exists when it is made); the caller creates the entry with
-// O_EXCL, symlink() or mkdir() and tries again on EEXIST.
+// O_EXCL, symlink() or mkdir() and tries again on EEXIST. The name records
+// the process that made it (".tessary-<random>-<pid>-<start time>").
 std::string LSiblingTemporaryName(const char* target);
+
+// Removes the files and folders of such names in the target's folder that
+// belong to this user and whose process has ended (a program killed in the
+// middle of its work left them behind); what a running process made stays.
+// Replacement files and sibling staging folders call it when they are made.
+void LRemoveStaleSiblings(const char* target);
 
 // What LCommitStagedFile did.
 enum class LStagedCommit {
@@ -61,10 +68,10 @@ enum class LStagedCommit {
 
 // Puts a finished file in the target's place in one step: a file a tool wrote
 // into a staging folder beside the target, the last of a set of parts, a
-// backup that takes an archive's place again, a link made beside a link. A
-// file gets the mode of the target it replaces (a new target keeps the file's
-// own mode) and is flushed to the disk before the rename; the folder entry is
-// flushed after it. With `expected`, the target must still be that file, of
+// backup that takes an archive's place again, a link made beside a link, an
+// unpacked component's folder. A file or folder gets the mode of the file it
+// replaces (a new target keeps its own mode) and is flushed to the disk
+// before the rename; the folder entry is flushed after it. With `expected`, the target must still be that file, of
 // that size and modification time. A staged file on another file system is
 // copied into a replacement file beside the target, and deleted once that has
 // taken the target's place.

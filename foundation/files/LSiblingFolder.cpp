@@ -9,6 +9,7 @@
 bool LSiblingTemporaryFolder::Create(const char* target) {
     Remove();
     if (target == nullptr || *target == 0) return false;
+    LRemoveStaleSiblings(target);
     for (int attempt = 0; attempt < 64; ++attempt) {
         std::string candidate = LSiblingTemporaryName(target);
         if (mkdir(candidate.c_str(), 0700) == 0) {

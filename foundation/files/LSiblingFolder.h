@@ -6,7 +6,9 @@
 // Giving them a folder of their own beside the target keeps that rename on
 // one file system, and whatever a killed run left there goes away with the
 // folder: the object removes the folder with everything in it (never
-// following links) when it goes away.
+// following links) when it goes away. The folder's name records the process
+// that made it, so what a killed program left behind is removed by the next
+// one made beside the same target (LRemoveStaleSiblings).
 
 #include <string>
 

@@ -47,7 +47,7 @@ bool GetLogFolder(LShortString& dest);
 // $XDG_DATA_HOME/Orvel Software/Components, made private when missing.
 bool GetComponentsFolder(LShortString& dest);
 // The runtime folder (sockets, run locks) is LGetRuntimeFolder of
-// foundation/threads/LRuntimeFolder.h.
+// foundation/files/LRuntimeFolder.h.
 // The user's trash, $XDG_DATA_HOME/Trash, with its "files" and "info" folders
 // (freedesktop trash); not created here.
 bool GetTrashFolder(LShortString& dest);

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "foundation/interaction/LTaskResult.h"
+#include "foundation/threads/LTaskResult.h"
 
 class LWaitable;
 

@@ -29,7 +29,7 @@ LInteractionAnswerer& Current() {
 
 void LMessageBoxParams::Init(void* owner, const char* text, const char* headline) {
     ownerView = owner;
-    alertStyle = 1;
+    alertStyle = kLAlertStyleInformational;
     suppressionShown = false;
     informativeText = text;
     message.Set(headline ? headline : "");

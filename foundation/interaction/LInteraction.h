@@ -20,11 +20,16 @@
 
 #include "foundation/text/LString.h"
 
+// Message-box styles.
+inline constexpr std::int64_t kLAlertStyleWarning = 0;
+inline constexpr std::int64_t kLAlertStyleInformational = 1;
+inline constexpr std::int64_t kLAlertStyleCritical = 2;
+
 // A message box. Init (or Set) fills the usual single-"OK" box; callers then
 // change the buttons, the style or turn on the check box.
 struct LMessageBoxParams {
     void* ownerView = nullptr;         // a view of the owner window; null: the current modal window
-    std::int64_t alertStyle = 1;       // 0 warning, 1 informational, 2 critical
+    std::int64_t alertStyle = kLAlertStyleInformational;
     bool suppressionShown = false;     // show the check box
     LShortString suppressionTitle;     // its title
     bool suppressionState = false;     // in: its initial state; out: checked at the end

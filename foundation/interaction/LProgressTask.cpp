@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "foundation/interaction/LHeadlessProgress.h"
+#include "foundation/threads/LHeadlessProgress.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include <functional>
 
-#include "foundation/interaction/LTaskResult.h"
+#include "foundation/threads/LTaskResult.h"
 #include "foundation/threads/LWaitable.h"
 
 using LProgressWork = std::function<LTaskResult(LWaitable& progress)>;

@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "foundation/threads/LRuntimeFolder.h"
+#include "foundation/files/LRuntimeFolder.h"
 
 bool IpcSocketPath(LShortString& path, const char* channel) {
     path.Set("");

@@ -9,12 +9,12 @@
 
 #include "foundation/codecs/LBase64.h"
 #include "foundation/files/LFileLock.h"
-#include "foundation/interaction/LTaskResult.h"
 #include "foundation/mail/LMimeText.h"
 #include "foundation/process/LRunShellCommand.h"
 #include "foundation/settings/Settings.h"
 #include "foundation/settings/SettingsEncrypted.h"
 #include "foundation/text/LString.h"
+#include "foundation/threads/LTaskResult.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <functional>
 #include <string>
 
-#include "foundation/interaction/LTaskResult.h"
 #include "foundation/mail/LEmailMessage.h"
+#include "foundation/threads/LTaskResult.h"
 #include "foundation/threads/LWaitable.h"
 
 // The senders the network layer provides. The SMTP sender takes the message

@@ -3,6 +3,13 @@
 #include <new>
 #include <sys/mman.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#else
+#define ASAN_POISON_MEMORY_REGION(address, size) ((void)(address), (void)(size))
+#define ASAN_UNPOISON_MEMORY_REGION(address, size) ((void)(address), (void)(size))
+#endif
+
 struct LFixedSizePool::Block {
     Block* next = nullptr;  // in the available list
     Block* previous = nullptr;
@@ -18,9 +25,28 @@ constexpr std::size_t kAlignment = alignof(std::max_align_t);
 
 std::size_t RoundUp(std::size_t value, std::size_t step) { return (value + step - 1) / step * step; }
 
+// A block of kBlockSize bytes at an address that is a multiple of it (the
+// block's header is found from any slot address by rounding down), which the
+// kernel is asked to back with a huge page; null when there is no memory.
+void* MapAlignedBlock() {
+    constexpr std::size_t size = LFixedSizePool::kBlockSize;
+    // Twice the size, then the unaligned head and tail go back.
+    void* area = mmap(nullptr, 2 * size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (area == MAP_FAILED) return nullptr;
+    auto start = reinterpret_cast<std::uintptr_t>(area);
+    std::uintptr_t aligned = RoundUp(start, size);
+    if (aligned > start) munmap(area, aligned - start);
+    std::uintptr_t end = start + 2 * size;
+    if (end > aligned + size) munmap(reinterpret_cast<void*>(aligned + size), end - aligned - size);
+    madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
+    return reinterpret_cast<void*>(aligned);
+}
+
 }  // namespace
 
-LFixedSizePool::LFixedSizePool(std::size_t objectSize) {
+// Under AddressSanitizer every slot that is not handed out is poisoned, so a
+// use after Free (or before Allocate) is reported as it is with the heap.
+LFixedSizePool::LFixedSizePool(std::size_t objectSize) : objectSize_(objectSize) {
     slotSize_ = RoundUp(objectSize < sizeof(void*) ? sizeof(void*) : objectSize, kAlignment);
     firstSlotOffset_ = RoundUp(sizeof(Block), kAlignment);
     slotsPerBlock_ = slotSize_ <= kBlockSize - firstSlotOffset_ ? (kBlockSize - firstSlotOffset_) / slotSize_ : 0;
@@ -30,6 +56,11 @@ LFixedSizePool::~LFixedSizePool() {
     // Slots still in use keep their blocks: objects of static lifetime may
     // outlive the pool's owner at exit.
     if (spare_) UnmapBlock(spare_);
+    while (reserved_) {
+        Block* block = reserved_;
+        reserved_ = block->next;
+        UnmapBlock(block);
+    }
 }
 
 std::size_t LFixedSizePool::BlockCount() const {
@@ -38,22 +69,17 @@ std::size_t LFixedSizePool::BlockCount() const {
 }
 
 LFixedSizePool::Block* LFixedSizePool::MapBlock() {
-    // Twice the size, then the unaligned head and tail go back: the block's
-    // header is found from any slot address by rounding down.
-    void* area = mmap(nullptr, 2 * kBlockSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (area == MAP_FAILED) return nullptr;
-    auto start = reinterpret_cast<std::uintptr_t>(area);
-    std::uintptr_t aligned = RoundUp(start, kBlockSize);
-    if (aligned > start) munmap(area, aligned - start);
-    std::uintptr_t end = start + 2 * kBlockSize;
-    if (end > aligned + kBlockSize) munmap(reinterpret_cast<void*>(aligned + kBlockSize), end - aligned - kBlockSize);
-    madvise(reinterpret_cast<void*>(aligned), kBlockSize, MADV_HUGEPAGE);
+    void* area = MapAlignedBlock();
+    if (area == nullptr) return nullptr;
     ++blocks_;
-    return new (reinterpret_cast<void*>(aligned)) Block();
+    ASAN_POISON_MEMORY_REGION(static_cast<char*>(area) + firstSlotOffset_, kBlockSize - firstSlotOffset_);
+    return new (area) Block();
 }
 
 void LFixedSizePool::UnmapBlock(Block* block) {
     --blocks_;
+    // The next mapping at this address must not start poisoned.
+    ASAN_UNPOISON_MEMORY_REGION(block, kBlockSize);
     munmap(block, kBlockSize);
 }
 
@@ -81,19 +107,30 @@ void* LFixedSizePool::Allocate() {
     std::lock_guard<std::mutex> hold(mutex_);
     Block* block = available_;
     if (block == nullptr) {
-        block = spare_ ? spare_ : MapBlock();
-        spare_ = nullptr;
+        if (spare_) {
+            block = spare_;
+            spare_ = nullptr;
+        } else if (reserved_) {
+            block = reserved_;
+            reserved_ = block->next;
+            block->next = nullptr;
+            --reservedBlocks_;
+        } else {
+            block = MapBlock();
+        }
         if (block == nullptr) return nullptr;
         PushAvailable(block);
     }
     void* slot = nullptr;
     if (block->freeSlots) {
         slot = block->freeSlots;
+        ASAN_UNPOISON_MEMORY_REGION(slot, sizeof(void*));
         block->freeSlots = *static_cast<void**>(slot);
     } else {
         slot = reinterpret_cast<char*>(block) + firstSlotOffset_ + block->carved * slotSize_;
         ++block->carved;
     }
+    ASAN_UNPOISON_MEMORY_REGION(slot, objectSize_);
     ++block->live;
     if (block->freeSlots == nullptr && block->carved == slotsPerBlock_) Unlink(block);
     return slot;
@@ -103,8 +140,10 @@ void LFixedSizePool::Free(void* slot) {
     if (slot == nullptr) return;
     std::lock_guard<std::mutex> hold(mutex_);
     auto* block = reinterpret_cast<Block*>(reinterpret_cast<std::uintptr_t>(slot) & ~(kBlockSize - 1));
+    ASAN_UNPOISON_MEMORY_REGION(slot, sizeof(void*));
     *static_cast<void**>(slot) = block->freeSlots;
     block->freeSlots = slot;
+    ASAN_POISON_MEMORY_REGION(slot, slotSize_);
     --block->live;
     if (block->live == 0) {
         Unlink(block);
@@ -119,4 +158,44 @@ void LFixedSizePool::Free(void* slot) {
         return;
     }
     if (!block->listed) PushAvailable(block);
+}
+
+void LFixedSizePool::Reserve(std::size_t slots) {
+    if (slotsPerBlock_ == 0) return;
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> hold(mutex_);
+            std::size_t ready = reservedBlocks_ * slotsPerBlock_ + (spare_ ? slotsPerBlock_ : 0);
+            for (const Block* block = available_; block != nullptr && ready < slots; block = block->next) {
+                ready += slotsPerBlock_ - block->live;
+            }
+            if (ready >= slots) return;
+        }
+        // Mapped and faulted in outside the lock: allocations go on meanwhile.
+        void* area = MapAlignedBlock();
+        if (area == nullptr) return;
+        for (std::size_t page = 0; page < kBlockSize; page += 4096) static_cast<volatile char*>(area)[page] = 0;
+        ASAN_POISON_MEMORY_REGION(static_cast<char*>(area) + firstSlotOffset_, kBlockSize - firstSlotOffset_);
+        auto* block = new (area) Block();
+        std::lock_guard<std::mutex> hold(mutex_);
+        ++blocks_;
+        block->next = reserved_;
+        reserved_ = block;
+        ++reservedBlocks_;
+    }
+}
+
+void LFixedSizePool::ReleaseReserve() {
+    std::lock_guard<std::mutex> hold(mutex_);
+    while (reserved_) {
+        Block* block = reserved_;
+        reserved_ = block->next;
+        --reservedBlocks_;
+        if (spare_ == nullptr) {
+            block->next = nullptr;
+            spare_ = block;
+        } else {
+            UnmapBlock(block);
+        }
+    }
 }

@@ -28,6 +28,17 @@ public:
     // Gives back a slot that Allocate answered.
     void Free(void* slot);
 
+    // Makes sure that at least `slots` slots can be allocated without the
+    // system having to give the pool memory: blocks are mapped and their
+    // pages faulted in now, by the calling thread. A listing runs this on a
+    // helper thread ahead of the records it builds, so that faulting the
+    // memory in (which on virtual machines costs more than building the
+    // records) no longer holds it up.
+    void Reserve(std::size_t slots);
+    // Unmaps the blocks that Reserve mapped and nothing has used (one empty
+    // block is kept, as always).
+    void ReleaseReserve();
+
     // Blocks mapped now (for tests).
     std::size_t BlockCount() const;
     static constexpr std::size_t kBlockSize = 2u << 20;
@@ -39,11 +50,14 @@ private:
     void Unlink(Block* block);
     void PushAvailable(Block* block);
 
+    std::size_t objectSize_;
     std::size_t slotSize_;
     std::size_t slotsPerBlock_;
     std::size_t firstSlotOffset_;
     Block* available_ = nullptr;  // blocks with a free slot
     Block* spare_ = nullptr;      // one empty block kept for reuse
+    Block* reserved_ = nullptr;   // empty blocks faulted in ahead of use, linked through next
+    std::size_t reservedBlocks_ = 0;
     std::size_t blocks_ = 0;
     mutable std::mutex mutex_;
 };

@@ -6,10 +6,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <string>
-
-#include "foundation/text/LNumberText.h"
 
 namespace {
 
@@ -18,7 +17,7 @@ constexpr std::size_t kMaxProcFile = 64 * 1024;
 // The start of a small /proc file as text (at most 64 KiB); false when it
 // cannot be read.
 bool ReadProcFile(const char* procRoot, const char* name, std::string* text) {
-    std::string path = LProcFilePath(procRoot, name);
+    const std::string path = std::string(procRoot ? procRoot : "/proc") + "/" + name;
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     text->assign(kMaxProcFile, '\0');
@@ -36,6 +35,15 @@ bool ReadProcFile(const char* procRoot, const char* name, std::string* text) {
     return ok;
 }
 
+// The number that the text starts with (after blanks), saturating.
+std::uint64_t LeadingNumber(const char* text) {
+    while (*text == ' ' || *text == '\t') ++text;
+    std::uint64_t value = 0;
+    const auto [end, error] = std::from_chars(text, text + std::strlen(text), value);
+    (void)end;
+    return error == std::errc::result_out_of_range ? UINT64_MAX : value;
+}
+
 // The value of a "Name:   1234 kB" line of meminfo in bytes.
 bool MemInfoBytes(const std::string& text, const char* name, std::uint64_t* bytes) {
     std::string key = std::string(name) + ":";
@@ -46,7 +54,7 @@ bool MemInfoBytes(const std::string& text, const char* name, std::uint64_t* byte
             std::string line = text.substr(at + key.size(), end - at - key.size());
             std::size_t digits = line.find_first_not_of(" \t");
             if (digits == std::string::npos || line[digits] < '0' || line[digits] > '9') return false;
-            auto kib = static_cast<std::uint64_t>(StrToInt64(line.c_str()));
+            const std::uint64_t kib = LeadingNumber(line.c_str());
             *bytes = kib > UINT64_MAX / 1024 ? UINT64_MAX : kib * 1024;
             return true;
         }
@@ -85,7 +93,7 @@ std::uint64_t LGetAvailableMemory(const char* procRoot) {
     // The first field of statm is the virtual size in pages.
     std::string statm;
     if (ReadProcFile(procRoot, "self/statm", &statm) && !statm.empty() && statm[0] >= '0' && statm[0] <= '9') {
-        auto pages = static_cast<std::uint64_t>(StrToInt64(statm.c_str()));
+        const std::uint64_t pages = LeadingNumber(statm.c_str());
         long pageSize = sysconf(_SC_PAGESIZE);
         std::uint64_t virtualSize = SaturatingMultiply(pages, pageSize > 0 ? static_cast<std::uint64_t>(pageSize) : 4096);
         // A process already above its limit has no room left.

@@ -20,10 +20,7 @@ LSleepInhibitor* LSetSleepInhibitor(LSleepInhibitor* inhibitor) {
 
 void PreventSleepBegin(const void*) {
     std::lock_guard<std::mutex> hold(theMutex);
-    if (theCount++ == 0 && theInhibitor) {
-        theActiveInhibitor = theInhibitor;
-        theActiveInhibitor->Inhibit();
-    }
+    if (theCount++ == 0 && theInhibitor && theInhibitor->Inhibit()) theActiveInhibitor = theInhibitor;
 }
 
 void PreventSleepEnd() {

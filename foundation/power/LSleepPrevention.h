@@ -7,7 +7,8 @@
 // sleep off: it is asked to inhibit when the count goes from 0 to 1 and to
 // release when it returns to 0. The platform layer installs the inhibitor of
 // the desktop session; without one (tests, servers) only the count is kept.
-// An inhibitor that fails never fails the operation. An installed inhibitor
+// An inhibitor that fails never fails the operation: the work goes on awake
+// or not, and a failed inhibition is not released. An installed inhibitor
 // must stay alive while brackets it inhibited for are open.
 
 #include <cstdint>
@@ -15,7 +16,10 @@
 class LSleepInhibitor {
 public:
     virtual ~LSleepInhibitor() = default;
-    virtual void Inhibit() = 0;
+    // Starts holding idle sleep off (or asks for it, when the session answers
+    // later); false when the session refused or cannot be reached.
+    virtual bool Inhibit() = 0;
+    // Ends what a successful Inhibit started.
     virtual void Release() = 0;
 };
 

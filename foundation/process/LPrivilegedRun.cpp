@@ -5,6 +5,7 @@
 #include "foundation/process/LShellCommandJob.h"
 #include "foundation/process/LToolPath.h"
 #include "foundation/process/LToolProcess.h"
+#include "foundation/text/LArgumentSplitter.h"
 #include "foundation/threads/LWaitHandler.h"
 
 namespace {
@@ -15,18 +16,19 @@ constexpr int kPkexecFailed = 127;
 
 }  // namespace
 
-int RunPrivileged(const LToolCommand& command, bool waitForOutput, int* exitStatus) {
+LTaskResult RunPrivileged(const LToolCommand& command, bool waitForOutput, int* exitStatus) {
     if (exitStatus) *exitStatus = -1;
     LShortString pkexec, tool;
     if (command.argv.empty() || !ResolveToolPath(pkexec, "pkexec") || !ResolveToolPath(tool, command.argv[0].c_str())) {
-        return 2;
+        return LTaskResult::Failed;
     }
     LToolCommand privileged = command;
     privileged.argv.assign({pkexec.c_str(), tool.c_str()});
     privileged.argv.insert(privileged.argv.end(), command.argv.begin() + 1, command.argv.end());
     privileged.stdinMode = LStdinMode::Null;
 
-    if (!waitForOutput) return RunShellCommandDetached(nullptr, privileged, 0, nullptr) == 0 ? 0 : 2;
+    if (!waitForOutput)
+        return RunShellCommandDetached(nullptr, privileged, 0, nullptr);
 
     LWaitHandler nobody;
     LToolResult result = LRunTool(privileged, nobody);
@@ -34,9 +36,20 @@ int RunPrivileged(const LToolCommand& command, bool waitForOutput, int* exitStat
         std::fwrite(result.output.data(), 1, result.output.size(), stdout);
         std::fflush(stdout);
     }
-    if (result.end != LToolEnd::Exited) return 2;
-    if (result.exitCode == kPkexecNotAuthorised) return 1;
-    if (result.exitCode == kPkexecFailed) return 2;
+    if (result.end != LToolEnd::Exited) return LTaskResult::Failed;
+    if (result.exitCode == kPkexecNotAuthorised) return LTaskResult::Cancelled;
+    if (result.exitCode == kPkexecFailed) return LTaskResult::Failed;
     if (exitStatus) *exitStatus = result.exitCode;
-    return 0;
+    return LTaskResult::Done;
+}
+
+LTaskResult RunPrivilegedWithAuthorization(const char* commandLine, bool waitForOutput, int* exitStatus) {
+    LToolCommand command;
+    LArgumentSplitter words(commandLine);
+    while (words.Next()) command.argv.emplace_back(words.argument.c_str());
+    if (command.argv.empty()) {
+        if (exitStatus) *exitStatus = -1;
+        return LTaskResult::Failed;
+    }
+    return RunPrivileged(command, waitForOutput, exitStatus);
 }

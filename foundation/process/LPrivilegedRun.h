@@ -3,9 +3,9 @@
 //
 // The tool runs under pkexec, which asks the user through the desktop's
 // authentication agent: pkexec <absolute tool path> <arguments...>, from an
-// argument vector. Answers 0 done, 1 when the user dismissed the request or
-// was not authorised (nothing ran), 2 failed (no pkexec, tool not found, the
-// run could not start).
+// argument vector. Answers Done, Cancelled when the user dismissed the
+// request or was not authorised (nothing ran), Failed (no pkexec, tool not
+// found, the run could not start).
 //
 // With waitForOutput the call returns when the tool has ended: what it wrote
 // is copied to this program's standard output and its exit status goes to
@@ -13,5 +13,11 @@
 // reaps it; the answer is then 0 once it has started, and *exitStatus -1.
 
 #include "foundation/process/LToolCommand.h"
+#include "foundation/threads/LTaskResult.h"
 
-int RunPrivileged(const LToolCommand& command, bool waitForOutput, int* exitStatus = nullptr);
+LTaskResult RunPrivileged(const LToolCommand& command, bool waitForOutput, int* exitStatus = nullptr);
+
+// The same for a command line written as text ("cp -r \"a b\" /opt/x"): it is
+// split into words (blanks separate, double quotes group, a backslash before
+// a blank keeps it) and never handed to a shell.
+LTaskResult RunPrivilegedWithAuthorization(const char* commandLine, bool waitForOutput, int* exitStatus = nullptr);

@@ -13,6 +13,13 @@
 // the tool could not start (process.Result() says why).
 bool RunShellCommandPiped(LToolProcess& process, const LToolCommand& command);
 
+// Starts a tool whose standard input is /dev/null (it only writes output,
+// which the process object reads).
+bool LRunShellCommandReadOutput(LToolProcess& process, LToolCommand command);
+// Starts a tool whose standard input is a pipe the caller writes through the
+// process object (WriteInput, CloseInput), its output read as above.
+bool LRunShellCommandWithPipes(LToolProcess& process, LToolCommand command);
+
 // Runs the command to its end (nobody can cancel it; the command's own budget
 // applies) and answers everything it wrote to standard output in text, which
 // is emptied first. True when the tool ran and ended by itself, whatever its

@@ -18,12 +18,11 @@ LShellCommandJob::LShellCommandJob(const LToolCommand& source) : command(source)
 
 void* LShellCommandJob::Run(void* self) {
     LShellCommandJob* job = static_cast<LShellCommandJob*>(self);
-    job->status = 0;
     job->exitCode = -1;
     LToolProcess process;
     if (!process.Start(job->command)) {
         job->startError = process.Result().error;
-        job->status = 2;
+        job->failedToStart = true;
         job->started.Signal();
     } else {
         job->started.Signal();
@@ -74,7 +73,7 @@ bool LStartCommandDetached(const LToolCommand& command, int* error, int* endNoti
         return false;
     }
     LWaitForStopFd(job->started.ReadFd(), -1);
-    const bool started = job->status != 2;
+    const bool started = !job->failedToStart;
     *error = job->startError;
     // From here on the job belongs to its thread.
     job->ack.Signal();
@@ -87,25 +86,25 @@ bool LStartCommandDetached(const LToolCommand& command, int* error, int* endNoti
     return true;
 }
 
-int RunShellCommandDetached(LWaitable* waitable, const LToolCommand& command, int timeoutMs, int* exitCode) {
+LTaskResult RunShellCommandDetached(LWaitable* waitable, const LToolCommand& command, int timeoutMs, int* exitCode) {
     if (exitCode) *exitCode = -1;
     if (timeoutMs == 0) {
         int error = 0;
-        return LStartCommandDetached(command, &error) ? 0 : 2;
+        return LStartCommandDetached(command, &error) ? LTaskResult::Done : LTaskResult::Failed;
     }
     LShellCommandJob* job = new LShellCommandJob(command);
     pthread_t thread;
-    if (!StartJob(job, &thread)) return 2;
-    int result = 0;
+    if (!StartJob(job, &thread)) return LTaskResult::Failed;
+    LTaskResult result = LTaskResult::Done;
     {
         LWaitHandler nobody;
         LWaitable& wait = waitable ? *waitable : nobody;
         int answer = wait.WaitForStopOrSignal(job->done, timeoutMs);
         if (answer == 0) {
-            result = job->status;
+            result = job->failedToStart ? LTaskResult::Failed : LTaskResult::Done;
             if (exitCode) *exitCode = job->exitCode;
         } else {
-            result = answer == 1 ? 1 : 2;
+            result = answer == 1 ? LTaskResult::Cancelled : LTaskResult::Failed;
             job->abort.Cancel();
         }
     }

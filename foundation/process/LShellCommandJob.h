@@ -3,23 +3,24 @@
 // caller's LWaitable.
 //
 // RunShellCommandDetached(waitable, command, timeoutMs, exitCode):
-//   - timeout 0: the command is started and left to run; answers 0 once it
-//     runs, 2 when it could not start, and leaves the exit code -1. The job
-//     reaps it and frees itself.
+//   - timeout 0: the command is started and left to run; answers Done once
+//     it runs, Failed when it could not start, and leaves the exit code -1.
+//     The job reaps it and frees itself.
 //   - otherwise it waits through waitable->WaitForStopOrSignal on the job's
-//     done signal: stop gives 1 and time-out gives 2, and in both cases the
-//     command is ended (SIGTERM, then SIGKILL) and reaped by the job; when the
-//     job is done the answer is its status (0 ran, 2 could not run) and the
-//     exit code is the command's exit status (-1 when it did not exit by
-//     itself).
-//   - 2 at once when the thread cannot be created.
+//     done signal: stop gives Cancelled and time-out gives Failed, and in both
+//     cases the command is ended (SIGTERM, then SIGKILL) and reaped by the
+//     job; when the job is done the answer is Done when the command ran,
+//     Failed when it could not, and the exit code is the command's exit
+//     status (-1 when it did not exit by itself).
+//   - Failed at once when the thread cannot be created.
 // A null waitable waits without cancel. The command's output is discarded.
 
 #include <atomic>
 
-#include "foundation/interaction/LHeadlessProgress.h"
 #include "foundation/process/LToolCommand.h"
+#include "foundation/threads/LHeadlessProgress.h"
 #include "foundation/threads/LSignalObject.h"
+#include "foundation/threads/LTaskResult.h"
 #include "foundation/threads/LWaitable.h"
 
 class LShellCommandJob {
@@ -31,7 +32,7 @@ public:
     LSignalObject done;  // written by the job when the command has ended
     LSignalObject ack;   // written by the requester when it no longer reads the job
     LHeadlessProgress abort;  // cancelled by the requester to end the command early
-    std::atomic<int> status{1};  // 0 ran, 1 not yet run, 2 failed to run
+    std::atomic<bool> failedToStart{false};  // set before started is written
     std::atomic<int> exitCode{-1};
     std::atomic<int> startError{0};  // the errno of a failed start
     int endNotice = -1;  // a pipe's write end the job closes when the command has ended (-1 none)
@@ -40,7 +41,7 @@ public:
     static void* Run(void* job);
 };
 
-int RunShellCommandDetached(LWaitable* waitable, const LToolCommand& command, int timeoutMs, int* exitCode);
+LTaskResult RunShellCommandDetached(LWaitable* waitable, const LToolCommand& command, int timeoutMs, int* exitCode);
 
 // Starts the command on a job that reaps it whenever it ends, and answers as
 // soon as it runs: true, or false with the errno of the failed start in

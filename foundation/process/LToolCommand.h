@@ -50,8 +50,9 @@ struct LToolCommand {
     std::vector<LToolPromptAnswer> answers;
     // An application the user keeps working with rather than a tool: it runs
     // in a session of its own (still the leader of its own process group),
-    // detached from this program's terminal. Only with the Null or Pipe
-    // input modes.
+    // detached from this program's terminal, and it outlives the program. A
+    // tool (the default) is killed when the program ends. Only with the Null
+    // or Pipe input modes.
     bool ownSession = false;
 
     LToolCommand() = default;

@@ -9,8 +9,8 @@
 #include <poll.h>
 #include <pthread.h>
 #include <pty.h>
-#include <spawn.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -32,6 +32,8 @@ constexpr int kTerminateGraceMs = 500;
 constexpr int kOrphanOutputMs = 1000;
 // Output read in one go per stream before the waitable is asked again.
 constexpr std::size_t kReadBurst = 1 << 20;
+// The room asked for in the output pipe (the system's default is 64 KiB).
+constexpr int kOutputPipeSize = 1 << 20;
 // How long an answer on a terminal waits for the tool to get ready to read it.
 constexpr int kAnswerReadyMs = 1000;
 // How often the terminal's settings are looked at meanwhile.
@@ -76,6 +78,58 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
     for (std::string& s : strings) pointers.push_back(s.data());
     pointers.push_back(nullptr);
     return pointers;
+}
+
+// Every signal back to its default (in a child after fork: async-signal-safe
+// only).
+void ResetSignals() {
+    struct sigaction standard {};
+    standard.sa_handler = SIG_DFL;
+    for (int signal = 1; signal < NSIG; ++signal) sigaction(signal, &standard, nullptr);
+}
+
+// The first steps of a tool's child after fork (async-signal-safe only): the
+// signals back to their defaults, and the child tied to the life of the
+// program: the kernel kills it when the program ends, however it ends, and a
+// program that ended before the tie was made is caught by the parent check.
+// Answers an errno to report, or 0.
+int PrepareChild(pid_t parent) {
+    ResetSignals();
+    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) return errno;
+    if (getppid() != parent) _exit(127);
+    return 0;
+}
+
+// The last steps of a child: the report pipe moves to descriptor 3, every
+// other descriptor above 2 is closed, the signal mask is emptied and the tool
+// runs. When it cannot, the errno goes through the report pipe.
+[[noreturn]] void ExecChild(const char* path, char* const* argv, char* const* envp, int report, int errorNumber) {
+    if (report != 3) {
+        dup2(report, 3);
+        fcntl(3, F_SETFD, FD_CLOEXEC);
+    }
+    closefrom(4);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    if (!errorNumber) {
+        execve(path, argv, envp);
+        errorNumber = errno;
+    }
+    ssize_t ignored = write(3, &errorNumber, sizeof errorNumber);
+    (void)ignored;
+    _exit(127);
+}
+
+// Reads the child's report (closed by a successful exec): its errno, or 0.
+int ReadChildError(int fd) {
+    int childError = 0;
+    ssize_t n;
+    do {
+        n = read(fd, &childError, sizeof childError);
+    } while (n < 0 && errno == EINTR);
+    close(fd);
+    return n == static_cast<ssize_t>(sizeof childError) ? childError : 0;
 }
 
 }  // namespace
@@ -138,6 +192,10 @@ bool LToolProcess::SpawnWithPipes(char* const* argv, char* const* envp) {
     };
     bool pipesMade = true;
     if (command_.captureOutput) pipesMade = pipe2(output, O_CLOEXEC) == 0 && pipe2(error, O_CLOEXEC) == 0;
+    // A roomier output pipe lets a tool that writes much (a listing of many
+    // entries) run ahead instead of waiting for every read; where the system
+    // refuses, the default stays.
+    if (pipesMade && command_.captureOutput) fcntl(output[0], F_SETPIPE_SZ, kOutputPipeSize);
     if (pipesMade && command_.stdinMode == LStdinMode::Pipe) pipesMade = pipe2(input, O_CLOEXEC) == 0;
     if (!pipesMade) {
         int e = errno;
@@ -146,44 +204,64 @@ bool LToolProcess::SpawnWithPipes(char* const* argv, char* const* envp) {
         return false;
     }
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (command_.stdinMode == LStdinMode::Pipe) {
-        posix_spawn_file_actions_adddup2(&actions, input[0], 0);
-    } else {
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    }
-    if (command_.captureOutput) {
-        posix_spawn_file_actions_adddup2(&actions, output[1], 1);
-        posix_spawn_file_actions_adddup2(&actions, error[1], 2);
-    } else {
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    }
-    if (!command_.workingFolder.empty()) posix_spawn_file_actions_addchdir_np(&actions, command_.workingFolder.c_str());
-    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t none, all;
-    sigemptyset(&none);
-    // Every signal back to its default, the C library's own real-time signals
-    // too (sigfillset leaves them out, and the child would then start with
-    // them ignored).
-    std::memset(&all, 0xff, sizeof all);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &all);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    const short group = command_.ownSession ? POSIX_SPAWN_SETSID : POSIX_SPAWN_SETPGROUP;
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | group);
-
-    pid_t pid = -1;
-    int failure = posix_spawn(&pid, toolPath_.c_str(), &actions, &attributes, argv, envp);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    if (failure != 0) {
+    int report[2] = {-1, -1};
+    if (pipe2(report, O_CLOEXEC) != 0) {
+        int e = errno;
         closeAll();
-        FailStart(failure);
+        FailStart(e);
+        return false;
+    }
+    const char* path = toolPath_.c_str();
+    const char* folder = command_.workingFolder.empty() ? nullptr : command_.workingFolder.c_str();
+    const bool pipeInput = command_.stdinMode == LStdinMode::Pipe;
+    const bool capture = command_.captureOutput;
+    const pid_t parent = getpid();
+    const bool application = command_.ownSession;
+
+    // Signals stay blocked across fork so that no handler of this program runs
+    // in the child before the dispositions are reset.
+    sigset_t all, old;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &old);
+    pid_t pid = fork();
+    if (pid == 0) {
+        // Only async-signal-safe calls from here to exec.
+        // An application the user keeps working with outlives this program,
+        // in a session of its own; a tool dies with it, in its own group.
+        int errorNumber = application ? 0 : PrepareChild(parent);
+        if (application) {
+            ResetSignals();
+            if (setsid() < 0) errorNumber = errno;
+        } else {
+            setpgid(0, 0);
+        }
+        int nullIn = pipeInput ? -1 : open("/dev/null", O_RDONLY | O_CLOEXEC);
+        int nullOut = capture ? -1 : open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (!errorNumber && dup2(pipeInput ? input[0] : nullIn, 0) < 0) errorNumber = errno;
+        if (!errorNumber && dup2(capture ? output[1] : nullOut, 1) < 0) errorNumber = errno;
+        if (!errorNumber && dup2(capture ? error[1] : nullOut, 2) < 0) errorNumber = errno;
+        if (!errorNumber && folder && chdir(folder) != 0) errorNumber = errno;
+        ExecChild(path, argv, envp, report[1], errorNumber);
+    }
+    int forkError = errno;
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    close(report[1]);
+    if (pid < 0) {
+        close(report[0]);
+        closeAll();
+        FailStart(forkError);
+        return false;
+    }
+    // A tool's group is made on both sides, so that it exists whichever runs
+    // first.
+    if (!application) setpgid(pid, pid);
+    const int childError = ReadChildError(report[0]);
+    if (childError != 0) {
+        int status;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        closeAll();
+        FailStart(childError);
         return false;
     }
     pid_ = pid;
@@ -237,30 +315,14 @@ bool LToolProcess::SpawnOnTerminal(char* const* argv, char* const* envp) {
     sigset_t all, old;
     sigfillset(&all);
     pthread_sigmask(SIG_SETMASK, &all, &old);
+    const pid_t parent = getpid();
     pid_t pid = fork();
     if (pid == 0) {
         // Only async-signal-safe calls from here to exec.
-        struct sigaction standard {};
-        standard.sa_handler = SIG_DFL;
-        for (int signal = 1; signal < NSIG; ++signal) sigaction(signal, &standard, nullptr);
-        int errorNumber = 0;
-        if (login_tty(slave) != 0) errorNumber = errno;
+        int errorNumber = PrepareChild(parent);
+        if (!errorNumber && login_tty(slave) != 0) errorNumber = errno;
         if (!errorNumber && folder && chdir(folder) != 0) errorNumber = errno;
-        if (report[1] != 3) {
-            dup2(report[1], 3);
-            fcntl(3, F_SETFD, FD_CLOEXEC);
-        }
-        closefrom(4);
-        sigset_t none;
-        sigemptyset(&none);
-        sigprocmask(SIG_SETMASK, &none, nullptr);
-        if (!errorNumber) {
-            execve(path, argv, envp);
-            errorNumber = errno;
-        }
-        ssize_t ignored = write(3, &errorNumber, sizeof errorNumber);
-        (void)ignored;
-        _exit(127);
+        ExecChild(path, argv, envp, report[1], errorNumber);
     }
     int forkError = errno;
     pthread_sigmask(SIG_SETMASK, &old, nullptr);
@@ -272,13 +334,8 @@ bool LToolProcess::SpawnOnTerminal(char* const* argv, char* const* envp) {
         FailStart(forkError);
         return false;
     }
-    int childError = 0;
-    ssize_t n;
-    do {
-        n = read(report[0], &childError, sizeof childError);
-    } while (n < 0 && errno == EINTR);
-    close(report[0]);
-    if (n == static_cast<ssize_t>(sizeof childError)) {
+    const int childError = ReadChildError(report[0]);
+    if (childError != 0) {
         int status;
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
@@ -452,6 +509,10 @@ bool LToolProcess::WriteInput(std::string_view data, LWaitable& waitable) {
         }
     }
     return true;
+}
+
+void LToolProcess::DiscardOutput(std::size_t count) {
+    result_.output.erase(0, std::min(count, result_.output.size()));
 }
 
 void LToolProcess::CloseInput() {

@@ -70,6 +70,10 @@ public:
     const LToolCommand& Command() const { return command_; }
     const std::string& ToolPath() const { return toolPath_; }
     const LToolResult& Result() const { return result_; }
+    // Forgets the first `count` bytes of the standard output kept so far (a
+    // caller that has read them as they came), so that a tool that writes
+    // much does not have all of it held in memory.
+    void DiscardOutput(std::size_t count);
     // The output after the last line break (a prompt waiting for its answer).
     const std::string& UnfinishedLine(LToolStream stream) const;
 

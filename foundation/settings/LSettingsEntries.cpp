@@ -32,12 +32,15 @@ void AppendEscaped(std::string& out, std::string_view text, bool isKey) {
 
 // Reads escaped text from line[at] up to the end, or (for a key) up to the
 // first unescaped "="; at is left behind that "=". Nothing when the text does
-// not parse.
+// not parse or holds a NUL byte.
 std::optional<std::string> ReadEscaped(std::string_view line, std::size_t& at, bool isKey) {
     std::string out;
     while (at < line.size()) {
         char c = line[at++];
         if (c == '=' && isKey) return out;
+        // No text holds a NUL byte: written out it would be "\x00", which is
+        // refused, so a raw one is refused as well.
+        if (c == '\0') return std::nullopt;
         if (c != '\\') {
             out += c;
             continue;

@@ -8,9 +8,9 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include "foundation/files/LInterProcessLock.h"
 #include "foundation/settings/Settings.h"
 #include "foundation/system/LRandom.h"
-#include "foundation/threads/LInterProcessLock.h"
 
 namespace {
 

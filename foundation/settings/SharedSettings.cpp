@@ -60,7 +60,7 @@ bool LoadForChange(LXmlElement& root, const char* path) {
     if (stat(path, &st) != 0) return errno == ENOENT;
     LWaitHandler nobody;
     char error[LXmlParser::kErrorSize] = {};
-    return LXmlLoadFile(&root, &nobody, path, error) == LXmlLoadResult::Loaded;
+    return LXmlLoadFile(&root, &nobody, path, error) == LTaskResult::Done;
 }
 
 bool WriteLocked(const LXmlElement& root, const char* path) {
@@ -91,7 +91,7 @@ bool SharedSettingsRead(const char* section, const char* name, const char* defau
     if (section && name && SharedSettingsPath(path)) {
         LWaitHandler nobody;
         char error[LXmlParser::kErrorSize] = {};
-        if (LXmlLoadFile(&root, &nobody, path.text, error) == LXmlLoadResult::Loaded) {
+        if (LXmlLoadFile(&root, &nobody, path.text, error) == LTaskResult::Done) {
             LXmlElement* sectionNode = FindSection(root, section);
             LXmlElement* valueNode = sectionNode ? LXmlFindChild(sectionNode, name) : nullptr;
             value = valueNode ? valueNode->Attribute("value") : nullptr;

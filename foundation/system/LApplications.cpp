@@ -13,11 +13,11 @@
 #include <unistd.h>
 #include <vector>
 
+#include "foundation/files/LProcFiles.h"
 #include "foundation/files/LStandardFolders.h"
 #include "foundation/process/LShellCommandJob.h"
 #include "foundation/process/LToolPath.h"
 #include "foundation/system/LDesktopEntry.h"
-#include "foundation/system/LProcFiles.h"
 #include "foundation/threads/LPollWait.h"
 #include "foundation/threads/LSignalObject.h"
 
@@ -134,7 +134,7 @@ bool OpenFolderOfItem(const std::string& item) {
         if (slash == std::string::npos) return false;
         folder = slash == 0 ? "/" : item.substr(0, slash);
     }
-    return RunShellCommandDetached(nullptr, LToolCommand{"xdg-open", folder}, 0, nullptr) == 0;
+    return RunShellCommandDetached(nullptr, LToolCommand{"xdg-open", folder}, 0, nullptr) == LTaskResult::Done;
 }
 
 std::mutex g_revealerLock;

@@ -160,7 +160,7 @@ unsigned long long NarrowUnsigned(std::int64_t v, Width w) {
 void Core(Sink& out, const char* format, LFormatArgs args) {
     std::size_t next = 0;
     auto take = [&]() -> const LFormatArg* {
-        static const LFormatArg missing;
+        static const LFormatArg missing{};
         return next < args.count ? &args.items[next++] : &missing;
     };
     char run[kMaxDirectiveRun + 1];

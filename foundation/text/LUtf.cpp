@@ -325,6 +325,38 @@ void Utf16ToUtf8(char* output, const char16_t* units, std::size_t capacity) {
     output[capacity - 1] = 0;
 }
 
+std::string LNSStringFromWide(const char16_t* text) {
+    if (text == nullptr) return std::string();
+    return Utf16ToUtf8String(std::u16string_view(text));
+}
+
+char32_t Utf8DecodeNext(const char* text, std::size_t* at) {
+    char32_t c = 0;
+    const int length = DecodeUtf8(Bytes(text) + *at, &c);
+    *at += length > 0 ? static_cast<std::size_t>(length) : 1;
+    return length > 0 ? c : 0xFFFD;
+}
+
+void Utf8AppendCodePoint(std::string* text, char32_t c) {
+    unsigned char bytes[4];
+    const int length = EncodeUtf8(c, bytes);
+    text->append(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(length));
+}
+
+std::string Utf16ToUtf8String(std::u16string_view units) {
+    std::string text;
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        char32_t c = units[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (units[++i] - 0xDC00);
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            c = 0xFFFD;
+        }
+        Utf8AppendCodePoint(&text, c);
+    }
+    return text;
+}
+
 bool IsAsciiString(const char* text) {
     if (!text) return true;
     for (const unsigned char* p = Bytes(text); *p; ++p) {

@@ -16,6 +16,8 @@
 // UTF-8 byte sequences; UTF-16 surrogate pairs).
 
 #include <cstddef>
+#include <string>
+#include <string_view>
 
 template <typename C> class LStringLongTemplate;
 
@@ -74,6 +76,17 @@ void Utf8ToUtf16(char16_t* output, const char* text, std::size_t capacity);
 // UTF-16 to UTF-8 through a temporary UTF-32 text of `capacity` code points;
 // the output is terminated at byte capacity - 1 in any case.
 void Utf16ToUtf8(char* output, const char16_t* units, std::size_t capacity);
+
+// The platform string of a 0-terminated UTF-16 text: its UTF-8 (a malformed
+// surrogate becomes U+FFFD); "" for null.
+std::string LNSStringFromWide(const char16_t* text);
+// The code point at byte `*at` of a zero-terminated text, moving `*at` past
+// it; a malformed sequence gives U+FFFD and moves one byte on.
+char32_t Utf8DecodeNext(const char* text, std::size_t* at);
+// Appends a code point (at most U+10FFFF) as UTF-8.
+void Utf8AppendCodePoint(std::string* text, char32_t c);
+// UTF-16 units as UTF-8; a surrogate without its partner becomes U+FFFD.
+std::string Utf16ToUtf8String(std::u16string_view units);
 
 // True when no byte has its top bit set (true for the empty text and null).
 bool IsAsciiString(const char* text);

@@ -23,20 +23,20 @@ bool Cancelled(LWaitable* cancel) { return cancel && cancel->IsSignalled(); }
 
 }  // namespace
 
-LXmlLoadResult LXmlLoadFile(LXmlElement* root, LWaitable* cancel, const char* path, char* error) {
+LTaskResult LXmlLoadFile(LXmlElement* root, LWaitable* cancel, const char* path, char* error) {
     struct stat st;
     if (!path || stat(path, &st) != 0) {
         SetLoadError(error, "File does not exist: %s", path ? path : "");
-        return LXmlLoadResult::Failed;
+        return LTaskResult::Failed;
     }
     // 0 means the free memory could not be found out: no limit then.
     const std::uint64_t available = LGetAvailableMemory();
     const auto size = static_cast<std::uint64_t>(st.st_size);
     if (available != 0 && (size > available / 20 || 20 * size >= available)) {
         SetLoadError(error, "Not enough memory available to load %s", path);
-        return LXmlLoadResult::Failed;
+        return LTaskResult::Failed;
     }
-    if (Cancelled(cancel)) return LXmlLoadResult::Cancelled;
+    if (Cancelled(cancel)) return LTaskResult::Cancelled;
 
     std::string text;
     int fd = open(path, O_RDONLY | O_CLOEXEC);
@@ -44,12 +44,12 @@ LXmlLoadResult LXmlLoadFile(LXmlElement* root, LWaitable* cancel, const char* pa
     if (fd >= 0) close(fd);
     if (!read) {
         SetLoadError(error, "Cannot open xml file: %s", path);
-        return LXmlLoadResult::Failed;
+        return LTaskResult::Failed;
     }
-    if (Cancelled(cancel)) return LXmlLoadResult::Cancelled;
+    if (Cancelled(cancel)) return LTaskResult::Cancelled;
 
     LXmlParser::Reader reader(text.c_str(), cancel);
     LXmlParser::ParseContent(root, reader);
     std::memcpy(error, reader.error, LXmlParser::kErrorSize);
-    return Cancelled(cancel) ? LXmlLoadResult::Cancelled : LXmlLoadResult::Loaded;
+    return Cancelled(cancel) ? LTaskResult::Cancelled : LTaskResult::Done;
 }

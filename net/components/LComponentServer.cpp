@@ -4,8 +4,8 @@
 #include <charconv>
 #include <cstring>
 
-#include "foundation/interaction/LTaskResult.h"
 #include "foundation/threads/LProgressRangeObserver.h"
+#include "foundation/threads/LTaskResult.h"
 #include "foundation/threads/LWaitHandler.h"
 #include "net/endpoints/LEndpointTable.h"
 #include "net/http/LHttpSimple.h"

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "foundation/components/LComponentInstall.h"
-#include "foundation/interaction/LTaskResult.h"
+#include "foundation/threads/LTaskResult.h"
 
 class LComponentServer final : public LComponentSource {
 public:

@@ -14,7 +14,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "foundation/interaction/LTaskResult.h"
+#include "foundation/threads/LTaskResult.h"
 #include "net/connection/LSocketWait.h"
 #include "net/endpoints/LNetTestMode.h"
 

@@ -18,8 +18,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "foundation/interaction/LTaskResult.h"
 #include "foundation/text/LString.h"
+#include "foundation/threads/LTaskResult.h"
 #include "foundation/threads/LWaitable.h"
 #include "net/connection/LHostAddress.h"
 #include "net/connection/LRawSocket.h"

@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "foundation/interaction/LTaskResult.h"
+#include "foundation/threads/LTaskResult.h"
 #include "foundation/threads/LWaitable.h"
 #include "net/connection/LHostAddress.h"
 

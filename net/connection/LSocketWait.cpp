@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "foundation/interaction/LTaskResult.h"
 #include "foundation/threads/LPollWait.h"
+#include "foundation/threads/LTaskResult.h"
 
 std::int64_t LNetDeadline(std::int64_t timeoutMs) {
     if (timeoutMs < 0) return -1;

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "foundation/interaction/LTaskResult.h"
+#include "foundation/threads/LTaskResult.h"
 #include "foundation/threads/LWaitable.h"
 
 inline constexpr int kNetSliceMs = 200;

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "foundation/files/LReplacementFile.h"
-#include "foundation/interaction/LTaskResult.h"
+#include "foundation/threads/LTaskResult.h"
 #include "net/http/LHttpReply.h"
 #include "net/http/LHttpUrl.h"
 #include "net/http/LNetStream.h"

@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "foundation/interaction/LTaskResult.h"
+#include "foundation/threads/LTaskResult.h"
 #include "foundation/threads/LWaitable.h"
 #include "net/connection/LNetConnection.h"
 

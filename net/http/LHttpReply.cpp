@@ -7,7 +7,7 @@
 #include <strings.h>
 #include <vector>
 
-#include "foundation/interaction/LTaskResult.h"
+#include "foundation/threads/LTaskResult.h"
 #include "net/http/LNetLineReader.h"
 
 namespace {

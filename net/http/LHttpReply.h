@@ -15,7 +15,7 @@
 #include <functional>
 #include <string>
 
-#include "foundation/interaction/LTaskResult.h"
+#include "foundation/threads/LTaskResult.h"
 #include "foundation/threads/LWaitable.h"
 #include "net/http/LNetStream.h"
 

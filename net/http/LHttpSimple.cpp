@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "foundation/interaction/LTaskResult.h"
+#include "foundation/threads/LTaskResult.h"
 #include "net/http/LHttpReply.h"
 #include "net/http/LHttpUrl.h"
 #include "net/http/LNetStream.h"

@@ -13,8 +13,8 @@
 
 #include "foundation/files/LFileLock.h"
 #include "foundation/files/LReplacementFile.h"
-#include "foundation/interaction/LTaskResult.h"
 #include "foundation/threads/LProgressRangeObserver.h"
+#include "foundation/threads/LTaskResult.h"
 #include "net/http/LHttpDownload.h"
 #include "net/http/LHttpReply.h"
 #include "net/http/LHttpUrl.h"

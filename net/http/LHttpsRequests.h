@@ -14,9 +14,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "foundation/interaction/LTaskResult.h"
 #include "foundation/memory/LByteBuffer.h"
 #include "foundation/text/LString.h"
+#include "foundation/threads/LTaskResult.h"
 #include "foundation/threads/LWaitable.h"
 #include "net/connection/LNetConnection.h"
 

@@ -17,9 +17,9 @@
 #include <cstdint>
 #include <string>
 
-#include "foundation/interaction/LTaskResult.h"
 #include "foundation/text/LFormat.h"
 #include "foundation/text/LString.h"
+#include "foundation/threads/LTaskResult.h"
 #include "foundation/threads/LWaitable.h"
 #include "net/connection/LNetConnection.h"
 #include "net/http/LNetStream.h"

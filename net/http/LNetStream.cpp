@@ -1,5 +1,6 @@
-#include "foundation/interaction/LTaskResult.h"
 #include "net/http/LNetStream.h"
+
+#include "foundation/threads/LTaskResult.h"
 
 LTaskResult LNetStream::Send(LWaitable& observer, const void* bytes, std::size_t length, std::int64_t timeoutMs) {
     if (connection_) return SocketSendAll(observer, *connection_, bytes, length, timeoutMs);

@@ -12,15 +12,10 @@
 
 namespace {
 
-struct MxRecord {
-    int preference;
-    std::string name;
-};
-
 // The MX records of the domain in answer order; empty when there are none or
 // the lookup fails.
-std::vector<MxRecord> QueryMx(const char* domain) {
-    std::vector<MxRecord> records;
+std::vector<LMxRecord> QueryMx(const char* domain) {
+    std::vector<LMxRecord> records;
     struct __res_state state;
     std::memset(&state, 0, sizeof state);
     // A test without its own DNS server asks none: it must not reach the network.
@@ -40,26 +35,10 @@ std::vector<MxRecord> QueryMx(const char* domain) {
     }
     unsigned char answer[4096];
     int length = res_nquery(&state, domain, ns_c_in, ns_t_mx, answer, sizeof answer);
-    if (length > 0) {
-        ns_msg message;
-        if (ns_initparse(answer, length, &message) == 0) {
-            int count = ns_msg_count(message, ns_s_an);
-            for (int i = 0; i < count; ++i) {
-                ns_rr record;
-                if (ns_parserr(&message, ns_s_an, i, &record) != 0) break;
-                if (ns_rr_type(record) != ns_t_mx || ns_rr_rdlen(record) < 3) continue;
-                const unsigned char* data = ns_rr_rdata(record);
-                char name[NS_MAXDNAME] = {};
-                if (ns_name_uncompress(ns_msg_base(message), ns_msg_end(message), data + 2, name, sizeof name) < 0) {
-                    continue;
-                }
-                records.push_back({static_cast<int>(ns_get16(data)), name});
-            }
-        }
-    }
+    // A reply larger than the buffer answers its full length while only the
+    // buffer's worth was kept: read no further than what is there.
+    if (length > 0) records = LReadMxAnswer(answer, std::min<std::size_t>(static_cast<std::size_t>(length), sizeof answer));
     res_nclose(&state);
-    std::stable_sort(records.begin(), records.end(),
-                     [](const MxRecord& a, const MxRecord& b) { return a.preference < b.preference; });
     return records;
 }
 
@@ -81,11 +60,31 @@ std::vector<LMailExchanger> LookupMailExchanger(const char* domain) {
         return exchangers;
     }
     std::uint16_t port = LNetTestMailExchangerPort() != 0 ? LNetTestMailExchangerPort() : 25;
-    std::vector<MxRecord> records = QueryMx(domain);
+    std::vector<LMxRecord> records = QueryMx(domain);
     if (records.empty()) {
         AddHost(exchangers, domain, port);
         return exchangers;
     }
-    for (const MxRecord& record : records) AddHost(exchangers, record.name, port);
+    for (const LMxRecord& record : records) AddHost(exchangers, record.name, port);
     return exchangers;
+}
+
+std::vector<LMxRecord> LReadMxAnswer(const unsigned char* answer, std::size_t length) {
+    std::vector<LMxRecord> records;
+    ns_msg message;
+    if (answer == nullptr || length == 0 || length > 65535 || ns_initparse(answer, static_cast<int>(length), &message) != 0)
+        return records;
+    int count = ns_msg_count(message, ns_s_an);
+    for (int i = 0; i < count; ++i) {
+        ns_rr record;
+        if (ns_parserr(&message, ns_s_an, i, &record) != 0) break;
+        if (ns_rr_type(record) != ns_t_mx || ns_rr_rdlen(record) < 3) continue;
+        const unsigned char* data = ns_rr_rdata(record);
+        char name[NS_MAXDNAME] = {};
+        if (ns_name_uncompress(ns_msg_base(message), ns_msg_end(message), data + 2, name, sizeof name) < 0) continue;
+        records.push_back({static_cast<int>(ns_get16(data)), name});
+    }
+    std::stable_sort(records.begin(), records.end(),
+                     [](const LMxRecord& a, const LMxRecord& b) { return a.preference < b.preference; });
+    return records;
 }

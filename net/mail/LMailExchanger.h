@@ -1,6 +1,7 @@
 #pragma once
 // Finding where a domain's mail is delivered.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -18,3 +19,14 @@ struct LMailExchanger {
 // (or when the lookup fails) the domain itself. Names that do not resolve
 // are left out. The port is 25 (in test mode, the configured test port).
 std::vector<LMailExchanger> LookupMailExchanger(const char* domain);
+
+struct LMxRecord {
+    int preference = 0;
+    std::string name;  // the exchanger's name, uncompressed
+};
+
+// The MX records of a DNS answer message (the bytes the server sent), lowest
+// preference first, equal ones in answer order. Records of other types, and
+// those whose name does not decompress inside the message, are passed over;
+// a record that does not parse ends the list.
+std::vector<LMxRecord> LReadMxAnswer(const unsigned char* answer, std::size_t length);

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "foundation/interaction/LTaskResult.h"
 #include "foundation/mail/LEmailMessage.h"
+#include "foundation/threads/LTaskResult.h"
 #include "foundation/threads/LWaitable.h"
 
 struct LMailOAuthOperations {

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "foundation/codecs/LBase64.h"
-#include "foundation/interaction/LTaskResult.h"
 #include "foundation/mail/LEmailDispatch.h"
 #include "foundation/mail/LMimeText.h"
+#include "foundation/threads/LTaskResult.h"
 #include "net/connection/LHostAddress.h"
 #include "net/endpoints/LEndpointTable.h"
 #include "net/endpoints/LNetTestMode.h"

@@ -88,12 +88,14 @@ LLogindSleepInhibitor::~LLogindSleepInhibitor() {
 
 // Both requests go through the main queue, also on the main thread, so they
 // take effect in the order they were made.
-void LLogindSleepInhibitor::Inhibit() {
+bool LLogindSleepInhibitor::Inhibit() {
+    if (!HasBus()) return false;
     std::shared_ptr<State> state = state_;
     LPostToMainQueue([state] {
         state->wanted = true;
         state->Ask(state);
     });
+    return true;
 }
 
 void LLogindSleepInhibitor::Release() {

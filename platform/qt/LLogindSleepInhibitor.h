@@ -24,7 +24,8 @@ public:
     LLogindSleepInhibitor(const LLogindSleepInhibitor&) = delete;
     LLogindSleepInhibitor& operator=(const LLogindSleepInhibitor&) = delete;
 
-    void Inhibit() override;
+    // Asks logind (the answer comes later); false without a bus to ask.
+    bool Inhibit() override;
     void Release() override;
 
     // Whether there is a bus to ask (the system bus counts until a first

@@ -11,6 +11,9 @@
 #include "tests/support/ResultPrinting.h"
 #include "tests/support/TestEnvironment.h"
 
+using tessary::test::IsFolder;
+using tessary::test::OtherFileSystemFolder;
+using tessary::test::PathExists;
 using tessary::test::ReadFile;
 using tessary::test::ScopedTempDir;
 using tessary::test::WriteFile;
@@ -41,16 +44,6 @@ public:
     bool TestPassword(const char*, void*) override { return false; }
     void RevertChanges(LWaitable*, const char*, const char*, LArchiveItem*) override {}
 };
-
-bool IsFolder(const std::string& path) {
-    struct stat info {};
-    return lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-bool Exists(const std::string& path) {
-    struct stat info {};
-    return lstat(path.c_str(), &info) == 0;
-}
 
 std::string CachesFolder() {
     LShortString caches;
@@ -124,7 +117,7 @@ TEST(ArchiveBase, DestructionRemovesOnlyItsOwnFolder) {
         // delete another folder.
         archive.temporaryFolder = outside.path().c_str();
     }
-    EXPECT_FALSE(Exists(temporary));
+    EXPECT_FALSE(PathExists(temporary));
     EXPECT_EQ(ReadFile(outside / "keep.txt"), "keep");
 }
 
@@ -200,7 +193,7 @@ TEST(ArchiveBase, MoveArchiveFile) {
         ASSERT_TRUE(archive.PrepareWorkingFolder());
         ASSERT_TRUE(WriteFile(std::string(archive.workingFolder.c_str()) + "/staged", "s"));
         EXPECT_TRUE(archive.MoveArchiveFile(oldPath.c_str(), newPath.c_str(), true));
-        EXPECT_FALSE(Exists(oldPath));
+        EXPECT_FALSE(PathExists(oldPath));
         EXPECT_EQ(ReadFile(newPath), "old");
         EXPECT_EQ(std::string(archive.path.c_str()), newPath);
         EXPECT_STREQ(archive.title, "new");
@@ -214,7 +207,7 @@ TEST(ArchiveBase, MoveArchiveFile) {
     {  // nothing at the old path: nothing to move, answered as done
         PlainArchive archive;
         EXPECT_TRUE(archive.MoveArchiveFile((dir / "gone.zip").c_str(), (dir / "other.zip").c_str(), false));
-        EXPECT_FALSE(Exists(dir / "other.zip"));
+        EXPECT_FALSE(PathExists(dir / "other.zip"));
     }
 }
 
@@ -222,21 +215,16 @@ TEST(ArchiveBase, MoveArchiveFile) {
 // memory folder is a separate (tmpfs) file system on Linux.
 TEST(ArchiveBase, MoveArchiveFileAcrossFileSystems) {
     ScopedTempDir dir;
-    char pattern[] = "/dev/shm/tessary-move-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string other = pattern;
-    struct stat here {}, there {};
-    ASSERT_EQ(stat(dir.path().c_str(), &here), 0);
-    ASSERT_EQ(stat(other.c_str(), &there), 0);
-    ASSERT_NE(here.st_dev, there.st_dev) << "the test needs /dev/shm on another file system";
+    ASSERT_NE(OtherFileSystemFolder(), "") << "the test needs /dev/shm on another file system";
+    ScopedTempDir other(OtherFileSystemFolder());
 
     const std::string source = dir / "a.zip";
-    const std::string target = other + "/b.zip";
+    const std::string target = other / "b.zip";
     ASSERT_TRUE(WriteFile(source, std::string(100000, 'z')));
     PlainArchive archive;
     ASSERT_TRUE(archive.SetArchivePath(source.c_str()));
     EXPECT_TRUE(archive.MoveArchiveFile(source.c_str(), target.c_str(), true));
-    EXPECT_FALSE(Exists(source));
+    EXPECT_FALSE(PathExists(source));
     EXPECT_EQ(ReadFile(target), std::string(100000, 'z'));
     EXPECT_EQ(std::string(archive.path.c_str()), target);
 
@@ -244,9 +232,7 @@ TEST(ArchiveBase, MoveArchiveFileAcrossFileSystems) {
     ASSERT_TRUE(WriteFile(source, "other"));
     EXPECT_FALSE(archive.MoveArchiveFile(target.c_str(), source.c_str(), false));
     EXPECT_EQ(ReadFile(source), "other");
-    EXPECT_TRUE(Exists(target));
-    unlink(target.c_str());
-    rmdir(other.c_str());
+    EXPECT_TRUE(PathExists(target));
 }
 
 TEST(ArchiveBase, DeleteFoldersStaysInsideTheCachesFolder) {
@@ -265,7 +251,7 @@ TEST(ArchiveBase, DeleteFoldersStaysInsideTheCachesFolder) {
     paths.Add(link.c_str());
     paths.Add((link + "/..").c_str());
     archive.DeleteFolders(paths);
-    EXPECT_FALSE(Exists(inside));
+    EXPECT_FALSE(PathExists(inside));
     EXPECT_EQ(ReadFile(outside / "keep.txt"), "keep");
-    EXPECT_TRUE(Exists(link));
+    EXPECT_TRUE(PathExists(link));
 }

@@ -13,7 +13,7 @@
 #include "archive/zip/LZipArchive.h"
 #include "archive/zip/LZipDirectory.h"
 #include "foundation/files/LFolders.h"
-#include "foundation/interaction/LHeadlessProgress.h"
+#include "foundation/threads/LHeadlessProgress.h"
 #include "tests/archive/zip/ZipEditSupport.h"
 #include "tests/archive/zip/ZipTestSupport.h"
 #include "tests/support/ResultPrinting.h"

@@ -5,22 +5,17 @@
 #include <string>
 #include <vector>
 
-#include "archive/zip/LZipExtractor.h"
+#include "archive/LExtractOverwrite.h"
 #include "foundation/time/LDateTime.h"
 #include "tests/support/ScriptedAnswerer.h"
+#include "tests/support/TestEnvironment.h"
 
 using namespace tessary::test;
 
 namespace {
 
-// The zip engine's texts.
-const LOverwriteQuestionTexts& kTexts = kZipOverwriteQuestionTexts;
-
-std::time_t LocalTime(int year, int month, int day, int hour, int minute, int second) {
-    LDateTime date;
-    date.Set(year, month, day, hour, minute, second);
-    return date.value;
-}
+// The extractors' texts.
+const LOverwriteQuestionTexts& kTexts = LExtractOverwriteTexts();
 
 const std::time_t kOlder = LocalTime(2023, 11, 2, 8, 30, 0);
 const std::time_t kNewer = LocalTime(2024, 3, 5, 14, 7, 9);
@@ -59,8 +54,8 @@ TEST(LOverwriteQuestion, AsksWithTheCallersTexts) {
     const AskedMessageBox& box = answerer.boxes()[0];
     EXPECT_EQ(box.headline, "Overwrite File?");
     EXPECT_EQ(box.text,
-              "The file 'dir/a b.txt' already exists. The current file date is 2023-11-02 08:30:00 and the archive "
-              "file date is 2024-03-05 14:07:09.\nWould you like to overwrite this file?");
+              "The file 'dir/a b.txt' already exists.  The current file date is 2023-11-02 08:30:00 and the archive "
+              "file date is 2024-03-05 14:07:09.\r\nWould you like to overwrite this file?");
     EXPECT_EQ(box.buttons, (std::vector<std::string>{"Overwrite File", "Cancel", "Skip File"}));
     EXPECT_EQ(box.checkBoxTitle, "Do this for all conflicts");
     EXPECT_FALSE(box.checkBoxInitial);

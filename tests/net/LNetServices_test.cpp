@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "foundation/components/LComponentInstall.h"
-#include "foundation/interaction/LHeadlessProgress.h"
-#include "foundation/interaction/LTaskResult.h"
 #include "foundation/mail/LEmailDispatch.h"
 #include "foundation/settings/Settings.h"
+#include "foundation/threads/LHeadlessProgress.h"
+#include "foundation/threads/LTaskResult.h"
 #include "net/LNetServices.h"
 #include "tests/support/ResultPrinting.h"
 #include "tests/support/net/FakeSmtpServer.h"

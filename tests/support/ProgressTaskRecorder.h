@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/interaction/LHeadlessProgress.h"
 #include "foundation/interaction/LProgressTask.h"
+#include "foundation/threads/LHeadlessProgress.h"
 
 namespace tessary::test {
 

@@ -5,7 +5,7 @@
 #include <ostream>
 
 #include "archive/LArchiveResult.h"
-#include "foundation/interaction/LTaskResult.h"
+#include "foundation/threads/LTaskResult.h"
 
 inline void PrintTo(LTaskResult result, std::ostream* out) {
     *out << "LTaskResult::" << LTaskResultName(result) << " (" << static_cast<int>(result) << ")";

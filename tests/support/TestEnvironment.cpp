@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <dirent.h>
+#include <fcntl.h>
 #include <cstdlib>
 #include <fstream>
 #include <ftw.h>
@@ -14,6 +15,7 @@
 #include <unistd.h>
 
 #include "foundation/threads/LPollWait.h"
+#include "foundation/time/LDateTime.h"
 
 namespace tessary::test {
 
@@ -74,7 +76,30 @@ ScopedTempDir::ScopedTempDir() {
     path_ = pattern;
 }
 
+ScopedTempDir::ScopedTempDir(const std::string& parentFolder) {
+    std::string pattern = parentFolder + "/tessary-test-XXXXXX";
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary folder");
+    path_ = pattern;
+}
+
 ScopedTempDir::~ScopedTempDir() { RemoveTree(path_); }
+
+std::string OtherFileSystemFolder() {
+    struct stat home, shm;
+    if (stat(TestHome().c_str(), &home) != 0 || stat("/dev/shm", &shm) != 0 || home.st_dev == shm.st_dev ||
+        access("/dev/shm", W_OK) != 0)
+        return std::string();
+    return "/dev/shm";
+}
+
+std::time_t LocalTime(int year, int month, int day, int hour, int minute, int second) {
+    return LDateTime().Set(year, month, day, hour, minute, second);
+}
+
+void SetModificationTime(const std::string& path, std::time_t when) {
+    const struct timespec times[2] = {{when, 0}, {when, 0}};
+    utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
+}
 
 ScopedEnv& ScopedEnv::Set(const char* name, const char* value) {
     const char* old = std::getenv(name);

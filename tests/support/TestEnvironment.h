@@ -6,6 +6,7 @@
 // the developer's own settings, caches or files. TestHome() answers that folder.
 // ScopedTempDir makes a fresh folder below it that is removed with the object.
 
+#include <ctime>
 #include <set>
 #include <string>
 #include <sys/types.h>
@@ -21,6 +22,8 @@ const std::string& TestHome();
 class ScopedTempDir {
 public:
     ScopedTempDir();
+    // Made below the given folder instead (see OtherFileSystemFolder).
+    explicit ScopedTempDir(const std::string& parentFolder);
     ~ScopedTempDir();
     ScopedTempDir(const ScopedTempDir&) = delete;
     ScopedTempDir& operator=(const ScopedTempDir&) = delete;
@@ -64,6 +67,15 @@ mode_t ModeOf(const std::string& path);
 std::set<std::string> FolderEntries(const std::string& folder);
 // Makes the folders of a path, missing parents included (0700).
 void MakeFolders(const std::string& path);
+
+// A folder on another file system than the test home (the shared-memory
+// tmpfs), for the paths that copy across file systems; "" when there is none.
+std::string OtherFileSystemFolder();
+
+// The local time of a calendar date (seconds since 1970).
+std::time_t LocalTime(int year, int month, int day, int hour = 12, int minute = 0, int second = 0);
+// Sets the access and modification times of the path (a link itself).
+void SetModificationTime(const std::string& path, std::time_t when);
 
 // Waits up to the time for the process to end (a zombie has ended); true at
 // once when there is no such process.

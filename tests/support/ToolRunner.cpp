@@ -1,7 +1,12 @@
 #include "tests/support/ToolRunner.h"
 
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
 #include "foundation/process/LToolProcess.h"
 #include "foundation/threads/LWaitHandler.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace tessary::test {
 
@@ -21,5 +26,20 @@ ToolRun RunTool(const std::vector<std::string>& argv, const std::string& folder)
 ToolRunRecorder::ToolRunRecorder() : previous_(LSetToolRunObserver(this)) {}
 
 ToolRunRecorder::~ToolRunRecorder() { LSetToolRunObserver(previous_); }
+
+std::string ReadTestData(const std::string& relative) {
+    return ReadFile(std::string(TESSARY_SOURCE_DIR) + "/tests/" + relative);
+}
+
+LToolResult RecordedToolRun(const std::string& name) {
+    LToolResult result;
+    const std::string status = ReadTestData(name + ".status");
+    EXPECT_FALSE(status.empty()) << "no recorded run " << name;
+    result.end = LToolEnd::Exited;
+    result.exitCode = std::atoi(status.c_str());
+    result.output = ReadTestData(name + ".out");
+    result.errorOutput = ReadTestData(name + ".err");
+    return result;
+}
 
 }  // namespace tessary::test

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/process/LToolCommand.h"
+#include "foundation/process/LToolProcess.h"
 
 namespace tessary::test {
 
@@ -19,6 +20,15 @@ struct ToolRun {
 // Runs argv (argv[0] a path or a name on PATH) in the folder (empty: the
 // current one) with standard input /dev/null and a two-minute budget.
 ToolRun RunTool(const std::vector<std::string>& argv, const std::string& folder = std::string());
+
+// A file of the tests' data, below the tests/ folder of the source tree
+// ("formats/sevenzip/data/solid-7z-list.out"); "" when it cannot be read.
+std::string ReadTestData(const std::string& relative);
+
+// A run of a real tool as scripts/record-tool-outputs.sh recorded it: the
+// files <name>.out, <name>.err and <name>.status below tests/ (a missing
+// .err is no error output), as the tool runner would have reported it.
+LToolResult RecordedToolRun(const std::string& name);
 
 // Records, for its lifetime, the argument vector of every tool the runner starts.
 class ToolRunRecorder final : public LToolRunObserver {

@@ -7,6 +7,7 @@
 #include "platform/cocoa/desktop/LMainMenu.h"
 #include "ui/framework/LDarkTheme.h"
 #include "ui/framework/LHelpTopic.h"
+#include "ui/framework/LModalResponder.h"
 #include "ui/framework/LTooltipBubble.h"
 
 LWindow::LWindow() : life_(std::make_shared<LWindowLife>()) {
@@ -108,7 +109,11 @@ bool LWindow::Open(LWindow* owner, int mode) {
     if (!destroying) {
         modalRunning = true;
         LMainMenuBeginDisable();
-        code = LRunModalLoop(this);
+        code = LRunModalLoop(this, [this, life] {
+            if (LModalResponder* responder = LGetModalResponder(); responder && life->window) {
+                responder->RespondToModalRun(*this);
+            }
+        });
         LMainMenuEndDisable();
     }
     if (!life->window) return code == kLCommandOK;

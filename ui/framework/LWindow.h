@@ -146,6 +146,28 @@ public:
     void ShowControl(std::int32_t id, bool show);
     void PlaceControl(std::int32_t id, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height);
 
+    // The window's title (UTF-8), kept in `title` and shown by its native window.
+    void SetWindowText(const char* text);
+
+    // Controls by id: each finds the control on every call and does nothing
+    // (or answers 0 or an empty text) when it is missing or of another kind.
+    void SetStaticText(std::int32_t id, const char* text);
+    void SetControlPrompt(std::int32_t id, const char* text);
+    void SetControlText(std::int32_t id, const char* text);
+    void SelectAllText(std::int32_t id);
+    // Copies the text into a buffer of 260 bytes.
+    void GetControlText(std::int32_t id, char* buffer260);
+    void SetButtonText(std::int32_t id, const char* text);
+    // (The title's width in points + 4) times the backing scale, truncated.
+    std::int32_t GetButtonWidth(std::int32_t id);
+    // Widths and heights in pixels, rounded up: the control's own text in its
+    // font, a text in the label font of the system font size, a text laid
+    // out at a width in the control's font (the label font for id <= 0).
+    std::int32_t MeasureControlText(std::int32_t id);
+    std::int32_t MeasureLabelText(const char* text);
+    std::int32_t MeasureTextHeight(std::int32_t id, const char* text, std::int32_t width);
+    std::int32_t GetScrollerWidth();
+
     // Takes ownership of an object deleted with the window (appended).
     void AddOwned(LWindowDeleteChildSafeListItemBase* item);
     // Takes it out again without deleting it; false when it is not owned.
@@ -188,6 +210,7 @@ public:
     bool specApplied = false;
     bool acceptsModalTasks = true;
     bool modalRunning = false;
+    bool refitting = false;                              // fitting itself to its screen and laying out again
 
 private:
     const LWindowLifeRef life_;

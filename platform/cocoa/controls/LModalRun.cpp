@@ -23,7 +23,7 @@ std::vector<Run*> theRuns;
 
 }  // namespace
 
-std::int32_t LRunModalLoop(LWindow* window) {
+std::int32_t LRunModalLoop(LWindow* window, const std::function<void()>& started) {
     if (!window) return kLCommandCancel;
     QPointer<QWidget> top = LTopLevelOf(window);
     QEventLoop loop;
@@ -32,6 +32,7 @@ std::int32_t LRunModalLoop(LWindow* window) {
     run.loop = &loop;
     theRuns.push_back(&run);
     LModalGate::Instance().Begin(top);
+    if (started && !run.stopped) started();
     if (!run.stopped) loop.exec(QEventLoop::DialogExec);
     theRuns.erase(std::find(theRuns.begin(), theRuns.end(), &run));
     LModalGate::Instance().End(top);

@@ -4,11 +4,14 @@
 // stopping a run that has not started yet makes it return at once.
 
 #include <cstdint>
+#include <functional>
 
 class LWindow;
 
 // Runs the window modally until its run is stopped; answers the stop code.
-std::int32_t LRunModalLoop(LWindow* window);
+// `started` is called once the run is under way, before its loop waits: a
+// stop made there ends the run at once.
+std::int32_t LRunModalLoop(LWindow* window, const std::function<void()>& started = {});
 // Stops the window's run (or, when it has none, the innermost one).
 void LStopModalLoop(LWindow* window, std::int32_t code);
 // The number of runs under way.

@@ -142,6 +142,13 @@ void LNativeWindowWidget::SetFrameRect(const QRect& frame) {
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     setGeometry(content);
     ApplySizeLimits();
+    ApplyLayoutNow();
+}
+
+void LNativeWindowWidget::ApplyLayoutNow() {
+    if (isVisible() || !layout_) return;
+    layout_->invalidate();
+    layout_->activate();
 }
 
 void LNativeWindowWidget::SetMinSize(const QSize& size) {

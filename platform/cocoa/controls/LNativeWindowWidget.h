@@ -61,6 +61,10 @@ public:
     // and placing it there; the content keeps the frame less the decorations.
     QRect FrameRect() const { return frameGeometry(); }
     void SetFrameRect(const QRect& frame);
+    // Gives the content view and tool bar their places at once: a window that
+    // has not been shown yet lays out only when it first shows, and its
+    // content size must be right before that.
+    void ApplyLayoutNow();
     // The smallest content size the user may size the window to.
     void SetMinSize(const QSize& size);
 

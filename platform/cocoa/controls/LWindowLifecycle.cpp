@@ -90,6 +90,7 @@ void LWindowCreate(LWindow* window, std::int32_t width, std::int32_t height, std
     top->SetContentView(view);
     top->setGeometry(content);
     top->SetMinSize(QSize());
+    top->ApplyLayoutNow();
     top->winId();  // the window-system window, so screens and child windows work before showing
     auto* manager = new LMacWindowManager(top, window);
 

@@ -12,7 +12,7 @@
 #include "archive/gzip/LGZipExtractor.h"
 #include "archive/gzip/LZlibLibrary.h"
 #include "foundation/files/LOpenURL.h"
-#include "foundation/interaction/LHeadlessProgress.h"
+#include "foundation/threads/LHeadlessProgress.h"
 #include "tests/support/ProgressTaskRecorder.h"
 #include "tests/support/ResultPrinting.h"
 #include "tests/support/ScriptedAnswerer.h"

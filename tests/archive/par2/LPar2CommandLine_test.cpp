@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "foundation/interaction/LHeadlessProgress.h"
 #include "foundation/power/LSleepPrevention.h"
+#include "foundation/threads/LHeadlessProgress.h"
 #include "tests/archive/par2/Par2TestSupport.h"
 #include "tests/support/ScriptedAnswerer.h"
 

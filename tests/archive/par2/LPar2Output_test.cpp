@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "foundation/interaction/LHeadlessProgress.h"
 #include "foundation/process/LToolLineSplitter.h"
+#include "foundation/threads/LHeadlessProgress.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "archive/zip/LZipDirectory.h"
 #include "foundation/files/LFolders.h"
 #include "foundation/files/LStandardFolders.h"
-#include "foundation/interaction/LHeadlessProgress.h"
+#include "foundation/threads/LHeadlessProgress.h"
 #include "tests/archive/zip/ZipEditSupport.h"
 #include "tests/archive/zip/ZipTestSupport.h"
 #include "tests/support/ScriptedAnswerer.h"
@@ -118,7 +118,7 @@ std::map<std::string, std::string> Renamed(const std::map<std::string, std::stri
 
 }  // namespace
 
-TEST(ZipEdit, DeleteRunsTheToolOnceForAllNames) {
+TEST(ZipEdit, DeleteTakesOutEveryNamedItemInOneCopy) {
     for (const Flavour& flavour : Flavours()) {
         SCOPED_TRACE(flavour.name);
         ScopedTempDir dir;
@@ -135,10 +135,7 @@ TEST(ZipEdit, DeleteRunsTheToolOnceForAllNames) {
 
         OpenZip zip(path);
         LHeadlessProgress progress;
-        ToolRunRecorder recorder;
         ASSERT_TRUE(zip.archive.DeleteItems(&progress, path.c_str(), items.head)) << zip.archive.errorText.c_str();
-        ASSERT_EQ(recorder.runs().size(), 1u);
-        EXPECT_EQ(recorder.runs()[0][0], "/usr/bin/zip");
         EXPECT_EQ(progress.StatusText(0), "Deleting ...");
         EXPECT_EQ(ReadEntries(path, flavour.password), expected);
         EXPECT_TRUE(UnzipTestsOk(path, flavour.password));
@@ -161,9 +158,9 @@ TEST(ZipEdit, DeleteOfNamesNotInTheArchiveChangesNothing) {
     EXPECT_EQ(ReadFile(path), before);
 }
 
-// The zip tool is ended while it writes its new archive: the archive stays as
-// it was and the tool's half-written file goes with its staging folder.
-TEST(ZipEdit, DeleteCancelledWhileTheToolWritesLeavesTheArchiveAsItWas) {
+// A delete cancelled while the copy is written leaves the archive as it was,
+// and nothing beside it.
+TEST(ZipEdit, CancelledDeleteLeavesTheArchiveAsItWas) {
     ScopedTempDir dir;
     ASSERT_EQ(mkdir((dir / "big").c_str(), 0755), 0);
     for (const char* name : {"big/a.bin", "big/b.bin", "big/c.bin"}) {
@@ -175,20 +172,117 @@ TEST(ZipEdit, DeleteCancelledWhileTheToolWritesLeavesTheArchiveAsItWas) {
     ASSERT_EQ(RunTool({"zip", "-q", "-0", "-r", "../work/big.zip", "."}, dir / "big").exitCode, 0);
     const std::string path = dir / "work/big.zip";
     ASSERT_EQ(RunTool({"cp", path, dir / "before.zip"}).exitCode, 0);
+    // Before the first entry, and after tens of megabytes of entries.
+    for (int polls : {1, 2}) {
+        SCOPED_TRACE(polls);
+        LHeadlessProgress progress;
+        progress.CancelAfterPolls(polls);
+        ItemList items;
+        items.Add("", "small.txt");
+        OpenZip zip(path);
+        EXPECT_FALSE(zip.archive.DeleteItems(&progress, path.c_str(), items.head));
+        EXPECT_EQ(progress.PollCount(), polls);
+        EXPECT_TRUE(SameBytes(path, dir / "before.zip"));
+        EXPECT_EQ(FolderNames(dir / "work"), std::vector<std::string>{"big.zip"});
+    }
+}
 
-    // Cancel once zip's temporary file exists in a staging folder.
-    CancelWhen progress([&]() {
-        for (const std::string& name : FolderNames(dir / "work"))
-            if (name.rfind(".tessary-", 0) == 0 && !FolderNames(dir / "work/" + name).empty()) return true;
-        return false;
-    });
-    ItemList items;
-    items.Add("", "small.txt");
-    OpenZip zip(path);
-    EXPECT_FALSE(zip.archive.DeleteItems(&progress, path.c_str(), items.head));
-    EXPECT_TRUE(progress.fired);
-    EXPECT_TRUE(SameBytes(path, dir / "before.zip"));
-    EXPECT_EQ(FolderNames(dir / "work"), std::vector<std::string>{"big.zip"});
+// A delete takes out exactly the entries the selected items name, never one
+// whose name a tool would read alike: the item is the one the listing made
+// of the entry ("/abs.txt" is "abs.txt" in folder "/", a name with '\' that
+// reads as another entry's keeps its '\').
+TEST(ZipEdit, DeleteTakesOutExactlyTheSelectedEntry) {
+    const std::vector<std::string> stored = {
+        "abs.txt",   "/abs.txt",     "x.txt",   "./x.txt",  "a/b.txt",   "a\\b.txt", "#U00fc.txt",
+        "\xc3\xbc.txt", "/only.txt", "./lonely.txt", "c\\d.txt", "-x[1].txt", "x1.txt"};
+    const struct {
+        const char* folder;
+        const char* name;
+        bool isFolder;
+        std::set<std::string> gone;  // stored names
+    } cases[] = {
+        {"", "abs.txt", false, {"abs.txt"}},
+        {"/", "abs.txt", false, {"/abs.txt"}},
+        {"", "x.txt", false, {"x.txt"}},
+        {".", "x.txt", false, {"./x.txt"}},
+        {"a", "b.txt", false, {"a/b.txt"}},
+        {"", "a\\b.txt", false, {"a\\b.txt"}},
+        {"", "#U00fc.txt", false, {"#U00fc.txt"}},
+        {"", "\xc3\xbc.txt", false, {"\xc3\xbc.txt"}},
+        {"/", "only.txt", false, {"/only.txt"}},
+        {".", "lonely.txt", false, {"./lonely.txt"}},
+        {"c", "d.txt", false, {"c\\d.txt"}},
+        {"", "-x[1].txt", false, {"-x[1].txt"}},
+        {"a", "", true, {"a/b.txt"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.folder) + " | " + c.name);
+        ScopedTempDir dir;
+        const std::string path = dir / "names.zip";
+        std::vector<StoredEntry> entries;
+        for (const std::string& name : stored) entries.push_back({name, "data of " + name});
+        entries[7].flags = kZipFlagUtf8;
+        ASSERT_TRUE(WriteStoredZip(path, entries));
+        OpenZip zip(path);
+        ASSERT_EQ(zip.archive.ReadContents(path.c_str(), nullptr), LArchiveResult::Done);
+        bool listed = false;
+        for (const LArchiveItem* item = zip.archive.items; item != nullptr; item = item->next)
+            listed = listed || (std::string(item->folder.c_str()) == c.folder && std::string(item->name.c_str()) == c.name &&
+                                item->isFolder == c.isFolder);
+        EXPECT_TRUE(listed || c.isFolder);
+
+        ItemList items;
+        items.Add(c.folder, c.name, c.isFolder);
+        LHeadlessProgress progress;
+        ASSERT_TRUE(zip.archive.DeleteItems(&progress, path.c_str(), items.head)) << zip.archive.errorText.c_str();
+        std::set<std::string> expected;
+        for (const std::string& name : stored)
+            if (!c.gone.count(name)) expected.insert(name == "c\\d.txt" ? "c/d.txt" : name);  // repaired when listed
+        LZipDirectory directory;
+        ASSERT_TRUE(LZipReadCentralDirectory(directory, path.c_str()));
+        std::set<std::string> left;
+        for (std::size_t i = 0; i < directory.Count(); ++i) left.insert(directory.At(i).name);
+        EXPECT_EQ(left, expected);
+    }
+}
+
+// A copy keeps only what it can read: an archive whose entries overlap or
+// whose directory lost entries is not changed.
+TEST(ZipEdit, DamagedArchivesAreNotChanged) {
+    ScopedTempDir dir;
+    const std::string path = dir / "damaged.zip";
+    ASSERT_TRUE(WriteStoredZip(path, {{"a.txt", "aaaa"}, {"b.txt", "bbbb"}, {"c.txt", "cccc"}}));
+    const std::string good = ReadFile(path);
+    const std::size_t secondCentral = good.find(std::string("PK\1\2", 4), good.find(std::string("PK\1\2", 4)) + 1);
+    std::string overlapping = good;
+    overlapping.replace(secondCentral + 42, 4, Le32(0));  // b.txt's local header is a.txt's
+    std::string lost = good;
+    lost.replace(secondCentral, 4, "XXXX");
+    const struct {
+        const char* label;
+        std::string bytes;
+        const char* text;
+    } cases[] = {
+        {"overlapping entries", overlapping, "The archive is damaged: its entries overlap one another."},
+        {"entries lost from the directory", lost,
+         "The archive is damaged: its directory states 3 entries, and 1 could be read."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        ASSERT_TRUE(WriteFile(path, c.bytes));
+        OpenZip zip(path);
+        LHeadlessProgress progress;
+        ItemList items;
+        items.Add("", "c.txt");
+        EXPECT_FALSE(zip.archive.DeleteItems(&progress, path.c_str(), items.head));
+        EXPECT_STREQ(zip.archive.errorText.c_str(), c.text);
+        ItemList target;
+        target.Add("", "d.txt");
+        EXPECT_FALSE(zip.archive.RenameItem(&progress, path.c_str(), items.head, target.head));
+        EXPECT_STREQ(zip.archive.errorText.c_str(), c.text);
+        EXPECT_TRUE(ReadFile(path) == c.bytes);
+        EXPECT_EQ(FolderNames(dir.path()), std::vector<std::string>{"damaged.zip"});
+    }
 }
 
 TEST(ZipEdit, MovesAndRenamesKeepEveryEntryAsStored) {
@@ -593,10 +687,8 @@ TEST(ZipEdit, RevertTakesTheAddedItemsOutAgain) {
     added.Add("", "top.txt").Add("docs", "-x[1].txt").Add("docs", "sub", true);
     OpenZip zip(path);
     LHeadlessProgress progress;
-    ToolRunRecorder recorder;
     zip.archive.RevertChanges(&progress, path.c_str(), dir.path().c_str(), added.head);
     EXPECT_EQ(progress.StatusText(0), "Reverting ...");
-    EXPECT_EQ(recorder.runs().size(), 1u);
     std::set<std::string> names = NamesOf(path);
     for (const char* gone : {"top.txt", "docs/-x[1].txt", "docs/sub/", "docs/sub/deep.txt"})
         EXPECT_EQ(names.count(gone), 0u) << gone;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <map>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
@@ -12,8 +13,9 @@
 #include "foundation/files/LDirectoryIterator.h"
 #include "foundation/files/LExtractDestination.h"
 #include "foundation/files/LOpenURL.h"
-#include "foundation/interaction/LHeadlessProgress.h"
 #include "foundation/interaction/LProgressTask.h"
+#include "foundation/power/LSleepPrevention.h"
+#include "foundation/threads/LHeadlessProgress.h"
 #include "foundation/time/LDateTime.h"
 #include "tests/archive/zip/ZipTestSupport.h"
 #include "tests/support/ProgressTaskRecorder.h"
@@ -24,42 +26,15 @@ using namespace tessary::test;
 
 namespace {
 
-bool Exists(const std::string& path) {
-    struct stat info {};
-    return lstat(path.c_str(), &info) == 0;
-}
-
 bool IsSymlink(const std::string& path) {
     struct stat info {};
     return lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
-}
-
-std::vector<std::string> FolderEntries(const std::string& folder) {
-    std::vector<std::string> names;
-    LDirectoryIteratorAll it;
-    if (!it.OpenFolderNoFollow(folder.c_str())) return names;
-    do {
-        if (!it.IsDotEntry()) names.emplace_back(it.Name());
-    } while (it.Next());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 bool SameTrees(const std::string& a, const std::string& b) {
     ToolRun run = RunTool({"diff", "-r", a, b});
     if (run.exitCode != 0) ADD_FAILURE() << run.output << run.errorOutput;
     return run.exitCode == 0;
-}
-
-void SetModificationTime(const std::string& path, std::time_t when) {
-    timespec times[2] = {{when, 0}, {when, 0}};
-    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
-}
-
-std::time_t LocalTime(int year, int month, int day, int hour, int minute, int second) {
-    LDateTime date;
-    date.Set(year, month, day, hour, minute, second);
-    return date.value;
 }
 
 // A source tree with the names that break shells and option parsers, nested
@@ -93,7 +68,7 @@ struct Extraction {
 // password, and extracts every entry or the named ones.
 Extraction Extract(const std::string& archivePath, const std::string& destination, std::int32_t mode = 3,
                    const std::string& password = "", const std::vector<std::string>* names = nullptr,
-                   int cancelAfterPolls = 0) {
+                   int cancelAfterPolls = 0, const std::string& baseFolder = "") {
     ProgressTaskRecorder runner;
     LZipArchive archive;
     EXPECT_TRUE(archive.SetArchivePath(archivePath.c_str()));
@@ -102,6 +77,7 @@ Extraction Extract(const std::string& archivePath, const std::string& destinatio
     if (cancelAfterPolls > 0) runner.progress.CancelAfterPolls(runner.progress.PollCount() + cancelAfterPolls);
     LExtractOptions options;
     options.overwriteMode = mode;
+    options.baseFolder.Set(baseFolder.c_str());
     Extraction extraction;
     if (names == nullptr) {
         extraction.result = archive.ExtractAll(archivePath.c_str(), destination.c_str(), options);
@@ -130,6 +106,9 @@ const std::vector<Maker>& Makers() {
         {"zip -P", {"zip", "-qr", "-P", "pass word"}, "pass word"},
         {"7zz", {"7zz", "a", "-tzip", "-bso0", "-bsp0"}, ""},
         {"7zz ZipCrypto", {"7zz", "a", "-tzip", "-bso0", "-bsp0", "-mem=ZipCrypto", "-ppass word"}, "pass word"},
+        {"zip -Z bzip2", {"zip", "-qr", "-Z", "bzip2"}, ""},
+        {"zip -Z bzip2 -P", {"zip", "-qr", "-Z", "bzip2", "-P", "pass word"}, "pass word"},
+        {"7zz BZip2", {"7zz", "a", "-tzip", "-bso0", "-bsp0", "-mm=BZip2"}, ""},
     };
     return makers;
 }
@@ -157,7 +136,7 @@ TEST(LZipExtract, WholeArchivesOfTheRealToolsMatchTheirSource) {
         EXPECT_EQ(extraction.errorText, "");
         EXPECT_EQ(extraction.heading, "Extracting ...");
         EXPECT_TRUE(SameTrees(source, destination));
-        EXPECT_FALSE(Exists(temp / "pwned") || Exists(source + "/pwned") || Exists(destination + "/pwned"));
+        EXPECT_FALSE(PathExists(temp / "pwned") || PathExists(source + "/pwned") || PathExists(destination + "/pwned"));
     }
 }
 
@@ -167,7 +146,7 @@ TEST(LZipExtract, SplitArchiveAndLeadingBytes) {
     ASSERT_EQ(mkdir(source.c_str(), 0777), 0);
     MakeSourceTree(source);
     ASSERT_EQ(RunTool({"zip", "-qr", "-s", "64k", temp / "split.zip", "."}, source).exitCode, 0);
-    ASSERT_TRUE(Exists(temp / "split.z01"));
+    ASSERT_TRUE(PathExists(temp / "split.z01"));
     Extraction split = Extract(temp / "split.zip", temp / "split out");
     EXPECT_EQ(split.result, LArchiveResult::Done) << split.errorText;
     EXPECT_TRUE(SameTrees(source, temp / "split out"));
@@ -181,12 +160,12 @@ TEST(LZipExtract, SplitArchiveAndLeadingBytes) {
                   LArchiveResult::Done);
         ASSERT_TRUE(zip->ownsCombinedTemporaryFile);
         const std::string combined = zip->combinedTemporaryFile.c_str();
-        EXPECT_TRUE(Exists(combined));
+        EXPECT_TRUE(PathExists(combined));
         EXPECT_EQ(zip->ExtractAll((temp / "split.zip").c_str(), (temp / "again").c_str(), options),
                   LArchiveResult::Done);
         EXPECT_EQ(std::string(zip->combinedTemporaryFile.c_str()), combined);
         zip.reset();
-        EXPECT_FALSE(Exists(combined));
+        EXPECT_FALSE(PathExists(combined));
     }
     {
         // A missing part is named in the "Extract Error" box.
@@ -205,7 +184,7 @@ TEST(LZipExtract, SplitArchiveAndLeadingBytes) {
                   "Part 2 of the mulitpart archive is missing. Please place it in the same folder as the primary zip "
                   "file and try again.");
         EXPECT_EQ(answerer.boxes()[0].buttons, std::vector<std::string>{"OK"});
-        EXPECT_FALSE(Exists(temp / "incomplete"));
+        EXPECT_FALSE(PathExists(temp / "incomplete"));
     }
 
     // A self-extracting stub in front: the stored offsets do not count it.
@@ -227,10 +206,18 @@ TEST(LZipExtract, SelectedEntriesAndFoldersWithTheirContents) {
     const std::vector<std::string> names = {"dir/sub", "a b.txt", "$(touch pwned).txt"};
     Extraction picked = Extract(archive, temp / "picked", 3, "", &names);
     EXPECT_EQ(picked.result, LArchiveResult::Done) << picked.errorText;
-    EXPECT_EQ(FolderEntries(temp / "picked"), (std::vector<std::string>{"$(touch pwned).txt", "a b.txt", "dir"}));
-    EXPECT_EQ(FolderEntries(temp / "picked/dir"), std::vector<std::string>{"sub"});
+    EXPECT_EQ(FolderEntries(temp / "picked"), (std::set<std::string>{"$(touch pwned).txt", "a b.txt", "dir"}));
+    EXPECT_EQ(FolderEntries(temp / "picked/dir"), std::set<std::string>{"sub"});
     EXPECT_TRUE(SameTrees(source + "/dir/sub", temp / "picked/dir/sub"));
     EXPECT_EQ(ReadFile(temp / "picked/a b.txt"), "spaces\n");
+
+    // With a base folder, what lies below it is extracted relative to it;
+    // a selected name outside it keeps its full name.
+    const std::vector<std::string> inDir = {"dir/sub", "dir/seq.txt", "a b.txt"};
+    Extraction relative = Extract(archive, temp / "relative", 3, "", &inDir, 0, "dir/");
+    EXPECT_EQ(relative.result, LArchiveResult::Done) << relative.errorText;
+    EXPECT_EQ(FolderEntries(temp / "relative"), (std::set<std::string>{"a b.txt", "seq.txt", "sub"}));
+    EXPECT_TRUE(SameTrees(source + "/dir/sub", temp / "relative/sub"));
 
     // A name the archive does not hold fails the run; the others still come.
     const std::vector<std::string> withMissing = {"missing.txt", "dir/sub/"};
@@ -282,7 +269,7 @@ TEST_F(OverwriteTest, ModesThatDoNotAsk) {
         EXPECT_EQ(extraction.result, LArchiveResult::Done) << c.mode;
         EXPECT_EQ(Old(), c.old) << c.mode;
         EXPECT_EQ(New(), c.fresh) << c.mode;
-        EXPECT_EQ(FolderEntries(destination_), (std::vector<std::string>{"new.txt", "old.txt"}));
+        EXPECT_EQ(FolderEntries(destination_), (std::set<std::string>{"new.txt", "old.txt"}));
     }
 }
 
@@ -319,11 +306,11 @@ TEST_F(OverwriteTest, TheQuestionAndItsAnswers) {
         const AskedMessageBox& box = answerer.boxes()[0];
         EXPECT_EQ(box.headline, "Overwrite File?");
         EXPECT_EQ(box.text,
-                  "The file 'old.txt' already exists. The current file date is 2020-06-07 08:09:10 and the archive "
-                  "file date is 2025-01-01 12:00:00.\nWould you like to overwrite this file?");
+                  "The file 'old.txt' already exists.  The current file date is 2020-06-07 08:09:10 and the archive "
+                  "file date is 2025-01-01 12:00:00.\r\nWould you like to overwrite this file?");
         EXPECT_EQ(box.buttons, (std::vector<std::string>{"Overwrite File", "Cancel", "Skip File"}));
         EXPECT_EQ(box.checkBoxTitle, "Do this for all conflicts");
-        EXPECT_EQ(FolderEntries(destination_), (std::vector<std::string>{"new.txt", "old.txt"}));
+        EXPECT_EQ(FolderEntries(destination_), (std::set<std::string>{"new.txt", "old.txt"}));
     }
 }
 
@@ -361,14 +348,18 @@ with zipfile.ZipFile(sys.argv[1], "w") as z:
 
         Extraction extraction = Extract(archive, destination);
         LSetOpenat2AllowedForTesting(true);
-        EXPECT_EQ(extraction.result, LArchiveResult::Done);  // done, with the refusals as a warning
-        EXPECT_EQ(FolderEntries(outside), std::vector<std::string>{});
-        EXPECT_EQ(FolderEntries(temp.path()), (std::vector<std::string>{"dest", "hostile.zip", "outside"}));
+        // Entries were left out without the user choosing so: the run failed,
+        // and its text names them.
+        EXPECT_EQ(extraction.result, LArchiveResult::Failed);
+        EXPECT_EQ(FolderEntries(outside), std::set<std::string>{});
+        EXPECT_EQ(FolderEntries(temp.path()), (std::set<std::string>{"dest", "hostile.zip", "outside"}));
         EXPECT_EQ(ReadFile(destination + "/good.txt"), "good\n");
         EXPECT_EQ(ReadFile(destination + "/last.txt"), "last\n");
         EXPECT_EQ(ReadFile(destination + "/abs.txt"), "abs\n");  // a leading '/' only means the top
         EXPECT_FALSE(IsSymlink(destination + "/link"));           // a link entry never becomes a link
-        EXPECT_EQ(extraction.errorText, "\"../evil.txt\" was not extracted: its path leads out of the destination folder.");
+        EXPECT_EQ(extraction.errorText,
+                  "\"../evil.txt\" was not extracted: its path leads out of the destination folder. Also not "
+                  "extracted: \"a/../../evil2.txt\", \"../evil3.txt\", \"link/through.txt\", \"prelink/through2.txt\".");
         for (const char* refused : {"../evil.txt", "a/../../evil2.txt", "../evil3.txt", "link/through.txt",
                                     "prelink/through2.txt"}) {
             bool reported = false;
@@ -403,7 +394,7 @@ TEST(LZipExtract, WrongPasswordKeepsTheExistingFile) {
         EXPECT_STREQ(zip.errorText.c_str(), "The password entered is not valid for this archive.");
         EXPECT_STREQ(zip.password.c_str(), "");  // forgotten
         EXPECT_EQ(ReadFile(destination + "/secret.txt"), precious);
-        EXPECT_EQ(FolderEntries(destination), std::vector<std::string>{"secret.txt"});
+        EXPECT_EQ(FolderEntries(destination), std::set<std::string>{"secret.txt"});
 
         // The checks the password prompt makes.
         EXPECT_TRUE(zip.CheckPassword("pass word"));
@@ -437,18 +428,15 @@ TEST(LZipExtract, UnreadableEntriesAreReportedAndTheOthersExtracted) {
     ASSERT_EQ(mkdir(source.c_str(), 0777), 0);
     ASSERT_TRUE(WriteFile(source + "/a.txt", std::string(5000, 'a')));
     ASSERT_TRUE(WriteFile(source + "/b.txt", "bbbb\n"));
-    // Methods this engine does not read: bzip2, and AES encryption (method 99).
-    for (const char* option : {"-mm=BZip2", "-mem=AES256"}) {
-        SCOPED_TRACE(option);
-        const std::string archive = temp / (std::string(option) + ".zip");
-        ASSERT_EQ(RunTool({"7zz", "a", "-tzip", "-bso0", "-bsp0", option, "-ppw", archive, "a.txt"}, source).exitCode, 0);
-        ASSERT_EQ(RunTool({"zip", "-q", archive, "b.txt"}, source).exitCode, 0);
-        Extraction unsupported = Extract(archive, archive + " out", 3, "pw");
-        EXPECT_EQ(unsupported.result, LArchiveResult::Failed);
-        EXPECT_EQ(unsupported.errorText, "The method used for compression is unsupported.");
-        EXPECT_FALSE(Exists(archive + " out/a.txt"));
-        EXPECT_EQ(ReadFile(archive + " out/b.txt"), "bbbb\n");
-    }
+    // A method this engine does not read: AES encryption (method 99).
+    const std::string aes = temp / "aes.zip";
+    ASSERT_EQ(RunTool({"7zz", "a", "-tzip", "-bso0", "-bsp0", "-mem=AES256", "-ppw", aes, "a.txt"}, source).exitCode, 0);
+    ASSERT_EQ(RunTool({"zip", "-q", aes, "b.txt"}, source).exitCode, 0);
+    Extraction unsupported = Extract(aes, aes + " out", 3, "pw");
+    EXPECT_EQ(unsupported.result, LArchiveResult::Failed);
+    EXPECT_EQ(unsupported.errorText, "\"a.txt\" was not extracted: The method used for compression is unsupported.");
+    EXPECT_FALSE(PathExists(aes + " out/a.txt"));
+    EXPECT_EQ(ReadFile(aes + " out/b.txt"), "bbbb\n");
 
     // A damaged entry: its stored bytes changed, so its CRC fails.
     ASSERT_TRUE(WriteStoredZip(temp / "damaged.zip", {{"bad.txt", "original"}, {"good.txt", "fine"}}));
@@ -461,7 +449,7 @@ TEST(LZipExtract, UnreadableEntriesAreReportedAndTheOthersExtracted) {
     EXPECT_EQ(damaged.errorText, "\"bad.txt\" was not extracted: its data in the archive is damaged.");
     EXPECT_EQ(ReadFile(temp / "damaged out/bad.txt"), "kept");
     EXPECT_EQ(ReadFile(temp / "damaged out/good.txt"), "fine");
-    EXPECT_EQ(FolderEntries(temp / "damaged out"), (std::vector<std::string>{"bad.txt", "good.txt"}));
+    EXPECT_EQ(FolderEntries(temp / "damaged out"), (std::set<std::string>{"bad.txt", "good.txt"}));
 }
 
 TEST(LZipExtract, MissingArchiveOrItem) {
@@ -470,7 +458,7 @@ TEST(LZipExtract, MissingArchiveOrItem) {
     LExtractOptions options;
     EXPECT_EQ(archive.ExtractAll((temp / "missing.zip").c_str(), (temp / "out").c_str(), options),
               LArchiveResult::Failed);
-    EXPECT_STREQ(archive.errorText.c_str(), "");  // the main window's text for an unreadable archive applies
+    EXPECT_STREQ(archive.errorText.c_str(), "The archive cannot be opened: No such file or directory.");
     EXPECT_NE(archive.OpenItem(nullptr, nullptr), 0);
 }
 
@@ -482,7 +470,7 @@ TEST(LZipExtract, CancelLeavesExistingFilesAlone) {
     Extraction extraction = Extract(temp / "three.zip", temp / "out", 3, "", nullptr, 1);
     EXPECT_EQ(extraction.result, LArchiveResult::Cancelled);
     EXPECT_EQ(ReadFile(temp / "out/two.txt"), "mine");
-    EXPECT_FALSE(Exists(temp / "out/three.txt"));
+    EXPECT_FALSE(PathExists(temp / "out/three.txt"));
 }
 
 TEST(LZipExtract, OpenItemExtractsIntoTheTemporaryFolderAndOpensIt) {
@@ -507,7 +495,7 @@ TEST(LZipExtract, OpenItemExtractsIntoTheTemporaryFolderAndOpensIt) {
         const std::string expected = std::string(zip.temporaryFolder.c_str()) + "/docs.zip/folder/it's $(x).txt";
         EXPECT_EQ(opened[0], expected);
         EXPECT_EQ(ReadFile(expected), "opened\n");
-        EXPECT_FALSE(Exists(std::string(zip.temporaryFolder.c_str()) + "/docs.zip/other.txt"));
+        EXPECT_FALSE(PathExists(std::string(zip.temporaryFolder.c_str()) + "/docs.zip/other.txt"));
 
         LArchiveItem missing;
         missing.name.Set("not there.txt");
@@ -515,11 +503,266 @@ TEST(LZipExtract, OpenItemExtractsIntoTheTemporaryFolderAndOpensIt) {
         EXPECT_EQ(opened.size(), 1u);
 
         EXPECT_TRUE(zip.CleanUpOpenedItem(".."));
-        EXPECT_TRUE(Exists(zip.temporaryFolder.c_str()));
+        EXPECT_TRUE(PathExists(zip.temporaryFolder.c_str()));
         EXPECT_TRUE(zip.CleanUpOpenedItem("docs.zip"));
-        EXPECT_FALSE(Exists(std::string(zip.temporaryFolder.c_str()) + "/docs.zip"));
+        EXPECT_FALSE(PathExists(std::string(zip.temporaryFolder.c_str()) + "/docs.zip"));
     }
     LSetUrlOpener(previous);
 }
 
+// ---- Archives an attacker would craft ----
+
+// Every file and folder below the folder, by its path relative to it (folders
+// with a trailing '/'), with the files' data (a large file by its size only,
+// so that a failure does not print megabytes).
+std::map<std::string, std::string> TreeBelow(const std::string& folder, const std::string& prefix = "") {
+    std::map<std::string, std::string> tree;
+    for (const std::string& name : FolderEntries(folder)) {
+        const std::string path = folder + "/" + name;
+        struct stat info {};
+        if (lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+            tree[prefix + name + "/"] = "";
+            for (const auto& [below, data] : TreeBelow(path, prefix + name + "/")) tree[below] = data;
+        } else {
+            tree[prefix + name] = info.st_size <= 4096 ? ReadFile(path) : std::to_string(info.st_size) + " bytes";
+        }
+    }
+    return tree;
+}
+
+// Each entry's data quotes the next entry's local header in a stored deflate
+// block and goes on with the next entry's data, so that every entry unpacks
+// to all the entries after it (the construction of CVE-2019-13232).
+std::string QuotingBomb(int count, std::size_t kernelSize) {
+    std::vector<std::string> data(count), contents(count), headers(count);
+    std::vector<HeaderFields> fields(count);
+    for (int i = count - 1; i >= 0; --i) {
+        if (i == count - 1) {
+            contents[i] = std::string(kernelSize, 'a');
+            data[i] = RawDeflate(contents[i]);
+        } else {
+            const std::string& next = headers[i + 1];
+            const auto length = static_cast<std::uint32_t>(next.size());
+            data[i] = std::string(1, '\0') + Le16(length) + Le16(~length & 0xFFFF) + next + data[i + 1];
+            contents[i] = next + contents[i + 1];
+        }
+        fields[i] = FieldsOf("bomb" + std::to_string(i) + ".txt", data[i], contents[i], 8);
+        headers[i] = LocalHeaderBytes(fields[i]);
+    }
+    const std::string bytes = headers[0] + data[0];
+    std::string directory;
+    std::uint32_t offset = 0;
+    for (int i = 0; i < count; ++i) {
+        directory += CentralHeaderBytes(fields[i], offset);
+        offset += static_cast<std::uint32_t>(headers[i].size() + 5);
+    }
+    return bytes + directory +
+           EndRecordBytes(count, static_cast<std::uint32_t>(directory.size()), static_cast<std::uint32_t>(bytes.size()));
+}
+
+// Many directory entries naming one local header.
+std::string SharedHeaderBomb(int count, std::size_t size) {
+    const std::string contents(size, '\0');
+    const std::string stored = RawDeflate(contents);
+    HeaderFields fields = FieldsOf("shared00.txt", stored, contents, 8);
+    const std::string bytes = LocalHeaderBytes(fields) + stored;
+    std::string directory;
+    for (int i = 0; i < count; ++i) {
+        fields.name = "shared" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".txt";
+        directory += CentralHeaderBytes(fields, 0);
+    }
+    return bytes + directory +
+           EndRecordBytes(count, static_cast<std::uint32_t>(directory.size()), static_cast<std::uint32_t>(bytes.size()));
+}
+
+// "big.txt" states 1 KiB and its stored bytes unpack to far more; "ok.txt" is plain.
+std::string BeyondStatedSize(std::uint16_t method, const std::string& stored, const std::string& contents) {
+    HeaderFields big = FieldsOf("big.txt", stored, contents.substr(0, 1024), method);
+    return CraftedZip({{big, stored}, StoredEntryOf("ok.txt", "ok\n")});
+}
+
+// "a.txt"'s local header claims an extra field that runs over its data and
+// the next header: only the local header shows that its data overlaps "b.txt".
+std::string LocalOverlap() {
+    CraftedEntry a = StoredEntryOf("a.txt", std::string(20, 'A'));
+    a.fields.extraLength = 40;
+    return CraftedZip({StoredEntryOf("first.txt", "first\n"), a, StoredEntryOf("b.txt", "b\n")});
+}
+
+std::string WithCentralHeaderSpoiled(std::string bytes, int which) {
+    std::size_t at = bytes.find(std::string("PK\1\2", 4));
+    for (int i = 0; i < which; ++i) at = bytes.find(std::string("PK\1\2", 4), at + 1);
+    bytes.replace(at, 4, "XXXX");
+    return bytes;
+}
+
+// The central header (0 the first) says its local header lies at the offset.
+std::string WithLocalHeaderOffset(std::string bytes, int which, std::uint32_t offset) {
+    std::size_t at = bytes.find(std::string("PK\1\2", 4));
+    for (int i = 0; i < which; ++i) at = bytes.find(std::string("PK\1\2", 4), at + 1);
+    bytes.replace(at + 42, 4, Le32(offset));
+    return bytes;
+}
+
+std::string WithStatedCount(std::string bytes, std::uint32_t count) {
+    bytes.replace(EndRecordOffset(bytes) + 8, 4, Le16(count) + Le16(count));
+    return bytes;
+}
+
+struct ListedAndExtracted {
+    LArchiveResult listing = LArchiveResult::Failed;
+    std::string listingText;
+    LArchiveResult result = LArchiveResult::Failed;
+    std::string errorText;
+    std::uint64_t written = 0;  // bytes handed to write calls while extracting
+};
+
+ListedAndExtracted ListAndExtractAll(const std::string& archive, const std::string& destination) {
+    ProgressTaskRecorder runner;
+    LZipArchive zip;
+    ListedAndExtracted outcome;
+    EXPECT_TRUE(zip.SetArchivePath(archive.c_str()));
+    outcome.listing = zip.ReadContents(archive.c_str(), nullptr);
+    outcome.listingText = zip.errorText.c_str();
+    LExtractOptions options;
+    const std::uint64_t before = BytesWrittenByProcess();
+    outcome.result = zip.ExtractAll(archive.c_str(), destination.c_str(), options);
+    outcome.written = BytesWrittenByProcess() - before;
+    outcome.errorText = zip.errorText.c_str();
+    return outcome;
+}
+
+TEST(LZipExtract, CraftedArchives) {
+    constexpr std::size_t MiB = 1 << 20;
+    constexpr const char* kOverlap =
+        "The archive's entries overlap one another, as in a zip bomb: nothing more is extracted from it.";
+    constexpr const char* kUnreadable = "The archive cannot be read: it is damaged or it is not a zip archive.";
+    const std::string longName = std::string(300, 'n') + ".txt";
+    const std::vector<CraftedEntry> five = {StoredEntryOf("1.txt", "1"), StoredEntryOf("2.txt", "2"),
+                                            StoredEntryOf("3.txt", "3"), StoredEntryOf("4.txt", "4"),
+                                            StoredEntryOf("5.txt", "5")};
+    CraftedEntry encrypted = StoredEntryOf("secret.txt", Noise(17));
+    encrypted.fields.flags = 1;
+    const struct {
+        const char* label;
+        std::string bytes;
+        LArchiveResult result;
+        std::vector<std::string> named;  // what the error text holds ("" for an empty text)
+        std::map<std::string, std::string> extracted;
+        std::uint64_t maxWritten;        // 0: not bounded
+        LArchiveResult listing;
+        std::string listingText;         // what the listing's text holds ("" for an empty text)
+    } cases[] = {
+        {"quoting overlap bomb", QuotingBomb(10, MiB), LArchiveResult::Failed, {kOverlap}, {}, 64 * 1024,
+         LArchiveResult::Done, ""},
+        {"shared local header bomb", SharedHeaderBomb(20, MiB), LArchiveResult::Failed, {kOverlap}, {}, 64 * 1024,
+         LArchiveResult::Done, ""},
+        {"overlap only the local header shows", LocalOverlap(), LArchiveResult::Failed, {kOverlap},
+         {{"first.txt", "first\n"}}, 0, LArchiveResult::Done, ""},
+        {"deflate beyond its stated size", BeyondStatedSize(8, RawDeflate(std::string(16 * MiB, 'z')), std::string(16 * MiB, 'z')),
+         LArchiveResult::Failed, {"\"big.txt\" was not extracted: its data unpacks to more than the size the archive states."},
+         {{"ok.txt", "ok\n"}}, 64 * 1024, LArchiveResult::Done, ""},
+        {"bzip2 beyond its stated size", BeyondStatedSize(12, Bzip2(std::string(16 * MiB, 'z')), std::string(16 * MiB, 'z')),
+         LArchiveResult::Failed, {"\"big.txt\" was not extracted: its data unpacks"}, {{"ok.txt", "ok\n"}}, 64 * 1024,
+         LArchiveResult::Done, ""},
+        {"stored beyond its stated size", BeyondStatedSize(0, Noise(4 * MiB), Noise(4 * MiB)), LArchiveResult::Failed,
+         {"\"big.txt\" was not extracted: its data unpacks"}, {{"ok.txt", "ok\n"}}, 64 * 1024, LArchiveResult::Done, ""},
+        {"offset beyond the archive", WithLocalHeaderOffset(CraftedZip(five), 1, 0x7FFFFFF0), LArchiveResult::Failed,
+         {"\"2.txt\" was not extracted: its data in the archive is damaged."},
+         {{"1.txt", "1"}, {"3.txt", "3"}, {"4.txt", "4"}, {"5.txt", "5"}}, 0, LArchiveResult::Done, ""},
+        {"offset inside another entry", WithLocalHeaderOffset(CraftedZip(five), 1, 10), LArchiveResult::Failed,
+         {kOverlap}, {}, 0, LArchiveResult::Done, ""},
+        {"damaged directory", WithCentralHeaderSpoiled(CraftedZip(five), 3), LArchiveResult::Failed,
+         {"The archive is damaged: its directory states 5 entries, and 3 could be read."},
+         {{"1.txt", "1"}, {"2.txt", "2"}, {"3.txt", "3"}}, 0, LArchiveResult::Done,
+         "The archive is damaged: its directory states 5 entries, and 3 could be read."},
+        {"entry count too low", WithStatedCount(CraftedZip(five), 3), LArchiveResult::Done,
+         {"The archive is damaged: its directory states 3 entries, and 5 could be read."},
+         {{"1.txt", "1"}, {"2.txt", "2"}, {"3.txt", "3"}, {"4.txt", "4"}, {"5.txt", "5"}}, 0, LArchiveResult::Done,
+         "The archive is damaged"},
+        {"name longer than the limit", CraftedZip({StoredEntryOf(longName, "long"), StoredEntryOf("ok.txt", "ok\n")}),
+         LArchiveResult::Failed, {"nnnnnnnn...\" was not extracted: its path is too long."}, {{"ok.txt", "ok\n"}}, 0,
+         LArchiveResult::Done, "is not listed: its name is longer than 259 bytes."},
+        {"a file where a folder is needed",
+         CraftedZip({StoredEntryOf("x", "file\n"), StoredEntryOf("x/y.txt", "in\n"), StoredEntryOf("z.txt", "z\n")}),
+         LArchiveResult::Failed, {"\"x/y.txt\" was not extracted: a file stands where its folder should be."},
+         {{"x", "file\n"}, {"z.txt", "z\n"}}, 0, LArchiveResult::Done, ""},
+        {"a file and a folder of one name",
+         CraftedZip({StoredEntryOf("x", "file\n"), StoredEntryOf("x/", ""), StoredEntryOf("z.txt", "z\n")}),
+         LArchiveResult::Failed, {"\"x/\" was not extracted: a file stands where its folder should be."},
+         {{"x", "file\n"}, {"z.txt", "z\n"}}, 0, LArchiveResult::Done, ""},
+        {"a folder and a file of one name",
+         CraftedZip({StoredEntryOf("x/", ""), StoredEntryOf("x", "file\n"), StoredEntryOf("z.txt", "z\n")}),
+         LArchiveResult::Failed, {"\"x\" was not extracted: a folder of that name exists already."},
+         {{"x/", ""}, {"z.txt", "z\n"}}, 0, LArchiveResult::Done, ""},
+        {"encrypted entry without a password", CraftedZip({encrypted, StoredEntryOf("plain.txt", "plain\n")}),
+         LArchiveResult::Failed, {"\"secret.txt\" was not extracted: it is encrypted, and no password was given."},
+         {{"plain.txt", "plain\n"}}, 0, LArchiveResult::Done, ""},
+        {"garbage with an end record", Noise(4096) + EndRecordBytes(7, 500, 100), LArchiveResult::Failed, {kUnreadable},
+         {}, 0, LArchiveResult::Failed, kUnreadable},
+        {"garbage", Noise(4096), LArchiveResult::Failed, {kUnreadable}, {}, 0, LArchiveResult::Failed, kUnreadable},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        ScopedTempDir temp;
+        const std::string archive = temp / "archive.zip";
+        const std::string destination = temp / "out";
+        ASSERT_TRUE(WriteFile(archive, c.bytes));
+        ASSERT_EQ(mkdir(destination.c_str(), 0777), 0);
+        const ListedAndExtracted outcome = ListAndExtractAll(archive, destination);
+        EXPECT_EQ(outcome.listing, c.listing);
+        if (c.listingText.empty()) {
+            EXPECT_EQ(outcome.listingText, "");
+        } else {
+            EXPECT_NE(outcome.listingText.find(c.listingText), std::string::npos) << outcome.listingText;
+        }
+        EXPECT_EQ(outcome.result, c.result);
+        for (const std::string& text : c.named)
+            EXPECT_NE(outcome.errorText.find(text), std::string::npos) << outcome.errorText;
+        EXPECT_EQ(TreeBelow(destination), c.extracted);
+        EXPECT_EQ(FolderEntries(temp.path()), (std::vector<std::string>{"archive.zip", "out"}));
+        if (c.maxWritten > 0) {
+            EXPECT_LE(outcome.written, c.maxWritten);
+        }
+    }
+}
+
+// Without a password the plain entries of a real archive still come out;
+// the encrypted ones are named.
+TEST(LZipExtract, PlainEntriesAfterAnEncryptedOne) {
+    ScopedTempDir temp;
+    ASSERT_TRUE(WriteFile(temp / "secret.txt", "secret\n"));
+    ASSERT_TRUE(WriteFile(temp / "plain.txt", "plain\n"));
+    ASSERT_EQ(RunTool({"zip", "-q", "-P", "pw", "mixed.zip", "secret.txt"}, temp.path()).exitCode, 0);
+    ASSERT_EQ(RunTool({"zip", "-q", "mixed.zip", "plain.txt"}, temp.path()).exitCode, 0);
+    Extraction extraction = Extract(temp / "mixed.zip", temp / "out");
+    EXPECT_EQ(extraction.result, LArchiveResult::Failed);
+    EXPECT_EQ(extraction.errorText, "\"secret.txt\" was not extracted: it is encrypted, and no password was given.");
+    EXPECT_EQ(FolderEntries(temp / "out"), std::vector<std::string>{"plain.txt"});
+    EXPECT_EQ(ReadFile(temp / "out/plain.txt"), "plain\n");
+}
+
 }  // namespace
+
+// The session refusing to keep the machine awake does not stop an extraction.
+TEST(LZipExtract, ARefusedSleepInhibitionDoesNotFailTheExtraction) {
+    struct Refusing final : LSleepInhibitor {
+        int asked = 0;
+        int released = 0;
+        bool Inhibit() override {
+            ++asked;
+            return false;
+        }
+        void Release() override { ++released; }
+    } refusing;
+    LSleepInhibitor* previous = LSetSleepInhibitor(&refusing);
+    ScopedTempDir temp;
+    ASSERT_TRUE(WriteStoredZip(temp / "a.zip", {{"a.txt", "a\n"}}));
+    Extraction done = Extract(temp / "a.zip", temp / "out");
+    LSetSleepInhibitor(previous);
+    EXPECT_EQ(done.result, LArchiveResult::Done) << done.errorText;
+    EXPECT_EQ(ReadFile(temp / "out/a.txt"), "a\n");
+    EXPECT_GE(refusing.asked, 1);
+    EXPECT_EQ(refusing.released, 0);
+    EXPECT_EQ(PreventSleepCount(), 0u);
+}

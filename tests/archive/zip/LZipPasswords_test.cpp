@@ -16,7 +16,7 @@
 #include "archive/zip/LZipCrypto.h"
 #include "archive/zip/LZipDirectory.h"
 #include "foundation/components/LComponents.h"
-#include "foundation/interaction/LHeadlessProgress.h"
+#include "foundation/threads/LHeadlessProgress.h"
 #include "tests/archive/zip/ZipTestSupport.h"
 #include "tests/support/ResultPrinting.h"
 #include "tests/support/TestEnvironment.h"
@@ -171,24 +171,16 @@ TEST(ZipPasswords, OutputIsJudgedByPhraseAndExitStatus) {
         LZipcloakVerdict verdict;
         const char* error;
     };
+    // Runs the tool cannot be made to show.
     const Case cases[] = {
-        {false, LToolEnd::Exited, 0, "Enter password: \nVerify password: \nencrypting: a.txt\n", LZipcloakVerdict::Done, ""},
         {false, LToolEnd::Exited, 0, "Enter password: \nVerify password: \n", LZipcloakVerdict::Failed,
          "The password could not be added to the archive."},
-        {false, LToolEnd::Exited, 12, "zipcloak error: Nothing to do! (all files encrypted already)\n",
-         LZipcloakVerdict::Failed, "zipcloak error: Nothing to do! (all files encrypted already)"},
-        {false, LToolEnd::Exited, 3, "zipcloak warning: missing end signature\nzipcloak error: Zip file structure invalid (a.zip)\n",
-         LZipcloakVerdict::Failed, "zipcloak error: Zip file structure invalid (a.zip)"},
         {false, LToolEnd::Exited, 2, "encrypting: a.txt\n", LZipcloakVerdict::Failed,
          "The password could not be added to the archive. (zipcloak exit status 2)"},
         {false, LToolEnd::Signalled, -1, "encrypting: a.txt\n", LZipcloakVerdict::Failed,
          "The password could not be added to the archive."},
-        {true, LToolEnd::Exited, 0, "Enter password: \ndecrypting: a.txt\n", LZipcloakVerdict::Done, ""},
-        {true, LToolEnd::Exited, 0, "Enter password: \ndecrypting: a.txt (wrong password--just copying)\n",
-         LZipcloakVerdict::WrongPassword, "The password entered is not valid for this archive."},
-        {true, LToolEnd::Exited, 12, "zipcloak error: Nothing to do! (no encrypted files)\n", LZipcloakVerdict::Failed,
-         "zipcloak error: Nothing to do! (no encrypted files)"},
-        {true, LToolEnd::Exited, 0, "", LZipcloakVerdict::Failed, "The password could not be removed from the archive."},
+        {true, LToolEnd::Exited, 0, "", LZipcloakVerdict::Failed,
+         "The password could not be removed from the archive."},
     };
     for (const Case& c : cases) {
         LToolResult result;
@@ -198,6 +190,31 @@ TEST(ZipPasswords, OutputIsJudgedByPhraseAndExitStatus) {
         LShortString error;
         EXPECT_EQ(LZipcloakJudge(result, c.decrypt, error), c.verdict) << c.output;
         EXPECT_STREQ(error.c_str(), c.error) << c.output;
+    }
+    // What zipcloak said on its terminal (recorded by
+    // scripts/record-tool-outputs.sh).
+    const struct {
+        const char* run;
+        bool decrypt;
+        LZipcloakVerdict verdict;
+        const char* error;
+    } recorded[] = {
+        {"zipcloak-encrypt", false, LZipcloakVerdict::Done, ""},
+        {"zipcloak-encrypt-again", false, LZipcloakVerdict::Failed,
+         "zipcloak error: Nothing to do! (all files encrypted already)"},
+        {"zipcloak-junk", false, LZipcloakVerdict::Failed, "zipcloak error: Zip file structure invalid (junk.zip)"},
+        {"zipcloak-decrypt", true, LZipcloakVerdict::Done, ""},
+        {"zipcloak-decrypt-wrong-password", true, LZipcloakVerdict::WrongPassword,
+         "The password entered is not valid for this archive."},
+        {"zipcloak-decrypt-unencrypted", true, LZipcloakVerdict::Failed,
+         "zipcloak error: Nothing to do! (no encrypted files)"},
+    };
+    for (const auto& r : recorded) {
+        SCOPED_TRACE(r.run);
+        LShortString error;
+        EXPECT_EQ(LZipcloakJudge(RecordedToolRun(std::string("archive/zip/data/") + r.run), r.decrypt, error),
+                  r.verdict);
+        EXPECT_STREQ(error.c_str(), r.error);
     }
 }
 

@@ -16,7 +16,7 @@
 #include "archive/zip/LZipEndRecord.h"
 #include "archive/zip/LZipSplitRecords.h"
 #include "foundation/files/LStandardFolders.h"
-#include "foundation/interaction/LHeadlessProgress.h"
+#include "foundation/threads/LHeadlessProgress.h"
 #include "tests/archive/zip/ZipTestSupport.h"
 #include "tests/support/ResultPrinting.h"
 #include "tests/support/TestEnvironment.h"

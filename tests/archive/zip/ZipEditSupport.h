@@ -14,7 +14,7 @@
 
 #include "archive/LArchiveItem.h"
 #include "foundation/files/LDirectoryIterator.h"
-#include "foundation/interaction/LHeadlessProgress.h"
+#include "foundation/threads/LHeadlessProgress.h"
 #include "tests/archive/zip/ZipTestSupport.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/ToolRunner.h"

@@ -3,8 +3,10 @@
 // writer, the names a listing holds, and the names zipinfo sees.
 
 #include <algorithm>
+#include <bzlib.h>
 #include <cstdint>
 #include <fcntl.h>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -156,5 +158,106 @@ inline std::string Noise(std::size_t size) {
 
 // The offset of the last end record of the file's bytes.
 inline std::size_t EndRecordOffset(const std::string& bytes) { return bytes.rfind(std::string("PK\5\6", 4)); }
+
+// ---- Records written field by field, for archives no tool would make ----
+
+// What a local or central header states.
+struct HeaderFields {
+    std::string name;
+    std::uint16_t method = 0;
+    std::uint16_t flags = 0;
+    std::uint32_t crc = 0;
+    std::uint32_t compressedSize = 0;
+    std::uint32_t size = 0;
+    std::uint16_t extraLength = 0;  // the local header's extra-field length, whatever follows it
+};
+
+inline std::uint32_t Crc32(const std::string& data) {
+    return static_cast<std::uint32_t>(
+        crc32_z(crc32(0, Z_NULL, 0), reinterpret_cast<const Bytef*>(data.data()), data.size()));
+}
+
+// The fields of an entry whose stored bytes unpack to `contents`.
+inline HeaderFields FieldsOf(const std::string& name, const std::string& stored, const std::string& contents,
+                             std::uint16_t method = 0) {
+    return {name, method, 0, Crc32(contents), static_cast<std::uint32_t>(stored.size()),
+            static_cast<std::uint32_t>(contents.size())};
+}
+
+// A local header with its name (the extra field is not written).
+inline std::string LocalHeaderBytes(const HeaderFields& f) {
+    return "PK\3\4" + Le16(20) + Le16(f.flags) + Le16(f.method) + Le16(0x6000) + Le16(0x5A21) + Le32(f.crc) +
+           Le32(f.compressedSize) + Le32(f.size) + Le16(static_cast<std::uint32_t>(f.name.size())) +
+           Le16(f.extraLength) + f.name;
+}
+
+inline std::string CentralHeaderBytes(const HeaderFields& f, std::uint32_t localHeaderOffset) {
+    const bool folder = !f.name.empty() && f.name.back() == '/';
+    return "PK\1\2" + Le16(0x0314) + Le16(20) + Le16(f.flags) + Le16(f.method) + Le16(0x6000) + Le16(0x5A21) +
+           Le32(f.crc) + Le32(f.compressedSize) + Le32(f.size) + Le16(static_cast<std::uint32_t>(f.name.size())) +
+           Le16(0) + Le16(0) + Le16(0) + Le16(0) + Le32(folder ? 0x41ED0010u : 0x81A40000u) +
+           Le32(localHeaderOffset) + f.name;
+}
+
+inline std::string EndRecordBytes(std::uint32_t entries, std::uint32_t directorySize, std::uint32_t directoryOffset) {
+    return "PK\5\6" + Le16(0) + Le16(0) + Le16(entries) + Le16(entries) + Le32(directorySize) +
+           Le32(directoryOffset) + Le16(0);
+}
+
+// An archive of entries laid one after the other: each local header, then
+// its stored bytes; then the directory and the end record.
+struct CraftedEntry {
+    HeaderFields fields;
+    std::string stored;
+};
+inline std::string CraftedZip(const std::vector<CraftedEntry>& entries) {
+    std::string bytes;
+    std::string directory;
+    for (const CraftedEntry& e : entries) {
+        directory += CentralHeaderBytes(e.fields, static_cast<std::uint32_t>(bytes.size()));
+        bytes += LocalHeaderBytes(e.fields) + e.stored;
+    }
+    const std::uint32_t offset = static_cast<std::uint32_t>(bytes.size());
+    return bytes + directory +
+           EndRecordBytes(static_cast<std::uint32_t>(entries.size()), static_cast<std::uint32_t>(directory.size()),
+                          offset);
+}
+inline CraftedEntry StoredEntryOf(const std::string& name, const std::string& data) {
+    return {FieldsOf(name, data, data), data};
+}
+
+// Raw deflate data (no zlib header), as zip entries hold it.
+inline std::string RawDeflate(const std::string& data) {
+    z_stream stream{};
+    deflateInit2(&stream, 9, Z_DEFLATED, -MAX_WBITS, 9, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&stream, data.size()), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    stream.avail_in = static_cast<uInt>(data.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    deflate(&stream, Z_FINISH);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return out;
+}
+
+inline std::string Bzip2(const std::string& data) {
+    std::string out(data.size() + data.size() / 100 + 600, '\0');
+    unsigned int length = static_cast<unsigned int>(out.size());
+    BZ2_bzBuffToBuffCompress(out.data(), &length, const_cast<char*>(data.data()),
+                             static_cast<unsigned int>(data.size()), 9, 0, 0);
+    out.resize(length);
+    return out;
+}
+
+// The bytes this process has handed to write calls so far.
+inline std::uint64_t BytesWrittenByProcess() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    std::uint64_t value = 0;
+    while (io >> key >> value)
+        if (key == "wchar:") return value;
+    return 0;
+}
 
 }  // namespace tessary::test

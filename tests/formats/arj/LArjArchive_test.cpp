@@ -14,13 +14,13 @@
 
 #include "formats/arj/LArjArchive.h"
 #include "formats/arj/LArjListing.h"
-#include "foundation/interaction/LHeadlessProgress.h"
+#include "foundation/threads/LHeadlessProgress.h"
 #include "tests/support/ProgressTaskRecorder.h"
 #include "tests/support/ResultPrinting.h"
 #include "tests/support/ScriptedAnswerer.h"
 #include "tests/support/TestEnvironment.h"
-#include "tests/support/UrlOpenRecorder.h"
 #include "tests/support/ToolRunner.h"
+#include "tests/support/UrlOpenRecorder.h"
 
 using tessary::test::IsFolder;
 using tessary::test::MakeFolders;
@@ -340,6 +340,15 @@ TEST_F(ArjArchive, AddingOneFileAsksAboutItsName) {
     expected["Renamed_File.txt"] = 7;
     EXPECT_EQ(Stored(archive_), expected);
     EXPECT_FALSE(PathExists(outside + "/Renamed_File.txt"));  // the source's folder is left alone
+
+    // "Replace" of a name that differs from the stored one only in case
+    // replaces that entry instead of adding a second one beside it.
+    ASSERT_TRUE(WriteFile(outside + "/A.TXT", "replaced!\n"));
+    answers.AnswerBox(1);
+    ASSERT_TRUE(archive->AddFile(nullptr, (outside + "/A.TXT").c_str(), "t.arj/docs", &item, 0))
+        << archive->errorText.c_str();
+    expected["docs/a.txt"] = 10;
+    EXPECT_EQ(Stored(archive_), expected);
 
     // Adding the archive to itself is refused.
     LHeadlessProgress progress;

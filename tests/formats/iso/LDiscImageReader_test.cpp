@@ -5,7 +5,7 @@
 
 #include "formats/iso/LDiscImageReader.h"
 #include "formats/iso/LImageExtraction.h"
-#include "foundation/interaction/LHeadlessProgress.h"
+#include "foundation/threads/LHeadlessProgress.h"
 
 #include <gtest/gtest.h>
 

@@ -17,8 +17,8 @@
 
 #include "formats/factory/LArchiveFactory.h"
 #include "foundation/files/LOpenURL.h"
-#include "foundation/interaction/LHeadlessProgress.h"
 #include "foundation/power/LSleepPrevention.h"
+#include "foundation/threads/LHeadlessProgress.h"
 #include "foundation/time/LDateTime.h"
 #include "tests/formats/iso/ImageTestSupport.h"
 #include "tests/support/ProgressTaskRecorder.h"

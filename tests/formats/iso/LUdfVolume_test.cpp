@@ -8,7 +8,7 @@
 
 #include "formats/iso/LDiscImageReader.h"
 #include "formats/iso/LImageExtraction.h"
-#include "foundation/interaction/LHeadlessProgress.h"
+#include "foundation/threads/LHeadlessProgress.h"
 #include "tests/formats/iso/UdfGenerator.h"
 #include "tests/support/ResultPrinting.h"
 

@@ -26,23 +26,28 @@
 #include "foundation/components/LComponents.h"
 #include "foundation/files/LDirectoryIterator.h"
 #include "foundation/files/LOpenURL.h"
-#include "foundation/interaction/LHeadlessProgress.h"
 #include "foundation/interaction/LProgressTask.h"
 #include "foundation/power/LSleepPrevention.h"
 #include "foundation/settings/Settings.h"
+#include "foundation/threads/LHeadlessProgress.h"
 #include "foundation/time/LDateTime.h"
-#include "tests/support/ScriptedAnswerer.h"
 #include "tests/formats/sevenzip/SevenZipTestSupport.h"
 #include "tests/support/ProgressTaskRecorder.h"
+#include "tests/support/ResultPrinting.h"
+#include "tests/support/ScriptedAnswerer.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/ToolRunner.h"
-#include "tests/support/ResultPrinting.h"
 
-using tessary::test::ReadFile;
+using tessary::test::kSevenZipEntryTime;
+using tessary::test::kSevenZipPassword;
+using tessary::test::LocalTime;
 using tessary::test::Noise;
+using tessary::test::ReadFile;
 using tessary::test::RunTool;
 using tessary::test::ScopedTempDir;
 using tessary::test::ScriptedAnswerer;
+using tessary::test::SetModificationTime;
+using tessary::test::SevenZipFixtures;
 using tessary::test::WriteFile;
 
 using tessary::test::ProgressTaskRecorder;
@@ -51,9 +56,8 @@ using tessary::test::FolderEntries;
 
 namespace {
 
-const std::string kPassword = "fixture secret";
-// The time of every entry of the fixture tree.
-const char kEntryTime[] = "2024-01-02 03:04:05";
+const std::string& kPassword = kSevenZipPassword;
+const char* const kEntryTime = kSevenZipEntryTime;
 
 struct Entry {
     std::string path;
@@ -129,69 +133,11 @@ std::string Text(const LShortString& text) { return text.c_str(); }
 
 bool Same(const std::string& a, const std::string& b) { return RunTool({"diff", "-r", a, b}).exitCode == 0; }
 
-std::time_t LocalTime(int year, int month, int day, int hour = 12, int minute = 0, int second = 0) {
-    return LDateTime().Set(year, month, day, hour, minute, second);
-}
-
-void SetTime(const std::string& path, std::time_t time) {
-    struct timespec times[2] = {{time, 0}, {time, 0}};
-    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
-}
-
 class SevenZipArchive : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        dir_ = std::make_unique<ScopedTempDir>();
-        Run({"mkdir", "-p", "tree/sub/deeper", "tree/empty", "pkg/DEBIAN", "pkg/usr/share/doc/x", "hostile/sub/a"});
-        ASSERT_TRUE(WriteFile(At("tree/a.txt"), "alpha\n"));
-        ASSERT_TRUE(WriteFile(At("tree/b.bin"), Noise(3000)));
-        ASSERT_TRUE(WriteFile(At("tree/sub/with space é.txt"), "beta\n"));
-        ASSERT_TRUE(WriteFile(At("tree/sub/deeper/-c.txt"), "gamma\n"));
-        Run({"find", "tree", "-exec", "touch", "-h", "-d", kEntryTime, "{}", "+"});
-        ASSERT_TRUE(WriteFile(At("pkg/DEBIAN/control"),
-                              "Package: x\nVersion: 1.0\nArchitecture: all\nMaintainer: a <a@b.c>\nDescription: x\n"));
-        ASSERT_TRUE(WriteFile(At("pkg/usr/share/doc/x/README"), "hi\n"));
-        const std::string pw = "-p" + kPassword;
-        Run({"7zz", "a", "-ms=off", "plain.7z", "tree"});
-        Run({"7zz", "a", "-ms=on", "solid.7z", "tree"});
-        Run({"7zz", "a", pw, "data.7z", "tree"});
-        Run({"7zz", "a", pw, "-mhe=on", "names.7z", "tree"});
-        Run({"7zz", "a", "-v1k", "split.7z", "tree"});
-        Run({"tar", "cf", "t.tar", "tree"});
-        Run({"tar", "czf", "t.tar.gz", "tree"});
-        Run({"tar", "czf", "t.tgz", "tree"});
-        Run({"tar", "cjf", "t.tar.bz2", "tree"});
-        Run({"tar", "cJf", "t.tar.xz", "tree"});
-        Run({"dpkg-deb", "--build", "pkg", "x.deb"});
-        ASSERT_TRUE(WriteFile(At("junk.7z"), "this is no archive"));
-        ASSERT_TRUE(WriteFile(At("notes.txt"), "one stream\n" + Noise(2000, 3)));
-        Run({"gzip", "-k", "notes.txt"});
-        Run({"bzip2", "-k", "notes.txt"});
-        Run({"xz", "-k", "notes.txt"});
-        Run({"cp", "solid.7z", "not-zip.zip"});
-        Run({"mkdir", "-p", "top"});
-        ASSERT_TRUE(WriteFile(At("top/.profile"), "dot\n"));
-        ASSERT_TRUE(WriteFile(At("top/a:b"), "colon\n"));
-        Run({"7zz", "a", "../top.7z", ".profile", "a:b"}, "top");
-        // "../x" stored as it was given, from a sub-folder.
-        ASSERT_TRUE(WriteFile(At("hostile/x"), "outside\n"));
-        ASSERT_TRUE(WriteFile(At("hostile/sub/a/y"), "inside\n"));
-        Run({"7zz", "a", "-spf", "../../climb.7z", "../x", "a/y"}, "hostile/sub");
-        Run({"python3", "-c",
-             "import io, sys, tarfile\n"
-             "with tarfile.open(sys.argv[1], 'w') as t:\n"
-             "    for name, data in (('../x2', b'bad'), ('ok/../../x3', b'bad'), ('/abs/y', b'abs'), ('good', b'g')):\n"
-             "        info = tarfile.TarInfo(name); info.size = len(data); t.addfile(info, io.BytesIO(data))\n",
-             At("climb.tar")});
-    }
-    static void TearDownTestSuite() { dir_.reset(); }
+    static void SetUpTestSuite() { SevenZipFixtures::Folder(); }
 
-    static void Run(const std::vector<std::string>& argv, const std::string& sub = "") {
-        const auto run = RunTool(argv, sub.empty() ? dir_->path() : At(sub));
-        ASSERT_EQ(run.exitCode, 0) << argv[0] << " " << argv[1] << ": " << run.errorOutput;
-    }
-    static std::string At(const std::string& name) { return (*dir_) / name; }
-
+    static std::string At(const std::string& name) { return SevenZipFixtures::At(name); }
     // An archive object for the file, as the main window opens one.
     static std::unique_ptr<L7ZipArchive> Open(const std::string& name, const std::string& password = "",
                                               LArchiveResult expected = LArchiveResult::Done) {
@@ -203,11 +149,7 @@ protected:
                                                                               << archive->errorText.c_str();
         return archive;
     }
-
-    static std::unique_ptr<ScopedTempDir> dir_;
 };
-
-std::unique_ptr<ScopedTempDir> SevenZipArchive::dir_;
 
 LStringList Names(const std::vector<std::string>& names) {
     LStringList list(16);
@@ -246,7 +188,7 @@ TEST_F(SevenZipArchive, ListingEqualsTheToolsTechnicalListing) {
         const std::set<Entry> expected = ToolEntries(At(c.listedAs), c.password);
         ASSERT_EQ(expected.size(), 8u);
         EXPECT_EQ(ListedEntries(archive->items), expected);
-        EXPECT_EQ(archive->sevenZipFlagB, c.oneRun);
+        EXPECT_EQ(archive->oneRun, c.oneRun);
         EXPECT_EQ(archive->HasPassword(), c.hasPassword);
         EXPECT_FALSE(archive->isEmpty);
         EXPECT_STREQ(archive->path.c_str(), At(c.archive).c_str());
@@ -329,8 +271,8 @@ TEST_F(SevenZipArchive, OverwritePoliciesAndTheirQuestion) {
             ASSERT_EQ(RunTool({"mkdir", "-p", out / "tree/sub", out / "Tessary - plain.temp"}).exitCode, 0);
             ASSERT_TRUE(WriteFile(olderFile, "older user file\n"));
             ASSERT_TRUE(WriteFile(newerFile, "newer user file\n"));
-            SetTime(olderFile, older);
-            SetTime(newerFile, newer);
+            SetModificationTime(olderFile, older);
+            SetModificationTime(newerFile, newer);
 
             ScriptedAnswerer answerer;
             for (const Answer& answer : c.answers) answerer.AnswerBox(answer.button, answer.forAll);
@@ -566,21 +508,15 @@ TEST_F(SevenZipArchive, PropertiesOpenItemAndQueries) {
     EXPECT_EQ(opened.size(), 1u);
     LSetUrlOpener(previous);
 
-    // Editing is not built yet: no format claims it, and a change is refused
-    // with a text naming the format.
-    for (const char* path : {"/a/x.7z", "/a/x.TAR", "/a/x.wim", "/a/x.cab", "/a/x.001", "/a/x.ZIP"}) {
+    for (const char* path : {"/a/x.7z", "/a/x.ZIP"}) {
         L7ZipArchive other;
         ASSERT_TRUE(other.SetArchivePath(path));
-        EXPECT_FALSE(other.IsEditable() || other.SupportsPassword()) << path;
         EXPECT_EQ(other.IsZipFormat(), std::string(path) == "/a/x.ZIP") << path;
     }
     L7ZipArchive zip;
     ASSERT_TRUE(zip.SetArchivePath("/a/x.ZIP"));
     zip.editable = false;
     EXPECT_FALSE(zip.IsZipFormat());
-    EXPECT_FALSE(archive->DeleteItems(nullptr, archive->path.c_str(), archive->items));
-    EXPECT_STREQ(archive->errorText.c_str(), "This operation is not available for 7-Zip archives yet.");
-    EXPECT_EQ(archive->AddPassword(nullptr, "pw"), LArchiveResult::Failed);
     EXPECT_STREQ(archive->GetClassName(), "L7ZipArchive");
 }
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/interaction/LHeadlessProgress.h"
+#include "foundation/threads/LHeadlessProgress.h"
 #include "foundation/threads/LWaitHandler.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/ToolRunner.h"
@@ -42,10 +42,14 @@ TEST(SevenZipCommandLine, BuildsTheArgumentVectorOfEveryOperation) {
         {k7ZipList, "/a/x.7z", {}, false, {"l", "-y", "/a/x.7z"}},
         {k7ZipTechnicalList, "/a/x.7z", {}, false, {"l", "-slt", "-y", "/a/x.7z"}},
         {k7ZipTest, "/a/x.7z", {}, false, {"t", "-y", "/a/x.7z"}},
-        {k7ZipAdd, "/a/x.7z", {"list.txt"}, true, {"a", "-y", "-spd", "-scsUTF-8", "/a/x.7z", "@list.txt"}},
-        {k7ZipAdd, "/a/x.7z", {"sub/one file.txt"}, false, {"a", "-y", "-spd", "/a/x.7z", "--", "sub/one file.txt"}},
-        {k7ZipUpdate, "/a/x.7z", {"b.txt"}, false, {"u", "-y", "-spd", "/a/x.7z", "--", "b.txt"}},
-        {k7ZipUpdate, "/a/x.7z", {"l.txt"}, true, {"u", "-y", "-spd", "-scsUTF-8", "/a/x.7z", "@l.txt"}},
+        {k7ZipAdd, "/a/x.7z", {"list.txt"}, true, {"a", "-y", "-spd", "-snl", "-scsUTF-8", "/a/x.7z", "@list.txt"}},
+        {k7ZipAdd,
+         "/a/x.7z",
+         {"sub/one file.txt"},
+         false,
+         {"a", "-y", "-spd", "-snl", "/a/x.7z", "--", "sub/one file.txt"}},
+        {k7ZipUpdate, "/a/x.7z", {"b.txt"}, false, {"u", "-y", "-spd", "-snl", "/a/x.7z", "--", "b.txt"}},
+        {k7ZipUpdate, "/a/x.7z", {"l.txt"}, true, {"u", "-y", "-spd", "-snl", "-scsUTF-8", "/a/x.7z", "@l.txt"}},
         {k7ZipDelete, "/a/x.7z", {"d/-odd*.txt"}, false, {"d", "-y", "-spd", "/a/x.7z", "--", "d/-odd*.txt"}},
         {k7ZipDelete, "/a/x.7z", {"l.txt"}, true, {"d", "-y", "-spd", "-scsUTF-8", "/a/x.7z", "@l.txt"}},
         {k7ZipExtract,
@@ -56,19 +60,16 @@ TEST(SevenZipCommandLine, BuildsTheArgumentVectorOfEveryOperation) {
         {k7ZipExtract, "/a/x.7z", {"-o/out", "--", "-y"}, false, {"x", "-y", "/a/x.7z", "-o/out", "--", "-y"}},
         {k7ZipEncrypt,
          "/a/x.ZiP",
-         {"a.txt", "b c.txt"},
-         false,
-         {"a", "-y", "-tzip", "-mem=ZipCrypto", "-spd", "-p", "-x!/a/x.ZiP", "/a/x.ZiP", "--", "a.txt", "b c.txt"}},
+         {"l.txt"},
+         true,
+         {"a", "-y", "-tzip", "-mem=ZipCrypto", "-snl", "-spd", "-p", "-scsUTF-8", "/a/x.ZiP", "@l.txt"}},
         {k7ZipEncrypt,
          "/a/x.7z",
-         {"x.7z"},
-         false,
-         {"u", "-y", "-mhe", "-spd", "-p", "-x!x.7z", "/a/x.7z", "--", "/a/x.7z"}},
-        {k7ZipDecrypt,
-         "/a/x.zip",
-         {"x.zip"},
-         false,
-         {"u", "-y", "-mhe=off", "-spd", "-p", "-x!x.zip", "/a/x.zip", "--", "/a/x.zip"}},
+         {"l.txt"},
+         true,
+         {"a", "-y", "-t7z", "-mhe=on", "-snl", "-spd", "-p", "-scsUTF-8", "/a/x.7z", "@l.txt"}},
+        {k7ZipDecrypt, "/a/x.zip", {"l.txt"}, true, {"a", "-y", "-tzip", "-snl", "-spd", "-scsUTF-8", "/a/x.zip", "@l.txt"}},
+        {k7ZipDecrypt, "/a/x.7z", {"l.txt"}, true, {"a", "-y", "-t7z", "-snl", "-spd", "-scsUTF-8", "/a/x.7z", "@l.txt"}},
         {k7ZipRename, "/a/x.7z", {"/tmp/r.txt"}, false, {"rn", "-y", "-spd", "-scsUTF-8", "/a/x.7z", "@/tmp/r.txt"}},
         // An archive path that the tool would read as a switch or a list file.
         {k7ZipList, "-x.7z", {}, false, {"l", "-y", "./-x.7z"}},
@@ -80,9 +81,9 @@ TEST(SevenZipCommandLine, BuildsTheArgumentVectorOfEveryOperation) {
             LToolCommand command;
             ASSERT_TRUE(L7ZipBuildCommand(command, c.code, kTool, c.archive, c.extra, password, c.listFlag, "/work"));
             Args expected = c.expected;
-            // With a password, the commands that write new data ask for it.
+            // With a password, the commands that add data ask for it.
             if (!password.empty() && (c.code == k7ZipAdd || c.code == k7ZipUpdate)) {
-                expected.insert(expected.begin() + 3, "-p");
+                expected.insert(expected.begin() + 4, "-p");
             }
             expected.insert(expected.begin(), kTool);
             EXPECT_EQ(command.argv, expected) << "code " << c.code;
@@ -163,8 +164,8 @@ TEST(SevenZipCommandLine, PasswordsReachTheToolOnlyThroughItsPrompt) {
     const std::string data = dir / "data.7z";      // entries encrypted, names readable
     const std::string headers = dir / "names.7z";  // names encrypted too
     ASSERT_EQ(RunSevenZip(k7ZipAdd, data, {"a.txt", "sub"}, kPassword, tree).verdict.outcome, L7ZipOutcome::Ok);
-    ASSERT_EQ(RunSevenZip(k7ZipAdd, headers, {"a.txt"}, "", tree).verdict.outcome, L7ZipOutcome::Ok);
-    ASSERT_EQ(RunSevenZip(k7ZipEncrypt, headers, {"names.7z"}, kPassword, dir.path()).verdict.outcome,
+    ASSERT_TRUE(WriteFile(dir / "list.txt", "a.txt\n"));
+    ASSERT_EQ(RunSevenZip(k7ZipEncrypt, headers, {dir / "list.txt"}, kPassword, tree, true).verdict.outcome,
               L7ZipOutcome::Ok);
     // Adding to a header-encrypted archive asks twice: to open it, and for the
     // password of the new data.
@@ -256,8 +257,8 @@ TEST(SevenZipCommandLine, ACancelledRunEndsTheToolBeforeItAnswers) {
     ScopedTempDir dir;
     ASSERT_TRUE(WriteFile(dir / "a.txt", "x"));
     const std::string archive = dir / "names.7z";
-    ASSERT_EQ(RunSevenZip(k7ZipAdd, archive, {"a.txt"}, kPassword, dir.path()).verdict.outcome, L7ZipOutcome::Ok);
-    ASSERT_EQ(RunSevenZip(k7ZipEncrypt, archive, {"names.7z"}, kPassword, dir.path()).verdict.outcome,
+    ASSERT_TRUE(WriteFile(dir / "list.txt", "a.txt\n"));
+    ASSERT_EQ(RunSevenZip(k7ZipEncrypt, archive, {dir / "list.txt"}, kPassword, dir.path(), true).verdict.outcome,
               L7ZipOutcome::Ok);
     // The tool waits at its password prompt, which nothing answers, until the
     // user cancels.

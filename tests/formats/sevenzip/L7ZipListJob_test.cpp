@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/interaction/LHeadlessProgress.h"
 #include "foundation/settings/Settings.h"
+#include "foundation/threads/LHeadlessProgress.h"
 
 namespace {
 

@@ -6,19 +6,27 @@
 #include <vector>
 
 #include "foundation/time/LDateTime.h"
+#include "tests/support/ToolRunner.h"
+
+using tessary::test::ReadTestData;
 
 namespace {
 
-const std::string kBanner =
-    "\n7-Zip (z) 26.02 (x64) : Copyright (c) 1999-2026 Igor Pavlov : 2026-06-25\n"
-    " 64-bit locale=C.UTF-8 Threads:8 OPEN_MAX:20000\n\nScanning the drive for archives:\n1 file, 300 bytes (1 KiB)\n\n"
-    "Listing archive: x\n\n";
-const std::string kTableHead =
-    "   Date      Time    Attr         Size   Compressed  Name\n"
-    "------------------- ----- ------------ ------------  ------------------------\n";
-const std::string kTableEnd =
-    "------------------- ----- ------------ ------------  ------------------------\n"
-    "2026-12-12 04:59:21              20037        20041  6 files, 3 folders\n";
+// What the tool printed for a solid 7z archive (recorded by
+// scripts/record-tool-outputs.sh); its banner and the head and end of its
+// table frame the rows of the cases below.
+const std::string kRecordedListing = ReadTestData("formats/sevenzip/data/solid-7z-list.out");
+
+std::string Slice(const std::string& from, const std::string& to, bool withTo) {
+    const std::size_t start = kRecordedListing.find(from);
+    const std::size_t end = kRecordedListing.find(to, start);
+    if (start == std::string::npos || end == std::string::npos) return std::string();
+    return kRecordedListing.substr(start, end - start + (withTo ? to.size() : 0));
+}
+
+const std::string kBanner = Slice("\n7-Zip", "--\n", false);
+const std::string kTableHead = Slice("   Date", "\n2024", false) + "\n";
+const std::string kTableEnd = kRecordedListing.substr(kRecordedListing.rfind("-------------------"));
 
 std::time_t Local(int year, int month, int day, int hour, int minute, int second) {
     LDateTime time;
@@ -273,5 +281,50 @@ TEST(SevenZipListing, ReadingWhileTheToolWritesGivesTheSameListing) {
             EXPECT_EQ(streamed.Property("Comment"), whole.Property("Comment"));
             EXPECT_EQ(streamed.blocks.size(), whole.blocks.size());
         }
+    }
+}
+
+TEST(SevenZipListing, WhatTheToolPrintedIsReadAsItMeant) {
+    const std::vector<Expected> tree = {
+        {"tree", 0, 0, true},         {"tree/empty", 0, 0, true},           {"tree/sub", 0, 0, true},
+        {"tree/a.txt", 6, 15, false}, {"tree/sub/b c é.txt", 5, -1, false},
+    };
+    L7ZipListing plain;
+    ASSERT_TRUE(L7ZipReadListing(kRecordedListing, plain));
+    ExpectEntries(plain, tree);
+    EXPECT_EQ(plain.Property("Solid"), "+");
+    EXPECT_EQ(plain.Property("Type"), "7z");
+    EXPECT_EQ(plain.entries[3].modified, Local(2024, 1, 2, 3, 4, 5));
+
+    L7ZipListing technical;
+    ASSERT_TRUE(L7ZipReadTechnicalListing(ReadTestData("formats/sevenzip/data/solid-7z-technical.out"), technical));
+    ASSERT_EQ(technical.entries.size(), tree.size());
+    for (std::size_t i = 0; i < tree.size(); ++i) {
+        EXPECT_EQ(technical.entries[i].path, tree[i].path);
+        EXPECT_EQ(technical.entries[i].size, plain.entries[i].size);
+        EXPECT_EQ(technical.entries[i].isFolder, tree[i].folder);
+        EXPECT_EQ(technical.entries[i].modified, Local(2024, 1, 2, 3, 4, 5));
+    }
+    EXPECT_EQ(technical.records[3].Value("Encrypted"), "-");
+
+    ASSERT_TRUE(L7ZipReadTechnicalListing(ReadTestData("formats/sevenzip/data/x-zip-technical.out"), technical));
+    EXPECT_EQ(technical.Property("Type"), "zip");
+    ExpectEntries(technical, {{"tree", 0, 0, true},
+                              {"tree/a.txt", 6, 6, false},
+                              {"tree/empty", 0, 0, true},
+                              {"tree/sub", 0, 0, true},
+                              {"tree/sub/b c é.txt", 5, 5, false}});
+
+    ASSERT_TRUE(L7ZipReadTechnicalListing(ReadTestData("formats/sevenzip/data/t-tar-gz-technical.out"), technical));
+    EXPECT_EQ(technical.Property("Type"), "gzip");
+    ASSERT_EQ(technical.entries.size(), 1u);
+    EXPECT_EQ(technical.entries[0].path, "t.tar");
+    EXPECT_EQ(technical.entries[0].size, 10240u);
+
+    // What the tool printed when it could not open an archive is no listing.
+    for (const char* failed : {"junk-list", "names-no-password-list", "names-wrong-password-list"}) {
+        L7ZipListing none;
+        EXPECT_FALSE(L7ZipReadListing(ReadTestData(std::string("formats/sevenzip/data/") + failed + ".out"), none))
+            << failed;
     }
 }

@@ -13,64 +13,35 @@
 #include "formats/sevenzip/L7ZipListJob.h"
 #include "formats/sevenzip/L7ZipListing.h"
 #include "formats/sevenzip/L7ZipProperties.h"
-#include "foundation/interaction/LHeadlessProgress.h"
 #include "foundation/power/LSleepPrevention.h"
+#include "foundation/threads/LHeadlessProgress.h"
 #include "foundation/threads/LWaitHandler.h"
 #include "tests/formats/sevenzip/SevenZipTestSupport.h"
 #include "tests/support/ResultPrinting.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/ToolRunner.h"
 
-using tessary::test::Noise;
-using tessary::test::RunTool;
-using tessary::test::ScopedTempDir;
-using tessary::test::WriteFile;
+using tessary::test::kSevenZipPassword;
+using tessary::test::SevenZipFixtures;
 
 namespace {
 
 const std::string kTool = "/usr/bin/7zz";
-const std::string kPassword = "fixture secret";
+const std::string& kPassword = kSevenZipPassword;
 
-const std::vector<std::string> kTreePaths = {"tree",       "tree/a.txt", "tree/b.bin",
-                                             "tree/empty", "tree/sub",   "tree/sub/with space é.txt"};
+const std::vector<std::string> kTreePaths = {"tree",
+                                             "tree/a.txt",
+                                             "tree/b.bin",
+                                             "tree/empty",
+                                             "tree/sub",
+                                             "tree/sub/deeper",
+                                             "tree/sub/deeper/-c.txt",
+                                             "tree/sub/with space é.txt"};
 
 class SevenZipRealArchives : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        dir_ = std::make_unique<ScopedTempDir>();
-        const std::string& d = dir_->path();
-        Run({"mkdir", "-p", d + "/tree/sub", d + "/tree/empty", d + "/pkg/DEBIAN", d + "/pkg/usr/share/doc/x"});
-        ASSERT_TRUE(WriteFile(d + "/tree/a.txt", "alpha\n"));
-        ASSERT_TRUE(WriteFile(d + "/tree/sub/with space é.txt", "beta\n"));
-        ASSERT_TRUE(WriteFile(d + "/tree/b.bin", Noise(3000)));
-        ASSERT_TRUE(WriteFile(d + "/pkg/DEBIAN/control",
-                              "Package: x\nVersion: 1.0\nArchitecture: all\nMaintainer: a <a@b.c>\nDescription: x\n"));
-        ASSERT_TRUE(WriteFile(d + "/pkg/usr/share/doc/x/README", "hi\n"));
-        const std::string pw = "-p" + kPassword;
-        Run({"7zz", "a", "-ms=off", "plain.7z", "tree"});
-        Run({"7zz", "a", "-ms=on", "solid.7z", "tree"});
-        Run({"7zz", "a", pw, "data.7z", "tree"});
-        Run({"7zz", "a", pw, "-mhe=on", "names.7z", "tree"});
-        Run({"7zz", "a", "-v1k", "split.7z", "tree"});
-        Run({"7zz", "a", "-tzip", "x.zip", "tree"});
-        Run({"7zz", "a", "-tzip", pw, "locked.zip", "tree"});
-        Run({"cp", "solid.7z", "not-zip.zip"});
-        Run({"tar", "cf", "t.tar", "tree"});
-        Run({"gzip", "-k", "t.tar"});
-        Run({"bzip2", "-k", "t.tar"});
-        Run({"xz", "-k", "t.tar"});
-        Run({"dpkg-deb", "--build", "pkg", "x.deb"});
-        Run({"mkdir", "emptydir"});
-        Run({"7zz", "a", "../empty.7z", "."}, "emptydir");
-        ASSERT_TRUE(WriteFile(d + "/junk.7z", "this is no archive"));
-    }
-    static void TearDownTestSuite() { dir_.reset(); }
-
-    static void Run(const std::vector<std::string>& argv, const std::string& sub = "") {
-        ASSERT_EQ(RunTool(argv, dir_->path() + (sub.empty() ? "" : "/" + sub)).exitCode, 0)
-            << argv[0] << " " << argv[1];
-    }
-    static std::string At(const std::string& name) { return (*dir_) / name; }
+    static void SetUpTestSuite() { SevenZipFixtures::Folder(); }
+    static std::string At(const std::string& name) { return SevenZipFixtures::At(name); }
 
     // Runs a listing command and answers its output (empty when it failed).
     static std::string Listing(int code, const std::string& archive, const std::string& password) {
@@ -81,11 +52,7 @@ protected:
         if (tool.Verdict(false).outcome != L7ZipOutcome::Ok) return std::string();
         return tool.GetOutput();
     }
-
-    static std::unique_ptr<ScopedTempDir> dir_;
 };
-
-std::unique_ptr<ScopedTempDir> SevenZipRealArchives::dir_;
 
 std::vector<std::string> SortedPaths(const L7ZipListing& listing) {
     std::vector<std::string> paths;
@@ -162,17 +129,17 @@ TEST_F(SevenZipRealArchives, ListingJobFillsTheItemListAndTheArchiveFlags) {
         std::size_t items;
         bool hasPassword, oneRun, editable, multiVolume;
     } cases[] = {
-        {"plain.7z", "", LTaskResult::Done, 6, false, false, true, false},
-        {"solid.7z", "", LTaskResult::Done, 6, false, true, true, false},
-        {"data.7z", "", LTaskResult::Done, 6, true, true, true, false},
-        {"names.7z", kPassword, LTaskResult::Done, 6, true, true, true, false},
+        {"plain.7z", "", LTaskResult::Done, 8, false, false, true, false},
+        {"solid.7z", "", LTaskResult::Done, 8, false, true, true, false},
+        {"data.7z", "", LTaskResult::Done, 8, true, true, true, false},
+        {"names.7z", kPassword, LTaskResult::Done, 8, true, true, true, false},
         {"names.7z", "", LTaskResult::Failed, 0, false, false, true, false},
         {"names.7z", "not it", LTaskResult::Failed, 0, false, false, true, false},
-        {"split.7z.001", "", LTaskResult::Done, 6, false, true, true, true},
-        {"x.zip", "", LTaskResult::Done, 6, false, false, true, false},
-        {"locked.zip", "", LTaskResult::Done, 6, true, false, true, false},
-        {"not-zip.zip", "", LTaskResult::Done, 6, false, true, false, false},
-        {"t.tar", "", LTaskResult::Done, 6, false, true, true, false},
+        {"split.7z.001", "", LTaskResult::Done, 8, false, true, true, true},
+        {"x.zip", "", LTaskResult::Done, 8, false, false, true, false},
+        {"locked.zip", "", LTaskResult::Done, 8, true, false, true, false},
+        {"not-zip.zip", "", LTaskResult::Done, 8, false, true, false, false},
+        {"t.tar", "", LTaskResult::Done, 8, false, true, true, false},
         {"t.tar.gz", "", LTaskResult::Done, 1, false, true, true, false},
         {"t.tar.bz2", "", LTaskResult::Done, 1, false, true, true, false},
         {"x.deb", "", LTaskResult::Done, 1, false, false, true, false},
@@ -217,8 +184,14 @@ TEST_F(SevenZipRealArchives, ItemsCarryTheEntrysFolderNameSizeAndKind) {
     ASSERT_EQ(L7ZipListContents(progress, job), LTaskResult::Done);
     // Folders first, then files, each by name.
     const std::vector<ListedItem> expected = {
-        {"tree", "empty", 0, true},  {"tree", "sub", 0, true},       {"", "tree", 0, true},
-        {"tree", "a.txt", 6, false}, {"tree", "b.bin", 3000, false}, {"tree/sub", "with space é.txt", 5, false},
+        {"tree/sub", "deeper", 0, true},
+        {"tree", "empty", 0, true},
+        {"tree", "sub", 0, true},
+        {"", "tree", 0, true},
+        {"tree/sub/deeper", "-c.txt", 6, false},
+        {"tree", "a.txt", 6, false},
+        {"tree", "b.bin", 3000, false},
+        {"tree/sub", "with space é.txt", 5, false},
     };
     EXPECT_EQ(Items(head), expected);
     for (LArchiveItem* item = head; item; item = item->next) EXPECT_NE(item->time, 0) << item->name.c_str();
@@ -237,8 +210,8 @@ TEST_F(SevenZipRealArchives, PropertiesTextComesFromTheRecordOfTheItem) {
     ASSERT_TRUE(L7ZipFormatItemProperties(text, technical7z, "tree/", true));
     EXPECT_EQ(
         std::string(text.c_str()),
-        "Folder:  tree\r\n- - - - - - - - - - - - - - - - - - - - - - - - - - -\r\nSub Files:  3\r\nSub Folders:  "
-        "2\r\n- - - - - - - - - - - - - - - - - - - - - - - - - - -\r\nFolder Size:  3011 Bytes\r\n");
+        "Folder:  tree\r\n- - - - - - - - - - - - - - - - - - - - - - - - - - -\r\nSub Files:  4\r\nSub Folders:  "
+        "3\r\n- - - - - - - - - - - - - - - - - - - - - - - - - - -\r\nFolder Size:  3017 Bytes\r\n");
     // An item no record names leaves the text as it was.
     text = "unchanged";
     ASSERT_TRUE(L7ZipFormatItemProperties(text, technical7z, "tree/none.txt", true));

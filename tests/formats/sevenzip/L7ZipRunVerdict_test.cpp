@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <string>
 
+#include "tests/support/ToolRunner.h"
+
 namespace {
 
 LToolResult Exited(int code, std::string output, std::string errorOutput = std::string()) {
@@ -97,4 +99,33 @@ TEST(SevenZipRunVerdict, PasswordTests) {
     for (const Case& c : cases) EXPECT_EQ(L7ZipJudgePasswordTest(c.result), c.check) << c.result.errorOutput;
     EXPECT_TRUE(L7ZipAskedForPassword(Exited(255, "x\nEnter password (will not be echoed):")));
     EXPECT_FALSE(L7ZipAskedForPassword(Exited(0, "--\nPath = x.7z\n")));
+}
+
+TEST(SevenZipRunVerdict, WhatTheToolReportedIsJudgedAsItMeant) {
+    using tessary::test::RecordedToolRun;
+    const std::string data = "formats/sevenzip/data/";
+    const struct {
+        const char* run;
+        L7ZipOutcome outcome;
+        const char* inMessage;
+        L7ZipPasswordCheck password;
+        bool asked;
+    } cases[] = {
+        {"solid-7z-list", L7ZipOutcome::Ok, "", L7ZipPasswordCheck::Failed, false},
+        {"junk-list", L7ZipOutcome::Failed, "Cannot open the file as [7z] archive", L7ZipPasswordCheck::Failed, false},
+        {"names-no-password-list", L7ZipOutcome::Failed, "Break signaled", L7ZipPasswordCheck::Wrong, true},
+        {"names-wrong-password-list", L7ZipOutcome::Failed, "Wrong password?", L7ZipPasswordCheck::Wrong, false},
+        {"data-right-password-test", L7ZipOutcome::Ok, "", L7ZipPasswordCheck::Right, false},
+        {"data-wrong-password-test", L7ZipOutcome::Failed, "Data Error in encrypted file. Wrong password?",
+         L7ZipPasswordCheck::Wrong, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.run);
+        const LToolResult result = RecordedToolRun(data + c.run);
+        const L7ZipVerdict verdict = L7ZipJudgeRun(result, false);
+        EXPECT_EQ(verdict.outcome, c.outcome);
+        EXPECT_NE(verdict.message.find(c.inMessage), std::string::npos) << verdict.message;
+        EXPECT_EQ(L7ZipJudgePasswordTest(result), c.password);
+        EXPECT_EQ(L7ZipAskedForPassword(result), c.asked);
+    }
 }

@@ -17,8 +17,8 @@
 #include "foundation/components/LComponents.h"
 #include "foundation/files/LOpenURL.h"
 #include "foundation/files/LPath.h"
-#include "foundation/interaction/LHeadlessProgress.h"
 #include "foundation/process/LToolCommand.h"
+#include "foundation/threads/LHeadlessProgress.h"
 #include "tests/formats/tar/TarTestSupport.h"
 #include "tests/support/ProgressTaskRecorder.h"
 #include "tests/support/ResultPrinting.h"
@@ -189,26 +189,34 @@ TEST_F(TarArchive, ExtractsTheChosenItems) {
         std::vector<std::string> names;
         std::set<std::string> extracted;
         std::string problem;
+        std::string baseFolder = "";
     } cases[] = {
         // Names are compared without regard to case.
         {{"TREE/ZERO", "Tree/Plain.txt", "tree/hard"}, {"tree", "tree/zero", "tree/plain.txt", "tree/hard"}, ""},
         {{folder, "tree/empty"}, {"tree", folder, folder + "/" + Component('f', 60), "tree/empty"}, ""},
         // A hard link whose file is not extracted is refused by name.
         {{link, "tree/zero"}, {"tree", "tree/zero"}, "\"" + link + "\" was not extracted: it is a hard link"},
+        // Below a base folder names land relative to it, a hard link's file
+        // too.
+        {{"tree/zero", file, link, "tree/empty"}, {"zero", file.substr(5), link.substr(5), "empty"}, "", "tree/"},
     };
     int n = 0;
     for (const auto& c : cases) {
         const std::string out = temp / ("out" + std::to_string(n++));
         LStringList names(8);
         for (const std::string& name : c.names) names.Add(name.c_str());
-        ASSERT_EQ(archive->ExtractFiles(archive->path.c_str(), out.c_str(), &names, Mode(kExtractOverwriteAll)),
-                  LArchiveResult::Done);
+        LExtractOptions options = Mode(kExtractOverwriteAll);
+        options.baseFolder.Set(c.baseFolder.c_str());
+        ASSERT_EQ(archive->ExtractFiles(archive->path.c_str(), out.c_str(), &names, options), LArchiveResult::Done);
         EXPECT_EQ(TreeOf(out), c.extracted);
         EXPECT_EQ(Text(archive->errorText).rfind(c.problem, 0), 0u) << archive->errorText.c_str();
     }
     struct stat first {}, second {};
     ASSERT_EQ(lstat((temp / ("out0/" + file)).c_str(), &first), 0);
     ASSERT_EQ(lstat((temp / ("out0/" + link)).c_str(), &second), 0);
+    EXPECT_EQ(first.st_ino, second.st_ino);
+    ASSERT_EQ(lstat((temp / ("out3/" + file.substr(5))).c_str(), &first), 0);
+    ASSERT_EQ(lstat((temp / ("out3/" + link.substr(5))).c_str(), &second), 0);
     EXPECT_EQ(first.st_ino, second.st_ino);
 }
 

@@ -9,8 +9,9 @@
 #include <thread>
 #include <unistd.h>
 
-#include "foundation/interaction/LHeadlessProgress.h"
+#include "foundation/threads/LHeadlessProgress.h"
 #include "foundation/threads/LPollWait.h"
+#include "tests/support/ResultPrinting.h"
 #include "tests/support/TestEnvironment.h"
 
 using namespace tessary::test;
@@ -77,7 +78,7 @@ TEST(ApplicationLaunch, FailuresAreReportedNeverTakenForAStart) {
         LLaunchRequest request;
         request.commandLine = c.commandLine.c_str();
         request.wait = c.wait;
-        EXPECT_EQ(LaunchApplicationAndWait(&progress, request), 2) << c.commandLine;
+        EXPECT_EQ(LaunchApplicationAndWait(&progress, request), LTaskResult::Failed) << c.commandLine;
         ASSERT_EQ(progress.Errors().size(), 1u) << c.commandLine;
         EXPECT_EQ(progress.Errors()[0].rfind(c.error, 0), 0u) << progress.Errors()[0];
     }
@@ -86,7 +87,7 @@ TEST(ApplicationLaunch, FailuresAreReportedNeverTakenForAStart) {
     LLaunchRequest request;
     request.commandLine = (folder / "noexec.sh").c_str();
     request.wait = true;
-    EXPECT_EQ(LaunchApplicationAndWait(&progress, request), 2);
+    EXPECT_EQ(LaunchApplicationAndWait(&progress, request), LTaskResult::Failed);
 }
 
 TEST(ApplicationLaunch, AnApplicationRunsOnItsOwnAndIsWaitedForUntilItQuits) {
@@ -101,7 +102,7 @@ TEST(ApplicationLaunch, AnApplicationRunsOnItsOwnAndIsWaitedForUntilItQuits) {
         seen = app.Report();
         kill(std::atoi(seen.c_str()), SIGTERM);  // the user quits the application
     });
-    EXPECT_EQ(LaunchApplicationAndWait(&progress, request), 0);
+    EXPECT_EQ(LaunchApplicationAndWait(&progress, request), LTaskResult::Done);
     user.join();
     const int pid = std::atoi(seen.c_str());
     // Its own session, and the arguments of the entry before the request's.
@@ -124,7 +125,7 @@ TEST(ApplicationLaunch, ACancelStopsWaitingAndLeavesTheApplicationRunning) {
         pid = app.Pid();
         progress.Cancel();
     });
-    EXPECT_EQ(LaunchApplicationAndWait(&progress, request), 1);
+    EXPECT_EQ(LaunchApplicationAndWait(&progress, request), LTaskResult::Cancelled);
     user.join();
     ASSERT_GT(pid, 0);
     EXPECT_FALSE(ProcessEndsWithin(pid, 200)) << "the application was ended by the cancel";
@@ -148,7 +149,7 @@ TEST(ApplicationLaunch, WithoutWaitingTheProgramIsLeftToRun) {
         LHeadlessProgress progress;
         LLaunchRequest request;
         request.commandLine = c.commandLine.c_str();
-        EXPECT_EQ(LaunchApplicationAndWait(&progress, request), 0) << c.commandLine;
+        EXPECT_EQ(LaunchApplicationAndWait(&progress, request), LTaskResult::Done) << c.commandLine;
         const std::string report = app.Report();
         const int pid = std::atoi(report.c_str());
         ASSERT_GT(pid, 0) << c.commandLine;

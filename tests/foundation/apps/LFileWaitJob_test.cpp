@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "foundation/threads/LWaitable.h"
+#include "tests/support/ResultPrinting.h"
 #include "tests/support/TestEnvironment.h"
 
 using namespace tessary::test;
@@ -66,7 +67,7 @@ TEST(FileWaitJob, WaitsWhileFilesAreWrittenThenMovesThemWithoutReplacingAny) {
     job.watchedFolder.Set(watched.c_str());
     job.targetFolder.Set(target.c_str());
     job.expected = 2;
-    EXPECT_EQ(WaitForFilesAndMove(&sink, &job), 0);
+    EXPECT_EQ(WaitForFilesAndMove(&sink, &job), LTaskResult::Done);
 
     // Pass 1 sees a, pass 2 b, pass 3 a's growth, pass 4 nothing new.
     EXPECT_EQ(sink.passes, 3);
@@ -94,7 +95,7 @@ TEST(FileWaitJob, ACancelDeletesTheWatchedFolderAndNoTargetLeavesTheFiles) {
     job.watchedFolder.Set(watched.c_str());
     job.targetFolder.Set((root / "target").c_str());
     job.expected = 3;
-    EXPECT_EQ(WaitForFilesAndMove(&cancelling, &job), 1);
+    EXPECT_EQ(WaitForFilesAndMove(&cancelling, &job), LTaskResult::Cancelled);
     EXPECT_FALSE(PathExists(watched));
     EXPECT_FALSE(PathExists(root / "target"));
 
@@ -104,6 +105,31 @@ TEST(FileWaitJob, ACancelDeletesTheWatchedFolderAndNoTargetLeavesTheFiles) {
     LFileWaitJob stay;
     stay.watchedFolder.Set(watched.c_str());
     stay.expected = 1;
-    EXPECT_EQ(WaitForFilesAndMove(&sink, &stay), 0);
+    EXPECT_EQ(WaitForFilesAndMove(&sink, &stay), LTaskResult::Done);
     EXPECT_EQ(ReadFile(watched + "/done.bin"), "x");
+}
+
+TEST(FileWaitJob, FilesThatNeverComeEndTheWaitAfterTheIdleLimit) {
+    ScopedTempDir root;
+    const std::string watched = root / "drop";
+    MakeFolders(watched);
+    ASSERT_TRUE(WriteFile(watched + "/first.bin", "x"));
+
+    PassSink sink;
+    // The one file that comes grows once, after the second wait: the idle
+    // count starts again there.
+    sink.betweenPasses = [&](int pass) {
+        if (pass == 2) {
+            ASSERT_TRUE(WriteFile(watched + "/first.bin", "xx"));
+        }
+    };
+    LFileWaitJob job;
+    job.watchedFolder.Set(watched.c_str());
+    job.expected = 2;
+    job.idleLimitSeconds = 3;
+    EXPECT_EQ(WaitForFilesAndMove(&sink, &job), LTaskResult::Failed);
+    EXPECT_EQ(sink.passes, 5);  // new, idle, grown, then three idle seconds
+    EXPECT_EQ(sink.errors, std::vector<std::string>{"Gave up waiting: no new file arrived for 3 seconds."});
+    EXPECT_TRUE(job.files.empty());
+    EXPECT_FALSE(PathExists(watched));
 }

@@ -13,6 +13,7 @@
 #include "foundation/files/LFolders.h"
 #include "tests/support/TestEnvironment.h"
 
+using tessary::test::OtherFileSystemFolder;
 using tessary::test::ReadFile;
 using tessary::test::ScopedTempDir;
 using tessary::test::WriteFile;
@@ -250,9 +251,9 @@ TEST_P(ExtractDestination, MoveInFromStaging) {
 // A staging folder on another file system (tmpfs): the file is copied in and
 // the staged one removed.
 TEST_P(ExtractDestination, MoveInAcrossFileSystems) {
-    char pattern[] = "/dev/shm/tessary-stage-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string staging = pattern;
+    ASSERT_NE(OtherFileSystemFolder(), "") << "the test needs /dev/shm on another file system";
+    ScopedTempDir stagingFolder(OtherFileSystemFolder());
+    const std::string& staging = stagingFolder.path();
     ASSERT_TRUE(WriteFile(staging + "/file", std::string(200000, 'q')));
     ASSERT_EQ(symlink("target", (staging + "/link").c_str()), 0);
     struct stat staged {};
@@ -269,7 +270,6 @@ TEST_P(ExtractDestination, MoveInAcrossFileSystems) {
     EXPECT_STREQ(target, "target");
     EXPECT_EQ(Names(staging), std::set<std::string>{});
     EXPECT_EQ(Names(destinationPath + "/in"), (std::set<std::string>{"file", "link"}));
-    rmdir(staging.c_str());
 }
 
 // Links restored from an archive: a symbolic link keeps its stored target

@@ -7,7 +7,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "foundation/interaction/LHeadlessProgress.h"
+#include "foundation/threads/LHeadlessProgress.h"
 #include "tests/support/ResultPrinting.h"
 #include "tests/support/TestEnvironment.h"
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <set>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -115,20 +117,64 @@ TEST(Folders, DeleteTreeRefusesFilesAndLinks) {
     EXPECT_EQ(ReadFile(fixture.tree + "/sub/b.txt"), "b");
 }
 
-TEST(Folders, DeleteTreeDeeperThanAPathBuffer) {
-    ScopedTempDir dir;
-    std::string path = dir / "deep";
-    std::string level(60, 'd');
-    mkdir(path.c_str(), 0755);
-    std::string inner = path;
-    for (int i = 0; i < 8; ++i) {
-        inner += "/" + level;
-        ASSERT_EQ(mkdir(inner.c_str(), 0755), 0);
+// Makes a chain of `depth` folders named "d" below the folder (deeper than any
+// path the system accepts), with a file at the bottom; answers false when a
+// step fails.
+bool MakeDeepChain(const std::string& folder, int depth) {
+    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    for (int i = 0; fd >= 0 && i < depth; ++i) {
+        if (mkdirat(fd, "d", 0755) != 0) break;
+        const int next = openat(fd, "d", O_RDONLY | O_DIRECTORY);
+        close(fd);
+        fd = next;
     }
-    ASSERT_GT(inner.size(), 260u);
-    WriteFile(inner + "/leaf.txt", "x");
-    EXPECT_TRUE(LDeleteFolderTree(path.c_str()));
-    EXPECT_FALSE(PathExists(path));
+    if (fd < 0) return false;
+    const int file = openat(fd, "leaf.txt", O_WRONLY | O_CREAT, 0644);
+    close(fd);
+    if (file < 0) return false;
+    close(file);
+    return true;
+}
+
+TEST(Folders, DeleteTreeOfAnyDepth) {
+    ScopedTempDir dir;
+    // Beyond a 260-byte path, PATH_MAX and any fixed recursion depth.
+    for (int depth : {8, 3000}) {
+        const std::string path = dir / "deep";
+        ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+        ASSERT_TRUE(MakeDeepChain(path, depth));
+        WriteFile(path + "/top.txt", "x");
+        EXPECT_TRUE(LDeleteFolderTreeForce(path.c_str())) << depth;
+        EXPECT_FALSE(PathExists(path)) << depth;
+    }
+}
+
+TEST(Folders, DeleteEntryBelowPrunesTheFoldersItLeavesEmpty) {
+    ScopedTempDir dir;
+    TreeWithLinks fixture;
+    const std::string root = dir / "root";
+    MakeFolders(root + "/a/b/c");
+    MakeFolders(root + "/a/keep");
+    WriteFile(root + "/a/b/c/f.txt", "f");
+    ASSERT_TRUE(MakeDeepChain(root, 3000));
+    symlink(fixture.outside.c_str(), (root + "/out").c_str());
+    const int fd = open(root.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(fd, 0);
+    std::string deep;
+    for (int i = 0; i < 3000; ++i) deep += "d/";
+    deep += "leaf.txt";
+    EXPECT_TRUE(LDeleteEntryBelow(fd, "a/b/c/f.txt", true));
+    EXPECT_TRUE(LDeleteEntryBelow(fd, deep, true));
+    // A link on the way is never followed; ".." is refused.
+    EXPECT_TRUE(LDeleteEntryBelow(fd, "out/precious.txt", true));
+    EXPECT_FALSE(LDeleteEntryBelow(fd, "a/../x", true));
+    // A folder goes with everything in it; without pruning its parent stays.
+    WriteFile(root + "/a/keep/k.txt", "k");
+    EXPECT_TRUE(LDeleteEntryBelow(fd, "a/keep", false));
+    close(fd);
+    EXPECT_EQ(FolderEntries(root), (std::set<std::string>{"a", "out"}));
+    EXPECT_TRUE(FolderEntries(root + "/a").empty());
+    EXPECT_EQ(ReadFile(fixture.outside + "/precious.txt"), "keep me");
 }
 
 TEST(Folders, ForcedDeleteOpensReadOnlyFolders) {

@@ -232,3 +232,13 @@ TEST(PathText, CurrentDirectoryRoundTrip) {
     EXPECT_FALSE(LSetCurrentDirectory((dir / "missing").c_str()));
     EXPECT_TRUE(LSetCurrentDirectory(before.text));
 }
+
+TEST(PathText, FileNameIntoARecordsNameField) {
+    struct Record {
+        Record* next = nullptr;
+        LShortString name;
+    } record;
+    EXPECT_TRUE(PathGetFileNameInto(record, "/a/b\\c.txt"));
+    EXPECT_STREQ(record.name.c_str(), "c.txt");
+    EXPECT_EQ(record.next, nullptr);
+}

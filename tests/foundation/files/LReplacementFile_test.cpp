@@ -119,20 +119,16 @@ TEST(ReplacementFile, AStagedFileTakesTheTargetsPlaceWithItsMode) {
 
 TEST(ReplacementFile, AStagedFileOnAnotherFileSystemIsCopiedIntoPlace) {
     ScopedTempDir dir;
-    struct stat here, shm;
-    if (stat(dir.path().c_str(), &here) != 0 || stat("/dev/shm", &shm) != 0 || here.st_dev == shm.st_dev)
-        GTEST_SKIP() << "no second file system";
-    char pattern[] = "/dev/shm/tessary-staged-XXXXXX";
-    int fd = mkstemp(pattern);
-    ASSERT_GE(fd, 0);
-    ASSERT_TRUE(LWriteAll(fd, "backup", 6));
-    close(fd);
+    ASSERT_NE(OtherFileSystemFolder(), "") << "the test needs /dev/shm on another file system";
+    ScopedTempDir other(OtherFileSystemFolder());
+    const std::string staged = other / "backup.zip";
+    ASSERT_TRUE(WriteFile(staged, "backup"));
     const std::string target = dir / "archive.zip";
     ASSERT_TRUE(WriteFile(target, "damaged"));
     ASSERT_EQ(chmod(target.c_str(), 0644), 0);
-    EXPECT_EQ(LCommitStagedFile(pattern, target.c_str()), LStagedCommit::Done);
+    EXPECT_EQ(LCommitStagedFile(staged.c_str(), target.c_str()), LStagedCommit::Done);
     EXPECT_EQ(ReadFile(target), "backup");
     EXPECT_EQ(ModeOf(target), 0644u);
-    EXPECT_FALSE(PathExists(pattern));
+    EXPECT_FALSE(PathExists(staged));
     EXPECT_EQ(FolderEntries(dir.path()), (std::set<std::string>{"archive.zip"}));
 }

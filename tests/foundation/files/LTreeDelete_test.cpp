@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "foundation/files/LStandardFolders.h"
-#include "foundation/interaction/LHeadlessProgress.h"
+#include "foundation/threads/LHeadlessProgress.h"
 #include "tests/support/ResultPrinting.h"
 #include "tests/support/TestEnvironment.h"
 

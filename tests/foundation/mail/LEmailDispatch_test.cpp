@@ -3,11 +3,11 @@
 #include <cstdlib>
 #include <sys/stat.h>
 
-#include "foundation/interaction/LHeadlessProgress.h"
-#include "foundation/interaction/LTaskResult.h"
 #include "foundation/mail/LEmailDispatch.h"
 #include "foundation/settings/Settings.h"
 #include "foundation/settings/SettingsEncrypted.h"
+#include "foundation/threads/LHeadlessProgress.h"
+#include "foundation/threads/LTaskResult.h"
 #include "tests/support/ResultPrinting.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/ToolRunner.h"

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <set>
+#include <thread>
 #include <vector>
 
 TEST(FixedSizePool, SlotsAreDistinctAlignedAndBlocksGoBackWhenEmpty) {
@@ -45,3 +46,37 @@ TEST(FixedSizePool, ObjectsLargerThanABlockAreRefused) {
     pool.Free(nullptr);
     EXPECT_EQ(pool.BlockCount(), 0u);
 }
+
+TEST(FixedSizePool, AReserveIsUsedBeforeNewBlocksAndGivenBackWhenLeftOver) {
+    const std::size_t objectSize = 1100;
+    LFixedSizePool pool(objectSize);
+    const std::size_t perBlock = LFixedSizePool::kBlockSize / objectSize;
+    // Made ready on another thread, as a listing does.
+    std::thread helper([&] { pool.Reserve(6 * perBlock); });
+    helper.join();
+    const std::size_t reserved = pool.BlockCount();
+    EXPECT_GE(reserved, 6u);
+    pool.Reserve(perBlock);  // ready already: nothing more
+    EXPECT_EQ(pool.BlockCount(), reserved);
+    std::vector<void*> slots;
+    for (std::size_t i = 0; i < 2 * perBlock; ++i) slots.push_back(pool.Allocate());
+    EXPECT_EQ(pool.BlockCount(), reserved);
+    // What was not used goes back, but for one spare block.
+    pool.ReleaseReserve();
+    EXPECT_LE(pool.BlockCount(), 4u);
+    for (void* slot : slots) pool.Free(slot);
+    EXPECT_EQ(pool.BlockCount(), 1u);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+// Under AddressSanitizer a slot that is not handed out cannot be touched.
+TEST(FixedSizePoolDeathTest, UseOfAFreedSlotIsReported) {
+    LFixedSizePool pool(40);
+    auto* kept = static_cast<char*>(pool.Allocate());
+    auto* slot = static_cast<char*>(pool.Allocate());
+    pool.Free(slot);
+    EXPECT_DEATH(slot[20] = 1, "use-after-poison");
+    EXPECT_DEATH(kept[41] = 1, "use-after-poison");  // past the object, in the slot's padding
+    pool.Free(kept);
+}
+#endif

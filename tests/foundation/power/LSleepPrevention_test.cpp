@@ -8,7 +8,10 @@ namespace {
 
 class RecordingInhibitor final : public LSleepInhibitor {
 public:
-    void Inhibit() override { calls += "I"; }
+    bool Inhibit() override {
+        calls += "I";
+        return true;
+    }
     void Release() override { calls += "R"; }
     std::string calls;
 };
@@ -42,4 +45,28 @@ TEST(SleepPrevention, NestedBracketsHoldOneInhibitionUntilTheLastEnd) {
     EXPECT_EQ(PreventSleepCount(), 1u);
     PreventSleepEnd();
     EXPECT_EQ(next.calls, "");
+}
+
+TEST(SleepPrevention, ARefusedInhibitionStillCountsAndIsNotReleased) {
+    struct Refusing final : LSleepInhibitor {
+        bool refuse = true;
+        std::string calls;
+        bool Inhibit() override {
+            calls += "I";
+            return !refuse;
+        }
+        void Release() override { calls += "R"; }
+    } session;
+    LSetSleepInhibitor(&session);
+    PreventSleepBegin();
+    EXPECT_EQ(PreventSleepCount(), 1u);
+    PreventSleepEnd();
+    EXPECT_EQ(PreventSleepCount(), 0u);
+    EXPECT_EQ(session.calls, "I");
+    // The next first bracket asks again.
+    session.refuse = false;
+    PreventSleepBegin();
+    PreventSleepEnd();
+    EXPECT_EQ(session.calls, "IIR");
+    LSetSleepInhibitor(nullptr);
 }

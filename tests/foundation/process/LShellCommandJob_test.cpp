@@ -11,6 +11,7 @@
 
 #include "foundation/process/LPrivilegedRun.h"
 #include "foundation/threads/LPollWait.h"
+#include "tests/support/ResultPrinting.h"
 #include "tests/support/TestEnvironment.h"
 
 using namespace tessary::test;
@@ -26,14 +27,14 @@ TEST(ShellCommandJob, AnswersTheStatusOrStopsAndEndsTheCommand) {
         LToolCommand command;
         int timeoutMs;
         int cancelAfterPolls;
-        int answer;
+        LTaskResult answer;
         int exitCode;
     } cases[] = {
-        {{"sh", "-c", "exit 3"}, 20000, 0, 0, 3},
-        {{"no-such-tool-anywhere"}, 20000, 0, 2, -1},
-        {{"sh", "-c", "echo ran > \"$0\"", fifo}, 0, 0, 0, -1},  // not waited for: runs on by itself
-        {{"no-such-tool-anywhere"}, 0, 0, 2, -1},  // not waited for, but known not to have started
-        {{"sleep", "30"}, 20000, 1, 1, -1},
+        {{"sh", "-c", "exit 3"}, 20000, 0, LTaskResult::Done, 3},
+        {{"no-such-tool-anywhere"}, 20000, 0, LTaskResult::Failed, -1},
+        {{"sh", "-c", "echo ran > \"$0\"", fifo}, 0, 0, LTaskResult::Done, -1},  // not waited for: runs on by itself
+        {{"no-such-tool-anywhere"}, 0, 0, LTaskResult::Failed, -1},  // not waited for, but known not to have started
+        {{"sleep", "30"}, 20000, 1, LTaskResult::Cancelled, -1},
     };
     for (const Case& c : cases) {
         LHeadlessProgress progress;
@@ -53,7 +54,7 @@ TEST(ShellCommandJob, ATimedOutCommandIsEndedAndReaped) {
     ScopedTempDir dir;
     const std::string pidFile = dir / "pid";
     LToolCommand command{"sh", "-c", "echo $$ > \"$0\"; exec sleep 30", pidFile};
-    EXPECT_EQ(RunShellCommandDetached(nullptr, command, 1000, nullptr), 2);
+    EXPECT_EQ(RunShellCommandDetached(nullptr, command, 1000, nullptr), LTaskResult::Failed);
     int pid = std::atoi(ReadFile(pidFile).c_str());
     ASSERT_GT(pid, 0);
     EXPECT_TRUE(ProcessEndsWithin(pid, 10000));
@@ -74,22 +75,38 @@ TEST(PrivilegedRun, RunsTheToolByItsAbsolutePathUnderPkexec) {
     copy.environment = {{"RECORD", record}};
     ASSERT_TRUE(WriteFile(dir / "a b\"$(x)", "data"));
     int status = -5;
-    EXPECT_EQ(RunPrivileged(copy, true, &status), 0);
+    EXPECT_EQ(RunPrivileged(copy, true, &status), LTaskResult::Done);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(ReadFile(record), "/usr/bin/cp|-r|" + dir / "a b\"$(x)" + "|" + dir / "copy" + "|");
     EXPECT_EQ(ReadFile(dir / "copy"), "data");
 
     LToolCommand failing{"false"};
     failing.environment = {{"RECORD", record}};
-    EXPECT_EQ(RunPrivileged(failing, true, &status), 0);
+    EXPECT_EQ(RunPrivileged(failing, true, &status), LTaskResult::Done);
     EXPECT_EQ(status, 1);
 
     LToolCommand refused = copy;
     refused.environment.push_back({"REFUSE", "1"});
-    EXPECT_EQ(RunPrivileged(refused, true, &status), 1);
+    EXPECT_EQ(RunPrivileged(refused, true, &status), LTaskResult::Cancelled);
     EXPECT_EQ(status, -1);
 
     ScopedEnv noPkexec("PATH", "/usr/bin:/bin");
-    EXPECT_EQ(RunPrivileged(copy, true, &status), 2);
-    EXPECT_EQ(RunPrivileged(copy, false, &status), 2);
+    EXPECT_EQ(RunPrivileged(copy, true, &status), LTaskResult::Failed);
+    EXPECT_EQ(RunPrivileged(copy, false, &status), LTaskResult::Failed);
+}
+
+TEST(PrivilegedRun, ACommandLineIsSplitIntoWordsNeverGivenToAShell) {
+    ScopedTempDir bin, dir;
+    ASSERT_TRUE(WriteFile(bin / "pkexec", "#!/bin/sh\nexec \"$@\"\n"));
+    ASSERT_EQ(chmod((bin / "pkexec").c_str(), 0755), 0);
+    ScopedEnv path("PATH", (bin.path() + ":/usr/bin:/bin").c_str());
+    ASSERT_TRUE(WriteFile(dir / "a b", "data"));
+    const std::string line = "cp \"" + dir / "a b" + "\" " + dir / "x\\ $(touch\\ pwned)";
+    int status = -5;
+    EXPECT_EQ(RunPrivilegedWithAuthorization(line.c_str(), true, &status), LTaskResult::Done);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(ReadFile(dir / "x $(touch pwned)"), "data");
+    EXPECT_EQ(FolderEntries(dir.path()), (std::set<std::string>{"a b", "x $(touch pwned)"}));
+    EXPECT_EQ(RunPrivilegedWithAuthorization("", true, &status), LTaskResult::Failed);
+    EXPECT_EQ(status, -1);
 }

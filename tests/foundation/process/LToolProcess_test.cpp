@@ -14,8 +14,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "foundation/interaction/LHeadlessProgress.h"
 #include "foundation/process/LRunShellCommand.h"
+#include "foundation/threads/LHeadlessProgress.h"
 #include "foundation/threads/LPollWait.h"
 #include "foundation/threads/LThreadOwner.h"
 #include "foundation/threads/LWaitHandler.h"

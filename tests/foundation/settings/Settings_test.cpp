@@ -166,8 +166,9 @@ TEST_F(Settings, FileReplacedByAnotherProcessIsReadAtOnce) {
     EXPECT_EQ(Read("S", "x"), "2");
 
     ReplaceFile(DomainFile(),
-                "# Tessary settings 1\n"
-                "S/x=3\n"
+                std::string("# Tessary settings 1\n"
+                            "S/x=3\n") +
+                    "S/raw=zero" + '\0' + "byte\n" + "S/raw" + '\0' + "zero=byte\n" +
                 "a line without the separator\n"
                 "S/bad\\q=escape\n"
                 "S/zero=\\x00\n"
@@ -176,6 +177,7 @@ TEST_F(Settings, FileReplacedByAnotherProcessIsReadAtOnce) {
                 "S/k\\=ey=a=b\\x41\n"
                 "S/y=first\n"
                 "S/x=4\n");
+    EXPECT_EQ(Read("S", "raw"), "<none>");
     EXPECT_EQ(Read("S", "x"), "4");
     EXPECT_EQ(Read("S", "k=ey"), "a=bA");
     EXPECT_EQ(Read("S", "zero"), "<none>");

@@ -153,7 +153,7 @@ TEST_F(SharedSettings, TwoProcessesSettingValuesAtOnceLoseNothing) {
         }
         LXmlElement root;
         char error[LXmlParser::kErrorSize] = {};
-        ASSERT_EQ(LXmlLoadFile(&root, nullptr, File().c_str(), error), LXmlLoadResult::Loaded);
+        ASSERT_EQ(LXmlLoadFile(&root, nullptr, File().c_str(), error), LTaskResult::Done);
         ASSERT_STREQ(error, "");
         ASSERT_NE(LXmlFindChild(&root, "Before"), nullptr);
         // Values are only ever added.

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "foundation/files/LStandardFolders.h"
-#include "foundation/interaction/LHeadlessProgress.h"
 #include "foundation/process/LToolProcess.h"
+#include "foundation/threads/LHeadlessProgress.h"
 #include "foundation/threads/LPollWait.h"
 #include "foundation/threads/LWaitHandler.h"
 #include "tests/support/TestEnvironment.h"

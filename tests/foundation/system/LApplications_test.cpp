@@ -9,9 +9,9 @@
 #include <unistd.h>
 #include <vector>
 
-#include "foundation/process/LToolCommand.h"
 #include "foundation/files/LBundle.h"
-#include "foundation/system/LProcFiles.h"
+#include "foundation/files/LProcFiles.h"
+#include "foundation/process/LToolCommand.h"
 #include "foundation/threads/LSignalObject.h"
 #include "tests/foundation/system/SystemTestSupport.h"
 #include "tests/support/TestEnvironment.h"

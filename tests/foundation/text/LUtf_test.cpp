@@ -300,3 +300,13 @@ TEST(DisplayText, MacRomanCoversEveryByte) {
     EXPECT_EQ(Utf8CharCount(out.c_str()), 255u);
     EXPECT_EQ(std::string(out.c_str()).substr(0, 127), all.substr(0, 127));
 }
+
+TEST(Utf, PlatformStringFromUtf16) {
+    EXPECT_EQ(LNSStringFromWide(nullptr), "");
+    EXPECT_EQ(LNSStringFromWide(u""), "");
+    EXPECT_EQ(LNSStringFromWide(u"caf\u00E9 \U0001F600 \u20AC"), "caf\xC3\xA9 \xF0\x9F\x98\x80 \xE2\x82\xAC");
+    EXPECT_EQ(LNSStringFromWide(u"\xD800"
+                                "A"),
+              "\xEF\xBF\xBD"
+              "A");
+}

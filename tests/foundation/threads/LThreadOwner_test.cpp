@@ -7,7 +7,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "foundation/interaction/LHeadlessProgress.h"
+#include "foundation/threads/LHeadlessProgress.h"
 #include "foundation/threads/LPollWait.h"
 #include "foundation/threads/LWaitHandler.h"
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "foundation/interaction/LHeadlessProgress.h"
 #include "foundation/settings/Settings.h"
+#include "foundation/threads/LHeadlessProgress.h"
 #include "foundation/threads/LWaitHandler.h"
 #include "foundation/worker/LWorkerTask.h"
 #include "tests/support/TestEnvironment.h"

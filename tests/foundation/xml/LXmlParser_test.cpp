@@ -176,7 +176,7 @@ TEST(XmlReader, CancelStopsTheParse) {
     ASSERT_TRUE(WriteFile(dir / "doc.xml", text));
     char error[LXmlParser::kErrorSize] = {};
     LXmlElement loaded;
-    EXPECT_EQ(LXmlLoadFile(&loaded, &cancel, (dir / "doc.xml").c_str(), error), LXmlLoadResult::Cancelled);
+    EXPECT_EQ(LXmlLoadFile(&loaded, &cancel, (dir / "doc.xml").c_str(), error), LTaskResult::Cancelled);
 }
 
 TEST(XmlWriter, WritesIndentedText) {
@@ -239,7 +239,7 @@ TEST(XmlWriter, AFileWrittenByTheWriterReadsBackEqual) {
 
     LXmlElement second;
     char error[LXmlParser::kErrorSize] = {'x', 0};
-    ASSERT_EQ(LXmlLoadFile(&second, nullptr, path.c_str(), error), LXmlLoadResult::Loaded);
+    ASSERT_EQ(LXmlLoadFile(&second, nullptr, path.c_str(), error), LTaskResult::Done);
     EXPECT_STREQ(error, "");
     EXPECT_EQ(Dump(second.firstChild), Dump(first.firstChild));
     LString again;
@@ -252,10 +252,10 @@ TEST(XmlLoadFile, ReportsFilesItCannotLoad) {
     char error[LXmlParser::kErrorSize];
     LXmlElement root;
     const std::string missing = dir / "missing.xml";
-    EXPECT_EQ(LXmlLoadFile(&root, nullptr, missing.c_str(), error), LXmlLoadResult::Failed);
+    EXPECT_EQ(LXmlLoadFile(&root, nullptr, missing.c_str(), error), LTaskResult::Failed);
     EXPECT_EQ(std::string(error), "File does not exist: " + missing);
 
-    EXPECT_EQ(LXmlLoadFile(&root, nullptr, dir.path().c_str(), error), LXmlLoadResult::Failed);
+    EXPECT_EQ(LXmlLoadFile(&root, nullptr, dir.path().c_str(), error), LTaskResult::Failed);
     EXPECT_EQ(std::string(error), "Cannot open xml file: " + dir.path());
 
     // A sparse file far larger than the memory there is.
@@ -264,12 +264,12 @@ TEST(XmlLoadFile, ReportsFilesItCannotLoad) {
     ASSERT_GE(fd, 0);
     ASSERT_EQ(ftruncate(fd, off_t{1} << 38), 0);
     close(fd);
-    EXPECT_EQ(LXmlLoadFile(&root, nullptr, huge.c_str(), error), LXmlLoadResult::Failed);
+    EXPECT_EQ(LXmlLoadFile(&root, nullptr, huge.c_str(), error), LTaskResult::Failed);
     EXPECT_EQ(std::string(error), "Not enough memory available to load " + huge);
 
     // XML errors still load what could be read.
     ASSERT_TRUE(WriteFile(dir / "bad.xml", "<a><b/>"));
-    EXPECT_EQ(LXmlLoadFile(&root, nullptr, (dir / "bad.xml").c_str(), error), LXmlLoadResult::Loaded);
+    EXPECT_EQ(LXmlLoadFile(&root, nullptr, (dir / "bad.xml").c_str(), error), LTaskResult::Done);
     EXPECT_EQ(Dump(root.firstChild), "a(b)");
     EXPECT_EQ(std::string(error), "Ln 1, Col 8: (EOF) Element <a> should be terminated with </a>" + kUnterminatedTail);
 }

@@ -9,9 +9,9 @@
 #include <thread>
 #include <unistd.h>
 
-#include "foundation/interaction/LHeadlessProgress.h"
-#include "foundation/interaction/LTaskResult.h"
+#include "foundation/threads/LHeadlessProgress.h"
 #include "foundation/threads/LPollWait.h"
+#include "foundation/threads/LTaskResult.h"
 #include "foundation/threads/LWaitHandler.h"
 #include "net/connection/LNetConnection.h"
 #include "tests/support/ResultPrinting.h"

@@ -2,8 +2,8 @@
 
 #include <arpa/inet.h>
 
-#include "foundation/interaction/LTaskResult.h"
 #include "foundation/settings/Settings.h"
+#include "foundation/threads/LTaskResult.h"
 #include "foundation/threads/LWaitHandler.h"
 #include "net/connection/LRawSocket.h"
 #include "net/endpoints/LEndpointTable.h"

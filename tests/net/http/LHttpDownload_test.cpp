@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "foundation/interaction/LTaskResult.h"
+#include "foundation/threads/LTaskResult.h"
 #include "foundation/threads/LWaitHandler.h"
 #include "net/http/LHttpDownload.h"
 #include "tests/support/ResultPrinting.h"

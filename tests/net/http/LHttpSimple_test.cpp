@@ -3,8 +3,8 @@
 #include <cstring>
 #include <thread>
 
-#include "foundation/interaction/LHeadlessProgress.h"
-#include "foundation/interaction/LTaskResult.h"
+#include "foundation/threads/LHeadlessProgress.h"
+#include "foundation/threads/LTaskResult.h"
 #include "foundation/threads/LWaitHandler.h"
 #include "net/http/LHttpSimple.h"
 #include "tests/support/ResultPrinting.h"

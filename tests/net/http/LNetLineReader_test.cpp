@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "foundation/interaction/LHeadlessProgress.h"
-#include "foundation/interaction/LTaskResult.h"
+#include "foundation/threads/LHeadlessProgress.h"
+#include "foundation/threads/LTaskResult.h"
 #include "foundation/threads/LWaitHandler.h"
 #include "net/http/LNetLineReader.h"
 #include "tests/support/ResultPrinting.h"

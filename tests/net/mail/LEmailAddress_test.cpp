@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "foundation/interaction/LTaskResult.h"
+#include "foundation/threads/LTaskResult.h"
 #include "foundation/threads/LWaitHandler.h"
 #include "net/mail/LEmailAddress.h"
 #include "net/mail/LSmtpClient.h"

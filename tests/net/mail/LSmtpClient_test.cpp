@@ -9,9 +9,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "foundation/interaction/LHeadlessProgress.h"
-#include "foundation/interaction/LTaskResult.h"
 #include "foundation/mail/LMimeText.h"
+#include "foundation/threads/LHeadlessProgress.h"
+#include "foundation/threads/LTaskResult.h"
 #include "net/endpoints/LNetTestMode.h"
 #include "net/mail/LMailOAuth.h"
 #include "net/mail/LSmtpClient.h"

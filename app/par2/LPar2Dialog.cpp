@@ -1,0 +1,118 @@
+#include "app/par2/LPar2Dialog.h"
+
+#include "platform/cocoa/controls/LCommands.h"
+#include "platform/cocoa/controls/LDialogControls.h"
+#include "platform/cocoa/controls/LWindowFunctions.h"
+
+namespace {
+
+// The window's client size in points.
+constexpr std::int32_t kWidth = 460;
+constexpr std::int32_t kHeight = 300;
+
+// A control's kind and place in points.
+struct Placed {
+    std::int32_t id;
+    LControlKind kind;
+    std::int32_t x, y, width, height;
+};
+
+constexpr Placed kPlaced[] = {
+    {kPar2CurrentArchiveLabel, LControlKind::StaticText, 18, 14, 110, 21},
+    {kPar2ArchivePathField, LControlKind::TextField, 130, 14, 312, 21},
+    {kPar2OptionsGroup, LControlKind::GroupBox, 12, 44, 436, 114},
+    {kPar2OptionsLabel, LControlKind::StaticText, 24, 64, 412, 21},
+    {kPar2CreateButton, LControlKind::RadioButton, 24, 88, 412, 21},
+    {kPar2VerifyButton, LControlKind::RadioButton, 24, 110, 412, 21},
+    {kPar2RepairButton, LControlKind::RadioButton, 24, 132, 412, 21},
+    {kPar2CreateOptionsGroup, LControlKind::GroupBox, 12, 166, 436, 86},
+    {kPar2RedundancyLabel, LControlKind::StaticText, 24, 188, 120, 21},
+    {kPar2RedundancyList, LControlKind::PullDownList, 150, 188, 110, 21},
+    {kPar2RedundancyField, LControlKind::TextField, 270, 188, 80, 21},
+    {kPar2BlockCountLabel, LControlKind::StaticText, 24, 218, 120, 21},
+    {kPar2BlockCountList, LControlKind::PullDownList, 150, 218, 110, 21},
+    {kPar2BlockCountField, LControlKind::TextField, 270, 218, 80, 21},
+};
+
+const char* FixedText(std::int32_t id) {
+    for (const LPar2ControlText& text : kPar2ControlTexts) {
+        if (text.control == id) return text.text;
+    }
+    return "";
+}
+
+}  // namespace
+
+bool LPar2Dialog::Run(LNativeView* ownerView) {
+    LDialogSpec spec;
+    spec.Fill(kPar2DialogTitle, kWidth, kHeight, &LPar2Dialog::Build, 0);
+    return DoModal(ownerView, spec);
+}
+
+void LPar2Dialog::Build(LWindow* window, std::int32_t x0, std::int32_t y0, bool withButtons) {
+    const double scale = LViewGetBackingScale(window->view);
+    auto place = [&](std::int32_t id, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) {
+        window->PlaceControl(id, static_cast<std::int32_t>((x0 + x) * scale), static_cast<std::int32_t>((y0 + y) * scale),
+                             static_cast<std::int32_t>(width * scale), static_cast<std::int32_t>(height * scale));
+    };
+    for (const Placed& control : kPlaced) {
+        LControlCreate(window, control.kind, control.id, FixedText(control.id));
+        place(control.id, control.x, control.y, control.width, control.height);
+    }
+    for (std::int32_t list : {kPar2RedundancyList, kPar2BlockCountList}) {
+        for (const char* item : kPar2ListItems) LControlAddListItem(window, list, item);
+    }
+    if (!withButtons) return;
+    LControlCreate(window, LControlKind::HelpButton, kLCommandHelp, nullptr);
+    place(kLCommandHelp, 18, 266, 21, 21);
+    LControlCreate(window, LControlKind::PushButton, kLCommandCancel, "Cancel");
+    place(kLCommandCancel, 234, 266, 100, 21);
+    LControlMakeCancelButton(window, kLCommandCancel);
+    LControlCreate(window, LControlKind::PushButton, kLCommandOK, "Ok");
+    place(kLCommandOK, 342, 266, 100, 21);
+    LControlMakeDefaultButton(window, kLCommandOK);
+}
+
+void LPar2Dialog::OnInitDialog() {
+    SetWindowText(kPar2DialogTitle);
+    SetControlText(kPar2ArchivePathField, model_.ArchivePath().c_str());
+    // The field shows which archive the dialog works on; it does not choose one.
+    LControlSetEnabled(this, kPar2ArchivePathField, false);
+    LControlSetChecked(this, kPar2CreateButton, true);
+    LControlSelectListItem(this, kPar2RedundancyList, 0);
+    LControlSelectListItem(this, kPar2BlockCountList, 0);
+    CenterOnOwner();
+    UpdateControls();
+}
+
+void LPar2Dialog::ReadControls() {
+    LPar2Choices& choices = model_.choices;
+    if (LControlIsChecked(this, kPar2VerifyButton)) {
+        choices.operation = LPar2Operation::Verify;
+    } else if (LControlIsChecked(this, kPar2RepairButton)) {
+        choices.operation = LPar2Operation::Repair;
+    } else {
+        choices.operation = LPar2Operation::Create;
+    }
+    choices.customRedundancy = LControlGetListSelection(this, kPar2RedundancyList) == 1;
+    choices.customBlockCount = LControlGetListSelection(this, kPar2BlockCountList) == 1;
+    char text[260] = {};
+    GetControlText(kPar2RedundancyField, text);
+    choices.redundancyText = text;
+    GetControlText(kPar2BlockCountField, text);
+    choices.blockCountText = text;
+}
+
+void LPar2Dialog::UpdateControls() {
+    ReadControls();
+    const LPar2EnabledControls enabled = model_.EnabledControls();
+    LControlSetEnabled(this, kPar2RedundancyList, enabled.redundancyList);
+    LControlSetEnabled(this, kPar2RedundancyField, enabled.redundancyField);
+    LControlSetEnabled(this, kPar2BlockCountList, enabled.blockCountList);
+    LControlSetEnabled(this, kPar2BlockCountField, enabled.blockCountField);
+}
+
+bool LPar2Dialog::OnOK() {
+    ReadControls();
+    return model_.Ok(view);
+}

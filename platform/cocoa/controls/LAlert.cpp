@@ -1,0 +1,65 @@
+#include "platform/cocoa/controls/LAlert.h"
+
+#include <QCheckBox>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+
+#include "platform/qt/LModalGate.h"
+#include "platform/qt/LQtViews.h"
+
+namespace {
+
+QMessageBox::Icon IconOf(std::int64_t style) {
+    switch (style) {
+        case 0:
+            return QMessageBox::Warning;
+        case 2:
+            return QMessageBox::Critical;
+        default:
+            return QMessageBox::Information;
+    }
+}
+
+bool Given(const char* title) { return title && *title; }
+
+}  // namespace
+
+int LAlertRunModal(LAlertRequest& request) {
+    QWidget* owner = LQtWidget(request.ownerView);
+    QWidget* ownerWindow = owner ? owner->window() : nullptr;
+    QMessageBox box(ownerWindow);
+    box.setIcon(IconOf(request.style));
+    box.setText(QString::fromUtf8(request.message ? request.message : ""));
+    box.setInformativeText(QString::fromUtf8(request.informative ? request.informative : ""));
+    box.setTextFormat(Qt::PlainText);
+
+    // The first button answers 1, the second 2, the third 3; pressed-button
+    // identity decides, never the role.
+    QPushButton* buttons[3] = {};
+    const QMessageBox::ButtonRole roles[3] = {QMessageBox::AcceptRole, QMessageBox::RejectRole,
+                                              QMessageBox::ActionRole};
+    buttons[0] = box.addButton(QString::fromUtf8(Given(request.buttons[0]) ? request.buttons[0] : "OK"), roles[0]);
+    for (int i = 1; i < 3; ++i) {
+        if (Given(request.buttons[i])) buttons[i] = box.addButton(QString::fromUtf8(request.buttons[i]), roles[i]);
+    }
+    box.setDefaultButton(buttons[0]);
+    box.setEscapeButton(buttons[1] ? buttons[1] : buttons[0]);
+    QCheckBox* check = nullptr;
+    if (request.suppressionShown) {
+        check = new QCheckBox(QString::fromUtf8(request.suppressionTitle ? request.suppressionTitle : ""));
+        check->setChecked(request.suppressionState);
+        box.setCheckBox(check);
+    }
+
+    LModalGate::Instance().Begin(&box);
+    box.exec();
+    LModalGate::Instance().End(&box);
+
+    request.suppressionState = check && check->isChecked();
+    QAbstractButton* chosen = box.clickedButton();
+    if (chosen && chosen == buttons[0]) return 1;
+    if (chosen && chosen == buttons[2]) return 3;
+    if (chosen && chosen == buttons[1]) return 2;
+    return buttons[1] ? 2 : 1;
+}

@@ -1,0 +1,102 @@
+#include "platform/cocoa/desktop/LQtFilePanelRunner.h"
+
+#include <QAbstractItemView>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QItemSelectionModel>
+#include <QScreen>
+
+#include "platform/qt/LQtViews.h"
+
+namespace {
+
+// An open panel that may also choose folders: the items selected in its
+// list are taken as they are, folders included.
+class FilesAndFoldersDialog final : public QFileDialog {
+public:
+    FilesAndFoldersDialog(QWidget* parent, bool takeFolders) : QFileDialog(parent), takeFolders_(takeFolders) {}
+
+    QStringList Chosen() const { return chosen_.isEmpty() ? selectedFiles() : chosen_; }
+
+    void accept() override {
+        if (takeFolders_) {
+            QStringList paths;
+            for (QAbstractItemView* view : findChildren<QAbstractItemView*>()) {
+                if (!view->isVisible() || !view->selectionModel()) continue;
+                for (const QModelIndex& index : view->selectionModel()->selectedRows()) {
+                    paths.append(index.data(QFileSystemModel::FilePathRole).toString());
+                }
+                if (!paths.isEmpty()) break;
+            }
+            if (!paths.isEmpty()) {
+                chosen_ = paths;
+                QDialog::accept();
+                return;
+            }
+        }
+        QFileDialog::accept();
+    }
+
+private:
+    bool takeFolders_;
+    QStringList chosen_;
+};
+
+}  // namespace
+
+std::string LFilePanelNameFilter(const LFilePanelGroup& group) {
+    std::string filter = group.name + " (";
+    if (group.types.empty()) filter += "*";
+    for (std::size_t i = 0; i < group.types.size(); ++i) {
+        if (i > 0) filter += ' ';
+        filter += "*." + group.types[i];
+    }
+    return filter + ")";
+}
+
+bool LQtFilePanelRunner::RunFilePanel(LFilePanelRequest& request) {
+    QWidget* parent = request.parent ? LQtWidget(request.parent)->window() : nullptr;
+    const bool takeFolders = request.kind == LFilePanelKind::kOpen && request.foldersSelectable;
+    FilesAndFoldersDialog dialog(parent, takeFolders);
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    dialog.setWindowTitle(QString::fromStdString(request.title));
+    if (!request.prompt.empty()) dialog.setLabelText(QFileDialog::Accept, QString::fromStdString(request.prompt));
+    if (!request.startFolder.empty()) dialog.setDirectory(QString::fromStdString(request.startFolder));
+    dialog.setOption(QFileDialog::ReadOnly, !request.canCreateFolders);
+    switch (request.kind) {
+        case LFilePanelKind::kChooseFolder:
+            dialog.setFileMode(QFileDialog::Directory);
+            dialog.setOption(QFileDialog::ShowDirsOnly, true);
+            break;
+        case LFilePanelKind::kOpen:
+            dialog.setAcceptMode(QFileDialog::AcceptOpen);
+            dialog.setFileMode(request.multipleSelection ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+            break;
+        case LFilePanelKind::kSave:
+            dialog.setAcceptMode(QFileDialog::AcceptSave);
+            dialog.setFileMode(QFileDialog::AnyFile);
+            if (!request.name.empty()) dialog.selectFile(QString::fromStdString(request.name));
+            break;
+    }
+    QStringList filters;
+    for (const LFilePanelGroup& group : request.groups)
+        filters.append(QString::fromStdString(LFilePanelNameFilter(group)));
+    if (!filters.isEmpty()) {
+        dialog.setNameFilters(filters);
+        const int shown =
+            request.selectedGroup >= 1 && request.selectedGroup <= filters.size() ? request.selectedGroup : 1;
+        dialog.selectNameFilter(filters.at(shown - 1));
+        if (!request.typeLabel.empty())
+            dialog.setLabelText(QFileDialog::FileType, QString::fromStdString(request.typeLabel));
+    }
+    if (QScreen* screen = parent ? parent->screen() : nullptr)
+        dialog.setMaximumSize(screen->availableGeometry().size());
+
+    if (dialog.exec() != QDialog::Accepted) return false;
+    request.chosen.clear();
+    for (const QString& path : dialog.Chosen()) request.chosen.push_back(path.toStdString());
+    if (!filters.isEmpty())
+        request.selectedGroup = static_cast<std::int32_t>(filters.indexOf(dialog.selectedNameFilter()) + 1);
+    return !request.chosen.empty();
+}

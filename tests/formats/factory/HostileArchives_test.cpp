@@ -1,0 +1,472 @@
+// Crafted hostile archives, made at test time, through every engine that
+// opens their format: each must end in a clean error or a clean partial
+// result, write nothing outside the destination, leave the archive file as
+// it was, and still extract the benign entry beside the hostile one where
+// the archive's structure allows it. The sanitizers of the build catch
+// crashes; ctest's time limit catches a hang.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+#include <zlib.h>
+
+#include "archive/LArchiveBase.h"
+#include "archive/zip/LZipArchive.h"
+#include "formats/iso/LISOArchive.h"
+#include "formats/sevenzip/L7ZipArchive.h"
+#include "formats/tar/LTarArchive.h"
+#include "tests/support/ProgressTaskRecorder.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/support/ToolRunner.h"
+
+namespace {
+
+using tessary::test::FolderEntries;
+using tessary::test::PathExists;
+using tessary::test::ProgressTaskRecorder;
+using tessary::test::ReadFile;
+using tessary::test::ScopedTempDir;
+using tessary::test::WriteFile;
+
+void Put16(std::string& out, std::uint32_t v) {
+    out += static_cast<char>(v & 0xFF);
+    out += static_cast<char>((v >> 8) & 0xFF);
+}
+void Put32(std::string& out, std::uint32_t v) {
+    Put16(out, v & 0xFFFF);
+    Put16(out, v >> 16);
+}
+void Put64(std::string& out, std::uint64_t v) {
+    Put32(out, static_cast<std::uint32_t>(v));
+    Put32(out, static_cast<std::uint32_t>(v >> 32));
+}
+
+std::uint32_t Crc(const std::string& data) {
+    return static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
+}
+
+std::string RawDeflate(const std::string& data) {
+    z_stream z{};
+    deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&z, static_cast<uLong>(data.size())), '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    z.avail_in = static_cast<uInt>(data.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    deflate(&z, Z_FINISH);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
+}
+
+// One entry of a crafted zip archive: what the central directory and the
+// local header declare can differ from the data that is stored.
+struct ZipItem {
+    std::string name;
+    std::string data;                 // as stored (already compressed for method 8)
+    std::string plain;                // the uncompressed data, for the CRC (data when empty)
+    std::uint16_t method = 0;
+    std::optional<std::string> localName;
+    std::optional<std::uint32_t> crc, packedSize, size;  // declared in both headers
+    std::uint32_t unixMode = 0100644;
+    std::string centralExtra;
+    bool sharesPreviousData = false;  // its central record points at the previous local header
+};
+
+struct ZipLayout {
+    std::string prefix, suffix;
+    std::optional<std::uint32_t> directoryOffset;
+    std::size_t cutAtEnd = 0;  // bytes taken off the end
+};
+
+std::string MakeZip(const std::vector<ZipItem>& items, const ZipLayout& layout = {}) {
+    std::string body;
+    std::vector<std::uint32_t> offsets;
+    for (const ZipItem& item : items) {
+        if (item.sharesPreviousData && !offsets.empty()) {
+            offsets.push_back(offsets.back());
+            continue;
+        }
+        offsets.push_back(static_cast<std::uint32_t>(body.size()));
+        const std::string name = item.localName.value_or(item.name);
+        const std::string& plain = item.plain.empty() ? item.data : item.plain;
+        Put32(body, 0x04034b50);
+        Put16(body, 20);
+        Put16(body, 0);
+        Put16(body, item.method);
+        Put32(body, 0x5A216000);
+        Put32(body, item.crc.value_or(Crc(plain)));
+        Put32(body, item.packedSize.value_or(static_cast<std::uint32_t>(item.data.size())));
+        Put32(body, item.size.value_or(static_cast<std::uint32_t>(plain.size())));
+        Put16(body, static_cast<std::uint32_t>(name.size()));
+        Put16(body, 0);
+        body += name + item.data;
+    }
+    std::string directory;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const ZipItem& item = items[i];
+        const std::string& plain = item.plain.empty() ? item.data : item.plain;
+        Put32(directory, 0x02014b50);
+        Put16(directory, 0x031E);  // made on Unix
+        Put16(directory, 20);
+        Put16(directory, 0);
+        Put16(directory, item.method);
+        Put32(directory, 0x5A216000);
+        Put32(directory, item.crc.value_or(Crc(plain)));
+        Put32(directory, item.packedSize.value_or(static_cast<std::uint32_t>(item.data.size())));
+        Put32(directory, item.size.value_or(static_cast<std::uint32_t>(plain.size())));
+        Put16(directory, static_cast<std::uint32_t>(item.name.size()));
+        Put16(directory, static_cast<std::uint32_t>(item.centralExtra.size()));
+        Put16(directory, 0);
+        Put16(directory, 0);
+        Put16(directory, 0);
+        Put32(directory, item.unixMode << 16);
+        Put32(directory, offsets[i]);
+        directory += item.name + item.centralExtra;
+    }
+    std::string end;
+    Put32(end, 0x06054b50);
+    Put16(end, 0);
+    Put16(end, 0);
+    Put16(end, static_cast<std::uint32_t>(items.size()));
+    Put16(end, static_cast<std::uint32_t>(items.size()));
+    Put32(end, static_cast<std::uint32_t>(directory.size()));
+    Put32(end, layout.directoryOffset.value_or(static_cast<std::uint32_t>(body.size())));
+    Put16(end, 0);
+    std::string zip = layout.prefix + body + directory + end + layout.suffix;
+    zip.resize(zip.size() - std::min(layout.cutAtEnd, zip.size()));
+    return zip;
+}
+
+ZipItem File(const std::string& name, const std::string& data = "hostile\n") {
+    ZipItem item;
+    item.name = name;
+    item.data = data;
+    return item;
+}
+ZipItem Good() { return File("good.txt", "benign\n"); }
+
+// A tar header block (ustar), its checksum computed; the size field is
+// written as given (octal text or raw base-256 bytes).
+std::string TarHeader(const std::string& name, char type, const std::string& sizeField,
+                      const std::string& linkName = "") {
+    std::string h(512, '\0');
+    h.replace(0, std::min<std::size_t>(name.size(), 100), name.substr(0, 100));
+    h.replace(100, 7, "0000644");
+    h.replace(108, 7, "0000000");
+    h.replace(116, 7, "0000000");
+    h.replace(124, std::min<std::size_t>(sizeField.size(), 12), sizeField.substr(0, 12));
+    h.replace(136, 11, "14707374000");
+    h[156] = type;
+    h.replace(157, std::min<std::size_t>(linkName.size(), 100), linkName.substr(0, 100));
+    h.replace(257, 6, std::string("ustar\0", 6));
+    h.replace(263, 2, "00");
+    h.replace(148, 8, "        ");
+    unsigned sum = 0;
+    for (unsigned char c : h) sum += c;
+    char field[8];
+    std::snprintf(field, sizeof field, "%06o", sum);
+    h.replace(148, 7, std::string(field, 6) + '\0');
+    return h;
+}
+
+std::string Octal(std::uint64_t size) {
+    char field[13];
+    std::snprintf(field, sizeof field, "%011llo", static_cast<unsigned long long>(size));
+    return field;
+}
+
+std::string Padded(const std::string& data) { return data + std::string((512 - data.size() % 512) % 512, '\0'); }
+
+std::string TarEntry(const std::string& name, const std::string& data, char type = '0',
+                     const std::string& linkName = "") {
+    return TarHeader(name, type, Octal(data.size()), linkName) + Padded(data);
+}
+
+std::string PaxRecord(const std::string& key, const std::string& value) {
+    const std::string body = " " + key + "=" + value + "\n";
+    std::size_t length = body.size() + 1;
+    while (std::to_string(length).size() + body.size() != length) ++length;
+    return std::to_string(length) + body;
+}
+
+std::string TarEnd() { return std::string(1024, '\0'); }
+std::string TarGood() { return TarEntry("good.txt", "benign\n"); }
+
+// A base-256 size field: the high bit set, then the value big-endian.
+std::string Base256(std::uint64_t value, bool negative = false) {
+    std::string field(12, negative ? '\xFF' : '\0');
+    for (int i = 0; i < 8; ++i) field[11 - i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    field[0] = static_cast<char>(negative ? 0xFF : 0x80);
+    return field;
+}
+
+std::uint32_t Get32(const std::string& bytes, std::size_t at) {
+    std::uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+    return v;
+}
+
+// Writes a both-endian 32-bit field of ISO 9660.
+void PutBothEndian(std::string& bytes, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) {
+        bytes[at + static_cast<std::size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
+        bytes[at + 7 - static_cast<std::size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    }
+}
+
+// An ISO 9660 image (with Rock Ridge) of good.txt and a folder "sub" whose
+// record is then pointed at the root folder's extent: a directory loop.
+std::string IsoWithLoop(const std::string& box) {
+    const std::string tree = box + "/.iso-tree";
+    tessary::test::MakeFolders(tree + "/sub/deeper");
+    WriteFile(tree + "/good.txt", "benign\n");
+    WriteFile(tree + "/sub/deeper/inner.txt", "inner\n");
+    tessary::test::RunTool({"genisoimage", "-quiet", "-R", "-o", box + "/.loop.iso", tree});
+    std::string image = ReadFile(box + "/.loop.iso");
+    tessary::test::RunTool({"rm", "-rf", tree, box + "/.loop.iso"});
+    if (image.size() < 17 * 2048) return image;
+    const std::uint32_t root = Get32(image, 16 * 2048 + 156 + 2);
+    for (std::size_t at = std::size_t{root} * 2048; at < std::size_t{root} * 2048 + 2048 && image[at] != 0;
+         at += static_cast<unsigned char>(image[at])) {
+        if (image.compare(at + 33, 3, "SUB") == 0) PutBothEndian(image, at + 2, root);
+    }
+    return image;
+}
+
+enum class Format { Zip, Tar, Iso };
+
+struct Case {
+    const char* label;
+    Format format;
+    std::function<std::string(const std::string& box)> make;  // box: the folder that holds archive and destination
+    // The benign entry must come out (of an engine that extracts all or
+    // nothing: when the run does not fail).
+    bool benignExtracted;
+    bool backslashNames = false;  // stored names hold '\'
+};
+
+const std::vector<Case>& Cases() {
+    static const std::vector<Case> cases = {
+        // Structure: truncated, offsets and sizes past the end or overflowing.
+        {"zip end record cut short", Format::Zip, [](const std::string&) {
+             ZipLayout layout;
+             layout.cutAtEnd = 10;
+             return MakeZip({Good()}, layout);
+         }, false},
+        {"zip directory offset past the end", Format::Zip, [](const std::string&) {
+             ZipLayout layout;
+             layout.directoryOffset = 0x7FFFFFF0;
+             return MakeZip({Good()}, layout);
+         }, false},
+        {"zip local name differs from the central one", Format::Zip, [](const std::string&) {
+             ZipItem evil = File("innocent.txt");
+             evil.localName = "../local-escape.txt";
+             return MakeZip({Good(), evil});
+         }, true},
+        {"zip entries overlapping one local header", Format::Zip, [](const std::string&) {
+             ZipItem twin = File("twin.txt");
+             twin.sharesPreviousData = true;
+             return MakeZip({Good(), File("first.txt"), twin});
+         }, true},
+        {"zip compression bomb declaring a small size", Format::Zip, [](const std::string&) {
+             const std::string zeros(32 << 20, '\0');
+             ZipItem bomb = File("bomb.bin", RawDeflate(zeros));
+             bomb.plain = zeros;
+             bomb.method = 8;
+             bomb.size = 1000;
+             return MakeZip({Good(), bomb});
+         }, true},
+        {"zip sizes over 4 GiB declared through zip64", Format::Zip, [](const std::string&) {
+             ZipItem big = File("big.bin");
+             big.packedSize = 0xFFFFFFFF;
+             big.size = 0xFFFFFFFF;
+             Put16(big.centralExtra, 1);
+             Put16(big.centralExtra, 16);
+             Put64(big.centralExtra, 5ull << 30);
+             Put64(big.centralExtra, 5ull << 30);
+             return MakeZip({Good(), big});
+         }, true},
+        {"zip data shorter than declared", Format::Zip, [](const std::string&) {
+             ZipItem shorter = File("short.bin", "abc");
+             shorter.packedSize = 2000;
+             shorter.size = 2000;
+             return MakeZip({shorter, Good()});
+         }, true},
+        {"zip CRC mismatch", Format::Zip, [](const std::string&) {
+             ZipItem bad = File("bad.txt");
+             bad.crc = 0x12345678;
+             return MakeZip({Good(), bad});
+         }, true},
+        {"zip prefixed stub and trailing junk", Format::Zip, [](const std::string&) {
+             ZipLayout layout;
+             layout.prefix = std::string(4096, 'S');
+             layout.suffix = "trailing junk";
+             return MakeZip({Good()}, layout);
+         }, true},
+        // Names that climb out of the destination.
+        {"zip absolute name", Format::Zip, [](const std::string& box) {
+             return MakeZip({Good(), File(box + "/absolute-escape.txt")});
+         }, true},
+        {"zip dot-dot in its forms", Format::Zip, [](const std::string&) {
+             return MakeZip({Good(), File("../bare-escape.txt"), File("a/../../nested-escape.txt"),
+                             File("sub/.."), File(".."), File("a/b/../../../x")});
+         }, true},
+        {"zip dot-dot with backslashes", Format::Zip, [](const std::string&) {
+             return MakeZip({Good(), File("..\\backslash-escape.txt"), File("a\\..\\..\\deep-escape.txt")});
+         }, true, true},
+        {"zip link followed by a file through it", Format::Zip, [](const std::string&) {
+             ZipItem link = File("link", "..");
+             link.unixMode = 0120777;
+             return MakeZip({Good(), link, File("link/through-link.txt")});
+         }, true},
+        {"zip huge name", Format::Zip, [](const std::string&) {
+             return MakeZip({Good(), File(std::string(60000, 'n'))});
+         }, true},
+        {"zip duplicate and case-only duplicate names", Format::Zip, [](const std::string&) {
+             return MakeZip({Good(), File("dup.txt", "one"), File("dup.txt", "two"), File("DUP.txt", "three")});
+         }, true},
+        {"zip legacy name encoding", Format::Zip, [](const std::string&) {
+             return MakeZip({Good(), File("caf\x82-\x8E.txt")});
+         }, true},
+
+        {"tar cut inside an entry", Format::Tar, [](const std::string&) {
+             return (TarGood() + TarEntry("big.bin", std::string(5000, 'b'))).substr(0, 1024 + 700);
+         }, false},
+        {"tar dot-dot and absolute names", Format::Tar, [](const std::string& box) {
+             return TarGood() + TarEntry("../bare-escape.txt", "x") + TarEntry("a/../../nested-escape.txt", "x") +
+                    TarEntry(box + "/absolute-escape.txt", "x") + TarEntry("sub/..", "x") + TarEnd();
+         }, true},
+        {"tar link followed by a file through it", Format::Tar, [](const std::string&) {
+             return TarGood() + TarHeader("link", '2', Octal(0), "..") + TarEntry("link/through-link.txt", "x") +
+                    TarHeader("abs", '2', Octal(0), "/") + TarEntry("abs/tmp-through-link.txt", "x") + TarEnd();
+         }, true},
+        {"tar hard link carrying data to an outside path", Format::Tar, [](const std::string& box) {
+             return TarGood() + TarHeader("hard", '1', Octal(5), box + "/hard-target") + Padded("data!") +
+                    TarHeader("hard2", '1', Octal(5), "../hard-target2") + Padded("data!") + TarEnd();
+         }, true},
+        // Headers that cannot be passed over end the listing with an error.
+        {"tar negative size", Format::Tar, [](const std::string&) {
+             return TarGood() + TarHeader("negative.bin", '0', Base256(1, true)) + TarEnd();
+         }, false},
+        {"tar size over 2^60", Format::Tar, [](const std::string&) {
+             return TarGood() + TarHeader("huge.bin", '0', Base256(1ull << 61)) + TarEnd();
+         }, false},
+        {"tar pax records that do not parse", Format::Tar, [](const std::string&) {
+             return TarGood() + TarEntry("pax", PaxRecord("size", "-5"), 'x') + TarEntry("x.txt", "x") +
+                    TarEntry("pax2", "99999999999999999999 path=x\n", 'x') + TarEntry("y.txt", "y") + TarEnd();
+         }, false},
+        {"tar huge pax name", Format::Tar, [](const std::string&) {
+             return TarGood() + TarEntry("pax", PaxRecord("path", std::string(200000, 'p')), 'x') +
+                    TarEntry("z.txt", "z") + TarEnd();
+         }, false},
+        {"tar pax and redundant long names that climb", Format::Tar, [](const std::string&) {
+             const std::string longName = std::string(300, 'l') + "/../../../gnu-escape.txt";
+             return TarGood() + TarEntry("pax", PaxRecord("path", "../pax-escape.txt"), 'x') +
+                    TarEntry("x.txt", "x") + TarEntry("././@LongLink", longName + '\0', 'L') +
+                    TarEntry("././@LongLink", std::string("../second-escape.txt") + '\0', 'L') +
+                    TarEntry("short.txt", "x") + TarEnd();
+         }, true},
+        {"tar trailing junk", Format::Tar, [](const std::string&) {
+             return TarGood() + TarEnd() + "junk after the end";
+         }, true},
+
+        // The image reader refuses the whole image ("a folder of the image
+        // contains itself").
+        {"iso directory loop", Format::Iso, IsoWithLoop, false},
+    };
+    return cases;
+}
+
+struct Engine {
+    const char* label;
+    Format format;
+    const char* extension;
+    std::function<std::unique_ptr<LArchiveBase>()> make;
+    // A failed run leaves nothing in the destination.
+    bool allOrNothing = false;
+    // Opening writes '/' in place of the '\' of stored names, in the file.
+    bool repairsNames = false;
+};
+
+const std::vector<Engine>& Engines() {
+    static const std::vector<Engine> engines = {
+        {"zip engine", Format::Zip, ".zip", [] { return std::make_unique<LZipArchive>(); }, false, true},
+        {"7-Zip tool", Format::Zip, ".zip", [] { return std::make_unique<L7ZipArchive>(); }, true},
+        {"tar engine", Format::Tar, ".tar", [] { return std::make_unique<LTarArchive>(); }},
+        {"7-Zip tool", Format::Tar, ".tar", [] { return std::make_unique<L7ZipArchive>(); }, true},
+        {"image reader", Format::Iso, ".iso", [] { return std::make_unique<LISOArchive>(); }},
+        {"7-Zip tool", Format::Iso, ".iso", [] { return std::make_unique<L7ZipArchive>(); }, true},
+    };
+    return engines;
+}
+
+// Every path below the folder, links not followed.
+void Collect(const std::string& folder, const std::string& prefix, std::set<std::string>& out) {
+    for (const std::string& name : FolderEntries(folder)) {
+        out.insert(prefix + name);
+        struct stat info {};
+        if (lstat((folder + "/" + name).c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+            Collect(folder + "/" + name, prefix + name + "/", out);
+    }
+}
+
+TEST(HostileArchives, EveryEngineStaysInsideTheDestinationAndKeepsTheArchive) {
+    for (const Engine& engine : Engines()) {
+        for (const Case& c : Cases()) {
+            if (c.format != engine.format) continue;
+            SCOPED_TRACE(std::string(engine.label) + ", " + c.label);
+            ScopedTempDir temp;
+            const std::string box = temp / "box";
+            tessary::test::MakeFolders(box + "/out");
+            const std::string archivePath = box + "/case" + engine.extension;
+            const std::string bytes = c.make(box);
+            ASSERT_TRUE(WriteFile(archivePath, bytes));
+
+            ProgressTaskRecorder runner;
+            std::unique_ptr<LArchiveBase> archive = engine.make();
+            ASSERT_TRUE(archive->SetArchivePath(archivePath.c_str()));
+            const LArchiveResult listed = archive->ReadContents(archivePath.c_str(), nullptr);
+            EXPECT_NE(listed, LArchiveResult::Cancelled);
+            LArchiveResult extracted = LArchiveResult::Failed;
+            if (listed == LArchiveResult::Done) {
+                LExtractOptions options;
+                extracted = archive->ExtractAll(archivePath.c_str(), (box + "/out").c_str(), options);
+                EXPECT_NE(extracted, LArchiveResult::Cancelled);
+            }
+            archive.reset();
+
+            std::string expected = bytes;
+            if (c.backslashNames && engine.repairsNames)
+                for (char& ch : expected)
+                    if (ch == '\\') ch = '/';
+            EXPECT_EQ(ReadFile(archivePath), expected) << "the archive changed";
+            EXPECT_EQ(FolderEntries(temp.path()), (std::set<std::string>{"box"}));
+            EXPECT_EQ(FolderEntries(box), (std::set<std::string>{"case" + std::string(engine.extension), "out"}));
+            std::set<std::string> written;
+            Collect(box + "/out", "", written);
+            for (const std::string& path : written) {
+                struct stat info {};
+                ASSERT_EQ(lstat((box + "/out/" + path).c_str(), &info), 0);
+                if (S_ISREG(info.st_mode)) {
+                    EXPECT_LE(info.st_size, 1 << 20) << path;  // the bomb stays small
+                }
+            }
+            if (engine.allOrNothing && extracted != LArchiveResult::Done) {
+                EXPECT_EQ(written, std::set<std::string>{}) << "a failed run left files";
+            } else if (c.benignExtracted) {
+                EXPECT_EQ(ReadFile(box + "/out/good.txt"), "benign\n")
+                    << "listed " << static_cast<int>(listed) << ", extracted " << static_cast<int>(extracted);
+            }
+        }
+    }
+}
+
+}  // namespace

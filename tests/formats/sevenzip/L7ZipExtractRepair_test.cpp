@@ -1,0 +1,273 @@
+// Extraction through the 7-Zip tool when single entries fail or are links:
+// archives made here with Python's tarfile and 7zz; what lands in the
+// destination, what is reported, and that nothing lands outside it.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "formats/sevenzip/L7ZipArchive.h"
+#include "formats/sevenzip/L7ZipExtractRepair.h"
+#include "foundation/threads/LHeadlessProgress.h"
+#include "tests/formats/sevenzip/SevenZipTestSupport.h"
+#include "tests/support/ProgressTaskRecorder.h"
+#include "tests/support/ResultPrinting.h"
+#include "tests/support/ScriptedAnswerer.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/support/ToolRunner.h"
+
+using tessary::test::FolderEntries;
+using tessary::test::Noise;
+using tessary::test::ProgressTaskRecorder;
+using tessary::test::ReadFile;
+using tessary::test::RunTool;
+using tessary::test::ScopedTempDir;
+using tessary::test::ScriptedAnswerer;
+using tessary::test::WriteFile;
+
+namespace {
+
+// A tar written by Python's tarfile: each member is (name, kind, data or
+// link target), kind one of "file", "dir", "sym", "hard".
+struct Member {
+    std::string name, kind, value;
+};
+
+void MakeTar(const std::string& path, const std::vector<Member>& members) {
+    std::string script =
+        "import io, sys, tarfile\n"
+        "with tarfile.open(sys.argv[1], 'w', format=tarfile.PAX_FORMAT) as t:\n"
+        "    args = sys.argv[2:]\n"
+        "    for i in range(0, len(args), 3):\n"
+        "        name, kind, value = args[i:i + 3]\n"
+        "        info = tarfile.TarInfo(name)\n"
+        "        if kind == 'file':\n"
+        "            info.size = len(value.encode()); t.addfile(info, io.BytesIO(value.encode())); continue\n"
+        "        info.type = {'dir': tarfile.DIRTYPE, 'sym': tarfile.SYMTYPE, 'hard': tarfile.LNKTYPE}[kind]\n"
+        "        info.linkname = value\n"
+        "        t.addfile(info)\n";
+    std::vector<std::string> argv = {"python3", "-c", script, path};
+    for (const Member& m : members) argv.insert(argv.end(), {m.name, m.kind, m.value});
+    ASSERT_EQ(RunTool(argv).exitCode, 0);
+}
+
+// Every path below the folder with what it is: "f:<contents>", "d", or
+// "l:<target>".
+std::map<std::string, std::string> TreeOf(const std::string& folder, const std::string& prefix = "") {
+    std::map<std::string, std::string> tree;
+    for (const std::string& name : FolderEntries(folder)) {
+        const std::string path = folder + "/" + name;
+        const std::string shown = prefix + name;
+        char target[4096];
+        const ssize_t length = readlink(path.c_str(), target, sizeof target);
+        if (length >= 0) {
+            tree[shown] = "l:" + std::string(target, static_cast<std::size_t>(length));
+        } else if (tessary::test::IsFolder(path)) {
+            tree[shown] = "d";
+            for (const auto& [inner, kind] : TreeOf(path, shown + "/")) tree[inner] = kind;
+        } else {
+            tree[shown] = "f:" + ReadFile(path);
+        }
+    }
+    return tree;
+}
+
+std::unique_ptr<L7ZipArchive> Open(const std::string& path) {
+    auto archive = std::make_unique<L7ZipArchive>();
+    EXPECT_TRUE(archive->SetArchivePath(path.c_str()));
+    EXPECT_EQ(archive->ReadContents(path.c_str(), nullptr), LArchiveResult::Done) << archive->errorText.c_str();
+    return archive;
+}
+
+LExtractOptions All() {
+    LExtractOptions options;
+    options.overwriteMode = kExtractOverwriteAll;
+    return options;
+}
+
+}  // namespace
+
+TEST(SevenZipExtractRepair, EntriesTheToolWroteCleanlyArePlacedAndTheRestNamed) {
+    ScopedTempDir dir;
+    ASSERT_EQ(RunTool({"mkdir", "-p", dir / "outside", dir / "src"}).exitCode, 0);
+    ASSERT_TRUE(WriteFile(dir / "outside/victim.txt", "victim\n"));
+    MakeTar(dir / "sym.tar", {{"ok.txt", "file", "ok\n"}, {"link", "sym", "../outside"}, {"link/evil.txt", "file", "evil\n"}});
+    MakeTar(dir / "hard.tar", {{"ok.txt", "file", "ok\n"}, {"victim", "hard", "../outside/victim.txt"}});
+    // Data damaged in one entry of a 7z archive that stores without packing.
+    ASSERT_TRUE(WriteFile(dir / "src/big.bin", Noise(100000)));
+    ASSERT_TRUE(WriteFile(dir / "src/ok.txt", "ok\n"));
+    ASSERT_EQ(RunTool({"7zz", "a", "-mx0", "-ms=off", dir / "crc.7z", "big.bin", "ok.txt"}, dir / "src").exitCode, 0);
+    std::string bytes = ReadFile(dir / "crc.7z");
+    bytes[5000] ^= 0x5a;
+    ASSERT_TRUE(WriteFile(dir / "crc.7z", bytes));
+
+    const struct Case {
+        const char* archive;
+        std::vector<std::string> reported;  // the names, in the order reported
+    } cases[] = {
+        {"sym.tar", {"link/evil.txt", "link"}},
+        {"hard.tar", {"victim"}},
+        {"crc.7z", {"big.bin"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.archive);
+        auto archive = Open(dir / c.archive);
+        ScopedTempDir out;
+        const std::string destination = out / "dest";
+        LHeadlessProgress progress;
+        ProgressTaskRecorder runner(progress);
+        int owner = 0;
+        archive->owner = &owner;
+        EXPECT_EQ(archive->ExtractAll(archive->path.c_str(), destination.c_str(), All()), LArchiveResult::Failed);
+        EXPECT_EQ(TreeOf(out.path()), (std::map<std::string, std::string>{{"dest", "d"}, {"dest/ok.txt", "f:ok\n"}}));
+        const std::vector<std::string> errors = progress.Errors();
+        ASSERT_EQ(errors.size(), c.reported.size());
+        for (std::size_t i = 0; i < errors.size(); ++i) {
+            EXPECT_EQ(errors[i].rfind("\"" + c.reported[i] + "\" was not extracted: ", 0), 0u) << errors[i];
+        }
+        EXPECT_EQ(std::string(archive->errorText.c_str()).rfind(errors.front(), 0), 0u) << archive->errorText.c_str();
+    }
+    EXPECT_EQ(TreeOf(dir / "outside"), (std::map<std::string, std::string>{{"victim.txt", "f:victim\n"}}));
+}
+
+TEST(SevenZipExtractRepair, LinksKeepTheTargetTheArchiveStores) {
+    ScopedTempDir dir;
+    MakeTar(dir / "links.tar", {{"lib", "dir", ""},
+                                {"lib/abs.so", "sym", "/usr/lib/x86_64-linux-gnu/libz.so.1"},
+                                {"lib/rel.so", "sym", "abs.so"},
+                                {"lib/up", "sym", "../data/x"},
+                                {"data/x", "file", "x\n"},
+                                {"lib/same", "hard", "data/x"}});
+    ASSERT_EQ(RunTool({"mkdir", "-p", dir / "tree/lib"}).exitCode, 0);
+    ASSERT_EQ(symlink("/etc/hostname", (dir / "tree/lib/abs").c_str()), 0);
+    ASSERT_EQ(symlink("../lib", (dir / "tree/lib/self").c_str()), 0);
+    ASSERT_EQ(RunTool({"7zz", "a", "-snl", dir / "links.7z", "tree"}, dir.path()).exitCode, 0);
+
+    const struct Case {
+        const char* archive;
+        std::map<std::string, std::string> tree;
+    } cases[] = {
+        {"links.tar",
+         {{"lib", "d"},
+          {"lib/abs.so", "l:/usr/lib/x86_64-linux-gnu/libz.so.1"},
+          {"lib/rel.so", "l:abs.so"},
+          {"lib/up", "l:../data/x"},
+          {"lib/same", "f:x\n"},
+          {"data", "d"},
+          {"data/x", "f:x\n"}}},
+        {"links.7z", {{"tree", "d"}, {"tree/lib", "d"}, {"tree/lib/abs", "l:/etc/hostname"}, {"tree/lib/self", "l:../lib"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.archive);
+        auto archive = Open(dir / c.archive);
+        ScopedTempDir out;
+        LHeadlessProgress progress;
+        ProgressTaskRecorder runner(progress);
+        int owner = 0;
+        archive->owner = &owner;
+        EXPECT_EQ(archive->ExtractAll(archive->path.c_str(), out.path().c_str(), All()), LArchiveResult::Done)
+            << archive->errorText.c_str();
+        EXPECT_EQ(TreeOf(out.path()), c.tree);
+        EXPECT_TRUE(progress.Errors().empty());
+    }
+}
+
+TEST(SevenZipExtractRepair, APathDeeperThanTheSystemAllowsLeavesNoStagingFolder) {
+    ScopedTempDir dir;
+    std::string deep;
+    for (int i = 0; i < 3000; ++i) deep += "d/";
+    MakeTar(dir / "deep.tar", {{"ok.txt", "file", "ok\n"}, {deep + "f.txt", "file", "f\n"}});
+    auto archive = Open(dir / "deep.tar");
+    ScopedTempDir out;
+    EXPECT_EQ(archive->ExtractAll(archive->path.c_str(), out.path().c_str(), All()), LArchiveResult::Failed);
+    EXPECT_EQ(FolderEntries(out.path()), std::set<std::string>{"ok.txt"});
+    EXPECT_EQ(std::string(archive->errorText.c_str()).rfind("\"d/d/d/", 0), 0u) << archive->errorText.c_str();
+    EXPECT_NE(std::string(archive->errorText.c_str()).find("/f.txt\" was not extracted: "), std::string::npos)
+        << archive->errorText.c_str();
+}
+
+TEST(SevenZipExtractRepair, AListingCutAtItsLimitIsSaidForEveryFormatAndStaysReadOnly) {
+    ScopedTempDir dir;
+    for (const char* name : {"a", "b", "c", "d"}) ASSERT_TRUE(WriteFile(dir / name, name));
+    ASSERT_EQ(RunTool({"tar", "cf", "t.tar", "a", "b", "c", "d"}, dir.path()).exitCode, 0);
+    ASSERT_EQ(RunTool({"7zz", "a", "t.7z", "a", "b", "c", "d"}, dir.path()).exitCode, 0);
+    for (const char* name : {"t.tar", "t.7z"}) {
+        for (std::size_t limit : {3u, 4u}) {
+            SCOPED_TRACE(std::string(name) + " " + std::to_string(limit));
+            L7ZipArchive archive;
+            ASSERT_TRUE(archive.SetArchivePath((dir / name).c_str()));
+            archive.listingLimit = limit;
+            ScriptedAnswerer answerer;
+            if (limit == 3) answerer.AnswerBox(1);
+            ASSERT_EQ(archive.ReadContents(archive.path.c_str(), nullptr), LArchiveResult::Done);
+            std::size_t count = 0;
+            for (const LArchiveItem* item = archive.items; item != nullptr; item = item->next) ++count;
+            EXPECT_EQ(count, archive.listingLimit);
+            EXPECT_EQ(archive.IsEditable(), limit == 4);
+            ASSERT_EQ(answerer.boxes().size(), limit == 3 ? 1u : 0u);
+            if (limit == 4) continue;
+            EXPECT_EQ(answerer.boxes()[0].headline, "Open Archive Warning");
+            EXPECT_EQ(answerer.boxes()[0].text,
+                      "Your archive file exceeds the limit. Only a few portion of the file will be opened");
+        }
+    }
+}
+
+TEST(SevenZipExtractRepair, ACompressedTarballExtractsItsContentsWhetherListedOrNot) {
+    ScopedTempDir dir;
+    ASSERT_EQ(RunTool({"mkdir", "-p", dir / "tree/sub"}).exitCode, 0);
+    ASSERT_TRUE(WriteFile(dir / "tree/sub/a.txt", "alpha\n"));
+    for (const char* name : {"t.tar.bz2", "t.tar.xz", "t.tgz"}) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(RunTool({"tar", "caf", name, "tree"}, dir.path()).exitCode, 0);
+        L7ZipArchive archive;
+        ASSERT_TRUE(archive.SetArchivePath((dir / name).c_str()));
+        ScopedTempDir out;
+        EXPECT_EQ(archive.ExtractAll(archive.path.c_str(), out.path().c_str(), All()), LArchiveResult::Done)
+            << archive.errorText.c_str();
+        EXPECT_EQ(TreeOf(out.path()), (std::map<std::string, std::string>{
+                                          {"tree", "d"}, {"tree/sub", "d"}, {"tree/sub/a.txt", "f:alpha\n"}}));
+    }
+}
+
+TEST(SevenZipExtractRepair, ErrorLinesNameTheirEntriesOrFailTheWholeRun) {
+    const std::string output = "/d/Tessary - t.temp";
+    const struct Case {
+        const char* errors;
+        bool single;                     // every line names one entry
+        std::vector<std::string> names;  // (refused links: what follows the message)
+    } cases[] = {
+        {"ERROR: Cannot open output file : errno=20 : Not a directory : /d/Tessary - t.temp/link/evil.txt\n"
+         "ERROR: Dangerous link path was ignored : link : ../outside\n",
+         true,
+         {"link/evil.txt", "link : ../outside"}},
+        {"ERROR: CRC Failed : ./src/a : b.bin\n\n", true, {"src/a : b.bin"}},
+        {"ERROR: Data Error in encrypted file. Wrong password? : a.txt\n", false, {}},
+        {"ERROR: t.7z\nCannot open encrypted archive. Wrong password?\n", false, {}},
+        {"ERROR: t.tar : Can not open the file as archive\n", false, {}},
+        {"ERROR: errno=2 : No such file or directory\n", false, {}},
+        {"ERRORS:\nUnexpected end of archive\n", false, {}},
+        {"ERROR: CRC Failed : ../up\n", false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.errors);
+        std::vector<L7ZipEntryError> errors;
+        EXPECT_EQ(L7ZipReadEntryErrors(c.errors, output, errors), c.single);
+        if (!c.single) continue;
+        std::vector<std::string> names;
+        for (const L7ZipEntryError& e : errors) names.push_back(e.refusedLink ? e.rest : e.name);
+        EXPECT_EQ(names, c.names);
+    }
+    const struct {
+        const char *link, *target;
+        bool inside;
+    } links[] = {{"a", "b", true},          {"a", "../b", false},  {"lib/up", "../x/y", true}, {"lib/up", "../../x", false},
+                 {"a/b/c", "../../d", true}, {"a", "/etc/x", false}, {"a", "./.././b", false}, {"a/b", "c/../../d", true}};
+    for (const auto& l : links) EXPECT_EQ(L7ZipLinkStaysInside(l.link, l.target), l.inside) << l.link << " " << l.target;
+}

@@ -1,0 +1,219 @@
+// Property sheets and wizards: pages in a tab view, OK asked of the pages
+// that were shown, and the wizard's buttons and page order.
+#include "ui/framework/LPropertySheet.h"
+
+#include "platform/cocoa/controls/LCommands.h"
+#include "platform/cocoa/controls/LDialogControls.h"
+#include "platform/cocoa/controls/LNativeWindowWidget.h"
+#include "platform/cocoa/controls/LWindowBinding.h"
+#include "platform/cocoa/controls/LWindowFunctions.h"
+#include "tests/support/qt/DialogTestKit.h"
+#include "tests/support/qt/WindowTestKit.h"
+#include "ui/framework/LWizard.h"
+
+using tessary::test::ScriptedModalResponder;
+using tessary::test::WaitFor;
+
+namespace {
+
+class Pages : public tessary::test::WindowTest {};
+
+// A page that counts what the sheet or wizard asks of it.
+template <class Base>
+class CountingPageOf : public Base {
+public:
+    int oks = 0;
+    int cancels = 0;
+    int activations = 0;
+    bool accept = true;
+    bool enabled = true;
+
+    void OnInitDialog() override { LControlCreate(this, LControlKind::StaticText, 1, "A setting"); }
+    bool OnOK() override {
+        ++oks;
+        return accept;
+    }
+    bool OnCancel() override {
+        ++cancels;
+        return true;
+    }
+    void OnSetActive() override { ++activations; }
+};
+using SheetPage = CountingPageOf<LPropertyPage>;
+
+class WizardPage : public CountingPageOf<LWizardPage> {
+public:
+    bool IsPageEnabled() override { return enabled; }
+};
+
+bool Shown(LWindow& window, std::int32_t id) { return LControlIsShown(&window, id); }
+
+}  // namespace
+
+TEST_F(Pages, TheSheetIsAsWideAsItsTabsAndOkSelectsAShownPageThatRefuses) {
+    LPropertySheet sheet;
+    SheetPage general, extract, advanced;
+    sheet.AddPage(&general, 100, 80, "General");
+    sheet.AddPage(&extract, 100, 80, "Extract");
+    sheet.AddPage(&advanced, 100, 120, "Advanced");
+
+    ScriptedModalResponder responder;
+    std::int32_t width = 0, height = 0, expectedWidth = 0;
+    int selectedAfterRefusal = -1;
+    bool stayedOpen = false;
+    responder.Then([&](LWindow& window) {
+        // The width is the frame's, the height the content's.
+        width = LTopLevelOf(&window)->FrameRect().width();
+        LWindowGetSize(&window, nullptr, &height);
+        expectedWidth = 2 * 16;
+        for (int i = 0; i < 3; ++i) expectedWidth += LControlGetTabLabelWidth(&sheet, kLSheetTabViewId, i) + 24;
+        LControlSelectTab(&sheet, kLSheetTabViewId, 1);
+        LControlSelectTab(&sheet, kLSheetTabViewId, 0);
+        extract.accept = false;
+        window.SendCommand(kLCommandOK);
+        stayedOpen = window.IsAlive();
+        selectedAfterRefusal = LControlGetSelectedTab(&sheet, kLSheetTabViewId);
+        extract.accept = true;
+        window.SendCommand(kLCommandOK);
+    });
+    EXPECT_TRUE(sheet.Run(nullptr, "Options", 0));
+    EXPECT_GT(expectedWidth, 2 * 16 + 100) << "the labels are wider than the pages";
+    EXPECT_EQ(width, expectedWidth);
+    EXPECT_EQ(height, 21 + 16 + (80 + 4 * 16) + 16);
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(selectedAfterRefusal, 1);
+    EXPECT_EQ(advanced.oks, 0) << "a page never shown is not asked";
+    EXPECT_FALSE(advanced.activated);
+    EXPECT_EQ(extract.oks, 2);
+    EXPECT_EQ(general.oks, 2);
+    EXPECT_EQ(general.view, nullptr) << "pages go with the sheet";
+}
+
+TEST_F(Pages, ClosingAPageEndsItsSheetAsACancel) {
+    LPropertySheet sheet;
+    SheetPage page;
+    sheet.AddPage(&page, 200, 100, "General");
+    ScriptedModalResponder responder;
+    responder.Then([&](LWindow&) { page.Close(); });
+    EXPECT_FALSE(sheet.Run(nullptr, "Options", 0));
+    EXPECT_EQ(page.oks, 0);
+}
+
+TEST_F(Pages, AOnePageWizardShowsFinishOnly) {
+    LWizard wizard;
+    WizardPage only;
+    wizard.AddPage(&only, "Welcome", "Set up the program", 150, 80, false);
+    ScriptedModalResponder responder;
+    bool finish = false, next = true, back = true, help = true;
+    std::string header;
+    responder.Then([&](LWindow& window) {
+        ASSERT_TRUE(WaitFor([&] { return wizard.CurrentPage() != nullptr; }));
+        finish = Shown(window, kLCommandFinish);
+        next = Shown(window, kLCommandOK);
+        back = Shown(window, kLCommandBack);
+        help = Shown(window, kLCommandHelp);
+        window.SendCommand(kLCommandFinish);
+    });
+    EXPECT_TRUE(wizard.Create(nullptr, "Setup"));
+    EXPECT_TRUE(finish);
+    EXPECT_FALSE(next);
+    EXPECT_FALSE(back);
+    EXPECT_FALSE(help);
+    EXPECT_EQ(only.oks, 1);
+}
+
+TEST_F(Pages, NextAndBackSkipDisabledPagesAndNextOnTheLastEndsTheWizard) {
+    LWizard wizard;
+    WizardPage first, skipped, middle, last;
+    skipped.enabled = false;
+    for (WizardPage* page : {&first, &skipped, &middle, &last}) wizard.AddPage(page, "Step", "", 150, 80, true);
+    ScriptedModalResponder responder;
+    std::vector<int> visited;
+    bool firstHasBack = true, middleHasBack = false;
+    responder.Then([&](LWindow& window) {
+        ASSERT_TRUE(WaitFor([&] { return wizard.CurrentPage() != nullptr; }));
+        visited.push_back(wizard.CurrentIndex());
+        firstHasBack = Shown(window, kLCommandBack);
+        window.SendCommand(kLCommandOK);
+        visited.push_back(wizard.CurrentIndex());
+        middleHasBack = Shown(window, kLCommandBack);
+        window.SendCommand(kLCommandBack);
+        visited.push_back(wizard.CurrentIndex());
+        window.SendCommand(kLCommandOK);
+        window.SendCommand(kLCommandOK);
+        visited.push_back(wizard.CurrentIndex());
+        window.SendCommand(kLCommandOK);  // Next on the last page
+    });
+    EXPECT_TRUE(wizard.Create(nullptr, "Setup"));
+    EXPECT_EQ(visited, (std::vector<int>{0, 2, 0, 3}));
+    EXPECT_FALSE(firstHasBack);
+    EXPECT_TRUE(middleHasBack);
+    EXPECT_EQ(skipped.activations, 0);
+    EXPECT_EQ(skipped.view, nullptr) << "never made";
+    EXPECT_EQ(first.oks, 2);
+    EXPECT_EQ(middle.oks, 1) << "Back does not ask OnOK";
+    EXPECT_EQ(last.oks, 1);
+}
+
+namespace {
+
+// A progress page whose task polls until it is cancelled.
+class CountingProgressPage : public LProgressWizardPage {
+public:
+    void OnInitDialog() override {
+        for (std::int32_t id : statusIds) LControlCreate(this, LControlKind::StaticText, id, "stale");
+        LControlCreate(this, LControlKind::ProgressBar, barId, nullptr);
+        LProgressWizardPage::OnInitDialog();
+    }
+    void RunTask() override {
+        sessionShared = HasSession();
+        SetProgressText("Downloading", 0);
+        SetProgressText("ignored", 3);
+        SetProgress(0.25);
+        if (whileRunning) whileRunning();
+        while (!IsSignalled()) polled = true;
+        finished = true;
+    }
+    bool polled = false;
+    std::function<void()> whileRunning;  // called once the task has started
+    bool finished = false;
+    bool sessionShared = false;
+};
+
+}  // namespace
+
+TEST_F(Pages, AProgressPageRunsItsTaskWhenShownIntoItsDefaultControls) {
+    LWizard wizard;
+    WizardPage intro;
+    CountingProgressPage progress;
+    wizard.AddPage(&intro, "Welcome", "", 150, 80, false);
+    wizard.AddPage(&progress, "Installing", "", 150, 80, false);
+    EXPECT_EQ(progress.barId, 15605);
+    ScriptedModalResponder responder;
+    std::string line1, line2;
+    int bar = 0;
+    responder.Then([&](LWindow& window) {
+        ASSERT_TRUE(WaitFor([&] { return wizard.CurrentPage() != nullptr; }));
+        // The task runs from its timer once its page is shown; Cancel comes
+        // while it polls.
+        progress.whileRunning = [&] {
+            QTimer::singleShot(20, [&] {
+                char text[260];
+                progress.GetControlText(15602, text);
+                line1 = text;
+                progress.GetControlText(15603, text);
+                line2 = text;
+                bar = LControlGetProgress(&progress, 15605);
+                window.SendCommand(kLCommandCancel);
+            });
+        };
+        window.SendCommand(kLCommandOK);
+    });
+    EXPECT_FALSE(wizard.Create(nullptr, "Setup"));
+    EXPECT_TRUE(progress.polled);
+    EXPECT_TRUE(progress.finished);
+    EXPECT_TRUE(progress.sessionShared);
+    EXPECT_EQ(line1, "Downloading");
+    EXPECT_EQ(line2, "") << "cleared at the start";
+    EXPECT_EQ(bar, 25);
+}

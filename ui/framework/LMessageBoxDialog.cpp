@@ -1,0 +1,153 @@
+#include "ui/framework/LMessageBoxDialog.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/cocoa/controls/LDialogControls.h"
+#include "platform/cocoa/controls/LDialogWindows.h"
+#include "platform/cocoa/controls/LWindowFunctions.h"
+
+namespace {
+
+std::int32_t Round(float value) { return static_cast<std::int32_t>(value + 0.5f); }
+
+}  // namespace
+
+LMessageBoxDialog::LMessageBoxDialog(LNativeView* ownerView, const char* title, const char* message,
+                                     const char* detail, const LMessageBoxDialogButton* table,
+                                     std::int32_t defaultCode, bool closeStyle)
+    : ownerView_(ownerView),
+      title_(title ? title : ""),
+      message_(message ? message : ""),
+      detail_(detail ? detail : ""),
+      table_(table),
+      defaultCode_(defaultCode),
+      closeStyle_(closeStyle) {
+    while (table_ && table_[buttonCount_].code > 0) ++buttonCount_;
+}
+
+int LMessageBoxDialog::DoModal() {
+    if (!checkBoxShown) checkBoxState = false;
+    if (!cancelAllowed) cancelShown = false;
+    const bool accepted = width != 0 && height != 0 ? DoModalSized(ownerView_, width, height)
+                                                    : CreateDialogWindow(ownerView_, 200, 200);
+    return accepted ? result_ : -1;
+}
+
+void LMessageBoxDialog::OnInitDialog() {
+    if (!cancelAllowed) cancelShown = false;
+    SetWindowText(title_);
+    const float h = dialogUnitX;
+    const float v = dialogUnitY;
+    const double scale = LViewGetBackingScale(view);
+    const std::int32_t side = Round(2 * h);
+    const std::int32_t line = Round(1.23f * v);
+
+    LControlCreate(this, LControlKind::WrappingText, kLFirstTextId, message_);
+    LControlSetFontScale(this, kLFirstTextId, 1.3, false);
+
+    std::int32_t contentWidth = Round(50 * h) + 2 * side;
+    std::int32_t defaultId = kLFirstGeneratedButtonId;
+    std::vector<std::int32_t> linkHeights;
+    for (std::int32_t i = 0; i < buttonCount_; ++i) {
+        const std::int32_t id = kLFirstGeneratedButtonId + i;
+        LControlCreate(this, LControlKind::CommandLink, id, table_[i].caption, table_[i].note ? table_[i].note : "");
+        std::int32_t preferredWidth = 0, preferredHeight = 0;
+        LControlGetPreferredSize(this, id, &preferredWidth, &preferredHeight);
+        contentWidth = std::max(contentWidth, preferredWidth);
+        linkHeights.push_back(preferredHeight);
+        if (table_[i].code == defaultCode_) defaultId = id;
+    }
+    std::int32_t checkWidth = 0;
+    if (checkBoxShown) checkWidth = std::min(MeasureLabelText(checkBoxText.c_str()), 300) + Round(1.25f * h);
+    std::int32_t cancelWidth = 0;
+    if (cancelShown) {
+        LControlCreate(this, LControlKind::PushButton, kLCommandCancel, closeStyle_ ? "Close" : "Cancel");
+        LControlMakeCancelButton(this, kLCommandCancel);
+        cancelWidth = std::max(GetButtonWidth(kLCommandCancel), static_cast<std::int32_t>(96 * scale));
+        contentWidth = std::max(contentWidth, checkWidth + cancelWidth + Round(1.25f * h));
+    }
+    contentWidth = std::min<std::int32_t>(contentWidth, 100000);
+    if (*detail_) LControlCreate(this, LControlKind::WrappingText, kLSecondTextId, detail_);
+    if (checkBoxShown || cancelShown) LControlCreate(this, LControlKind::Separator, kLSeparatorId, nullptr);
+    LControlCreate(this, LControlKind::CheckBox, kLCheckBoxId, checkBoxText.c_str());
+    LControlSetChecked(this, kLCheckBoxId, checkBoxState);
+    ShowControl(kLCheckBoxId, checkBoxShown);
+
+    // The layout that places the box now and whenever it is resized.
+    const std::int32_t margin = Round(0.94f * v);
+    LGUILayoutTableTemplateW* content = AddPaddedTable(&layoutRoot, this, side, margin, side, margin);
+    const std::int32_t textWidth = contentWidth - 2 * side;
+    content->AddRowWithControl(kLFirstTextId, textWidth, MeasureTextHeight(kLFirstTextId, message_, textWidth), 100, 0);
+    if (*detail_) {
+        AddRowGap(content);
+        detailItem_ = content->AddRowWithControl(kLSecondTextId, textWidth,
+                                                 MeasureTextHeight(kLSecondTextId, detail_, textWidth), 100, 0);
+    }
+    for (std::int32_t i = 0; i < buttonCount_; ++i) {
+        AddRowGap(content);
+        LGUILayoutControl* item = content->AddRowWithControl(kLFirstGeneratedButtonId + i, Round(25 * h),
+                                                             linkHeights[static_cast<std::size_t>(i)], 100, 25);
+        item->maxHeight = std::max(linkHeights[static_cast<std::size_t>(i)], Round(6 * v));
+    }
+    if (checkBoxShown || cancelShown) {
+        AddRowGap(content);
+        content->AddRowWithControl(kLSeparatorId, 0, 2, 100, 0);
+        AddRowGap(content);
+        auto* bottom = new LGUILayoutTable(this);
+        if (checkBoxShown) {
+            bottom->AddControl(kLCheckBoxId, Round(30 * h), line, 100, 0)->alignX = 0;
+        } else {
+            bottom->AddSpacer(0, 0)->stretchX = 100;
+        }
+        if (cancelShown) bottom->AddControl(kLCommandCancel, cancelWidth, line, 0, 0);
+        bottom->Finish();
+        content->NewRow();
+        content->AddItem(bottom);
+        content->EndRow();
+    }
+    content->Finish();
+
+    layoutRoot.Measure(kLLayoutNoLevel);
+    const std::int32_t clientWidth = std::max(contentWidth, layoutRoot.minWidth);
+    const std::int32_t clientHeight = layoutRoot.minHeight;
+    LWindowSetSize(this, clientWidth, clientHeight, false);
+    CenterOnScreen();
+    LControlMakeDefaultButton(this, defaultId);
+    LWindowSetClosable(this, closeStyle_);
+    LayoutControls(0, 0, clientWidth, clientHeight);
+}
+
+void LMessageBoxDialog::LayoutControls(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) {
+    ShowControl(kLCheckBoxId, checkBoxShown);
+    if (detailItem_) detailItem_->minHeight = MeasureTextHeight(kLSecondTextId, detail_, width - 2 * Round(2 * dialogUnitX));
+    LDialog::LayoutControls(x, y, width, height);
+}
+
+void LMessageBoxDialog::ReadCheckBox() {
+    if (checkBoxShown) checkBoxState = LControlIsChecked(this, kLCheckBoxId);
+}
+
+void LMessageBoxDialog::OnCommand(std::int32_t id, std::int32_t detail) {
+    if (id >= kLFirstGeneratedButtonId && id < kLFirstGeneratedButtonId + buttonCount_) {
+        result_ = table_[id - kLFirstGeneratedButtonId].code;
+        ReadCheckBox();
+        EndDialog(kLCommandOK);
+        return;
+    }
+    LWindowLifeRef life = Life();
+    LDialog::OnCommand(id, detail);
+    if (life->window && IsAlive()) ReadCheckBox();
+}
+
+bool LMessageBoxDialog::OnOK() {
+    ReadCheckBox();
+    return true;
+}
+
+bool LMessageBoxDialog::OnCancel() {
+    if (!cancelAllowed) return false;
+    ReadCheckBox();
+    return true;
+}

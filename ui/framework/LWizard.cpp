@@ -1,0 +1,406 @@
+#include "ui/framework/LWizard.h"
+
+#include <algorithm>
+
+#include "foundation/interaction/LInteraction.h"
+#include "platform/cocoa/controls/LCommands.h"
+#include "platform/cocoa/controls/LDialogWindows.h"
+#include "platform/cocoa/controls/LWindowFunctions.h"
+#include "ui/framework/LHelpTopic.h"
+
+namespace {
+
+std::int32_t Round(float value) { return static_cast<std::int32_t>(value + 0.5f); }
+
+constexpr std::int32_t kHeaderTitleId = 15600;
+constexpr std::int32_t kHeaderSubtitleId = 15601;
+
+}  // namespace
+
+// Pages.
+
+void LWizardPage::Close() {
+    if (wizard && wizard->IsAlive()) wizard->PostCommand(kLCommandCancel);
+}
+
+void LWizardPage::OnHelp() { LOpenHelpTopic(view, "index"); }
+
+void LWizardPage::ShowNextButton(bool show) {
+    if (!wizard) return;
+    wizard->ShowControl(kLCommandOK, show);
+    std::int32_t w = 0, h = 0;
+    LWindowGetSize(wizard, &w, &h);
+    wizard->LayoutButtons(0, 0, w, h);
+}
+
+void LWizardPage::ShowCancelButton(bool show) {
+    if (!wizard) return;
+    wizard->ShowControl(kLCommandCancel, show);
+    std::int32_t w = 0, h = 0;
+    LWindowGetSize(wizard, &w, &h);
+    wizard->LayoutButtons(0, 0, w, h);
+}
+
+void LWizardPage::ShowFinishButton(bool show) {
+    if (!wizard) return;
+    wizard->ShowControl(kLCommandFinish, show);
+    std::int32_t w = 0, h = 0;
+    LWindowGetSize(wizard, &w, &h);
+    wizard->LayoutButtons(0, 0, w, h);
+}
+
+void LWizardPage::EnableNextButton(bool enable) {
+    if (wizard) LControlSetEnabled(wizard, kLCommandOK, enable);
+}
+
+void LWizardPage::EnableBackButton(bool enable) {
+    if (wizard) LControlSetEnabled(wizard, kLCommandBack, enable);
+}
+
+// The wizard.
+
+LWizard::LWizard() {
+    darkTheme = false;
+    LWindowCreate(this, 1, 1, kLWindowTitled | kLWindowClosable, false, nullptr);
+    LControlCreate(this, LControlKind::TabView, kLSheetTabViewId, nullptr);
+    LControlSetTabsHidden(this, kLSheetTabViewId, true);
+    LControlSetTabDelegate(this, kLSheetTabViewId, this);
+}
+
+LWizard::~LWizard() {
+    LControlSetTabDelegate(this, kLSheetTabViewId, nullptr);
+    if (IsAlive()) LWindowDestroy(this);
+}
+
+void LWizard::AddHeader(LWizardPage* page, const char* title, const char* subtitle) {
+    LControlAddTab(this, kLSheetTabViewId, "", nullptr);
+    LNativeView* holder = LControlGetTabPage(this, kLSheetTabViewId, LControlGetTabCount(this, kLSheetTabViewId) - 1);
+    const std::int32_t line = Round(1.23f * dialogUnitY);
+    page->headerTitle = LControlCreateIn(holder, LControlKind::StaticText, kHeaderTitleId, title);
+    LViewSetControlFont(page->headerTitle, 1.0, true);
+    LViewSetFramePoints(page->headerTitle, 0, -300, 8, line);
+    page->headerSubtitle = LControlCreateIn(holder, LControlKind::StaticText, kHeaderSubtitleId, subtitle);
+    LViewSetControlFont(page->headerSubtitle, 11.0 / 13.0, false);
+    LViewSetFramePoints(page->headerSubtitle, 0, -300, 8, line);
+    pages_.push_back(page);
+}
+
+void LWizard::AddPage(LWizardPage* page, const char* title, const char* subtitle, std::int32_t width,
+                      std::int32_t height, bool showHelp) {
+    if (!page) return;
+    const double scale = LViewGetBackingScale(view);
+    page->wizard = this;
+    page->showHelp = showHelp;
+    page->width = static_cast<std::int32_t>(width * 2 * scale);
+    page->height = static_cast<std::int32_t>(height * 2 * scale);
+    page->showBack = true;
+    page->showNext = true;
+    AddHeader(page, title, subtitle);
+    contentWidth = std::max(contentWidth, page->width);
+    contentHeight = std::max(contentHeight, page->height);
+}
+
+void LWizard::InsertPage(LWizardPage* page, const LDialogSpec& spec, const char* title, const char* subtitle,
+                         bool showHelp) {
+    if (!page) return;
+    const double scale = LViewGetBackingScale(view);
+    page->wizard = this;
+    page->showHelp = showHelp;
+    page->spec = std::make_unique<LDialogSpec>(spec);
+    page->width = static_cast<std::int32_t>(spec.width * scale);
+    page->height = static_cast<std::int32_t>(spec.height * scale);
+    page->showBack = true;
+    page->showNext = true;
+    AddHeader(page, title, subtitle);
+    contentWidth = std::max(contentWidth, page->width);
+    contentHeight = std::max(contentHeight, page->height);
+}
+
+bool LWizard::Create(LNativeView* ownerView, const char* title) {
+    wizardTitle_.Set(title ? title : "");
+    const float h = dialogUnitX;
+    const float v = dialogUnitY;
+    clientWidth = 2 * Round(2 * h) + contentWidth;
+    clientHeight = Round(1.23f * v) + contentHeight + Round(3.13f * v) + 6 * Round(0.94f * v);
+    LWindowSetSize(this, clientWidth, clientHeight, false);
+    return LDialog::Create(LGetWindowForView(ownerView), kLShowCentredOnScreen);
+}
+
+LWizardPage* LWizard::Page(int index) const {
+    return index >= 0 && index < PageCount() ? pages_[static_cast<std::size_t>(index)] : nullptr;
+}
+
+int LWizard::CurrentIndex() { return LControlGetSelectedTab(this, kLSheetTabViewId); }
+
+LWizardPage* LWizard::CurrentPage() { return Page(CurrentIndex()); }
+
+void LWizard::OnInitDialog() {
+    if (!pages_.empty()) {
+        LWizardPage* last = pages_.back();
+        last->showBack = pages_.size() >= 2;
+        last->showNext = false;
+        last->showFinish = true;
+        if (pages_.size() >= 2) {
+            LWizardPage* first = pages_.front();
+            first->showBack = false;
+            first->showNext = true;
+            first->showFinish = false;
+        }
+    }
+    SetWindowText(wizardTitle_.c_str());
+    const float h = dialogUnitX;
+    const float v = dialogUnitY;
+    const std::int32_t m = Round(0.94f * v);
+    const std::int32_t header = Round(3.13f * v);
+    PlaceControl(kLSheetTabViewId, Round(2 * h), m, contentWidth, contentHeight + header + m);
+    LControlCreate(this, LControlKind::Separator, kLWizardTopSeparatorId, nullptr);
+    PlaceControl(kLWizardTopSeparatorId, 0, m + header, clientWidth, std::max(1, Round(0.11f * v)));
+    LControlCreate(this, LControlKind::Separator, kLWizardBottomSeparatorId, nullptr);
+    PlaceControl(kLWizardBottomSeparatorId, 0, 3 * m + contentHeight + header + m, clientWidth,
+                 std::max(1, Round(0.11f * v)));
+    LControlCreate(this, LControlKind::PushButton, kLCommandOK, "Next");
+    LControlMakeDefaultButton(this, kLCommandOK);
+    LControlCreate(this, LControlKind::PushButton, kLCommandCancel, "Cancel");
+    LControlMakeCancelButton(this, kLCommandCancel);
+    LControlCreate(this, LControlKind::HelpButton, kLCommandHelp, nullptr);
+    LControlCreate(this, LControlKind::PushButton, kLCommandBack, "Back");
+    ShowControl(kLCommandBack, false);
+    LControlCreate(this, LControlKind::PushButton, kLCommandFinish, "Finish");
+    LControlMakeDefaultButton(this, kLCommandFinish);
+    LayoutButtons(0, 0, clientWidth, clientHeight);
+}
+
+void LWizard::OnWindowReady() { LControlSelectTab(this, kLSheetTabViewId, 0); }
+
+void LWizard::OnDestroy() {
+    for (LWizardPage* page : pages_) {
+        if (page->view) {
+            page->destroying = true;
+            LWindowDestroy(page);
+        }
+    }
+}
+
+bool LWizard::OnCancel() {
+    LWizardPage* page = CurrentPage();
+    if (!page) return true;
+    if (!page->OnCancel()) return false;
+    if (LModalLoop* loop = page->ProgressLoop()) loop->EndSession();
+    return true;
+}
+
+void LWizard::UpdateControls() {
+    if (LWizardPage* page = CurrentPage()) page->UpdateControls();
+}
+
+void LWizard::OnHelp() {
+    if (LWizardPage* page = CurrentPage()) page->OnHelp();
+}
+
+void LWizard::OnCommand(std::int32_t id, std::int32_t detail) {
+    if (id == kLCommandBack) {
+        GoBack();
+    } else if (id == kLCommandFinish) {
+        Finish();
+    } else if (id == kLCommandOK) {
+        GoNext();
+    } else {
+        LDialog::OnCommand(id, detail);
+    }
+}
+
+int LWizard::FindEnabled(int from, int step) {
+    for (int index = from; index >= 0 && index < PageCount(); index += step) {
+        if (Page(index)->IsPageEnabled()) return index;
+    }
+    return -1;
+}
+
+void LWizard::LeavePage(LWizardPage* page) {
+    page->OnKillActive();
+    if (LModalLoop* loop = page->ProgressLoop()) loop->EndSession();
+}
+
+void LWizard::GoNext() {
+    LWizardPage* page = CurrentPage();
+    if (!page || !page->OnOK()) return;
+    LeavePage(page);
+    const int next = FindEnabled(CurrentIndex() + 1, 1);
+    if (next < 0) {
+        EndDialog(kLCommandOK);
+        return;
+    }
+    LControlSelectTab(this, kLSheetTabViewId, next);
+}
+
+void LWizard::GoBack() {
+    LWizardPage* page = CurrentPage();
+    if (!page) return;
+    LeavePage(page);
+    const int previous = FindEnabled(CurrentIndex() - 1, -1);
+    if (previous >= 0) LControlSelectTab(this, kLSheetTabViewId, previous);
+}
+
+void LWizard::Finish() {
+    LWizardPage* page = CurrentPage();
+    if (!page || !page->OnOK()) return;
+    LeavePage(page);
+    EndDialog(kLCommandOK);
+}
+
+void LWizard::LayoutButtons(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) {
+    const float h = dialogUnitX;
+    const float v = dialogUnitY;
+    const double scale = LViewGetBackingScale(view);
+    const std::int32_t b = Round(1.23f * v);
+    const std::int32_t top = y + height - b - Round(0.94f * v);
+    std::int32_t left = x + Round(2 * h);
+    std::int32_t room = width - 2 * Round(2 * h);
+    if (LFindControlView(view, kLCommandHelp)) {
+        PlaceControl(kLCommandHelp, left, top, b, b);
+        left += b;
+        room -= b;
+    }
+    const std::int32_t d = Round(12 * h);
+    const std::int32_t gap = Round(1.25f * h);
+    const std::int32_t nextWidth = std::max({GetButtonWidth(kLCommandOK), GetButtonWidth(kLCommandFinish), d});
+    const std::int32_t nextLeft = left + room - nextWidth;
+    PlaceControl(kLCommandOK, nextLeft, top, nextWidth, b);
+    PlaceControl(kLCommandFinish, nextLeft, top, nextWidth, b);
+    const std::int32_t backWidth = std::max(GetButtonWidth(kLCommandBack), d);
+    const std::int32_t backLeft = nextLeft - gap - backWidth;
+    PlaceControl(kLCommandBack, backLeft, top, backWidth, b);
+    const std::int32_t cancelWidth =
+        std::max(GetButtonWidth(kLCommandCancel), static_cast<std::int32_t>(96 * scale));
+    PlaceControl(kLCommandCancel, backLeft - gap - cancelWidth, top, cancelWidth, b);
+}
+
+bool LWizard::ShouldSelectTab(int) { return shown && !destroying; }
+
+void LWizard::InitPage(LWizardPage* page, int index) {
+    const float h = dialogUnitX;
+    const float v = dialogUnitY;
+    const double scale = LViewGetBackingScale(view);
+    if (!page->view || page->destroying) {
+        page->destroying = false;
+        if (page->spec) {
+            page->Bind(this, page->spec->width, page->spec->height, &page->spec->build);
+        } else {
+            page->Bind(this, static_cast<std::int32_t>(page->width / scale), static_cast<std::int32_t>(page->height / scale));
+        }
+        LNativeView* holder = LControlGetTabPage(this, kLSheetTabViewId, index);
+        LViewMoveInto(page->view, holder, 0, static_cast<std::int32_t>(Round(3.13f * v) / scale + 16));
+    }
+    std::int32_t pageWidth = 0, pageHeight = 0;
+    LWindowGetSize(page, &pageWidth, &pageHeight);
+    const std::int32_t labelWidth = static_cast<std::int32_t>(pageWidth / scale);
+    LViewSetFramePoints(page->headerTitle, static_cast<std::int32_t>(Round(2.5f * h) / scale),
+                        static_cast<std::int32_t>(Round(0.5f * v) / scale), labelWidth,
+                        static_cast<std::int32_t>(Round(1.17f * v) / scale));
+    LViewSetFramePoints(page->headerSubtitle, static_cast<std::int32_t>(Round(5 * h) / scale),
+                        static_cast<std::int32_t>(Round(1.67f * v) / scale), labelWidth,
+                        static_cast<std::int32_t>(Round(1.17f * v) / scale));
+}
+
+void LWizard::WillSelectTab(int from, int to) {
+    if (LWizardPage* current = Page(from)) current->ShowWindow(false);
+    LWizardPage* page = Page(to);
+    if (!page) return;
+    const std::pair<std::int32_t, bool> buttons[] = {
+        {kLCommandBack, page->showBack}, {kLCommandOK, page->showNext}, {kLCommandFinish, page->showFinish}};
+    for (const auto& [id, shownFlag] : buttons) {
+        ShowControl(id, shownFlag);
+        LControlSetEnabled(this, id, shownFlag);
+    }
+    ShowControl(kLCommandHelp, page->showHelp);
+    InitPage(page, to);
+    page->ShowWindow(true);
+}
+
+void LWizard::DidSelectTab(int index) {
+    LWizardPage* page = Page(index);
+    if (!page) return;
+    LWindowLifeRef life = Life();
+    page->OnSetActive();
+    if (LModalLoop* loop = page->ProgressLoop()) loop->BeginSession();
+    if (!life->window) return;
+    page->UpdateControls();
+    if (page->showFinish && !LControlIsEnabled(this, kLCommandBack)) ShowControl(kLCommandBack, false);
+    std::int32_t w = 0, h = 0;
+    LWindowGetSize(page, &w, &h);
+    if (w >= 1 || h >= 1) page->LayoutControls(0, 0, w, h);
+    ShowWindow(true);
+    if (page->nextWhenShown && shown && IsAlive()) {
+        page->nextWhenShown = false;
+        GoNext();
+    }
+}
+
+// The progress page.
+
+LProgressWizardPage::LProgressWizardPage(std::int32_t line1, std::int32_t line2, std::int32_t line3,
+                                         std::int32_t bar)
+    : LModalLoop(nullptr) {
+    loopWindow = this;
+    const std::int32_t given[4] = {line1, line2, line3, bar};
+    for (int i = 0; i < 3; ++i) statusIds[i] = given[i] == -1 ? kDefaultIds[i] : given[i];
+    barId = bar == -1 ? kDefaultIds[3] : bar;
+    showNext = true;
+    showBack = false;
+    showFinish = false;
+}
+
+void LProgressWizardPage::OnInitDialog() {
+    for (std::int32_t id : statusIds) {
+        SetStaticText(id, "");
+        LControlSetEnabled(this, id, false);
+    }
+}
+
+void LProgressWizardPage::OnDestroy() { KillAllTimers(); }
+
+bool LProgressWizardPage::OnCancel() {
+    done = true;
+    return true;
+}
+
+void LProgressWizardPage::OnSetActive() {
+    if (!view || !LViewIsInViewTree(view)) return;
+    done = false;
+    // A one-shot start: the handler kills the timer.
+    SetTimer(kTaskTimer, 1);
+}
+
+void LProgressWizardPage::OnKillActive() {
+    done = true;
+    EndSession();
+}
+
+void LProgressWizardPage::OnTimer(int id) {
+    if (id != kTaskTimer) return;
+    // The session begins after the page became current, and its first pass
+    // can bring this timer: the task waits for the session so that its
+    // passes and Cancel run in it. A page left before that never runs it.
+    if (!HasSession() && !done) return;
+    KillTimer(kTaskTimer);
+    if (!done) RunTask();
+}
+
+void LProgressWizardPage::SetProgressText(const char* text, int line) {
+    if (line < 0 || line > 2) return;
+    SetStaticText(statusIds[line], text ? text : "");
+    LControlSetEnabled(this, statusIds[line], true);
+}
+
+void LProgressWizardPage::SetProgress(double fraction) { LControlSetProgress(this, barId, fraction); }
+
+void LProgressWizardPage::SetIndeterminate() { LControlSetIndeterminate(this, barId, true); }
+
+void LProgressWizardPage::SetDeterminate() { LControlSetIndeterminate(this, barId, false); }
+
+void LProgressWizardPage::ReportError(const char* text) {
+    LMessageBoxParams box;
+    box.Init(view, text ? text : "", wizard ? wizard->title.c_str() : "");
+    box.alertStyle = kLAlertStyleCritical;
+    LMessageBox(box);
+}
