@@ -160,7 +160,8 @@ void LCocoaListViewManager::MenuWillOpen(LCocoaPullDownListImpl* pullDown) {
     auto* cell = static_cast<LCocoaListViewPullDown*>(pullDown);
     const int row = IndexOfNode(cell->Node());
     const int column = DataColumnForView(pullDown);
-    const std::string title = pullDown->GetSelectedItemTitle();
+    const int selected = pullDown->GetSelectedItem();
+    const std::string title = selected >= 0 ? pullDown->GetItemTitleAtIndex(selected) : std::string();
     pullDown->DeleteAllItems();
     dropDownHandler_->Fill(listView_ ? static_cast<std::int32_t>(listView_->Tag()) : 0, column, row);
     if (!title.empty()) pullDown->SelectWithTitle(title.c_str());

@@ -11,6 +11,7 @@
 #include "foundation/settings/Settings.h"
 #include "platform/cocoa/controls/LCommands.h"
 #include "platform/cocoa/controls/LControlCommandKeys.h"
+#include "platform/cocoa/controls/LCocoaPullDownListImpl.h"
 #include "platform/cocoa/desktop/LCocoaListView.h"
 #include "platform/cocoa/desktop/LCocoaTreeView.h"
 #include "tests/support/qt/WindowTestKit.h"
@@ -500,6 +501,147 @@ TEST_F(ListViews, EmptyListShowsItsDefaultText) {
     EXPECT_EQ(darkPixels(), 0);
     EXPECT_EQ(list->GetRowBounds(-1), LCocoaListViewImpl::Bounds{});
     EXPECT_GT(list->GetRowBounds(0).bottom, 0);
+}
+
+class RecordingDropDown : public LListViewDropDownHandler {
+public:
+    explicit RecordingDropDown(LCocoaListViewManager* list) : list_(list) {}
+    void Fill(std::int32_t id, std::int32_t column, std::int32_t row) override {
+        fills.push_back({id, column, row});
+        list_->OpenedPDL()->AddItem("Zip");
+        list_->OpenedPDL()->AddItem("7z");
+    }
+    void ItemChosen(std::int32_t, std::int32_t row, std::int32_t column, std::int32_t index, const char* title) override {
+        chosen.push_back({row, column, index});
+        chosenTitle = title;
+    }
+    std::vector<std::vector<int>> fills, chosen;
+    std::string chosenTitle;
+
+private:
+    LCocoaListViewManager* list_;
+};
+
+class RecordingDrag : public LListViewDragHandler {
+public:
+    void OnDropAtRow(std::int32_t, std::int32_t row) override { dropRows.push_back(row); }
+    void OnDragBegin(std::int32_t id) override { begun.push_back(id); }
+    std::vector<int> dropRows, begun;
+};
+
+TEST_F(ListViews, CheckBoxColumnKeepsDataColumnNumbers) {
+    LCocoaListViewImpl* list = MakeList();
+    LCocoaListViewManager* manager = list->Manager();
+    Fill(manager, {"a", "b"});
+    EXPECT_FALSE(manager->IsRowChecked(0)) << "no check-box column";
+    manager->SetHasCheckboxColumn(true);
+    manager->SetHasCheckboxColumn(true);
+    EXPECT_EQ(list->TableColumnCount(), 5) << "each call adds a column";
+    EXPECT_EQ(list->TableColumn(list->ColumnAtDisplayPosition(0)).identifier, kLListViewCheckboxColumnID);
+    EXPECT_EQ(manager->DataColumnCount(), 3);
+    EXPECT_EQ(manager->GetColumnWidth(0), static_cast<std::int32_t>(list->TableColumnWidth(0)));
+
+    manager->SetCheckStateChangeCommand(700);
+    const int checkColumn = list->ColumnAtDisplayPosition(0);
+    EXPECT_TRUE(manager->setData(list->IndexOfNode(manager->TreeNodeOfRow(1, nullptr), checkColumn), Qt::Checked,
+                                 Qt::CheckStateRole));
+    EXPECT_TRUE(manager->RowAtIndex(1)->checkboxState);
+    EXPECT_EQ(window.Ids(), (std::vector<std::int32_t>{700}));
+    EXPECT_TRUE(manager->IsRowChecked(1));
+    manager->ShowCheck(1, false);
+    EXPECT_FALSE(manager->IsRowChecked(1));
+    EXPECT_FALSE(manager->data(list->IndexOfNode(manager->TreeNodeOfRow(1, nullptr), checkColumn), Qt::CheckStateRole)
+                     .isValid());
+    manager->ChangeCheckState(0, true);
+    EXPECT_TRUE(manager->IsRowChecked(0));
+}
+
+TEST_F(ListViews, DropDownCellsAreFilledWhenTheyOpen) {
+    const LListViewColumn columns[] = {{"a", 5, 0, false}, {"b", 5, 0, false}, {"c", 5, 0, false},
+                                       {"d", 5, 0, false}, {"e", 5, 0, false}, {nullptr, 0, 0, false}};
+    LCocoaListViewImpl* list = MakeList({}, nullptr, columns);
+    LCocoaListViewManager* manager = list->Manager();
+    const LListViewDropDownColumn records[] = {{1, 0}, {3, 0}, {-1, 0}};
+    manager->SetDropDownColumns(records);
+    for (int position = 0; position < 5; ++position) {
+        EXPECT_EQ(list->TableColumn(list->ColumnAtDisplayPosition(position)).dropDown, position == 1 || position == 3);
+    }
+    const char* texts[] = {"x", "Zip"};
+    manager->AddRow(texts, 2, "", false, false);
+    manager->AddRow(texts, 2, "", false, false);
+    manager->ReloadAndRestoreSelectionsNow();
+    RecordingDropDown handler(manager);
+    manager->SetDropDownColumnsHandler(&handler);
+
+    const QModelIndex cell = list->IndexOfNode(manager->TreeNodeOfRow(1, nullptr), 1);
+    list->edit(cell);
+    auto* pullDown = qobject_cast<LCocoaPullDownListImpl*>(list->indexWidget(cell));
+    ASSERT_NE(pullDown, nullptr);
+    EXPECT_EQ(pullDown->GetItemTitleAtIndex(pullDown->GetSelectedItem()), "Zip");
+    manager->MenuWillOpen(pullDown);
+    EXPECT_EQ(handler.fills, (std::vector<std::vector<int>>{{70, 1, 1}}));
+    EXPECT_EQ(pullDown->GetItemCount(), 2);
+    EXPECT_EQ(pullDown->GetItemTitleAtIndex(pullDown->GetSelectedItem()), "Zip") << "the title before opening stays chosen";
+    pullDown->SelectAtIndex(1);
+    manager->HandlePDLItemSelection(pullDown);
+    EXPECT_EQ(handler.chosen, (std::vector<std::vector<int>>{{1, 1, 1}}));
+    EXPECT_EQ(handler.chosenTitle, "7z");
+    manager->MenuDidClose(pullDown);
+    EXPECT_EQ(manager->OpenedPDL(), nullptr);
+}
+
+TEST_F(ListViews, DeletingSelectedRowsThroughTheIterator) {
+    struct Case {
+        std::vector<int> deleteAt;  // positions in the starting selection
+        std::vector<int> selectedAfter;
+        std::vector<std::int32_t> commands;
+    };
+    const Case cases[] = {
+        {{0, 1, 2}, {}, {}},
+        {{0, 1}, {5}, {800}},
+    };
+    for (const Case& c : cases) {
+        LCocoaListViewImpl* list = MakeList();
+        LCocoaListViewManager* manager = list->Manager();
+        Fill(manager, {"0", "1", "2", "3", "4", "5", "6", "7", "8"});
+        manager->SetSelectionChangeCommand(800);
+        manager->SelectRows({2, 5, 7}, false);
+        window.commands.clear();
+        std::unique_ptr<LTreeNodeList> rows = manager->CreateSelectedRowsArray();
+        ASSERT_EQ(rows->size(), 3u);
+        for (int position : c.deleteAt) manager->DeleteRowUsingIterator({list, position}, rows.get());
+        manager->EndSelectedRowsIteration(rows.get());
+        EXPECT_EQ(SelectedRows(manager), c.selectedAfter);
+        EXPECT_EQ(window.Ids(), c.commands);
+        EXPECT_EQ(manager->RowCount(), 9 - static_cast<int>(c.deleteAt.size()));
+        delete list;
+    }
+    LCocoaListViewImpl* list = MakeList();
+    EXPECT_EQ(list->Manager()->CreateSelectedRowsArray(), nullptr);
+}
+
+TEST_F(ListViews, DraggedRowsReportTheRowTheyEndAt) {
+    LCocoaListViewImpl* list = MakeList();
+    LCocoaListViewManager* manager = list->Manager();
+    Fill(manager, {"a", "b", "c"});
+    RecordingDrag handler;
+    manager->SetLvDragHandler(&handler);
+    const int session = 0;
+    manager->DraggingSessionWillBegin({manager->TreeNodeOfRow(1, nullptr)}, &session);
+    EXPECT_EQ(handler.begun, std::vector<int>{70});
+    EXPECT_EQ(SelectedRows(manager), std::vector<int>{1});
+    EXPECT_EQ(LListViewGetCurrentDrag().session, &session);
+    const QRect row2 = list->visualRect(list->IndexOfNode(manager->TreeNodeOfRow(2, nullptr)));
+    const QPointF points[] = {list->viewport()->mapToGlobal(QPointF(row2.center())),
+                              list->viewport()->mapToGlobal(QPointF(10, list->viewport()->height() - 2)),
+                              list->viewport()->mapToGlobal(QPointF(10, -5))};
+    for (const QPointF& point : points) {
+        manager->DraggingSessionWillBegin({manager->TreeNodeOfRow(1, nullptr)}, &session);
+        manager->DraggingSessionEnded(&session, point);
+    }
+    EXPECT_EQ(handler.dropRows, (std::vector<int>{2, 3, 0}));
+    EXPECT_EQ(LListViewGetCurrentDrag().session, nullptr);
+    EXPECT_EQ(manager->DraggingSession(), nullptr);
 }
 
 }  // namespace
