@@ -1,6 +1,7 @@
 // The list and tree views through their managers: row numbering and
 // expansion, coalesced reloads, sorting, column widths in the settings store,
 // the commands clicks and selection changes send, finding rows and cells.
+#include <QApplication>
 #include <QHeaderView>
 #include <QSignalSpy>
 #include <QTest>
@@ -642,6 +643,71 @@ TEST_F(ListViews, DraggedRowsReportTheRowTheyEndAt) {
     EXPECT_EQ(handler.dropRows, (std::vector<int>{2, 3, 0}));
     EXPECT_EQ(LListViewGetCurrentDrag().session, nullptr);
     EXPECT_EQ(manager->DraggingSession(), nullptr);
+}
+
+class RecordingLabelEdits : public LTreeViewLabelEditHandler, public LListViewLabelEditHandler {
+public:
+    void OnLabelEdited(std::int32_t id, LTreeNode* item, const char* text) override {
+        treeEdits.push_back({id, item, text});
+    }
+    void OnLabelEditBegin(std::int32_t id) override { listBegins.push_back(id); }
+    void OnLabelEditEnd(std::int32_t, const char* text) override { listEnds.push_back(text); }
+    struct Edit {
+        std::int32_t id;
+        LTreeNode* item;
+        std::string text;
+    };
+    std::vector<Edit> treeEdits;
+    std::vector<std::int32_t> listBegins;
+    Strings listEnds;
+};
+
+TEST_F(ListViews, LabelEditsReachTheirHandlers) {
+    LCocoaTreeViewImpl* tree = MakeTree(kLTreeViewEditableLabels);
+    LCocoaTreeViewManager* treeManager = tree->Manager();
+    LTreeNode* item = treeManager->AddItemLast("old", nullptr, -1, 0);
+    RecordingLabelEdits handler;
+    treeManager->SetEditHandler(&handler);
+    tree->setFocus();
+    tree->edit(tree->IndexOfNode(item));
+    auto* field = qobject_cast<LCocoaOutlineViewTextField*>(QApplication::focusWidget());
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->RowItem(), item);
+    field->selectAll();
+    QTest::keyClicks(field, "new");
+    QTest::keyClick(field, Qt::Key_Return);
+    RunPendingEvents();
+    treeManager->SetEditHandler(nullptr);
+    ASSERT_EQ(handler.treeEdits.size(), 1u);
+    EXPECT_EQ(handler.treeEdits[0].id, 71);
+    EXPECT_EQ(handler.treeEdits[0].item, item);
+    EXPECT_EQ(handler.treeEdits[0].text, "new");
+
+    LCocoaListViewImpl* list = MakeList({.editable = true});
+    LCocoaListViewManager* manager = list->Manager();
+    Fill(manager, {"a", "b"});
+    manager->SetEditHandler(&handler);
+    list->EditItem(1, 0);
+    auto* listField = qobject_cast<LCocoaOutlineViewTextField*>(QApplication::focusWidget());
+    ASSERT_NE(listField, nullptr);
+    QTest::keyClicks(listField, "x");
+    manager->EndRowEditing();
+    RunPendingEvents();
+    manager->SetEditHandler(nullptr);
+    EXPECT_EQ(handler.listBegins, std::vector<std::int32_t>{70});
+    EXPECT_EQ(handler.listEnds, Strings{"x"}) << "editing starts with the text selected";
+}
+
+TEST_F(ListViews, KeysWithModifiersNeverJumpToARow) {
+    LCocoaListViewImpl* list = MakeList();
+    LCocoaListViewManager* manager = list->Manager();
+    Fill(manager, {"apple", "banana", "cherry"});
+    list->setFocus();
+    manager->SelectRows({0}, false);
+    QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(SelectedRows(manager), std::vector<int>{0});
+    QTest::keyClick(list, Qt::Key_C);
+    EXPECT_EQ(SelectedRows(manager), std::vector<int>{2});
 }
 
 }  // namespace
