@@ -47,6 +47,7 @@
 #include "foundation/files/LPath.h"
 #include "foundation/json/LJsonValue.h"
 #include "foundation/threads/LHeadlessProgress.h"
+#include "platform/cocoa/desktop/LListViewBenchmark.h"
 
 namespace {
 
@@ -191,11 +192,9 @@ int Json(const char* path) {
 
 }  // namespace
 
-int ListViewBench(int argc, char** argv);
-
 int main(int argc, char** argv) {
-    if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "list-view") == 0) return ListViewBench(argc, argv);
-    if (argc == 3 && std::strcmp(argv[1], "list-sort") == 0) return ListViewBench(argc, argv);
+    if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "list-view") == 0) return LListViewBenchmark(argc, argv);
+    if (argc == 3 && std::strcmp(argv[1], "list-sort") == 0) return LListViewBenchmark(argc, argv);
     if (argc == 3 && std::strcmp(argv[1], "list") == 0) return List(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "list-tar") == 0) return List(argv[2], true);
     if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "extract") == 0)

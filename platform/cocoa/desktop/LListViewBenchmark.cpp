@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/cocoa/desktop/LCocoaListView.h"
+#include "platform/cocoa/desktop/LListViewBenchmark.h"
 #include "platform/qt/LWindowApplication.h"
 #include "ui/framework/LListViewHandlers.h"
 
@@ -142,7 +143,7 @@ private:
 
 }  // namespace
 
-int ListViewBench(int argc, char** argv) {
+int LListViewBenchmark(int argc, char** argv) {
     const bool sort = std::strcmp(argv[1], "list-sort") == 0;
     const int count = std::atoi(argv[2]);
     const bool minimal = argc == 4 && std::strcmp(argv[3], "--minimal") == 0;
