@@ -7,6 +7,7 @@
 #include "foundation/threads/LEventLoopTimer.h"
 #include "foundation/threads/LMainQueue.h"
 #include "platform/cocoa/controls/LCommandQueue.h"
+#include "platform/cocoa/controls/LTooltipFunctions.h"
 #include "platform/cocoa/controls/LWindowBinding.h"
 #include "platform/cocoa/controls/LWindowTimers.h"
 #include "platform/cocoa/desktop/LQtFilePanelRunner.h"
@@ -30,6 +31,7 @@ struct Platform {
     LSleepInhibitor* previousInhibitor = nullptr;
     LPasteboard* previousClipboard = nullptr;
     LFilePanelRunner* previousPanels = nullptr;
+    LControlBubbleShower previousBubbleShower;
     int releaseToken = 0;
 };
 
@@ -51,6 +53,7 @@ void LStartPlatform() {
     platform.previousInhibitor = LSetSleepInhibitor(&platform.inhibitor);
     platform.previousClipboard = LSetClipboardPasteboard(&platform.clipboard);
     platform.previousPanels = LSetFilePanelRunner(&platform.panels);
+    platform.previousBubbleShower = LSetControlBubbleShower(LBubbleTooltipShower());
     platform.releaseToken = LModalGate::Instance().AddReleaseListener([] {
         // Held work runs on the next pass, after the run has fully ended.
         LCommandQueue::Instance().Schedule();
@@ -64,6 +67,7 @@ void LStopPlatform() {
     if (!thePlatform) return;
     LModalGate::Instance().RemoveReleaseListener(thePlatform->releaseToken);
     LSetFilePanelRunner(thePlatform->previousPanels);
+    LSetControlBubbleShower(thePlatform->previousBubbleShower);
     LSetClipboardPasteboard(thePlatform->previousClipboard);
     LSetSleepInhibitor(thePlatform->previousInhibitor);
     LSetEventLoopTimer(thePlatform->previousTimers);
