@@ -43,6 +43,15 @@ Qt::Alignment LTextAlignmentFlags(int alignment) {
     }
 }
 
+int LTextAlignmentOfFormat(int formatAlignment) {
+    switch (formatAlignment) {
+        case 0: return 0;
+        case 1: return 2;
+        case 2: return 1;
+        default: return -1;
+    }
+}
+
 // Static label.
 
 LCocoaTextStaticImpl::LCocoaTextStaticImpl(const QRect& rect, LWindow* window, QWidget* parent)

@@ -30,6 +30,9 @@ inline constexpr const char* kLTextDidEndEditingNotification = "NSTextDidEndEdit
 
 // Alignment values: 0 left, 1 right, 2 centre.
 Qt::Alignment LTextAlignmentFlags(int alignment);
+// The alignment value of a creation format's alignment (0 left, 1 centre,
+// 2 right); -1 for any other.
+int LTextAlignmentOfFormat(int formatAlignment);
 
 // Line-break modes of a static text.
 inline constexpr int kLLineBreakClipping = 2;

@@ -210,7 +210,8 @@ LNativeView* LTextStaticCreate(LWindow* window, std::int32_t id, const char* tex
     if (!view) return nullptr;
     auto* label = LCocoaTextStaticImpl::StaticWithString(text, LBackingAlignedRect(x, y, width, height), window, view);
     label->SetTag(id);
-    if (format.alignment >= 0 && format.alignment <= 2) label->SetTextAlignment(format.alignment);
+    if (const int alignment = LTextAlignmentOfFormat(format.alignment); alignment >= 0)
+        label->SetTextAlignment(alignment);
     if (format.ellipsis == 1) label->SetLineBreakMode(kLLineBreakTruncatingMiddle);
     if (format.ellipsis == 2) label->SetLineBreakMode(kLLineBreakTruncatingTail);
     // Dark: white text on the window's dark background.
@@ -246,7 +247,8 @@ LNativeView* LTextInputCreate(LWindow* window, std::int32_t id, const LTextInput
     if (format.password) input = new LCocoaTextInputPasswdImpl(rect, window, view);
     else input = new LCocoaTextInputImpl(rect, window, view);
     input->SetTag(id);
-    if (format.alignment >= 0 && format.alignment <= 2) input->SetTextAlignment(format.alignment);
+    if (const int alignment = LTextAlignmentOfFormat(format.alignment); alignment >= 0)
+        input->SetTextAlignment(alignment);
     if (format.numbersOnly) input->SetNumberOnly();
     if (format.readOnly) input->SetReadOnlyFlag(true);
     input->show();

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QTextEdit>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -123,7 +124,7 @@ LNativeView* LHyperLinkCreateAligned(LWindow* window, std::int32_t id, const cha
                                      std::int32_t height) {
     LCocoaHyperLinkImpl* link = MakeHyperLink(window, id, text, url, LBackingAlignedRect(x, y, width, height));
     if (!link) return nullptr;
-    link->SetTextAlignment(alignment == 1 || alignment == 2 ? alignment : 0);
+    link->SetTextAlignment(std::max(0, LTextAlignmentOfFormat(alignment)));
     return LNativeViewOf(link);
 }
 
@@ -216,8 +217,20 @@ void LComboBoxDeleteAllItems(LWindow* window, std::int32_t id) {
     if (LCocoaComboBoxManager* manager = ComboManager(window, id)) manager->DeleteAllItems();
 }
 
+namespace {
+
+// Selects the first entry with the text and shows it in the box, as choosing
+// it from the list would; nothing when there is none.
+void SelectEntry(LCocoaComboBoxManager* manager, const char* text) {
+    if (!text || manager->GetItemWithText(text) < 0) return;
+    manager->SelectItemWithText(text);
+    manager->SetCurrentText(text);
+}
+
+}  // namespace
+
 void LComboBoxSelectText(LWindow* window, std::int32_t id, const char* text) {
-    if (LCocoaComboBoxManager* manager = ComboManager(window, id)) manager->SelectItemWithText(text);
+    if (LCocoaComboBoxManager* manager = ComboManager(window, id)) SelectEntry(manager, text);
 }
 
 void LComboBoxLoadHistory(LWindow* window, std::int32_t id, const char* section) {
@@ -228,7 +241,7 @@ void LComboBoxLoadHistory(LWindow* window, std::int32_t id, const char* section)
     std::string current;
     LTextHistoryLoad(section, &entries, &current);
     for (const std::string& entry : entries) manager->AddItem(entry.c_str());
-    manager->SelectItemWithText(current.c_str());
+    SelectEntry(manager, current.c_str());
 }
 
 void LComboBoxSaveHistory(LWindow* window, std::int32_t id, const char* section) {

@@ -58,6 +58,8 @@ LNativeView* LComboBoxCreate(LWindow* window, std::int32_t id, std::int32_t x, s
 // byte; -1 when none.
 int LComboBoxFindItem(LWindow* window, std::int32_t id, const char* text);
 void LComboBoxDeleteAllItems(LWindow* window, std::int32_t id);
+// Selects the first entry with the text and shows it in the box; nothing
+// when there is none.
 void LComboBoxSelectText(LWindow* window, std::int32_t id, const char* text);
 // The history under the settings section: "Count" entries "Item 1".. (newest
 // first, at most 9) and "Item 0", the text the box held when it was saved.

@@ -2,6 +2,8 @@
 // alone, calls on controls of another class, fonts and text heights at
 // backing scale 2, context menus kept on screen, static texts that shorten
 // their line, captions and message boxes.
+#include <QComboBox>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
@@ -75,7 +77,7 @@ TEST_F(ControlFunctions, ADialogIsBuiltAndReadThroughIdsAlone) {
     EXPECT_EQ(LPullDownListAddItem(&window, 14, "Zip"), 0);
     EXPECT_EQ(LPullDownListAddItem(&window, 14, "7z"), 1);
     LPullDownListSelectByTitle(&window, 14, "7z");
-    LComboBoxSelectText(&window, 15, "~/Archives");
+    QTest::keyClicks(static_cast<QComboBox*>(Control(15))->lineEdit(), "~/Archives");
 
     // Read back by id.
     EXPECT_EQ(Caption(&window, 10), "Name:");

@@ -99,10 +99,13 @@ TEST_F(ControlTextFunctions, ComboBoxesKeepTheirHistory) {
     EXPECT_EQ(LComboBoxFindItem(&window, 30, "/b"), 2);
     EXPECT_EQ(Text(30), "/c");
 
-    // A hand-edited count far beyond the history loads at most nine entries.
+    // A hand-edited count far beyond the history loads what the nine entries
+    // hold (absent ones as one empty entry) instead of looping to it.
     SettingsWriteStringCurrentUser(section, "Count", "2147483647");
     LComboBoxLoadHistory(&window, 30, section);
-    EXPECT_EQ(static_cast<LCocoaComboBoxImpl*>(Control(30))->Manager()->GetItemCount(), 9);
+    EXPECT_EQ(static_cast<LCocoaComboBoxImpl*>(Control(30))->Manager()->GetItemCount(), 4);
+    EXPECT_EQ(LComboBoxFindItem(&window, 30, "/b"), 2);
+    EXPECT_EQ(LComboBoxFindItem(&window, 30, ""), 3);
 
     LComboBoxDeleteAllItems(&window, 30);
     EXPECT_EQ(LComboBoxFindItem(&window, 30, "/a"), -1);
