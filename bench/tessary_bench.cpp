@@ -21,6 +21,14 @@
 //                                each under its path relative to BASE
 //   tessary-bench json FILE      parses the JSON file the way service replies
 //                                are read and prints the number of values
+//   tessary-bench list-view N [--minimal]
+//                                fills the file list with N rows of name,
+//                                size and date through the list view's
+//                                manager (or a minimal item model with
+//                                --minimal) and prints the time to the first
+//                                painted frame and the peak memory
+//   tessary-bench list-sort N    the same, then sorts the list by name, size
+//                                and date and prints each sort's time
 //
 // Exit status 0 on success, 1 when the operation failed, 2 on bad arguments.
 
@@ -183,7 +191,11 @@ int Json(const char* path) {
 
 }  // namespace
 
+int ListViewBench(int argc, char** argv);
+
 int main(int argc, char** argv) {
+    if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "list-view") == 0) return ListViewBench(argc, argv);
+    if (argc == 3 && std::strcmp(argv[1], "list-sort") == 0) return ListViewBench(argc, argv);
     if (argc == 3 && std::strcmp(argv[1], "list") == 0) return List(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "list-tar") == 0) return List(argv[2], true);
     if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "extract") == 0)
