@@ -24,7 +24,7 @@
 #include "platform/cocoa/controls/LCustomCocoaScrollView.h"
 #include "platform/cocoa/controls/LDarkThemeViews.h"
 #include "platform/cocoa/desktop/LCocoaEditViewImpl.h"
-#include "platform/cocoa/desktop/LCocoaMenuImpl.h"
+#include "platform/cocoa/desktop/LMenu.h"
 #include "platform/cocoa/desktop/LEditView.h"
 
 namespace {
@@ -66,7 +66,6 @@ bool TextFieldText(LWindow* window, std::int32_t id, std::string* text) {
 }
 
 QPointer<QMenu> gRunningMenu;
-LWindow* gPopUpWindow = nullptr;
 
 }  // namespace
 
@@ -149,8 +148,6 @@ void LMenuPopUpClampPoint(double screenX, double screenY, double screenWidth, do
     *y = top;
 }
 
-LWindow* LMenuPopUpWindow() { return gPopUpWindow; }
-
 namespace {
 
 void RunMenu(QMenu* menu, LWindow* window, QPoint global) {
@@ -167,17 +164,12 @@ void RunMenu(QMenu* menu, LWindow* window, QPoint global) {
         top->raise();
         top->activateWindow();
     }
-    const LWindowLifeRef life = window->Life();
-    gPopUpWindow = window;
+    // Items send their command to the recorded pop-up window while the menu runs.
+    LMenuSetCurrentPopupMenuWindow(window);
     gRunningMenu = menu;
-    QAction* chosen = menu->exec(global);
+    menu->exec(global);
     gRunningMenu = nullptr;
-    gPopUpWindow = nullptr;
-    // The chosen item's command goes to the window that popped the menu up.
-    if (chosen && life->window) {
-        const std::int32_t command = LCocoaMenuImpl::CommandOf(chosen);
-        if (command > 0) window->SendCommand(command);
-    }
+    LMenuSetCurrentPopupMenuWindow(nullptr);
 }
 
 }  // namespace

@@ -57,14 +57,12 @@ std::int32_t LWindowMeasureLabelText(LWindow* window, const char* text, std::int
 
 // Context menus. The point is in the view's coordinates (the window's view
 // when none) or, with the flag, in global coordinates (points); the menu is
-// kept on the window's screen with a margin of 10 points. The chosen item's
-// command is sent to the window.
+// kept on the window's screen with a margin of 10 points. While it runs the
+// window is the pop-up menu window that chosen items send their command to.
 void LMenuPopUp(QMenu* menu, LWindow* window, LNativeView* view, bool screenCoordinates, std::int32_t x,
                 std::int32_t y);
 // At the mouse, moved left by the menu's width when right-aligned.
 void LMenuPopUpAtMouse(LWindow* window, QMenu* menu, bool rightAlign);
-// The window whose pop-up menu runs now (null: none).
-LWindow* LMenuPopUpWindow();
 // Where a menu of the size opens for a point: inside the screen rectangle
 // (top-left origin, y downwards) less a margin of 10 on every side, its top
 // edge kept on screen last.

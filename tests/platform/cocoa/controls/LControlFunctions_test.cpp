@@ -18,6 +18,7 @@
 #include "platform/cocoa/controls/LControlFunctions.h"
 #include "platform/cocoa/controls/LControlTextFunctions.h"
 #include "platform/cocoa/desktop/LCocoaMenuImpl.h"
+#include "platform/cocoa/desktop/LMenu.h"
 #include "tests/support/ScriptedAnswerer.h"
 #include "tests/support/qt/WindowTestKit.h"
 
@@ -211,7 +212,7 @@ TEST_F(ControlFunctions, APopUpMenuOpensOnScreenAndSendsTheChosenCommand) {
     LWindow* running = nullptr;
     QTimer::singleShot(0, [&] {
         opened = menu.geometry().topLeft();
-        running = LMenuPopUpWindow();
+        running = LMenuCurrentPopupMenuWindow();
         menu.setActiveAction(menu.actions().at(1));
         QTest::keyClick(&menu, Qt::Key_Return);
     });
@@ -219,7 +220,7 @@ TEST_F(ControlFunctions, APopUpMenuOpensOnScreenAndSendsTheChosenCommand) {
     LMenuPopUp(&menu, &window, nullptr, true, screenTopLeft.x() + 5, screenTopLeft.y() + 100);
     EXPECT_EQ(opened.x(), screenTopLeft.x() + 10);
     EXPECT_EQ(running, &window);
-    EXPECT_EQ(LMenuPopUpWindow(), nullptr);
+    EXPECT_EQ(LMenuCurrentPopupMenuWindow(), nullptr);
     EXPECT_EQ(window.Ids(), (std::vector<std::int32_t>{302}));
 
     // Closed without a choice: no command.
