@@ -313,7 +313,10 @@ void LListViewSetRightClickCommand(LWindow* window, std::int32_t id, std::int32_
 
 // --- Sorting -------------------------------------------------------------------------
 
-int LNaturalListViewSorter::Compare(const char* textA, const char* textB) { return NaturalCompare(textA, textB); }
+int LNaturalListViewSorter::Compare(const char* textA, const char* textB) {
+    const int order = NaturalCompare(textA, textB);
+    return manager && !manager->IsSortAscending() ? -order : order;
+}
 
 void LListViewSorterAttach(LListViewSorter* sorter, LWindow* window, std::int32_t id) {
     if (!sorter) return;

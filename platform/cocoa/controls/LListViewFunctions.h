@@ -70,8 +70,8 @@ void LListViewSetClickCommand(LWindow* window, std::int32_t id, std::int32_t com
 void LListViewSetDoubleClickCommand(LWindow* window, std::int32_t id, std::int32_t command);
 void LListViewSetRightClickCommand(LWindow* window, std::int32_t id, std::int32_t command);
 
-// The sorter that orders a column naturally (NaturalCompare); the list's
-// manager turns its answer round for a descending sort.
+// The sorter that orders a column naturally (NaturalCompare), negated while
+// the list sorts descending.
 class LNaturalListViewSorter : public LListViewSorter {
 public:
     int Compare(const char* textA, const char* textB) override;
