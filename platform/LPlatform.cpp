@@ -32,6 +32,7 @@ struct Platform {
     LPasteboard* previousClipboard = nullptr;
     LFilePanelRunner* previousPanels = nullptr;
     LControlBubbleShower previousBubbleShower;
+    bool installedBubbleShower = true;
     int releaseToken = 0;
 };
 
@@ -53,7 +54,12 @@ void LStartPlatform() {
     platform.previousInhibitor = LSetSleepInhibitor(&platform.inhibitor);
     platform.previousClipboard = LSetClipboardPasteboard(&platform.clipboard);
     platform.previousPanels = LSetFilePanelRunner(&platform.panels);
+    // The bubble tooltips show control messages unless a shower is installed already.
     platform.previousBubbleShower = LSetControlBubbleShower(LBubbleTooltipShower());
+    if (platform.previousBubbleShower) {
+        LSetControlBubbleShower(platform.previousBubbleShower);
+        platform.installedBubbleShower = false;
+    }
     platform.releaseToken = LModalGate::Instance().AddReleaseListener([] {
         // Held work runs on the next pass, after the run has fully ended.
         LCommandQueue::Instance().Schedule();
@@ -67,7 +73,7 @@ void LStopPlatform() {
     if (!thePlatform) return;
     LModalGate::Instance().RemoveReleaseListener(thePlatform->releaseToken);
     LSetFilePanelRunner(thePlatform->previousPanels);
-    LSetControlBubbleShower(thePlatform->previousBubbleShower);
+    if (thePlatform->installedBubbleShower) LSetControlBubbleShower(thePlatform->previousBubbleShower);
     LSetClipboardPasteboard(thePlatform->previousClipboard);
     LSetSleepInhibitor(thePlatform->previousInhibitor);
     LSetEventLoopTimer(thePlatform->previousTimers);
