@@ -213,19 +213,18 @@ LCocoaListViewRowModel::LCocoaListViewRowModel(int columnCount) {
 }
 
 LCocoaOutlineViewItemModel* LCocoaListViewRowModel::ItemForColumn(const QString& columnId) {
-    for (auto& [id, item] : items_) {
-        if (id == columnId) return item.get();
+    for (Cell& cell : items_) {
+        if (cell.columnId == columnId) return &cell.item;
     }
     return nullptr;
 }
 
 LCocoaOutlineViewItemModel* LCocoaListViewRowModel::GetOrCreateItem(const QString& columnId) {
     if (LCocoaOutlineViewItemModel* item = ItemForColumn(columnId)) return item;
-    auto item = std::make_unique<LCocoaOutlineViewItemModel>();
+    Cell& cell = items_.emplace_back(Cell{columnId, {}});
     // The row's image shows in the first cell it gets.
-    item->canShowImage = items_.empty();
-    items_.emplace_back(columnId, std::move(item));
-    return items_.back().second.get();
+    cell.item.canShowImage = items_.size() == 1;
+    return &cell.item;
 }
 
 QString LCocoaListViewRowModel::TextForColumn(const QString& columnId) {

@@ -129,7 +129,8 @@ public:
     explicit LCocoaListViewRowModel(int columnCount);
 
     // The cell of the column, made when missing; the first cell a row gets
-    // shows the row's image.
+    // shows the row's image. Cells live inside the row: a cell pointer stays
+    // good until the row gets more cells than its column count.
     LCocoaOutlineViewItemModel* GetOrCreateItem(const QString& columnId);
     LCocoaOutlineViewItemModel* ItemForColumn(const QString& columnId) override;
     QString TextForColumn(const QString& columnId) override;
@@ -141,7 +142,11 @@ public:
     int ItemCount() const { return static_cast<int>(items_.size()); }
 
 private:
-    std::vector<std::pair<QString, std::unique_ptr<LCocoaOutlineViewItemModel>>> items_;
+    struct Cell {
+        QString columnId;
+        LCocoaOutlineViewItemModel item;
+    };
+    std::vector<Cell> items_;
 };
 
 class LCocoaListViewManager : public LCocoaOutlineViewManager {

@@ -13,6 +13,7 @@
 #include "platform/cocoa/controls/LViewServices.h"
 #include "platform/cocoa/desktop/LCocoaListView.h"
 #include "platform/qt/LQtViews.h"
+#include "ui/framework/LDragSource.h"
 #include "ui/framework/LListViewHandlers.h"
 #include "ui/framework/LWindow.h"
 
@@ -231,6 +232,10 @@ void LCocoaListViewManager::DraggingSessionEnded(const void* session, const QPoi
     dragHandler_->OnDropAtRow(id, row);
     const QPoint pixels = ScreenPointsToWindowPixels(screenPoint);
     dragHandler_->OnDragEnd(id, pixels.x(), pixels.y());
+    // The drag source forgets the session unless it holds another one.
+    if (LDragSource* source = theCurrentDrag.handler ? theCurrentDrag.handler->dragSource : nullptr) {
+        if (!source->session || source->session == theCurrentDrag.session) source->session = nullptr;
+    }
     theCurrentDrag = {};
     draggedNodes_.clear();
     draggingSession_ = nullptr;

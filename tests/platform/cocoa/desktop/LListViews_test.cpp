@@ -16,6 +16,7 @@
 #include "platform/cocoa/desktop/LCocoaListView.h"
 #include "platform/cocoa/desktop/LCocoaTreeView.h"
 #include "tests/support/qt/WindowTestKit.h"
+#include "ui/framework/LDragSource.h"
 #include "ui/framework/LListViewHandlers.h"
 
 using tessary::test::CreateShown;
@@ -626,8 +627,11 @@ TEST_F(ListViews, DraggedRowsReportTheRowTheyEndAt) {
     LCocoaListViewManager* manager = list->Manager();
     Fill(manager, {"a", "b", "c"});
     RecordingDrag handler;
+    LDragSource source;
+    handler.dragSource = &source;
     manager->SetLvDragHandler(&handler);
     const int session = 0;
+    source.session = &session;
     manager->DraggingSessionWillBegin({manager->TreeNodeOfRow(1, nullptr)}, &session);
     EXPECT_EQ(handler.begun, std::vector<int>{70});
     EXPECT_EQ(SelectedRows(manager), std::vector<int>{1});
@@ -643,6 +647,7 @@ TEST_F(ListViews, DraggedRowsReportTheRowTheyEndAt) {
     EXPECT_EQ(handler.dropRows, (std::vector<int>{2, 3, 0}));
     EXPECT_EQ(LListViewGetCurrentDrag().session, nullptr);
     EXPECT_EQ(manager->DraggingSession(), nullptr);
+    EXPECT_EQ(source.session, nullptr) << "the drag source forgets the ended session";
 }
 
 class RecordingLabelEdits : public LTreeViewLabelEditHandler, public LListViewLabelEditHandler {
