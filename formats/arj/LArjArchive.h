@@ -41,7 +41,8 @@ public:
     LArchiveResult ReadContents(const char* archivePath, void* ownerView) override;
 
     // targetFolder: "<archive name>/<folder inside the archive>" (the part
-    // after the first '/' is the folder inside). flags: non-zero updates.
+    // after the first '/' is the folder inside). flags: non-zero replaces a
+    // stored entry of the same name without asking.
     bool AddFile(LWaitable* progress, const char* sourcePath, const char* targetFolder, LArchiveItem* item,
                  int flags) override;
     // The sources (files, and folders as folder entries) with their paths
