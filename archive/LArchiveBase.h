@@ -40,7 +40,9 @@ struct LExtractOptions {
     std::uint8_t throughTemporaryFolder = 0;  // extract into a temporary folder first
     // A folder inside the archive whose selected contents are extracted
     // relative to it ("docs" puts "docs/a/b.txt" at <destination>/a/b.txt);
-    // empty: entries keep their full names.
+    // selected entries outside it are left out, and a base that climbs out
+    // ("../x") fails the extraction (LExtractBaseFolder). Empty: entries keep
+    // their full names. Extracting every entry ignores it.
     LShortString baseFolder;
 };
 

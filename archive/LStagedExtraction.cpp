@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "archive/LExtractBaseFolder.h"
 #include "archive/LExtractOverwrite.h"
 #include "archive/LExtractProblems.h"
 #include "archive/LOverwriteQuestion.h"
@@ -89,9 +90,10 @@ bool LStagedExtraction::Prepare(const char* destination, const char* title, std:
 }
 
 int LStagedExtraction::MoveIn(LWaitable& progress, LOverwriteQuestion& question, void* owner,
-                              LExtractProblems& problems) {
+                              LExtractProblems& problems, const LExtractBaseFolder* base) {
     Decider decider(progress, question, owner, destinationPath_.c_str(), problems);
-    const int moved = LMoveStagedTree(destination_, staging_.c_str(), decider);
+    const int moved =
+        LMoveStagedTree(destination_, staging_.c_str(), decider, base != nullptr ? base->Name().c_str() : nullptr);
     if (moved == ECANCELED) return ECANCELED;
     if (moved != 0) {
         LString text;

@@ -13,6 +13,7 @@
 #include "foundation/files/LExtractDestination.h"
 #include "foundation/text/LString.h"
 
+class LExtractBaseFolder;
 class LExtractProblems;
 class LOverwriteQuestion;
 class LWaitable;
@@ -34,8 +35,10 @@ public:
     // Moves what the tool staged to its places. A conflict asks the question
     // (the owner's window); entries that cannot be placed go to problems.
     // 0, or ECANCELED when the user cancelled at a question or progress was
-    // cancelled.
-    int MoveIn(LWaitable& progress, LOverwriteQuestion& question, void* owner, LExtractProblems& problems);
+    // cancelled. With a base folder set, only what the tool staged below it
+    // is placed, relative to it; the rest goes with the staging folder.
+    int MoveIn(LWaitable& progress, LOverwriteQuestion& question, void* owner, LExtractProblems& problems,
+               const LExtractBaseFolder* base = nullptr);
 
     // Deletes the staging folder with what is left in it.
     void Remove();

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "archive/LExtractBaseFolder.h"
 #include "archive/LReadOnlyArchive.h"
 #include "archive/gzip/LGZipExtractor.h"
 #include "archive/gzip/LGZipStream.h"
@@ -64,6 +65,21 @@ LArchiveResult LGZipArchive::Extract(const char* archivePath, const char* destin
 
 LArchiveResult LGZipArchive::ExtractFiles(const char* archivePath, const char* destinationFolder, const LStringList*,
                                const LExtractOptions& options) {
+    // The one item sits at the top of the archive: inside a base folder
+    // there is nothing to extract.
+    const LExtractBaseFolder base(options.baseFolder.c_str());
+    if (!base.IsUsable()) {
+        errorText.Set(base.Refusal().c_str());
+        return LArchiveResult::Failed;
+    }
+    std::string itemName;
+    std::string placed;
+    if (LNormalizeEntryName(LGZipItemName(archivePath ? archivePath : path.c_str()).c_str(), itemName) ==
+            LEntryNameVerdict::Ok &&
+        base.Locate(itemName, placed) != LExtractBaseFolder::Place::Below) {
+        errorText = "";
+        return LArchiveResult::Done;
+    }
     return Extract(archivePath, destinationFolder, options);
 }
 

@@ -12,6 +12,7 @@
 #include <minizip/unzip.h>
 
 #include "archive/LArchiveNameHelpers.h"
+#include "archive/LExtractBaseFolder.h"
 #include "archive/LExtractOverwrite.h"
 #include "archive/LExtractProblems.h"
 #include "archive/zip/LZipDirectory.h"
@@ -184,7 +185,8 @@ public:
         : progress_(progress),
           job_(job),
           outcome_(outcome),
-          question_(job.overwriteMode, LExtractOverwriteTexts(), job.ownerView) {}
+          question_(job.overwriteMode, LExtractOverwriteTexts(), job.ownerView),
+          base_(job.everyEntry ? nullptr : job.baseFolder.c_str(), kEntryNameBackslashSeparates) {}
 
     LTaskResult Run() {
         const LTaskResult result = Extract();
@@ -197,6 +199,10 @@ public:
 
 private:
     LTaskResult Extract() {
+        if (!base_.IsUsable()) {
+            outcome_.errorText.Set(std::string_view(base_.Refusal()));
+            return LTaskResult::Failed;
+        }
         NameTable wanted;
         for (std::size_t n = 0; !job_.everyEntry && n < job_.names.size(); ++n) {
             std::string name = job_.names[n];
@@ -294,22 +300,6 @@ private:
         return Step::Fail;
     }
 
-    // Makes a name below the job's base folder relative to it; false for the
-    // base folder itself, which is the destination.
-    bool BelowBaseFolder(LShortString& relative) const {
-        if (job_.everyEntry || job_.baseFolder.empty()) return true;
-        LShortString base;
-        if (LNormalizeEntryName(job_.baseFolder.c_str(), base, kEntryNameBackslashSeparates, nullptr) !=
-            LEntryNameVerdict::Ok)
-            return true;
-        const std::string_view name(relative.c_str());
-        const std::string_view folder(base.c_str());
-        if (name == folder) return false;
-        if (name.size() > folder.size() && name.substr(0, folder.size()) == folder && name[folder.size()] == '/')
-            relative.Set(std::string(name.substr(folder.size() + 1)));
-        return true;
-    }
-
     Step ExtractEntry(const LZipDirectoryEntry& entry, std::uint64_t limit) {
         const std::string name = LZipEntryNameWithSlashes(entry);
         LShortenPathMiddle(status_, name.c_str(), kStatusWidth);
@@ -326,7 +316,11 @@ private:
             Problem(name, text.c_str(), true);
             return Step::Next;
         }
-        if (!BelowBaseFolder(relative)) return Step::Next;  // the base folder's own entry
+        // Below a base folder an entry lands relative to it; the base's own
+        // entry is the destination, and entries outside it are left out.
+        std::string placed;
+        if (base_.Locate(relative.c_str(), placed) != LExtractBaseFolder::Place::Below) return Step::Next;
+        relative.Set(placed);
         if (isFolder) {
             if (int error = destination_.CreateFolder(relative.c_str())) {
                 if (IsVolumeError(error)) return Stop(kZipWriteFailedText);
@@ -431,6 +425,7 @@ private:
     const LZipExtractJob& job_;
     LZipExtractOutcome& outcome_;
     LOverwriteQuestion question_;
+    LExtractBaseFolder base_;
     ArchiveBytes bytes_;
     LZipEntrySpans spans_;
     LExtractDestination destination_;

@@ -47,7 +47,7 @@ struct LZipExtractJob {
     // (with or without its trailing '/') takes every entry below it.
     std::vector<std::string> names;
     // Without everyEntry: a folder inside the archive; entries below it are
-    // extracted relative to it, others keep their full names.
+    // extracted relative to it, others are left out.
     std::string baseFolder;
     std::int32_t overwriteMode = 3;
     std::string password;           // empty: none

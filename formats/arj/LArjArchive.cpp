@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 
+#include "archive/LExtractBaseFolder.h"
 #include "archive/LExtractOverwrite.h"
 #include "archive/LExtractProblems.h"
 #include "archive/LOverwriteQuestion.h"
@@ -279,6 +280,14 @@ LTaskResult LArjArchive::ExtractWork(LWaitable& progress, const char* archivePat
     progress.SetIndeterminate();
     progress.SetStatusText("", 1);
 
+    // Named entries of a base folder land relative to it; the others are
+    // left out.
+    const LExtractBaseFolder base(names != nullptr ? options.baseFolder.c_str() : nullptr);
+    if (!base.IsUsable()) {
+        errorText.Set(base.Refusal().c_str());
+        return LTaskResult::Failed;
+    }
+
     // Names the tool is never given: those that climb out or name a drive.
     LOverwriteQuestion question(options.overwriteMode, LExtractOverwriteTexts(), owner);
     LExtractProblems problems;
@@ -286,7 +295,7 @@ LTaskResult LArjArchive::ExtractWork(LWaitable& progress, const char* archivePat
     for (std::size_t i = 0; names != nullptr && i < names->size(); ++i) {
         std::string name = (*names)[i];
         while (name.size() > 1 && name.back() == '/') name.pop_back();
-        if (name.empty()) continue;
+        if (name.empty() || !base.Covers(name)) continue;
         LShortString normalized;
         const LEntryNameVerdict verdict = LNormalizeEntryName(name.c_str(), normalized);
         if (verdict == LEntryNameVerdict::Ok) {
@@ -329,7 +338,7 @@ LTaskResult LArjArchive::ExtractWork(LWaitable& progress, const char* archivePat
                 case RunOutcome::Failed: return LTaskResult::Failed;  // nothing was placed
             }
         } while (next < wanted.size());
-        if (staged.MoveIn(progress, question, owner, problems) != 0) return LTaskResult::Cancelled;
+        if (staged.MoveIn(progress, question, owner, problems, &base) != 0) return LTaskResult::Cancelled;
     }
     if (problems.Any()) {
         errorText.Set(problems.Text().c_str());
@@ -359,7 +368,9 @@ LArchiveResult LArjArchive::ExtractAll(const char* archivePath, const char* dest
                                        const LExtractOptions& options) {
     LStringList names(1024);
     for (const std::string& name : LArjNamesToExtractAll(items)) names.Add(name.c_str());
-    return ExtractFiles(archivePath, destinationFolder, &names, options);
+    LExtractOptions fullNames = options;  // every entry keeps its full name
+    fullNames.baseFolder.Set("");
+    return ExtractFiles(archivePath, destinationFolder, &names, fullNames);
 }
 
 int LArjArchive::OpenItem(LArchiveItem* item, void*) { return OpenItemFromWorkingFolder(item); }

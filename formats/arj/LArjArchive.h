@@ -41,7 +41,8 @@ public:
     LArchiveResult ReadContents(const char* archivePath, void* ownerView) override;
 
     // targetFolder: "<archive name>/<folder inside the archive>" (the part
-    // after the first '/' is the folder inside). flags: non-zero updates.
+    // after the first '/' is the folder inside). flags: non-zero replaces a
+    // stored entry of the same name without asking.
     bool AddFile(LWaitable* progress, const char* sourcePath, const char* targetFolder, LArchiveItem* item,
                  int flags) override;
     // The sources (files, and folders as folder entries) with their paths
@@ -108,8 +109,10 @@ private:
     std::vector<std::string> AddNames(const std::string& stagingRoot, const std::vector<std::string>& relative,
                                       const std::vector<bool>& isFolder);
     // Runs the names through the tool in groups of 80 on the work area's copy.
+    // The tool's add replaces a stored entry of the same name whatever the
+    // times of the two (its update would keep a newer stored one).
     RunOutcome AddInGroups(LWaitable& progress, LArjWorkArea& area, const std::string& stagingRoot,
-                           const std::vector<std::string>& names, const std::vector<bool>& isFolder, bool update);
+                           const std::vector<std::string>& names, const std::vector<bool>& isFolder);
     bool Relocate(LWaitable& progress, const std::string& from, const std::string& to);
     // Starts a change on a private copy (copyArchive: of the archive as it
     // is; otherwise the tool makes the archive anew); errorText on failure.

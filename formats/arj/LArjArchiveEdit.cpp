@@ -133,10 +133,10 @@ std::vector<std::string> LArjArchive::AddNames(const std::string& stagingRoot, c
 
 LArjArchive::RunOutcome LArjArchive::AddInGroups(LWaitable& progress, LArjWorkArea& area,
                                                  const std::string& stagingRoot, const std::vector<std::string>& names,
-                                                 const std::vector<bool>& isFolder, bool update) {
+                                                 const std::vector<bool>& isFolder) {
     const std::vector<std::string> arguments = AddNames(stagingRoot, names, isFolder);
     LArjRunSpec spec;
-    spec.code = update ? kArjUpdate : kArjAdd;
+    spec.code = kArjAdd;
     spec.archive = area.Copy();
     spec.password = Password();
     spec.workingFolder = stagingRoot;
@@ -163,7 +163,7 @@ bool LArjArchive::AddFile(LWaitable* progress, const char* sourcePath, const cha
     }
     if (!FolderInside(targetFolder, inside)) return false;
 
-    bool update = flags != 0;
+    bool replace = flags != 0;
     LShortString fileName;
     PathGetFileName(fileName, sourcePath);
     if (!IsAsciiString(sourcePath)) {
@@ -181,7 +181,7 @@ bool LArjArchive::AddFile(LWaitable* progress, const char* sourcePath, const cha
         // The file goes into the archive under the new name; the source
         // itself is left alone.
         fileName = renamedName;
-        update = false;
+        replace = false;
     }
 
     LArjScratchFolder staging;
@@ -195,7 +195,7 @@ bool LArjArchive::AddFile(LWaitable* progress, const char* sourcePath, const cha
         errorText = "The file cannot be added: its path is too long.";
         return false;
     }
-    if (!update && !ResolveAddConflict(owner, items, inside.c_str(), relative, staged, update)) return false;
+    if (!replace && !ResolveAddConflict(owner, items, inside.c_str(), relative, staged, replace)) return false;
 
     struct stat source {};
     if (item != nullptr) item->size = stat(sourcePath, &source) == 0 ? static_cast<std::uint64_t>(source.st_size) : 0;
@@ -206,7 +206,7 @@ bool LArjArchive::AddFile(LWaitable* progress, const char* sourcePath, const cha
 
     LArjWorkArea area;
     if (!BeginChange(area, true)) return false;
-    if (AddInGroups(waitable, area, staging.Path(), {relative.c_str()}, {false}, update) != RunOutcome::Done) {
+    if (AddInGroups(waitable, area, staging.Path(), {relative.c_str()}, {false}) != RunOutcome::Done) {
         return false;
     }
     return Commit(area);
@@ -310,7 +310,7 @@ bool LArjArchive::AddFiles(LWaitable* progress, const LStringList* sources, int,
     }
     LArjWorkArea area;
     if (!BeginChange(area, true)) return false;
-    if (AddInGroups(waitable, area, staging.Path(), names, isFolder, false) != RunOutcome::Done) return false;
+    if (AddInGroups(waitable, area, staging.Path(), names, isFolder) != RunOutcome::Done) return false;
     return Commit(area);
 }
 
@@ -329,7 +329,7 @@ bool LArjArchive::AddFileToFolder(const char* stagedPath, LWaitable* progress) {
     if (!BeginChange(area, true)) return false;
     const bool folder = S_ISDIR(info.st_mode);
     // A folder: its own entry, then its whole tree.
-    if (AddInGroups(waitable, area, workingFolder.c_str(), {relative.c_str()}, {folder}, false) != RunOutcome::Done) {
+    if (AddInGroups(waitable, area, workingFolder.c_str(), {relative.c_str()}, {folder}) != RunOutcome::Done) {
         return false;
     }
     if (folder) {
@@ -444,7 +444,7 @@ bool LArjArchive::Relocate(LWaitable& progress, const std::string& from, const s
     remove.names = {from};
     if (RunTool(progress, remove, false) != RunOutcome::Done) return false;
     const bool folder = S_ISDIR(info.st_mode);
-    if (AddInGroups(progress, area, staged, {to}, {folder}, false) != RunOutcome::Done) return false;
+    if (AddInGroups(progress, area, staged, {to}, {folder}) != RunOutcome::Done) return false;
     if (folder) {
         LArjRunSpec tree;
         tree.code = kArjAdd;

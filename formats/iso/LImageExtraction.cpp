@@ -7,6 +7,7 @@
 
 #include <unordered_set>
 
+#include "archive/LExtractBaseFolder.h"
 #include "archive/LExtractOverwrite.h"
 #include "archive/LArchiveNameHelpers.h"
 #include "formats/iso/LImageFile.h"
@@ -64,12 +65,16 @@ void CollectTree(const LImageNode* node, std::vector<const LImageNode*>& list,
 
 class ImageExtraction {
 public:
-    ImageExtraction(LWaitable& progress, LImageExtractJob& job)
-        : progress_(progress), job_(job), question_(job.options.overwriteMode, LExtractOverwriteTexts(), job.owner) {}
+    ImageExtraction(LWaitable& progress, LImageExtractJob& job, bool everything)
+        : progress_(progress),
+          job_(job),
+          question_(job.options.overwriteMode, LExtractOverwriteTexts(), job.owner),
+          base_(everything ? nullptr : job.options.baseFolder.c_str()) {}
 
     LTaskResult Run(bool everything) {
         progress_.SetStatusText(kExtractingStatus, 0);
         if (job_.root == nullptr) return Failed("The image's contents were not read.");
+        if (!base_.IsUsable()) return Failed(base_.Refusal().c_str());
         if (const int error = image_.Open(job_.imagePath.c_str())) {
             return Failed((std::string("The image cannot be opened: ") + std::strerror(error) + ".").c_str());
         }
@@ -149,6 +154,19 @@ private:
             progress_.SetStatusText(status_.c_str(), 1);
         }
 
+        LShortString relative;
+        const LEntryNameVerdict verdict = LNormalizeEntryName(path.c_str(), relative);
+        // Below a base folder a node lands relative to it; the base itself is
+        // the destination and nodes outside it are left out. A name that
+        // cannot be cleaned belongs to the base only when it starts with it.
+        if (verdict == LEntryNameVerdict::Ok) {
+            std::string placed;
+            if (base_.Locate(relative.c_str(), placed) != LExtractBaseFolder::Place::Below) return Step::Next;
+            relative.Set(placed);
+        } else if (base_.IsSet() && path.rfind(base_.Name() + "/", 0) != 0) {
+            return Step::Next;
+        }
+
         if (!node.isFolder && LIsSuspiciousEntryName(path.c_str())) {
             switch (AskExtractOverwrite(question_, job_.owner, job_.destination.c_str(), path.c_str(), nullptr,
                                         node.time)) {
@@ -157,8 +175,6 @@ private:
                 default: break;
             }
         }
-        LShortString relative;
-        const LEntryNameVerdict verdict = LNormalizeEntryName(path.c_str(), relative);
         if (verdict != LEntryNameVerdict::Ok) {
             LString text;
             LDescribeEntryRefusal(text, path.c_str(), verdict);
@@ -238,6 +254,7 @@ private:
     LWaitable& progress_;
     LImageExtractJob& job_;
     LOverwriteQuestion question_;
+    LExtractBaseFolder base_;
     LImageFile image_;
     LExtractDestination destination_;
     std::vector<std::uint8_t> buffer_;
@@ -249,7 +266,7 @@ private:
 
 LTaskResult RunExtraction(LWaitable& progress, LImageExtractJob& job, bool everything) {
     PreventSleepBegin(&job);
-    ImageExtraction extraction(progress, job);
+    ImageExtraction extraction(progress, job, everything);
     const LTaskResult code = extraction.Run(everything);
     PreventSleepEnd();
     return code;

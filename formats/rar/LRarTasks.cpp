@@ -3,11 +3,14 @@
 #include <strings.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstring>
 
+#include "archive/LExtractBaseFolder.h"
 #include "archive/LExtractOverwrite.h"
 #include "archive/LExtractProblems.h"
 #include "archive/LOverwriteQuestion.h"
+#include "archive/LStagedExtraction.h"
 #include "archive/LArchiveNameHelpers.h"
 #include "formats/rar/LRarArchive.h"
 #include "formats/rar/LRarLibrary.h"
@@ -175,6 +178,23 @@ LTaskResult RarExtractEntries(LWaitable& progress, LRarExtractionContext& contex
     progress.SetStatusText("Extracting ...", 0);
 
     const char* destinationPath = context.destination.c_str();
+    // Named entries of a base folder land relative to it, the others are
+    // left out. The library writes each entry at its full name, so it then
+    // writes into a staging folder whose base folder is moved in afterwards.
+    const LExtractBaseFolder base(context.names != nullptr ? context.options.baseFolder.c_str() : nullptr);
+    if (!base.IsUsable()) {
+        archive.errorText.Set(base.Refusal().c_str());
+        return LTaskResult::Failed;
+    }
+    LStagedExtraction staged;
+    if (base.IsSet()) {
+        std::string text;
+        if (!staged.Prepare(destinationPath, archive.title.IsEmpty() ? "rar" : archive.title.c_str(), text)) {
+            archive.errorText.Set(text.c_str());
+            return LTaskResult::Failed;
+        }
+    }
+    const char* writtenPath = base.IsSet() ? staged.StagingFolder() : destinationPath;
     if (!LFolderExists(destinationPath)) LCreateFolderRecursive(destinationPath);
     LExtractDestination destination;
     if (const int error = destination.Open(destinationPath)) {
@@ -219,6 +239,15 @@ LTaskResult RarExtractEntries(LWaitable& progress, LRarExtractionContext& contex
 
         LShortString normalized;
         const LEntryNameVerdict verdict = LNormalizeEntryName(name.c_str(), normalized);
+        std::string placed;
+        const bool outsideBase =
+            verdict == LEntryNameVerdict::Ok
+                ? base.Locate(normalized.c_str(), placed) != LExtractBaseFolder::Place::Below
+                : base.IsSet() && name.rfind(base.Name() + "/", 0) != 0;
+        if (outsideBase) {
+            handle.Process(RAR_SKIP);
+            continue;
+        }
         if (verdict != LEntryNameVerdict::Ok) {
             LExtractAnswer answer = LExtractAnswer::Refused;
             if (verdict == LEntryNameVerdict::ParentReference) {
@@ -238,8 +267,10 @@ LTaskResult RarExtractEntries(LWaitable& progress, LRarExtractionContext& contex
         }
 
         // An existing file is asked about; an existing folder takes the entry.
+        // (Staged entries are asked about as they are moved in.)
         struct stat existing {};
-        if (destination.StatEntry(normalized.c_str(), &existing) == 0 && !S_ISDIR(existing.st_mode)) {
+        if (!base.IsSet() && destination.StatEntry(normalized.c_str(), &existing) == 0 &&
+            !S_ISDIR(existing.st_mode)) {
             const LExtractAnswer answer = AskExtractOverwrite(
                 question, context.owner, destinationPath, normalized.c_str(), &existing, RarFileTime(header.FileTime));
             if (answer == LExtractAnswer::Cancel) {
@@ -252,7 +283,7 @@ LTaskResult RarExtractEntries(LWaitable& progress, LRarExtractionContext& contex
             }
         }
 
-        const int extracted = handle.Process(RAR_EXTRACT, destinationPath);
+        const int extracted = handle.Process(RAR_EXTRACT, writtenPath);
         if (extracted == ERAR_SUCCESS) continue;
         result = LTaskResult::Failed;
         if ((extracted == ERAR_EOPEN || extracted == ERAR_BAD_DATA) && (header.Flags & RHDF_SPLITAFTER) != 0) {
@@ -269,6 +300,10 @@ LTaskResult RarExtractEntries(LWaitable& progress, LRarExtractionContext& contex
                         name.c_str());
             archive.errorText.Set(text.c_str());
         }
+    }
+    if (result == LTaskResult::Done && base.IsSet() &&
+        staged.MoveIn(progress, question, context.owner, problems, &base) == ECANCELED) {
+        result = LTaskResult::Cancelled;
     }
     if (result == LTaskResult::Done && problems.Any()) {
         archive.errorText.Set(problems.Text().c_str());

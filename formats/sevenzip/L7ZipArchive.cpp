@@ -397,7 +397,9 @@ LArchiveResult L7ZipArchive::ExtractAll(const char* archivePath, const char* des
     if (leftOutHidden) {
         LStringList names(1024);
         for (const std::string& name : L7ZipNamesToExtractAll(items)) names.Add(name.c_str());
-        return ExtractFiles(archivePath, destinationFolder, &names, options);
+        LExtractOptions fullNames = options;  // every entry keeps its full name
+        fullNames.baseFolder.Set("");
+        return ExtractFiles(archivePath, destinationFolder, &names, fullNames);
     }
     errorText = "";
     L7ZipExtractJob job;

@@ -14,6 +14,7 @@
 #include <unordered_set>
 
 #include "archive/LArchiveNameHelpers.h"
+#include "archive/LExtractBaseFolder.h"
 #include "archive/LExtractOverwrite.h"
 #include "archive/LExtractProblems.h"
 #include "archive/LStagedExtraction.h"
@@ -60,8 +61,16 @@ void AddAncestors(std::unordered_set<std::string>& set, const std::string& path)
 
 // Through a temporary folder, files at the top of the staging folder take
 // names fit for the top of a destination (SanitizeItemName).
-void SanitizeTopLevelNames(const char* staging) {
-    const int folder = open(staging, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+void SanitizeTopLevelNames(const char* staging, const std::string& base) {
+    // The names at the top are those below the base folder, found without
+    // following a link the tool staged on the way.
+    LExtractDestination stagingFolder;
+    int top = -1;
+    LShortString leaf;
+    if (stagingFolder.Open(staging) != 0) return;
+    if (!base.empty() && stagingFolder.OpenParent((base + "/x").c_str(), false, &top, leaf) != 0) return;
+    const int folder = openat(top >= 0 ? top : stagingFolder.Descriptor(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (top >= 0) close(top);
     if (folder < 0) return;
     std::vector<std::string> names;
     if (DIR* dir = fdopendir(folder)) {
@@ -148,6 +157,18 @@ LTaskResult L7ZipExtractItems(LWaitable& progress, L7ZipExtractJob& job) {
     progress.SetStatusText("", 1);
     job.errorText.clear();
 
+    // Named entries of a base folder land relative to it; the others are
+    // left out.
+    const LExtractBaseFolder base(job.everything ? nullptr : job.options.baseFolder.c_str());
+    if (!base.IsUsable()) {
+        job.errorText = base.Refusal();
+        return LTaskResult::Failed;
+    }
+    std::vector<std::string> items;
+    for (const std::string& name : job.items) {
+        if (base.Covers(name)) items.push_back(name);
+    }
+
     // The tool writes into a staging folder in the destination only.
     LStagedExtraction staging;
     if (!staging.Prepare(job.destination.c_str(), job.title.c_str(), job.errorText)) return LTaskResult::Failed;
@@ -156,7 +177,7 @@ LTaskResult L7ZipExtractItems(LWaitable& progress, L7ZipExtractJob& job) {
     std::vector<std::string> unsafe = job.unsafeNames;
     std::unordered_set<std::string> unsafeSet(unsafe.begin(), unsafe.end());
     std::vector<std::string> wanted;
-    for (std::string name : job.items) {
+    for (std::string name : items) {
         while (name.size() > 1 && name.back() == '/') name.pop_back();
         LShortString normalized;
         const LEntryNameVerdict verdict = LNormalizeEntryName(name.c_str(), normalized);
@@ -173,8 +194,8 @@ LTaskResult L7ZipExtractItems(LWaitable& progress, L7ZipExtractJob& job) {
     LExtractProblems problems(progress);
     for (const std::string& name : unsafe) {
         bool covered = job.everything;
-        for (std::size_t i = 0; !covered && i < job.items.size(); ++i) {
-            covered = name == job.items[i] || StartsWithFolder(name, job.items[i]);
+        for (std::size_t i = 0; !covered && i < items.size(); ++i) {
+            covered = name == items[i] || StartsWithFolder(name, items[i]);
         }
         if (!covered) continue;
         LShortString normalized;
@@ -256,8 +277,10 @@ LTaskResult L7ZipExtractItems(LWaitable& progress, L7ZipExtractJob& job) {
             return LTaskResult::Failed;
         }
 
-        if (job.options.throughTemporaryFolder) SanitizeTopLevelNames(staging.StagingFolder());
-        if (staging.MoveIn(progress, question, job.owner, problems) == ECANCELED) return LTaskResult::Cancelled;
+        if (job.options.throughTemporaryFolder) SanitizeTopLevelNames(staging.StagingFolder(), base.Name());
+        if (staging.MoveIn(progress, question, job.owner, problems, &base) == ECANCELED) {
+            return LTaskResult::Cancelled;
+        }
     }
 
     if (problems.Any()) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <unordered_set>
 
+#include "archive/LExtractBaseFolder.h"
 #include "archive/LExtractOverwrite.h"
 #include "archive/LOverwriteQuestion.h"
 #include "formats/tar/LTarListing.h"
@@ -43,18 +44,24 @@ enum class Step { Next, Cancel, Fail };
 class TarExtraction {
 public:
     TarExtraction(LWaitable& progress, LTarExtractJob& job)
-        : progress_(progress), job_(job), question_(job.options.overwriteMode, LExtractOverwriteTexts(), job.owner) {
+        : progress_(progress),
+          job_(job),
+          question_(job.options.overwriteMode, LExtractOverwriteTexts(), job.owner),
+          base_(job.everything ? nullptr : job.baseFolder.c_str(), kEntryNameBackslashSeparates) {
         for (const std::string& name : job.names) {
             const std::string listed = LTarListedName(name);
             if (!listed.empty()) wanted_.insert(Lower(listed));
         }
-        base_ = LTarListedName(job.baseFolder);
     }
 
     LTaskResult Run() {
         progress_.SetStatusText("Extracting Archive", 0);
         progress_.SetDeterminate();
         if (!job_.everything && wanted_.empty()) return LTaskResult::Done;
+        if (!base_.IsUsable()) {
+            job_.errorText = base_.Refusal();
+            return LTaskResult::Failed;
+        }
         std::string openError;
         std::unique_ptr<LTarSource> source = LOpenTarSource(job_.archivePath.c_str(), openError);
         if (!source) {
@@ -133,14 +140,13 @@ private:
         return Step::Next;
     }
 
-    // A selected name below the job's base folder made relative to it (empty
-    // for the base folder itself); other names stay as they are.
-    std::string BelowBaseFolder(const std::string& listed) const {
-        if (job_.everything || base_.empty()) return listed;
-        if (listed == base_) return std::string();
-        if (listed.size() > base_.size() && listed.compare(0, base_.size(), base_) == 0 && listed[base_.size()] == '/')
-            return listed.substr(base_.size() + 1);
-        return listed;
+    // A listed name below the job's base folder made relative to it; false
+    // for the base folder itself (the destination) and for names outside it.
+    bool PlaceBelowBase(std::string& relative) const {
+        std::string placed;
+        if (base_.Locate(relative, placed) != LExtractBaseFolder::Place::Below) return false;
+        relative = std::move(placed);
+        return true;
     }
 
     Step Extract(const LTarEntry& entry, bool report) {
@@ -153,10 +159,14 @@ private:
             progress_.SetStatusText(status, 1);
         }
 
-        const std::string target = BelowBaseFolder(listed);
-        if (target.empty()) return Step::Next;  // the base folder itself: the destination
         std::string relative;
-        const LEntryNameVerdict verdict = LNormalizeEntryName(target.c_str(), relative);
+        const LEntryNameVerdict verdict = LNormalizeEntryName(listed.c_str(), relative);
+        if (verdict == LEntryNameVerdict::Ok && !PlaceBelowBase(relative)) return Step::Next;
+        // A name that cannot be cleaned belongs to a base folder only when it
+        // starts with the base's name; it is then asked about or refused.
+        if (verdict != LEntryNameVerdict::Ok && base_.IsSet() && listed.rfind(base_.Name() + "/", 0) != 0) {
+            return Step::Next;
+        }
         if (verdict == LEntryNameVerdict::ParentReference && job_.askAboutSuspicious) {
             // Asked about, never written: nothing goes outside the destination.
             switch (AskExtractOverwrite(question_, job_.owner, job_.destination.c_str(), listed.c_str(), nullptr,
@@ -193,9 +203,9 @@ private:
         std::string linkTarget;
         if (entry.kind == LTarEntryKind::HardLink) {
             // Only an entry this run put below the destination may get a second name.
-            const std::string stored = BelowBaseFolder(LTarListedName(entry.linkName));
+            const std::string stored = LTarListedName(entry.linkName);
             if (LNormalizeEntryName(stored.c_str(), linkTarget) != LEntryNameVerdict::Ok ||
-                extracted_.count(linkTarget) == 0) {
+                !PlaceBelowBase(linkTarget) || extracted_.count(linkTarget) == 0) {
                 Refuse(listed, ("it is a hard link to \"" + entry.linkName + "\", which was not extracted").c_str());
                 return Step::Next;
             }
@@ -285,7 +295,7 @@ private:
     LTarReader* reader_ = nullptr;
     std::unordered_set<std::string> wanted_;     // chosen names, lower case
     std::unordered_set<std::string> extracted_;  // relative names this run wrote
-    std::string base_;
+    LExtractBaseFolder base_;
     std::uint64_t seen_ = 0;
 };
 

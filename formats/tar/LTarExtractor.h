@@ -34,7 +34,8 @@ struct LTarExtractJob {
     // Without everything: names as listed (LTarListedName), compared without
     // regard to case; a folder's name takes every entry below it.
     std::vector<std::string> names;
-    // With names: targets are made relative to this folder inside the archive.
+    // With names: targets are made relative to this folder inside the
+    // archive; entries outside it are left out.
     std::string baseFolder;
     LExtractOptions options;
     void* owner = nullptr;          // the window questions belong to

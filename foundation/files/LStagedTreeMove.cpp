@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/files/LEntryName.h"
 #include "foundation/files/LExtractDestination.h"
 #include "foundation/files/LRenameNoReplace.h"
 
@@ -47,17 +48,58 @@ public:
     TreeMove(LExtractDestination& destination, const char* stagingFolder, LStagedTreeDecider& decider)
         : destination_(destination), stagingFolder_(stagingFolder), decider_(decider) {}
 
-    int Run() {
-        const int staging = open(stagingFolder_, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (staging < 0) return errno;
-        struct stat info {};
-        if (fstat(staging, &info) != 0) {
+    // Moves what lies below the staged base folder instead of the whole tree.
+    int RunBelow(const std::string& base) {
+        int folder = open(stagingFolder_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (folder < 0) return errno;
+        if (const int error = NoteStagingFolder(folder)) {
+            close(folder);
+            return error;
+        }
+        std::size_t start = 0;
+        while (start < base.size()) {
+            std::size_t end = base.find('/', start);
+            if (end == std::string::npos) end = base.size();
+            const std::string part = base.substr(start, end - start);
+            const int child = openat(folder, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
             const int error = errno;
+            close(folder);
+            if (child < 0) {
+                if (error == ENOENT) return 0;  // nothing was staged below the base
+                Fail(base.substr(0, end), error);
+                return 0;
+            }
+            folder = child;
+            start = end + 1;
+        }
+        stagingFolder_ += '/';
+        stagingFolder_ += base;
+        return Run(folder);
+    }
+
+    int Run() {
+        const int staging = open(stagingFolder_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (staging < 0) return errno;
+        if (const int error = NoteStagingFolder(staging)) {
             close(staging);
             return error;
         }
+        return Run(staging);
+    }
+
+private:
+    // The staging folder sits in the destination: its own entry there is never
+    // a place for a staged entry.
+    int NoteStagingFolder(int staging) {
+        struct stat info {};
+        if (fstat(staging, &info) != 0) return errno;
         stagingDevice_ = info.st_dev;
         stagingInode_ = info.st_ino;
+        return 0;
+    }
+
+    // Moves the staged folder's entries (the descriptor is closed here).
+    int Run(int staging) {
         std::string relative;
         const int error = Merge(staging, destination_.Descriptor(), relative, 0);
         close(staging);
@@ -65,7 +107,6 @@ public:
         return error;
     }
 
-private:
     // Moves the entries of the staged folder into the destination folder;
     // relative is the folder's name below both ("" or ending in '/').
     int Merge(int staged, int target, std::string& relative, int depth) {
@@ -112,7 +153,7 @@ private:
         }
         if (renameat(staged, name, target, name) == 0) return;
         int error = errno;
-        if (error == EXDEV) error = destination_.MoveIn(stagingFolder_, relative.c_str(), relative.c_str(), true);
+        if (error == EXDEV) error = destination_.MoveIn(stagingFolder_.c_str(), relative.c_str(), relative.c_str(), true);
         if (error != 0) Fail(relative, error);
     }
 
@@ -121,7 +162,7 @@ private:
     void CopyAcross(int staged, int target, const char* name, std::string& relative, const struct stat& info,
                     int depth) {
         if (!S_ISDIR(info.st_mode)) {
-            const int error = destination_.MoveIn(stagingFolder_, relative.c_str(), relative.c_str(), false);
+            const int error = destination_.MoveIn(stagingFolder_.c_str(), relative.c_str(), relative.c_str(), false);
             if (error != 0) Fail(relative, error);
             return;
         }
@@ -158,7 +199,7 @@ private:
     void Fail(const std::string& relative, int error) { decider_.OnFailure(relative.c_str(), error); }
 
     LExtractDestination& destination_;
-    const char* stagingFolder_;
+    std::string stagingFolder_;
     LStagedTreeDecider& decider_;
     dev_t stagingDevice_ = 0;
     ino_t stagingInode_ = 0;
@@ -168,9 +209,14 @@ private:
 
 }  // namespace
 
-int LMoveStagedTree(LExtractDestination& destination, const char* stagingFolder, LStagedTreeDecider& decider) {
+int LMoveStagedTree(LExtractDestination& destination, const char* stagingFolder, LStagedTreeDecider& decider,
+                    const char* stagedBase) {
     if (destination.Descriptor() < 0) return EBADF;
     if (stagingFolder == nullptr || *stagingFolder == 0) return ENOENT;
     TreeMove move(destination, stagingFolder, decider);
+    if (stagedBase != nullptr && *stagedBase != 0) {
+        if (!LIsNormalizedEntryName(stagedBase)) return EINVAL;
+        return move.RunBelow(stagedBase);
+    }
     return move.Run();
 }

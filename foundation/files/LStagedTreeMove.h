@@ -40,4 +40,12 @@ public:
 // Answers 0 when every entry was dealt with, ECANCELED when the decider
 // stopped the move, or the errno of a staging folder that cannot be read.
 // What was not moved stays in the staging folder for the caller to delete.
-int LMoveStagedTree(LExtractDestination& destination, const char* stagingFolder, LStagedTreeDecider& decider);
+//
+// stagedBase (normalised, may be null or empty) moves only what lies below
+// that folder of the staging tree, to the same places below the destination
+// ("a/b" of the base "docs" is staged at "docs/a/b" and lands at "a/b"). The
+// base is reached one component at a time, never through a link; a base the
+// tool did not make moves nothing, and one that is no folder is reported to
+// the decider.
+int LMoveStagedTree(LExtractDestination& destination, const char* stagingFolder, LStagedTreeDecider& decider,
+                    const char* stagedBase = nullptr);

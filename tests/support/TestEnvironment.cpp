@@ -146,6 +146,23 @@ std::set<std::string> FolderEntries(const std::string& folder) {
     return names;
 }
 
+namespace {
+
+void CollectTree(const std::string& folder, const std::string& prefix, std::set<std::string>& paths) {
+    for (const std::string& name : FolderEntries(folder)) {
+        paths.insert(prefix + name);
+        if (IsFolder(folder + "/" + name)) CollectTree(folder + "/" + name, prefix + name + "/", paths);
+    }
+}
+
+}  // namespace
+
+std::set<std::string> TreeBelow(const std::string& folder) {
+    std::set<std::string> paths;
+    CollectTree(folder, "", paths);
+    return paths;
+}
+
 void MakeFolders(const std::string& path) {
     for (std::string::size_type i = 1; i <= path.size(); ++i) {
         if (i == path.size() || path[i] == '/') mkdir(path.substr(0, i).c_str(), 0700);

@@ -65,6 +65,8 @@ bool IsFolder(const std::string& path);
 mode_t ModeOf(const std::string& path);
 // The names in a folder, without "." and "..".
 std::set<std::string> FolderEntries(const std::string& folder);
+// Every path below the folder ('/' between folders), links not followed.
+std::set<std::string> TreeBelow(const std::string& folder);
 // Makes the folders of a path, missing parents included (0700).
 void MakeFolders(const std::string& path);
 

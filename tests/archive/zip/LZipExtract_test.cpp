@@ -212,11 +212,11 @@ TEST(LZipExtract, SelectedEntriesAndFoldersWithTheirContents) {
     EXPECT_EQ(ReadFile(temp / "picked/a b.txt"), "spaces\n");
 
     // With a base folder, what lies below it is extracted relative to it;
-    // a selected name outside it keeps its full name.
+    // a selected name outside it is not extracted.
     const std::vector<std::string> inDir = {"dir/sub", "dir/seq.txt", "a b.txt"};
     Extraction relative = Extract(archive, temp / "relative", 3, "", &inDir, 0, "dir/");
     EXPECT_EQ(relative.result, LArchiveResult::Done) << relative.errorText;
-    EXPECT_EQ(FolderEntries(temp / "relative"), (std::set<std::string>{"a b.txt", "seq.txt", "sub"}));
+    EXPECT_EQ(FolderEntries(temp / "relative"), (std::set<std::string>{"seq.txt", "sub"}));
     EXPECT_TRUE(SameTrees(source + "/dir/sub", temp / "relative/sub"));
 
     // A name the archive does not hold fails the run; the others still come.

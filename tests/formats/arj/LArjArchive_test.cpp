@@ -345,12 +345,11 @@ TEST_F(ArjArchive, AddingOneFileAsksAboutItsName) {
     EXPECT_FALSE(PathExists(outside + "/Renamed_File.txt"));  // the source's folder is left alone
 
     // "Replace" of a name that differs from the stored one only in case
-    // replaces that entry instead of adding a second one beside it.
+    // replaces that entry instead of adding a second one beside it, even
+    // with a file older than the stored entry.
     ASSERT_TRUE(WriteFile(outside + "/A.TXT", "replaced!\n"));
-    // The tool's update takes only a newer file, and stores times in steps
-    // of two seconds: the replacement is a minute newer.
-    const struct timeval later[2] = {{time(nullptr) + 60, 0}, {time(nullptr) + 60, 0}};
-    ASSERT_EQ(utimes((outside + "/A.TXT").c_str(), later), 0);
+    const struct timeval older[2] = {{946684800, 0}, {946684800, 0}};  // 2000-01-01
+    ASSERT_EQ(utimes((outside + "/A.TXT").c_str(), older), 0);
     answers.AnswerBox(1);
     ASSERT_TRUE(archive->AddFile(nullptr, (outside + "/A.TXT").c_str(), "t.arj/docs", &item, 0))
         << archive->errorText.c_str();

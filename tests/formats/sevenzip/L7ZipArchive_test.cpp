@@ -117,17 +117,7 @@ std::set<Entry> ListedEntries(const LArchiveItem* head) {
 }
 
 // Every path below the folder, '/'-relative, links not followed.
-std::set<std::string> TreeOf(const std::string& folder) {
-    std::set<std::string> paths;
-    const std::string output = RunTool({"find", folder, "-mindepth", "1", "-printf", "%P\\n"}).output;
-    std::size_t start = 0;
-    while (start < output.size()) {
-        const std::size_t end = output.find('\n', start);
-        paths.insert(output.substr(start, end - start));
-        start = end + 1;
-    }
-    return paths;
-}
+std::set<std::string> TreeOf(const std::string& folder) { return tessary::test::TreeBelow(folder); }
 
 std::string Text(const LShortString& text) { return text.c_str(); }
 

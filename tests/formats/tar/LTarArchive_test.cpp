@@ -68,13 +68,7 @@ bool SameTree(const std::string& a, const std::string& b) {
 bool SameFile(const std::string& a, const std::string& b) { return RunTool({"cmp", a, b}).exitCode == 0; }
 
 // Every name below the folder, hidden temporary files included.
-std::set<std::string> TreeOf(const std::string& folder) {
-    std::set<std::string> paths;
-    for (const std::string& line : Lines(RunTool({"find", folder, "-mindepth", "1", "-printf", "%P\\n"}).output)) {
-        paths.insert(line);
-    }
-    return paths;
-}
+std::set<std::string> TreeOf(const std::string& folder) { return tessary::test::TreeBelow(folder); }
 
 // Cancels the progress when the n-th tool run starts (0: never).
 class CancelAtToolStart final : public LToolRunObserver {

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -130,6 +131,48 @@ TEST(StagedTreeMove, AnEntryNamedLikeTheStagingFolderAndAStop) {
     EXPECT_EQ(LMoveStagedTree(destination, staging.c_str(), stopping), ECANCELED);
     EXPECT_EQ(ReadFile(dir / "dest/later"), "");
     EXPECT_EQ(LMoveStagedTree(destination, (dir / "missing").c_str(), decider), ENOENT);
+}
+
+// With a base folder only what lies below it moves, relative to it; the base
+// is never reached through a link the tool staged.
+TEST(StagedTreeMove, ABaseFolderMovesOnlyWhatItHolds) {
+    const struct {
+        const char* base;
+        int result;
+        std::vector<std::string> placed;  // what the destination holds afterwards
+        std::vector<std::string> failed;  // names reported to the decider
+    } cases[] = {
+        {"docs", 0, {"b", "sub", "sub/a"}, {}},
+        {"docs/sub", 0, {"a"}, {}},
+        {"missing", 0, {}, {}},
+        {"link/inner", 0, {}, {"link"}},
+        {"file", 0, {}, {"file"}},
+        {"../docs", EINVAL, {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.base);
+        ScopedTempDir dir;
+        const std::string staging = dir / "dest/stage";
+        MakeFolders({staging + "/docs/sub", staging + "/other", dir / "outside/inner"});
+        ASSERT_TRUE(WriteFile(staging + "/docs/sub/a", "a"));
+        ASSERT_TRUE(WriteFile(staging + "/docs/b", "b"));
+        ASSERT_TRUE(WriteFile(staging + "/other/c", "c"));
+        ASSERT_TRUE(WriteFile(staging + "/file", "f"));
+        ASSERT_TRUE(WriteFile(dir / "outside/inner/secret", "s"));
+        ASSERT_EQ(symlink((dir / "outside").c_str(), (staging + "/link").c_str()), 0);
+
+        LExtractDestination destination;
+        ASSERT_EQ(destination.Open((dir / "dest").c_str()), 0);
+        ScriptedDecider decider;
+        EXPECT_EQ(LMoveStagedTree(destination, staging.c_str(), decider, c.base), c.result);
+        std::set<std::string> placed = tessary::test::TreeBelow(dir / "dest");
+        for (auto it = placed.begin(); it != placed.end();) it = it->rfind("stage", 0) == 0 ? placed.erase(it) : ++it;
+        EXPECT_EQ(placed, std::set<std::string>(c.placed.begin(), c.placed.end()));
+        std::vector<std::string> failed;
+        for (const auto& [name, error] : decider.failures) failed.push_back(name);
+        EXPECT_EQ(failed, c.failed);
+        EXPECT_EQ(ReadFile(dir / "outside/inner/secret"), "s");
+    }
 }
 
 TEST(NumberedPath, FirstFreeNameCountsFromOne) {
