@@ -146,6 +146,25 @@ std::set<std::string> FolderEntries(const std::string& folder) {
     return names;
 }
 
+std::map<std::string, std::string> TreeContents(const std::string& folder, const std::string& prefix) {
+    std::map<std::string, std::string> tree;
+    for (const std::string& name : FolderEntries(folder)) {
+        const std::string path = folder + "/" + name;
+        const std::string shown = prefix + name;
+        char target[4096];
+        const ssize_t length = readlink(path.c_str(), target, sizeof target);
+        if (length >= 0) {
+            tree[shown] = "l:" + std::string(target, static_cast<std::size_t>(length));
+        } else if (IsFolder(path)) {
+            tree[shown] = "d";
+            for (const auto& [inner, kind] : TreeContents(path, shown + "/")) tree[inner] = kind;
+        } else {
+            tree[shown] = "f:" + ReadFile(path);
+        }
+    }
+    return tree;
+}
+
 void MakeFolders(const std::string& path) {
     for (std::string::size_type i = 1; i <= path.size(); ++i) {
         if (i == path.size() || path[i] == '/') mkdir(path.substr(0, i).c_str(), 0700);
