@@ -32,7 +32,6 @@ namespace {
 constexpr const char* kEncryptedNamesText = "The archive's contents are encrypted: a password is needed to open it.";
 constexpr const char* kNoSplitRecordText = "The split archive cannot be read: its end record is missing.";
 constexpr const char* kLongPasswordText = "The password is too long.";
-constexpr const char* kDamagedPartText = "The archive part \"%s\" is damaged or incomplete.";
 
 // A set of numbered parts ("x.7z.001", "x.7z.002", ...) is cut into parts of
 // one size, only the last may be shorter: the first part before the last
@@ -210,7 +209,7 @@ LArchiveResult L7ZipArchive::ReadContents(const char* archivePath, void* ownerVi
         if (!damaged.empty()) {
             // The part's file name first: a long tool message may not fit.
             LString text;
-            text.Format(kDamagedPartText, damaged.substr(damaged.rfind('/') + 1).c_str());
+            text.Format(kDamagedVolumeText, damaged.substr(damaged.rfind('/') + 1).c_str());
             if (!job.errorText.empty()) text.Append((" " + job.errorText).c_str());
             errorText.Set(text.c_str());
         }

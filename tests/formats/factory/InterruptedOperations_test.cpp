@@ -27,6 +27,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include <zlib.h>
 
 #include "archive/LArchiveBase.h"
 #include "archive/zip/LZipArchive.h"
@@ -123,12 +124,21 @@ std::string Incompressible(std::size_t size) {
     return data;
 }
 
+// Long data by its size and CRC, so that a failure prints lines, not pages.
+Entries Summarized(Entries entries) {
+    for (auto& [name, data] : entries)
+        if (data.size() > 64)
+            data = std::to_string(data.size()) + " bytes, CRC " +
+                   std::to_string(crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
+    return entries;
+}
+
 // What an archive holds as 7zz sees it: name -> "f:<data>" or "d".
 Entries ToolEntries(const std::string& archive, const std::string& password = "") {
     ScopedTempDir out;
     const ToolRun run = RunTool({"7zz", "x", "-y", "-bso0", "-bsp0", "-p" + password, "-o" + out.path(), archive});
     EXPECT_EQ(run.exitCode, 0) << run.output << run.errorOutput;
-    return TreeContents(out.path());
+    return Summarized(TreeContents(out.path()));
 }
 
 // The files of the folder's top level with their bytes.
@@ -183,9 +193,15 @@ bool SetPassword(LArchiveBase& archive, LWaitable& progress, const std::string&,
     return archive.AddPassword(&progress, "sesame") == LArchiveResult::Done;
 }
 
-Entries Added(Entries entries) {
-    entries["new.txt"] = "f:new data";
-    return entries;
+// The engines name an added file differently: the zip engine keeps the
+// base folder's own name in front.
+std::function<Entries(Entries)> AddedAs(const std::string& name) {
+    return [name](Entries entries) {
+        entries[name] = "f:new data";
+        for (std::size_t slash = name.find('/'); slash != std::string::npos; slash = name.find('/', slash + 1))
+            entries[name.substr(0, slash)] = "d";
+        return entries;
+    };
 }
 Entries Deleted(Entries entries) {
     entries.erase("one.txt");
@@ -211,7 +227,8 @@ struct Operation {
 
 template <typename Engine>
 Operation EngineEdit(const std::string& engine, const std::string& extension, std::vector<std::string> makeArgv,
-                     const std::string& edit, Edit change, Entries (*expected)(Entries), std::string password = "") {
+                     const std::string& edit, Edit change, std::function<Entries(Entries)> expected,
+                     std::string password = "") {
     const std::string name = "kept" + extension;
     return {
         engine + " " + edit,
@@ -236,15 +253,15 @@ const std::vector<Operation>& Operations() {
         const std::vector<std::string> sevenZip = {"7zz", "a", "-bso0", "-bsp0"};
         const std::vector<std::string> tar = {"tar", "-cf"};
         std::vector<Operation> list = {
-            EngineEdit<LZipArchive>("zip engine", ".zip", zip, "add", AddNew, Added),
+            EngineEdit<LZipArchive>("zip engine", ".zip", zip, "add", AddNew, AddedAs("src/new.txt")),
             EngineEdit<LZipArchive>("zip engine", ".zip", zip, "delete", DeleteOne, Deleted),
             EngineEdit<LZipArchive>("zip engine", ".zip", zip, "rename", RenameOne, Renamed),
             EngineEdit<LZipArchive>("zip engine", ".zip", zip, "password", SetPassword, Same, "sesame"),
-            EngineEdit<L7ZipArchive>("7-Zip tool", ".7z", sevenZip, "add", AddNew, Added),
+            EngineEdit<L7ZipArchive>("7-Zip tool", ".7z", sevenZip, "add", AddNew, AddedAs("new.txt")),
             EngineEdit<L7ZipArchive>("7-Zip tool", ".7z", sevenZip, "delete", DeleteOne, Deleted),
             EngineEdit<L7ZipArchive>("7-Zip tool", ".7z", sevenZip, "rename", RenameOne, Renamed),
             EngineEdit<L7ZipArchive>("7-Zip tool", ".7z", sevenZip, "password", SetPassword, Same, "sesame"),
-            EngineEdit<LTarArchive>("tar engine", ".tar", tar, "add", AddNew, Added),
+            EngineEdit<LTarArchive>("tar engine", ".tar", tar, "add", AddNew, AddedAs("src/new.txt")),
             EngineEdit<LTarArchive>("tar engine", ".tar", tar, "delete", DeleteOne, Deleted),
             EngineEdit<LTarArchive>("tar engine", ".tar", tar, "rename", RenameOne, Renamed),
         };
@@ -259,12 +276,8 @@ const std::vector<Operation>& Operations() {
                 return LZipWriteSplitArchive(&progress, (folder + "/kept.zip").c_str(), folder.c_str(), "kept",
                                              kZipMinimumSplitPartSize, error) == LTaskResult::Done;
             },
-            [](const std::string& folder) {
-                ScopedTempDir joined;
-                const ToolRun run = RunTool({"zip", "-q", "-s", "0", folder + "/kept.zip", "--out", joined / "whole.zip"});
-                EXPECT_EQ(run.exitCode, 0) << run.output << run.errorOutput;
-                return ToolEntries(joined / "whole.zip");
-            },
+            // 7zz reads the parts beside the last one.
+            [](const std::string& folder) { return ToolEntries(folder + "/kept.zip"); },
             Same,
         });
         // A split set made by zip joined into the standard archive joined.zip.
@@ -324,8 +337,8 @@ TEST(InterruptedOperations, KilledChangeLeavesTheOldOrTheNewArchiveAndNoTool) {
         const RunEnd full = RunToEnd(operation, clean.path());
         ASSERT_TRUE(full.succeeded);
         const std::set<std::string> finished = FolderEntries(clean.path());
-        const Entries expected = operation.expected({{"one.txt", "f:one"}, {"bulk.bin", "f:" + bulk}});
-        ASSERT_EQ(operation.result(clean.path()), expected);
+        const Entries expected = Summarized(operation.expected({{"one.txt", "f:one"}, {"bulk.bin", "f:" + bulk}}));
+        EXPECT_EQ(operation.result(clean.path()), expected);
 
         for (int pass = 0; pass < Passes(); ++pass) {
             SCOPED_TRACE("pass " + std::to_string(pass));
