@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,8 +36,8 @@ constexpr const char* kLongPasswordText = "The password is too long.";
 
 // A set of numbered parts ("x.7z.001", "x.7z.002", ...) is cut into parts of
 // one size, only the last may be shorter: the first part before the last
-// whose size differs is damaged. "" when none is (or the path names no such
-// set).
+// whose size is not the one most of them have is damaged. "" when none is (or
+// the path names no such set).
 std::string DamagedNumberedPart(const char* path) {
     const std::size_t length = std::strlen(path);
     if (length < 5 || path[length - 4] != '.') return std::string();
@@ -51,8 +52,14 @@ std::string DamagedNumberedPart(const char* path) {
         if (stat((base + digits).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) break;
         parts.emplace_back(base + digits, st.st_size);
     }
-    for (std::size_t i = 1; i + 1 < parts.size(); ++i)
-        if (parts[i].second != parts[0].second) return parts[i].first;
+    if (parts.size() < 2) return std::string();
+    std::map<off_t, int> sizes;
+    for (std::size_t i = 0; i + 1 < parts.size(); ++i) ++sizes[parts[i].second];
+    off_t common = parts[0].second;
+    for (const auto& [size, count] : sizes)
+        if (count >= sizes[common]) common = size;
+    for (std::size_t i = 0; i + 1 < parts.size(); ++i)
+        if (parts[i].second != common) return parts[i].first;
     return std::string();
 }
 
