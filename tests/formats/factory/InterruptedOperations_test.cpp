@@ -193,8 +193,8 @@ bool SetPassword(LArchiveBase& archive, LWaitable& progress, const std::string&,
     return archive.AddPassword(&progress, "sesame") == LArchiveResult::Done;
 }
 
-// The engines name an added file differently: the zip engine keeps the
-// base folder's own name in front.
+// The engines name an added file differently: the zip and tar engines keep
+// the base folder's own name in front, the 7-Zip tool does not.
 std::function<Entries(Entries)> AddedAs(const std::string& name) {
     return [name](Entries entries) {
         entries[name] = "f:new data";
