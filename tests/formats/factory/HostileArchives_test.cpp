@@ -354,7 +354,10 @@ void PatchArjEntry(std::string& arj, const std::string& name, const std::string&
                    std::optional<std::uint32_t> packedSize = std::nullopt) {
     const std::size_t at = arj.find(name + '\0');
     const std::size_t header = at == std::string::npos ? at : ArjHeaderOf(arj, at);
-    if (header == std::string::npos || renamed.size() != name.size()) return;
+    if (header == std::string::npos || renamed.size() != name.size()) {
+        ADD_FAILURE() << "no arj header of " << name;
+        return;
+    }
     arj.replace(at, renamed.size(), renamed);
     if (packedSize) {
         for (int i = 0; i < 4; ++i) arj[header + 4 + 12 + static_cast<std::size_t>(i)] = static_cast<char>(*packedSize >> (8 * i));
@@ -376,7 +379,7 @@ std::string SevenZipOf(const std::string& box, const std::vector<std::pair<std::
     WriteFile(path, bytes);
     std::vector<std::string> argv = {"7zz", "rn", "-bso0", "-bsp0", path};
     for (const auto& [from, to] : renames) argv.insert(argv.end(), {from, to});
-    tessary::test::RunTool(argv);
+    EXPECT_EQ(tessary::test::RunTool(argv).exitCode, 0) << "7zz did not rename";
     bytes = ReadFile(path);
     std::remove(path.c_str());
     return bytes;
@@ -429,7 +432,10 @@ std::string HfsWithRunPastTheEnd(const std::u16string& name) {
     std::string utf16;
     for (char16_t c : name) utf16 += {static_cast<char>(c >> 8), static_cast<char>(c & 0xFF)};
     const std::size_t at = b.find(utf16, volume.catalogStart);
-    if (at == std::string::npos) return b;
+    if (at == std::string::npos) {
+        ADD_FAILURE() << "no catalog record of the file";
+        return b;
+    }
     const std::size_t record = at - 8;
     const std::size_t data = record + 2 + (static_cast<std::uint8_t>(b[record]) << 8 | static_cast<std::uint8_t>(b[record + 1]));
     tessary::test::PutBe32(b, data + 104, 0x00FFFFFF);
