@@ -321,7 +321,7 @@ std::string MadeByTool(const std::string& box, const std::vector<std::pair<std::
         WriteFile(source + "/" + name, data);
         argv.push_back(name);
     }
-    tessary::test::RunTool(argv, source);
+    EXPECT_EQ(tessary::test::RunTool(argv, source).exitCode, 0) << argv[0] << " made no archive";
     std::string bytes = ReadFile(made);
     tessary::test::RunTool({"rm", "-rf", source, made});
     return bytes;
