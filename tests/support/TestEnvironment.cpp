@@ -153,13 +153,15 @@ std::map<std::string, std::string> TreeContents(const std::string& folder, const
         const std::string shown = prefix + name;
         char target[4096];
         const ssize_t length = readlink(path.c_str(), target, sizeof target);
+        // Built by appending: GCC 12's restrict warning misreads "x" + string.
+        std::string& value = tree[shown];
         if (length >= 0) {
-            tree[shown] = "l:" + std::string(target, static_cast<std::size_t>(length));
+            value.assign("l:").append(target, static_cast<std::size_t>(length));
         } else if (IsFolder(path)) {
-            tree[shown] = "d";
+            value.assign("d");
             for (const auto& [inner, kind] : TreeContents(path, shown + "/")) tree[inner] = kind;
         } else {
-            tree[shown] = "f:" + ReadFile(path);
+            value.assign("f:").append(ReadFile(path));
         }
     }
     return tree;
