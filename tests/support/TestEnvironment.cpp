@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#include <utility>
 
 #include "foundation/threads/LPollWait.h"
 #include "foundation/time/LDateTime.h"
@@ -154,14 +155,17 @@ std::map<std::string, std::string> TreeContents(const std::string& folder, const
         char target[4096];
         const ssize_t length = readlink(path.c_str(), target, sizeof target);
         // Built by appending: GCC 12's restrict warning misreads "x" + string.
-        std::string& value = tree[shown];
         if (length >= 0) {
-            value.assign("l:").append(target, static_cast<std::size_t>(length));
+            std::string value("l:");
+            value.append(target, static_cast<std::size_t>(length));
+            tree[shown] = std::move(value);
         } else if (IsFolder(path)) {
-            value.assign("d");
+            tree[shown] = std::string("d");
             for (const auto& [inner, kind] : TreeContents(path, shown + "/")) tree[inner] = kind;
         } else {
-            value.assign("f:").append(ReadFile(path));
+            std::string value("f:");
+            value.append(ReadFile(path));
+            tree[shown] = std::move(value);
         }
     }
     return tree;
