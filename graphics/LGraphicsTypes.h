@@ -69,6 +69,9 @@ struct LBoundingBox2T {
     }
 };
 
+// A rectangle of whole pixels {left, top, right, bottom}.
+using LRectangle = LBoundingBox2T<std::int32_t>;
+
 // An affine transform (x' = a x + c y + tx, y' = b x + d y + ty).
 struct LAffineTransform {
     double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;

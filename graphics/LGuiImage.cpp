@@ -226,6 +226,19 @@ void LGuiCocoaImage::DrawAt(LGraphicsPort* port, int x, int y) const {
     Draw(port, x, y, width, height);
 }
 
+void LGuiCocoaImage::DrawScaled(LPaintContext* context, int dx, int dy, int dw, int dh, int sx, int sy, int sw,
+                                int sh) const {
+    if (!image || !context) return;
+    int width = 0, height = 0;
+    GetSize(&width, &height);
+    if (sx == 0 && sy == 0 && sw == width && sh == height) {
+        Draw(context->port, dx, dy, dw, dh);
+        return;
+    }
+    DrawInContext(context->port, {double(dx), double(dy), double(dw), double(dh)},
+                  {double(sx), double(sy), double(sw), double(sh)}, 1.0f);
+}
+
 // --- Icons -------------------------------------------------------------------
 
 bool LGuiIcon::LoadFromResourceFolders(const char* name) {

@@ -11,6 +11,7 @@
 #include "graphics/LGraphicsTypes.h"
 
 class LBitmap;
+class LPaintContext;
 struct LImageHandle;
 
 class LGuiCocoaImage {
@@ -52,6 +53,10 @@ public:
     void Draw(LGraphicsPort* port, int x, int y, int width, int height) const;
     // At its own size.
     void DrawAt(LGraphicsPort* port, int x, int y) const;
+    // The (sx, sy, sw, sh) part of the image scaled into (dx, dy, dw, dh) of
+    // the context at alpha 1.0; the whole image when the part is all of it.
+    // Nothing without a picture.
+    void DrawScaled(LPaintContext* context, int dx, int dy, int dw, int dh, int sx, int sy, int sw, int sh) const;
 };
 
 class LGuiImage : public LGuiCocoaImage {};

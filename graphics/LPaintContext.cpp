@@ -336,6 +336,16 @@ bool LPaintContext::MoveTo(int x, int y) {
     return true;
 }
 
+void LPaintContext::DrawLine(int x1, int y1, int x2, int y2) {
+    QPainter* painter = LPainterOf(this);
+    if (!painter) return;
+    float o = Offset(*this);
+    port->currentPath = QPainterPath();
+    port->currentPath.moveTo(x1 + o, y1 + o);
+    port->currentPath.lineTo(x2 + o, y2 + o);
+    painter->strokePath(port->currentPath, painter->pen());
+}
+
 // --- Images and text -----------------------------------------------------------
 
 void LPaintContext::DrawImage(const LGuiImage& image, int x, int y) {

@@ -79,6 +79,9 @@ public:
                     float width);
     // Begins a new path at the point; answers true.
     bool MoveTo(int x, int y);
+    // Strokes one line as a new path with the current pen; end points get the
+    // half-pixel offset unless coordinates are exact.
+    void DrawLine(int x1, int y1, int x2, int y2);
 
     // --- Images and text ------------------------------------------------------
     void DrawImage(const LGuiImage& image, int x, int y);

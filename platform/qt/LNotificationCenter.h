@@ -4,13 +4,17 @@
 // object) in the order they were added. Main thread only.
 //
 // Names the window layer posts: "LMacWindowDestroyNotification" (object: the
-// window's view, before its owned objects are deleted).
+// window's view, before its owned objects are deleted) and the backing-scale
+// change of a window.
 
 #include <functional>
 #include <string>
 #include <vector>
 
 inline constexpr const char* kLMacWindowDestroyNotification = "LMacWindowDestroyNotification";
+// A top-level window moved to a screen of another backing scale (object: the
+// window, an LNativeWindow).
+inline constexpr const char* kLWindowDidChangeBackingProperties = "NSWindowDidChangeBackingPropertiesNotification";
 
 class LNotificationCenter {
 public:

@@ -194,3 +194,21 @@ LScreenRect LBackingAlignInward(const LScreenRect& rect, double scale) {
     double top = std::floor(rect.MaxY() * scale) / scale;
     return LScreenRect{left, bottom, std::max(0.0, right - left), std::max(0.0, top - bottom)};
 }
+
+LPixelRect LScreensUnionRectOf(const std::vector<LScreenInfo>& screens, int index) {
+    const int count = static_cast<int>(screens.size());
+    if (index < 0 || index >= count) return LPixelRect{};
+    LPixelRect rect = LScreenFrameToPixelRect(screens, index, screens[index].frame);
+    if (index != 0 || count < 2) return rect;
+    for (int i = 1; i < count; ++i) {
+        bool mirrors = false;
+        for (int j = 0; j < i; ++j) mirrors = mirrors || screens[j].frame == screens[i].frame;
+        if (mirrors) continue;
+        const LPixelRect other = LScreenFrameToPixelRect(screens, i, screens[i].frame);
+        rect.left = std::min(rect.left, other.left);
+        rect.top = std::min(rect.top, other.top);
+        rect.right = std::max(rect.right, other.right);
+        rect.bottom = std::max(rect.bottom, other.bottom);
+    }
+    return rect;
+}

@@ -37,6 +37,12 @@ void LScreenFramePosition(const std::vector<LScreenInfo>& screens, int screenInd
 // without screens; the primary when none overlaps).
 int LScreenIndexForFrame(const std::vector<LScreenInfo>& screens, const LScreenRect& frame);
 
+// The pixel rectangle of the screen with the index; for index 0 with more
+// than one screen, the union of every screen that mirrors no earlier one (a
+// mirror has the frame of an earlier screen). All zero for a negative index,
+// no screens or an index past the end.
+LPixelRect LScreensUnionRectOf(const std::vector<LScreenInfo>& screens, int index);
+
 // Keeps a frame on a screen frame: a frame not wholly inside is cut to the
 // screen's size and moved inside it.
 LScreenRect LKeepFrameOnScreen(const LScreenRect& frame, const LScreenRect& screen);

@@ -16,6 +16,7 @@
 // (HandleKeyCode, HandleKeyDown, HandleKeyUp), a tab page answers whether it is selected.
 
 #include <QKeyEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QRect>
 #include <QWidget>
@@ -26,6 +27,7 @@
 #include <utility>
 #include <vector>
 
+#include "graphics/LGraphicsTypes.h"
 #include "platform/qt/LViewAnchor.h"
 
 class LViewTraits {
@@ -64,9 +66,28 @@ public:
     virtual bool HandleKeyUp(const QKeyEvent*) { return false; }
     // The view has the focus of a window that became or stopped being active.
     virtual void WindowActivationChanged(bool) {}
-    // True for views that only hold others (a window's view): they take no
-    // enabled state, which Qt would hand down to every control inside.
-    virtual bool IsContainer() const { return false; }
+    // The view's enabled state as it answers it, and setting it. Qt's own
+    // state by default; views with a state of their own override both (a
+    // window's view never takes Qt's state, which Qt would hand down to every
+    // control inside).
+    virtual bool IsViewEnabled() const { return self_->isEnabled(); }
+    virtual void SetViewEnabled(bool enabled) { self_->setEnabled(enabled); }
+
+    // The dark theme of the view: its dark value (0 light) and the hooks of
+    // view classes that draw or colour themselves dark. EnableDarkTheme runs
+    // the common rule (a view in a light window stays light) and then the
+    // class's EnableDarkThemeForView with the stored value.
+    bool IsDarkThemeEnabled() const { return darkValue_ != 0; }
+    int DarkThemeValue() const { return darkValue_; }
+    void SetDarkThemeValue(int value) { darkValue_ = value; }
+    virtual void EnableDarkTheme(bool on);
+    virtual void EnableDarkThemeForView(bool) {}
+    // Draws the view dark into a painter scaled to pixels; bounds are the
+    // view's bounds in pixels {left, top, right, bottom}. False when the
+    // class has no dark drawing.
+    virtual bool DrawRectDarkTheme(QPainter&, const LRectangle&) { return false; }
+    // Whether the window behind the view is dark (a window's content view).
+    virtual bool HasDarkBackground() const { return false; }
     // True for the rich-text edit view.
     virtual bool IsEditView() const { return false; }
     // True for a radio button; its group is shown with it.
@@ -103,6 +124,7 @@ private:
     LViewAnchorRef anchor_;
     std::int64_t tag_ = 0;
     bool isWindowView_ = false;
+    int darkValue_ = 0;
     std::vector<std::pair<const void*, std::int32_t>> commandIds_;
     std::function<bool()> tabPageSelected_;
     QPointer<QWidget> container_;

@@ -240,3 +240,22 @@ TEST(GuiImage, PicturesFromBitmapsAndDrawing) {
     EXPECT_EQ(canvas.At(1, 1), QColor(Qt::white));
     EXPECT_EQ(canvas.At(15, 15), QColor(Qt::red));  // 4 pixels: the smaller representation
 }
+
+// A part of an image drawn scaled; the whole image when the part is all of it.
+TEST(GuiImage, DrawScaledTakesThePartItIsGiven) {
+    QImage picture(4, 2, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::red);
+    for (int y = 0; y < 2; ++y) picture.setPixelColor(3, y, Qt::blue);  // the last column
+    LGuiCocoaImage image;
+    image.image = LImageHandleCreate({picture});
+
+    Canvas canvas(40, 20);
+    image.DrawScaled(&canvas.context, 0, 0, 8, 4, 0, 0, 4, 2);     // whole: red then blue
+    image.DrawScaled(&canvas.context, 20, 0, 16, 16, 3, 0, 1, 2);  // the blue column only
+    LGuiCocoaImage().DrawScaled(&canvas.context, 0, 10, 10, 10, 0, 0, 4, 2);  // no picture
+    EXPECT_EQ(canvas.At(1, 1), QColor(Qt::red));
+    EXPECT_EQ(canvas.At(7, 1), QColor(Qt::blue));
+    EXPECT_EQ(canvas.At(21, 1), QColor(Qt::blue));
+    EXPECT_EQ(canvas.At(34, 14), QColor(Qt::blue));
+    EXPECT_EQ(canvas.At(5, 15), QColor(Qt::white));
+}

@@ -55,6 +55,12 @@ TEST(PaintContext, HalfPixelOffset) {
     EXPECT_NEAR(exact.At(15, 10).red(), 128, 2);
     EXPECT_NEAR(exact.At(15, 9).red(), 128, 2);
 
+    Canvas line(30, 20);  // a plain line in the current pen, the same rule
+    line.Painter()->setPen(QPen(Qt::black, 1));
+    line.context.DrawLine(0, 0, 10, 0);
+    EXPECT_EQ(line.At(5, 0), QColor(0, 0, 0));
+    EXPECT_EQ(line.At(5, 1), QColor(255, 255, 255));
+
     Canvas triangle(20, 20);  // the same rule for triangles
     LGuiSolidBrush black255 = Solid(0, 0, 0);
     triangle.context.FillTriangle(&black255, 0, 0, 10, 0, 0, 10);

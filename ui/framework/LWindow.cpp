@@ -5,6 +5,7 @@
 #include "platform/cocoa/controls/LViewServices.h"
 #include "platform/cocoa/controls/LWindowFunctions.h"
 #include "platform/cocoa/desktop/LMainMenu.h"
+#include "ui/framework/LDarkTheme.h"
 #include "ui/framework/LHelpTopic.h"
 #include "ui/framework/LModalResponder.h"
 #include "ui/framework/LTooltipBubble.h"
@@ -134,3 +135,5 @@ bool LWindow::OpenModeless(LWindow* owner, int mode, bool show) {
     LWindowSetCloseByEsc(this, true);
     return !destroying;
 }
+
+bool LWindow::UsesDarkTheme() const { return IsDarkTheme() && darkTheme; }

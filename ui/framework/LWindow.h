@@ -175,6 +175,8 @@ public:
 
     // Alive: a view that sits in a view tree, and not ending.
     bool IsAlive() const;
+    // Draws dark: the dark theme is on and the window's own flag is set.
+    bool UsesDarkTheme() const;
     const LWindowLifeRef& Life() const { return life_; }
 
     // Fields the desktop layer reads and writes.

@@ -10,6 +10,7 @@
 
 #include "foundation/threads/LMainQueue.h"
 #include "platform/cocoa/controls/LCommands.h"
+#include "platform/cocoa/controls/LCursorState.h"
 #include "platform/cocoa/controls/LNativeWindowWidget.h"
 #include "platform/cocoa/controls/LViewServices.h"
 #include "platform/qt/LQtViews.h"
@@ -22,8 +23,6 @@ const char kLFocusCommandKey = 0;
 namespace {
 
 const char* const kResignDoneProperty = "tessaryFirstResponderResignDone";
-
-bool theCursorHidden = false;
 
 // A Command or Option key the content view's key handler took while the
 // shortcut override was asked; its key press is used up.
@@ -161,24 +160,8 @@ bool LCocoaTextViewDelegate::ShouldChangeText(const char* replacementUtf8) const
 void LViewSetDefaultCursor(QWidget* view, bool useCurrent) {
     if (!view) return;
     if (useCurrent) {
-        const QCursor* shown = QApplication::overrideCursor();
-        view->setCursor(shown ? *shown : view->cursor());
+        view->setCursor(LCurrentProgramCursor());
     } else {
         view->unsetCursor();
     }
-}
-
-void LCursorSetHiddenByProgram(bool hidden) {
-    if (hidden == theCursorHidden) return;
-    theCursorHidden = hidden;
-    if (hidden) {
-        QApplication::setOverrideCursor(Qt::BlankCursor);
-    } else {
-        QApplication::restoreOverrideCursor();
-    }
-}
-
-void LCursorSetArrow() {
-    if (theCursorHidden) LCursorSetHiddenByProgram(false);
-    // Views show the arrow unless they set a cursor of their own.
 }

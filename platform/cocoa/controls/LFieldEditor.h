@@ -73,9 +73,6 @@ public:
     bool ShouldChangeText(const char* replacementUtf8) const;
 };
 
-// The cursor over a view: the current cursor (true) or none of its own.
+// The cursor over a view: the program's current cursor (true) or none of its
+// own.
 void LViewSetDefaultCursor(QWidget* view, bool useCurrent);
-// Shows the cursor again when the program hid it, then the arrow cursor.
-void LCursorSetArrow();
-// Records that the program hid the cursor.
-void LCursorSetHiddenByProgram(bool hidden);

@@ -352,6 +352,7 @@ void LMacWindowManager::ScreenChanged(QScreen* screen) {
     double scale = screen->devicePixelRatio();
     double old = scale_;
     scale_ = scale;
+    if (old != scale) LNotificationCenter::Default().Post(kLWindowDidChangeBackingProperties, LNativeWindowOf(window_));
     if (static_cast<int>(old) == static_cast<int>(scale) || !kestWindow_) return;
     UpdateCharacterSize();
     NotifySubviews(window_->ContentView(), kViewFrameDidChange);

@@ -114,15 +114,22 @@ std::vector<LNativeWindowWidget*> LNativeWindowWidget::ChildWindows() const {
     return children;
 }
 
+bool LNativeWindowWidget::ContentViewSawKey() const {
+    // A key from a view inside the content view passed the content view on
+    // its way up here.
+    QWidget* focus = focusWidget();
+    return content_ && focus && (focus == content_ || content_->isAncestorOf(focus));
+}
+
 void LNativeWindowWidget::keyPressEvent(QKeyEvent* event) {
     LViewTraits* content = LViewTraits::Of(content_);
-    if (content && content->HandleKeyDown(event)) return;
+    if (content && !ContentViewSawKey() && content->HandleKeyDown(event)) return;
     QWidget::keyPressEvent(event);
 }
 
 void LNativeWindowWidget::keyReleaseEvent(QKeyEvent* event) {
     LViewTraits* content = LViewTraits::Of(content_);
-    if (content && content->HandleKeyUp(event)) return;
+    if (content && !ContentViewSawKey() && content->HandleKeyUp(event)) return;
     QWidget::keyReleaseEvent(event);
 }
 

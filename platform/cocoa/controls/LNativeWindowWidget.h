@@ -74,6 +74,7 @@ protected:
     void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
+    bool ContentViewSawKey() const;
     // A window that is not resizable keeps its size; the window's own calls
     // lift the limit while they set the size.
     void ApplySizeLimits();

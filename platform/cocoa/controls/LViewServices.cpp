@@ -130,9 +130,14 @@ void LWindowPlaceControl(LWindow* window, std::int32_t id, std::int32_t x, std::
 void LViewSetEnabled(LNativeView* view, bool enabled) {
     QWidget* widget = LQtWidget(view);
     if (!widget) return;
-    // Only controls take the state: a container would hand it to its children.
-    LViewTraits* traits = LViewTraits::Of(widget);
-    if (!traits || !traits->IsContainer()) widget->setEnabled(enabled);
+    // Framework views take the state their own way: a window's view enables
+    // and disables its controls, never through Qt's state, which it would
+    // hand down to every control inside.
+    if (LViewTraits* traits = LViewTraits::Of(widget)) {
+        traits->SetViewEnabled(enabled);
+    } else {
+        widget->setEnabled(enabled);
+    }
     widget->update();
 }
 

@@ -101,3 +101,6 @@ bool LWindowIsAtModalLevel(LWindow* window);
 // The application's main window: the last active window that is no panel.
 bool LWindowIsApplicationMainWindow(LWindow* window);
 void LWindowToggleToolbar(LWindow* window);
+// Lays the window's controls out again: a top-level window through its
+// resizable handler, an embedded window in its view's size.
+void LWindowRelayoutControls(LWindow* window);

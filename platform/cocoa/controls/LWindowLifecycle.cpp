@@ -133,6 +133,7 @@ LNativeView* LWindowCreateEmbeddedView(LWindow* window, LWindow* parent, bool ho
     LBindWindowToView(view, window);
     if (IsDarkTheme() && parent->darkTheme && window->darkTheme) {
         view->SetHasDarkBackground(true);
+        if (auto* scroll = LCustomCocoaScrollView::EnclosingOf(view)) scroll->EnableDarkTheme(true);
     } else {
         window->darkTheme = false;
     }
@@ -289,4 +290,15 @@ void LWindowMakeFloatingPanel(LWindow* window) {
 void LWindowToggleToolbar(LWindow* window) {
     LNativeWindowWidget* top = LTopLevelOf(window);
     if (top && top->ToolBar()) top->ToolBar()->setHidden(!top->ToolBar()->isHidden());
+}
+
+void LWindowRelayoutControls(LWindow* window) {
+    if (!window || !window->view) return;
+    if (window->topLevel) {
+        if (window->controller) window->controller->RelayoutControls();
+        return;
+    }
+    std::int32_t width = 0, height = 0;
+    LWindowGetSize(window, &width, &height);
+    window->LayoutControls(0, 0, width, height);
 }

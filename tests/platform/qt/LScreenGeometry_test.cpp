@@ -74,3 +74,28 @@ TEST(ScreenGeometry, FramesAreKeptOnTheirScreen) {
     };
     for (const Case& c : cases) EXPECT_EQ(LKeepFrameOnScreen(c.frame, screen), c.kept) << c.frame.x;
 }
+
+TEST(ScreenGeometry, TheUnionOfScreensLeavesMirrorsOut) {
+    // A mirror shows what the primary shows: it has the primary's frame.
+    const std::vector<LScreenInfo> mirrored = {Screen(0, 0, 1440, 900, 1), Screen(0, 0, 1440, 900, 2),
+                                               Screen(1440, 100, 1280, 800, 2)};
+    struct Case {
+        const char* name;
+        const std::vector<LScreenInfo>* screens;
+        int index;
+        LPixelRect rect;
+    };
+    const std::vector<LScreenInfo> none;
+    const std::vector<LScreenInfo> single = {Screen(0, 0, 1440, 900, 1)};
+    const Case cases[] = {
+        {"side by side", &kSideBySide, 0, {0, 0, 1440 + 2560, 1600}},
+        {"the second screen alone", &kSideBySide, 1, {1440, 0, 1440 + 2560, 1600}},
+        {"stacked", &kStacked, 0, {0, 0, 2560, 900 + 1600}},
+        {"a mirror adds nothing", &mirrored, 0, {0, 0, 1440 + 2560, 1600}},
+        {"one screen", &single, 0, {0, 0, 1440, 900}},
+        {"past the end", &kSideBySide, 2, {}},
+        {"negative", &kSideBySide, -1, {}},
+        {"no screens", &none, 0, {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(LScreensUnionRectOf(*c.screens, c.index), c.rect) << c.name;
+}

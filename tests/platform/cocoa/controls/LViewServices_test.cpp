@@ -18,7 +18,7 @@ namespace {
 class ViewServices : public tessary::test::WindowTest {};
 }  // namespace
 
-TEST_F(ViewServices, ShowingARadioButtonShowsItsGroupAndContainersKeepTheirEnabledState) {
+TEST_F(ViewServices, ShowingARadioButtonShowsItsGroupAndAWindowViewEnablesItsControls) {
     RecordingWindow window;
     CreateShown(window);
     auto* group = new TestControl(ViewOf(window), 20, true);
@@ -32,7 +32,10 @@ TEST_F(ViewServices, ShowingARadioButtonShowsItsGroupAndContainersKeepTheirEnabl
 
     auto* control = new TestControl(ViewOf(window), 30);
     LViewSetEnabled(window.view, false);
-    EXPECT_TRUE(control->isEnabled()) << "a window's view hands no state to its controls";
+    EXPECT_FALSE(control->isEnabled()) << "a window's view disables its controls";
+    EXPECT_TRUE(ViewOf(window)->isEnabled()) << "but takes no Qt state itself";
+    LViewSetEnabled(window.view, true);
+    EXPECT_TRUE(control->isEnabled());
     LViewSetEnabled(LNativeViewOf(control), false);
     EXPECT_FALSE(control->isEnabled());
 }

@@ -1,0 +1,42 @@
+#include "platform/cocoa/controls/LControlBubble.h"
+
+#include <QToolTip>
+#include <string>
+#include <utility>
+
+#include "foundation/threads/LMainQueue.h"
+#include "platform/cocoa/controls/LCommands.h"
+#include "platform/qt/LQtViews.h"
+#include "ui/framework/LWindow.h"
+
+namespace {
+
+LControlBubbleShower& Shower() {
+    static LControlBubbleShower shower;
+    return shower;
+}
+
+}  // namespace
+
+LControlBubbleShower LSetControlBubbleShower(LControlBubbleShower shower) {
+    return std::exchange(Shower(), std::move(shower));
+}
+
+void LControlShowBubble(LWindow* window, std::int32_t id, const char* text) {
+    if (!window || !text) return;
+    if (Shower()) {
+        Shower()(window, id, text);
+        return;
+    }
+    QWidget* control = LQtWidget(LFindControlView(window->view, id));
+    if (!control) return;
+    QToolTip::showText(control->mapToGlobal(QPoint(control->width() / 2, 0)), QString::fromUtf8(text), control);
+}
+
+void LControlScheduleBubble(LWindow* window, std::int32_t id, const char* text) {
+    if (!window || !text) return;
+    LWindowLifeRef life = window->Life();
+    LPostToMainQueue([life, id, message = std::string(text)] {
+        if (life->window) LControlShowBubble(life->window, id, message.c_str());
+    });
+}
