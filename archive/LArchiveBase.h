@@ -46,6 +46,10 @@ struct LExtractOptions {
     LShortString baseFolder;
 };
 
+// The error of a set of volumes one of which is damaged: the volume's file
+// name fills in, so the user knows which file to fetch again.
+inline constexpr const char* kDamagedVolumeText = "The archive part \"%s\" is damaged or incomplete.";
+
 class LArchiveBase {
 public:
     LArchiveBase();

@@ -18,6 +18,7 @@
 #include "foundation/files/LFileLock.h"
 #include "foundation/files/LPath.h"
 #include "foundation/files/LReplacementFile.h"
+#include "foundation/files/LSiblingFolder.h"
 #include "foundation/power/LSleepPrevention.h"
 #include "foundation/threads/LWaitable.h"
 
@@ -65,8 +66,10 @@ bool SameFileAs(const struct stat& source, const char* path) {
     return stat(path, &st) == 0 && LSameFile(source, st);
 }
 
-// The parts of one run: made one after the other, all deleted again unless
-// the run is finished.
+// The parts of one run: made one after the other in a private folder beside
+// the archive, and given their names only when the run is finished. A failed
+// or cancelled run deletes them with the folder; what a killed run left there
+// goes with the next private folder made beside the archive.
 class PartWriter {
 public:
     PartWriter(LWaitable* progress, const char* folder, const char* title, std::uint64_t partSize,
@@ -89,7 +92,8 @@ public:
             error_ = "The archive cannot be split into parts of its own name.";
             return false;
         }
-        if (!OpenNextSplitPart(fd_, path_, folder_, title_, partNumber_, inPart_)) {
+        if ((staging_.Path()[0] == 0 && !MakeStaging()) ||
+            !OpenNextSplitPart(fd_, path_, staging_.Path(), title_, partNumber_, inPart_)) {
             error_ = kZipSplitOpenForWriteText;
             return false;
         }
@@ -137,7 +141,22 @@ public:
         }
         close(fd_);
         fd_ = -1;
-        if (LCommitStagedFile(path_.c_str(), lastPath) != LStagedCommit::Done) return Fail(lastPath);
+        // The parts before the last first: the archive's own name changes
+        // last, so until then it is the file it was.
+        std::vector<std::string> placed;
+        auto failed = [&](const char* path) {
+            for (const std::string& part : placed) unlink(part.c_str());
+            return Fail(path);
+        };
+        for (std::size_t i = 0; i + 1 < created_.size(); ++i) {
+            LShortString named;
+            if (!named.Format("%s/%s.z%02u", folder_, title_, static_cast<unsigned>(i + 1)) ||
+                LCommitStagedFile(created_[i].c_str(), named.c_str()) != LStagedCommit::Done) {
+                return failed(named.c_str());
+            }
+            placed.emplace_back(named.c_str());
+        }
+        if (LCommitStagedFile(path_.c_str(), lastPath) != LStagedCommit::Done) return failed(lastPath);
         created_.clear();
         return true;
     }
@@ -150,6 +169,10 @@ public:
     }
 
 private:
+    bool MakeStaging() {
+        LShortString besideArchive;
+        return besideArchive.Format("%s/%s.zip", folder_, title_) && staging_.Create(besideArchive.c_str());
+    }
     bool Fail(const char* path) {
         error_.Format("Failed to write \"%s\".", path);
         return false;
@@ -167,8 +190,9 @@ private:
     LShortString path_;
     std::uint16_t partNumber_ = 0;
     std::uint64_t inPart_ = 0;
-    std::vector<std::string> created_;
+    std::vector<std::string> created_;  // in the private folder
     LShortString error_;
+    LSiblingTemporaryFolder staging_;   // holds the parts until Finish
 };
 
 // One local header with everything up to the next one (or the central

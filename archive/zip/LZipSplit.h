@@ -40,10 +40,12 @@ void ReportSplitProgress(LWaitable* progress, int partNumber, std::uint64_t done
 
 // Cuts the zip file at sourcePath into parts of at most partSize bytes in
 // the folder: "title.z01", ..., and last "title.zip" (which may be the source
-// itself: it is replaced only at the very end). Status line 0 is "Creating
-// Split Zip...". Local headers, central headers and the end records are never
-// cut between parts; entry data may be. Answers Done, Cancelled or Failed
-// (errorText says why); on failure or cancel every part this run made is
-// deleted and "title.zip" is left as it was.
+// itself: it is replaced only at the very end). The parts are written in a
+// private folder beside the archive and get their names when all are
+// written, so a run that is killed leaves no part under a set's name. Status
+// line 0 is "Creating Split Zip...". Local headers, central headers and the
+// end records are never cut between parts; entry data may be. Answers Done,
+// Cancelled or Failed (errorText says why); on failure or cancel every part
+// this run made is deleted and "title.zip" is left as it was.
 LTaskResult LZipWriteSplitArchive(LWaitable* progress, const char* sourcePath, const char* folder, const char* title,
                                   std::uint64_t partSize, LShortString& errorText);

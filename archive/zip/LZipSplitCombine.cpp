@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <memory>
+#include <optional>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -59,7 +60,7 @@ std::string VolumeStamp(const char* archivePath) {
 // Builds the new central directory while the old one is read.
 class CombinedDirectory final : public LZipEntrySink {
 public:
-    CombinedDirectory(const LZipVolumeSet& volumes, LWaitable* progress) : volumes_(volumes), progress_(progress) {}
+    CombinedDirectory(LZipVolumeSet& volumes, LWaitable* progress) : volumes_(volumes), progress_(progress) {}
 
     bool OnEntry(const LZipDirectoryEntry& entry) override {
         if (++seen_ % kCancelPollInterval == 0 && progress_ && progress_->IsSignalled()) {
@@ -72,6 +73,18 @@ public:
             corrupt = true;
             return false;
         }
+        // The entry's local header must begin inside its part: a part cut
+        // short (or otherwise damaged) moves or loses the headers it held.
+        std::uint32_t disk = 0;
+        std::uint64_t inDisk = 0;
+        std::uint8_t signature[4] = {};
+        if (!volumes_.Locate(diskStart + entry.localHeaderOffset, disk, inDisk) || disk != entry.diskNumber ||
+            volumes_.ReadAt(diskStart + entry.localHeaderOffset, signature, sizeof signature) != sizeof signature ||
+            LZipGet32(signature) != kZipLocalHeaderSignature) {
+            damagedDisk = entry.diskNumber;
+            corrupt = true;
+            return false;
+        }
         firstHeader = std::min(firstHeader, entry.headerPosition);
         ++count;
         return true;
@@ -80,6 +93,7 @@ public:
         bytes.clear();
         count = 0;
         firstHeader = UINT64_MAX;
+        damagedDisk.reset();
     }
 
     std::string bytes;
@@ -87,9 +101,10 @@ public:
     std::uint64_t firstHeader = UINT64_MAX;  // where the old directory begins in the stream
     bool corrupt = false;
     bool cancelled = false;
+    std::optional<std::uint32_t> damagedDisk;  // the part found damaged
 
 private:
-    const LZipVolumeSet& volumes_;
+    LZipVolumeSet& volumes_;
     LWaitable* progress_;
     std::uint64_t seen_ = 0;
 };
@@ -216,6 +231,13 @@ bool LZipArchive::CombineSplitParts(LWaitable* progress, const char* archivePath
     LTaskResult read = LZipReadCentralDirectoryInto(directory, archivePath);
     if (directory.cancelled) {
         error.Set(kZipSplitCanceledText);
+        return false;
+    }
+    if (directory.damagedDisk && *directory.damagedDisk < parts.size()) {
+        const std::string& part = parts[*directory.damagedDisk];
+        error.Format("Part %u of the multipart archive is damaged: \"%s\". Please replace it with an intact copy "
+                     "and try again.",
+                     *directory.damagedDisk + 1, part.substr(part.rfind('/') + 1).c_str());
         return false;
     }
     if (read != LTaskResult::Done || directory.corrupt) {

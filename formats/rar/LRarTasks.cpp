@@ -13,6 +13,7 @@
 #include "archive/LStagedExtraction.h"
 #include "archive/LArchiveNameHelpers.h"
 #include "formats/rar/LRarArchive.h"
+#include "formats/rar/LRarHeaderScan.h"
 #include "formats/rar/LRarLibrary.h"
 #include "foundation/files/LEntryName.h"
 #include "foundation/files/LExtractDestination.h"
@@ -91,6 +92,35 @@ void SetExtractionMissingText(LRarExtractionContext& context, const char* fileNa
     context.archive->errorText.Set(text.c_str());
 }
 
+// The first volume of the archive's set whose headers cannot be walked to
+// its end (and, before the last, to an end block that names a next volume);
+// "" when every one can, or the set is not one of several volumes.
+std::string DamagedVolume(const LRarArchive& archive) {
+    if (!archive.multiVolume || archive.volumeNames.count < 2) return std::string();
+    for (std::uint64_t i = 0; i < archive.volumeNames.count; ++i) {
+        LRarVolumeScan scan;
+        const bool read = LRarScanVolume(archive.volumeNames[i], scan);
+        if (read && scan.headersEncrypted) return std::string();
+        const bool last = i + 1 == archive.volumeNames.count;
+        if (!read || !scan.complete || (!last && !(scan.endFound && scan.moreVolumes)))
+            return FileNameOf(archive.volumeNames[i]);
+    }
+    return std::string();
+}
+
+// The error of a read that failed: the damaged volume when one is, else the
+// code's own text.
+void SetReadFailureText(LRarArchive& archive, int code) {
+    const std::string damaged = DamagedVolume(archive);
+    if (!damaged.empty()) {
+        LString text;
+        text.Format(kDamagedVolumeText, damaged.c_str());
+        archive.errorText.Set(text.c_str());
+        return;
+    }
+    archive.errorText = code == ERAR_UNKNOWN_FORMAT ? kRarEncryptedText : kRarCorruptText;
+}
+
 }  // namespace
 
 void RarMissingPartsText(LRarListingContext& context, bool newNumbering, const char* archiveFileName) {
@@ -134,7 +164,7 @@ LTaskResult RarListEntries(LWaitable& progress, LRarListingContext& context) {
             break;
         }
         if (code != ERAR_SUCCESS) {
-            archive.errorText = code == ERAR_UNKNOWN_FORMAT ? kRarEncryptedText : kRarCorruptText;
+            SetReadFailureText(archive, code);
             result = LTaskResult::Failed;
             break;
         }
@@ -220,7 +250,7 @@ LTaskResult RarExtractEntries(LWaitable& progress, LRarExtractionContext& contex
             if (code == ERAR_EOPEN && (lastFlags & RHDF_SPLITAFTER) != 0) {
                 SetExtractionMissingText(context, nullptr);
             } else {
-                archive.errorText = code == ERAR_UNKNOWN_FORMAT ? kRarEncryptedText : kRarCorruptText;
+                SetReadFailureText(archive, code);
             }
             result = LTaskResult::Failed;
             break;

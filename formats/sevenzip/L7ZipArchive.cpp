@@ -5,9 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "archive/zip/LZipArchive.h"
 #include "formats/sevenzip/L7ZipCommandLine.h"
@@ -28,6 +33,35 @@ namespace {
 constexpr const char* kEncryptedNamesText = "The archive's contents are encrypted: a password is needed to open it.";
 constexpr const char* kNoSplitRecordText = "The split archive cannot be read: its end record is missing.";
 constexpr const char* kLongPasswordText = "The password is too long.";
+
+// A set of numbered parts ("x.7z.001", "x.7z.002", ...) is cut into parts of
+// one size, only the last may be shorter: the first part before the last
+// whose size is not the one most of them have is damaged. "" when none is (or
+// the path names no such set).
+std::string DamagedNumberedPart(const char* path) {
+    const std::size_t length = std::strlen(path);
+    if (length < 5 || path[length - 4] != '.') return std::string();
+    for (std::size_t i = length - 3; i < length; ++i)
+        if (!std::isdigit(static_cast<unsigned char>(path[i]))) return std::string();
+    const std::string base(path, length - 3);
+    std::vector<std::pair<std::string, off_t>> parts;
+    for (int number = 1; number <= 999; ++number) {
+        char digits[8];
+        std::snprintf(digits, sizeof digits, "%03d", number);
+        struct stat st;
+        if (stat((base + digits).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) break;
+        parts.emplace_back(base + digits, st.st_size);
+    }
+    if (parts.size() < 2) return std::string();
+    std::map<off_t, int> sizes;
+    for (std::size_t i = 0; i + 1 < parts.size(); ++i) ++sizes[parts[i].second];
+    off_t common = parts[0].second;
+    for (const auto& [size, count] : sizes)
+        if (count >= sizes[common]) common = size;
+    for (std::size_t i = 0; i + 1 < parts.size(); ++i)
+        if (parts[i].second != common) return parts[i].first;
+    return std::string();
+}
 
 bool HasExtension(const char* path, const char* extension) {
     LShortString actual;
@@ -178,6 +212,14 @@ LArchiveResult L7ZipArchive::ReadContents(const char* archivePath, void* ownerVi
         if (job.askedForPassword) hasPassword = true;
         const bool needsPassword = job.askedForPassword && password.IsEmpty();
         errorText.Set(needsPassword ? std::string_view(kEncryptedNamesText) : std::string_view(job.errorText));
+        const std::string damaged = needsPassword ? std::string() : DamagedNumberedPart(archivePath);
+        if (!damaged.empty()) {
+            // The part's file name first: a long tool message may not fit.
+            LString text;
+            text.Format(kDamagedVolumeText, damaged.substr(damaged.rfind('/') + 1).c_str());
+            if (!job.errorText.empty()) text.Append((" " + job.errorText).c_str());
+            errorText.Set(text.c_str());
+        }
         return LArchiveResult::Failed;
     }
 

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -65,11 +66,18 @@ unsigned long long ProcessStartTime(pid_t pid) {
 }
 
 // "<pid>-<start>" of this process, made once.
-const std::string& OwnerStamp() {
-    static const std::string stamp = [] {
-        const pid_t pid = getpid();
-        return std::to_string(pid) + "-" + std::to_string(ProcessStartTime(pid));
-    }();
+// Worked out once per process: a process made by fork names its own
+// entries, not those of the process it was copied from.
+std::string OwnerStamp() {
+    static std::mutex mutex;
+    static pid_t owner = 0;
+    static std::string stamp;
+    const pid_t pid = getpid();
+    std::lock_guard<std::mutex> lock(mutex);
+    if (pid != owner) {
+        stamp = std::to_string(pid) + "-" + std::to_string(ProcessStartTime(pid));
+        owner = pid;
+    }
     return stamp;
 }
 

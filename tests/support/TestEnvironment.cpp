@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#include <utility>
 
 #include "foundation/threads/LPollWait.h"
 #include "foundation/time/LDateTime.h"
@@ -146,20 +147,33 @@ std::set<std::string> FolderEntries(const std::string& folder) {
     return names;
 }
 
-namespace {
-
-void CollectTree(const std::string& folder, const std::string& prefix, std::set<std::string>& paths) {
+std::map<std::string, std::string> TreeContents(const std::string& folder, const std::string& prefix) {
+    std::map<std::string, std::string> tree;
     for (const std::string& name : FolderEntries(folder)) {
-        paths.insert(prefix + name);
-        if (IsFolder(folder + "/" + name)) CollectTree(folder + "/" + name, prefix + name + "/", paths);
+        const std::string path = folder + "/" + name;
+        const std::string shown = prefix + name;
+        char target[4096];
+        const ssize_t length = readlink(path.c_str(), target, sizeof target);
+        // Built by appending: GCC 12's restrict warning misreads "x" + string.
+        if (length >= 0) {
+            std::string value("l:");
+            value.append(target, static_cast<std::size_t>(length));
+            tree[shown] = std::move(value);
+        } else if (IsFolder(path)) {
+            tree[shown] = std::string("d");
+            for (const auto& [inner, kind] : TreeContents(path, shown + "/")) tree[inner] = kind;
+        } else {
+            std::string value("f:");
+            value.append(ReadFile(path));
+            tree[shown] = std::move(value);
+        }
     }
+    return tree;
 }
-
-}  // namespace
 
 std::set<std::string> TreeBelow(const std::string& folder) {
     std::set<std::string> paths;
-    CollectTree(folder, "", paths);
+    for (const auto& entry : TreeContents(folder)) paths.insert(entry.first);
     return paths;
 }
 

@@ -7,6 +7,7 @@
 // ScopedTempDir makes a fresh folder below it that is removed with the object.
 
 #include <ctime>
+#include <map>
 #include <set>
 #include <string>
 #include <sys/types.h>
@@ -65,6 +66,9 @@ bool IsFolder(const std::string& path);
 mode_t ModeOf(const std::string& path);
 // The names in a folder, without "." and "..".
 std::set<std::string> FolderEntries(const std::string& folder);
+// Every path below the folder (relative to it, after the prefix) with what
+// it is: "f:<contents>", "d", or "l:<target>"; links are not followed.
+std::map<std::string, std::string> TreeContents(const std::string& folder, const std::string& prefix = "");
 // Every path below the folder ('/' between folders), links not followed.
 std::set<std::string> TreeBelow(const std::string& folder);
 // Makes the folders of a path, missing parents included (0700).

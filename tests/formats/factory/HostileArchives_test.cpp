@@ -19,9 +19,15 @@
 
 #include "archive/LArchiveBase.h"
 #include "archive/zip/LZipArchive.h"
+#include "formats/arj/LArjArchive.h"
 #include "formats/iso/LISOArchive.h"
+#include "formats/rar/LRarArchive.h"
 #include "formats/sevenzip/L7ZipArchive.h"
 #include "formats/tar/LTarArchive.h"
+#include "foundation/components/LComponents.h"
+#include "tests/formats/iso/HfsPlusGenerator.h"
+#include "tests/formats/iso/UdfGenerator.h"
+#include "tests/formats/rar/RarFixtures.h"
 #include "tests/support/ProgressTaskRecorder.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/ToolRunner.h"
@@ -302,7 +308,141 @@ std::string IsoWithContinuationLoop(const std::string& box) {
     });
 }
 
-enum class Format { Zip, Tar, Iso };
+// An archive made by a real tool in the box from the files given (name ->
+// data): argv gets the archive's path and then the names; the files and the
+// archive are removed again and its bytes answered.
+std::string MadeByTool(const std::string& box, const std::vector<std::pair<std::string, std::string>>& files,
+                       std::vector<std::string> argv, const std::string& extension) {
+    const std::string source = box + "/.tool-source";
+    const std::string made = box + "/.made" + extension;
+    tessary::test::MakeFolders(source);
+    argv.push_back(made);
+    for (const auto& [name, data] : files) {
+        WriteFile(source + "/" + name, data);
+        argv.push_back(name);
+    }
+    EXPECT_EQ(tessary::test::RunTool(argv, source).exitCode, 0) << argv[0] << " made no archive";
+    std::string bytes = ReadFile(made);
+    tessary::test::RunTool({"rm", "-rf", source, made});
+    return bytes;
+}
+
+// ---- arj: made by the arj tool, then headers changed and resealed ----
+
+// The local header whose name starts at the position: its start (the 0x60
+// 0xEA mark), or npos.
+std::size_t ArjHeaderOf(const std::string& arj, std::size_t name) {
+    for (std::size_t at = name >= 5 ? name - 5 : 0; at > 0; --at) {
+        if (static_cast<unsigned char>(arj[at]) == 0x60 && static_cast<unsigned char>(arj[at + 1]) == 0xEA &&
+            at + 4 + static_cast<unsigned char>(arj[at + 4]) == name) {
+            return at;
+        }
+    }
+    return std::string::npos;
+}
+
+// Computes the header's CRC again after a change.
+void ResealArjHeader(std::string& arj, std::size_t header) {
+    const std::size_t size = static_cast<unsigned char>(arj[header + 2]) | static_cast<unsigned char>(arj[header + 3]) << 8;
+    const std::uint32_t crc = Crc(arj.substr(header + 4, size));
+    for (int i = 0; i < 4; ++i) arj[header + 4 + size + static_cast<std::size_t>(i)] = static_cast<char>(crc >> (8 * i));
+}
+
+// The entry stored as `name` gets `renamed` (of the same length) and, when
+// given, a declared packed size.
+void PatchArjEntry(std::string& arj, const std::string& name, const std::string& renamed,
+                   std::optional<std::uint32_t> packedSize = std::nullopt) {
+    const std::size_t at = arj.find(name + '\0');
+    const std::size_t header = at == std::string::npos ? at : ArjHeaderOf(arj, at);
+    if (header == std::string::npos || renamed.size() != name.size()) {
+        ADD_FAILURE() << "no arj header of " << name;
+        return;
+    }
+    arj.replace(at, renamed.size(), renamed);
+    if (packedSize) {
+        for (int i = 0; i < 4; ++i) arj[header + 4 + 12 + static_cast<std::size_t>(i)] = static_cast<char>(*packedSize >> (8 * i));
+    }
+    ResealArjHeader(arj, header);
+}
+
+std::string ArjOf(const std::string& box, const std::vector<std::pair<std::string, std::string>>& files) {
+    return MadeByTool(box, files, {"arj", "a", "-i", "-y"}, ".arj");
+}
+
+// ---- 7z: made by 7zz, names changed by its own rename command ----
+
+std::string SevenZipOf(const std::string& box, const std::vector<std::pair<std::string, std::string>>& files,
+                       const std::vector<std::pair<std::string, std::string>>& renames = {}) {
+    std::string bytes = MadeByTool(box, files, {"7zz", "a", "-bso0", "-bsp0", "-mx=1"}, ".7z");
+    if (renames.empty()) return bytes;
+    const std::string path = box + "/.renamed.7z";
+    WriteFile(path, bytes);
+    std::vector<std::string> argv = {"7zz", "rn", "-bso0", "-bsp0", path};
+    for (const auto& [from, to] : renames) argv.insert(argv.end(), {from, to});
+    EXPECT_EQ(tessary::test::RunTool(argv).exitCode, 0) << "7zz did not rename";
+    bytes = ReadFile(path);
+    std::remove(path.c_str());
+    return bytes;
+}
+
+// The start header's offset of the next (last) header set, resealed.
+void PatchSevenZipNextHeader(std::string& bytes, std::uint64_t offset) {
+    if (bytes.size() < 32) return;
+    for (int i = 0; i < 8; ++i) bytes[12 + static_cast<std::size_t>(i)] = static_cast<char>(offset >> (8 * i));
+    const std::uint32_t crc = Crc(bytes.substr(12, 20));
+    for (int i = 0; i < 4; ++i) bytes[8 + static_cast<std::size_t>(i)] = static_cast<char>(crc >> (8 * i));
+}
+
+// ---- UDF and HFS+: volumes of the test writers ----
+
+tessary::test::UdfEntrySpec UdfFile(const std::string& name, const std::string& data, int parent = -1) {
+    tessary::test::UdfEntrySpec entry;
+    entry.name = name;
+    entry.data = data;
+    entry.parent = parent;
+    return entry;
+}
+
+tessary::test::HfsEntry HfsItem(std::uint32_t id, std::uint32_t parent, std::u16string name, bool folder,
+                                std::string data = "") {
+    tessary::test::HfsEntry entry;
+    entry.id = id;
+    entry.parentId = parent;
+    entry.name = std::move(name);
+    entry.folder = folder;
+    entry.data = std::move(data);
+    entry.modified = tessary::test::HfsTime(1700000000);
+    return entry;
+}
+
+// A volume "Volume" with good.txt and the given entries below the root
+// folder (id 2); ids from 16 up.
+tessary::test::HfsVolume HfsWith(std::vector<tessary::test::HfsEntry> more) {
+    tessary::test::HfsVolumeSpec spec;
+    spec.entries = {HfsItem(2, 1, u"Volume", true), HfsItem(16, 2, u"good.txt", false, "benign\n")};
+    for (auto& entry : more) spec.entries.push_back(std::move(entry));
+    return tessary::test::MakeHfsPlusVolume(spec);
+}
+
+// The catalog record of the file whose UTF-16 name is given: the first run
+// of its data fork moved past the end of the volume.
+std::string HfsWithRunPastTheEnd(const std::u16string& name) {
+    tessary::test::HfsVolume volume = HfsWith({HfsItem(17, 2, name, false, "far away")});
+    std::string& b = volume.bytes;
+    std::string utf16;
+    for (char16_t c : name) utf16 += {static_cast<char>(c >> 8), static_cast<char>(c & 0xFF)};
+    const std::size_t at = b.find(utf16, volume.catalogStart);
+    if (at == std::string::npos) {
+        ADD_FAILURE() << "no catalog record of the file";
+        return b;
+    }
+    const std::size_t record = at - 8;
+    const std::size_t data = record + 2 + (static_cast<std::uint8_t>(b[record]) << 8 | static_cast<std::uint8_t>(b[record + 1]));
+    tessary::test::PutBe32(b, data + 104, 0x00FFFFFF);
+    return b;
+}
+
+enum class Format { Zip, Tar, Iso, Rar, Arj, SevenZip, Udf, HfsPlus };
 
 struct Case {
     const char* label;
@@ -316,6 +456,8 @@ struct Case {
     std::string namedInError = "";
     // Entries besides good.txt that hold "benign\n" and must come out too.
     std::vector<std::string> alsoBenign = {};
+    // Where the benign entry lands in the destination.
+    std::string goodPath = "good.txt";
 };
 
 const std::vector<Case>& Cases() {
@@ -459,6 +601,103 @@ const std::vector<Case>& Cases() {
         // contains itself").
         {"iso directory loop", Format::Iso, IsoWithLoop, false},
         {"iso Rock Ridge continuation loop", Format::Iso, IsoWithContinuationLoop, true},
+
+        // rar: written from the format's layout (nothing on Debian writes rar).
+        {"rar dot-dot and absolute names", Format::Rar, [](const std::string& box) {
+             return tessary::test::rar::Rar5Archive({{"good.txt", "benign\n"}, {"../rar-escape.txt", "x"},
+                                                     {"a/../../rar-nested-escape.txt", "x"},
+                                                     {box + "/rar-absolute-escape.txt", "x"}});
+         }, true},
+        {"rar4 dot-dot names with backslashes", Format::Rar, [](const std::string&) {
+             return tessary::test::rar::Rar4Archive({{"good.txt", "benign\n"}, {"..\\rar4-escape.txt", "x"},
+                                                     {"../rar4-escape2.txt", "x"}});
+         }, true},
+        {"rar link followed by a file through it", Format::Rar, [](const std::string&) {
+             tessary::test::rar::Entry link{"link", ".."};
+             link.mode = 0120777;
+             return tessary::test::rar::Rar5Archive({{"good.txt", "benign\n"}, link, {"link/through-link.txt", "x"}});
+         }, true},
+        {"rar cut inside an entry", Format::Rar, [](const std::string&) {
+             const std::string whole = tessary::test::rar::Rar5Archive(
+                 {{"good.txt", "benign\n"}, {"big.bin", tessary::test::rar::Noise(5000)}});
+             return whole.substr(0, whole.size() - 3000);
+         }, false},
+        {"rar packed size past the end", Format::Rar, [](const std::string&) {
+             namespace rar = tessary::test::rar;
+             const rar::Entry good{"good.txt", "benign\n"};
+             const rar::Entry far{"far.bin", "short"};
+             return rar::Rar4Signature() + rar::Rar4ArchiveBlock(0) + rar::Rar4FileBlock(good, 7, 0, rar::Crc32(good.data)) +
+                    good.data + rar::Rar4FileBlock(far, 0x7FFFFFF0, 0, rar::Crc32(far.data)) + far.data;
+         }, true},
+
+        // arj: made by the arj tool, names and sizes changed in its headers.
+        {"arj dot-dot and absolute names", Format::Arj, [](const std::string& box) {
+             const std::string absolute = box + "/arj-absolute-escape.txt";
+             const std::string placeholder(absolute.size(), 'p');
+             std::string arj = ArjOf(box, {{"good.txt", "benign\n"}, {"xxzarj-escape.txt", "x"}, {placeholder, "x"}});
+             PatchArjEntry(arj, "xxzarj-escape.txt", "../arj-escape.txt");
+             PatchArjEntry(arj, placeholder, absolute);
+             return arj;
+         }, true},
+        {"arj cut inside an entry", Format::Arj, [](const std::string& box) {
+             const std::string arj = ArjOf(box, {{"good.txt", "benign\n"}, {"big.bin", tessary::test::Noise(20000, 4)}});
+             return arj.substr(0, arj.size() - 10000);
+         }, false},
+        {"arj packed size past the end", Format::Arj, [](const std::string& box) {
+             std::string arj = ArjOf(box, {{"good.txt", "benign\n"}, {"far.bin", "far away\n"}});
+             PatchArjEntry(arj, "far.bin", "far.bin", 0x7FFFFFF0);
+             return arj;
+         }, true},
+
+        // 7z: made by 7zz, renamed by it, or its start header changed.
+        {"7z dot-dot and absolute names", Format::SevenZip, [](const std::string& box) {
+             return SevenZipOf(box, {{"good.txt", "benign\n"}, {"a.txt", "x"}, {"b.txt", "x"}, {"c.txt", "x"}},
+                               {{"a.txt", "../7z-escape.txt"},
+                                {"b.txt", box + "/7z-absolute-escape.txt"},
+                                {"c.txt", "sub/../../7z-nested-escape.txt"}});
+         }, true},
+        {"7z cut short", Format::SevenZip, [](const std::string& box) {
+             const std::string bytes = SevenZipOf(box, {{"good.txt", "benign\n"}, {"big.bin", tessary::test::Noise(20000, 5)}});
+             return bytes.substr(0, bytes.size() - 40);
+         }, false},
+        {"7z header offset past the end", Format::SevenZip, [](const std::string& box) {
+             std::string bytes = SevenZipOf(box, {{"good.txt", "benign\n"}});
+             PatchSevenZipNextHeader(bytes, 0x7FFFFFFFFFFFull);
+             return bytes;
+         }, false},
+
+        // UDF and HFS+: volumes of the test writers.
+        {"udf dot-dot and absolute names", Format::Udf, [](const std::string& box) {
+             return tessary::test::MakeUdfImage({UdfFile("good.txt", "benign\n"), UdfFile("..", "x"),
+                                                 UdfFile("../udf-escape.txt", "x"),
+                                                 UdfFile(box + "/udf-absolute-escape.txt", "x")})
+                 .bytes;
+         }, true},
+        {"udf extent past the end", Format::Udf, [](const std::string&) {
+             tessary::test::UdfImage image =
+                 tessary::test::MakeUdfImage({UdfFile("good.txt", "benign\n"), UdfFile("far.bin", "far away\n")});
+             tessary::test::PutLe32(image.bytes, image.entryPositions[1] + 180, 0x00FFFFFF);
+             tessary::test::ResealUdfTag(image.bytes, image.entryPositions[1]);
+             return image.bytes;
+         }, true},
+        {"udf cut short", Format::Udf, [](const std::string&) {
+             const std::string bytes =
+                 tessary::test::MakeUdfImage({UdfFile("good.txt", "benign\n"), UdfFile("big.bin", tessary::test::Noise(60000, 6))})
+                     .bytes;
+             return bytes.substr(0, bytes.size() * 3 / 4);
+         }, false},
+        {"hfs+ dot-dot names", Format::HfsPlus, [](const std::string&) {
+             return HfsWith({HfsItem(17, 2, u"..", true), HfsItem(18, 17, u"hfs-escape.txt", false, "x"),
+                             HfsItem(19, 2, u"../hfs-escape2.txt", false, "x"), HfsItem(20, 2, u"/hfs-abs.txt", false, "x")})
+                 .bytes;
+         }, true, false, "", "", {}, "Volume/good.txt"},
+        {"hfs+ file run past the end", Format::HfsPlus, [](const std::string&) {
+             return HfsWithRunPastTheEnd(u"far.bin");
+         }, true, false, "", "", {}, "Volume/good.txt"},
+        {"hfs+ cut short", Format::HfsPlus, [](const std::string&) {
+             const std::string bytes = HfsWith({HfsItem(17, 2, u"big.bin", false, tessary::test::Noise(60000, 7))}).bytes;
+             return bytes.substr(0, bytes.size() / 2);
+         }, false, false, "", "", {}, "Volume/good.txt"},
     };
     return cases;
 }
@@ -480,6 +719,13 @@ const std::vector<Engine>& Engines() {
         {"7-Zip tool", Format::Tar, ".tar", [] { return std::make_unique<L7ZipArchive>(); }},
         {"image reader", Format::Iso, ".iso", [] { return std::make_unique<LISOArchive>(); }},
         {"7-Zip tool", Format::Iso, ".iso", [] { return std::make_unique<L7ZipArchive>(); }},
+        {"rar engine", Format::Rar, ".rar", [] { return std::make_unique<LRarArchive>(); }},
+        {"arj engine", Format::Arj, ".arj", [] { return std::make_unique<LArjArchive>(); }},
+        {"7-Zip tool", Format::SevenZip, ".7z", [] { return std::make_unique<L7ZipArchive>(); }},
+        {"image reader", Format::Udf, ".iso", [] { return std::make_unique<LISOArchive>(); }},
+        {"7-Zip tool", Format::Udf, ".iso", [] { return std::make_unique<L7ZipArchive>(); }},
+        {"image reader", Format::HfsPlus, ".iso", [] { return std::make_unique<LISOArchive>(); }},
+        {"7-Zip tool", Format::HfsPlus, ".iso", [] { return std::make_unique<L7ZipArchive>(); }},
     };
     return engines;
 }
@@ -499,6 +745,9 @@ TEST(HostileArchives, EveryEngineStaysInsideTheDestinationAndKeepsTheArchive) {
         for (const Case& c : Cases()) {
             if (c.format != engine.format) continue;
             SCOPED_TRACE(std::string(engine.label) + ", " + c.label);
+            // The rar engine loads the program's rar library from the build
+            // tree; the tools of the others are found where they are installed.
+            LSetComponentRootForTesting(engine.format == Format::Rar ? TESSARY_BUILD_ROOT : nullptr);
             ScopedTempDir temp;
             const std::string box = temp / "box";
             tessary::test::MakeFolders(box + "/out");
@@ -546,12 +795,13 @@ TEST(HostileArchives, EveryEngineStaysInsideTheDestinationAndKeepsTheArchive) {
                 // failure that wrote nothing.
                 EXPECT_NE(errorText, "") << "a refusal without a text";
             } else if (c.benignExtracted) {
-                EXPECT_EQ(ReadFile(box + "/out/good.txt"), "benign\n")
+                EXPECT_EQ(ReadFile(box + "/out/" + c.goodPath), "benign\n")
                     << "listed " << static_cast<int>(listed) << ", extracted " << static_cast<int>(extracted);
                 for (const std::string& name : c.alsoBenign) EXPECT_EQ(ReadFile(box + "/out/" + name), "benign\n") << name;
             }
         }
     }
+    LSetComponentRootForTesting(nullptr);
 }
 
 // More entries than the classic end record can count: every engine lists

@@ -29,6 +29,7 @@ using tessary::test::ReadFile;
 using tessary::test::RunTool;
 using tessary::test::ScopedTempDir;
 using tessary::test::ScriptedAnswerer;
+using tessary::test::TreeContents;
 using tessary::test::WriteFile;
 
 namespace {
@@ -55,27 +56,6 @@ void MakeTar(const std::string& path, const std::vector<Member>& members) {
     std::vector<std::string> argv = {"python3", "-c", script, path};
     for (const Member& m : members) argv.insert(argv.end(), {m.name, m.kind, m.value});
     ASSERT_EQ(RunTool(argv).exitCode, 0);
-}
-
-// Every path below the folder with what it is: "f:<contents>", "d", or
-// "l:<target>".
-std::map<std::string, std::string> TreeOf(const std::string& folder, const std::string& prefix = "") {
-    std::map<std::string, std::string> tree;
-    for (const std::string& name : FolderEntries(folder)) {
-        const std::string path = folder + "/" + name;
-        const std::string shown = prefix + name;
-        char target[4096];
-        const ssize_t length = readlink(path.c_str(), target, sizeof target);
-        if (length >= 0) {
-            tree[shown] = "l:" + std::string(target, static_cast<std::size_t>(length));
-        } else if (tessary::test::IsFolder(path)) {
-            tree[shown] = "d";
-            for (const auto& [inner, kind] : TreeOf(path, shown + "/")) tree[inner] = kind;
-        } else {
-            tree[shown] = "f:" + ReadFile(path);
-        }
-    }
-    return tree;
 }
 
 std::unique_ptr<L7ZipArchive> Open(const std::string& path) {
@@ -125,7 +105,7 @@ TEST(SevenZipExtractRepair, EntriesTheToolWroteCleanlyArePlacedAndTheRestNamed) 
         int owner = 0;
         archive->owner = &owner;
         EXPECT_EQ(archive->ExtractAll(archive->path.c_str(), destination.c_str(), All()), LArchiveResult::Failed);
-        EXPECT_EQ(TreeOf(out.path()), (std::map<std::string, std::string>{{"dest", "d"}, {"dest/ok.txt", "f:ok\n"}}));
+        EXPECT_EQ(TreeContents(out.path()), (std::map<std::string, std::string>{{"dest", "d"}, {"dest/ok.txt", "f:ok\n"}}));
         const std::vector<std::string> errors = progress.Errors();
         ASSERT_EQ(errors.size(), c.reported.size());
         for (std::size_t i = 0; i < errors.size(); ++i) {
@@ -133,7 +113,7 @@ TEST(SevenZipExtractRepair, EntriesTheToolWroteCleanlyArePlacedAndTheRestNamed) 
         }
         EXPECT_EQ(std::string(archive->errorText.c_str()).rfind(errors.front(), 0), 0u) << archive->errorText.c_str();
     }
-    EXPECT_EQ(TreeOf(dir / "outside"), (std::map<std::string, std::string>{{"victim.txt", "f:victim\n"}}));
+    EXPECT_EQ(TreeContents(dir / "outside"), (std::map<std::string, std::string>{{"victim.txt", "f:victim\n"}}));
 }
 
 TEST(SevenZipExtractRepair, LinksKeepTheTargetTheArchiveStores) {
@@ -173,7 +153,7 @@ TEST(SevenZipExtractRepair, LinksKeepTheTargetTheArchiveStores) {
         archive->owner = &owner;
         EXPECT_EQ(archive->ExtractAll(archive->path.c_str(), out.path().c_str(), All()), LArchiveResult::Done)
             << archive->errorText.c_str();
-        EXPECT_EQ(TreeOf(out.path()), c.tree);
+        EXPECT_EQ(TreeContents(out.path()), c.tree);
         EXPECT_TRUE(progress.Errors().empty());
     }
 }
@@ -231,7 +211,7 @@ TEST(SevenZipExtractRepair, ACompressedTarballExtractsItsContentsWhetherListedOr
         ScopedTempDir out;
         EXPECT_EQ(archive.ExtractAll(archive.path.c_str(), out.path().c_str(), All()), LArchiveResult::Done)
             << archive.errorText.c_str();
-        EXPECT_EQ(TreeOf(out.path()), (std::map<std::string, std::string>{
+        EXPECT_EQ(TreeContents(out.path()), (std::map<std::string, std::string>{
                                           {"tree", "d"}, {"tree/sub", "d"}, {"tree/sub/a.txt", "f:alpha\n"}}));
     }
 }

@@ -16,6 +16,7 @@
 #include "foundation/process/LRunShellCommand.h"
 #include "foundation/threads/LHeadlessProgress.h"
 #include "foundation/threads/LWaitHandler.h"
+#include "tests/support/ForkedChild.h"
 #include "tests/support/TestEnvironment.h"
 
 using namespace tessary::test;
@@ -78,4 +79,29 @@ TEST(ChildLifetime, AKilledProgramLeavesNoToolRunningAndItsLeftoversGoWithTheNex
     ASSERT_TRUE(next.Create(archive.c_str()));
     EXPECT_EQ(FolderEntries(dir.path()), (std::set<std::string>{"a.zip", NameOf(mine.Path()), NameOf(next.Path())}));
     EXPECT_EQ(ReadFile(archive), "archive");
+}
+
+// A process made by fork names its leftovers as its own, not as those of the
+// process it was copied from (which is still running): they go with the next
+// operation beside the archive.
+TEST(ChildLifetime, LeftoversOfAForkedProcessAreItsOwn) {
+    ScopedTempDir dir;
+    const std::string archive = dir / "a.zip";
+    ASSERT_TRUE(WriteFile(archive, "archive"));
+    LSiblingTemporaryFolder mine;
+    ASSERT_TRUE(mine.Create(archive.c_str()));
+    tessary::test::ForkedChild child([&](int output) {
+        // Left behind on purpose, as by a process that was killed.
+        auto* theirs = new LSiblingTemporaryFolder;
+        if (!theirs->Create(archive.c_str())) return 1;
+        tessary::test::ForkedChild::WriteAll(output, NameOf(theirs->Path()));
+        return 0;
+    });
+    const tessary::test::ChildEnd end = child.Reap();
+    ASSERT_TRUE(end.exited && end.exitCode == 0);
+    EXPECT_EQ(FolderEntries(dir.path()), (std::set<std::string>{"a.zip", NameOf(mine.Path()), end.output}));
+
+    LSiblingTemporaryFolder next;
+    ASSERT_TRUE(next.Create(archive.c_str()));
+    EXPECT_EQ(FolderEntries(dir.path()), (std::set<std::string>{"a.zip", NameOf(mine.Path()), NameOf(next.Path())}));
 }
