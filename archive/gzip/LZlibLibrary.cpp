@@ -54,11 +54,17 @@ bool Load(LZlibApi& api) {
         api.loadError.Format("Failed to load %s.", library.c_str());
         return false;
     }
-    const bool all = Resolve(handle, "gzopen", api.gzopen) & Resolve(handle, "gzdopen", api.gzdopen) &
-                     Resolve(handle, "gzclose", api.gzclose) & Resolve(handle, "gzread", api.gzread) &
-                     Resolve(handle, "gzeof", api.gzeof) & Resolve(handle, "gzdirect", api.gzdirect) &
-                     Resolve(handle, "gzerror", api.gzerror) & Resolve(handle, "gzbuffer", api.gzbuffer) &
-                     Resolve(handle, "gzoffset", api.gzoffset);
+    // Every symbol is resolved (no early stop), so each pointer is either set or null.
+    bool all = true;
+    all &= Resolve(handle, "gzopen", api.gzopen);
+    all &= Resolve(handle, "gzdopen", api.gzdopen);
+    all &= Resolve(handle, "gzclose", api.gzclose);
+    all &= Resolve(handle, "gzread", api.gzread);
+    all &= Resolve(handle, "gzeof", api.gzeof);
+    all &= Resolve(handle, "gzdirect", api.gzdirect);
+    all &= Resolve(handle, "gzerror", api.gzerror);
+    all &= Resolve(handle, "gzbuffer", api.gzbuffer);
+    all &= Resolve(handle, "gzoffset", api.gzoffset);
     if (!all) {
         Clear(api);
         dlclose(handle);

@@ -20,7 +20,6 @@ constexpr std::uint16_t kHfsPlusSignature = 0x482B;  // "H+"
 constexpr std::uint16_t kHfsxSignature = 0x4858;     // "HX"
 constexpr std::size_t kNodeDescriptorSize = 14;
 constexpr std::uint32_t kRootParentId = 1;
-constexpr std::uint32_t kExtentsFileId = 3;
 constexpr std::uint32_t kCatalogFileId = 4;
 constexpr std::int64_t kHfsEpochOffset = 2082844800;  // 1904-01-01 to 1970-01-01 in seconds
 

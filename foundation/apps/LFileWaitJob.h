@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/interaction/LTaskResult.h"
+#include "foundation/threads/LTaskResult.h"
 #include "foundation/text/LString.h"
 #include "foundation/threads/LTaskResult.h"
 

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "foundation/interaction/LTaskResult.h"
+#include "foundation/threads/LTaskResult.h"
 #include "foundation/text/LStringList.h"
 #include "ui/framework/LNativeTypes.h"
 

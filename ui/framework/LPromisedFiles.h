@@ -10,7 +10,7 @@
 // drag enters and again at the drop: the user is asked once per drag, and a
 // drag the user refused is not asked about again. Main thread only.
 
-#include "foundation/interaction/LTaskResult.h"
+#include "foundation/threads/LTaskResult.h"
 #include "foundation/text/LStringList.h"
 
 struct LDragInfo;

@@ -720,7 +720,7 @@ TEST(LZipExtract, CraftedArchives) {
         for (const std::string& text : c.named)
             EXPECT_NE(outcome.errorText.find(text), std::string::npos) << outcome.errorText;
         EXPECT_EQ(TreeBelow(destination), c.extracted);
-        EXPECT_EQ(FolderEntries(temp.path()), (std::vector<std::string>{"archive.zip", "out"}));
+        EXPECT_EQ(FolderEntries(temp.path()), (std::set<std::string>{"archive.zip", "out"}));
         if (c.maxWritten > 0) {
             EXPECT_LE(outcome.written, c.maxWritten);
         }
@@ -738,7 +738,7 @@ TEST(LZipExtract, PlainEntriesAfterAnEncryptedOne) {
     Extraction extraction = Extract(temp / "mixed.zip", temp / "out");
     EXPECT_EQ(extraction.result, LArchiveResult::Failed);
     EXPECT_EQ(extraction.errorText, "\"secret.txt\" was not extracted: it is encrypted, and no password was given.");
-    EXPECT_EQ(FolderEntries(temp / "out"), std::vector<std::string>{"plain.txt"});
+    EXPECT_EQ(FolderEntries(temp / "out"), std::set<std::string>{"plain.txt"});
     EXPECT_EQ(ReadFile(temp / "out/plain.txt"), "plain\n");
 }
 

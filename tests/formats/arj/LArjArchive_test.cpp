@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/time.h>
+#include <ctime>
+
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -344,6 +347,10 @@ TEST_F(ArjArchive, AddingOneFileAsksAboutItsName) {
     // "Replace" of a name that differs from the stored one only in case
     // replaces that entry instead of adding a second one beside it.
     ASSERT_TRUE(WriteFile(outside + "/A.TXT", "replaced!\n"));
+    // The tool's update takes only a newer file, and stores times in steps
+    // of two seconds: the replacement is a minute newer.
+    const struct timeval later[2] = {{time(nullptr) + 60, 0}, {time(nullptr) + 60, 0}};
+    ASSERT_EQ(utimes((outside + "/A.TXT").c_str(), later), 0);
     answers.AnswerBox(1);
     ASSERT_TRUE(archive->AddFile(nullptr, (outside + "/A.TXT").c_str(), "t.arj/docs", &item, 0))
         << archive->errorText.c_str();

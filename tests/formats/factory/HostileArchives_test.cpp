@@ -132,13 +132,33 @@ std::string MakeZip(const std::vector<ZipItem>& items, const ZipLayout& layout =
         directory += item.name + item.centralExtra;
     }
     std::string end;
+    const std::uint32_t directoryOffset = layout.directoryOffset.value_or(static_cast<std::uint32_t>(body.size()));
+    const bool zip64 = items.size() > 0xFFFF;
+    if (zip64) {
+        // More entries than the classic end record counts: a zip64 end
+        // record and its locator come first.
+        Put32(end, 0x06064b50);
+        Put64(end, 44);
+        Put16(end, 45);
+        Put16(end, 45);
+        Put32(end, 0);
+        Put32(end, 0);
+        Put64(end, items.size());
+        Put64(end, items.size());
+        Put64(end, directory.size());
+        Put64(end, directoryOffset);
+        Put32(end, 0x07064b50);
+        Put32(end, 0);
+        Put64(end, body.size() + directory.size());
+        Put32(end, 1);
+    }
     Put32(end, 0x06054b50);
     Put16(end, 0);
     Put16(end, 0);
-    Put16(end, static_cast<std::uint32_t>(items.size()));
-    Put16(end, static_cast<std::uint32_t>(items.size()));
+    Put16(end, zip64 ? 0xFFFF : static_cast<std::uint32_t>(items.size()));
+    Put16(end, zip64 ? 0xFFFF : static_cast<std::uint32_t>(items.size()));
     Put32(end, static_cast<std::uint32_t>(directory.size()));
-    Put32(end, layout.directoryOffset.value_or(static_cast<std::uint32_t>(body.size())));
+    Put32(end, directoryOffset);
     Put16(end, 0);
     std::string zip = layout.prefix + body + directory + end + layout.suffix;
     zip.resize(zip.size() - std::min(layout.cutAtEnd, zip.size()));
@@ -222,23 +242,64 @@ void PutBothEndian(std::string& bytes, std::size_t at, std::uint32_t v) {
     }
 }
 
-// An ISO 9660 image (with Rock Ridge) of good.txt and a folder "sub" whose
-// record is then pointed at the root folder's extent: a directory loop.
-std::string IsoWithLoop(const std::string& box) {
+// An ISO 9660 image (with Rock Ridge) of good.txt, other.txt and a folder
+// "sub", made by genisoimage; patch then changes the records of the root
+// folder (it is given the image and the offset of each record there).
+std::string MakeIso(const std::string& box,
+                    const std::function<void(std::string& image, std::size_t record, std::uint32_t root)>& patch) {
     const std::string tree = box + "/.iso-tree";
     tessary::test::MakeFolders(tree + "/sub/deeper");
     WriteFile(tree + "/good.txt", "benign\n");
+    WriteFile(tree + "/other.txt", "other\n");
     WriteFile(tree + "/sub/deeper/inner.txt", "inner\n");
-    tessary::test::RunTool({"genisoimage", "-quiet", "-R", "-o", box + "/.loop.iso", tree});
-    std::string image = ReadFile(box + "/.loop.iso");
-    tessary::test::RunTool({"rm", "-rf", tree, box + "/.loop.iso"});
+    tessary::test::RunTool({"genisoimage", "-quiet", "-R", "-o", box + "/.made.iso", tree});
+    std::string image = ReadFile(box + "/.made.iso");
+    tessary::test::RunTool({"rm", "-rf", tree, box + "/.made.iso"});
     if (image.size() < 17 * 2048) return image;
     const std::uint32_t root = Get32(image, 16 * 2048 + 156 + 2);
     for (std::size_t at = std::size_t{root} * 2048; at < std::size_t{root} * 2048 + 2048 && image[at] != 0;
          at += static_cast<unsigned char>(image[at])) {
-        if (image.compare(at + 33, 3, "SUB") == 0) PutBothEndian(image, at + 2, root);
+        patch(image, at, root);
     }
     return image;
+}
+
+// The folder record of "sub" pointed back at the root folder's extent: a
+// directory loop.
+std::string IsoWithLoop(const std::string& box) {
+    return MakeIso(box, [](std::string& image, std::size_t record, std::uint32_t root) {
+        if (image.compare(record + 33, 3, "SUB") == 0) PutBothEndian(image, record + 2, root);
+    });
+}
+
+// The Rock Ridge entries of other.txt continue (a "CE" entry) in an area of
+// the unused system sectors whose own "CE" entry points at itself, adding a
+// name piece on every pass: a continuation loop.
+std::string IsoWithContinuationLoop(const std::string& box) {
+    return MakeIso(box, [](std::string& image, std::size_t record, std::uint32_t) {
+        if (image.compare(record + 33, 5, "OTHER") != 0) return;
+        const std::size_t length = static_cast<unsigned char>(image[record]);
+        const std::size_t idLength = static_cast<unsigned char>(image[record + 32]);
+        std::size_t at = record + 33 + idLength + (idLength % 2 == 0 ? 1 : 0);
+        // Turn the first system-use entry long enough for it into "CE".
+        while (at + 4 <= record + length) {
+            const std::size_t size = static_cast<unsigned char>(image[at + 2]);
+            if (size < 4) return;
+            if (size >= 28) {
+                image.replace(at, 2, "CE");
+                PutBothEndian(image, at + 4, 1);
+                PutBothEndian(image, at + 12, 0);
+                PutBothEndian(image, at + 20, 37);
+                break;
+            }
+            at += size;
+        }
+        std::string area = std::string("NM\x09\x01\x01loop", 9) + std::string("CE\x1c\x01", 4) + std::string(24, '\0');
+        image.replace(2048, area.size(), area);
+        PutBothEndian(image, 2048 + 9 + 4, 1);
+        PutBothEndian(image, 2048 + 9 + 12, 0);
+        PutBothEndian(image, 2048 + 9 + 20, 37);
+    });
 }
 
 enum class Format { Zip, Tar, Iso };
@@ -247,10 +308,14 @@ struct Case {
     const char* label;
     Format format;
     std::function<std::string(const std::string& box)> make;  // box: the folder that holds archive and destination
-    // The benign entry must come out (of an engine that extracts all or
-    // nothing: when the run does not fail).
+    // The benign entry must come out.
     bool benignExtracted;
     bool backslashNames = false;  // stored names hold '\'
+    std::string password = "";    // given to the engine before extraction
+    // A failed extraction names this entry in its error text.
+    std::string namedInError = "";
+    // Entries besides good.txt that hold "benign\n" and must come out too.
+    std::vector<std::string> alsoBenign = {};
 };
 
 const std::vector<Case>& Cases() {
@@ -304,7 +369,19 @@ const std::vector<Case>& Cases() {
              ZipItem bad = File("bad.txt");
              bad.crc = 0x12345678;
              return MakeZip({Good(), bad});
-         }, true},
+         }, true, false, "", "bad.txt"},
+        {"zip mixed encrypted and plain entries", Format::Zip, [](const std::string& box) {
+             const std::string source = box + "/.zip-source";
+             tessary::test::MakeFolders(source);
+             WriteFile(source + "/good.txt", "benign\n");
+             WriteFile(source + "/secret.txt", "benign\n");
+             WriteFile(source + "/plain.txt", "benign\n");
+             tessary::test::RunTool({"zip", "-q", "-P", "sesame", box + "/.mixed.zip", "secret.txt"}, source);
+             tessary::test::RunTool({"zip", "-q", box + "/.mixed.zip", "good.txt", "plain.txt"}, source);
+             std::string bytes = ReadFile(box + "/.mixed.zip");
+             tessary::test::RunTool({"rm", "-rf", source, box + "/.mixed.zip"});
+             return bytes;
+         }, true, false, "sesame", "", {"secret.txt", "plain.txt"}},
         {"zip prefixed stub and trailing junk", Format::Zip, [](const std::string&) {
              ZipLayout layout;
              layout.prefix = std::string(4096, 'S');
@@ -381,6 +458,7 @@ const std::vector<Case>& Cases() {
         // The image reader refuses the whole image ("a folder of the image
         // contains itself").
         {"iso directory loop", Format::Iso, IsoWithLoop, false},
+        {"iso Rock Ridge continuation loop", Format::Iso, IsoWithContinuationLoop, true},
     };
     return cases;
 }
@@ -390,20 +468,18 @@ struct Engine {
     Format format;
     const char* extension;
     std::function<std::unique_ptr<LArchiveBase>()> make;
-    // A failed run leaves nothing in the destination.
-    bool allOrNothing = false;
     // Opening writes '/' in place of the '\' of stored names, in the file.
     bool repairsNames = false;
 };
 
 const std::vector<Engine>& Engines() {
     static const std::vector<Engine> engines = {
-        {"zip engine", Format::Zip, ".zip", [] { return std::make_unique<LZipArchive>(); }, false, true},
-        {"7-Zip tool", Format::Zip, ".zip", [] { return std::make_unique<L7ZipArchive>(); }, true},
+        {"zip engine", Format::Zip, ".zip", [] { return std::make_unique<LZipArchive>(); }, true},
+        {"7-Zip tool", Format::Zip, ".zip", [] { return std::make_unique<L7ZipArchive>(); }},
         {"tar engine", Format::Tar, ".tar", [] { return std::make_unique<LTarArchive>(); }},
-        {"7-Zip tool", Format::Tar, ".tar", [] { return std::make_unique<L7ZipArchive>(); }, true},
+        {"7-Zip tool", Format::Tar, ".tar", [] { return std::make_unique<L7ZipArchive>(); }},
         {"image reader", Format::Iso, ".iso", [] { return std::make_unique<LISOArchive>(); }},
-        {"7-Zip tool", Format::Iso, ".iso", [] { return std::make_unique<L7ZipArchive>(); }, true},
+        {"7-Zip tool", Format::Iso, ".iso", [] { return std::make_unique<L7ZipArchive>(); }},
     };
     return engines;
 }
@@ -437,10 +513,16 @@ TEST(HostileArchives, EveryEngineStaysInsideTheDestinationAndKeepsTheArchive) {
             EXPECT_NE(listed, LArchiveResult::Cancelled);
             LArchiveResult extracted = LArchiveResult::Failed;
             if (listed == LArchiveResult::Done) {
+                if (!c.password.empty()) archive->password.Set(c.password.c_str());
                 LExtractOptions options;
                 extracted = archive->ExtractAll(archivePath.c_str(), (box + "/out").c_str(), options);
                 EXPECT_NE(extracted, LArchiveResult::Cancelled);
+                if (extracted != LArchiveResult::Done && !c.namedInError.empty()) {
+                    EXPECT_NE(std::string(archive->errorText.c_str()).find(c.namedInError), std::string::npos)
+                        << archive->errorText.c_str();
+                }
             }
+            const std::string errorText = archive->errorText.c_str();
             archive.reset();
 
             std::string expected = bytes;
@@ -459,13 +541,53 @@ TEST(HostileArchives, EveryEngineStaysInsideTheDestinationAndKeepsTheArchive) {
                     EXPECT_LE(info.st_size, 1 << 20) << path;  // the bomb stays small
                 }
             }
-            if (engine.allOrNothing && extracted != LArchiveResult::Done) {
-                EXPECT_EQ(written, std::set<std::string>{}) << "a failed run left files";
+            if (extracted != LArchiveResult::Done && written.empty()) {
+                // Refused as a whole (overlapping entries, a loop): a clear
+                // failure that wrote nothing.
+                EXPECT_NE(errorText, "") << "a refusal without a text";
             } else if (c.benignExtracted) {
                 EXPECT_EQ(ReadFile(box + "/out/good.txt"), "benign\n")
                     << "listed " << static_cast<int>(listed) << ", extracted " << static_cast<int>(extracted);
+                for (const std::string& name : c.alsoBenign) EXPECT_EQ(ReadFile(box + "/out/" + name), "benign\n") << name;
             }
         }
+    }
+}
+
+// More entries than the classic end record can count: every engine lists
+// them all through the zip64 end record and extracts the last one.
+TEST(HostileArchives, ZipWithMoreThan65535EntriesListsThemAll) {
+    constexpr std::size_t kEntries = 65537;
+    std::vector<ZipItem> items;
+    items.reserve(kEntries);
+    for (std::size_t i = 0; i < kEntries - 1; ++i) items.push_back(File("many/" + std::to_string(i), ""));
+    items.push_back(Good());
+    ScopedTempDir temp;
+    const std::string archivePath = temp / "many.zip";
+    ASSERT_TRUE(WriteFile(archivePath, MakeZip(items)));
+    for (const Engine& engine : Engines()) {
+        if (engine.format != Format::Zip) continue;
+        SCOPED_TRACE(engine.label);
+        ProgressTaskRecorder runner;
+        std::unique_ptr<LArchiveBase> archive = engine.make();
+        ASSERT_TRUE(archive->SetArchivePath(archivePath.c_str()));
+        ASSERT_EQ(archive->ReadContents(archivePath.c_str(), nullptr), LArchiveResult::Done);
+        std::size_t files = 0;
+        bool goodListed = false;
+        for (const LArchiveItem* item = archive->items; item != nullptr; item = item->next) {
+            if (item->isFolder) continue;
+            ++files;
+            goodListed = goodListed || (std::string(item->name.c_str()) == "good.txt" && item->folder.c_str()[0] == 0);
+        }
+        EXPECT_EQ(files, kEntries);
+        EXPECT_TRUE(goodListed);
+        const std::string out = temp / (std::string("out ") + engine.label);
+        tessary::test::MakeFolders(out);
+        LStringList names;
+        names.Add("good.txt");
+        LExtractOptions options;
+        EXPECT_EQ(archive->ExtractFiles(archivePath.c_str(), out.c_str(), &names, options), LArchiveResult::Done);
+        EXPECT_EQ(ReadFile(out + "/good.txt"), "benign\n");
     }
 }
 

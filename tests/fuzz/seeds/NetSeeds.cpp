@@ -104,8 +104,10 @@ void MakeNetSeeds(SeedFolder& seeds) {
         std::size_t end = replies.find("\n\f\n", start);
         if (end == std::string::npos) end = replies.size();
         // The first byte picks the size of the pieces the body is read in.
-        seeds.Add("http_reply", "python-" + std::to_string(index),
-                  std::string(1, static_cast<char>(index)) + replies.substr(start, end - start));
+        // Built by appending: GCC 12 warns wrongly on a sum of two temporaries.
+        std::string seed(1, static_cast<char>(index));
+        seed.append(replies, start, end - start);
+        seeds.Add("http_reply", "python-" + std::to_string(index), seed);
         ++index;
         start = end + 3;
     }

@@ -88,7 +88,7 @@ void MakeZipSeeds(SeedFolder& seeds) {
         seeds.Run({"zip", "-q", "-r", "-X", "-s", size, folder + "/set.zip", "big"}, work);
         std::vector<std::string> parts;
         for (int part = 1;; ++part) {
-            char name[16];
+            char name[32];
             std::snprintf(name, sizeof name, "/set.z%02d", part);
             if (!test::PathExists(folder + name)) break;
             parts.push_back(test::ReadFile(folder + name));

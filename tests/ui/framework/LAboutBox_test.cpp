@@ -181,7 +181,11 @@ TEST(ExtensionImageList, OneIndexPerExtensionWhateverItsCaseAndAtMost260IconsHan
     EXPECT_EQ(list.GetImageIndex(&image, "txt"), 1u);
     EXPECT_EQ(list.AddImageNode(&image), 3u);
     EXPECT_EQ(list.handed, (std::vector<std::size_t>{1, 2, 3}));
-    for (int i = 0; i < 300; ++i) list.GetImageIndex(&image, ("e" + std::to_string(i)).c_str());
+    for (int i = 0; i < 300; ++i) {
+        std::string extension = "e";
+        extension += std::to_string(i);
+        list.GetImageIndex(&image, extension.c_str());
+    }
     EXPECT_EQ(list.GetImageIndex(&image, "e299"), 302u) << "indexes go on past the 260th";
     EXPECT_EQ(list.handed.back(), 260u);
 }
