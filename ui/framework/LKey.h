@@ -45,6 +45,12 @@ struct LKey {
     static void FormatDisplayText(const LKey& key, LString& text);
 };
 
+// One entry of an accelerator table: the key that gives a command.
+struct LAcceleratorEntry {
+    LKey key;
+    std::uint32_t command = 0;
+};
+
 // Whether the modifier (one of the kLKey... bits) is down now, or whether
 // the modifiers down now are exactly the query.
 bool LGetCurrentModifiers(std::uint32_t query);

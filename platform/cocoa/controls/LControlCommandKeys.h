@@ -5,7 +5,8 @@
 // -1, which only refreshes the window.
 
 // Text inputs, the up-down input and combo boxes: editing ended, the text
-// changed, the right mouse button went down.
+// changed, the right mouse button went down (the last two also on edit
+// views).
 extern const char kLEndEditingCommandKey;
 extern const char kLTextChangedCommandKey;
 extern const char kLRightClickCommandKey;

@@ -203,6 +203,19 @@ void LViewResetToolTips(LNativeView* view) {
     }
 }
 
+bool LMouseButtonHeld() { return QGuiApplication::mouseButtons() != Qt::NoButton; }
+
+void LViewSetToolTip(LNativeView* view, const char* text) {
+    QWidget* widget = LQtWidget(view);
+    if (!widget) return;
+    widget->setToolTip(text && *text ? QString::fromUtf8(text) : QString());
+}
+
+void LViewGetToolTip(LNativeView* view, LString& text) {
+    QWidget* widget = LQtWidget(view);
+    text = widget ? widget->toolTip().toUtf8().constData() : "";
+}
+
 void LTooltipHide(LWindow* window, LTooltipBubble* tooltip) {
     if (!window || !window->IsAlive() || !tooltip) return;
     tooltip->ForgetTarget();

@@ -27,14 +27,13 @@
 #include "foundation/text/LTextLinks.h"
 #include "foundation/text/LUtf.h"
 #include "platform/cocoa/controls/LCommands.h"
+#include "platform/cocoa/controls/LControlCommandKeys.h"
 #include "platform/cocoa/controls/LCustomCocoaScrollView.h"
 #include "platform/cocoa/controls/LFieldEditor.h"
 #include "platform/cocoa/desktop/LRichTextQt.h"
 #include "platform/qt/LQtViews.h"
 
 const char kLFocusLostCommandKey = 0;
-const char kLTextChangeCommandKey = 0;
-const char kLRightClickCommandKey = 0;
 const char kLSelectionChangeCommandKey = 0;
 const char kLLengthLimitCommandKey = 0;
 const char kLDoubleClickCommandKey = 0;
@@ -321,7 +320,7 @@ void LCocoaEditViewImpl::TextDidChange() {
     if (!firstResponder && !richText_) return;
     textChanged_ = true;
     handlingTextChange_ = true;
-    std::int32_t id = LViewGetCommandId(LNativeViewOf(this), &kLTextChangeCommandKey);
+    std::int32_t id = LViewGetCommandId(LNativeViewOf(this), &kLTextChangedCommandKey);
     if (id < 0) {
         id = 0;
         for (QWidget* up = parentWidget(); up; up = up->parentWidget()) {

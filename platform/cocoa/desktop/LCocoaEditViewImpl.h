@@ -44,10 +44,10 @@ class QTextCursor;
 class QTextDocument;
 
 // Command keys of the edit view's events (beside the text controls' click
-// and focus keys, kLClickCommandKey and kLFocusCommandKey of LFieldEditor.h).
+// and focus keys, kLClickCommandKey and kLFocusCommandKey of LFieldEditor.h,
+// and the text-changed and right-click keys it shares with the controls,
+// LControlCommandKeys.h).
 extern const char kLFocusLostCommandKey;
-extern const char kLTextChangeCommandKey;
-extern const char kLRightClickCommandKey;
 extern const char kLSelectionChangeCommandKey;
 extern const char kLLengthLimitCommandKey;
 extern const char kLDoubleClickCommandKey;

@@ -7,6 +7,7 @@
 
 #include "foundation/text/LRtf.h"
 #include "platform/cocoa/controls/LCommands.h"
+#include "platform/cocoa/controls/LControlCommandKeys.h"
 #include "platform/cocoa/controls/LFieldEditor.h"
 #include "platform/cocoa/desktop/LCocoaEditViewImpl.h"
 #include "platform/cocoa/desktop/LEditView.h"
@@ -136,7 +137,7 @@ TEST_F(EditView, TextChangesReachTheWindowAsCommands) {
     EXPECT_TRUE(edit->isTextChanged());
     edit->setTextChanged(false);
 
-    LViewSetCommandId(LNativeViewOf(edit), 3300, &kLTextChangeCommandKey);
+    LViewSetCommandId(LNativeViewOf(edit), 3300, &kLTextChangedCommandKey);
     window.commands.clear();
     edit->setText("set");
     EXPECT_EQ(window.Ids(), std::vector<std::int32_t>{3300});

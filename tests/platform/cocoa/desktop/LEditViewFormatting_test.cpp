@@ -5,6 +5,7 @@
 #include <QTextCursor>
 
 #include "platform/cocoa/controls/LCommands.h"
+#include "platform/cocoa/controls/LControlCommandKeys.h"
 #include "platform/cocoa/desktop/LCocoaEditViewImpl.h"
 #include "platform/cocoa/desktop/LEditView.h"
 #include "tests/support/qt/WindowTestKit.h"
@@ -120,7 +121,7 @@ TEST_F(Formatting, ColoursFamiliesAndSizes) {
 
     // No colour is black, text and underline alike; a text change is
     // reported unless the text was black already.
-    LViewSetCommandId(LNativeViewOf(edit), 3300, &kLTextChangeCommandKey);
+    LViewSetCommandId(LNativeViewOf(edit), 3300, &kLTextChangedCommandKey);
     window.commands.clear();
     edit->setFontColor(QColor(), {0, 3});
     EXPECT_EQ(edit->getFontColorForRange({0, 3}), QColor(Qt::black));
