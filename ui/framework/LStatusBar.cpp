@@ -47,12 +47,13 @@ bool LStatusBar::Create(LNativeView* view) {
     if (!painter.Attach(window, kLStatusBarId)) return false;
     parentView = view;
     UpdateFont();
+    // With the bar's view in place the window's client height already leaves
+    // out the bar's 30 points: the bar goes just below it.
     std::int32_t width = 0, height = 0;
     LWindowGetSize(window, &width, &height);
     const std::int32_t edge = width;
     SetPartCount(1, &edge);
-    const std::int32_t barHeight = Height();
-    window->PlaceControl(kLStatusBarId, 0, std::max(height - barHeight, 0), width, barHeight);
+    window->PlaceControl(kLStatusBarId, 0, height, width, Height());
     painter.UpdateSize();
     return true;
 }
@@ -146,8 +147,9 @@ void LStatusBar::OnClick(std::int32_t x) {
 }
 
 void LStatusBar::Paint(LPaintContext& context) {
+    // The host view paints only while it and its ancestors are shown.
     LWindow* window = painter.parent;
-    if (!Ready() || !LViewIsOnScreen(painter.hostView)) return;
+    if (!Ready()) return;
     const bool dark = window->UsesDarkTheme();
     const bool active = LWindowIsActive(window);
     // The painted rectangle.

@@ -66,10 +66,11 @@ protected:
         return WaitFor([&] { return wizard.CurrentPage() != nullptr && wizard.CurrentIndex() == index; });
     }
 
+    // The pages outlive the wizard, which holds them.
     RecordingServices services;
-    LWizard wizard;
     QuestionPage question{&services};
     CommentPage comment{&services};
+    LWizard wizard;
     ScriptedModalResponder responder;
 };
 
@@ -106,8 +107,8 @@ TEST_F(Survey, LikingItOpensTheLikePageAndClosesWithoutAskingAgain) {
 
 TEST_F(Survey, LaterAndNoThanksCloseTheWizard) {
     for (std::int32_t answer : {kLSurveyLater, kLSurveyNoThanks}) {
-        LWizard again;
         QuestionPage page(&services);
+        LWizard again;
         again.AddPage(&page, "Do you like Tessary?", "", 200, 100, false);
         responder.Then([&](LWindow&) {
             ASSERT_TRUE(WaitFor([&] { return again.CurrentPage() != nullptr; }));
@@ -125,9 +126,9 @@ TEST_F(Survey, OnlyCommentsOfElevenBytesOrMoreAreSent) {
         bool sent;
     } cases[] = {{"0123456789", false}, {"0123456789a", true}, {"Très bien!", true}};  // 10 characters, 11 bytes
     for (const Case& c : cases) {
-        LWizard run;
         QuestionPage first(&services);
         CommentPage second(&services);
+        LWizard run;
         run.AddPage(&first, "Do you like Tessary?", "", 200, 100, false);
         run.AddPage(&second, "Tell us more", "", 200, 100, false);
         bool submitTitled = false, backEnabled = false;
