@@ -10,6 +10,7 @@
 #include "platform/cocoa/controls/LViewServices.h"
 #include "platform/cocoa/controls/LWindowFunctions.h"
 #include "platform/qt/LSystemColors.h"
+#include "ui/framework/LGUILayoutWindow.h"
 #include "ui/framework/LWindow.h"
 
 namespace {
@@ -48,12 +49,13 @@ bool LStatusBar::Create(LNativeView* view) {
     parentView = view;
     UpdateFont();
     // With the bar's view in place the window's client height already leaves
-    // out the bar's 30 points: the bar goes just below it.
+    // out the bar's 30 points; the bar takes the strip below it.
     std::int32_t width = 0, height = 0;
     LWindowGetSize(window, &width, &height);
     const std::int32_t edge = width;
     SetPartCount(1, &edge);
-    window->PlaceControl(kLStatusBarId, 0, height, width, Height());
+    std::int32_t fullHeight = height + Height();
+    LReserveBottomBar(window->view, &width, &fullHeight);
     painter.UpdateSize();
     return true;
 }

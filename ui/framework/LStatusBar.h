@@ -12,12 +12,13 @@
 #include "graphics/LGuiFont.h"
 #include "graphics/LGuiImage.h"
 #include "ui/framework/LNativeTypes.h"
+#include "platform/cocoa/controls/LWindowFunctions.h"
 #include "ui/framework/LPaintControl.h"
 
 class LStatusBar;
 class LWindow;
 
-inline constexpr std::int32_t kLStatusBarId = 800;
+inline constexpr std::int32_t kLStatusBarId = kLInfoStripId;
 inline constexpr int kLStatusBarMaxParts = 8;
 
 struct LStatusBarPart {

@@ -5,6 +5,7 @@
 // missing window or view does nothing (or answers 0, null or false).
 
 #include <cstdint>
+#include <vector>
 
 #include "foundation/text/LString.h"
 #include "ui/framework/LNativeTypes.h"
@@ -29,6 +30,14 @@ void LWindowBringControlToFront(LWindow* window, std::int32_t id);
 void LWindowPlaceControl(LWindow* window, std::int32_t id, std::int32_t x, std::int32_t y, std::int32_t width,
                          std::int32_t height);
 void LViewSetEnabled(LNativeView* view, bool enabled);
+// Whether the framework view paints its whole area (true for other views).
+bool LViewIsOpaque(LNativeView* view);
+// The scroll view the view is the document of, or null.
+LNativeView* LViewGetEnclosingScrollView(LNativeView* view);
+// The direct subviews, front to back.
+std::vector<LNativeView*> LViewSubviews(LNativeView* view);
+// Marks the view alone for redraw.
+void LViewSetNeedsDisplay(LNativeView* view);
 // Whether a mouse button is held down now.
 bool LMouseButtonHeld();
 // Shows or hides the view and redraws; showing a radio button shows its group.
