@@ -728,3 +728,29 @@ void LTabbedToolBar::SetButtonShortcuts(const LAcceleratorEntry* table, int coun
 double LTabbedToolBar::GetBackingScale() const {
     return impl && impl->parent ? LViewGetBackingScale(impl->parent->view) : 1.0;
 }
+
+bool LTabbedToolBar::BubbleTipPoint(std::uint32_t command, std::int32_t* x, std::int32_t* y) const {
+    if (!impl || !impl->parent || impl->tabs.empty()) return false;
+    const int active = impl->activeTab;
+    if (active < 0 || active >= static_cast<int>(impl->tabs.size())) return false;
+    const LToolBarTab& tab = *impl->tabs[static_cast<std::size_t>(active)];
+    const LToolBarButton* target = nullptr;
+    for (const auto& button : tab.buttons)
+        if (button->command == command) {
+            target = button.get();
+            break;
+        }
+    if (!target || tab.buttons.empty()) return false;
+    if (!target->shown) {
+        const LToolBarButton& overflow = *tab.buttons.back();
+        if (target->hidden || !overflow.shown) return false;
+        target = &overflow;
+    }
+    std::int32_t viewX = 0, viewY = 0;
+    LWindowGetViewScreenPos(impl->parent, impl->hostView, &viewX, &viewY);
+    const std::int32_t frameWidth = static_cast<std::int32_t>(impl->Width());
+    const std::int32_t limit = viewX + frameWidth - Rnd(1.25 * impl->parent->dialogUnitX);
+    if (x) *x = std::min(viewX + target->x + target->width / 2, limit);
+    if (y) *y = viewY + impl->captionStripHeight + impl->buttonAreaHeight;
+    return true;
+}

@@ -221,6 +221,12 @@ public:
     void SetDropDownCommand(std::uint32_t command);
     void SetButtonShortcuts(const LAcceleratorEntry* table, int count);
     double GetBackingScale() const;
+    // Where a bubble tip about the button with the command points (screen
+    // pixels): below the middle of the button in the active tab, kept
+    // rnd(1.25 dx) inside the bar's right end; for a button that did not fit,
+    // the overflow button. False for a hidden button, one left out with the
+    // overflow button not shown, or no such button.
+    bool BubbleTipPoint(std::uint32_t command, std::int32_t* x, std::int32_t* y) const;
     void OnClose() {}
 
     LTabbedToolBarPrivate* impl = nullptr;

@@ -223,6 +223,21 @@ TEST_F(ToolBar, ANarrowBarShowsTheOverflowButtonWhoseMenuListsTheHiddenButtons) 
             expected.push_back(button->style & kLToolSplit ? std::string(button->caption) + "..." : button->caption);
     ASSERT_FALSE(expected.empty());
 
+    // A bubble tip about a button that did not fit points at the overflow button.
+    const LToolBarButton* leftOut = nullptr;
+    for (const auto& button : home.buttons)
+        if (!button->shown && !button->hidden && !button->IsGap()) leftOut = button.get();
+    std::int32_t tipX = 0, tipY = 0, viewX = 0, viewY = 0;
+    ASSERT_TRUE(bar.BubbleTipPoint(leftOut->command, &tipX, &tipY));
+    LWindowGetViewScreenPos(&window, Impl().hostView, &viewX, &viewY);
+    EXPECT_EQ(tipX, std::min(viewX + overflow.x + overflow.width / 2, viewX + 330 - 10));
+    EXPECT_EQ(tipY, viewY + 85);
+    bar.HideButton(kAdd, true);
+    Paint();
+    EXPECT_FALSE(bar.BubbleTipPoint(kAdd, &tipX, &tipY));
+    bar.HideButton(kAdd, false);
+    Paint();
+
     const std::int64_t start = LMonotonicMs();
     ASSERT_TRUE(WaitFor([&] { return LMonotonicMs() - start >= 3; }));
     QTest::mouseClick(View(), Qt::LeftButton, Qt::NoModifier, Inside(overflow, 3));
