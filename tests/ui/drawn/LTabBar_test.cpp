@@ -262,3 +262,18 @@ TEST_F(TabBar, LightPixels) {
     EXPECT_NEAR(pressedTop.red(), 210, 3);
     EXPECT_NEAR(pressedTop.green(), 231, 3);
 }
+
+TEST_F(TabBar, AnOwnerThatRemovesTheClickedTabWhileSelectingStopsTheClick) {
+    bar->AddTabText("One");
+    LTab* b = bar->AddTabText("Two");
+    bar->SelectTabAt(0);
+    const int x = Centre(b->rcTab, true);
+    window.onCommand = [&](RecordingWindow&, std::int32_t id, std::int32_t) {
+        if (id == kSelect) bar->RemoveTab(b);
+    };
+    QTest::mousePress(View(), Qt::LeftButton, Qt::NoModifier, QPoint(x, 15));
+    QTest::mouseRelease(View(), Qt::LeftButton, Qt::NoModifier, QPoint(x, 15));
+    EXPECT_EQ(bar->TabCount(), 1);
+    EXPECT_EQ(bar->GetSelectedIndex(), 0);
+    EXPECT_EQ(bar->pressed, nullptr);
+}
