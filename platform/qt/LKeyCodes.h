@@ -19,11 +19,8 @@
 
 #include <cstdint>
 
-inline constexpr std::uint64_t kLKeyCommand = 0x10000;
-inline constexpr std::uint64_t kLKeyShift = 0x20000;
-inline constexpr std::uint64_t kLKeyOption = 0x80000;
-inline constexpr std::uint64_t kLKeyControl = 0x100000;
-inline constexpr std::uint64_t kLKeyModifierMask = 0xFF0000;
+#include "ui/framework/LKey.h"  // the modifier bits kLKeyCommand ... kLKeyModifierMask
+
 inline constexpr std::uint64_t kLKeyCodeMask = 0xFF000000;
 inline constexpr std::uint64_t kLKeyCapsLock = std::uint64_t(1) << 32;
 inline constexpr std::uint64_t kLKeyShifted = std::uint64_t(1) << 40;

@@ -2,16 +2,13 @@
 
 #include <QGuiApplication>
 
+#include "platform/qt/LKeyCodes.h"
 #include "platform/qt/LKeyboardLayout.h"
 
 std::uint32_t LQueryClassicModifiers() {
     if (!QGuiApplication::instance()) return 0;
-    const Qt::KeyboardModifiers down = QGuiApplication::queryKeyboardModifiers();
-    std::uint32_t classic = 0;
-    if (down & Qt::ControlModifier) classic |= kLClassicCommand;
-    if (down & Qt::ShiftModifier) classic |= kLClassicShift;
-    if (down & Qt::AltModifier) classic |= kLClassicOption;
-    if (down & Qt::MetaModifier) classic |= kLClassicControl;
+    // The classic bits are the key code's modifier bits one byte lower.
+    std::uint32_t classic = static_cast<std::uint32_t>(LModifierKeysHeld() >> 8);
     if (LKeyboardLayout::CapsLock()) classic |= kLClassicCapsLock;
     return classic;
 }

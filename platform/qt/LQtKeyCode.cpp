@@ -24,7 +24,9 @@ std::uint64_t LModifierBitOfKey(int qtKey) {
     }
 }
 
-std::uint64_t LModifierKeysHeld() { return LModifierBits(QGuiApplication::queryKeyboardModifiers()); }
+std::uint64_t LModifierKeysHeld() {
+    return QGuiApplication::instance() ? LModifierBits(QGuiApplication::queryKeyboardModifiers()) : 0;
+}
 
 bool LIsModifierKey(int qtKey) { return LModifierBitOfKey(qtKey) != 0 || qtKey == Qt::Key_CapsLock; }
 

@@ -1,10 +1,13 @@
 #include "ui/drawn/LDrawPanelHost.h"
 
+#include <string>
+
 #include "platform/cocoa/controls/LCommands.h"
 #include "platform/cocoa/controls/LCursors.h"
 #include "platform/cocoa/controls/LViewServices.h"
 #include "platform/qt/LKeyCodes.h"
 #include "ui/drawn/LDrawPanel.h"
+#include "ui/framework/LClipboard.h"
 #include "ui/framework/LWindow.h"
 
 LDrawPanelHost::LDrawPanelHost(LDrawPanel* panel) : panel_(panel) {}
@@ -118,11 +121,18 @@ std::uint32_t LDrawPanelHost::CurrentModifiers() {
     return static_cast<std::uint32_t>((LModifierKeysHeld() & kLKeyModifierMask) >> 16);
 }
 
-// The clipboard text waits for the system clipboard of the desktop layer.
 void LDrawPanelHost::GetClipboardText(LString* text) {
-    if (text) text->Empty();
+    if (text) LClipboard::GetText(text);
 }
-void LDrawPanelHost::SetClipboardText(const char*, std::uint64_t) {}
+
+void LDrawPanelHost::SetClipboardText(const char* text, std::uint64_t length) {
+    // The panel hands a counted run of bytes; the clipboard takes a
+    // zero-terminated text.
+    const std::string copied(text ? text : "", text ? length : 0);
+    LClipboardScope scope;
+    LClipboard::Clear(&scope);
+    LClipboard::SetText(copied.c_str());
+}
 
 LWindow* LDrawPanelHost::Window() { return parent; }
 LNativeView* LDrawPanelHost::View() { return hostView; }

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <string>
 #include <strings.h>
-#include <vector>
 
 #include "foundation/codecs/LFileUrl.h"
 #include "foundation/text/LUtf.h"
@@ -65,14 +64,17 @@ void LDropCollectFiles(const LDragInfo& drag, LStringList* paths) {
     paths->Clear();
     std::uint64_t count = 0;
     if (!drag.pasteboard || !drag.pasteboard->GetItemCount(&count)) return;
-    std::vector<std::string> found;
     for (std::uint64_t index = 1; index <= count; ++index) {
         std::string path;
-        if (ItemPath(drag.pasteboard, index, &path)) found.push_back(std::move(path));
+        if (ItemPath(drag.pasteboard, index, &path)) paths->Add(path.c_str());
     }
-    std::stable_sort(found.begin(), found.end(),
-                     [](const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) < 0; });
-    for (const std::string& path : found) paths->Add(path.c_str());
+    LDropSortFiles(paths);
+}
+
+void LDropSortFiles(LStringList* paths) {
+    if (paths->count == 0) return;
+    std::stable_sort(paths->items, paths->items + paths->count,
+                     [](const char* a, const char* b) { return strcasecmp(a, b) < 0; });
 }
 
 LDropFileEnumerator::LDropFileEnumerator(const LDragInfo& drag) {

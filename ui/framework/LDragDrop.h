@@ -52,6 +52,9 @@ LTaskResult LDropGatherFiles(const LDragInfo& drag, LStringList* paths);
 // The file paths of a drop: every item's file URL, sorted without regard to
 // case.
 void LDropCollectFiles(const LDragInfo& drag, LStringList* paths);
+// Sorts dropped paths as a drop hands them over: ascending without regard to
+// case, equal ones in their order.
+void LDropSortFiles(LStringList* paths);
 
 // Walks the dropped paths: the first is current after construction.
 class LDropFileEnumerator {

@@ -5,13 +5,9 @@
 #include <QDragEnterEvent>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QUrl>
 #include <QWheelEvent>
-#include <algorithm>
 #include <cmath>
-#include <cstring>
-#include <strings.h>
-#include <vector>
+#include <string>
 
 #include "platform/cocoa/controls/LCocoaMouseCaptureImpl.h"
 #include "platform/cocoa/controls/LCommands.h"
@@ -19,13 +15,17 @@
 #include "platform/cocoa/controls/LNativeWindowWidget.h"
 #include "platform/cocoa/controls/LWindowBinding.h"
 #include "platform/cocoa/controls/LWindowFunctions.h"
-#include "platform/cocoa/desktop/LDragDrop.h"
+#include "platform/cocoa/desktop/LQtPasteboards.h"
 #include "platform/qt/LClickCounter.h"
 #include "platform/qt/LKeyCodes.h"
 #include "platform/qt/LKeyboardLayout.h"
 #include "platform/qt/LQtKeyCode.h"
+#include "ui/framework/LDragSource.h"
+#include "ui/framework/LDropFlavors.h"
+#include "ui/framework/LDropTarget.h"
 #include "ui/framework/LKeyHandler.h"
 #include "ui/framework/LMouseHandler.h"
+#include "ui/framework/LPasteboard.h"
 #include "ui/framework/LWindow.h"
 
 namespace {
@@ -121,6 +121,7 @@ void LCocoaViewBase::SetKeyHandler(LKeyHandler* handler) {
 
 void LCocoaViewBase::SetDropTarget(LDropTarget* target) {
     dropTarget_ = target;
+    if (target) target->object = LNativeViewOf(this);
     setAcceptDrops(dropTarget_ || dragDropHandler_);
 }
 
@@ -399,7 +400,7 @@ bool LCocoaViewBase::HandleKeyUp(const QKeyEvent* event) {
         const std::uint64_t state = LCurrentKeyState();
         LSetCurrentKeyState((state & ~std::uint64_t(0xFFFFFFFF)) | (state & kLKeyModifierMask));
     }
-    return keyHandler_->OnKeyUp(code & ~kLKeyModifierMask);
+    return keyHandler_->OnKeyUp(code & ~std::uint64_t(kLKeyModifierMask));
 }
 
 bool LCocoaViewBase::HandleKeyCode(std::uint64_t code) {
@@ -413,7 +414,7 @@ bool LCocoaViewBase::FlagsChanged(const QKeyEvent* event, bool pressed) {
     modifiers = pressed ? (modifiers | bit) : (modifiers & ~bit);
     std::uint64_t state = LCurrentKeyState();
     const std::uint64_t before = state & kLKeyModifierMask;
-    state = (state & ~kLKeyModifierMask) | modifiers;
+    state = (state & ~std::uint64_t(kLKeyModifierMask)) | modifiers;
     if (LKeyboardLayout::CapsLock()) state |= kLKeyCapsLock;
     LSetCurrentKeyState(state);
     for (std::uint64_t candidate : {kLKeyCommand, kLKeyShift, kLKeyOption, kLKeyControl}) {
@@ -454,94 +455,74 @@ void LCocoaViewBase::DraggingSessionEnded(const void* session, bool leftMouseUp,
 
 // --- Drop target ----------------------------------------------------------------------------
 
-LDropTarget* LCocoaViewBase::TakingDropTarget(const QDropEvent* event) const {
-    // A drag from another application has no source in this one.
-    const bool fromHere = event->source() != nullptr;
-    return dropTarget_ && dropTarget_->TakesDrag(fromHere) ? dropTarget_ : nullptr;
-}
-
-void LCocoaViewBase::DragPoint(const QDropEvent* event, std::int32_t* x, std::int32_t* y) const {
-    QWidget* windowView = dropTarget_ && dropTarget_->window ? LWindowWidget(dropTarget_->window) : nullptr;
-    QPointF point = event->position();
-    if (windowView && windowView != this) point = windowView->mapFromGlobal(mapToGlobal(point));
-    const double scale = LViewGetBackingScale(LNativeViewOf(windowView ? windowView : const_cast<LCocoaViewBase*>(this)));
-    *x = static_cast<std::int32_t>(point.x() * scale);
-    *y = static_cast<std::int32_t>(point.y() * scale);
-}
-
-namespace {
-
-// The local files among the dragged items.
-bool GatherFiles(const QMimeData* data, LStringList* files) {
-    files->Clear();
-    if (!data) return false;
-    for (const QUrl& url : data->urls()) {
-        if (url.isLocalFile()) files->Add(url.toLocalFile().toUtf8().constData());
+LDragInfo LCocoaViewBase::DragOf(const QDropEvent* event) {
+    if (!dragPasteboard_ || dragData_ != event->mimeData()) {
+        dragData_ = event->mimeData();
+        dragPasteboard_ = std::make_unique<LQtMimePasteboard>(dragData_);
+        if (dropTarget_ && dropTarget_->pasteboard) dropTarget_->pasteboard = dragPasteboard_.get();
     }
-    return files->count > 0;
+    return LQtMakeDragInfo(event, this, dragPasteboard_.get());
 }
 
-}  // namespace
+void LCocoaViewBase::DragEnded() {
+    LQtDragEnded();
+    if (dropTarget_) dropTarget_->Reset();
+    dragPasteboard_.reset();
+    dragData_ = nullptr;
+}
 
-bool LCocoaViewBase::DraggingEntered(LDropTarget* target, QDropEvent* event) {
+LDropTarget* LCocoaViewBase::TakingDropTarget(const LDragInfo& drag) const {
+    // A target of files takes every drag, any other only drags that started
+    // in this application.
+    const bool takes = dropTarget_ && (dropTarget_->acceptedFlavor == kLFlavorFiles || drag.fromThisApplication);
+    return takes ? dropTarget_ : nullptr;
+}
+
+bool LCocoaViewBase::DraggingEntered(LDropTarget* target, const LDragInfo& drag) {
     LWindow* window = target->window;
     if (!window || !window->IsAlive()) return false;
-    pasteboard_.data = event->mimeData();
-    target->pasteboard = &pasteboard_;
-    if (!target->ChooseFlavor(&pasteboard_)) {
-        if (!GatherFiles(event->mimeData(), &target->fileList)) {
-            target->fileList.Clear();
+    target->pasteboard = drag.pasteboard;
+    if (!target->ChooseFlavor()) {
+        // No flavor suits: the dragged files are the drop, when there are any.
+        if (LDropGatherFiles(drag, &target->files) != LTaskResult::Done || target->files.count == 0) {
+            target->files.Clear();
             return false;
         }
-        target->currentFlavor = kLFlavorFiles;
+        target->detectedFlavor = kLFlavorFiles;
     }
-    if (!target->AcceptsFlavor(target->currentFlavor)) return false;
-    std::int32_t x = 0, y = 0;
-    DragPoint(event, &x, &y);
-    target->OnDragEnter(x, y);
+    if (!target->AcceptsFlavor(target->detectedFlavor)) return false;
+    target->OnDragEnter(target->GetDragPoint(drag));
     return true;
 }
 
-bool LCocoaViewBase::PerformDrop(LDropTarget* target, QDropEvent* event) {
-    std::vector<std::uint8_t> bytes;
-    std::vector<LDroppedFile> files;
+bool LCocoaViewBase::PerformDrop(LDropTarget* target, const LDragInfo& drag) {
+    const std::uint32_t flavor = target->detectedFlavor;
+    std::string bytes;
+    LStringList files;
     LDropData data;
-    const std::uint32_t flavor = target->currentFlavor;
     if (flavor != kLFlavorFiles) {
-        if (!target->ReadFlavorData(&pasteboard_, flavor, target->itemId, &bytes)) return false;
+        drag.pasteboard->Synchronize();
+        if (!drag.pasteboard->CopyItemFlavorData(target->itemIndex, LDropFlavorToType(flavor), &bytes)) return false;
         data.bytes = bytes.data();
         data.size = bytes.size();
     } else {
-        LStringList gathered;
-        const LStringList* source = &target->fileList;
-        if (target->fileList.count == 0) {
-            GatherFiles(event->mimeData(), &gathered);
-            source = &gathered;
+        if (target->files.count > 0) {
+            for (std::uint64_t i = 0; i < target->files.count; ++i) files.Add(target->files[i]);
+            LDropSortFiles(&files);
+        } else {
+            LDropCollectFiles(drag, &files);
         }
-        std::vector<const char*> paths;
-        for (std::uint64_t i = 0; i < source->count; ++i) {
-            // A path that does not fit the entry is left out, never cut.
-            if (std::strlen((*source)[i]) < sizeof(LDroppedFile::path)) paths.push_back((*source)[i]);
-        }
-        std::stable_sort(paths.begin(), paths.end(),
-                         [](const char* a, const char* b) { return strcasecmp(a, b) < 0; });
-        files.resize(paths.size());
-        for (std::size_t i = 0; i < paths.size(); ++i) {
-            std::strcpy(files[i].path, paths[i]);
-            files[i].next = i + 1 < paths.size() ? &files[i + 1] : nullptr;
-        }
-        data.files = files.empty() ? nullptr : files.data();
+        data.files = &files;
     }
-    std::int32_t x = 0, y = 0;
-    DragPoint(event, &x, &y);
-    target->OnDrop(flavor, data, x, y);
+    target->OnDrop(flavor, data, target->GetDragPoint(drag));
     return true;
 }
 
 void LCocoaViewBase::dragEnterEvent(QDragEnterEvent* event) {
+    const LDragInfo drag = DragOf(event);
     bool accepted = false;
-    if (LDropTarget* target = TakingDropTarget(event)) {
-        accepted = DraggingEntered(target, event);
+    if (LDropTarget* target = TakingDropTarget(drag)) {
+        accepted = DraggingEntered(target, drag);
     } else {
         accepted = dragDropHandler_ != nullptr;
     }
@@ -549,15 +530,15 @@ void LCocoaViewBase::dragEnterEvent(QDragEnterEvent* event) {
         event->setDropAction(Qt::CopyAction);
         event->accept();
     } else {
+        DragEnded();
         event->ignore();
     }
 }
 
 void LCocoaViewBase::dragMoveEvent(QDragMoveEvent* event) {
-    if (LDropTarget* target = TakingDropTarget(event)) {
-        std::int32_t x = 0, y = 0;
-        DragPoint(event, &x, &y);
-        target->OnDragOver(x, y);
+    const LDragInfo drag = DragOf(event);
+    if (LDropTarget* target = TakingDropTarget(drag)) {
+        target->OnDragOver(target->GetDragPoint(drag));
     } else if (!dragDropHandler_) {
         event->ignore();
         return;
@@ -567,24 +548,20 @@ void LCocoaViewBase::dragMoveEvent(QDragMoveEvent* event) {
 }
 
 void LCocoaViewBase::dragLeaveEvent(QDragLeaveEvent*) {
-    if (dropTarget_ && dropTarget_->pasteboard) {
-        dropTarget_->OnDragLeave();
-        dropTarget_->Reset();
-    }
+    if (dropTarget_ && dropTarget_->pasteboard) dropTarget_->OnDragLeave();
+    DragEnded();
 }
 
 void LCocoaViewBase::dropEvent(QDropEvent* event) {
+    const LDragInfo drag = DragOf(event);
     bool done = false;
-    if (LDropTarget* target = TakingDropTarget(event)) {
-        done = PerformDrop(target, event);
-        // The drag has ended: the target forgets it.
-        if (dropTarget_) dropTarget_->Reset();
+    if (LDropTarget* target = TakingDropTarget(drag)) {
+        done = PerformDrop(target, drag);
     } else if (dragDropHandler_) {
-        pasteboard_.data = event->mimeData();
-        dragDropHandler_->PerformDrop(LDraggingInfo{&pasteboard_, LNativeViewOf(this)});
+        dragDropHandler_->PerformDrop(drag);
         done = true;
     }
-    pasteboard_.data = nullptr;
+    DragEnded();
     if (done) {
         event->setDropAction(Qt::CopyAction);
         event->accept();

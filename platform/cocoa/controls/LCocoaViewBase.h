@@ -19,16 +19,18 @@
 #include <QPointer>
 #include <QWidget>
 #include <cstdint>
+#include <memory>
 
-#include "platform/cocoa/desktop/LDragPasteboard.h"
 #include "platform/qt/LQtViews.h"
 #include "platform/qt/LViewTraits.h"
+#include "ui/framework/LDragDrop.h"
 
-class LDragDropHandler;
 class LDragSource;
 class LDropTarget;
 class LKeyHandler;
 class LMouseHandler;
+class LQtMimePasteboard;
+class QMimeData;
 class LWindow;
 
 // A mouse event as the views pass it on: where it happened on the screen
@@ -44,6 +46,9 @@ class LCocoaViewBase : public QWidget, public LViewTraits {
 public:
     LCocoaViewBase(const QRect& rect, LWindow* window, QWidget* parent = nullptr);
     ~LCocoaViewBase() override;
+
+    // The framework view of a native view, or null for any other view.
+    static LCocoaViewBase* Of(LNativeView* view) { return qobject_cast<LCocoaViewBase*>(LQtWidget(view)); }
 
     LWindow* KestWindow() const { return window_; }
 
@@ -126,10 +131,14 @@ private:
     // True when the mouse event is dropped because another window runs
     // modally (an owned window of the modal one still sees moves).
     bool BlockedByModalWindow(bool ownerMayPass) const;
-    LDropTarget* TakingDropTarget(const QDropEvent* event) const;
-    bool DraggingEntered(LDropTarget* target, QDropEvent* event);
-    bool PerformDrop(LDropTarget* target, QDropEvent* event);
-    void DragPoint(const QDropEvent* event, std::int32_t* x, std::int32_t* y) const;
+    // The drag of a drag event, over the drag's pasteboard (made once per
+    // drag's data).
+    LDragInfo DragOf(const QDropEvent* event);
+    // Forgets the drag that entered, left or dropped.
+    void DragEnded();
+    LDropTarget* TakingDropTarget(const LDragInfo& drag) const;
+    bool DraggingEntered(LDropTarget* target, const LDragInfo& drag);
+    bool PerformDrop(LDropTarget* target, const LDragInfo& drag);
 
     LWindow* window_;
     LMouseHandler* mouseHandler_ = nullptr;
@@ -137,7 +146,8 @@ private:
     LDragSource* dragSource_ = nullptr;
     LDropTarget* dropTarget_ = nullptr;
     LDragDropHandler* dragDropHandler_ = nullptr;
-    LDragPasteboard pasteboard_;
+    std::unique_ptr<LQtMimePasteboard> dragPasteboard_;
+    const QMimeData* dragData_ = nullptr;
     bool mouseDown_ = false;
     bool mouseIn_ = false;
     bool mouseDragging_ = false;

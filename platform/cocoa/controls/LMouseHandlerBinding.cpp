@@ -24,8 +24,6 @@ namespace {
 
 const char kMonitorMarkKey = 0;
 
-LCocoaViewBase* ViewBase(LNativeView* view) { return qobject_cast<LCocoaViewBase*>(LQtWidget(view)); }
-
 }  // namespace
 
 // The event monitor of a handler whose window's view carries the monitor
@@ -188,32 +186,28 @@ bool LMouseHandler::GetEventLocation(std::int32_t* x, std::int32_t* y) const {
 // --- Plain functions -------------------------------------------------------------------
 
 void LViewSetMouseHandler(LNativeView* view, LMouseHandler* handler) {
-    if (LCocoaViewBase* base = ViewBase(view)) base->SetMouseHandler(handler);
+    if (LCocoaViewBase* base = LCocoaViewBase::Of(view)) base->SetMouseHandler(handler);
 }
 
 LMouseHandler* LViewGetMouseHandler(LNativeView* view) {
-    LCocoaViewBase* base = ViewBase(view);
+    LCocoaViewBase* base = LCocoaViewBase::Of(view);
     return base ? base->MouseHandler() : nullptr;
 }
 
 void LViewSetKeyHandler(LNativeView* view, LKeyHandler* handler) {
-    if (LCocoaViewBase* base = ViewBase(view)) base->SetKeyHandler(handler);
+    if (LCocoaViewBase* base = LCocoaViewBase::Of(view)) base->SetKeyHandler(handler);
 }
 
 void LViewSetDragSource(LNativeView* view, LDragSource* source) {
-    if (LCocoaViewBase* base = ViewBase(view)) base->SetDragSource(source);
+    if (LCocoaViewBase* base = LCocoaViewBase::Of(view)) base->SetDragSource(source);
 }
 
 void LViewSetDropTarget(LNativeView* view, LDropTarget* target) {
-    if (LCocoaViewBase* base = ViewBase(view)) base->SetDropTarget(target);
-}
-
-void LViewSetDragDropHandler(LNativeView* view, LDragDropHandler* handler) {
-    if (LCocoaViewBase* base = ViewBase(view)) base->SetDragDropHandler(handler);
+    if (LCocoaViewBase* base = LCocoaViewBase::Of(view)) base->SetDropTarget(target);
 }
 
 void LViewSetOpaque(LNativeView* view, bool opaque) {
-    if (LCocoaViewBase* base = ViewBase(view)) base->SetOpaque(opaque);
+    if (LCocoaViewBase* base = LCocoaViewBase::Of(view)) base->SetOpaque(opaque);
 }
 
 void LViewSetMonitorMark(LNativeView* view, bool marked) {

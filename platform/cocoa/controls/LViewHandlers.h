@@ -1,13 +1,13 @@
 #pragma once
 // Attaching the handler objects of portable code to framework views, and the
 // monitor mark. Each does nothing for a view that is no framework view.
-// Main thread.
+// Main thread. The drag-and-drop handler is set with LViewSetDragDropHandler
+// (LDragViews.h).
 
 #include <cstdint>
 
 #include "ui/framework/LNativeTypes.h"
 
-class LDragDropHandler;
 class LDragSource;
 class LDropTarget;
 class LKeyHandler;
@@ -18,7 +18,6 @@ LMouseHandler* LViewGetMouseHandler(LNativeView* view);
 void LViewSetKeyHandler(LNativeView* view, LKeyHandler* handler);
 void LViewSetDragSource(LNativeView* view, LDragSource* source);
 void LViewSetDropTarget(LNativeView* view, LDropTarget* target);
-void LViewSetDragDropHandler(LNativeView* view, LDragDropHandler* handler);
 void LViewSetOpaque(LNativeView* view, bool opaque);
 
 // The monitor mark of a window's view: a mouse handler attached to the window

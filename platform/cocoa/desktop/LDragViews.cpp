@@ -3,25 +3,16 @@
 #include <QPointF>
 #include <QWidget>
 
-#include "foundation/system/LAssociatedData.h"
+#include "platform/cocoa/controls/LCocoaViewBase.h"
 #include "platform/qt/LQtViews.h"
 
-namespace {
-
-const char kDragDropHandlerKey = 0;
-
-}  // namespace
-
 void LViewSetDragDropHandler(LNativeView* view, LDragDropHandler* handler) {
-    QWidget* widget = LQtWidget(view);
-    if (!widget) return;
-    LAssociatedData::SetData(handler, widget, &kDragDropHandlerKey);
-    widget->setAcceptDrops(handler != nullptr);
+    if (LCocoaViewBase* base = LCocoaViewBase::Of(view)) base->SetDragDropHandler(handler);
 }
 
 LDragDropHandler* LViewGetDragDropHandler(LNativeView* view) {
-    QWidget* widget = LQtWidget(view);
-    return widget ? static_cast<LDragDropHandler*>(LAssociatedData::GetData(widget, &kDragDropHandlerKey)) : nullptr;
+    LCocoaViewBase* base = LCocoaViewBase::Of(view);
+    return base ? base->DragDropHandler() : nullptr;
 }
 
 bool LViewMapPoint(LNativeView* from, LNativeView* to, double* x, double* y) {

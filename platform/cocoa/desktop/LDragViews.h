@@ -6,8 +6,8 @@
 
 class LDragDropHandler;
 
-// Sets the view's handler (null clears it); a view with a handler takes
-// drops.
+// Sets the framework view's handler (null clears it); a view with a handler
+// takes drops. Other views take no handler.
 void LViewSetDragDropHandler(LNativeView* view, LDragDropHandler* handler);
 LDragDropHandler* LViewGetDragDropHandler(LNativeView* view);
 

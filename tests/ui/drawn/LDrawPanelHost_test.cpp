@@ -4,6 +4,7 @@
 #include "ui/drawn/LDrawPanelHost.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QImage>
 #include <QKeyEvent>
 #include <QTest>
@@ -91,6 +92,23 @@ TEST_F(DrawPanelHost, TypedCharactersReachTheFocusedFieldBeyondLatin1) {
         QApplication::sendEvent(HostWidget(), &press);
     }
     EXPECT_EQ(field->value, u"aéж€");
+}
+
+TEST_F(DrawPanelHost, CopyAndPasteInADrawnFieldGoThroughTheSystemClipboard) {
+    field->SetFocus(field->handle, true);
+    HostWidget()->setFocus();
+    for (const QString& text : {QStringLiteral("a"), QStringLiteral("ж"), QStringLiteral("€")}) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, text);
+        QApplication::sendEvent(HostWidget(), &press);
+    }
+    // Command is the Control key here.
+    QTest::keyClick(HostWidget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(HostWidget(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("aж€"));
+
+    QApplication::clipboard()->setText(QStringLiteral("from elsewhere"));
+    QTest::keyClick(HostWidget(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(field->value, u"from elsewhere");
 }
 
 TEST_F(DrawPanelHost, ThePanelPaintsItsView) {

@@ -12,6 +12,7 @@
 #include "foundation/interaction/LInteraction.h"
 #include "foundation/interaction/LProgressTask.h"
 #include "platform/cocoa/desktop/LMainMenu.h"
+#include "platform/qt/LSystemColors.h"
 #include "tests/support/qt/DialogTestKit.h"
 #include "tests/support/qt/WindowTestKit.h"
 #include "ui/framework/LWindowInteraction.h"
@@ -164,7 +165,9 @@ TEST_F(Alerts, TheProgressWindowIsDrawnAtItsScreensBackingScale) {
         const double expected = screen == 1 ? 2.0 : 1.0;
         EXPECT_EQ(scale, expected);
         ASSERT_FALSE(picture.isNull());
-        EXPECT_EQ(QColor(picture.pixel(1, 1)), QApplication::palette().color(QPalette::Window));
+        // The window's content view paints the light window background.
+        const LRGBColor background = LSystemColors::WindowBackground();
+        EXPECT_EQ(QColor(picture.pixel(1, 1)), QColor(background.red >> 8, background.green >> 8, background.blue >> 8));
         // Half the bar is filled with the highlight, the rest is not.
         const int y = static_cast<int>((bar.top() + bar.height() / 2) * expected);
         const QColor filled(picture.pixel(static_cast<int>((bar.left() + bar.width() / 4) * expected), y));

@@ -14,9 +14,12 @@
 #include "platform/cocoa/controls/LCocoaMouseCaptureImpl.h"
 #include "platform/cocoa/controls/LCocoaViewBase.h"
 #include "platform/cocoa/controls/LViewHandlers.h"
-#include "platform/cocoa/desktop/LDragDrop.h"
+#include "platform/cocoa/desktop/LDragViews.h"
 #include "platform/qt/LKeyCodes.h"
 #include "tests/support/qt/WindowTestKit.h"
+#include "ui/framework/LDragDrop.h"
+#include "ui/framework/LDropFlavors.h"
+#include "ui/framework/LDropTarget.h"
 #include "ui/framework/LKeyHandler.h"
 #include "ui/framework/LMouseHandler.h"
 
@@ -261,34 +264,64 @@ TEST_F(ViewBase, KeysAndModifierKeysReachTheKeyHandler) {
 
 namespace {
 
-class FileDrop : public LDropTarget {
+std::vector<std::string> Strings(const LStringList& list) {
+    std::vector<std::string> strings;
+    for (std::uint64_t i = 0; i < list.count; ++i) strings.emplace_back(list[i]);
+    return strings;
+}
+
+// A drop target that writes down its drops; with a second flavor it takes
+// that one too.
+class DropLog : public LDropTarget {
 public:
-    explicit FileDrop(std::uint32_t kind) : LDropTarget(kind) {}
-    bool AcceptsFlavor(std::uint32_t flavor) override { return flavor == kLFlavorFiles; }
-    void OnDrop(std::uint32_t flavor, const LDropData& data, std::int32_t, std::int32_t) override {
-        droppedFlavor = flavor;
-        for (const LDroppedFile* file = data.files; file; file = file->next) files.emplace_back(file->path);
+    DropLog(LWindow* window, std::uint32_t flavor, std::uint32_t also = kLFlavorNone)
+        : LDropTarget(window, flavor), also_(also) {}
+    bool AcceptsFlavor(std::uint32_t flavor) override {
+        return flavor == acceptedFlavor || (also_ != kLFlavorNone && flavor == also_);
     }
+    void OnDragEnter(LDragPoint at) override { entered = at; }
+    void OnDrop(std::uint32_t flavor, const LDropData& data, LDragPoint at) override {
+        droppedFlavor = flavor;
+        dropped = at;
+        if (data.files) droppedFiles = Strings(*data.files);
+        if (data.bytes) bytes.assign(static_cast<const char*>(data.bytes), data.size);
+    }
+    LDragPoint entered, dropped;
     std::uint32_t droppedFlavor = 0;
+    std::vector<std::string> droppedFiles;
+    std::string bytes;
+
+private:
+    std::uint32_t also_;
+};
+
+// Takes the drops no target takes and reads their files.
+class Handler : public LDragDropHandler {
+public:
+    void PerformDrop(const LDragInfo& drag) override {
+        ++drops;
+        LStringList list;
+        LDropCollectFiles(drag, &list);
+        files = Strings(list);
+    }
+    int drops = 0;
     std::vector<std::string> files;
 };
 
-class Handler : public LDragDropHandler {
-public:
-    void PerformDrop(const LDraggingInfo&) override { ++drops; }
-    int drops = 0;
-};
-
 // Drags from another application: Qt names no source for them.
+bool Drop(QWidget* view, QMimeData* data, QPoint at = QPoint(5, 5)) {
+    QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &enter);
+    if (!enter.isAccepted()) return false;
+    QDropEvent drop(QPointF(at), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &drop);
+    return drop.isAccepted();
+}
+
 bool Drop(QWidget* view, const QList<QUrl>& urls) {
     QMimeData data;
     data.setUrls(urls);
-    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(view, &enter);
-    if (!enter.isAccepted()) return false;
-    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(view, &drop);
-    return drop.isAccepted();
+    return Drop(view, &data);
 }
 
 }  // namespace
@@ -296,28 +329,51 @@ bool Drop(QWidget* view, const QList<QUrl>& urls) {
 TEST_F(ViewBase, FilesDroppedFromAnotherApplicationArriveSortedWithoutRegardToCase) {
     RecordingWindow window;
     CreateShown(window);
-    auto* view = AddView(window, QRect(0, 0, 50, 50), nullptr);
-    FileDrop files(kLFlavorFiles);
-    files.window = &window;
+    auto* view = AddView(window, QRect(10, 20, 50, 50), nullptr);
+    DropLog files(&window, kLFlavorFiles);
     LViewSetDropTarget(LNativeViewOf(view), &files);
     const QList<QUrl> urls = {QUrl::fromLocalFile("/tmp/b c.zip"), QUrl::fromLocalFile("/tmp/A.zip"),
                               QUrl("https://example.invalid/x"), QUrl::fromLocalFile("/tmp/a-ü.7z")};
     EXPECT_TRUE(Drop(view, urls));
     EXPECT_EQ(files.droppedFlavor, kLFlavorFiles);
-    EXPECT_EQ(files.files, (std::vector<std::string>{"/tmp/a-ü.7z", "/tmp/A.zip", "/tmp/b c.zip"}));
-    EXPECT_EQ(files.fileList.count, 0u) << "the drag is forgotten afterwards";
+    EXPECT_EQ(files.droppedFiles, (std::vector<std::string>{"/tmp/a-ü.7z", "/tmp/A.zip", "/tmp/b c.zip"}));
+    EXPECT_EQ(files.entered, (LDragPoint{15, 25})) << "in pixels of the window's view";
+    EXPECT_EQ(files.dropped, (LDragPoint{15, 25}));
+    EXPECT_EQ(files.pasteboard, nullptr) << "the drag is forgotten afterwards";
+    EXPECT_EQ(files.files.count, 0u);
 
-    // Another kind takes drags of this application only, unless a handler
+    // A drag without files offers nothing a target of files takes.
+    QMimeData text;
+    text.setText("no files here");
+    EXPECT_FALSE(Drop(view, &text));
+
+    // Another flavor takes drags of this application only, unless a handler
     // takes the rest.
-    FileDrop own(LFourCC("TEXT"));
-    own.window = &window;
+    DropLog own(&window, LFourCC("TEXT"));
     LViewSetDropTarget(LNativeViewOf(view), &own);
     EXPECT_FALSE(Drop(view, urls));
     Handler handler;
     LViewSetDragDropHandler(LNativeViewOf(view), &handler);
+    EXPECT_EQ(LViewGetDragDropHandler(LNativeViewOf(view)), &handler);
     EXPECT_TRUE(Drop(view, urls));
     EXPECT_EQ(handler.drops, 1);
-    EXPECT_TRUE(own.files.empty());
+    EXPECT_EQ(handler.files, (std::vector<std::string>{"/tmp/a-ü.7z", "/tmp/A.zip", "/tmp/b c.zip"}));
+    EXPECT_TRUE(own.droppedFiles.empty());
+}
+
+TEST_F(ViewBase, ATargetOfFilesThatAlsoTakesTextGetsTheDroppedBytes) {
+    RecordingWindow window;
+    CreateShown(window);
+    auto* view = AddView(window, QRect(0, 0, 50, 50), nullptr);
+    const std::uint32_t plainText = LDropTypeToFlavor("text/plain");
+    DropLog target(&window, kLFlavorFiles, plainText);
+    LViewSetDropTarget(LNativeViewOf(view), &target);
+    QMimeData text;
+    text.setText("dropped words");
+    EXPECT_TRUE(Drop(view, &text, QPoint(7, 9)));
+    EXPECT_EQ(target.droppedFlavor, plainText);
+    EXPECT_EQ(target.bytes, "dropped words");
+    EXPECT_EQ(target.dropped, (LDragPoint{7, 9}));
 }
 
 TEST_F(ViewBase, TheCaptureGoesToOneHandlerAndEndsWithItsView) {
