@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QTest>
+#include <memory>
 
 #include "platform/cocoa/controls/LPaintControlViews.h"
 #include "platform/cocoa/controls/LViewServices.h"
@@ -26,6 +27,7 @@ class TabBar : public tessary::test::WindowTest {
 protected:
     void SetUp() override {
         WindowTest::SetUp();
+        clock = std::make_unique<ManualClock>();
         CreateShown(window, 600, 300);
         LPaintControlCreate(&window, kBarId, 0, 0, 400, 30, LPaintControlFlags{});
         bar = std::make_unique<LTabBar>();
@@ -50,7 +52,8 @@ protected:
     QImage Grab() const { return View()->grab().toImage(); }
     static int Centre(const LPixelRect& r, bool x) { return x ? (r.left + r.right) / 2 : (r.top + r.bottom) / 2; }
 
-    ManualClock clock;
+    // Made after the platform has started: its start installs the event loop's timers.
+    std::unique_ptr<ManualClock> clock;
     RecordingWindow window;
     std::unique_ptr<LTabBar> bar;
 };
@@ -115,16 +118,16 @@ TEST_F(TabBar, HoldingTheLeftArrowRepeatsThenReleasingSlidesToAWholeTab) {
     ASSERT_EQ(bar->scrollOffset, -230);
     QTest::mousePress(View(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 10));
     EXPECT_EQ(bar->scrollOffset, -220);
-    clock.Advance(100);  // ten more steps of 10 pixels
+    clock->Advance(100);  // ten more steps of 10 pixels
     EXPECT_EQ(bar->scrollOffset, -120);
     QTest::mouseRelease(View(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 10));
     EXPECT_FALSE(bar->leftArrowHeld);
-    clock.Advance(10);  // the snap: the first well visible tab is tab 1, so slide to tab 0
+    clock->Advance(10);  // the snap: the first well visible tab is tab 1, so slide to tab 0
     EXPECT_EQ(bar->animation.to, 0);
     EXPECT_EQ(bar->animation.steps, 50u);
-    clock.Advance(10);  // first eased step: trunc(-120 x (1 - e)), e = 1 - 0.98^3
+    clock->Advance(10);  // first eased step: trunc(-120 x (1 - e)), e = 1 - 0.98^3
     EXPECT_EQ(bar->scrollOffset, -112);
-    clock.Advance(480);
+    clock->Advance(480);
     EXPECT_EQ(bar->scrollOffset, 0);
     EXPECT_EQ(bar->TabAt(0)->rcTab.left, 15);
 }
@@ -135,13 +138,13 @@ TEST_F(TabBar, ReleasingAfterTheArrowWentAwayStopsTheRepeat) {
     bar->scrollOffset = -20;
     bar->Relayout();
     QTest::mousePress(View(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 10));
-    clock.Advance(30);
+    clock->Advance(30);
     ASSERT_EQ(bar->scrollOffset, 0);
     ASSERT_FALSE(bar->CanScrollLeft());
     // The arrow is gone from under the pointer; the release still ends the hold.
     QTest::mouseRelease(View(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 10));
     EXPECT_FALSE(bar->leftArrowHeld);
-    clock.Advance(1000);
+    clock->Advance(1000);
     EXPECT_EQ(bar->scrollOffset, 0);
 }
 

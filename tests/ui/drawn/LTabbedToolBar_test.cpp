@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QTest>
+#include <memory>
 
 #include "foundation/threads/LPollWait.h"
 #include "platform/cocoa/controls/LViewServices.h"
@@ -43,6 +44,7 @@ class ToolBar : public tessary::test::WindowTest {
 protected:
     void SetUp() override {
         WindowTest::SetUp();
+        clock = std::make_unique<ManualClock>();
         CreateShown(window, 900, 400);
         bar.Construct();
         accelerators[0].key = LKey(kLKeyCommand | 'T', true);
@@ -81,7 +83,8 @@ protected:
         }));
     }
 
-    ManualClock clock;
+    // Made after the platform has started: its start installs the event loop's timers.
+    std::unique_ptr<ManualClock> clock;
     RecordingWindow window;
     LTabbedToolBar bar;
     LAcceleratorEntry accelerators[1];
@@ -198,13 +201,13 @@ TEST_F(ToolBar, AnArrowButtonFiresOnPressAndItsResetIsReArmed) {
     Impl().OnLeftDown(repeat.x + 5, repeat.y + 20);
     WaitForCommand(kRepeat);
     EXPECT_TRUE(repeat.pressed);
-    const std::size_t timers = clock.timers.InstalledCount();
-    clock.Advance(200);
+    const std::size_t timers = clock->timers.InstalledCount();
+    clock->Advance(200);
     Impl().OnLeftDown(repeat.x + 5, repeat.y + 20);
-    EXPECT_EQ(clock.timers.InstalledCount(), timers);  // re-armed, not a second timer
-    clock.Advance(200);
+    EXPECT_EQ(clock->timers.InstalledCount(), timers);  // re-armed, not a second timer
+    clock->Advance(200);
     EXPECT_TRUE(repeat.pressed);  // 0.3 s run from the second press
-    clock.Advance(100);
+    clock->Advance(100);
     EXPECT_FALSE(repeat.pressed);
 }
 
