@@ -254,8 +254,11 @@ TEST_F(ToolBar, ANarrowBarShowsTheOverflowButtonWhoseMenuListsTheHiddenButtons) 
     EXPECT_EQ(runs[0].x, 330);
     EXPECT_EQ(runs[0].y, 85);
     // The item of a button with a shortcut shows it.
-    for (const LPopupMenuLine& line : runs[0].lines)
-        if (line.command == static_cast<std::int32_t>(kTest)) EXPECT_FALSE(line.shortcut.empty());
+    for (const LPopupMenuLine& line : runs[0].lines) {
+        if (line.command == static_cast<std::int32_t>(kTest)) {
+            EXPECT_FALSE(line.shortcut.empty());
+        }
+    }
 
     // Every left-out button also hidden: no menu.
     for (const auto& button : home.buttons)
