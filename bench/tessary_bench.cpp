@@ -21,6 +21,14 @@
 //                                each under its path relative to BASE
 //   tessary-bench json FILE      parses the JSON file the way service replies
 //                                are read and prints the number of values
+//   tessary-bench list-view N [--minimal]
+//                                fills the file list with N rows of name,
+//                                size and date through the list view's
+//                                manager (or a minimal item model with
+//                                --minimal) and prints the time to the first
+//                                painted frame and the peak memory
+//   tessary-bench list-sort N    the same, then sorts the list by name, size
+//                                and date and prints each sort's time
 //
 // Exit status 0 on success, 1 when the operation failed, 2 on bad arguments.
 
@@ -39,6 +47,7 @@
 #include "foundation/files/LPath.h"
 #include "foundation/json/LJsonValue.h"
 #include "foundation/threads/LHeadlessProgress.h"
+#include "platform/cocoa/desktop/LListViewBenchmark.h"
 
 namespace {
 
@@ -184,6 +193,8 @@ int Json(const char* path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "list-view") == 0) return LListViewBenchmark(argc, argv);
+    if (argc == 3 && std::strcmp(argv[1], "list-sort") == 0) return LListViewBenchmark(argc, argv);
     if (argc == 3 && std::strcmp(argv[1], "list") == 0) return List(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "list-tar") == 0) return List(argv[2], true);
     if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "extract") == 0)

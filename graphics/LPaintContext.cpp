@@ -390,17 +390,8 @@ void LPaintContext::DrawImageAlpha(const LGuiImage& image, float x, float y, flo
 void LPaintContext::DrawTextInRect(const char16_t* text, const LBoundingBox2T<float>& box, int horizontal,
                                    int vertical, int wrap, int trim, const LGuiSolidBrush* brush) {
     if (brush) colors[0] = brush->color;
-    QPainter* painter = LPainterOf(this);
-    if (!painter || !text || !*text) return;
-    LDrawTextFormat format;
-    format.horizontal = horizontal;
-    format.vertical = vertical;
-    format.wrap = wrap;
-    format.trim = trim;
-    QRectF area(box.left, box.top, box.right - box.left, box.bottom - box.top);
-    if (area.width() <= 0 || area.height() <= 0) return;
-    LTextBlock block(FontOf(font), QString::fromUtf16(text), format, area);
-    block.Draw(painter, LToQColor(colors[0]));
+    DrawTextW(text, horizontal, vertical, wrap, trim, true, box.left, box.top, box.right - box.left,
+              box.bottom - box.top);
 }
 
 void LPaintContext::DrawPathText(const LGuiPath* path, bool stroke) {

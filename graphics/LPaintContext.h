@@ -96,6 +96,22 @@ public:
     // format values (alignments, wrapping, shortening).
     void DrawTextInRect(const char16_t* text, const LBoundingBox2T<float>& box, int horizontal, int vertical,
                         int wrap, int trim, const LGuiSolidBrush* brush);
+    // UTF-8 or UTF-16 text laid out in (x, y, width, height) by the four
+    // format values in the text colour (colors[0]), underlined and struck
+    // out as the font asks, outlined in colors[1] at the line width when
+    // outlineText is set. Nothing for no text, an empty text or a box
+    // without positive width and height. Opaque drawing paints the text's
+    // own background first; text carries none, so both paint the same
+    // pixels. Any thread, each context on one thread at a time. Callers
+    // without a bound pass 2147483648 for width and height.
+    void DrawText(const char* text, int horizontal, int vertical, int wrap, int trim, bool transparent, float x,
+                  float y, float width, float height);
+    void DrawTextW(const char16_t* text, int horizontal, int vertical, int wrap, int trim, bool transparent,
+                   float x, float y, float width, float height);
+    void DrawTextInRect(const char* text, int x, int y, int width, int height, int horizontal, int vertical,
+                        int wrap, int trim, bool transparent);
+    void DrawTextInRectOpaque(const char* text, int x, int y, int width, int height, int horizontal, int vertical,
+                              int wrap, int trim);
     // The outlines of the path's text elements, stroked or filled.
     void DrawPathText(const LGuiPath* path, bool stroke);
 

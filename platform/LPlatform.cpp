@@ -7,6 +7,7 @@
 #include "foundation/threads/LEventLoopTimer.h"
 #include "foundation/threads/LMainQueue.h"
 #include "platform/cocoa/controls/LCommandQueue.h"
+#include "platform/cocoa/controls/LTooltipFunctions.h"
 #include "platform/cocoa/controls/LWindowBinding.h"
 #include "platform/cocoa/controls/LWindowTimers.h"
 #include "platform/cocoa/desktop/LQtFilePanelRunner.h"
@@ -30,6 +31,8 @@ struct Platform {
     LSleepInhibitor* previousInhibitor = nullptr;
     LPasteboard* previousClipboard = nullptr;
     LFilePanelRunner* previousPanels = nullptr;
+    LControlBubbleShower previousBubbleShower;
+    bool installedBubbleShower = true;
     int releaseToken = 0;
 };
 
@@ -51,6 +54,12 @@ void LStartPlatform() {
     platform.previousInhibitor = LSetSleepInhibitor(&platform.inhibitor);
     platform.previousClipboard = LSetClipboardPasteboard(&platform.clipboard);
     platform.previousPanels = LSetFilePanelRunner(&platform.panels);
+    // The bubble tooltips show control messages unless a shower is installed already.
+    platform.previousBubbleShower = LSetControlBubbleShower(LBubbleTooltipShower());
+    if (platform.previousBubbleShower) {
+        LSetControlBubbleShower(platform.previousBubbleShower);
+        platform.installedBubbleShower = false;
+    }
     platform.releaseToken = LModalGate::Instance().AddReleaseListener([] {
         // Held work runs on the next pass, after the run has fully ended.
         LCommandQueue::Instance().Schedule();
@@ -64,6 +73,7 @@ void LStopPlatform() {
     if (!thePlatform) return;
     LModalGate::Instance().RemoveReleaseListener(thePlatform->releaseToken);
     LSetFilePanelRunner(thePlatform->previousPanels);
+    if (thePlatform->installedBubbleShower) LSetControlBubbleShower(thePlatform->previousBubbleShower);
     LSetClipboardPasteboard(thePlatform->previousClipboard);
     LSetSleepInhibitor(thePlatform->previousInhibitor);
     LSetEventLoopTimer(thePlatform->previousTimers);

@@ -1,6 +1,7 @@
 #include "graphics/qt/LTextLayout.h"
 
 #include <QFontMetricsF>
+#include <QPainterPath>
 #include <QTextLayout>
 #include <algorithm>
 #include <cfloat>
@@ -41,6 +42,24 @@ int LongestFitting(const QString& text, Fits fits) {
 }
 
 }  // namespace
+
+QString LElideText(const QFontMetricsF& metrics, const QString& text, qreal width, LElideMode mode) {
+    if (metrics.horizontalAdvance(text) <= width) return text;
+    const QString dots = QStringLiteral("...");
+    if (mode == LElideMode::Tail) {
+        const int n = LongestFitting(text, [&](int n) { return metrics.horizontalAdvance(text.left(n) + dots) <= width; });
+        return text.left(n) + dots;
+    }
+    // Middle: keep as many characters as fit, the larger half at the start.
+    const int kept = LongestFitting(text, [&](int n) {
+        const int head = (n + 1) / 2;
+        return metrics.horizontalAdvance(text.left(head) + dots + text.right(n - head)) <= width;
+    });
+    int head = SafeCut(text, (kept + 1) / 2);
+    int tail = kept - head;
+    if (tail > 0 && text.at(text.size() - tail).isLowSurrogate()) --tail;
+    return text.left(head) + dots + text.right(tail);
+}
 
 LTextBlock::LTextBlock(const QFont& font, const QString& text, const LDrawTextFormat& format, const QRectF& box)
     : font_(font), format_(format), box_(box) {
@@ -122,24 +141,37 @@ QSizeF LTextBlock::Size() const {
     return {width, lineHeight_ * qreal(lines_.size())};
 }
 
-void LTextBlock::Draw(QPainter* painter, const QColor& color) const {
+qreal LTextBlock::TopOffset() const {
+    if (!boundedHeight_) return 0;
+    const qreal room = box_.height() - Size().height();
+    if (format_.vertical == 1) return room * 0.5;
+    if (format_.vertical == 2) return room;
+    return 0;
+}
+
+void LTextBlock::Draw(QPainter* painter, const QColor& color, const QColor* outline, qreal outlineWidth) const {
     painter->save();
     painter->setFont(font_);
     painter->setPen(color);
     if (boundedWidth_ && boundedHeight_)
         painter->setClipRect(box_, painter->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
     const QSizeF size = Size();
-    qreal top = box_.top();
-    if (boundedHeight_) {
-        if (format_.vertical == 1) top += (box_.height() - size.height()) * 0.5;
-        if (format_.vertical == 2) top += box_.height() - size.height();
-    }
+    const qreal top = box_.top() + TopOffset();
     const qreal span = boundedWidth_ ? box_.width() : size.width();
     for (std::size_t i = 0; i < lines_.size(); ++i) {
         qreal x = box_.left();
         if (format_.horizontal == 1) x += (span - lines_[i].width) * 0.5;
         if (format_.horizontal == 2) x += span - lines_[i].width;
-        painter->drawText(QPointF(x, top + lineHeight_ * qreal(i) + ascent_), lines_[i].text);
+        const QPointF origin(x, top + lineHeight_ * qreal(i) + ascent_);
+        if (!outline) {
+            painter->drawText(origin, lines_[i].text);
+            continue;
+        }
+        // Filled and stroked glyph outlines.
+        QPainterPath path;
+        path.addText(origin, font_, lines_[i].text);
+        painter->fillPath(path, color);
+        painter->strokePath(path, QPen(*outline, outlineWidth));
     }
     painter->restore();
 }

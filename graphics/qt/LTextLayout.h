@@ -6,6 +6,7 @@
 // positive width and height (or as wide as FLT_MAX) is unbounded.
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QRectF>
 #include <QString>
@@ -13,14 +14,23 @@
 
 #include "graphics/LGuiFont.h"
 
+// A line shortened with the ASCII "..." to fit the width: the end cut
+// (Tail) or the middle (Middle). A line that fits is unchanged;
+// a surrogate pair is never split.
+enum class LElideMode { Tail, Middle };
+QString LElideText(const QFontMetricsF& metrics, const QString& text, qreal width, LElideMode mode);
+
 class LTextBlock {
 public:
     LTextBlock(const QFont& font, const QString& text, const LDrawTextFormat& format, const QRectF& box);
 
     // The used size: the widest line and the height of the lines laid out.
     QSizeF Size() const;
-    // Draws the lines in the colour, clipped to a bounded box.
-    void Draw(QPainter* painter, const QColor& color) const;
+    // Draws the lines in the colour, clipped to a bounded box; with an
+    // outline colour the glyphs are also stroked at the width.
+    void Draw(QPainter* painter, const QColor& color, const QColor* outline = nullptr, qreal outlineWidth = 0) const;
+    // Where the first line's top lies below the box's top (vertical alignment).
+    qreal TopOffset() const;
     // The lines laid out, as drawn (shortened where they did not fit).
     int LineCount() const { return int(lines_.size()); }
     QString LineText(int index) const { return lines_.at(std::size_t(index)).text; }

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "foundation/system/LAssociatedData.h"
+#include "foundation/text/LUtf.h"
 #include "platform/qt/LQtViews.h"
 
 namespace {
@@ -71,10 +72,8 @@ void LViewTraits::SetLWindowSize(const QSize& size) { SetLWindowRect(QRect(self_
 
 void LViewTraits::GetLWindowText(char* buffer, std::size_t size) const {
     if (!buffer || size == 0) return;
-    std::string text = GetLWindowText();
-    std::size_t n = std::min(text.size(), size - 1);
-    std::memcpy(buffer, text.data(), n);
-    buffer[n] = 0;
+    // Never ends inside a UTF-8 sequence.
+    Utf8SafeCopy(buffer, GetLWindowText().c_str(), size);
 }
 
 LViewTraits* LViewTraits::SuperviewTraits() const { return Of(self_->parentWidget()); }

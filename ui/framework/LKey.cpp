@@ -74,9 +74,11 @@ std::uint16_t KeyCodeToChar(std::uint32_t code) {
 }
 
 // Whether Shift changes the upper-cased character of a printable key.
-bool ShiftSensitive(std::uint16_t character) {
-    int key = 0;
-    if (!Printable(character) || !FindKey(character, &key)) return false;
+bool ShiftSensitive(std::uint32_t code) {
+    const std::uint16_t character = static_cast<std::uint16_t>(code & 0xFFFF);
+    const std::uint32_t hardware = (code >> 24) & 0xFF;
+    int key = static_cast<int>(hardware);
+    if (!Printable(character) || (hardware == 0 && !FindKey(character, &key))) return false;
     return UpperCase(LTranslateKeyCode(key, 0)) != UpperCase(LTranslateKeyCode(key, kLClassicShift));
 }
 
@@ -140,7 +142,7 @@ std::string Glyphs(std::uint32_t code, bool shiftGlyph) {
 std::string GeneralText(std::uint32_t code) {
     if (code == 0) return std::string();
     const std::uint16_t character = static_cast<std::uint16_t>(code & 0xFFFF);
-    std::string text = Glyphs(code, !ShiftSensitive(character));
+    std::string text = Glyphs(code, !ShiftSensitive(code));
     const std::uint32_t hardware = (code >> 24) & 0xFF;
     if (character == 0 && hardware == 0) return text;
     if (character != 0 && Printable(character)) {
@@ -172,18 +174,23 @@ void LKey::Set(std::uint32_t keyCode, bool withModifiers) {
 
 void LKey::GetDisplayText(const LKey& key, char* buffer260) {
     if (!buffer260) return;
+    LString full;
+    FormatDisplayText(key, full);
     LShortString text;
-    text.Set(GeneralText(key.code).c_str());
+    text.Set(full.c_str());
     std::memcpy(buffer260, text.c_str(), std::strlen(text.c_str()) + 1);
 }
 
 void LKey::FormatDisplayText(const LKey& key, LString& text) {
+    // A space shows by name: the bare character would be invisible.
     if ((key.code & 0xFFFF) == ' ') {
         text = (Glyphs(key.code, true) + "Space").c_str();
     } else {
         text = GeneralText(key.code).c_str();
     }
 }
+
+bool LKeyIsShiftSensitive(const LKey& key) { return ShiftSensitive(key.code); }
 
 bool LGetCurrentModifiers(std::uint32_t query) {
     std::uint32_t classic = LQueryClassicModifiers();

@@ -39,7 +39,7 @@ struct LKey {
     // modifiers a bare character that Shift only upper-cases.
     void Set(std::uint32_t keyCode, bool withModifiers);
 
-    // The display text, at most 259 bytes (UTF-8).
+    // The display text, at most 259 bytes (UTF-8); a space shows as "Space".
     static void GetDisplayText(const LKey& key, char* buffer260);
     // The display text into a string; a space shows as "Space".
     static void FormatDisplayText(const LKey& key, LString& text);
@@ -50,6 +50,12 @@ struct LAcceleratorEntry {
     LKey key;
     std::uint32_t command = 0;
 };
+
+// Whether Shift changes what the key types, compared in upper case ('1' and
+// '!' differ, 'a' and 'A' do not); false for a key without a printable
+// character. The key is its hardware key code when it has one, else the key
+// that types its character.
+bool LKeyIsShiftSensitive(const LKey& key);
 
 // Whether the modifier (one of the kLKey... bits) is down now, or whether
 // the modifiers down now are exactly the query.

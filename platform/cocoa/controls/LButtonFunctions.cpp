@@ -9,6 +9,7 @@
 #include "platform/cocoa/controls/LCocoaButtonImpl.h"
 #include "platform/cocoa/controls/LCocoaWindowContentView.h"
 #include "platform/cocoa/controls/LCommands.h"
+#include "platform/cocoa/controls/LControlLookup.h"
 #include "platform/cocoa/controls/LDarkThemeViews.h"
 #include "platform/cocoa/controls/LWindowFunctions.h"
 #include "platform/qt/LQtViews.h"
@@ -17,31 +18,24 @@
 
 namespace {
 
-const QRect kLayoutRect(0, -300, 500, 30);
+const QRect& kLayoutRect = kLControlLayoutRect;
 
-QWidget* WindowView(LWindow* window) { return window ? LQtWidget(window->view) : nullptr; }
+QWidget* WindowView(LWindow* window) { return LWindowViewWidget(window); }
 
 template <typename T>
 T* Find(LWindow* window, std::int32_t id) {
-    if (!window) return nullptr;
-    return dynamic_cast<T*>(LQtWidget(LFindControlView(window->view, id)));
+    return LFindControl<T>(window, id);
 }
 
 LCocoaButtonImpl* FindButton(LWindow* window, std::int32_t id) { return Find<LCocoaButtonImpl>(window, id); }
 
-bool DarkStepWanted(LWindow* window) { return IsDarkTheme() && window && window->UsesDarkTheme(); }
+bool DarkStepWanted(LWindow* window) { return LWindowWantsDarkControls(window); }
 
 void DarkStep(LWindow* window, QWidget* control) {
     if (DarkStepWanted(window)) LViewEnableDarkTheme(LNativeViewOf(control), true);
 }
 
-// The rectangle on whole logical pixels (the nearest backing pixels here).
-QRect Aligned(double x, double y, double width, double height) {
-    const int left = static_cast<int>(std::lround(x));
-    const int top = static_cast<int>(std::lround(y));
-    return QRect(left, top, static_cast<int>(std::lround(x + width)) - left,
-                 static_cast<int>(std::lround(y + height)) - top);
-}
+QRect Aligned(double x, double y, double width, double height) { return LBackingAlignedRect(x, y, width, height); }
 
 void ApplyFormat(LCocoaButtonImpl* button, const LButtonFormat& format) {
     if (button->Tag() == kLCommandHelp) button->SetTypeHelpButton();

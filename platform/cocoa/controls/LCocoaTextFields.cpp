@@ -1,5 +1,7 @@
 #include "platform/cocoa/controls/LCocoaTextFields.h"
 
+#include "graphics/qt/LTextLayout.h"
+
 #include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
@@ -12,6 +14,7 @@
 #include "graphics/LGuiFont.h"
 #include "graphics/qt/LQtGraphicsHandles.h"
 #include "graphics/qt/LQtPaintPort.h"
+#include "graphics/qt/LTextLayout.h"
 #include "platform/cocoa/controls/LCommands.h"
 #include "platform/cocoa/controls/LControlBubble.h"
 #include "platform/cocoa/controls/LControlCommandKeys.h"
@@ -37,6 +40,15 @@ Qt::Alignment LTextAlignmentFlags(int alignment) {
         case 1: return Qt::AlignRight;
         case 2: return Qt::AlignHCenter;
         default: return Qt::AlignLeft;
+    }
+}
+
+int LTextAlignmentOfFormat(int formatAlignment) {
+    switch (formatAlignment) {
+        case 0: return 0;
+        case 1: return 2;
+        case 2: return 1;
+        default: return -1;
     }
 }
 
@@ -68,9 +80,22 @@ void LCocoaTextStaticImpl::SetTextAlignment(int alignment) {
     update();
 }
 
+void LCocoaTextStaticImpl::SetLineBreakMode(int mode) {
+    lineBreakMode_ = mode;
+    update();
+}
+
+QString LCocoaTextStaticImpl::ShownLine() const {
+    const QFontMetricsF metrics(font());
+    if (lineBreakMode_ == kLLineBreakTruncatingTail) return LElideText(metrics, text(), width(), LElideMode::Tail);
+    if (lineBreakMode_ == kLLineBreakTruncatingMiddle) return LElideText(metrics, text(), width(), LElideMode::Middle);
+    return text();
+}
+
 bool LCocoaTextStaticImpl::DrawsOnOneLine() const {
     const QFontMetricsF metrics(font());
-    return metrics.horizontalAdvance(text()) <= width() && height() <= 24;
+    const bool truncating = lineBreakMode_ == kLLineBreakTruncatingTail || lineBreakMode_ == kLLineBreakTruncatingMiddle;
+    return (truncating || metrics.horizontalAdvance(text()) <= width()) && height() <= 24;
 }
 
 void LCocoaTextStaticImpl::paintEvent(QPaintEvent*) {
@@ -86,7 +111,7 @@ void LCocoaTextStaticImpl::paintEvent(QPaintEvent*) {
     painter.setFont(font());
     const Qt::Alignment horizontal = LTextAlignmentFlags(alignment_);
     if (DrawsOnOneLine()) {
-        painter.drawText(rect(), static_cast<int>(horizontal | Qt::AlignVCenter | Qt::TextSingleLine), text());
+        painter.drawText(rect(), static_cast<int>(horizontal | Qt::AlignVCenter | Qt::TextSingleLine), ShownLine());
     } else {
         painter.drawText(rect(), static_cast<int>(horizontal | Qt::AlignTop | Qt::TextWordWrap), text());
     }

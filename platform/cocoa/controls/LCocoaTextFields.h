@@ -30,6 +30,14 @@ inline constexpr const char* kLTextDidEndEditingNotification = "NSTextDidEndEdit
 
 // Alignment values: 0 left, 1 right, 2 centre.
 Qt::Alignment LTextAlignmentFlags(int alignment);
+// The alignment value of a creation format's alignment (0 left, 1 centre,
+// 2 right); -1 for any other.
+int LTextAlignmentOfFormat(int formatAlignment);
+
+// Line-break modes of a static text.
+inline constexpr int kLLineBreakClipping = 2;
+inline constexpr int kLLineBreakTruncatingTail = 4;
+inline constexpr int kLLineBreakTruncatingMiddle = 5;
 
 class LCocoaTextStaticImpl : public QLabel, public LViewTraits {
     Q_OBJECT
@@ -44,10 +52,18 @@ public:
     std::string GetLWindowText() const override { return text().toStdString(); }
     void SetLWindowText(const char* text) override { SetText(text); }
     void SetTextAlignment(int alignment);
+    // How a line too long for the view is shortened: kLLineBreakTruncatingTail
+    // or kLLineBreakTruncatingMiddle end or cut it with "...", any other
+    // value clips it.
+    void SetLineBreakMode(int mode);
+    int LineBreakMode() const { return lineBreakMode_; }
+    // The text as drawn on one line (shortened by the line-break mode).
+    QString ShownLine() const;
     bool IsViewEnabled() const override { return isEnabled(); }
     void SetViewEnabled(bool enabled) override { setEnabled(enabled); update(); }
-    // The text draws on one line when it fits the width and the label is at
-    // most 24 points tall; otherwise it wraps.
+    // The text draws on one line when it fits the width (or is shortened by
+    // the line-break mode) and the label is at most 24 points tall;
+    // otherwise it wraps.
     bool DrawsOnOneLine() const;
 
 protected:
@@ -56,6 +72,7 @@ protected:
 private:
     LWindow* window_;
     int alignment_ = 0;
+    int lineBreakMode_ = 0;
 };
 
 // What text inputs and password inputs share.

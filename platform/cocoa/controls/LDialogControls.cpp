@@ -33,6 +33,7 @@
 #include "graphics/LGuiImage.h"
 #include "graphics/qt/LQtGraphicsHandles.h"
 #include "platform/cocoa/controls/LCommands.h"
+#include "platform/cocoa/controls/LControlFunctions.h"
 #include "platform/cocoa/controls/LViewServices.h"
 #include "platform/cocoa/controls/LWindowBinding.h"
 #include "platform/cocoa/controls/LWindowFunctions.h"
@@ -634,9 +635,8 @@ void LControlSetAlignment(LWindow* window, std::int32_t id, int alignment) {
 }
 
 std::int32_t LControlMeasureText(LWindow* window, std::int32_t id, const char* text) {
-    QWidget* control = Control(window, id);
-    const QFontMetricsF metrics(control ? control->font() : LabelFont());
-    return UpToPixels(metrics.horizontalAdvance(Utf8(text)), ScaleOf(window));
+    // A missing control measures in the label font.
+    return LControlGetTextWidth(window, Control(window, id) ? id : 0, text);
 }
 
 std::int32_t LControlMeasureTextHeight(LWindow* window, std::int32_t id, const char* text, std::int32_t width) {

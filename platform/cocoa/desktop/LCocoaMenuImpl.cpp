@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "platform/cocoa/desktop/LMainMenu.h"
+#include "platform/cocoa/desktop/LMenu.h"
 
 namespace {
 
@@ -33,6 +34,22 @@ QString Clean(const char* title) {
     char cleaned[260] = {};
     LMenuCleanTitle(title, cleaned);
     return QString::fromUtf8(cleaned).replace(QLatin1Char('&'), QLatin1String("&&"));
+}
+
+void CopyTitle(const QString& text, char* title260) {
+    QByteArray bytes = QString(text).replace(QLatin1String("&&"), QLatin1String("&")).toUtf8();
+    std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(bytes.size()), 259);
+    std::memcpy(title260, bytes.constData(), n);
+    title260[n] = 0;
+}
+
+// A submenu that already hangs in a menu is copied: Qt's menus, like the
+// design's, have one parent.
+QMenu* Attachable(QMenu* subMenu) {
+    if (!subMenu || subMenu->menuAction()->associatedObjects().isEmpty()) return subMenu;
+    auto* copy = new QMenu(subMenu->title());
+    for (QAction* item : subMenu->actions()) copy->addAction(item);
+    return copy;
 }
 
 }  // namespace
@@ -62,6 +79,7 @@ QAction* LCocoaMenuImpl::CreateItem(std::int32_t command, const char* title, QOb
     auto* item = new QAction(Clean(title), parent);
     item->setData(command < 0 ? -1 : command);
     item->setEnabled(command >= 0);
+    if (command >= 0) QObject::connect(item, &QAction::triggered, item, [item] { LMenuHandleItemClick(item); });
     return item;
 }
 
@@ -173,6 +191,153 @@ QAction* LCocoaMenuImpl::InsertItemAfter(QWidget* menu, std::int32_t command, st
     return after;
 }
 
+QList<QAction*> LCocoaMenuImpl::Items(QWidget* menu) { return menu ? menu->actions() : QList<QAction*>(); }
+
+QAction* LCocoaMenuImpl::AddSubmenu(QWidget* menu, const char* title, QMenu* subMenu) {
+    if (!menu || !subMenu) return nullptr;
+    QMenu* attached = Attachable(subMenu);
+    if (!attached->parent()) attached->setParent(menu, attached->windowFlags());
+    attached->setTitle(Clean(title));
+    attached->menuAction()->setData(-1);
+    menu->addAction(attached->menuAction());
+    return attached->menuAction();
+}
+
+void LCocoaMenuImpl::AddSubmenu(QWidget* menu, std::int32_t command, QMenu* subMenu) {
+    QAction* item = FindFirstItem(menu, command);
+    if (!item || !subMenu) return;
+    QMenu* attached = Attachable(subMenu);
+    attached->setTitle(item->text());
+    item->setMenu(attached);
+}
+
+void LCocoaMenuImpl::RemoveSubmenu(QWidget* menu, QMenu* subMenu) {
+    if (!menu || !subMenu) return;
+    menu->removeAction(subMenu->menuAction());
+}
+
+void LCocoaMenuImpl::RemoveSubmenu(QWidget* menu, const char* title) { RemoveSubmenu(menu, GetSubmenu(menu, title)); }
+
+QMenu* LCocoaMenuImpl::GetSubmenu(QWidget* menu, int index) {
+    const QList<QAction*> items = Items(menu);
+    return index >= 0 && index < items.size() ? items[index]->menu() : nullptr;
+}
+
+QMenu* LCocoaMenuImpl::GetSubmenu(QWidget* menu, const char* title) {
+    const QString cleaned = Clean(title);
+    for (QAction* item : Items(menu)) {
+        if (item->text() == cleaned) return item->menu();
+    }
+    return nullptr;
+}
+
+int LCocoaMenuImpl::GetSubmenuIndex(QWidget* menu, std::int32_t command) {
+    const QList<QAction*> items = Items(menu);
+    for (int i = 0; i < items.size(); ++i) {
+        if (!items[i]->isSeparator() && CommandOf(items[i]) == command) return i;
+    }
+    return -1;
+}
+
+QAction* LCocoaMenuImpl::InsertItem(QWidget* menu, std::int32_t command, int index, const char* title) {
+    if (!menu) return nullptr;
+    const QList<QAction*> items = Items(menu);
+    QAction* item = CreateItem(command, title, menu);
+    menu->insertAction(index >= 0 && index < items.size() ? items[index] : nullptr, item);
+    return item;
+}
+
+QAction* LCocoaMenuImpl::InsertItemBefore(QWidget* menu, std::int32_t command, std::int32_t beforeCommand,
+                                          const char* title) {
+    QWidget* holder = nullptr;
+    QAction* before = nullptr;
+    Walk(menu, [&](QWidget* owner, QAction* item) {
+        if (item->isSeparator() || CommandOf(item) != beforeCommand || beforeCommand == -1) return true;
+        holder = owner;
+        before = item;
+        return false;
+    });
+    if (!holder) return nullptr;
+    QAction* item = CreateItem(command, title, holder);
+    holder->insertAction(before, item);
+    return item;
+}
+
+void LCocoaMenuImpl::DeleteItem(QWidget* menu, std::int32_t command) {
+    if (!menu || command == -1) return;
+    for (QAction* item : Items(menu)) {
+        if (!item->isSeparator() && CommandOf(item) == command) {
+            menu->removeAction(item);
+        } else if (QMenu* sub = item->menu()) {
+            DeleteItem(sub, command);
+        }
+    }
+}
+
+QAction* LCocoaMenuImpl::AddSeparator(QWidget* menu) {
+    if (!menu) return nullptr;
+    auto* separator = new QAction(menu);
+    separator->setSeparator(true);
+    menu->addAction(separator);
+    return separator;
+}
+
+QAction* LCocoaMenuImpl::InsertSeparator(QWidget* menu, int index) {
+    if (!menu) return nullptr;
+    const QList<QAction*> items = Items(menu);
+    auto* separator = new QAction(menu);
+    separator->setSeparator(true);
+    menu->insertAction(index >= 0 && index < items.size() ? items[index] : nullptr, separator);
+    return separator;
+}
+
+void LCocoaMenuImpl::SetTitle(QWidget* menu, const char* title) {
+    if (auto* qmenu = qobject_cast<QMenu*>(menu)) qmenu->setTitle(Clean(title));
+}
+
+void LCocoaMenuImpl::GetTitle(QWidget* menu, char* title260) {
+    if (!title260) return;
+    title260[0] = 0;
+    if (auto* qmenu = qobject_cast<QMenu*>(menu)) CopyTitle(qmenu->title(), title260);
+}
+
+int LCocoaMenuImpl::GetItemCount(QWidget* menu) { return static_cast<int>(Items(menu).size()); }
+
+void LCocoaMenuImpl::ClearMenu(QWidget* menu) {
+    for (QAction* item : Items(menu)) menu->removeAction(item);
+}
+
+void LCocoaMenuImpl::SetItemTitleAt(QWidget* menu, int index, const char* title) {
+    const QList<QAction*> items = Items(menu);
+    if (index >= 0 && index < items.size()) items[index]->setText(Clean(title));
+}
+
+bool LCocoaMenuImpl::GetItemTitle(QWidget* menu, std::int32_t command, char* title260) {
+    if (!title260) return false;
+    title260[0] = 0;
+    QAction* item = FindFirstItem(menu, command);
+    if (!item) return false;
+    CopyTitle(item->text(), title260);
+    return true;
+}
+
+bool LCocoaMenuImpl::GetItemTitleAt(QWidget* menu, int index, char* title260) {
+    if (!title260) return false;
+    title260[0] = 0;
+    const QList<QAction*> items = Items(menu);
+    if (index < 0 || index >= items.size()) return false;
+    CopyTitle(items[index]->text(), title260);
+    return true;
+}
+
+void LCocoaMenuImpl::SetItemImage(QWidget* menu, std::int32_t command, const QIcon& image) {
+    for (QAction* item : FindItems(menu, command)) item->setIcon(image);
+}
+
+void LCocoaMenuImpl::ShowItem(QWidget* menu, std::int32_t command, bool visible) {
+    for (QAction* item : FindItems(menu, command)) item->setVisible(visible);
+}
+
 void LCocoaMenuImpl::SetMainMenu(QMenuBar* menu) {
     theMainMenu = menu;
     theDisableCount = 0;
@@ -207,15 +372,7 @@ void LMainMenuSetItemTitle(std::int32_t command, const char* title) {
 }
 
 bool LMainMenuGetItemTitle(std::int32_t command, char* title260) {
-    if (!title260) return false;
-    title260[0] = 0;
-    QAction* item = LCocoaMenuImpl::FindFirstItem(theMainMenu, command);
-    if (!item) return false;
-    QByteArray text = item->text().replace(QLatin1String("&&"), QLatin1String("&")).toUtf8();
-    std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(text.size()), 259);
-    std::memcpy(title260, text.constData(), n);
-    title260[n] = 0;
-    return true;
+    return LCocoaMenuImpl::GetItemTitle(theMainMenu, command, title260);
 }
 
 bool LMainMenuRemoveItem(std::int32_t command) { return LCocoaMenuImpl::RemoveItem(theMainMenu, command); }

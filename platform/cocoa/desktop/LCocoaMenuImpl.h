@@ -6,6 +6,8 @@
 // No instances exist.
 
 #include <QAction>
+#include <QIcon>
+#include <QMenu>
 #include <QList>
 #include <QWidget>
 #include <cstdint>
@@ -32,6 +34,41 @@ public:
     static void SetItemToolTip(QWidget* menu, std::int32_t command, const char* text);
     static QAction* InsertItemAfter(QWidget* menu, std::int32_t command, std::int32_t afterCommand,
                                     const char* title);
+
+    // Submenus: an item holding the submenu; a submenu that has a parent
+    // menu is copied first.
+    static QAction* AddSubmenu(QWidget* menu, const char* title, QMenu* subMenu);
+    // Attaches the submenu to the first item of the command, titled as it.
+    static void AddSubmenu(QWidget* menu, std::int32_t command, QMenu* subMenu);
+    static void RemoveSubmenu(QWidget* menu, QMenu* subMenu);
+    static void RemoveSubmenu(QWidget* menu, const char* title);
+    static QMenu* GetSubmenu(QWidget* menu, int index);
+    // The submenu of the first item of the menu's own level with the title.
+    static QMenu* GetSubmenu(QWidget* menu, const char* title);
+    // The index of the item of the menu's own level with the command; -1.
+    static int GetSubmenuIndex(QWidget* menu, std::int32_t command);
+    static QAction* InsertItem(QWidget* menu, std::int32_t command, int index, const char* title);
+    // Just before the first item of another command, in that item's menu.
+    static QAction* InsertItemBefore(QWidget* menu, std::int32_t command, std::int32_t beforeCommand,
+                                     const char* title);
+    // Removes the command's items from the menu's own level and from the
+    // submenus of the items it keeps.
+    static void DeleteItem(QWidget* menu, std::int32_t command);
+    static QAction* AddSeparator(QWidget* menu);
+    static QAction* InsertSeparator(QWidget* menu, int index);
+    static void SetTitle(QWidget* menu, const char* title);
+    // Copies the title (at most 259 bytes); empty when none.
+    static void GetTitle(QWidget* menu, char* title260);
+    static int GetItemCount(QWidget* menu);
+    static void ClearMenu(QWidget* menu);
+    static void SetItemTitleAt(QWidget* menu, int index, const char* title);
+    // False when there is no such item.
+    static bool GetItemTitle(QWidget* menu, std::int32_t command, char* title260);
+    static bool GetItemTitleAt(QWidget* menu, int index, char* title260);
+    static void SetItemImage(QWidget* menu, std::int32_t command, const QIcon& image);
+    static void ShowItem(QWidget* menu, std::int32_t command, bool visible);
+    // The items of the menu's own level, separators included.
+    static QList<QAction*> Items(QWidget* menu);
 
     // The application's main menu (null: none).
     static void SetMainMenu(QMenuBar* menu);

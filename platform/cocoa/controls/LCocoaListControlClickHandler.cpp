@@ -1,0 +1,64 @@
+#include "platform/cocoa/controls/LCocoaListControlClickHandler.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QDateTime>
+#include <QMouseEvent>
+
+#include "platform/cocoa/controls/LCommands.h"
+#include "platform/cocoa/controls/LDarkThemeViews.h"
+#include "platform/qt/LQtViews.h"
+#include "ui/framework/LWindow.h"
+
+LCocoaListControlClickHandler::LCocoaListControlClickHandler(std::int32_t controlId, LWindow* window)
+    : window_(window) {
+    if (!window || !window->view) return;
+    control_ = qobject_cast<QAbstractScrollArea*>(LQtWidget(LFindControlView(window->view, controlId)));
+    if (!control_) return;
+    qApp->installEventFilter(this);
+    monitoring_ = true;
+}
+
+LCocoaListControlClickHandler::~LCocoaListControlClickHandler() { Invalidate(); }
+
+void LCocoaListControlClickHandler::Invalidate() {
+    if (!monitoring_) return;
+    window_ = nullptr;
+    qApp->removeEventFilter(this);
+    monitoring_ = false;
+}
+
+bool LCocoaListControlClickHandler::eventFilter(QObject* watched, QEvent* event) {
+    // The second press of a double click comes as a press and then a
+    // double-click event: only the press counts.
+    if (event->type() != QEvent::MouseButtonPress) return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || !control_ || !window_) return false;
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    QWidget* clip = control_->viewport();
+    // The rows area itself: a press Qt hands on from a child counts once.
+    if (widget != clip) return false;
+    const bool right = mouse->button() == Qt::RightButton ||
+                       (mouse->button() == Qt::LeftButton && (mouse->modifiers() & Qt::MetaModifier));
+    if (mouse->button() != Qt::LeftButton && !right) return false;
+    const QPointF global = mouse->globalPosition();
+    const int count = counter_.Press(int(global.x()), int(global.y()), QDateTime::currentMSecsSinceEpoch(),
+                                     right ? 2 : 1);
+    if (!control_->window()->isActiveWindow()) return false;
+    const QPoint inClip = clip->mapFromGlobal(global.toPoint());
+    if (!clip->rect().contains(inClip)) return false;
+    if (!LWindowIsAlive(window_) || !LWindowIsVisible(window_)) return false;
+    if (!control_->isEnabled() || !control_->isVisible()) return false;
+    std::int32_t command = -1;
+    if (right) {
+        command = rightClickCommand_;
+    } else if (count == 1) {
+        command = clickCommand_;
+    } else if (count == 2) {
+        command = doubleClickCommand_;
+    } else {
+        return false;
+    }
+    LViewPostCommand(LNativeViewOf(control_), command, window_);
+    return false;
+}

@@ -1,0 +1,80 @@
+#include "platform/cocoa/desktop/LCocoaOutlineViewModels.h"
+
+#include <algorithm>
+
+int LTreeNode::IndexInParent() const {
+    if (!parent) return -1;
+    for (std::size_t i = 0; i < parent->children.size(); ++i) {
+        if (parent->children[i].get() == this) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+LTreeNode* LTreeNode::InsertChild(std::unique_ptr<LTreeNode> child, int index) {
+    child->parent = this;
+    LTreeNode* added = child.get();
+    if (index < 0 || index >= static_cast<int>(children.size())) {
+        children.push_back(std::move(child));
+    } else {
+        children.insert(children.begin() + index, std::move(child));
+    }
+    return added;
+}
+
+std::unique_ptr<LTreeNode> LTreeNode::Detach() {
+    const int index = IndexInParent();
+    if (index < 0) return nullptr;
+    std::unique_ptr<LTreeNode> self = std::move(parent->children[static_cast<std::size_t>(index)]);
+    parent->children.erase(parent->children.begin() + index);
+    parent = nullptr;
+    return self;
+}
+
+std::vector<int> LTreeNode::IndexPath() const {
+    std::vector<int> path;
+    for (const LTreeNode* node = this; node->parent; node = node->parent) path.push_back(node->IndexInParent());
+    std::reverse(path.begin(), path.end());
+    return path;
+}
+
+int LSortDescriptor::Compare(const LCocoaOutlineViewRowModel* a, const LCocoaOutlineViewRowModel* b) const {
+    if (!comparator) return 0;
+    const int order = comparator(a ? a->ValueForKey(key) : nullptr, b ? b->ValueForKey(key) : nullptr);
+    return ascending ? order : -order;
+}
+
+int LCompareTextsNumeric(const QString& a, const QString& b) {
+    const QChar* pa = a.constData();
+    const QChar* pb = b.constData();
+    const qsizetype na = a.size();
+    const qsizetype nb = b.size();
+    qsizetype i = 0, j = 0;
+    auto isDigit = [](QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; };
+    while (i < na && j < nb) {
+        if (isDigit(pa[i]) && isDigit(pb[j])) {
+            // Compare the runs by value: skip leading zeros, then the longer
+            // run is larger, then digit by digit.
+            qsizetype si = i, sj = j;
+            while (si < na && pa[si].unicode() == '0') ++si;
+            while (sj < nb && pb[sj].unicode() == '0') ++sj;
+            qsizetype ei = si, ej = sj;
+            while (ei < na && isDigit(pa[ei])) ++ei;
+            while (ej < nb && isDigit(pb[ej])) ++ej;
+            if (ei - si != ej - sj) return ei - si < ej - sj ? -1 : 1;
+            for (qsizetype k = 0; k < ei - si; ++k) {
+                if (pa[si + k] != pb[sj + k]) return pa[si + k] < pb[sj + k] ? -1 : 1;
+            }
+            i = ei;
+            j = ej;
+            continue;
+        }
+        const char16_t ca = pa[i].toCaseFolded().unicode();
+        const char16_t cb = pb[j].toCaseFolded().unicode();
+        if (ca != cb) return ca < cb ? -1 : 1;
+        ++i;
+        ++j;
+    }
+    if (i < na) return 1;
+    if (j < nb) return -1;
+    return 0;
+}

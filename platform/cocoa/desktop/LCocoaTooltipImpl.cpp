@@ -1,0 +1,272 @@
+#include "platform/cocoa/desktop/LCocoaTooltipImpl.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScreen>
+#include <cmath>
+
+#include "graphics/LGuiFont.h"
+#include "graphics/qt/LQtGraphicsHandles.h"
+#include "graphics/qt/LQtPaintPort.h"
+#include "platform/qt/LScreenGeometry.h"
+#include "platform/qt/LScreens.h"
+#include "platform/qt/LSystemColors.h"
+
+namespace {
+
+// The small system font size tooltips use.
+constexpr float kTooltipFontSize = 11.0f;
+constexpr int kShowSeconds = 10;
+
+}  // namespace
+
+// --- The body ------------------------------------------------------------------
+
+LCocoaTooltipView::LCocoaTooltipView(const QString& text, bool bubble, QWidget* parent)
+    : QWidget(parent),
+      text_(text),
+      bubble_(bubble),
+      arrowSide_(bubble ? 1 : 0),
+      arrowSize_(bubble ? 7.0 : 0.0),
+      textMargin_(bubble ? 5.0 : 2.0),
+      cornerRadius_(bubble ? 3.0 : 0.0) {
+    setFont(LSystemQFont(kTooltipFontSize, false, false));
+    setAttribute(Qt::WA_TranslucentBackground);
+    resize(1, 1);
+}
+
+void LCocoaTooltipView::SetText(const QString& text) {
+    if (text == text_) return;
+    text_ = text;
+    update();
+}
+
+void LCocoaTooltipView::SetMaxWidthPts(double width) {
+    if (width > 2 * textMargin_) maxTextWidth_ = width - 2 * textMargin_;
+}
+
+void LCocoaTooltipView::SetFontSizePts(double size) {
+    if (size <= 0) return;
+    setFont(LSystemQFont(static_cast<float>(std::trunc(size) / LGetFontScale()), false, false));
+}
+
+LTooltipSize LCocoaTooltipView::SizeText() const {
+    if (text_.isEmpty()) return {};
+    const QRectF used = QFontMetricsF(font()).boundingRect(QRectF(0, 0, maxTextWidth_, 1000), Qt::TextWordWrap, text_);
+    return {std::ceil(used.width()), std::ceil(used.height())};
+}
+
+LTooltipSize LCocoaTooltipView::SizeTextContainer() const {
+    if (text_.isEmpty()) return {};
+    LTooltipSize size = SizeText();
+    return {size.width + 2 * textMargin_, size.height + 2 * textMargin_};
+}
+
+LTooltipSize LCocoaTooltipView::GetSizeWithArrow(int side) const {
+    if (text_.isEmpty()) return {};
+    return LTooltipSizeWithArrow(SizeTextContainer(), side, arrowSize_);
+}
+
+QRectF LCocoaTooltipView::BodyRect() const {
+    const LTooltipSize body = SizeTextContainer();
+    const double a = arrowSize_;
+    QPointF origin(0, 0);
+    switch (arrowSide_) {
+        case 1:
+        case 2: origin = {0, a}; break;
+        case 3: origin = {a, a}; break;
+        case 6:
+        case 7: origin = {a, 0}; break;
+        default: break;
+    }
+    return QRectF(origin, QSizeF(body.width, body.height));
+}
+
+void LCocoaTooltipView::Relayout() {
+    if (text_.isEmpty()) return;
+    const LTooltipSize size = GetSize();
+    resize(static_cast<int>(std::ceil(size.width)), static_cast<int>(std::ceil(size.height)));
+    update();
+}
+
+void LCocoaTooltipView::paintEvent(QPaintEvent*) {
+    if (text_.isEmpty()) return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = BodyRect().adjusted(0.5, 0.5, -0.5, -0.5);
+    const QRectF b = rect();
+    const double a = arrowSize_;
+    QPainterPath path;
+    path.addRoundedRect(r, cornerRadius_, cornerRadius_);
+    if (bubble_ && arrowSide_ >= 1 && arrowSide_ <= 8) {
+        const double cx = r.x() + r.width() / 2, cy = r.y() + r.height() / 2;
+        QPointF first, tip, last;
+        switch (arrowSide_) {
+            case 1: first = {cx - a, r.y()}; tip = {cx, b.y()}; last = {cx + a, r.y()}; break;
+            case 2: first = {r.right() - a, r.y()}; tip = {b.right(), b.y()}; last = {r.right(), r.y() + a}; break;
+            case 3: first = {r.x(), r.y() + a}; tip = {b.x(), b.y()}; last = {r.x() + a, r.y()}; break;
+            case 4: first = {cx - a, r.bottom()}; tip = {cx, b.bottom()}; last = {cx + a, r.bottom()}; break;
+            case 5:
+                first = {r.right(), r.bottom() - a};
+                tip = {b.right(), b.bottom()};
+                last = {r.right() - a, r.bottom()};
+                break;
+            case 6: first = {r.x() + a, r.bottom()}; tip = {b.x(), b.bottom()}; last = {r.x(), r.bottom() - a}; break;
+            case 7: first = {r.x(), cy - a}; tip = {b.x(), cy}; last = {r.x(), cy + a}; break;
+            case 8: first = {r.right(), cy - a}; tip = {b.right(), cy}; last = {r.right(), cy + a}; break;
+        }
+        QPainterPath arrow;
+        arrow.moveTo(first);
+        arrow.lineTo(tip);
+        arrow.lineTo(last);
+        path = path.united(arrow);
+    }
+    const QColor fill(235, 235, 235);
+    painter.fillPath(path, fill);
+    painter.setPen(QPen(LToQColor(LGuiColorAlpha{LSystemColors::ControlShadow(), 255}), 1.0));
+    painter.drawPath(path);
+    painter.setPen(Qt::black);
+    painter.setFont(font());
+    const QRectF text = BodyRect().adjusted(textMargin_, textMargin_, -textMargin_, -textMargin_);
+    painter.drawText(text, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text_);
+}
+
+// --- The panel -----------------------------------------------------------------
+
+LTooltipRect LTooltipScreenAt(double x, double y) {
+    QScreen* screen = QGuiApplication::screenAt(QPoint(static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y))));
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (!screen) return {};
+    const QRect area = screen->geometry();
+    return {double(area.x()), double(area.y()), double(area.width()), double(area.height())};
+}
+
+LCocoaTooltipImpl::LCocoaTooltipImpl(const QString& text, bool bubble)
+    : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus),
+      view_(new LCocoaTooltipView(text, bubble, this)) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    timer_.setSingleShot(true);
+    timer_.setInterval(kShowSeconds * 1000);
+    connect(&timer_, &QTimer::timeout, this, &LCocoaTooltipImpl::Hide);
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state != Qt::ApplicationActive && shown_) Hide();
+    });
+    if (!text.isEmpty()) {
+        view_->Relayout();
+        resize(view_->size());
+    }
+}
+
+LCocoaTooltipImpl::~LCocoaTooltipImpl() {
+    StopWatching();
+    if (parentWindow_) parentWindow_->removeEventFilter(this);
+}
+
+void LCocoaTooltipImpl::SetText(const QString& text) {
+    if (text == view_->Text()) return;
+    view_->SetText(text);
+    const LTooltipSize size = view_->GetSizeWithArrow(LTooltipArrowSideFor(place_));
+    if (size.width < 1 || size.height < 1) return;
+    // Again at the same point and place, kept on the screen.
+    LTooltipPlacement placement{pointX_, pointY_, place_, LTooltipPanelRect(pointX_, pointY_, place_, size)};
+    placement.panel = LTooltipKeepOnScreen(placement.panel, LTooltipScreenAt(pointX_, pointY_));
+    Apply(placement);
+}
+
+void LCocoaTooltipImpl::SetParentWindow(QWidget* window) {
+    QWidget* top = window ? window->window() : nullptr;
+    if (parentWindow_ == top) return;
+    if (parentWindow_) parentWindow_->removeEventFilter(this);
+    parentWindow_ = top;
+    if (top) top->installEventFilter(this);
+}
+
+void LCocoaTooltipImpl::Apply(const LTooltipPlacement& placement) {
+    place_ = placement.place;
+    pointX_ = placement.x;
+    pointY_ = placement.y;
+    view_->SetArrowSide(LTooltipArrowSideFor(place_));
+    view_->Relayout();
+    view_->move(0, 0);
+    setGeometry(static_cast<int>(std::lround(placement.panel.x)), static_cast<int>(std::lround(placement.panel.y)),
+                view_->width(), view_->height());
+    update();
+}
+
+void LCocoaTooltipImpl::MoveToControl(QWidget* control) {
+    if (view_->Text().isEmpty()) return;
+    control_ = control;
+    if (!control) return;
+    const QPoint topLeft = control->mapToGlobal(QPoint(0, 0));
+    const LTooltipRect target{double(topLeft.x()), double(topLeft.y()), double(control->width()),
+                              double(control->height())};
+    const LTooltipRect screen = LTooltipScreenAt(target.x + target.width / 2, target.y + target.height / 2);
+    Apply(LTooltipPlaceAtControl(screen, target, [this](int side) { return view_->GetSizeWithArrow(side); }));
+}
+
+void LCocoaTooltipImpl::MoveToScreenPoint(double x, double y) {
+    if (view_->Text().isEmpty()) return;
+    Apply(LTooltipPlaceAtPoint(LTooltipScreenAt(x, y), x, y, place_,
+                               [this](int side) { return view_->GetSizeWithArrow(side); }));
+}
+
+void LCocoaTooltipImpl::MoveToScreenPixel(int x, int y) {
+    if (view_->Text().isEmpty()) return;
+    int index = 0;
+    const std::vector<LScreenInfo> screens = LScreens::Current();
+    const LScreenRect frame = LPixelRectToScreenFrame(screens, LPixelRect{x, y, x + 1, y + 1}, &index);
+    double left = 0, top = 0;
+    LScreens::ToTopLeft(frame, &left, &top);
+    MoveToScreenPoint(left, top);
+}
+
+void LCocoaTooltipImpl::MoveToPointAtControl(QPoint point, QWidget* control) {
+    if (view_->Text().isEmpty() || !control) return;
+    control_ = control;
+    const QPoint global = control->mapToGlobal(point);
+    MoveToScreenPoint(global.x(), global.y());
+}
+
+void LCocoaTooltipImpl::Show() {
+    if (!parentWindow_ || !parentWindow_->isVisible()) return;
+    QWidget* modal = QApplication::activeModalWidget();
+    const bool floating = parentWindow_->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    if (!floating && modal && modal != parentWindow_) return;
+    timer_.start();
+    if (!watchingPresses_) {
+        qApp->installEventFilter(this);
+        watchingPresses_ = true;
+    }
+    show();
+    raise();
+    shown_ = true;
+}
+
+void LCocoaTooltipImpl::Hide() {
+    shown_ = false;
+    timer_.stop();
+    hide();
+    StopWatching();
+}
+
+void LCocoaTooltipImpl::StopWatching() {
+    if (!watchingPresses_) return;
+    qApp->removeEventFilter(this);
+    watchingPresses_ = false;
+}
+
+bool LCocoaTooltipImpl::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (watched == parentWindow_ && type == QEvent::WindowDeactivate && shown_) Hide();
+    else if (watchingPresses_ && (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick ||
+                                  type == QEvent::NonClientAreaMouseButtonPress))
+        Hide();
+    // The press goes on to where it was going.
+    return false;
+}

@@ -1,0 +1,331 @@
+#include "platform/cocoa/desktop/LCocoaTreeView.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/cocoa/controls/LCommands.h"
+#include "platform/cocoa/controls/LControlCommandKeys.h"
+#include "platform/cocoa/controls/LFieldEditor.h"
+#include "platform/qt/LQtViews.h"
+#include "ui/framework/LListViewHandlers.h"
+
+// --- LCocoaTreeViewImpl ---------------------------------------------------
+
+LCocoaTreeViewImpl::LCocoaTreeViewImpl(const QRect& rect, LWindow* window, QWidget* parent)
+    : LCocoaOutlineViewImpl(rect, window, parent) {
+    setHeaderHidden(true);
+    setRootIsDecorated(true);
+}
+
+LCocoaTreeViewImpl::~LCocoaTreeViewImpl() {
+    if (manager_) manager_->SetAsyncValid(false);
+    SetOutlineManager(nullptr);
+}
+
+void LCocoaTreeViewImpl::SetDefaultSettingsAndFlags(std::uint32_t flags) {
+    SetEditable((flags & kLTreeViewEditableLabels) != 0);
+    SetHierarchical(true);
+    SetHasCheckboxes((flags & kLTreeViewCheckBoxes) != 0);
+    header()->setStretchLastSection(true);
+}
+
+void LCocoaTreeViewImpl::SetManager(std::unique_ptr<LCocoaTreeViewManager> manager) {
+    if (manager_) manager_->SetAsyncValid(false);
+    SetOutlineManager(manager.get());
+    manager_ = std::move(manager);
+}
+
+void LCocoaTreeViewImpl::TextFieldReceivedFocus(LCocoaOutlineViewTextField* field) {
+    if (manager_) manager_->TextFieldReceivedFocus(field);
+}
+
+bool LCocoaTreeViewImpl::HandleRightMouseDown(QMouseEvent*) {
+    return LViewSendCommandWithKey(LNativeViewOf(this), &kLRightClickCommandKey, KestWindow());
+}
+
+void LCocoaTreeViewImpl::HandleMouseDown(QMouseEvent*) { LViewLoseEditControlFocus(this); }
+
+// --- LCocoaTreeViewRowModel -----------------------------------------------
+
+LCocoaTreeViewRowModel::LCocoaTreeViewRowModel() {
+    delegate = this;
+    canHaveChildRows = true;
+}
+
+// --- LCocoaTreeViewManager ------------------------------------------------
+
+LCocoaTreeViewManager::LCocoaTreeViewManager(LCocoaTreeViewImpl* treeView, LWindow* window)
+    : LCocoaOutlineViewManager(treeView, window), treeView_(treeView) {
+    column0ID_ = QString::fromLatin1(kLTreeViewColumnID);
+    columnIDs_.push_back(column0ID_);
+    LSortDescriptor descriptor{column0ID_, true,
+                               [](const LCocoaOutlineViewItemModel* a, const LCocoaOutlineViewItemModel* b) {
+                                   static const QString empty;
+                                   return LCompareTextsNumeric(a ? a->text : empty, b ? b->text : empty);
+                               }};
+    sortDesc_.push_back(descriptor);
+    if (!treeView) return;
+    treeView->SetOutlineManager(this);
+    LTableColumn column;
+    column.identifier = column0ID_;
+    column.minWidth = 200;
+    column.width = 200;
+    column.autoresizes = true;
+    column.editable = true;
+    column.prototype = descriptor;
+    treeView->AddTableColumn(column);
+}
+
+LCocoaTreeViewManager::~LCocoaTreeViewManager() = default;
+
+LCocoaTreeViewRowModel* LCocoaTreeViewManager::RowOf(LTreeNode* item) const {
+    return item ? dynamic_cast<LCocoaTreeViewRowModel*>(item->row.get()) : nullptr;
+}
+
+std::unique_ptr<LCocoaTreeViewRowModel> LCocoaTreeViewManager::CreateItem(const char* text, int image,
+                                                                          std::uint64_t data) const {
+    auto row = std::make_unique<LCocoaTreeViewRowModel>();
+    row->item.canShowImage = true;
+    row->item.SetText(QString::fromUtf8(text ? text : ""));
+    row->item.data = data;
+    if (image >= 0 && image < static_cast<int>(images_.size())) row->item.image = images_[static_cast<std::size_t>(image)];
+    return row;
+}
+
+LTreeNode* LCocoaTreeViewManager::InsertItem(std::unique_ptr<LCocoaTreeViewRowModel> row, LTreeNode* parent,
+                                             int index) {
+    LTreeNode* under = parent ? parent : RootNode();
+    const int position = index < 0 || index > static_cast<int>(under->children.size())
+                             ? static_cast<int>(under->children.size())
+                             : index;
+    auto node = std::make_unique<LTreeNode>();
+    row->treeNode = node.get();
+    node->row = std::move(row);
+    // The view hears of the new row at once: it never sees a node it was
+    // not told about.
+    beginInsertRows(treeView_ ? treeView_->IndexOfNode(under == RootNode() ? nullptr : under) : QModelIndex(),
+                    position, position);
+    LTreeNode* added = under->InsertChild(std::move(node), position);
+    endInsertRows();
+    return added;
+}
+
+LTreeNode* LCocoaTreeViewManager::AddItem(const char* text, LTreeNode* parent, LTreeNode* after, int image,
+                                          std::uint64_t data) {
+    LTreeNode* under = parent ? parent : RootNode();
+    int index = -1;
+    if (after && after->parent == under) index = after->IndexInParent() + 1;
+    LTreeNode* added = InsertItem(CreateItem(text, image, data), parent, index);
+    if (treeView_ && treeView_->TableColumnCount() > 0) {
+        const double wanted = 200.0 + 16.0 * (static_cast<double>(added->IndexPath().size()) - 1.0);
+        LTableColumn& column = treeView_->TableColumn(0);
+        if (wanted > column.minWidth) {
+            column.minWidth = wanted;
+            treeView_->SetTableColumnWidth(0, column.width);
+        }
+    }
+    EnsureVisible(added);
+    return added;
+}
+
+LTreeNode* LCocoaTreeViewManager::AddItemFirst(const char* text, LTreeNode* parent, int image, std::uint64_t data) {
+    LTreeNode* added = InsertItem(CreateItem(text, image, data), parent, 0);
+    EnsureVisible(added);
+    return added;
+}
+
+LTreeNode* LCocoaTreeViewManager::AddItemLast(const char* text, LTreeNode* parent, int image, std::uint64_t data) {
+    return AddItem(text, parent, nullptr, image, data);
+}
+
+void LCocoaTreeViewManager::DeleteItem(LTreeNode* item) {
+    if (!item || !item->parent) return;
+    EndRowEditing();
+    LTreeNode* parent = item->parent;
+    const int position = item->IndexInParent();
+    selectedNodes_.erase(std::remove(selectedNodes_.begin(), selectedNodes_.end(), item), selectedNodes_.end());
+    beginRemoveRows(treeView_ ? treeView_->IndexOfNode(parent == RootNode() ? nullptr : parent) : QModelIndex(),
+                    position, position);
+    std::unique_ptr<LTreeNode> removed = item->Detach();
+    endRemoveRows();
+}
+
+void LCocoaTreeViewManager::SetText(const char* text, LTreeNode* item) {
+    LCocoaTreeViewRowModel* row = RowOf(item);
+    if (!row) return;
+    row->item.SetText(QString::fromUtf8(text ? text : ""));
+    ReloadItem(item, 0);
+}
+
+char* LCocoaTreeViewManager::GetText(char* buffer260, LTreeNode* item) const {
+    if (!buffer260) return buffer260;
+    buffer260[0] = '\0';
+    const LCocoaTreeViewRowModel* row = RowOf(item);
+    if (!row) return buffer260;
+    const QByteArray bytes = row->item.text.toUtf8();
+    const std::size_t length = std::min<std::size_t>(static_cast<std::size_t>(bytes.size()), 259);
+    std::memcpy(buffer260, bytes.constData(), length);
+    buffer260[length] = '\0';
+    return buffer260;
+}
+
+void LCocoaTreeViewManager::SetData(std::uint64_t data, LTreeNode* item) {
+    if (LCocoaTreeViewRowModel* row = RowOf(item)) row->item.data = data;
+}
+
+std::uint64_t LCocoaTreeViewManager::DataForItem(LTreeNode* item) const {
+    const LCocoaTreeViewRowModel* row = RowOf(item);
+    return row ? row->item.data : 0;
+}
+
+void LCocoaTreeViewManager::SetImage(int image, LTreeNode* item) {
+    LCocoaTreeViewRowModel* row = RowOf(item);
+    if (!row || image < 0 || image >= static_cast<int>(images_.size())) return;
+    row->item.image = images_[static_cast<std::size_t>(image)];
+    ReloadItem(item, 0);
+}
+
+void LCocoaTreeViewManager::SetSelectedImage(int image, LTreeNode* item) {
+    LCocoaTreeViewRowModel* row = RowOf(item);
+    if (!row || image < 0 || image >= static_cast<int>(images_.size())) return;
+    row->item.selectedImage = images_[static_cast<std::size_t>(image)];
+    ReloadItem(item, 0);
+}
+
+int LCocoaTreeViewManager::ImageForItem(LTreeNode* item) const {
+    const LCocoaTreeViewRowModel* row = RowOf(item);
+    if (!row) return 0;
+    return std::max(0, IndexOfImage(row->item.image));
+}
+
+LTreeNode* LCocoaTreeViewManager::GetSelectedItem() const {
+    const int row = treeView_ ? treeView_->FirstSelectedRow() : -1;
+    return row < 0 ? nullptr : TreeNodeOfRow(row, nullptr);
+}
+
+void LCocoaTreeViewManager::SelectItem(LTreeNode* item) {
+    if (!treeView_) return;
+    if (!item) {
+        treeView_->clearSelection();
+        return;
+    }
+    if (!item->row) return;
+    ExpandAncestors(item);
+    const int row = IndexOfNode(item);
+    if (row < 0) return;
+    SelectRows({row}, false);
+    treeView_->scrollTo(treeView_->IndexOfNode(item));
+}
+
+int LCocoaTreeViewManager::GetItemIndex(LTreeNode* item) const { return item ? IndexOfNode(item) : -1; }
+
+LTreeNode* LCocoaTreeViewManager::GetItem(int row) const { return row == -1 ? nullptr : TreeNodeOfRow(row, nullptr); }
+
+QRect LCocoaTreeViewManager::GetItemRect(LTreeNode* item) const {
+    if (!item || !treeView_) return QRect();
+    const QRect visual = treeView_->visualRect(treeView_->IndexOfNode(item));
+    const QRect inView(treeView_->viewport()->mapTo(treeView_, visual.topLeft()), visual.size());
+    const double scale = treeView_->devicePixelRatioF();
+    const int x = static_cast<int>(inView.x() * scale);
+    const int y = static_cast<int>(inView.y() * scale);
+    const int width = static_cast<int>(inView.width() * scale);
+    const int height = static_cast<int>(inView.height() * scale);
+    return QRect(x, -(y + height), width, height);
+}
+
+LTreeNode* LCocoaTreeViewManager::GetRoot() {
+    return RootNode()->children.empty() ? nullptr : RootNode()->children.front().get();
+}
+
+LTreeNode* LCocoaTreeViewManager::FirstChildOfItem(LTreeNode* item) {
+    LTreeNode* node = item ? item : RootNode();
+    return node->children.empty() ? nullptr : node->children.front().get();
+}
+
+LTreeNode* LCocoaTreeViewManager::NextSiblingOfItem(LTreeNode* item) const {
+    if (!item || !item->parent) return nullptr;
+    const std::size_t index = static_cast<std::size_t>(item->IndexInParent());
+    return index + 1 < item->parent->children.size() ? item->parent->children[index + 1].get() : nullptr;
+}
+
+LTreeNode* LCocoaTreeViewManager::PreviousSiblingOfItem(LTreeNode* item) const {
+    if (!item || !item->parent) return nullptr;
+    const int index = item->IndexInParent();
+    return index > 0 ? item->parent->children[static_cast<std::size_t>(index - 1)].get() : nullptr;
+}
+
+void LCocoaTreeViewManager::ExpandTreeRoot() { ExpandItem(GetRoot()); }
+
+void LCocoaTreeViewManager::ExpandAncestors(LTreeNode* item) {
+    if (!item) return;
+    std::vector<LTreeNode*> ancestors;
+    for (LTreeNode* node = item->parent; node && node != RootNode(); node = node->parent) ancestors.push_back(node);
+    for (auto it = ancestors.rbegin(); it != ancestors.rend(); ++it) ExpandItem(*it);
+}
+
+void LCocoaTreeViewManager::ExpandItem(LTreeNode* item) {
+    if (!item || !treeView_) return;
+    treeView_->expand(treeView_->IndexOfNode(item));
+    // A node without children stays collapsed in the view; its row model
+    // still remembers the wish.
+    if (item->row) item->row->expanded = true;
+}
+
+void LCocoaTreeViewManager::CollapseItem(LTreeNode* item) {
+    if (!item || !treeView_) return;
+    treeView_->collapse(treeView_->IndexOfNode(item));
+    if (item->row) item->row->expanded = false;
+}
+
+void LCocoaTreeViewManager::EnsureVisible(LTreeNode* item) {
+    if (!item || !treeView_) return;
+    ExpandAncestors(item);
+    if (IndexOfNode(item) >= 0) treeView_->scrollTo(treeView_->IndexOfNode(item));
+}
+
+void LCocoaTreeViewManager::ChangeCheckState(int row, bool check) {
+    if (!treeView_ || treeView_->FindTableColumn(column0ID_) < 0) return;
+    LTreeNode* node = TreeNodeOfRow(row, nullptr);
+    if (!CellHasCheckBox(node, 0)) return;
+    // The shown state lives in the row, so a reload keeps it.
+    node->row->checkboxState = check;
+    ReloadItem(node, 0);
+}
+
+bool LCocoaTreeViewManager::IsRowChecked(int row) const {
+    if (row < 0) return false;
+    const LTreeNode* node = TreeNodeOfRow(row, nullptr);
+    return CellHasCheckBox(node, 0) && node->row->checkboxState;
+}
+
+void LCocoaTreeViewManager::HandleCheckboxClick() { SendCommand(CheckStateChangeCommand()); }
+
+bool LCocoaTreeViewManager::IsItemExpandable(const LTreeNode* node) const { return node && !node->children.empty(); }
+
+bool LCocoaTreeViewManager::CellHasCheckBox(const LTreeNode* node, int column) const {
+    return treeView_ && treeView_->HasCheckboxes() && column == 0 && node && node->row && node->row->showCheckBox;
+}
+
+void LCocoaTreeViewManager::CheckBoxClicked(LTreeNode* node, bool on) {
+    if (node && node->row) node->row->checkboxState = on;
+    HandleCheckboxClick();
+}
+
+void LCocoaTreeViewManager::OutlineViewSelectionDidChange() {
+    LCocoaOutlineViewManager::OutlineViewSelectionDidChange();
+    // The rows that left the selection and those now selected show their
+    // normal or selected image.
+    const LTreeNodeList now = SelectedNodes();
+    for (LTreeNode* node : selectedNodes_) {
+        if (std::find(now.begin(), now.end(), node) == now.end() && IndexOfNode(node) >= 0) ReloadItem(node, 0);
+    }
+    for (LTreeNode* node : now) ReloadItem(node, 0);
+    selectedNodes_ = now;
+}
+
+void LCocoaTreeViewManager::HandleEndEditing(LCocoaOutlineViewTextField* field, const QString& text) {
+    if (!labelEditHandler_ || !field || !treeView_) return;
+    LTreeNode* item = field->RowItem();
+    if (!item || IndexOfNode(item) < 0) return;
+    labelEditHandler_->OnLabelEdited(static_cast<std::int32_t>(treeView_->Tag()), item, text.toUtf8().constData());
+}

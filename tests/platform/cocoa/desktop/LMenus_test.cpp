@@ -1,0 +1,186 @@
+// Menus built from tables, commands of chosen items, the main menu during a
+// modal run, key equivalents and the display text of keys.
+#include <QMenu>
+#include <QMenuBar>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "platform/cocoa/controls/LCommands.h"
+#include "platform/cocoa/desktop/LCocoaMenuImpl.h"
+#include "platform/cocoa/desktop/LMainMenu.h"
+#include "platform/cocoa/desktop/LMenu.h"
+#include "tests/support/qt/WindowTestKit.h"
+#include "ui/framework/LKey.h"
+
+using tessary::test::CreateShown;
+using tessary::test::RecordingWindow;
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+class Menus : public tessary::test::WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        CreateShown(window);
+        LMainMenuSet(&bar, &window);
+    }
+    void TearDown() override {
+        LMainMenuSet(nullptr, nullptr);
+        WindowTest::TearDown();
+    }
+    void Build(const std::vector<LMenuTableRecord>& table, const std::vector<LMenuShortcut>& shortcuts = {}) {
+        LMenuResetTableDepth();
+        const int count = static_cast<int>(table.size());
+        for (int index = 0; index < count;) {
+            index = LMenuAddSubmenuFromTable(LMainMenuHolder(), table.data(), index, count, shortcuts.data(),
+                                             static_cast<int>(shortcuts.size()));
+        }
+    }
+    Strings TopTitles() const {
+        Strings titles;
+        for (QAction* item : bar.actions()) titles.push_back(item->text().toStdString());
+        return titles;
+    }
+
+    RecordingWindow window;
+    QMenuBar bar;
+};
+
+const std::vector<LMenuTableRecord> kTable = {
+    {-1, "&File", 0},   {3001, "&Open...\tCtrl+O", 0}, {0, nullptr, 0},      {-3002, "Close", 0},
+    {-1, "Recent", 0},  {3003, "None", 0},             {-1, nullptr, 0},     {-1, nullptr, 0},
+    {-1, "&Edit", 0},   {3010, "Cu&t", 0},             {3011, "Save && Quit", 0}, {-1, nullptr, 0},
+};
+
+TEST_F(Menus, TablesBuildMenusAndBuildingAgainReplacesThem) {
+    Build(kTable);
+    Build(kTable);
+    EXPECT_EQ(TopTitles(), (Strings{"File", "Edit"}));
+    QMenu* file = LCocoaMenuImpl::GetSubmenu(&bar, "File");
+    ASSERT_NE(file, nullptr);
+    Strings items;
+    for (QAction* item : file->actions()) items.push_back(item->isSeparator() ? "-" : item->text().toStdString());
+    EXPECT_EQ(items, (Strings{"Open...", "-", "Close", "Recent"}));
+    char title[260];
+    EXPECT_TRUE(LMainMenuGetItemTitle(3011, title));
+    EXPECT_STREQ(title, "Save & Quit");
+    EXPECT_TRUE(LMainMenuGetItemTitle(3002, title)) << "a negative record adds the negated command";
+    EXPECT_TRUE(LMainMenuGetItemTitle(3003, title)) << "submenus nest";
+    EXPECT_FALSE(LMainMenuGetItemTitle(4000, title));
+    EXPECT_FALSE(LMainMenuIsItemEnabled(4000));
+
+    // "Help" finds the application's help menu.
+    QMenu help("Help");
+    LMainMenuSetHelpMenu(&help);
+    EXPECT_EQ(LMenuFindSubmenu(LMainMenuHolder(), "Help"), &help);
+    LMainMenuSetHelpMenu(nullptr);
+
+    // Removing reaches every depth; deleting keeps to the own level and the
+    // submenus of kept items.
+    EXPECT_TRUE(LCocoaMenuImpl::RemoveItem(&bar, 3003));
+    EXPECT_FALSE(LMainMenuGetItemTitle(3003, title));
+    LCocoaMenuImpl::DeleteItem(&bar, 3010);
+    EXPECT_FALSE(LMainMenuGetItemTitle(3010, title));
+    LMainMenuInsertItemBefore(3020, 3001, "First");
+    EXPECT_EQ(file->actions().first()->text(), "First");
+}
+
+TEST_F(Menus, ChosenItemsSendTheirCommandToTheOwningWindow) {
+    Build(kTable);
+    LCocoaMenuImpl::FindFirstItem(&bar, 3010)->trigger();
+    LCocoaMenuImpl::FindFirstItem(&bar, 3003)->trigger();
+    EXPECT_EQ(window.Ids(), (std::vector<std::int32_t>{3010, 3003}));
+
+    // A context menu of another window, and the pop-up window override.
+    RecordingWindow other;
+    CreateShown(other);
+    LMenu context("Context", &other);
+    LCocoaMenuImpl::AddItem(context.menu, 77, "Do");
+    LCocoaMenuImpl::FindFirstItem(context.menu, 77)->trigger();
+    EXPECT_EQ(other.Ids(), (std::vector<std::int32_t>{77}));
+    LMenuSetCurrentPopupMenuWindow(&window);
+    LCocoaMenuImpl::FindFirstItem(context.menu, 77)->trigger();
+    LMenuSetCurrentPopupMenuWindow(nullptr);
+    EXPECT_EQ(window.Ids(), (std::vector<std::int32_t>{3010, 3003, 77}));
+
+    // The opening command of a delegate.
+    LMainMenuDelegate delegate(qobject_cast<QMenu*>(context.menu), &window, 88);
+    emit qobject_cast<QMenu*>(context.menu)->aboutToShow();
+    EXPECT_EQ(window.Ids().back(), 88);
+}
+
+TEST_F(Menus, ItemsAreDisabledDuringAModalRun) {
+    Build(kTable);
+    bool enabledDuringRun = true;
+    RecordingWindow dialog;
+    LWindowCreate(&dialog, 300, 200, kLWindowTitled | kLWindowClosable, false, window.view);
+    dialog.onCommand = [&](RecordingWindow& w, std::int32_t id, std::int32_t) {
+        if (id != kLCommandWindowReady) return;
+        enabledDuringRun = LCocoaMenuImpl::GetSubmenu(&bar, "File")->menuAction()->isEnabled();
+        w.EndDialog(kLCommandOK);
+    };
+    dialog.Open(&window, kLShowCentredOnOwner);
+    EXPECT_FALSE(enabledDuringRun);
+    EXPECT_TRUE(LCocoaMenuImpl::GetSubmenu(&bar, "File")->menuAction()->isEnabled());
+    EXPECT_TRUE(LMainMenuIsItemEnabled(3001));
+}
+
+TEST(MenuKeys, KeyEquivalents) {
+    struct Case {
+        std::uint32_t code;
+        const char* text;
+        std::uint32_t mask;
+        const char* sequence;
+    };
+    const Case cases[] = {
+        {'S' | kLKeyCommand, "s", kLKeyCommand, "Ctrl+S"},
+        {'E' | kLKeyCommand | kLKeyShift, "e", kLKeyCommand | kLKeyShift, "Ctrl+Shift+E"},
+        {'1' | kLKeyCommand | kLKeyShift, "!", kLKeyCommand, "Ctrl+!"},
+        {',' | kLKeyCommand | kLKeyOption, ",", kLKeyCommand | kLKeyOption, "Ctrl+Alt+,"},
+        {LKeyCodeOfHardwareKey(96, kLKeyShift), "\xEF\x9C\x88", kLKeyShift, "Shift+F5"},
+        {LKeyCodeOfHardwareKey(51, kLKeyCommand), "\x08", kLKeyCommand, "Ctrl+Backspace"},
+        {LKeyCodeOfHardwareKey(126, kLKeyControl), "\xEF\x9C\x80", kLKeyControl, "Meta+Up"},
+    };
+    for (const Case& c : cases) {
+        const LKeyEquivalent equivalent = LMenuKeyEquivalentForKey(LKey(c.code, true));
+        EXPECT_EQ(equivalent.text.toStdString(), c.text) << std::hex << c.code;
+        EXPECT_EQ(equivalent.modifierMask, c.mask) << std::hex << c.code;
+        EXPECT_EQ(LMenuKeySequence(equivalent).toString().toStdString(), c.sequence) << std::hex << c.code;
+    }
+}
+
+TEST(MenuKeys, DisplayTexts) {
+    struct Case {
+        std::uint32_t code;
+        const char* text;
+    };
+    const Case cases[] = {
+        {'S' | kLKeyCommand, "\u2318S"},
+        {' ' | kLKeyControl | kLKeyOption | kLKeyCommand, "\u2303\u2325\u2318Space"},
+        {'1' | kLKeyCommand | kLKeyShift, "\u2318!"},
+        {LKeyCodeOfHardwareKey(96, kLKeyShift), "\u21E7F5"},
+        {kLKeyCommand | kLKeyShift, "\u21E7\u2318"},
+        {LKeyCodeOfHardwareKey(102, kLKeyCommand), "\u2318Unknown"},
+        {0, ""},
+    };
+    for (const Case& c : cases) {
+        char text[260];
+        LKey::GetDisplayText(LKey(c.code, true), text);
+        EXPECT_STREQ(text, c.text) << std::hex << c.code;
+    }
+    EXPECT_TRUE(LKeyIsShiftSensitive(LKey('1', true)));
+    EXPECT_FALSE(LKeyIsShiftSensitive(LKey('A', true)));
+}
+
+TEST_F(Menus, ShortcutTablesGiveItemsTheirKeys) {
+    Build(kTable, {{LKey('O' | kLKeyCommand, true), 3001}});
+    EXPECT_EQ(LCocoaMenuImpl::FindFirstItem(&bar, 3001)->shortcut().toString(), "Ctrl+O");
+    const LMenuShortcut table[] = {{LKey('X' | kLKeyCommand, true), 3010}};
+    LMainMenuSetItemShortcut(3010, table, 1);
+    EXPECT_EQ(LCocoaMenuImpl::FindFirstItem(&bar, 3010)->shortcut().toString(), "Ctrl+X");
+}
+
+}  // namespace

@@ -1,0 +1,96 @@
+// The native tool bar: items made from records, labels, showing and hiding
+// items, and the commands a click sends (split buttons send one command left
+// of their separator and another right of it).
+#include <QTest>
+#include <gtest/gtest.h>
+#include <vector>
+
+#include "platform/cocoa/desktop/LCocoaToolbarImpl.h"
+#include "tests/support/qt/WindowTestKit.h"
+
+using tessary::test::CreateShown;
+using tessary::test::RecordingWindow;
+
+namespace {
+
+class Toolbar : public tessary::test::WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        CreateShown(window, 600, 300);
+        toolbar = std::make_unique<LCocoaToolbarImpl>(&window, "Main");
+        toolbar->SetItems(&table);
+        toolbar->CreateItems();
+        toolbar->ShowToolbar(true);
+        window.commands.clear();
+    }
+
+    const LToolbarItemRecord add{0, 100, 0, 0, "Add", "Add files"};
+    const LToolbarItemRecord separator{kLToolbarSeparator, 0, 0, 0, "", ""};
+    const LToolbarItemRecord extract{3, 200, 0, 0, "Extract", ""};
+    const LToolbarItemRecord share{9, 300, 0, 0, "Share", ""};
+    const LToolbarItemRecord wide{0, 400, 0, 0, "A label much wider than its button", ""};
+    const LToolbarItemRecord* records[5] = {&add, &separator, &extract, &share, &wide};
+    LToolbarItemTable table{records, 5};
+    RecordingWindow window;
+    std::unique_ptr<LCocoaToolbarImpl> toolbar;
+};
+
+TEST_F(Toolbar, ItemsAreMadeFromTheRecords) {
+    ASSERT_NE(toolbar->FindItem(100), nullptr);
+    EXPECT_EQ(toolbar->FindItem(0), nullptr) << "a separator makes no item";
+    EXPECT_EQ(toolbar->GetItemIdentifier(2), "Main_Extract_200");
+    EXPECT_EQ(toolbar->GetItemIdentifier(1), "NSToolbarSeparatorItem");
+    EXPECT_EQ(toolbar->FindItem(200)->width(), 65);
+    EXPECT_EQ(toolbar->FindItem(300)->width(), 58);
+    LCocoaToolbarItemImpl* wideItem = toolbar->FindItem(400);
+    EXPECT_EQ(wideItem->width(), wideItem->Label()->fontMetrics().horizontalAdvance(wideItem->Label()->text()) + 8);
+    EXPECT_EQ(toolbar->FindItem(100)->toolTip(), "Add files");
+    EXPECT_TRUE(toolbar->IsToolbarVisible());
+
+    toolbar->ShowItem(100, true);
+    EXPECT_TRUE(toolbar->IsItemVisible(100)) << "showing a shown item changes nothing";
+    toolbar->ShowItem(100, false);
+    toolbar->ShowItem(100, false);
+    EXPECT_FALSE(toolbar->IsItemVisible(100));
+    toolbar->ShowItem(100, true);
+    EXPECT_TRUE(toolbar->IsItemVisible(100));
+    EXPECT_FALSE(toolbar->IsItemVisible(999));
+
+    toolbar->EnableItem(100, false);
+    EXPECT_FALSE(toolbar->IsItemEnabled(100));
+    EXPECT_FALSE(toolbar->FindItem(100)->Button()->isEnabled());
+    EXPECT_FALSE(toolbar->IsItemEnabled(999));
+    toolbar->SelectItem(200, true);
+    EXPECT_TRUE(toolbar->IsItemSelected(200));
+    EXPECT_FALSE(toolbar->IsItemSelected(100));
+    toolbar->SetItemLabel(100, "Add more");
+    EXPECT_EQ(toolbar->FindItem(100)->Label()->text(), "Add more");
+    EXPECT_EQ(toolbar->GetDropDownItemBounds(999), QRect());
+    EXPECT_EQ(toolbar->GetDropDownItemBounds(200).y(), 0);
+}
+
+TEST_F(Toolbar, ClicksSendTheItemsCommands) {
+    toolbar->SetDropDownCommand(200, 201);
+    auto* split = qobject_cast<LCocoaDropDownButton*>(toolbar->FindItem(200)->Button());
+    ASSERT_NE(split, nullptr);
+    const int separator = static_cast<int>(split->SeparatorX());
+    QTest::mouseClick(split, Qt::LeftButton, {}, QPoint(separator - 5, 20));
+    QTest::mouseClick(split, Qt::LeftButton, {}, QPoint(separator, 20));
+    QTest::mouseClick(split, Qt::LeftButton, {}, QPoint(separator + 8, 20));
+    QTest::mouseClick(toolbar->FindItem(300)->Button(), Qt::LeftButton, {}, QPoint(50, 20));
+    QTest::mouseClick(toolbar->FindItem(100)->Button(), Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_EQ(window.Ids(), (std::vector<std::int32_t>{200, 201, 201, 300, 100}));
+
+    // A press that leaves the button sends nothing; a disabled item neither.
+    window.commands.clear();
+    QTest::mousePress(split, Qt::LeftButton, {}, QPoint(5, 20));
+    QTest::mouseRelease(split, Qt::LeftButton, {}, QPoint(200, 20));
+    toolbar->EnableItem(100, false);
+    toolbar->FindItem(100)->menuForm->trigger();
+    EXPECT_EQ(window.Ids(), std::vector<std::int32_t>{});
+    toolbar->FindItem(300)->menuForm->trigger();
+    EXPECT_EQ(window.Ids(), (std::vector<std::int32_t>{300}));
+}
+
+}  // namespace
