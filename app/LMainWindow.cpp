@@ -1,5 +1,9 @@
 #include "app/LMainWindow.h"
 
+#include "foundation/files/LOpenURL.h"
+#include "services/LShareLinks.h"
+#include "ui/drawn/LTabbedToolBar.h"
+
 #include "platform/cocoa/desktop/LMainMenu.h"
 
 void LMainWindow::EnableMenuItem(std::int32_t command, bool enabled) { LMainMenuEnableItem(command, enabled); }
@@ -27,3 +31,32 @@ void LMainWindow::SetMenuItemTitle(std::int32_t command, const char* title) { LM
 void LMainWindow::RemoveMenuItem(std::int32_t command) { LMainMenuRemoveItem(command); }
 
 void LMainWindow::InsertMenuSeparator(std::int32_t beforeCommand) { LMainMenuInsertSeparatorBefore(beforeCommand); }
+
+int LMainWindow::OnShareCommand(std::int32_t command) {
+    switch (command) {
+        case kLShareHideIcons:
+            if (toolBar && toolBar->impl) toolBar->impl->HideShareStrip();
+            return 1;
+        case kLShareShowIcons:
+        case kLShareShowIconsToo:
+            if (toolBar && toolBar->impl) toolBar->impl->ShowShareStrip();
+            return 1;
+        case kLShareOnTwitter: {
+            LString web;
+            if (LEncodedProductPageAddress(web)) ShareOnTwitter(web.c_str());
+            return 1;
+        }
+        case kLShareOnFacebook:
+        case kLShareOnLinkedIn:
+        case kLShareLikeMaker:
+            LOpenShareLink(static_cast<std::uint32_t>(command));
+            return 1;
+        default:
+            return 0;
+    }
+}
+
+bool LMainWindow::ShareOnTwitter(const char* encodedWebAddress) {
+    LString link;
+    return LBuildTwitterLink(encodedWebAddress ? encodedWebAddress : "", link) && OpenURL(link.c_str());
+}

@@ -6,6 +6,8 @@
 
 #include "ui/framework/LWindow.h"
 
+class LTabbedToolBar;
+
 class LMainWindow : public LWindow {
 public:
     void EnableMenuItem(std::int32_t command, bool enabled) override;
@@ -19,4 +21,13 @@ public:
     void SetMenuItemTitle(std::int32_t command, const char* title) override;
     void RemoveMenuItem(std::int32_t command) override;
     void InsertMenuSeparator(std::int32_t beforeCommand) override;
+
+    // The share commands: 9301 hides the tool bar's share icons, 9302 and
+    // 9303 show them, 9310, 9311, 9316 and 9320 open their share links.
+    // Answers 0 for a command it does not handle.
+    int OnShareCommand(std::int32_t command);
+    // Opens the Twitter status link for a percent-encoded web address.
+    bool ShareOnTwitter(const char* encodedWebAddress);
+
+    LTabbedToolBar* toolBar = nullptr;  // the window's tool bar, if it has one
 };

@@ -346,6 +346,25 @@ void LPaintContext::DrawLine(int x1, int y1, int x2, int y2) {
     painter->strokePath(port->currentPath, painter->pen());
 }
 
+void LPaintContext::SetStroke(const LGuiColorAlpha& color, float width) {
+    QPainter* painter = LPainterOf(this);
+    if (!painter) return;
+    QPen qpen(LToQColor(color));
+    qpen.setWidthF(width);
+    qpen.setStyle(Qt::SolidLine);
+    painter->setPen(qpen);
+}
+
+void LPaintContext::DrawPolyline(const std::int32_t* points, int count) {
+    QPainter* painter = LPainterOf(this);
+    if (!painter || !points || count < 1) return;
+    float o = Offset(*this);
+    port->currentPath = QPainterPath();
+    port->currentPath.moveTo(points[0] + o, points[1] + o);
+    for (int i = 1; i < count; ++i) port->currentPath.lineTo(points[2 * i] + o, points[2 * i + 1] + o);
+    painter->strokePath(port->currentPath, painter->pen());
+}
+
 // --- Images and text -----------------------------------------------------------
 
 void LPaintContext::DrawImage(const LGuiImage& image, int x, int y) {

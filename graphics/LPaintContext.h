@@ -82,6 +82,12 @@ public:
     // Strokes one line as a new path with the current pen; end points get the
     // half-pixel offset unless coordinates are exact.
     void DrawLine(int x1, int y1, int x2, int y2);
+    // Sets the colour and width of the current pen (solid).
+    void SetStroke(const LGuiColorAlpha& color, float width);
+    // Strokes a polyline through count (x, y) pairs with the current pen: one
+    // point strokes nothing but the start; every point gets the half-pixel
+    // offset unless coordinates are exact.
+    void DrawPolyline(const std::int32_t* points, int count);
 
     // --- Images and text ------------------------------------------------------
     void DrawImage(const LGuiImage& image, int x, int y);

@@ -18,7 +18,8 @@ struct Endpoint {
 const Endpoint kEndpoints[] = {
     {kEndpointWeb, "www.orvelsoftware.com"},         {kEndpointComponents, ""},
     {kEndpointSmtpOutlook, "smtp-mail.outlook.com"}, {kEndpointSmtpOffice365, "smtp.office365.com"},
-    {kEndpointSmtpGmail, "smtp.gmail.com"},
+    {kEndpointSmtpGmail, "smtp.gmail.com"},           {kEndpointFacebook, "www.facebook.com"},
+    {kEndpointTwitter, "twitter.com"},                 {kEndpointLinkedIn, "www.linkedin.com"},
 };
 
 const Endpoint* Find(const char* name) {

@@ -20,6 +20,10 @@ inline constexpr const char* kEndpointComponents = "components";  // the compone
 inline constexpr const char* kEndpointSmtpOutlook = "smtp-outlook";
 inline constexpr const char* kEndpointSmtpOffice365 = "smtp-office365";
 inline constexpr const char* kEndpointSmtpGmail = "smtp-gmail";
+// The sites the share links open.
+inline constexpr const char* kEndpointFacebook = "facebook";
+inline constexpr const char* kEndpointTwitter = "twitter";
+inline constexpr const char* kEndpointLinkedIn = "linkedin";
 
 // The settings section of the overrides.
 inline constexpr const char* kEndpointSettingsSection = "Endpoints";

@@ -10,6 +10,8 @@ public:
     static constexpr LRGBColor WindowBackground() { return LMakeRGBColor(236, 236, 236); }
     static constexpr LRGBColor Text() { return LMakeRGBColor(0, 0, 0); }
     static constexpr LRGBColor TextBackground() { return LMakeRGBColor(255, 255, 255); }
+    // The background of lists and self-drawn strips.
+    static constexpr LRGBColor ControlBackground() { return LMakeRGBColor(255, 255, 255); }
     // Borders of bezelled scroll views: dark and light.
     static constexpr LRGBColor ControlDarkShadow() { return LMakeRGBColor(0, 0, 0); }
     static constexpr LRGBColor ControlHighlight() { return LMakeRGBColor(255, 255, 255); }

@@ -177,3 +177,38 @@ LFontDescription LDrawFontOfHeight(float pixels) {
     font.sizeUnit = kLFontUnitLinePixels;
     return font;
 }
+
+void LDrawFillPolygon(LPaintContext& context, const float* points, int count, const LRGBColor& top,
+                      const LRGBColor& bottom, float y0, float y1) {
+    if (!points || count < 3) return;
+    LGuiPath path;
+    LGuiPathBuilder builder(&path);
+    builder.AddLines(points, static_cast<std::uint64_t>(count));
+    builder.CloseFigure();
+    const bool solid = top.red == bottom.red && top.green == bottom.green && top.blue == bottom.blue;
+    if (solid || y1 == y0) {
+        LGuiSolidBrush brush(LDrawAlpha(top));
+        context.FillPath(&brush, &path);
+        return;
+    }
+    LGuiAxialGradientBrush brush;
+    brush.color = LDrawAlpha(top);
+    brush.startY = y0;
+    brush.endY = y1;
+    brush.stops.Add(0.0f, LDrawAlpha(top));
+    brush.stops.Add(1.0f, LDrawAlpha(bottom));
+    context.FillPath(&brush, &path);
+}
+
+void LDrawFillGradient(LPaintContext& context, const LRGBColor& top, const LRGBColor& bottom, float x, float y,
+                       float width, float height) {
+    if (width <= 0 || height <= 0) return;
+    const float corners[] = {x, y, x + width, y, x + width, y + height, x, y + height};
+    LDrawFillPolygon(context, corners, 4, top, bottom, y, y + height);
+}
+
+void LDrawPolyline(LPaintContext& context, const LRGBColor& colour, float width, const std::int32_t* points,
+                   int count) {
+    context.SetStroke(LDrawAlpha(colour), width);
+    context.DrawPolyline(points, count);
+}

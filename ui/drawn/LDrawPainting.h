@@ -52,6 +52,18 @@ inline void LDrawFillBox(LPaintContext& context, const LRGBColor& colour, const 
 // A one-pixel frame on pixel centres: (x + 0.5, y + 0.5, width - 1, height - 1).
 void LDrawFrame(LPaintContext& context, const LRGBColor& colour, float x, float y, float width, float height);
 
+// Fills the closed polygon through count (x, y) pairs with a vertical
+// gradient from `top` at y0 to `bottom` at y1 (a solid fill when the two are
+// equal).
+void LDrawFillPolygon(LPaintContext& context, const float* points, int count, const LRGBColor& top,
+                      const LRGBColor& bottom, float y0, float y1);
+// A vertical gradient over a rectangle (solid when the colours are equal).
+void LDrawFillGradient(LPaintContext& context, const LRGBColor& top, const LRGBColor& bottom, float x, float y,
+                       float width, float height);
+// Strokes a polyline through count integer (x, y) pairs in the colour.
+void LDrawPolyline(LPaintContext& context, const LRGBColor& colour, float width, const std::int32_t* points,
+                   int count);
+
 // UTF-8 bytes as UTF-16 for drawing: every malformed byte becomes U+FFFD.
 std::u16string LDrawUtf16(const char* text, std::uint64_t length);
 

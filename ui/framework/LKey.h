@@ -45,6 +45,12 @@ struct LKey {
     static void FormatDisplayText(const LKey& key, LString& text);
 };
 
+// One entry of an accelerator table: the key that gives a command.
+struct LAcceleratorEntry {
+    LKey key;
+    std::uint32_t command = 0;
+};
+
 // Whether Shift changes what the key types, compared in upper case ('1' and
 // '!' differ, 'a' and 'A' do not); false for a key without a printable
 // character. The key is its hardware key code when it has one, else the key

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "platform/cocoa/controls/LCocoaPanelImpl.h"
+#include "platform/cocoa/controls/LCocoaViewBase.h"
 #include "platform/cocoa/controls/LCommands.h"
 #include "platform/cocoa/controls/LCustomCocoaScrollView.h"
 #include "platform/cocoa/controls/LMacWindowManager.h"
@@ -201,6 +202,41 @@ void LViewResetToolTips(LNativeView* view) {
         child->setToolTip(QString());
         child->setToolTip(tip);
     }
+}
+
+bool LViewIsOpaque(LNativeView* view) {
+    auto* base = dynamic_cast<LCocoaViewBase*>(LQtWidget(view));
+    return !base || base->IsOpaque();
+}
+
+LNativeView* LViewGetEnclosingScrollView(LNativeView* view) {
+    QWidget* widget = LQtWidget(view);
+    return widget ? LNativeViewOf(LCustomCocoaScrollView::EnclosingOf(widget)) : nullptr;
+}
+
+std::vector<LNativeView*> LViewSubviews(LNativeView* view) {
+    std::vector<LNativeView*> subviews;
+    if (QWidget* widget = LQtWidget(view))
+        for (QWidget* child : widget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            subviews.push_back(LNativeViewOf(child));
+    return subviews;
+}
+
+void LViewSetNeedsDisplay(LNativeView* view) {
+    if (QWidget* widget = LQtWidget(view)) widget->update();
+}
+
+bool LMouseButtonHeld() { return QGuiApplication::mouseButtons() != Qt::NoButton; }
+
+void LViewSetToolTip(LNativeView* view, const char* text) {
+    QWidget* widget = LQtWidget(view);
+    if (!widget) return;
+    widget->setToolTip(text && *text ? QString::fromUtf8(text) : QString());
+}
+
+void LViewGetToolTip(LNativeView* view, LString& text) {
+    QWidget* widget = LQtWidget(view);
+    text = widget ? widget->toolTip().toUtf8().constData() : "";
 }
 
 void LTooltipHide(LWindow* window, LTooltipBubble* tooltip) {

@@ -5,7 +5,9 @@
 // missing window or view does nothing (or answers 0, null or false).
 
 #include <cstdint>
+#include <vector>
 
+#include "foundation/text/LString.h"
 #include "ui/framework/LNativeTypes.h"
 
 class LWindow;
@@ -28,6 +30,16 @@ void LWindowBringControlToFront(LWindow* window, std::int32_t id);
 void LWindowPlaceControl(LWindow* window, std::int32_t id, std::int32_t x, std::int32_t y, std::int32_t width,
                          std::int32_t height);
 void LViewSetEnabled(LNativeView* view, bool enabled);
+// Whether the framework view paints its whole area (true for other views).
+bool LViewIsOpaque(LNativeView* view);
+// The scroll view the view is the document of, or null.
+LNativeView* LViewGetEnclosingScrollView(LNativeView* view);
+// The direct subviews, front to back.
+std::vector<LNativeView*> LViewSubviews(LNativeView* view);
+// Marks the view alone for redraw.
+void LViewSetNeedsDisplay(LNativeView* view);
+// Whether a mouse button is held down now.
+bool LMouseButtonHeld();
 // Shows or hides the view and redraws; showing a radio button shows its group.
 void LViewSetVisible(LNativeView* view, bool visible);
 void LViewRedrawTree(LNativeView* view);
@@ -39,6 +51,10 @@ void LWindowInvalidate(LWindow* window);
 // while its window is visible.
 bool LViewIsOnScreen(LNativeView* view);
 void LViewResetToolTips(LNativeView* view);
+// The view's own tooltip (UTF-8); null or empty removes it.
+void LViewSetToolTip(LNativeView* view, const char* text);
+// The view's tooltip into the string (empty when none).
+void LViewGetToolTip(LNativeView* view, LString& text);
 void LTooltipHide(LWindow* window, LTooltipBubble* tooltip);
 
 // The title-bar label of a dark window. The native title bar stays; the label

@@ -1,0 +1,135 @@
+#include "platform/cocoa/desktop/LPopupMenus.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QWidget>
+
+#include "platform/cocoa/controls/LCommands.h"
+#include "platform/cocoa/controls/LWindowFunctions.h"
+#include "platform/cocoa/desktop/LCocoaMenuImpl.h"
+#include "platform/qt/LQtViews.h"
+#include "ui/framework/LWindow.h"
+
+// The menu behind the opaque handle.
+struct LNativeMenu {
+    QMenu* menu = nullptr;
+};
+
+namespace {
+
+LPopupMenuResponder& Responder() {
+    static LPopupMenuResponder responder;
+    return responder;
+}
+
+const char* const kShortcutProperty = "tessaryShortcut";
+
+QMenu* MenuOf(LNativeMenu* menu) { return menu ? menu->menu : nullptr; }
+
+void CollectLines(QMenu* menu, int depth, std::vector<LPopupMenuLine>& lines) {
+    for (QAction* item : menu->actions()) {
+        LPopupMenuLine line;
+        line.depth = depth;
+        line.separator = item->isSeparator();
+        line.enabled = item->isEnabled();
+        line.checked = item->isChecked();
+        if (!line.separator) {
+            line.command = LCocoaMenuImpl::CommandOf(item);
+            const QString text = item->text();
+            const qsizetype tab = text.indexOf(QLatin1Char('\t'));
+            line.title = (tab < 0 ? text : text.left(tab)).toStdString();
+            line.shortcut = item->property(kShortcutProperty).toString().toStdString();
+        }
+        if (QMenu* sub = item->menu()) {
+            line.submenu = true;
+            line.command = 0;
+            lines.push_back(line);
+            CollectLines(sub, depth + 1, lines);
+            continue;
+        }
+        lines.push_back(line);
+    }
+}
+
+}  // namespace
+
+LPopupMenuResponder LSetPopupMenuResponder(LPopupMenuResponder responder) {
+    LPopupMenuResponder previous = std::move(Responder());
+    Responder() = std::move(responder);
+    return previous;
+}
+
+LNativeMenu* LNativeMenuCreate() { return new LNativeMenu{new QMenu()}; }
+
+void LNativeMenuDestroy(LNativeMenu* menu) {
+    if (!menu) return;
+    delete menu->menu;
+    delete menu;
+}
+
+void LNativeMenuAddItem(LNativeMenu* menu, std::int32_t command, const char* title, const char* shortcutText) {
+    QMenu* target = MenuOf(menu);
+    if (!target) return;
+    QAction* item = LCocoaMenuImpl::AddItem(target, command, title);
+    if (item && shortcutText && *shortcutText) {
+        // Qt shows the text after a tab as the item's shortcut column.
+        item->setProperty(kShortcutProperty, QString::fromUtf8(shortcutText));
+        item->setText(item->text() + QLatin1Char('\t') + QString::fromUtf8(shortcutText));
+    }
+}
+
+void LNativeMenuAddSeparator(LNativeMenu* menu) {
+    if (QMenu* target = MenuOf(menu)) target->addSeparator();
+}
+
+LNativeMenu* LNativeMenuAddSubmenu(LNativeMenu* menu, const char* title) {
+    QMenu* target = MenuOf(menu);
+    if (!target) return nullptr;
+    QMenu* sub = target->addMenu(QString::fromUtf8(title ? title : ""));
+    auto* handle = new LNativeMenu{sub};
+    // The handle lives as long as the submenu.
+    QObject::connect(sub, &QObject::destroyed, [handle] { delete handle; });
+    return handle;
+}
+
+void LNativeMenuEnableItem(LNativeMenu* menu, std::int32_t command, bool enabled) {
+    LCocoaMenuImpl::EnableItem(MenuOf(menu), command, enabled);
+}
+
+void LNativeMenuCheckItem(LNativeMenu* menu, std::int32_t command, bool checked) {
+    LCocoaMenuImpl::CheckItem(MenuOf(menu), command, checked);
+}
+
+bool LNativeMenuIsItemEnabled(LNativeMenu* menu, std::int32_t command) {
+    return LCocoaMenuImpl::IsItemEnabled(MenuOf(menu), command);
+}
+
+std::vector<LPopupMenuLine> LNativeMenuLines(LNativeMenu* menu) {
+    std::vector<LPopupMenuLine> lines;
+    if (QMenu* target = MenuOf(menu)) CollectLines(target, 0, lines);
+    return lines;
+}
+
+std::int32_t LNativeMenuPopUp(LNativeMenu* menu, LWindow* window, std::int32_t x, std::int32_t y,
+                              bool rightAligned) {
+    QMenu* target = MenuOf(menu);
+    if (!target || !window || !window->view) return 0;
+    std::int32_t command = 0;
+    if (Responder()) {
+        LPopupMenuRun run;
+        run.lines = LNativeMenuLines(menu);
+        run.x = x;
+        run.y = y;
+        run.rightAligned = rightAligned;
+        command = Responder()(run);
+    } else {
+        QWidget* view = LQtWidget(window->view);
+        const double scale = LViewGetBackingScale(window->view);
+        QPoint point(static_cast<int>(x / scale), static_cast<int>(y / scale));
+        if (rightAligned) point.rx() -= target->sizeHint().width();
+        QAction* chosen = target->exec(view->mapToGlobal(point));
+        command = chosen ? LCocoaMenuImpl::CommandOf(chosen) : 0;
+    }
+    if (command > 0) LViewSendCommandUnchecked(window->view, command, 0, window);
+    return command > 0 ? command : 0;
+}

@@ -1,0 +1,100 @@
+#include "services/LShareLinks.h"
+
+#include "foundation/codecs/LUrlCodec.h"
+#include "foundation/files/LOpenURL.h"
+#include "net/endpoints/LEndpointTable.h"
+
+namespace {
+
+constexpr const char* kFacebookAppId = "312957488761042";
+constexpr const char* kProductPath = "/tessary/";
+constexpr const char* kLikeItPath = "/tessary/like-it.html";
+constexpr const char* kMakerPagePath = "/orvelsoftware";
+constexpr const char* kTwitterText = "I just downloaded Tessary File Compression. Try it here: ";
+
+void Encode(const char* text, LString& out) {
+    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c; ++c) LUrlEncodeChar(&out, *c);
+}
+
+// "https://<host>" of the endpoint, false when it is not configured.
+bool SiteOf(const char* endpoint, LString& site) {
+    LShortString host;
+    if (!LEndpointTable::Get(endpoint, host)) return false;
+    site = "https://";
+    site.Append(host.c_str());
+    return true;
+}
+
+}  // namespace
+
+bool LProductPageAddress(LString& address) {
+    LShortString host;
+    if (!LEndpointTable::Get(kEndpointWeb, host)) return false;
+    address = host.c_str();
+    address.Append(kProductPath);
+    return true;
+}
+
+bool LEncodedProductPageAddress(LString& encoded) {
+    LString address;
+    if (!LProductPageAddress(address)) return false;
+    encoded = "";
+    Encode(address.c_str(), encoded);
+    return true;
+}
+
+bool LBuildTwitterLink(const char* encodedWebAddress, LString& link) {
+    if (!SiteOf(kEndpointTwitter, link)) return false;
+    LString status;
+    Encode(kTwitterText, status);
+    link.Append("/intent/tweet?status=");
+    link.Append(status.c_str());
+    link.Append(encodedWebAddress);
+    return true;
+}
+
+bool LBuildShareLink(std::uint32_t command, LString& link) {
+    LString web;
+    switch (command) {
+        case 9310: {
+            if (!LEncodedProductPageAddress(web) || !SiteOf(kEndpointFacebook, link)) return false;
+            LString home;
+            if (!SiteOf(kEndpointFacebook, home)) return false;
+            home.Append("/");
+            LString scheme, redirect;
+            Encode("http://", scheme);
+            Encode(home.c_str(), redirect);
+            link.AppendFormat("/v4.0/dialog/share?app_id=%s&display=page&href=%s%s&redirect_uri=%s", kFacebookAppId,
+                              scheme.c_str(), web.c_str(), redirect.c_str());
+            return true;
+        }
+        case 9311:
+            return LEncodedProductPageAddress(web) && LBuildTwitterLink(web.c_str(), link);
+        case 9316:
+            if (!LEncodedProductPageAddress(web) || !SiteOf(kEndpointLinkedIn, link)) return false;
+            link.AppendFormat("/shareArticle?url=%s&title=Orvel+Software&mini=true", web.c_str());
+            return true;
+        case 9320:
+            if (!SiteOf(kEndpointFacebook, link)) return false;
+            link.Append(kMakerPagePath);
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool LOpenShareLink(std::uint32_t command) {
+    LString link;
+    return LBuildShareLink(command, link) && OpenURL(link.c_str());
+}
+
+bool LBuildLikeItLink(LString& link) {
+    if (!SiteOf(kEndpointWeb, link)) return false;
+    link.Append(kLikeItPath);
+    return true;
+}
+
+bool OpenLikeItPage() {
+    LString link;
+    return LBuildLikeItLink(link) && OpenURL(link.c_str());
+}

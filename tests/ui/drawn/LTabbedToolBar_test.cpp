@@ -1,0 +1,342 @@
+// The tabbed tool bar in a real window: heights by scale, tab captions that
+// send at once, buttons that post, split and arrow buttons, the overflow
+// button and its menu, the share strip's hit table and hiding rules, and
+// pixel samples.
+#include "ui/drawn/LTabbedToolBar.h"
+
+#include <QImage>
+#include <QTest>
+#include <memory>
+
+#include "foundation/threads/LPollWait.h"
+#include "platform/cocoa/controls/LViewServices.h"
+#include "platform/cocoa/desktop/LPopupMenus.h"
+#include "tests/support/qt/WindowTestKit.h"
+#include "tests/ui/drawn/DrawnTestSupport.h"
+
+using tessary::test::CreateShown;
+using tessary::test::ManualClock;
+using tessary::test::RecordingWindow;
+using tessary::test::RunPendingEvents;
+using tessary::test::WaitFor;
+
+namespace {
+
+constexpr std::uint32_t kAdd = 3001, kExtract = 3031, kExtractMenu = 3032, kRepeat = 3040, kTest = 3050,
+                        kView = 3060, kHome = 3100, kTools = 3101, kConvert = 3200;
+
+const LToolBarButtonDef kHomeButtons[] = {
+    {0, kAdd, 301, nullptr, "Add", "Add files"},
+    {3, kExtract, 302, nullptr, "Extract", "Extract files"},
+    {16, kRepeat, 303, nullptr, "Repeat", "Repeat"},
+    {5, 0, 0, nullptr, "", ""},
+    {0, kTest, 304, nullptr, "Test", "Test the archive"},
+    {10, kView, 305, nullptr, "View", "Show the view"},
+};
+const LToolBarButtonDef kToolsButtons[] = {{0, kConvert, 306, nullptr, "Convert", "Convert"}};
+const LToolBarTabDef kTabs[] = {
+    {kHome, "Home", kHomeButtons, 6},
+    {kTools, "Tools", kToolsButtons, 1},
+    {0, nullptr, nullptr, 0},
+};
+
+class ToolBar : public tessary::test::WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        clock = std::make_unique<ManualClock>();
+        CreateShown(window, 900, 400);
+        bar.Construct();
+        accelerators[0].key = LKey(kLKeyCommand | 'T', true);
+        accelerators[0].command = kTest;
+        ASSERT_TRUE(bar.Create(&window, kTabs, accelerators, 1, 2000));
+        std::int32_t y = 0;
+        bar.SetPosition(&y, 900);
+        bar.SelectTab(1);
+        Paint();
+        window.commands.clear();
+        previousResponder = LSetPopupMenuResponder([this](const LPopupMenuRun& run) {
+            runs.push_back(run);
+            return chosen;
+        });
+    }
+    void TearDown() override {
+        LSetPopupMenuResponder(previousResponder);
+        WindowTest::TearDown();
+    }
+    LTabbedToolBarPrivate& Impl() { return *bar.impl; }
+    LToolBarButton& Button(std::uint32_t command) {
+        int tab = 1, index = -1;
+        EXPECT_TRUE(Impl().FindButton(command, &tab, &index));
+        return *Impl().tabs[static_cast<std::size_t>(tab)]->buttons[static_cast<std::size_t>(index)];
+    }
+    QWidget* View() { return LQtWidget(Impl().hostView); }
+    QImage Paint() {
+        RunPendingEvents();
+        return View()->grab().toImage();
+    }
+    QPoint Inside(const LToolBarButton& b, int dx = 10) const { return QPoint(b.x + dx, b.y + 20); }
+    void WaitForCommand(std::int32_t id) {
+        EXPECT_TRUE(WaitFor([&] {
+            const auto ids = window.Ids();
+            return std::find(ids.begin(), ids.end(), id) != ids.end();
+        }));
+    }
+
+    // Made after the platform has started: its start installs the event loop's timers.
+    std::unique_ptr<ManualClock> clock;
+    RecordingWindow window;
+    LTabbedToolBar bar;
+    LAcceleratorEntry accelerators[1];
+    std::vector<LPopupMenuRun> runs;
+    std::int32_t chosen = 0;
+    LPopupMenuResponder previousResponder;
+};
+
+}  // namespace
+
+TEST(ToolBarHandle, WithoutItsControlTheHandleAnswersZeroAndIgnoresCalls) {
+    LTabbedToolBar handle;
+    EXPECT_EQ(handle.GetHeight(), 0);
+    EXPECT_EQ(handle.GetActiveTab(), 0);
+    handle.SelectTab(2);
+    handle.HideButton(1, true);
+    handle.SetButtonText(1, "x");
+    std::int32_t y = 7;
+    handle.SetPosition(&y, 100);
+    EXPECT_EQ(y, 7);
+}
+
+TEST_F(ToolBar, HeightsFollowTheBackingScale) {
+    EXPECT_EQ(Impl().captionStripHeight, 26);
+    EXPECT_EQ(Impl().buttonAreaHeight, 59);
+    EXPECT_EQ(bar.GetHeight(), 85);
+    EXPECT_EQ(View()->height(), 85);
+    LWindowSetRect(&window, 1440 + 100, 100, 1600, 600, false);
+    ASSERT_TRUE(WaitFor([&] { return LQtWidget(window.view)->devicePixelRatioF() == 2.0; }));
+    std::int32_t y = 0;
+    bar.SetPosition(&y, 1600);
+    EXPECT_EQ(bar.GetHeight(), 169);
+    EXPECT_EQ(y, 169);
+}
+
+TEST_F(ToolBar, TheDefinitionsGiveTabsAndButtons) {
+    ASSERT_EQ(Impl().tabs.size(), 3u);
+    EXPECT_STREQ(Impl().tabs[0]->caption, "File");
+    EXPECT_TRUE(Impl().tabs[0]->flags & kLTabHidden);
+    const LToolBarTab& home = *Impl().tabs[1];
+    ASSERT_EQ(home.ButtonCount(), 9);  // six defined, the suite button, a separator, the overflow button
+    EXPECT_EQ(home.buttons[6]->command, kLToolSuiteCommand);
+    EXPECT_EQ(home.buttons[7]->style, std::uint32_t(kLToolSeparator));
+    EXPECT_TRUE(home.buttons[8]->overflow);
+    EXPECT_EQ(Button(kExtract).style, std::uint32_t(kLToolSplit));
+    EXPECT_EQ(Button(kView).style, std::uint32_t(kLToolCheck));
+    // The kind table.
+    struct Case {
+        std::uint8_t kind;
+        std::uint32_t style;
+    } cases[] = {{0, 1}, {4, 1}, {19, 1}, {3, 8}, {11, 8}, {5, 64}, {6, 32}, {7, 6},
+                 {8, 14}, {9, 22}, {10, 2}, {15, 2}, {16, 16}, {17, 10}, {18, 18}};
+    for (const Case& c : cases) EXPECT_EQ(LToolBarStyleOfKind(c.kind), c.style) << int(c.kind);
+    // The accelerator table gives the shortcut text.
+    EXPECT_STRNE(Button(kTest).shortcutText, "");
+    // Reallocating to the current capacity keeps the tabs; another size empties them.
+    Impl().ReallocateTabs(Impl().TabCapacity());
+    EXPECT_EQ(Impl().tabs.size(), 3u);
+}
+
+TEST_F(ToolBar, ACaptionClickSendsItsTabAtOnce) {
+    const LToolBarTab& tools = *Impl().tabs[2];
+    const QPoint onTools(tools.x + tools.width / 2, 15);
+    QTest::mouseClick(View(), Qt::LeftButton, Qt::NoModifier, onTools);
+    EXPECT_EQ(window.Ids(), std::vector<std::int32_t>{kTools});
+    EXPECT_EQ(bar.GetActiveTab(), 2);
+    // The active tab again: nothing.
+    QTest::mouseClick(View(), Qt::LeftButton, Qt::NoModifier, onTools);
+    EXPECT_EQ(window.Ids(), std::vector<std::int32_t>{kTools});
+    // SelectTab(0) only redraws.
+    bar.SelectTab(0);
+    EXPECT_EQ(bar.GetActiveTab(), 2);
+}
+
+TEST_F(ToolBar, ButtonsPostTheirCommands) {
+    LToolBarButton& add = Button(kAdd);
+    ASSERT_TRUE(add.shown);
+    QTest::mousePress(View(), Qt::LeftButton, Qt::NoModifier, Inside(add));
+    EXPECT_TRUE(add.pressed);
+    EXPECT_TRUE(window.commands.empty());  // posted on release, not sent on press
+    QTest::mouseRelease(View(), Qt::LeftButton, Qt::NoModifier, Inside(add));
+    WaitForCommand(kAdd);
+    EXPECT_FALSE(add.pressed);
+
+    // A check button toggles.
+    LToolBarButton& view = Button(kView);
+    QTest::mouseClick(View(), Qt::LeftButton, Qt::NoModifier, Inside(view));
+    WaitForCommand(kView);
+    EXPECT_TRUE(view.checked);
+}
+
+TEST_F(ToolBar, ASplitButtonActsByTheSideOfItsSeparator) {
+    LToolBarButton& extract = Button(kExtract);
+    extract.dropDownCommand = kExtractMenu;
+    const int split = extract.width / 2 + 19;
+    ASSERT_LT(split + 2, extract.width);
+    // Right of the separator: the drop-down command is posted on the press.
+    QTest::mousePress(View(), Qt::LeftButton, Qt::NoModifier, Inside(extract, split + 2));
+    WaitForCommand(kExtractMenu);
+    QTest::mouseRelease(View(), Qt::LeftButton, Qt::NoModifier, Inside(extract, split + 2));
+    RunPendingEvents();
+    EXPECT_EQ(window.Ids(), std::vector<std::int32_t>{kExtractMenu});
+    // Left of it: a push button, on release.
+    window.commands.clear();
+    QTest::mousePress(View(), Qt::LeftButton, Qt::NoModifier, Inside(extract, split - 3));
+    RunPendingEvents();
+    EXPECT_TRUE(window.commands.empty());
+    QTest::mouseRelease(View(), Qt::LeftButton, Qt::NoModifier, Inside(extract, split - 3));
+    WaitForCommand(kExtract);
+}
+
+TEST_F(ToolBar, AnArrowButtonFiresOnPressAndItsResetIsReArmed) {
+    LToolBarButton& repeat = Button(kRepeat);
+    Impl().OnLeftDown(repeat.x + 5, repeat.y + 20);
+    WaitForCommand(kRepeat);
+    EXPECT_TRUE(repeat.pressed);
+    const std::size_t timers = clock->timers.InstalledCount();
+    clock->Advance(200);
+    Impl().OnLeftDown(repeat.x + 5, repeat.y + 20);
+    EXPECT_EQ(clock->timers.InstalledCount(), timers);  // re-armed, not a second timer
+    clock->Advance(200);
+    EXPECT_TRUE(repeat.pressed);  // 0.3 s run from the second press
+    clock->Advance(100);
+    EXPECT_FALSE(repeat.pressed);
+}
+
+TEST_F(ToolBar, ANarrowBarShowsTheOverflowButtonWhoseMenuListsTheHiddenButtons) {
+    LToolBarTab& home = *Impl().tabs[1];
+    LToolBarButton& overflow = *home.buttons.back();
+    EXPECT_FALSE(overflow.shown);  // everything fits at 900 pixels
+
+    std::int32_t y = 0;
+    bar.SetPosition(&y, 330);
+    Paint();
+    ASSERT_TRUE(overflow.shown);
+    std::vector<std::string> expected;
+    for (const auto& button : home.buttons)
+        if (!button->shown && !button->hidden && !button->IsGap())
+            expected.push_back(button->style & kLToolSplit ? std::string(button->caption) + "..." : button->caption);
+    ASSERT_FALSE(expected.empty());
+
+    // A bubble tip about a button that did not fit points at the overflow button.
+    const LToolBarButton* leftOut = nullptr;
+    for (const auto& button : home.buttons)
+        if (!button->shown && !button->hidden && !button->IsGap()) leftOut = button.get();
+    std::int32_t tipX = 0, tipY = 0, viewX = 0, viewY = 0;
+    ASSERT_TRUE(bar.BubbleTipPoint(leftOut->command, &tipX, &tipY));
+    LWindowGetViewScreenPos(&window, Impl().hostView, &viewX, &viewY);
+    EXPECT_EQ(tipX, std::min(viewX + overflow.x + overflow.width / 2, viewX + 330 - 10));
+    EXPECT_EQ(tipY, viewY + 85);
+    bar.HideButton(kAdd, true);
+    Paint();
+    EXPECT_FALSE(bar.BubbleTipPoint(kAdd, &tipX, &tipY));
+    bar.HideButton(kAdd, false);
+    Paint();
+
+    const std::int64_t start = LMonotonicMs();
+    ASSERT_TRUE(WaitFor([&] { return LMonotonicMs() - start >= 3; }));
+    QTest::mouseClick(View(), Qt::LeftButton, Qt::NoModifier, Inside(overflow, 3));
+    ASSERT_EQ(runs.size(), 1u);
+    std::vector<std::string> titles;
+    for (const LPopupMenuLine& line : runs[0].lines)
+        if (!line.separator) titles.push_back(line.title);
+    EXPECT_EQ(titles, expected);
+    // Right-aligned at the bar's bottom-right corner.
+    EXPECT_TRUE(runs[0].rightAligned);
+    EXPECT_EQ(runs[0].x, 330);
+    EXPECT_EQ(runs[0].y, 85);
+    // The item of a button with a shortcut shows it.
+    for (const LPopupMenuLine& line : runs[0].lines) {
+        if (line.command == static_cast<std::int32_t>(kTest)) {
+            EXPECT_FALSE(line.shortcut.empty());
+        }
+    }
+
+    // Every left-out button also hidden: no menu.
+    for (const auto& button : home.buttons)
+        if (!button->shown && !button->IsGap() && !button->overflow) button->hidden = true;
+    Impl().ShowOverflowMenu();
+    EXPECT_EQ(runs.size(), 1u);
+}
+
+TEST_F(ToolBar, TheShareStripsHitTableAndHidingRules) {
+    const LShareStrip& strip = Impl().shareStrip;
+    ASSERT_TRUE(strip.shown);
+    const int step = strip.Step();
+    ASSERT_EQ(strip.totalWidth, 4 * step);
+    const int top = strip.top, right = strip.rightEnd;
+    struct Case {
+        int x, y, icon;
+    } cases[] = {
+        {right - 1, top, 0},  // the gap right of icon 0 belongs to it, the icon at its left
+        {right - step + 1, top, 0},
+        {right - step, top, 1},
+        {right - 2 * step + 1, top, 1},
+        {right + 1 - 4 * step, top, 3},
+        {right - 4 * step, top, -1},
+        {right, top, -1},
+        {right - 1, top - 1, -1},
+        {right - 1, top + Impl().iconSize, -1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(strip.IconAt(c.x, c.y), c.icon) << c.x << "," << c.y;
+    EXPECT_EQ(strip.icons[0]->command, kLShareOnLinkedIn);
+    EXPECT_EQ(strip.icons[3]->command, kLShareLikeMaker);
+
+    // A click on an icon sends its command at once; a release over another sends nothing.
+    QTest::mousePress(View(), Qt::LeftButton, Qt::NoModifier, QPoint(right - 2, top + 2));
+    QTest::mouseRelease(View(), Qt::LeftButton, Qt::NoModifier, QPoint(right - step - 2, top + 2));
+    EXPECT_TRUE(window.commands.empty());
+    QTest::mouseClick(View(), Qt::LeftButton, Qt::NoModifier, QPoint(right - step - 2, top + 2));
+    EXPECT_EQ(window.Ids(), std::vector<std::int32_t>{static_cast<std::int32_t>(kLShareOnTwitter)});
+
+    // Hidden by the user: stays hidden however wide; a right click where it
+    // stood opens the menu, whose "Show share icons" brings it back.
+    Impl().HideShareStrip();
+    std::int32_t y = 0;
+    bar.SetPosition(&y, 1400);
+    Paint();
+    EXPECT_FALSE(Impl().shareStrip.shown);
+    EXPECT_EQ(Impl().shareStrip.IconAt(Impl().shareStrip.rightEnd - 2, top + 2), -1);
+    chosen = static_cast<std::int32_t>(kLShareShowIcons);
+    QTest::mouseClick(View(), Qt::RightButton, Qt::NoModifier, QPoint(Impl().shareStrip.rightEnd - 2, top + 2));
+    ASSERT_EQ(runs.size(), 1u);
+    bool showEnabled = false;
+    for (const LPopupMenuLine& line : runs[0].lines)
+        if (line.command == static_cast<std::int32_t>(kLShareShowIcons)) showEnabled = line.enabled;
+    EXPECT_TRUE(showEnabled);
+    EXPECT_EQ(window.Ids().back(), static_cast<std::int32_t>(kLShareShowIcons));
+    Impl().ShowShareStrip();
+    EXPECT_TRUE(Impl().shareStrip.shown);
+
+    // Hidden for lack of room: it comes back once the captions leave room.
+    bar.SetPosition(&y, 230);
+    Paint();
+    EXPECT_FALSE(Impl().shareStrip.shown);
+    EXPECT_TRUE(Impl().shareStripAllowed);
+    bar.SetPosition(&y, 900);
+    Paint();
+    EXPECT_TRUE(Impl().shareStrip.shown);
+}
+
+TEST_F(ToolBar, LightPixels) {
+    const QImage image = Paint();
+    // Caption strip, its bottom line, the button area's gradient and its black bottom line.
+    EXPECT_EQ(image.pixelColor(450, 5), QColor(211, 213, 215));
+    EXPECT_EQ(image.pixelColor(450, 25), QColor(114, 122, 125));
+    const QColor top = image.pixelColor(450, 27), bottom = image.pixelColor(450, 82);
+    EXPECT_GE(top.red(), 250);
+    EXPECT_NEAR(bottom.red(), 238, 3);
+    EXPECT_NEAR(bottom.blue(), 229, 3);
+    EXPECT_EQ(image.pixelColor(450, 84), QColor(0, 0, 0));
+    // The active tab's white fill.
+    const LToolBarTab& home = *Impl().tabs[1];
+    EXPECT_EQ(image.pixelColor(home.x + 3, 5), QColor(255, 255, 255));
+}

@@ -1,0 +1,162 @@
+// The survey wizard's two pages in a real wizard: their buttons and titles,
+// what each answer does, what is stored, and which comments are sent.
+#include "ui/framework/LSurveyPages.h"
+
+#include <string>
+#include <vector>
+
+#include "foundation/settings/Settings.h"
+#include "platform/cocoa/controls/LDialogControls.h"
+#include "tests/support/qt/DialogTestKit.h"
+#include "tests/support/qt/WindowTestKit.h"
+
+using tessary::test::FindButton;
+using tessary::test::ScriptedModalResponder;
+using tessary::test::TopModalWindow;
+using tessary::test::WaitFor;
+
+namespace {
+
+class RecordingServices : public LSurveyServices {
+public:
+    bool OpenLikeItPage() override {
+        ++likePages;
+        return true;
+    }
+    bool SendCommentReport(const char* comment) override {
+        comments.emplace_back(comment);
+        return true;
+    }
+    int likePages = 0;
+    std::vector<std::string> comments;
+};
+
+// The pages with the controls the start-up checks give them.
+class QuestionPage : public LSurveyQuestionPage {
+public:
+    using LSurveyQuestionPage::LSurveyQuestionPage;
+    void OnInitDialog() override {
+        for (std::int32_t id = 111; id <= 115; ++id) LControlCreate(this, LControlKind::PushButton, id, "Answer");
+    }
+};
+
+class CommentPage : public LSurveyCommentPage {
+public:
+    using LSurveyCommentPage::LSurveyCommentPage;
+    void OnInitDialog() override {
+        LControlCreate(this, LControlKind::TextField, kLSurveyCommentEdit, "");
+        LControlCreate(this, LControlKind::StaticText, kLSurveyCommentLabel, "Tell us why");
+    }
+};
+
+class Survey : public tessary::test::WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        SettingsDeleteValue(kSettingsCurrentUser, "Software", "ShowSurvey");
+        wizard.AddPage(&question, "Do you like Tessary?", "", 200, 100, false);
+        wizard.AddPage(&comment, "Tell us more", "", 200, 100, false);
+    }
+    static std::string ShowSurvey() {
+        char value[kSettingsTextSize] = {};
+        SettingsReadStringCurrentUser("Software", "ShowSurvey", "", value);
+        return value;
+    }
+    bool AtPage(int index) {
+        return WaitFor([&] { return wizard.CurrentPage() != nullptr && wizard.CurrentIndex() == index; });
+    }
+
+    // The pages outlive the wizard, which holds them.
+    RecordingServices services;
+    QuestionPage question{&services};
+    CommentPage comment{&services};
+    LWizard wizard;
+    ScriptedModalResponder responder;
+};
+
+}  // namespace
+
+TEST_F(Survey, AskMeLaterFinishesAndKeepsAsking) {
+    bool cancelShown = true, answersShown = false;
+    std::string finishTitle;
+    responder.Then([&](LWindow& window) {
+        ASSERT_TRUE(AtPage(0));
+        cancelShown = LControlIsShown(&window, kLCommandCancel);
+        answersShown = LControlIsShown(&question, 112) && LControlIsShown(&question, 115);
+        if (FindButton(TopModalWindow(), "Ask Me Later")) finishTitle = "Ask Me Later";
+        window.SendCommand(kLCommandFinish);
+    });
+    EXPECT_TRUE(wizard.Create(nullptr, "Survey"));
+    EXPECT_FALSE(cancelShown);
+    EXPECT_TRUE(answersShown);
+    EXPECT_EQ(finishTitle, "Ask Me Later");
+    EXPECT_EQ(ShowSurvey(), "1");
+    EXPECT_TRUE(services.comments.empty());
+}
+
+TEST_F(Survey, LikingItOpensTheLikePageAndClosesWithoutAskingAgain) {
+    responder.Then([&](LWindow&) {
+        ASSERT_TRUE(AtPage(0));
+        question.SendCommand(kLSurveyLikeIt);
+    });
+    EXPECT_FALSE(wizard.Create(nullptr, "Survey"));
+    EXPECT_EQ(services.likePages, 1);
+    EXPECT_FALSE(question.remind);
+    EXPECT_EQ(ShowSurvey(), "");
+}
+
+TEST_F(Survey, LaterAndNoThanksCloseTheWizard) {
+    for (std::int32_t answer : {kLSurveyLater, kLSurveyNoThanks}) {
+        QuestionPage page(&services);
+        LWizard again;
+        again.AddPage(&page, "Do you like Tessary?", "", 200, 100, false);
+        responder.Then([&](LWindow&) {
+            ASSERT_TRUE(WaitFor([&] { return again.CurrentPage() != nullptr; }));
+            page.SendCommand(answer);
+        });
+        EXPECT_FALSE(again.Create(nullptr, "Survey"));
+        EXPECT_EQ(page.answeredLater, answer == kLSurveyLater);
+    }
+    EXPECT_EQ(services.likePages, 0);
+}
+
+TEST_F(Survey, OnlyCommentsOfElevenBytesOrMoreAreSent) {
+    struct Case {
+        const char* text;
+        bool sent;
+    } cases[] = {{"0123456789", false}, {"0123456789a", true}, {"Très bien!", true}};  // 10 characters, 11 bytes
+    for (const Case& c : cases) {
+        QuestionPage first(&services);
+        CommentPage second(&services);
+        LWizard run;
+        run.AddPage(&first, "Do you like Tessary?", "", 200, 100, false);
+        run.AddPage(&second, "Tell us more", "", 200, 100, false);
+        bool submitTitled = false, backEnabled = false;
+        responder.Then([&](LWindow& window) {
+            ASSERT_TRUE(WaitFor([&] { return run.CurrentPage() != nullptr; }));
+            first.SendCommand(kLSurveyComment);
+            ASSERT_TRUE(WaitFor([&] { return run.CurrentIndex() == 1; }));
+            submitTitled = FindButton(TopModalWindow(), "Submit") != nullptr &&
+                           FindButton(TopModalWindow(), "I don't want to tell you") != nullptr;
+            backEnabled = LControlIsEnabled(&window, kLCommandBack);
+            second.SetControlText(kLSurveyCommentEdit, c.text);
+            window.SendCommand(kLCommandFinish);
+        });
+        services.comments.clear();
+        EXPECT_TRUE(run.Create(nullptr, "Survey")) << c.text;
+        EXPECT_TRUE(submitTitled);
+        EXPECT_TRUE(backEnabled);
+        EXPECT_EQ(services.comments, c.sent ? std::vector<std::string>{c.text} : std::vector<std::string>{});
+        EXPECT_FALSE(first.remind);
+    }
+}
+
+TEST_F(Survey, AnAnswerBeforeThePageIsReadyMovesOnOnceShown) {
+    question.OnCommand(kLSurveyComment, 0);
+    EXPECT_TRUE(question.nextWhenShown);
+    responder.Then([&](LWindow& window) {
+        EXPECT_TRUE(AtPage(1));
+        window.SendCommand(kLCommandCancel);
+    });
+    EXPECT_FALSE(wizard.Create(nullptr, "Survey"));
+}
