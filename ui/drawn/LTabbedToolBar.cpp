@@ -10,6 +10,7 @@
 #include "platform/cocoa/controls/LPaintControlViews.h"
 #include "platform/cocoa/controls/LViewServices.h"
 #include "platform/cocoa/controls/LWindowFunctions.h"
+#include "platform/cocoa/controls/LWindowTooltip.h"
 #include "ui/framework/LDarkTheme.h"
 #include "ui/framework/LWindow.h"
 
@@ -753,4 +754,9 @@ bool LTabbedToolBar::BubbleTipPoint(std::uint32_t command, std::int32_t* x, std:
     if (x) *x = std::min(viewX + target->x + target->width / 2, limit);
     if (y) *y = viewY + impl->captionStripHeight + impl->buttonAreaHeight;
     return true;
+}
+
+void LTabbedToolBar::ShowBubbleTip(std::uint32_t command, const char* text) {
+    std::int32_t x = 0, y = 0;
+    if (BubbleTipPoint(command, &x, &y)) LTooltipShowAtPoint(impl->parent, text, x, y);
 }

@@ -1,8 +1,7 @@
 #include "ui/framework/LSurveyPages.h"
 
-#include <cstring>
-
 #include "foundation/settings/Settings.h"
+#include "platform/cocoa/controls/LControlFunctions.h"
 #include "platform/cocoa/controls/LWindowFunctions.h"
 
 namespace {
@@ -88,8 +87,8 @@ void LSurveyCommentPage::OnKillActive() {
 }
 
 bool LSurveyCommentPage::OnOK() {
-    char comment[kLShortStringSize] = {};
-    GetControlText(kLSurveyCommentEdit, comment);
-    if (std::strlen(comment) >= kLSurveyMinimumComment && services_) services_->SendCommentReport(comment);
+    LStringLongTemplate<char> comment;
+    LControlGetTextLong(this, kLSurveyCommentEdit, &comment);
+    if (comment.length >= kLSurveyMinimumComment && services_) services_->SendCommentReport(comment.c_str());
     return true;
 }

@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "platform/cocoa/controls/LControlBubble.h"
+#include "platform/cocoa/controls/LWindowTooltip.h"
 #include "ui/framework/LTooltipBubble.h"
 
 class LCocoaTooltipImpl;
@@ -51,8 +52,6 @@ void LTooltipShowAtControl(LWindow* window, LBubbleTip* record, std::int32_t id,
 void LTooltipSetText(LWindow* window, LBubbleTip* record, const char* text);
 // At the record's target while the window is visible; hidden otherwise.
 void LTooltipShowAtTarget(LWindow* window, LBubbleTip* record);
-// On the window's own record: hidden, the text set, shown at the pixel.
-void LTooltipShowAtPoint(LWindow* window, const char* text, std::int32_t x, std::int32_t y);
 void LTooltipShowAtPixel(LWindow* window, LBubbleTip* record, std::int32_t x, std::int32_t y);
 // Without hiding first; a tooltip made here is a plain rectangle. While the
 // window is not visible it is only hidden, its target kept.

@@ -9,7 +9,9 @@
 #include <memory>
 
 #include "foundation/threads/LPollWait.h"
+#include "platform/cocoa/controls/LTooltipFunctions.h"
 #include "platform/cocoa/controls/LViewServices.h"
+#include "platform/cocoa/desktop/LCocoaTooltipImpl.h"
 #include "platform/cocoa/desktop/LPopupMenus.h"
 #include "tests/support/qt/WindowTestKit.h"
 #include "tests/ui/drawn/DrawnTestSupport.h"
@@ -235,9 +237,18 @@ TEST_F(ToolBar, ANarrowBarShowsTheOverflowButtonWhoseMenuListsTheHiddenButtons) 
     LWindowGetViewScreenPos(&window, Impl().hostView, &viewX, &viewY);
     EXPECT_EQ(tipX, std::min(viewX + overflow.x + overflow.width / 2, viewX + 330 - 10));
     EXPECT_EQ(tipY, viewY + 85);
+    bar.ShowBubbleTip(leftOut->command, "Open an archive first");
+    LCocoaTooltipImpl* tip = LWindowBubbleTip(&window)->ExistingTooltip();
+    ASSERT_NE(tip, nullptr);
+    EXPECT_TRUE(tip->IsShown());
+    EXPECT_EQ(tip->Text(), QStringLiteral("Open an archive first"));
+    EXPECT_EQ(tip->Point(), QPointF(tipX, tipY));
+    LTooltipHideKeepTarget(&window, LWindowBubbleTip(&window));
     bar.HideButton(kAdd, true);
     Paint();
     EXPECT_FALSE(bar.BubbleTipPoint(kAdd, &tipX, &tipY));
+    bar.ShowBubbleTip(kAdd, "Hidden");
+    EXPECT_FALSE(tip->IsShown());
     bar.HideButton(kAdd, false);
     Paint();
 

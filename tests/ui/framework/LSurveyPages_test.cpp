@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foundation/settings/Settings.h"
+#include "platform/cocoa/controls/LControlFunctions.h"
 #include "platform/cocoa/controls/LDialogControls.h"
 #include "tests/support/qt/DialogTestKit.h"
 #include "tests/support/qt/WindowTestKit.h"
@@ -44,7 +45,7 @@ class CommentPage : public LSurveyCommentPage {
 public:
     using LSurveyCommentPage::LSurveyCommentPage;
     void OnInitDialog() override {
-        LControlCreate(this, LControlKind::TextField, kLSurveyCommentEdit, "");
+        LTextInputCreate(this, kLSurveyCommentEdit, LTextInputFormat{}, 10, 10, 180);
         LControlCreate(this, LControlKind::StaticText, kLSurveyCommentLabel, "Tell us why");
     }
 };
@@ -120,11 +121,16 @@ TEST_F(Survey, LaterAndNoThanksCloseTheWizard) {
     EXPECT_EQ(services.likePages, 0);
 }
 
-TEST_F(Survey, OnlyCommentsOfElevenBytesOrMoreAreSent) {
+TEST_F(Survey, OnlyCommentsOfElevenBytesOrMoreAreSentWhole) {
+    std::string longComment;
+    while (longComment.size() <= 400) longComment += "Très bien, merci — ";
     struct Case {
         const char* text;
         bool sent;
-    } cases[] = {{"0123456789", false}, {"0123456789a", true}, {"Très bien!", true}};  // 10 characters, 11 bytes
+    } cases[] = {{"0123456789", false},
+                 {"0123456789a", true},
+                 {"Très bien!", true},  // 10 characters, 11 bytes
+                 {longComment.c_str(), true}};
     for (const Case& c : cases) {
         QuestionPage first(&services);
         CommentPage second(&services);
