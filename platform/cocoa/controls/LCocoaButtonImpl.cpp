@@ -351,7 +351,7 @@ void LCocoaButtonImpl::PaintLight(QPainter& painter) {
         return;
     }
     if (keyEquivalent_ == "\r") option.features |= QStyleOptionButton::DefaultButton;
-    const bool flat = (IsTypeCoolButton() || IsTypeCheckButton()) && !hovered_ && !isDown() && !isChecked();
+    const bool flat = (IsTypeCoolButton() || IsTypeCheckButton() || borderOnlyOnHover_) && !hovered_ && !isDown() && !isChecked();
     if (flat) option.features |= QStyleOptionButton::Flat;
     style->drawControl(QStyle::CE_PushButtonBevel, &option, &painter, this);
 

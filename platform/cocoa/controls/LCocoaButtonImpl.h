@@ -135,6 +135,9 @@ public:
 
     void HandleCustomDrawWith(LCoolButtonContainer* container);
     bool IsCustomDraw() const { return customDraw_; }
+    // A bordered button can show its bezel only while the mouse is over it.
+    void SetShowsBorderOnlyWhileMouseInside(bool on) { borderOnlyOnHover_ = on; update(); }
+    bool ShowsBorderOnlyWhileMouseInside() const { return borderOnlyOnHover_; }
 
     QWidget* RadioButtonGroup() const override { return radioGroup_; }
     void SetRadioButtonGroup(QWidget* group) { radioGroup_ = group; }
@@ -175,6 +178,7 @@ private:
     bool allowsMixed_ = false;
     bool tracking_ = false;
     bool hovered_ = false;
+    bool borderOnlyOnHover_ = false;
     int type_ = kLButtonTypeMomentaryLight;
     int bezel_ = kLBezelRounded;
     int alignment_ = 2;
