@@ -1,9 +1,12 @@
 #include "archive/LArchiveNameHelpers.h"
 
+#include <algorithm>
+
 #include <cstring>
 #include <string>
 #include <string_view>
 
+#include "archive/LArchiveItem.h"
 #include "foundation/files/LFileName.h"
 #include "foundation/files/LFolders.h"
 #include "foundation/files/LPath.h"
@@ -97,4 +100,32 @@ bool PathJoinParts(LShortString& destination, const char* base, const char* part
     if (out.size() > kMaxLength) fits = false;
     destination.Set(out);
     return fits;
+}
+
+std::string LEntryWithSlashes(std::string name) {
+    std::replace(name.begin(), name.end(), '\\', '/');
+    return name;
+}
+
+std::string LEntryTrimSlashes(const std::string& name) {
+    const std::size_t first = name.find_first_not_of('/');
+    if (first == std::string::npos) return std::string();
+    return name.substr(first, name.find_last_not_of('/') - first + 1);
+}
+
+std::string LEntryJoin(const std::string& folder, const std::string& name) {
+    const std::string a = LEntryTrimSlashes(LEntryWithSlashes(folder));
+    const std::string b = LEntryTrimSlashes(LEntryWithSlashes(name));
+    if (a.empty()) return b;
+    if (b.empty()) return a;
+    return a + "/" + b;
+}
+
+std::string LEntryPathOfItem(const LArchiveItem* item) {
+    return item == nullptr ? std::string() : LEntryJoin(item->folder.c_str(), item->name.c_str());
+}
+
+std::string LEntryLastPart(const std::string& name) {
+    const std::size_t slash = name.rfind('/');
+    return slash == std::string::npos ? name : name.substr(slash + 1);
 }

@@ -3,6 +3,7 @@
 // names, names a user may give an entry, and paths joined from parts.
 
 #include <cstddef>
+#include <string>
 
 #include "foundation/text/LString.h"
 
@@ -30,3 +31,18 @@ bool IsValidEntryName(const char* name);
 // dropped). False when the result does not fit 259 bytes (it is cut then).
 bool PathJoinParts(LShortString& destination, const char* base, const char* part1, const char* part2,
                    const char* part3);
+
+// ---- Entry names inside an archive ('/' between folders) ----
+
+// The name with every backslash read as '/'.
+std::string LEntryWithSlashes(std::string name);
+// The name without leading and trailing '/'.
+std::string LEntryTrimSlashes(const std::string& name);
+// Two names inside the archive joined with one '/' (either may be empty).
+std::string LEntryJoin(const std::string& folder, const std::string& name);
+// The item's full name inside the archive, without a trailing '/': its folder
+// joined with its name (folder entries of a listing have no name); "" for null.
+class LArchiveItem;
+std::string LEntryPathOfItem(const LArchiveItem* item);
+// What follows the last '/' of the name (the whole name without one).
+std::string LEntryLastPart(const std::string& name);

@@ -75,37 +75,6 @@ constexpr std::size_t kMaxEntryName = kLShortStringSize - 1;
 
 // ---- Names inside the archive ----
 
-std::string WithSlashes(std::string text) {
-    std::replace(text.begin(), text.end(), '\\', '/');
-    return text;
-}
-
-std::string TrimSlashes(std::string text) {
-    while (!text.empty() && text.back() == '/') text.pop_back();
-    std::size_t first = text.find_first_not_of('/');
-    return first == std::string::npos ? std::string() : text.substr(first);
-}
-
-// Joins two names inside the archive with one '/'.
-std::string JoinEntry(const std::string& folder, const std::string& name) {
-    std::string a = TrimSlashes(WithSlashes(folder));
-    std::string b = TrimSlashes(WithSlashes(name));
-    if (a.empty()) return b;
-    if (b.empty()) return a;
-    return a + "/" + b;
-}
-
-// The item's full name inside the archive, without a trailing '/': its
-// folder joined with its name (folder entries of a listing have no name).
-std::string ItemPath(const LArchiveItem* item) {
-    return item == nullptr ? std::string() : JoinEntry(item->folder.c_str(), item->name.c_str());
-}
-
-std::string LastPart(const std::string& path) {
-    std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 std::string ParentPart(const std::string& path) {
     std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
@@ -233,7 +202,7 @@ void ReplaceSameNames(const ArchiveNames& names, const std::vector<MinizipAdditi
         auto found = names.byLowerName.find(Lower(addition.entryName));
         if (found == names.byLowerName.end()) continue;
         for (const std::string& stored : found->second)
-            if (WithSlashes(stored) == addition.entryName) edits.drop.insert(stored);
+            if (LEntryWithSlashes(stored) == addition.entryName) edits.drop.insert(stored);
     }
 }
 
@@ -330,7 +299,7 @@ bool LZipArchive::AddFile(LWaitable* progress, const char* sourcePath, const cha
     const char* folder = useTargetFolderOverride ? targetFolderOverride.c_str() : targetFolder;
     LShortString fileName;
     PathGetFileName(fileName, sourcePath);
-    std::string entry = JoinEntry(folder ? folder : "", fileName.c_str());
+    std::string entry = LEntryJoin(folder ? folder : "", fileName.c_str());
 
     ArchiveNames names;
     if (FileSize(path.c_str()) > 0 && !names.Read(path.c_str())) {
@@ -371,7 +340,7 @@ bool LZipArchive::AddFile(LWaitable* progress, const char* sourcePath, const cha
         const std::uint64_t size = known && S_ISREG(source.st_mode) ? static_cast<std::uint64_t>(source.st_size) : 0;
         const std::uint64_t sizeAfter = FileSize(path.c_str());
         item->time = known ? source.st_mtime : 0;
-        item->name.Set(std::string_view(LastPart(entry)));
+        item->name.Set(std::string_view(LEntryLastPart(entry)));
         item->folder.Set(std::string_view(ParentPart(entry)));
         item->isFolder = false;
         item->size = size;
@@ -407,8 +376,8 @@ bool LZipArchive::AddFiles(LWaitable* progress, const LStringList* sources, int,
         // Named by the path below the base folder, else by the file name.
         std::string relative = !basePrefix.empty() && source.compare(0, basePrefix.size(), basePrefix) == 0
                                    ? source.substr(basePrefix.size())
-                                   : LastPart(TrimSlashes(source));
-        std::string entry = JoinEntry(targetFolder ? targetFolder : "", relative);
+                                   : LEntryLastPart(LEntryTrimSlashes(source));
+        std::string entry = LEntryJoin(targetFolder ? targetFolder : "", relative);
         struct stat st;
         if (lstat(source.c_str(), &st) != 0) {
             errorText.Format(kSourceMissingText, source.c_str());
@@ -453,7 +422,7 @@ bool LZipArchive::AddFiles(LWaitable* progress, const LStringList* sources, int,
         int answer = rememberedAnswer;
         if (answer == 0) {
             LString text;
-            text.Format(kConflictText, LastPart(file.entryName).c_str());
+            text.Format(kConflictText, LEntryLastPart(file.entryName).c_str());
             LMessageBoxParams box;
             box.Init(nullptr, text.c_str(), kConflictTitle);
             box.button1 = kConflictReplace;
@@ -551,7 +520,7 @@ bool AddSourceReplacing(LZipArchive& zip, const std::string& source, const std::
 bool LZipArchive::AddFileToFolder(const char* targetFolder, LWaitable* progress) {
     errorText = "";
     if (progress != nullptr && progress->IsSignalled()) return false;
-    std::string name = TrimSlashes(WithSlashes(targetFolder ? targetFolder : ""));
+    std::string name = LEntryTrimSlashes(LEntryWithSlashes(targetFolder ? targetFolder : ""));
     if (name.empty() || !EnsureArchiveFile(path.c_str(), true)) return false;
     std::string source = sourceBaseFolder.IsEmpty() ? name : std::string(sourceBaseFolder.c_str()) + "/" + name;
     return AddSourceReplacing(*this, source, name, '7', progress);
@@ -575,16 +544,16 @@ bool LZipArchive::AddFolderTree(LWaitable* progress, const char* folderPath, con
 bool LZipArchive::AddFolderEntry(const char* folderName, const char* sourceFolder, LWaitable* progress,
                                  const char* targetFolder) {
     errorText = "";
-    std::string name = TrimSlashes(WithSlashes(folderName ? folderName : ""));
+    std::string name = LEntryTrimSlashes(LEntryWithSlashes(folderName ? folderName : ""));
     if (name.empty() || !EnsureArchiveFile(path.c_str(), true)) return false;
     std::string source = sourceFolder && *sourceFolder ? std::string(sourceFolder) + "/" + name : name;
-    return AddSourceReplacing(*this, source, JoinEntry(targetFolder ? targetFolder : "", name), compressionLevel,
+    return AddSourceReplacing(*this, source, LEntryJoin(targetFolder ? targetFolder : "", name), compressionLevel,
                               progress);
 }
 
 bool LZipArchive::AddFolderWithZipTool(const char*, LArchiveItem* folderItem) {
     errorText = "";
-    std::string folder = ItemPath(folderItem);
+    std::string folder = LEntryPathOfItem(folderItem);
     if (!IsUsableEntryName(folder, true)) {
         errorText.Format(kBadNameText, folder.c_str());
         return false;
@@ -735,7 +704,7 @@ bool LZipArchive::MoveItems(LWaitable* progress, const char* archivePath, LArchi
                             LArchiveItem* destinationFolderItem) {
     if (progress) progress->SetStatusText("Moving ...", 0);
     std::string oldPath = item == nullptr ? std::string() : LZipItemPath(*item);
-    std::string newPath = JoinEntry(ItemPath(destinationFolderItem), LastPart(oldPath));
+    std::string newPath = LEntryJoin(LEntryPathOfItem(destinationFolderItem), LEntryLastPart(oldPath));
     return RenameEntries(*this, progress, archivePath ? archivePath : path.c_str(), oldPath, newPath);
 }
 
@@ -745,13 +714,13 @@ bool LZipArchive::RenameItem(LWaitable* progress, const char* archivePath, LArch
     std::string oldPath = item == nullptr ? std::string() : LZipItemPath(*item);
     std::string newName = renamedItem == nullptr ? std::string()
                           : !renamedItem->name.IsEmpty() ? std::string(renamedItem->name.c_str())
-                                                         : LastPart(ItemPath(renamedItem));
+                                                         : LEntryLastPart(LEntryPathOfItem(renamedItem));
     if (newName.empty() || newName.find_first_of("/\\") != std::string::npos) {
         errorText.Format(kBadNameText, newName.c_str());
         return false;
     }
     return RenameEntries(*this, progress, archivePath ? archivePath : path.c_str(), oldPath,
-                         JoinEntry(ParentPart(oldPath), newName));
+                         LEntryJoin(ParentPart(oldPath), newName));
 }
 
 namespace {

@@ -81,36 +81,6 @@ constexpr std::size_t kMaxEntryName = kLShortStringSize - 1;
 
 // ---- Names inside the archive ----
 
-std::string WithSlashes(std::string text) {
-    std::replace(text.begin(), text.end(), '\\', '/');
-    return text;
-}
-
-std::string TrimSlashes(const std::string& text) {
-    const std::size_t first = text.find_first_not_of('/');
-    if (first == std::string::npos) return std::string();
-    return text.substr(first, text.find_last_not_of('/') - first + 1);
-}
-
-// Two names inside the archive joined with one '/'.
-std::string JoinEntry(const std::string& folder, const std::string& name) {
-    const std::string a = TrimSlashes(WithSlashes(folder));
-    const std::string b = TrimSlashes(WithSlashes(name));
-    if (a.empty()) return b;
-    if (b.empty()) return a;
-    return a + "/" + b;
-}
-
-// The item's full name inside the archive.
-std::string ItemPath(const LArchiveItem* item) {
-    return item == nullptr ? std::string() : JoinEntry(item->folder.c_str(), item->name.c_str());
-}
-
-std::string LastPart(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 std::string ParentPart(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
@@ -190,7 +160,7 @@ struct EntrySet {
     explicit EntrySet(const L7ZipListing& listing) {
         for (std::size_t i = 0; i < listing.entries.size(); ++i) {
             const L7ZipEntry& entry = listing.entries[i];
-            const std::string name = TrimSlashes(entry.path);
+            const std::string name = LEntryTrimSlashes(entry.path);
             if (entry.isFolder) {
                 folders.insert(name);
                 continue;
@@ -372,8 +342,8 @@ bool L7ZipArchive::AddFile(LWaitable* progressIn, const char* sourcePath, const 
         errorText.Format(kSourceMissingText, source.c_str());
         return false;
     }
-    const std::string folder = TrimSlashes(WithSlashes(targetFolder ? targetFolder : ""));
-    std::string relative = JoinEntry(folder, FileNameOf(source));
+    const std::string folder = LEntryTrimSlashes(LEntryWithSlashes(targetFolder ? targetFolder : ""));
+    std::string relative = LEntryJoin(folder, FileNameOf(source));
     if (!IsUsableEntryName(relative)) {
         errorText.Format(kBadNameText, relative.c_str());
         return false;
@@ -408,7 +378,7 @@ bool L7ZipArchive::AddFile(LWaitable* progressIn, const char* sourcePath, const 
     staged.SetFolderTimes();
     if (!AddStaged(progress, staged, {name})) return false;
     if (item != nullptr) {
-        item->name.Set(std::string_view(LastPart(name)));
+        item->name.Set(std::string_view(LEntryLastPart(name)));
         item->folder.Set(std::string_view(ParentPart(name)));
         item->time = sourceStat.st_mtime;
         item->isFolder = S_ISDIR(sourceStat.st_mode);
@@ -444,7 +414,7 @@ bool L7ZipArchive::AddFiles(LWaitable* progressIn, const LStringList* sources, i
         return false;
     }
 
-    const std::string folder = TrimSlashes(WithSlashes(targetFolder ? targetFolder : ""));
+    const std::string folder = LEntryTrimSlashes(LEntryWithSlashes(targetFolder ? targetFolder : ""));
     std::vector<std::string> names;
     bool skipAll = owner == nullptr;
     for (std::uint64_t i = 0; sources != nullptr && i < sources->count; ++i) {
@@ -452,7 +422,7 @@ bool L7ZipArchive::AddFiles(LWaitable* progressIn, const LStringList* sources, i
         const std::string source = WithoutTrailingSlashes((*sources)[i]);
         LShortString relative;
         const bool inside = !base.empty() && PathGetRelativeToFolder(relative, base.c_str(), source.c_str());
-        std::string name = JoinEntry(folder, inside ? WithSlashes(relative.c_str()) : FileNameOf(source));
+        std::string name = LEntryJoin(folder, inside ? LEntryWithSlashes(relative.c_str()) : FileNameOf(source));
         if (!IsUsableEntryName(name)) {
             errorText.Format(kBadNameText, name.c_str());
             return false;
@@ -550,7 +520,7 @@ bool L7ZipArchive::RenameEntries(LWaitable& progress, const std::vector<std::str
         }
         for (const L7ZipEntry& entry : technical.entries) {
             for (const std::string& folder : deletions) {
-                if (IsBelow(TrimSlashes(entry.path), folder)) {
+                if (IsBelow(LEntryTrimSlashes(entry.path), folder)) {
                     errorText.Format(kNameTakenText, folder.c_str());
                     return false;
                 }
@@ -582,7 +552,7 @@ static bool MoveEntry(L7ZipArchive& archive, const std::string& oldPath,
     std::vector<std::pair<std::string, bool>> moving;
     std::unordered_map<std::string, bool> staying;  // name -> is a folder
     for (const LArchiveItem* item = archive.items; item != nullptr; item = item->next) {
-        const std::string name = ItemPath(item);
+        const std::string name = LEntryPathOfItem(item);
         if (name == oldPath || IsBelow(name, oldPath)) {
             moving.emplace_back(name, item->isFolder);
             continue;
@@ -632,8 +602,8 @@ bool L7ZipArchive::MoveItems(LWaitable* progressIn, const char*, LArchiveItem* i
     LWaitable& progress = progressIn ? *progressIn : nobody;
     progress.SetStatusText("Moving ...", 0);
     if (!IsEditable()) return RefuseChange();
-    const std::string oldPath = ItemPath(item);
-    const std::string newPath = JoinEntry(ItemPath(destinationFolderItem), LastPart(oldPath));
+    const std::string oldPath = LEntryPathOfItem(item);
+    const std::string newPath = LEntryJoin(LEntryPathOfItem(destinationFolderItem), LEntryLastPart(oldPath));
     ShowStatus(progress, oldPath.c_str(), 1);
     return MoveEntry(*this, oldPath, newPath,
                      [&](const std::vector<std::string>& pairs, const std::vector<std::string>& deletions) {
@@ -647,16 +617,16 @@ bool L7ZipArchive::RenameItem(LWaitable* progressIn, const char*, LArchiveItem* 
     LWaitable& progress = progressIn ? *progressIn : nobody;
     progress.SetStatusText("Renaming", 0);
     if (!IsEditable()) return RefuseChange();
-    const std::string oldPath = ItemPath(item);
+    const std::string oldPath = LEntryPathOfItem(item);
     const std::string newName = renamedItem == nullptr             ? std::string()
                                 : !renamedItem->name.IsEmpty() ? std::string(renamedItem->name.c_str())
-                                                               : LastPart(ItemPath(renamedItem));
+                                                               : LEntryLastPart(LEntryPathOfItem(renamedItem));
     if (newName.empty() || newName.find_first_of("/\\") != std::string::npos) {
         errorText.Format(kBadNameText, newName.c_str());
         return false;
     }
     ShowStatus(progress, oldPath.c_str(), 1);
-    return MoveEntry(*this, oldPath, JoinEntry(ParentPart(oldPath), newName),
+    return MoveEntry(*this, oldPath, LEntryJoin(ParentPart(oldPath), newName),
                      [&](const std::vector<std::string>& pairs, const std::vector<std::string>& deletions) {
                          return RenameEntries(progress, pairs, deletions);
                      });
@@ -670,7 +640,7 @@ bool L7ZipArchive::DeleteItems(LWaitable* progressIn, const char*, LArchiveItem*
     if (!IsEditable()) return RefuseChange();
     std::vector<std::string> names;
     for (const LArchiveItem* item = list; item != nullptr; item = item->next) {
-        const std::string name = ItemPath(item);
+        const std::string name = LEntryPathOfItem(item);
         if (!name.empty()) names.push_back(name);
     }
     if (names.empty()) return true;
