@@ -17,6 +17,7 @@
 #include <unistd.h>
 #include <utmp.h>
 
+#include "foundation/files/LProgramLog.h"
 #include "foundation/process/LToolPath.h"
 #include "foundation/threads/LPollWait.h"
 
@@ -148,6 +149,7 @@ const std::string& LToolProcess::UnfinishedLine(LToolStream stream) const {
 void LToolProcess::FailStart(int error) {
     result_.end = LToolEnd::FailedToStart;
     result_.error = error;
+    LLogToolFailure(command_, result_);
 }
 
 bool LToolProcess::Start(const LToolCommand& command) {
@@ -551,6 +553,7 @@ void LToolProcess::Reap(LToolEnd forcedEnd) {
         result_.end = LToolEnd::Exited;
         result_.exitCode = WEXITSTATUS(status);
     }
+    LLogToolFailure(command_, result_);
 }
 
 void LToolProcess::CloseAll() {

@@ -287,6 +287,15 @@ void LListViewSetColumnWidth(LWindow* window, std::int32_t id, int column, int w
     if (manager) manager->SetColumnWidth(static_cast<int>(width / LWindowBackingScale(window)), column);
 }
 
+void LListViewShowColumn(LWindow* window, std::int32_t id, int column, bool show) {
+    if (LCocoaListViewManager* manager = ListManager(window, id)) manager->ShowHideColumn(column, !show);
+}
+
+bool LListViewIsColumnShown(LWindow* window, std::int32_t id, int column) {
+    LCocoaListViewManager* manager = ListManager(window, id);
+    return manager && column >= 0 && column < manager->DataColumnCount() && !manager->IsColumnHidden(column);
+}
+
 void LListViewBeginUpdates(LWindow* window, std::int32_t id) {
     if (LCocoaListViewImpl* list = List(window, id)) list->BeginUpdates();
 }

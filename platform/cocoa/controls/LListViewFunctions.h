@@ -64,6 +64,9 @@ bool LListViewIsRowSelected(LWindow* window, std::int32_t id, int row);
 int LListViewGetSelectedCount(LWindow* window, std::int32_t id);
 int LListViewGetColumnWidth(LWindow* window, std::int32_t id, int column);
 void LListViewSetColumnWidth(LWindow* window, std::int32_t id, int column, int width);
+// Shows or hides a data column of a list that has a manager.
+void LListViewShowColumn(LWindow* window, std::int32_t id, int column, bool show);
+bool LListViewIsColumnShown(LWindow* window, std::int32_t id, int column);
 void LListViewBeginUpdates(LWindow* window, std::int32_t id);
 void LListViewEndUpdates(LWindow* window, std::int32_t id);
 void LListViewSetClickCommand(LWindow* window, std::int32_t id, std::int32_t command);
