@@ -26,7 +26,7 @@ private:
     std::size_t start_;
 };
 
-LToolResult Run(std::vector<std::string> argv) {
+LToolResult RunTool(std::vector<std::string> argv) {
     LHeadlessProgress progress;
     return LRunTool(LToolCommand(std::move(argv)), progress);
 }
@@ -54,7 +54,7 @@ TEST(ProgramLog, StartErrorsAndFailedToolsAreWrittenWithoutArguments) {
     };
     for (const Case& c : cases) {
         LogWatch watch;
-        Run(c.argv);
+        RunTool(c.argv);
         const std::string added = watch.Added();
         if (!c.expected) {
             EXPECT_EQ(added, "") << c.argv[0];

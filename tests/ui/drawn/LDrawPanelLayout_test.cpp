@@ -30,7 +30,7 @@ TEST(DrawPanelLayout, ControlItemsPlaceShowAndAskTheChildWithTheirId) {
     EXPECT_FLOAT_EQ(first->rect.right, 110);
     EXPECT_FLOAT_EQ(first->Height(), 20);
     EXPECT_FLOAT_EQ(second->rect.left, 10);
-    EXPECT_FLOAT_EQ(second->Width(), 300);  // stretches over the whole width
+    EXPECT_FLOAT_EQ(second->Width(), 100);  // fills its column, as wide as the widest item
     EXPECT_GT(second->rect.top, first->rect.top);
     EXPECT_TRUE(LDrawRectEmpty(twin->rect));
 
@@ -38,8 +38,10 @@ TEST(DrawPanelLayout, ControlItemsPlaceShowAndAskTheChildWithTheirId) {
     EXPECT_FALSE(first->visible);
     EXPECT_FALSE(second->visible);
     EXPECT_TRUE(twin->visible);
-    EXPECT_FALSE(table.IsVisible(panel));
+    EXPECT_FALSE(LGUILayoutHost<LDrawPanel>::IsControlVisible(panel, 1));
+    EXPECT_TRUE(LGUILayoutHost<LDrawPanel>::IsControlVisible(panel, 7)) << "no element: the answer stays true";
     LGUILayoutHost<LDrawPanel>::SetControlVisible(panel, 1, true);
+    EXPECT_TRUE(LGUILayoutHost<LDrawPanel>::IsControlVisible(panel, 1));
     EXPECT_TRUE(table.IsVisible(panel));
 
     // The lookup itself: the first match answers, an unknown id gets 0.

@@ -74,7 +74,9 @@ TEST(ToolBarImages, ANumberLoadsItsIconOrElseThePictureOfThatNameButNeverForHelp
     };
     for (const Case& c : {Case{400, true}, Case{401, true}, Case{327, false}, Case{402, false}}) {
         LGuiCocoaImage slot;
-        if (c.number == 402) ASSERT_TRUE(LTabbedToolBarPrivate::LoadImage(400, &slot));  // replaced by nothing
+        if (c.number == 402) {
+            ASSERT_TRUE(LTabbedToolBarPrivate::LoadImage(400, &slot));  // replaced by nothing
+        }
         EXPECT_EQ(LTabbedToolBarPrivate::LoadImage(c.number, &slot), c.loaded) << c.number;
         EXPECT_EQ(slot.IsEmpty(), !c.loaded) << c.number;
     }

@@ -105,7 +105,7 @@ public:
 };
 
 void MakeOwner(tessary::test::RecordingWindow& owner) {
-    LWindowCreate(&owner, 400, 300, kLWindowTitled | kLWindowClosable, false, nullptr);
+    LWindowCreate(&owner, 400, 300, kLWindowTitled | kLWindowClosable | kLWindowResizable, false, nullptr);
     owner.OpenModeless(nullptr, kLShowCentredOnScreen, true);
 }
 
@@ -133,7 +133,7 @@ TEST_F(AboutBox, AnAutoClosingWindowEndsAsACancelWhenItLosesTheFocusOrItsOwnerIs
     tessary::test::RecordingWindow owner;
     MakeOwner(owner);
     enum class Trigger { FocusLost, OwnerMinimised, OwnerSizedByTheUser };
-    for (Trigger trigger : {Trigger::FocusLost, Trigger::OwnerMinimised, Trigger::OwnerSizedByTheUser}) {
+    for (Trigger trigger : {Trigger::OwnerSizedByTheUser, Trigger::FocusLost, Trigger::OwnerMinimised}) {
         SCOPED_TRACE(static_cast<int>(trigger));
         RecordingOwned owned;
         owned.SetAutoClose(true);
@@ -149,10 +149,10 @@ TEST_F(AboutBox, AnAutoClosingWindowEndsAsACancelWhenItLosesTheFocusOrItsOwnerIs
                 ownerWindow->showMinimized();
                 break;
             case Trigger::OwnerSizedByTheUser:
-                // The program sizing its owner leaves it open; the user's sizing closes it.
+                // The program sizing the owner is no live resize.
                 LWindowSetSize(&owner, 420, 320, false);
                 tessary::test::RunPendingEvents();
-                ASSERT_NE(owned.view, nullptr);
+                ASSERT_NE(owned.view, nullptr) << "still open before the user sizes the owner";
                 ownerWindow->resize(ownerWindow->size() + QSize(30, 20));
                 break;
         }

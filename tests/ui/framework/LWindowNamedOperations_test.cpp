@@ -21,6 +21,7 @@
 #include "platform/cocoa/controls/LListViewFunctions.h"
 #include "platform/cocoa/controls/LPaintControlViews.h"
 #include "platform/cocoa/controls/LTextStaticColors.h"
+#include "platform/cocoa/controls/LViewServices.h"
 #include "platform/cocoa/controls/LWindowFunctions.h"
 #include "platform/cocoa/desktop/LCocoaListView.h"
 #include "platform/cocoa/desktop/LCocoaTreeView.h"
