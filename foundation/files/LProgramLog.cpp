@@ -32,6 +32,7 @@ std::string FirstLine(const std::string& text) {
 }  // namespace
 
 void LLogProgramStart(const char* mode) {
+    LSetToolEndReporter(&LLogToolFailure);
     std::string entry = std::string("Tessary ") + LBuildVersionText() + " started";
     if (mode && *mode) entry += std::string(" (") + mode + ")";
     entry += ", process " + std::to_string(getpid());

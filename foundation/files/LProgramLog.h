@@ -8,6 +8,7 @@ struct LToolResult;
 
 // "Tessary <version> started (<mode>), process <pid>"; the mode is the
 // process's mode word ("-exe <task>", "window", ...), left out when empty.
+// From then on failed tool runs are logged too (LLogToolFailure).
 void LLogProgramStart(const char* mode);
 // "Error: <text>".
 void LLogArchiveError(const char* text);

@@ -17,7 +17,6 @@
 #include <unistd.h>
 #include <utmp.h>
 
-#include "foundation/files/LProgramLog.h"
 #include "foundation/process/LToolPath.h"
 #include "foundation/threads/LPollWait.h"
 
@@ -41,6 +40,11 @@ constexpr int kAnswerReadyMs = 1000;
 constexpr int kAnswerPollMs = 10;
 
 std::atomic<LToolRunObserver*> theObserver{nullptr};
+std::atomic<LToolEndReporter> theEndReporter{nullptr};
+
+void ReportFailure(const LToolCommand& command, const LToolResult& result) {
+    if (LToolEndReporter reporter = theEndReporter.load()) reporter(command, result);
+}
 
 void CloseFd(int& fd) {
     if (fd >= 0) close(fd);
@@ -137,6 +141,8 @@ int ReadChildError(int fd) {
 
 LToolRunObserver* LSetToolRunObserver(LToolRunObserver* observer) { return theObserver.exchange(observer); }
 
+LToolEndReporter LSetToolEndReporter(LToolEndReporter reporter) { return theEndReporter.exchange(reporter); }
+
 LToolProcess::~LToolProcess() {
     if (IsRunning()) EndRun(LToolEnd::Cancelled);
     CloseAll();
@@ -149,7 +155,7 @@ const std::string& LToolProcess::UnfinishedLine(LToolStream stream) const {
 void LToolProcess::FailStart(int error) {
     result_.end = LToolEnd::FailedToStart;
     result_.error = error;
-    LLogToolFailure(command_, result_);
+    ReportFailure(command_, result_);
 }
 
 bool LToolProcess::Start(const LToolCommand& command) {
@@ -553,7 +559,7 @@ void LToolProcess::Reap(LToolEnd forcedEnd) {
         result_.end = LToolEnd::Exited;
         result_.exitCode = WEXITSTATUS(status);
     }
-    LLogToolFailure(command_, result_);
+    ReportFailure(command_, result_);
 }
 
 void LToolProcess::CloseAll() {

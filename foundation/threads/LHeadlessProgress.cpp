@@ -1,6 +1,5 @@
 #include "foundation/threads/LHeadlessProgress.h"
 
-#include "foundation/files/LProgramLog.h"
 #include "foundation/threads/LPollWait.h"
 
 void LHeadlessProgress::CountPoll() {
@@ -30,7 +29,6 @@ int LHeadlessProgress::WaitForStopOrFds(LPollSet* set, int timeoutMs) {
 }
 
 void LHeadlessProgress::ReportError(const char* text) {
-    LLogArchiveError(text);
     std::lock_guard<std::mutex> hold(mutex_);
     errors_.emplace_back(text ? text : "");
 }

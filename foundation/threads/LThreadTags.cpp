@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <array>
-#include <cstdio>
 #include <cstring>
 #include <mutex>
 
@@ -23,7 +22,10 @@ void SetTag(Entry& entry, const char* tag) {
         std::strncpy(entry.tag, tag, 4);
         entry.tag[4] = '\0';
     } else {
-        std::snprintf(entry.tag, sizeof entry.tag, "%.4d", static_cast<int>(entry.thread % 10000));
+        // Four digits, zero-filled: the thread id modulo 10000.
+        int number = static_cast<int>(entry.thread % 10000);
+        for (int i = 3; i >= 0; --i, number /= 10) entry.tag[i] = static_cast<char>('0' + number % 10);
+        entry.tag[4] = '\0';
     }
 }
 

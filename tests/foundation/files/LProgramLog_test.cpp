@@ -41,6 +41,7 @@ TEST(ProgramLog, TheLogLivesInThePrivateStateFolder) {
 }
 
 TEST(ProgramLog, StartErrorsAndFailedToolsAreWrittenWithoutArguments) {
+    LLogProgramStart(nullptr);  // from the start on, failed tools are written down
     struct Case {
         std::vector<std::string> argv;  // empty: not a tool case
         const char* expected;           // in the entry; null: no entry
@@ -67,8 +68,7 @@ TEST(ProgramLog, StartErrorsAndFailedToolsAreWrittenWithoutArguments) {
     LogWatch watch;
     LogSetThreadTag("MAIN");
     LLogProgramStart("window");
-    LHeadlessProgress progress;
-    progress.ReportError("The archive \"a.zip\" is damaged.");
+    LLogArchiveError("The archive \"a.zip\" is damaged.");
     const std::string added = watch.Added();
     EXPECT_NE(added.find(" MAIN Tessary "), std::string::npos) << added;
     EXPECT_NE(added.find(" started (window), process "), std::string::npos) << added;
