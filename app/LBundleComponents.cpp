@@ -49,8 +49,10 @@ void InstallEntry(const char* entryPath, const char* sharedFolder) {
 }  // namespace
 
 void InstallComponentsFromBundle() {
-    LShortString resources, bundleComponents;
-    if (!LGetResourcesPath(resources) || !PathJoin(bundleComponents, resources.text, "components")) return;
+    LShortString resources, bundled, bundleComponents;
+    if (!LGetResourcesPath(resources) || !PathJoin(bundled, resources.text, "resources") ||
+        !PathJoin(bundleComponents, bundled.text, "components"))
+        return;
     LInstallComponentsFromFolder(bundleComponents.text);
 }
 

@@ -3,7 +3,7 @@
 // components folder.
 
 // Installs every component of the program's own components folder
-// (<resources>/components) that is not installed yet into the user's
+// (<resources>/resources/components) that is not installed yet into the user's
 // components folder. An entry's component name is its name without
 // extension, less a last "a" or "i"; "arm64" is never installed. A folder is
 // copied (an empty one skipped), a zip is unpacked like a downloaded

@@ -1,12 +1,16 @@
 #include "platform/LApplicationLoop.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <atomic>
 #include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
+
+#include "foundation/files/LBundle.h"
+#include "foundation/files/LPath.h"
 
 
 namespace {
@@ -82,6 +86,12 @@ int LRunApplication(LApplicationDelegate& delegate) {
     if (!application) return 0;
     theDelegate = &delegate;
     terminateRequested = false;
+    // The desktop matches the windows to the program's desktop entry and icon.
+    QGuiApplication::setDesktopFileName("tessary");
+    LShortString resources, icon;
+    if (LGetResourcesPath(resources) && PathJoin(icon, resources.text, "icons/tessary.svg")) {
+        QGuiApplication::setWindowIcon(QIcon::fromTheme("tessary", QIcon(QString::fromUtf8(icon.text))));
+    }
     // Closing the main window hides it; the delegate decides when the program ends.
     application->setQuitOnLastWindowClosed(false);
     const QMetaObject::Connection lastWindow =

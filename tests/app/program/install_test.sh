@@ -10,7 +10,7 @@ prefix="$work/prefix"
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
-for file in bin/tessary lib/tessary/libunrarx64.so share/tessary/resources/icons/tessary.svg \
+for file in bin/tessary lib/tessary/libunrarx64.so share/tessary/icons/tessary.svg \
             share/applications/tessary.desktop share/icons/hicolor/scalable/apps/tessary.svg \
             share/icons/hicolor/48x48/apps/tessary.png share/icons/hicolor/256x256/apps/tessary.png; do
   [ -f "$prefix/$file" ] || fail "$file is not installed"
