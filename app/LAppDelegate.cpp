@@ -1,12 +1,15 @@
 #include "app/LAppDelegate.h"
 
-#include <cstring>
+#include <string>
+#include <vector>
 
+#include "app/LCommandLineDocuments.h"
+#include "app/MainDialog.h"
 #include "foundation/apps/LLaunchAtLogin.h"
 #include "foundation/settings/Settings.h"
 #include "platform/cocoa/controls/LWindowFunctions.h"
+#include "platform/cocoa/desktop/LApplicationWindows.h"
 #include "services/LInstallationSteps.h"
-#include "ui/framework/LWindow.h"
 
 namespace {
 
@@ -16,32 +19,38 @@ bool SettingIsOn(const char* name) {
     return value[0] != 0 && value[0] != '0';
 }
 
-// Until the archiver's window exists: an empty main window under the
-// program's name.
-class EmptyMainWindow : public LWindow {
-public:
-    void SetUp() {
-        LWindowCreate(this, 1064, 510, 15, false, nullptr);
-        SetWindowText("Tessary");
-        LWindowPrepareToShow(this, kLShowCentredOnScreen, true);
-    }
-};
-
 }  // namespace
 
 LAppDelegate::~LAppDelegate() { delete application_; }
 
+void LAppDelegate::EndLaunch() {
+    launchEnded_ = true;
+    LRequestApplicationQuit();
+}
+
 void LAppDelegate::ApplicationWillFinishLaunching() {
     if (!RunFirstRunInstallStep()) {
-        LTerminateApplication();
+        EndLaunch();
         return;
     }
-    application_ = new EmptyMainWindow;
+    application_ = new MainDialog;
 }
 
 void LAppDelegate::ApplicationDidFinishLaunching() {
-    if (!application_) return;
-    static_cast<EmptyMainWindow*>(application_)->SetUp();
+    if (!application_ || launchEnded_) return;
+    if (!application_->RunStartupChecks()) {
+        EndLaunch();
+        return;
+    }
+    // Documents named on the command line arrive like documents the desktop
+    // hands over: kept until the window is ready.
+    LAppleEvent documents;
+    if (LTakeCommandLineDocuments(&documents.documents)) {
+        documents.kind = LAppleEvent::Kind::OpenDocuments;
+        application_->HandleAppleEvent(documents);
+    }
+    application_->SetUpMainWindow();
+    application_->ShowWindow(true);
 }
 
 bool LAppDelegate::ApplicationShouldTerminateAfterLastWindowClosed() {
@@ -57,8 +66,17 @@ void LAppDelegate::ApplicationWillTerminate() {
     delete application_;
     application_ = nullptr;
     // The user turned starting at login off: the autostart entry goes (the
-    // choice itself stays remembered).
+    // choice itself stays remembered, so it is not turned on again).
     if (SettingIsOn("DisableLaunchAtLogin")) LRemoveLaunchAtLogin();
 }
 
-void LAppDelegate::ApplicationTerminationSignal(bool) { LTerminateApplication(); }
+void LAppDelegate::ApplicationTerminationSignal(bool byTheSession) {
+    if (!application_ || launchEnded_) {
+        EndLaunch();
+        return;
+    }
+    LAppleEvent quit;
+    quit.kind = LAppleEvent::Kind::Quit;
+    quit.reason = byTheSession ? LAppleEvent::QuitReason::QuitAll : LAppleEvent::QuitReason::None;
+    application_->HandleAppleEvent(quit);
+}

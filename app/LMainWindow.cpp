@@ -7,6 +7,7 @@
 
 #include "app/LWebPages.h"
 #include "foundation/apps/LLaunchAtLogin.h"
+#include "foundation/files/LLogFile.h"
 #include "foundation/files/LOpenURL.h"
 #include "foundation/ipc/LInstanceRequest.h"
 #include "foundation/settings/Settings.h"
@@ -166,7 +167,11 @@ void LMainWindow::HandleInstanceRequest(const LInstanceRequest& request) {
         RunCommandLine(std::vector<std::string>{"", "-surveysched"});
         break;
     case LInstanceRequest::Kind::OpenDocuments:
-        for (const std::string& path : request.documents) OpenDocument(path.c_str());
+        for (const std::string& path : request.documents) {
+            const std::string entry = "Opening a document handed over by another start: " + path;
+            LLogFile::Shared().Write(entry.c_str());
+            OpenDocument(path.c_str());
+        }
         LWindowOrderFront(this);
         break;
     }

@@ -5,7 +5,7 @@
 // (LWindowApplication must exist) with a delegate around it:
 //   1. ApplicationWillFinishLaunching, before the loop runs;
 //   2. ApplicationDidFinishLaunching, as the loop's first work;
-//   3. the loop, until LTerminateApplication, or until the last window has
+//   3. the loop, until LRequestApplicationQuit, or until the last window has
 //      closed and ApplicationShouldTerminateAfterLastWindowClosed agrees;
 //   4. ApplicationWillTerminate, after the loop.
 // While the loop runs, SIGTERM and SIGINT no longer end the process at
@@ -27,8 +27,3 @@ public:
 
 // Runs the loop as above; answers 0.
 int LRunApplication(LApplicationDelegate& delegate);
-
-// Asks the running application to end: the loop stops once the current work
-// is done. Before the loop runs (during will-finish-launching) the loop ends
-// as soon as it starts.
-void LTerminateApplication();

@@ -11,12 +11,12 @@
 
 #include "foundation/files/LBundle.h"
 #include "foundation/files/LPath.h"
+#include "platform/cocoa/desktop/LApplicationWindows.h"
 
 
 namespace {
 
 LApplicationDelegate* theDelegate = nullptr;
-bool terminateRequested = false;
 
 // The write end of the signal pipe, for the handler.
 std::atomic<int> signalPipeWrite{-1};
@@ -85,7 +85,6 @@ int LRunApplication(LApplicationDelegate& delegate) {
     QApplication* application = qApp;
     if (!application) return 0;
     theDelegate = &delegate;
-    terminateRequested = false;
     // The desktop matches the windows to the program's desktop entry and icon.
     QGuiApplication::setDesktopFileName("tessary");
     LShortString resources, icon;
@@ -96,25 +95,16 @@ int LRunApplication(LApplicationDelegate& delegate) {
     application->setQuitOnLastWindowClosed(false);
     const QMetaObject::Connection lastWindow =
         QObject::connect(application, &QGuiApplication::lastWindowClosed, application, [&delegate] {
-            if (delegate.ApplicationShouldTerminateAfterLastWindowClosed()) LTerminateApplication();
+            if (delegate.ApplicationShouldTerminateAfterLastWindowClosed()) LRequestApplicationQuit();
         });
     {
         SignalBridge bridge;
         delegate.ApplicationWillFinishLaunching();
-        if (!terminateRequested) {
-            QTimer::singleShot(0, application, [&delegate] {
-                if (!terminateRequested) delegate.ApplicationDidFinishLaunching();
-            });
-            application->exec();
-        }
+        QTimer::singleShot(0, application, [&delegate] { delegate.ApplicationDidFinishLaunching(); });
+        application->exec();
     }
     QObject::disconnect(lastWindow);
     delegate.ApplicationWillTerminate();
     theDelegate = nullptr;
     return 0;
-}
-
-void LTerminateApplication() {
-    terminateRequested = true;
-    if (qApp) QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
 }
