@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <ctime>
+#include <memory>
 
 #include "app/LWebPages.h"
 #include "foundation/apps/LLaunchAtLogin.h"
@@ -59,7 +60,21 @@ struct ArgumentVector {
 
 }  // namespace
 
-LMainWindow::LMainWindow() {
+namespace {
+
+// What a later start hands over reaches the main window of the moment (none
+// once it has gone).
+LMainWindowPipeListenerThread::Context InstanceRequestsToMainWindow() {
+    LMainWindowPipeListenerThread::Context context;
+    context.handler = std::make_shared<const LInstanceRequestHandler>([](const LInstanceRequest& request) {
+        if (LMainWindow* window = LMainWindow::Instance()) window->HandleInstanceRequest(request);
+    });
+    return context;
+}
+
+}  // namespace
+
+LMainWindow::LMainWindow() : instanceListener(InstanceRequestsToMainWindow()) {
     LResizable::window = nullptr;
     sessionStart = static_cast<std::int64_t>(std::time(nullptr));
     LGetProductServices().LoadUsageCounters();
