@@ -60,6 +60,9 @@ public:
 bool LIsScheduledLaunchFlagSet() { return theScheduledLaunch; }
 
 bool LMainWindow::SendCommandLineToRunningInstance() {
+    // Command words run in the process that was given them, never in the
+    // running instance.
+    if (HasCommandWord(LProgramArguments(), LProgramArgumentCount())) return false;
     std::string problem;
     return LSendArgumentsToRunningInstance(kLInstanceChannel, KeptArguments(), &problem) == LHandOffResult::Sent;
 }
