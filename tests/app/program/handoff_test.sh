@@ -14,8 +14,9 @@ wait_for "the main window" has_main_window
 socket_listens() { [ -S "$(find "$XDG_RUNTIME_DIR" -name '.spipe.Tessary' -print -quit)" ]; }
 wait_for "the single-instance socket" socket_listens
 
-log="$XDG_DATA_HOME/Tessary/Logs/Tessary.log"
-logged() { grep -qF "handed over by another start: $1" "$log" 2>/dev/null; }
+# The program's log, wherever the program keeps it below its home.
+program_log() { find "$HOME" -name 'Tessary.log' -print0 | xargs -0 -r cat > "$work/log.txt"; }
+logged() { program_log && grep -qF "handed over by another start: $1" "$work/log.txt"; }
 
 mkdir -p "$work/docs"
 : > "$work/docs/first one.zip"
@@ -43,7 +44,7 @@ with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as s:
 PY
 refused() { grep -q "ignored a request from another start" "$work/first.err"; }
 wait_for "the command word to be refused" refused
-grep -q "forged" "$log" && fail "a command word was taken from the socket"
+program_log && grep -q "forged" "$work/log.txt" && fail "a command word was taken from the socket"
 has_main_window || fail "the running instance went away"
 
 xdotool key --window "$(main_window)" ctrl+q
