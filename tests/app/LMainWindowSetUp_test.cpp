@@ -61,7 +61,8 @@ protected:
 TEST_F(MainWindowSetUp, ShowsTitledWindowWithItsMenuBar) {
     MainDialog& main = Start();
     ASSERT_TRUE(WaitFor([&] { return Top() && Top()->isVisible(); }));
-    EXPECT_EQ(Top()->windowTitle().toStdString(), "Tessary");
+    // A new window starts with a new archive of its own.
+    EXPECT_EQ(Top()->windowTitle().toStdString(), "Tessary File Compression - New.zip");
     EXPECT_EQ(LMainWindow::Instance(), &main);
     std::vector<std::string> titles;
     for (int i = 0; i < LMainMenuBarMenuCount(); ++i) {
@@ -69,7 +70,7 @@ TEST_F(MainWindowSetUp, ShowsTitledWindowWithItsMenuBar) {
         LMainMenuBarMenuTitle(i, title);
         titles.emplace_back(title);
     }
-    EXPECT_EQ(titles, (std::vector<std::string>{"Tessary", "Window", "Help"}));
+    EXPECT_EQ(titles, (std::vector<std::string>{"Tessary", "File", "Edit", "Tools", "Window", "Help"}));
     Top()->grab().save("/tmp/i36shots/main-window.png");
 }
 
