@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "app/LCommandWords.h"
 #include "app/LZipPasswordDialog.h"
 #include "app/MainDialogRules.h"
 #include "archive/LArchiveBase.h"
@@ -222,12 +223,8 @@ void MainDialog::OpenDocument(const char* path) {
 int MainDialog::RunCommandLine(int, char**) { return 0; }
 
 bool MainDialog::HasCommandWord(char** argv, int argc) {
-    static const char* const kWords[] = {"ZIP", "UNZIP", "EXTRACT", "CONVERT", "ENCRYPT",
-                                         "SPLIT", "MERGE", "EMAIL", "DECRYPT"};
     for (int i = 0; i < argc && argv[i]; ++i) {
-        for (const char* word : kWords) {
-            if (strcasecmp(argv[i], word) == 0) return true;
-        }
+        if (LIsCommandWord(argv[i])) return true;
     }
     return false;
 }
