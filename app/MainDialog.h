@@ -62,6 +62,8 @@ public:
     void OnInitDialog() override;
     void OnCommand(std::int32_t id, std::int32_t detail) override;
     void UpdateControls() override;
+    // The window's keys (its table of 21) before the standard shortcuts.
+    bool OnKeyDown(std::uint64_t key) override;
     bool OnCancel() override;
     void OnDestroy() override;
     void LayoutControls(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) override;

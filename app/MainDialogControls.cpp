@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "app/MainDialog.h"
 #include "app/MainDialogRules.h"
@@ -152,31 +153,59 @@ const LToolBarTabDef kToolBarTabs[] = {
     {0, nullptr, nullptr, 0},
 };
 
-// The key table of the menus and the tool bar.
+// The key table of the menus, the tool bar and the window's keys: framework
+// key codes (character, modifiers, hardware key) and their commands.
 constexpr std::uint32_t kCmd = kLKeyCommand, kShift = kLKeyShift, kOpt = kLKeyOption;
-const LAcceleratorEntry kMainKeys[] = {
-    {LKey(kCmd | ',', true), 3014},
-    {LKey(LKeyCodeOfHardwareKey(0x33, kCmd), true), 3041},
-    {LKey(LKeyCodeOfHardwareKey(0x75), false), 3012},
-    {LKey(kCmd | 'F', true), 3037},
-    {LKey(kCmd | 'F', true), 3006},
-    {LKey(kCmd | 'N', true), 3000},
-    {LKey(kCmd | 'T', true), 3036},
-    {LKey(kCmd | 'T', true), 3007},
-    {LKey(kCmd | 'L', true), 3035},
-    {LKey(kCmd | 'L', true), 3001},
-    {LKey(kCmd | kShift | 'E', true), 3033},
-    {LKey(kCmd | 'E', true), 3032},
-    {LKey(kCmd | 'A', true), 3009},
-    {LKey(LKeyCodeOfHardwareKey(0x78), false), 3013},
-    {LKey(LKeyCodeOfHardwareKey(0x78, kOpt), true), 3093},
-    {LKey(kCmd | 'W', true), static_cast<std::uint32_t>(LFourCC("clos"))},
-    {LKey(kCmd | 'V', true), 3087},
-    {LKey(kCmd | 'C', true), 3089},
-    {LKey(LKeyCodeOfHardwareKey(0x7B, kOpt), true), 3048},
-    {LKey(LKeyCodeOfHardwareKey(0x7C, kOpt), true), 3049},
-    {LKey(kCmd | 'X', true), 3132},
+struct MainKey {
+    std::uint32_t code;
+    std::uint32_t command;
 };
+constexpr MainKey kMainKeyCodes[] = {
+    {kCmd | ',', 3014},
+    {LKeyCodeOfHardwareKey(0x33, kCmd), 3041},
+    {LKeyCodeOfHardwareKey(0x75), 3012},
+    {kCmd | 'F', 3037},
+    {kCmd | 'F', 3006},
+    {kCmd | 'N', 3000},
+    {kCmd | 'T', 3036},
+    {kCmd | 'T', 3007},
+    {kCmd | 'L', 3035},
+    {kCmd | 'L', 3001},
+    {kCmd | kShift | 'E', 3033},
+    {kCmd | 'E', 3032},
+    {kCmd | 'A', 3009},
+    {LKeyCodeOfHardwareKey(0x78), 3013},
+    {LKeyCodeOfHardwareKey(0x78, kOpt), 3093},
+    {kCmd | 'W', static_cast<std::uint32_t>(LFourCC("clos"))},
+    {kCmd | 'V', 3087},
+    {kCmd | 'C', 3089},
+    {LKeyCodeOfHardwareKey(0x7B, kOpt), 3048},
+    {LKeyCodeOfHardwareKey(0x7C, kOpt), 3049},
+    {kCmd | 'X', 3132},
+};
+constexpr int kMainKeyCount = static_cast<int>(std::size(kMainKeyCodes));
+
+const std::vector<LAcceleratorEntry>& MainAccelerators() {
+    static const std::vector<LAcceleratorEntry> table = [] {
+        std::vector<LAcceleratorEntry> entries;
+        for (const MainKey& key : kMainKeyCodes) {
+            entries.push_back({LKey(key.code, (key.code & kLKeyModifierMask) != 0), key.command});
+        }
+        return entries;
+    }();
+    return table;
+}
+
+const std::vector<LShortcutEntry>& MainShortcuts() {
+    static const std::vector<LShortcutEntry> table = [] {
+        std::vector<LShortcutEntry> entries;
+        for (const MainKey& key : kMainKeyCodes) {
+            entries.push_back({static_cast<std::int32_t>(key.code), 0, static_cast<std::int32_t>(key.command)});
+        }
+        return entries;
+    }();
+    return table;
+}
 
 // The commands that stay off until the cloud services are set up.
 bool IsCloudCommand(std::int32_t id) { return id == 3147 || id == 3148 || id == 3150 || id == 3166; }
@@ -186,7 +215,11 @@ bool IsCloudCommand(std::int32_t id) { return id == 3147 || id == 3148 || id == 
 void MainDialog::CreateControls() {
     BuildMenus(kMainMenus, static_cast<int>(std::size(kMainMenus)));
     toolBarStore_.Construct();
-    if (toolBarStore_.Create(this, kToolBarTabs, kMainKeys, static_cast<int>(std::size(kMainKeys)), 2000)) {
+    // Menu items take the shortcut of the first key that gives their command.
+    for (int index = kMainKeyCount - 1; index >= 0; --index) {
+        LMainMenuBarSetItemKey(static_cast<std::int32_t>(kMainKeyCodes[index].command), kMainKeyCodes[index].code);
+    }
+    if (toolBarStore_.Create(this, kToolBarTabs, MainAccelerators().data(), kMainKeyCount, 2000)) {
         toolBar = &toolBarStore_;
         toolBar->SetDropDownCommand(3031);
         toolBar->SetDropDownCommand(3124);
@@ -247,6 +280,10 @@ void MainDialog::CreateControls() {
     recordNodes_.assign(1, root);
     LTreeViewSelectItem(this, kMainFolderTree, root);
     SetPartText(statusDetails.GetText(), 1);
+}
+
+bool MainDialog::OnKeyDown(std::uint64_t key) {
+    return LHandleStandardShortcut(this, key, MainShortcuts().data(), kMainKeyCount);
 }
 
 void MainDialog::OnInitDialog() {

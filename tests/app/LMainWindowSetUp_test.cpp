@@ -259,7 +259,11 @@ TEST_F(MainWindowSetUp, MenusHoldTheirItemsCommandsAndShortcuts) {
 }
 
 TEST_F(MainWindowSetUp, TheArchiversMenusGoBeforeOneWindowAndOneHelpMenu) {
-    MainDialog& main = Start();
+    // The base's menu building, on a main window without menus of its own.
+    window = nullptr;
+    auto bare = std::make_unique<LMainWindow>();
+    bare->SetUpMainWindow();
+    LMainWindow& main = *bare;
     const LMenuBarItem table[] = {
         {-1, "File", 0}, {3001, "New Archive", kLKeyCommand | 'N'}, {}, {-1, "Recent", 0}, {3100, "a.zip", 0},
         {-1, nullptr, 0}, {-1, nullptr, 0}, {-1, "Edit", 0}, {3010, "Select All", kLKeyCommand | 'A'},
@@ -272,6 +276,7 @@ TEST_F(MainWindowSetUp, TheArchiversMenusGoBeforeOneWindowAndOneHelpMenu) {
 
     main.InsertMenuItem(3010, 3011, "Deselect All");
     ExpectRows("Edit", {{3011, "Deselect All", 0}, {3010, "Select All", 0x10041}});
+    bare.reset();
 }
 
 TEST_F(MainWindowSetUp, CtrlQEndsTheProgram) {
@@ -280,7 +285,10 @@ TEST_F(MainWindowSetUp, CtrlQEndsTheProgram) {
     auto* bar = Top()->findChild<QMenuBar*>();
     ASSERT_TRUE(bar);
     Top()->activateWindow();
-    QTest::keyClick(Top(), Qt::Key_Q, Qt::ControlModifier);
+    // The key goes where a typed key goes: to the focused control, and from
+    // there up through the window.
+    QWidget* focused = Top()->focusWidget();
+    QTest::keyClick(focused ? focused : Top(), Qt::Key_Q, Qt::ControlModifier);
     EXPECT_TRUE(WaitFor([&] { return quits == 1; }));
     EXPECT_FALSE(Read("Width").empty());
 }
