@@ -20,6 +20,14 @@ class LProductServices {
 public:
     virtual ~LProductServices() = default;
 
+    // The process's own start and end: the first-run installation step
+    // (false: the launch ends), the related programs of "-installrelated",
+    // the body of a "-crashhandler" process, and the desktop favourite the
+    // installer asked for at exit.
+    virtual bool RunFirstRunInstallStep() { return true; }
+    virtual void InstallRelatedPrograms(std::uint32_t) {}
+    virtual void RunCrashHandler() {}
+    virtual void AddApplicationToDock() {}
     // Start: whether the launch may go on after the operating-system check.
     virtual bool CheckOperatingSystem(bool) { return true; }
     virtual void LoadUsageCounters() {}
