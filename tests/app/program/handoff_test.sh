@@ -19,8 +19,8 @@ program_log() { find "$HOME" -name 'Tessary.log' -print0 | xargs -0 -r cat > "$w
 logged() { program_log && grep -qF "handed over by another start: $1" "$work/log.txt"; }
 
 mkdir -p "$work/docs"
-: > "$work/docs/first one.zip"
-: > "$work/docs/second.7z"
+echo text > "$work/docs/a.txt"
+(cd "$work/docs" && zip -q "first one.zip" a.txt && 7zz a -bso0 -bsp0 second.7z a.txt) || fail "no archives to hand over"
 status=0
 (cd "$work/docs" && "$program" "$work/docs/first one.zip" second.7z) >"$work/second.out" 2>"$work/second.err" || status=$?
 [ "$status" = 0 ] || fail "the second start ended with $status"
