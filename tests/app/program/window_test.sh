@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The real program on a virtual X display: its main window appears under the
-# program's name with its menu bar, each of whose menus opens; Ctrl+Q
+# program's name with the menu bar's six menus, each of which opens; Ctrl+Q
 # ends the program with status 0 and the window's placement is saved, and the
 # next start, ended by SIGTERM, comes back at that size.
 set -euo pipefail
@@ -25,9 +25,8 @@ menu_titles() {
                    if (!dark && inside && x - last > 8) { print int((start + last) / 2); inside = 0 } }
                    END { if (inside) print int((start + last) / 2) }'
 }
-# The program's own menu, the archiver's, Window and Help: at least three.
-menus_shown() { [ "$(menu_titles | wc -l)" -ge 3 ]; }
-wait_for "the menus of the menu bar" menus_shown
+six_titles() { [ "$(menu_titles | wc -l)" -eq 6 ]; }
+wait_for "six menus in the menu bar" six_titles
 
 program_windows() { xdotool search --onlyvisible --class tessary 2>/dev/null | wc -l; }
 menu_open() { [ "$(program_windows)" -ge 2 ]; }

@@ -11,7 +11,7 @@ cleanup() {
 trap cleanup EXIT
 
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share" \
-       XDG_CACHE_HOME="$work/home/.cache" XDG_STATE_HOME="$work/home/.local/state" XDG_RUNTIME_DIR="$work/run"
+       XDG_CACHE_HOME="$work/home/.cache" XDG_RUNTIME_DIR="$work/run"
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$work" "$XDG_RUNTIME_DIR"
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM
@@ -38,8 +38,9 @@ start_program() {
   printf -v "$name" '%s' "$!"
 }
 
-# The program's main window: visible, its title beginning with the program's name.
-main_window() { xdotool search --onlyvisible --name '^Tessary( |$)' 2>/dev/null | head -1; }
+# The program's main window: visible, titled "Tessary" or, with an archive
+# current, "Tessary File Compression - <archive file name>".
+main_window() { xdotool search --onlyvisible --name '^Tessary($| File Compression - )' 2>/dev/null | head -1; }
 has_main_window() { [ -n "$(main_window)" ]; }
 
 # end_of <pid>: waits for the process to end; its exit status goes to $status.
