@@ -4,10 +4,8 @@
 #include "ui/drawn/LDrawMessage.h"
 
 int LDrawPanel::SendMessageToChild(std::int32_t childId, LDrawMessage message) {
-    for (LDrawElement* child = children; child; child = child->next) {
-        if (child->id == childId) return child->HandleMessage(message);
-    }
-    return 0;
+    LDrawElement* child = FindChild(childId);
+    return child ? child->HandleMessage(message) : 0;
 }
 
 double LGUILayoutHost<LDrawPanel>::HorizontalUnit(const LDrawPanel* panel) {
