@@ -18,9 +18,10 @@
 
 namespace {
 
-// Formats that only the 7-Zip tool reads here: xz streams (and tar in xz) and
-// Windows images. The zip class could only fail on them.
-constexpr const char* kOther7ZipExtensions[] = {".xz", ".txz", ".wim"};
+// Formats that only the 7-Zip tool reads here: xz streams, tars in xz or
+// bzip2 streams by their short names, and Windows images. The zip class
+// could only fail on them.
+constexpr const char* kOther7ZipExtensions[] = {".xz", ".txz", ".tbz", ".tbz2", ".wim"};
 
 bool IsOneOf(const char* extension, const char* const* list, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {

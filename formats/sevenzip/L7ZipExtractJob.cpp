@@ -226,7 +226,8 @@ LTaskResult L7ZipExtractItems(LWaitable& progress, L7ZipExtractJob& job) {
         bool listsMade = true;
         if (!job.everything && wanted.size() > 1) {
             listsMade = includeList.Create(job.listFolder);
-            for (std::size_t i = 0; listsMade && i < wanted.size(); ++i) listsMade = includeList.Add(wanted[i]);
+            for (std::size_t i = 0; listsMade && i < wanted.size(); ++i)
+                listsMade = includeList.Add(job.toolPattern ? job.toolPattern(wanted[i]) : wanted[i]);
             listsMade = listsMade && includeList.Close();
         }
         if (listsMade && !unsafe.empty()) {
@@ -244,11 +245,13 @@ LTaskResult L7ZipExtractItems(LWaitable& progress, L7ZipExtractJob& job) {
         char real[PATH_MAX];
         const std::string output =
             realpath(staging.StagingFolder(), real) ? std::string(real) : std::string(staging.StagingFolder());
-        const std::string item = !job.everything && wanted.size() == 1 ? wanted[0] : std::string();
+        const std::string item = job.everything || wanted.size() != 1 ? std::string()
+                                 : job.toolPattern                    ? job.toolPattern(wanted[0])
+                                                                      : wanted[0];
         L7ZipCommandLine tool;
         if (tool.Run(k7ZipExtract, job.toolPath, job.archivePath,
                      L7ZipExtractArguments(output, includeList.Path(), item, job.options.overwriteMode,
-                                           excludeList.Path()),
+                                           excludeList.Path(), static_cast<bool>(job.toolPattern)),
                      job.password, false)) {
             tool.Wait(progress);
         }
