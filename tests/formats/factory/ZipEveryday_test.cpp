@@ -5,6 +5,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "foundation/threads/LHeadlessProgress.h"
 #include "tests/formats/factory/EverydayArchiveSupport.h"
@@ -47,6 +48,48 @@ TEST(ZipEveryday, DeleteTakesOutExactlyTheChosenStoredEntry) {
     ASSERT_TRUE(archive->DeleteItems(&progress, path.c_str(), chosen.head)) << archive->errorText.c_str();
     EXPECT_EQ(StoredNames(path), (std::set<std::string>{"abs.txt", "other.txt"}));
     ExpectPeersAcceptZip(path);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ContentChecks, AFileThatHoldsSomethingElseIsNamedForWhatItHolds) {
+    ScopedTempDir temp;
+    ASSERT_TRUE(WriteFile(temp / "a.txt", "alpha\n"));
+    const struct {
+        const char* name;
+        std::vector<std::string> make;  // run in the folder, a.txt the input
+        const char* says;               // "" when the file opens
+    } cases[] = {
+        {"seven.zip", {"7zz", "a", "-t7z", "-bd", "seven.zip", "a.txt"}, "it holds a 7z archive, not a zip archive"},
+        {"notes.bin", {"sh", "-c", "bzip2 -c a.txt > notes.bin"}, "it holds a bzip2-compressed file, not a zip archive"},
+        {"xz.tgz", {"tar", "-cJf", "xz.tgz", "a.txt"}, "it holds an xz-compressed file, not a tar archive"},
+        {"zip.arj", {"zip", "-q", "zip.arj", "a.txt"}, "it holds a zip archive, not an arj archive"},
+        {"gz.iso", {"sh", "-c", "gzip -c a.txt > gz.iso"}, "it holds a gzip-compressed file, not a disc image"},
+        {"plain.tgz", {"tar", "-cf", "plain.tgz", "a.txt"}, ""},
+        {"t.tbz2", {"tar", "-cjf", "t.tbz2", "a.txt"}, ""},
+        {"zip.jar", {"zip", "-q", "zip.jar", "a.txt"}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(RunTool(c.make, temp.path()).exitCode, 0);
+        const std::string path = temp / c.name;
+        LShortString extension;
+        PathGetExtension(extension, path.c_str());
+        std::unique_ptr<LArchiveBase> archive(CreateArchiveForExtension(extension.c_str(), path.c_str()));
+        ASSERT_NE(archive, nullptr);
+        if (*c.says == 0) {
+            ASSERT_TRUE(archive->ready) << archive->errorText.c_str();
+            ASSERT_TRUE(archive->SetArchivePath(path.c_str()));
+            EXPECT_EQ(archive->ReadContents(path.c_str(), nullptr), LArchiveResult::Done) << archive->errorText.c_str();
+            EXPECT_NE(FindListed(*archive, "a.txt"), nullptr);
+            continue;
+        }
+        EXPECT_FALSE(archive->ready);
+        EXPECT_EQ(std::string(archive->errorText.c_str()),
+                  "The file \"" + std::string(c.name) + "\" cannot be opened: " + c.says + ".");
+    }
 }
 
 }  // namespace
