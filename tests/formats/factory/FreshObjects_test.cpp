@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "archive/LArchiveBase.h"
@@ -88,6 +90,46 @@ TEST(FreshObjects, RelativePathsAreTakenFromTheWorkingFolder) {
         EXPECT_EQ(TreeBelow(temp / "out"), engine.singleFile ? std::set<std::string>{"top.txt"} : kWholeTree);
         EXPECT_EQ(TreeBelow(temp / "some"), std::set<std::string>{"top.txt"});
         LSetComponentRootForTesting(nullptr);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A link made by the tools as users make them comes out as a link, the same
+// from every engine that stores links as links.
+TEST(FreshObjects, LinksComeOutAsLinks) {
+    const struct {
+        const char* fileName;
+        std::vector<std::string> make;  // run in the tree; "ARCHIVE" stands for the archive's path
+    } engines[] = {
+        {"t.tar", {"tar", "cf", "ARCHIVE", "."}},
+        {"t.tgz", {"tar", "czf", "ARCHIVE", "top.txt", "link"}},
+        {"t.7z", {"7zz", "a", "-bd", "-snl", "ARCHIVE", "top.txt", "link"}},
+        {"t.iso", {"genisoimage", "-quiet", "-R", "-o", "ARCHIVE", "."}},
+    };
+    for (const auto& engine : engines) {
+        SCOPED_TRACE(engine.fileName);
+        ScopedTempDir temp;
+        MakeFolders(temp / "tree");
+        ASSERT_TRUE(WriteFile(temp / "tree/top.txt", "top\n"));
+        ASSERT_EQ(symlink("top.txt", (temp / "tree/link").c_str()), 0);
+        const std::string path = temp / engine.fileName;
+        std::vector<std::string> argv = engine.make;
+        for (std::string& argument : argv)
+            if (argument == "ARCHIVE") argument = path;
+        ASSERT_EQ(RunTool(argv, temp / "tree").exitCode, 0);
+        std::unique_ptr<LArchiveBase> archive = OpenThroughFactory(path);
+        ASSERT_NE(archive, nullptr);
+        ASSERT_EQ(archive->ReadContents(path.c_str(), nullptr), LArchiveResult::Done) << archive->errorText.c_str();
+        const std::string out = temp / "out";
+        MakeFolders(out);
+        EXPECT_EQ(archive->ExtractAll(path.c_str(), out.c_str(), LExtractOptions()), LArchiveResult::Done)
+            << archive->errorText.c_str();
+        const std::map<std::string, std::string> tree = TreeContents(out);
+        EXPECT_EQ(tree.count("link") ? tree.at("link") : std::string("missing"), "l:top.txt");
+        EXPECT_EQ(tree.count("top.txt") ? tree.at("top.txt") : std::string("missing"), "f:top\n");
     }
 }
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
 #include <set>
 #include <string>
 #include <utility>
@@ -123,6 +125,49 @@ TEST(TarEveryday, ToolDeletesAndRenamesOfDotNamesAreMadeAndChecked) {
     EXPECT_FALSE(archive->DeleteItems(&progress, path.c_str(), missing.head));
     EXPECT_STREQ(archive->errorText.c_str(), "The item \"docs/missing.txt\" is not in the archive.");
     EXPECT_TRUE(ReadFile(path) == before);
+}
+
+}  // namespace
+
+namespace {
+
+// Tars damaged after their first entry, extracted through the 7-Zip tool:
+// what came before the damage is kept, and the text says what is wrong.
+TEST(TarEveryday, DamagedTarsKeepTheirWholeEntriesAndSayWhy) {
+    const struct {
+        const char* label;
+        std::function<void(std::string&)> damage;
+        const char* says;
+    } cases[] = {
+        {"cut inside big.bin", [](std::string& bytes) { bytes.resize(50000); },
+         "The archive is damaged: it ends before its last entry does."},
+        {"garbage size", [](std::string& bytes) { bytes.replace(1024 + 124, 12, "zzzzzzzzzzz\0", 12); },
+         "The archive is damaged: a header cannot be read, and what follows it is lost."},
+        {"negative size", [](std::string& bytes) { bytes.replace(1024 + 124, 12, std::string(12, '\xff')); },
+         "The archive is damaged: a header cannot be read, and what follows it is lost."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        ScopedTempDir temp;
+        MakeFolders(temp / "tree");
+        ASSERT_TRUE(WriteFile(temp / "tree/a.txt", "alpha\n"));
+        ASSERT_EQ(RunTool({"sh", "-c", "head -c 100000 /dev/urandom > big.bin"}, temp / "tree").exitCode, 0);
+        ASSERT_TRUE(WriteFile(temp / "tree/c.txt", "gamma\n"));
+        ASSERT_EQ(RunTool({"tar", "cf", "../whole.tar", "a.txt", "big.bin", "c.txt"}, temp / "tree").exitCode, 0);
+        std::string bytes = ReadFile(temp / "whole.tar");
+        c.damage(bytes);
+        const std::string path = temp / "damaged.tar";
+        ASSERT_TRUE(WriteFile(path, bytes));
+        std::unique_ptr<LArchiveBase> archive = OpenThroughFactory(path);
+        ASSERT_NE(archive, nullptr);
+        const std::string out = temp / "out";
+        MakeFolders(out);
+        EXPECT_EQ(archive->ExtractAll(path.c_str(), out.c_str(), LExtractOptions()), LArchiveResult::Failed);
+        EXPECT_EQ(TreeBelow(out), std::set<std::string>{"a.txt"});
+        EXPECT_EQ(ReadFile(out + "/a.txt"), "alpha\n");
+        const std::string text = archive->errorText.c_str();
+        EXPECT_EQ(text.compare(0, std::strlen(c.says), c.says), 0) << text;
+    }
 }
 
 }  // namespace
