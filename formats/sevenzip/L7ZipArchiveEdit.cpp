@@ -286,17 +286,18 @@ bool L7ZipArchive::CheckChange(LWaitable& progress, const std::string& toolArchi
                                const std::vector<std::string>& deletions) {
     std::multiset<std::string> expected;
     for (const std::string& name : before) {
-        bool gone = false;
-        for (const std::string& deleted : deletions) gone = gone || name == deleted || IsBelow(name, deleted);
-        if (gone) continue;
-        std::string now = name;
-        for (std::size_t i = 0; i + 1 < pairs.size(); i += 2) {
+        // The renames come first; the deletions take what is left of the old names.
+        bool renamed = false;
+        for (std::size_t i = 0; !renamed && i + 1 < pairs.size(); i += 2) {
             if (name == pairs[i] || IsBelow(name, pairs[i])) {
-                now = pairs[i + 1] + name.substr(pairs[i].size());
-                break;
+                expected.insert(pairs[i + 1] + name.substr(pairs[i].size()));
+                renamed = true;
             }
         }
-        expected.insert(std::move(now));
+        if (renamed) continue;
+        bool gone = false;
+        for (const std::string& deleted : deletions) gone = gone || name == deleted || IsBelow(name, deleted);
+        if (!gone) expected.insert(name);
     }
     std::vector<std::string> after;
     if (!ListShownNames(progress, toolArchive, after)) return false;

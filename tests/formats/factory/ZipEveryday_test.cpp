@@ -93,3 +93,42 @@ TEST(ContentChecks, AFileThatHoldsSomethingElseIsNamedForWhatItHolds) {
 }
 
 }  // namespace
+
+namespace {
+
+// A zip whose last entry's data was cut short (the copy ends inside it, and
+// its directory follows at once, as a copy pieced together leaves it): the
+// whole entries come out, and the cut one is named as cut.
+TEST(ZipEveryday, AZipCutInsideItsLastEntryExtractsTheWholeOnes) {
+    ScopedTempDir temp;
+    MakeFolders(temp / "tree");
+    ASSERT_TRUE(WriteFile(temp / "tree/a.txt", "alpha\n"));
+    ASSERT_TRUE(WriteFile(temp / "tree/c.txt", "gamma\n"));
+    ASSERT_EQ(RunTool({"sh", "-c", "head -c 200000 /dev/urandom > big.bin"}, temp / "tree").exitCode, 0);
+    ASSERT_EQ(RunTool({"zip", "-q", "../whole.zip", "a.txt", "c.txt", "big.bin"}, temp / "tree").exitCode, 0);
+    const std::string path = temp / "cut.zip";
+    // The bytes up to 100,000 (inside big.bin), then the directory and its end
+    // record, the directory's offset set to where it now lies.
+    ASSERT_EQ(RunTool({"python3", "-c",
+                       "import struct, sys\n"
+                       "data = open(sys.argv[1], 'rb').read()\n"
+                       "end = data.rfind(b'PK\\x05\\x06')\n"
+                       "start = struct.unpack('<I', data[end + 16:end + 20])[0]\n"
+                       "tail = bytearray(data[start:])\n"
+                       "struct.pack_into('<I', tail, end - start + 16, 100000)\n"
+                       "open(sys.argv[2], 'wb').write(data[:100000] + bytes(tail))\n",
+                       temp / "whole.zip", path})
+                  .exitCode,
+              0);
+    std::unique_ptr<LArchiveBase> archive = OpenThroughFactory(path);
+    ASSERT_NE(archive, nullptr);
+    const std::string out = temp / "out";
+    MakeFolders(out);
+    EXPECT_EQ(archive->ExtractAll(path.c_str(), out.c_str(), LExtractOptions()), LArchiveResult::Failed);
+    EXPECT_EQ(std::string(archive->errorText.c_str()),
+              "\"big.bin\" was not extracted: the archive is cut short, and ends before this entry's data does.");
+    EXPECT_EQ(TreeBelow(out), (std::set<std::string>{"a.txt", "c.txt"}));
+    EXPECT_EQ(ReadFile(out + "/c.txt"), "gamma\n");
+}
+
+}  // namespace
