@@ -155,6 +155,7 @@ void L7ZipArchive::DropInnerTar() {
 LArchiveResult L7ZipArchive::ReadContents(const char* archivePath, void* ownerView) {
     LArchiveItemList::Clear(items);
     errorText = "";
+    listingCut = false;
     DropInnerTar();
     unsafeNames.clear();
     leftOutHidden = false;
@@ -272,6 +273,7 @@ LArchiveResult L7ZipArchive::ReadContents(const char* archivePath, void* ownerVi
     leftOutHidden = job.leftOutHidden;
     dottedNames_ = std::move(job.dottedNames);
     allDotted_ = job.allDotted;
+    listingCut = job.limitReached;
     if (!job.errorText.empty()) errorText.Set(std::string_view(job.errorText));
     RefreshModificationTime();
 

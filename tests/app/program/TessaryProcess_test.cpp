@@ -56,6 +56,7 @@ TEST(TessaryProcess, ModesAnswerTheirExitStatusBeforeAnyWindow) {
         {{"-installrelatedX", "1f"}, 0, false},
         {{"-psn_0_123", "-installrelated"}, 0, false},  // a launcher's serial number is dropped
         {{"-psn_0_123"}, 1, true},
+        {{"-installer"}, 1, true},  // marks the start, then starts the application
         {{"-crashhandler"}, 0, false},
         {{"-crashhandler", "x"}, 1, true},
         {{"-call_launchctl_script", "/nonexistent/script.sh"}, 0, false},
