@@ -79,7 +79,8 @@ protected:
 TEST_F(MainWindowSetUp, ShowsTitledWindowWithItsMenuBar) {
     MainDialog& main = Start();
     ASSERT_TRUE(WaitFor([&] { return Top() && Top()->isVisible(); }));
-    EXPECT_EQ(Top()->windowTitle().toStdString(), "Tessary");
+    // A new window starts with a new archive of its own.
+    EXPECT_EQ(Top()->windowTitle().toStdString(), "Tessary File Compression - New.zip");
     EXPECT_EQ(LMainWindow::Instance(), &main);
     std::vector<std::string> titles;
     for (int i = 0; i < LMainMenuBarMenuCount(); ++i) {
@@ -87,7 +88,7 @@ TEST_F(MainWindowSetUp, ShowsTitledWindowWithItsMenuBar) {
         LMainMenuBarMenuTitle(i, title);
         titles.emplace_back(title);
     }
-    EXPECT_EQ(titles, (std::vector<std::string>{"Tessary", "Window", "Help"}));
+    EXPECT_EQ(titles, (std::vector<std::string>{"Tessary", "File", "Edit", "Tools", "Window", "Help"}));
     Top()->grab().save("/tmp/i36shots/main-window.png");
 }
 
@@ -262,7 +263,11 @@ TEST_F(MainWindowSetUp, MenusHoldTheirItemsCommandsAndShortcuts) {
 }
 
 TEST_F(MainWindowSetUp, TheArchiversMenusGoBeforeOneWindowAndOneHelpMenu) {
-    MainDialog& main = Start();
+    // The base's menu building, on a main window without menus of its own.
+    window = nullptr;
+    auto bare = std::make_unique<LMainWindow>();
+    bare->SetUpMainWindow();
+    LMainWindow& main = *bare;
     const LMenuBarItem table[] = {
         {-1, "File", 0}, {3001, "New Archive", kLKeyCommand | 'N'}, {}, {-1, "Recent", 0}, {3100, "a.zip", 0},
         {-1, nullptr, 0}, {-1, nullptr, 0}, {-1, "Edit", 0}, {3010, "Select All", kLKeyCommand | 'A'},
@@ -283,6 +288,7 @@ TEST_F(MainWindowSetUp, TheArchiversMenusGoBeforeOneWindowAndOneHelpMenu) {
     main.SetMenuItemTitle(3001, "New Zip Archive", keys, static_cast<int>(std::size(keys)));
     ExpectRows("Edit", {{3011, "Select None", 0x30041}, {3010, "Select All", 0x10041}});
     ExpectRows("File", {{3001, "New Zip Archive", 0x1004E}, {0, "", 0}, {-1, "Recent", 0}});
+    bare.reset();
 }
 
 TEST_F(MainWindowSetUp, CtrlQEndsTheProgram) {
@@ -291,7 +297,10 @@ TEST_F(MainWindowSetUp, CtrlQEndsTheProgram) {
     auto* bar = Top()->findChild<QMenuBar*>();
     ASSERT_TRUE(bar);
     Top()->activateWindow();
-    QTest::keyClick(Top(), Qt::Key_Q, Qt::ControlModifier);
+    // The key goes where a typed key goes: to the focused control, and from
+    // there up through the window.
+    QWidget* focused = Top()->focusWidget();
+    QTest::keyClick(focused ? focused : Top(), Qt::Key_Q, Qt::ControlModifier);
     EXPECT_TRUE(WaitFor([&] { return quits == 1; }));
     EXPECT_FALSE(Read("Width").empty());
 }
