@@ -274,8 +274,11 @@ void MainDialog::CreateControls() {
     LButtonCreatePush(this, kMainLargeExtract, "Extract", 0, 0, 100, 42);
     LButtonCreatePush(this, kMainTreeHeader, "   Archive", 0, 0, 100, 21);
 
-    const std::int32_t edges[] = {Round(40 * charWidthPixels), Round((40 + 187.5f) * charWidthPixels), -1, -1};
+    // The first part holds the version line, the second the status details.
+    const float unit = charWidthPixels > 0 ? charWidthPixels : baseUnitX;
+    const std::int32_t edges[] = {Round(40 * unit), Round((40 + 187.5f) * unit), -1, -1};
     SetPartCount(4, edges);
+    SetVersionStatusText();
     LTreeNode* root = LTreeViewAddItemLastUnsorted(this, kMainFolderTree, currentArchiveFileName.c_str(), 0, 0, nullptr);
     recordNodes_.assign(1, root);
     LTreeViewSelectItem(this, kMainFolderTree, root);
