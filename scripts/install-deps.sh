@@ -10,6 +10,8 @@ packages=(
   libgtest-dev libgmock-dev
   # run
   7zip zip unzip par2 arj dmg2img xdg-utils xdg-user-dirs fonts-dejavu-core
+  # pictures: the SVG image and icon plugins of Qt, the icon theme behind the desktop's
+  libqt6svg6 adwaita-icon-theme
   # test and benchmarks
   genisoimage xorriso libarchive-tools dbus-daemon locales python3 hyperfine time curl
   tar gzip bzip2 xz-utils
