@@ -4,9 +4,11 @@
 #include <cmath>
 #include <cstring>
 #include <ctime>
+#include <memory>
 
 #include "app/LWebPages.h"
 #include "foundation/apps/LLaunchAtLogin.h"
+#include "foundation/files/LLogFile.h"
 #include "foundation/files/LOpenURL.h"
 #include "foundation/ipc/LInstanceRequest.h"
 #include "foundation/settings/Settings.h"
@@ -58,7 +60,21 @@ struct ArgumentVector {
 
 }  // namespace
 
-LMainWindow::LMainWindow() {
+namespace {
+
+// What a later start hands over reaches the main window of the moment (none
+// once it has gone).
+LMainWindowPipeListenerThread::Context InstanceRequestsToMainWindow() {
+    LMainWindowPipeListenerThread::Context context;
+    context.handler = std::make_shared<const LInstanceRequestHandler>([](const LInstanceRequest& request) {
+        if (LMainWindow* window = LMainWindow::Instance()) window->HandleInstanceRequest(request);
+    });
+    return context;
+}
+
+}  // namespace
+
+LMainWindow::LMainWindow() : instanceListener(InstanceRequestsToMainWindow()) {
     LResizable::window = nullptr;
     sessionStart = static_cast<std::int64_t>(std::time(nullptr));
     LGetProductServices().LoadUsageCounters();
@@ -166,7 +182,11 @@ void LMainWindow::HandleInstanceRequest(const LInstanceRequest& request) {
         RunCommandLine(std::vector<std::string>{"", "-surveysched"});
         break;
     case LInstanceRequest::Kind::OpenDocuments:
-        for (const std::string& path : request.documents) OpenDocument(path.c_str());
+        for (const std::string& path : request.documents) {
+            const std::string entry = "Opening a document handed over by another start: " + path;
+            LLogFile::Shared().Write(entry.c_str());
+            OpenDocument(path.c_str());
+        }
         LWindowOrderFront(this);
         break;
     }

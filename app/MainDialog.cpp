@@ -1,7 +1,6 @@
 #include "app/MainDialog.h"
 
-#include <strings.h>
-
+#include "app/LCommandWords.h"
 #include "foundation/files/LFolders.h"
 
 MainDialog::MainDialog() = default;
@@ -24,12 +23,8 @@ void MainDialog::OpenDocument(const char* path) {
 int MainDialog::RunCommandLine(int, char**) { return 0; }
 
 bool MainDialog::HasCommandWord(char** argv, int argc) {
-    static const char* const kWords[] = {"ZIP", "UNZIP", "EXTRACT", "CONVERT", "ENCRYPT",
-                                         "SPLIT", "MERGE", "EMAIL", "DECRYPT"};
     for (int i = 0; i < argc && argv[i]; ++i) {
-        for (const char* word : kWords) {
-            if (strcasecmp(argv[i], word) == 0) return true;
-        }
+        if (LIsCommandWord(argv[i])) return true;
     }
     return false;
 }

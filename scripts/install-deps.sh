@@ -8,13 +8,17 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev libssl-dev zlib1g-dev libminizip-dev libarchive-dev liblzma-dev libbz2-dev
   libgtest-dev libgmock-dev
+  librsvg2-bin  # draws the application icon's PNG sizes from its SVG
   # run
   7zip zip unzip par2 arj dmg2img xdg-utils xdg-user-dirs fonts-dejavu-core
-  # pictures: the SVG image and icon plugins of Qt, the icon theme behind the desktop's
+  # pictures: the SVG image and icon plugins of Qt (SVG pictures, the application
+  # icon), the icon theme behind the desktop's
   libqt6svg6 adwaita-icon-theme
   # test and benchmarks
   genisoimage xorriso libarchive-tools dbus-daemon locales python3 hyperfine time curl
   tar gzip bzip2 xz-utils
+  # the desktop entry checked; the real window driven under a virtual X display
+  desktop-file-utils shared-mime-info xvfb xauth xdotool x11-utils imagemagick
 )
 
 missing=()

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "foundation/threads/LTaskResult.h"
+
 class LWaitable;
 class LWindow;
 
@@ -16,6 +18,14 @@ class LProductServices {
 public:
     virtual ~LProductServices() = default;
 
+    // The process's own start and end: the first-run installation step
+    // (false: the launch ends), the related programs of "-installrelated",
+    // the body of a "-crashhandler" process, and the desktop favourite the
+    // installer asked for at exit.
+    virtual bool RunFirstRunInstallStep() { return true; }
+    virtual void InstallRelatedPrograms(std::uint32_t) {}
+    virtual void RunCrashHandler() {}
+    virtual void AddApplicationToDock() {}
     // Start: whether the launch may go on after the operating-system check.
     virtual bool CheckOperatingSystem(bool) { return true; }
     virtual void LoadUsageCounters() {}
@@ -42,9 +52,9 @@ public:
     virtual bool OpenProgramSuite(LWindow*, const char*) { return false; }
     // The two service tasks' work inside their progress dialogs: the
     // version-information download and the install of a program of the
-    // suite. Answer 1 done, 2 failed; nothing to do answers 2.
-    virtual int FetchVersionInfo(LWaitable&, void*) { return 2; }
-    virtual int DownloadInstallOnDemandComponent(LWaitable&, const void*) { return 2; }
+    // suite; with nothing to do they fail.
+    virtual LTaskResult FetchVersionInfo(LWaitable&, void*) { return LTaskResult::Failed; }
+    virtual LTaskResult DownloadInstallOnDemandComponent(LWaitable&, const void*) { return LTaskResult::Failed; }
 };
 
 // The installed services (never null; the default when none is installed).
