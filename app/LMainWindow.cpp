@@ -104,6 +104,7 @@ void LMainWindow::SetUpMainWindow() {
     SetWindowText(kLProductName);
     BuildMenuBar();
     LStatusBar::Create(view);
+    infoBar.Create(this);
     LGetProductServices().StartPushNotifications(this);
     LGetProductServices().MarkRunStarted();
     PostCommand(kLCommandStartupReady);
@@ -425,8 +426,15 @@ void LMainWindow::LayoutPass(LWindow* target) {
     lastHeight = height;
     std::int32_t top = 0;
     if (toolBar && toolBar->impl) toolBar->SetPosition(&top, width);
-    LayoutControls(0, top, width, std::max(0, height - top));
+    std::int32_t bottom = height;
+    if (infoBar.shown) {
+        bottom -= infoBar.Height();
+        infoBar.Layout(0, bottom, width);
+    }
+    LayoutControls(0, top, width, std::max(0, bottom - top));
 }
+
+void LMainWindow::RelayoutForInfoBar() { LFitWindowToScreenAndLayout(LResizable::window ? this : nullptr, this); }
 
 // --- Menus -----------------------------------------------------------------
 

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "app/LInfoBar.h"
 #include "foundation/ipc/LMainWindowPipeListenerThread.h"
 #include "foundation/text/LString.h"
 #include "foundation/threads/LTimerOwner.h"
@@ -204,8 +205,12 @@ public:
 
     // Keys: key down goes to the standard shortcuts.
     bool OnKeyDown(std::uint64_t key) override;
-    // Lays out tool bar, status bar and the rest for the client size.
+    // Lays out tool bar, info bar and the rest for the client size (the
+    // status bar keeps the strip below).
     void LayoutPass(LWindow* target) override;
+    // The info bar came or went: the window fits itself to its screen and
+    // lays out again.
+    void RelayoutForInfoBar();
 
     // The share commands: 9301 hides the tool bar's share icons, 9302 and
     // 9303 show them, 9310, 9311, 9316 and 9320 open their share links.
@@ -216,6 +221,7 @@ public:
 
     LTabbedToolBar* toolBar = nullptr;  // the window's tool bar, if it has one
     LThanksForTheWeekTimerHelper thanksTimer{this};
+    LInfoBar<LMainWindow> infoBar{this};  // control 9599, above the status bar
     LMainWindowPipeListener instanceListener;
     LAboutBox* aboutBox = nullptr;      // while the about box is up
 
