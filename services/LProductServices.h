@@ -8,6 +8,8 @@
 // something. Tests install their own to see the calls.
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "foundation/threads/LTaskResult.h"
 
@@ -55,6 +57,11 @@ public:
     // suite; with nothing to do they fail.
     virtual LTaskResult FetchVersionInfo(LWaitable&, void*) { return LTaskResult::Failed; }
     virtual LTaskResult DownloadInstallOnDemandComponent(LWaitable&, const void*) { return LTaskResult::Failed; }
+    // A sibling program of the suite installed when missing, then started
+    // with the files; the suite is not available without the services.
+    virtual LTaskResult InstallAndStartSibling(LWaitable&, const char*, const std::vector<std::string>&) {
+        return LTaskResult::Failed;
+    }
 };
 
 // The installed services (never null; the default when none is installed).

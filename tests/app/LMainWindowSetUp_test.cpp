@@ -8,6 +8,7 @@
 #include <QMenuBar>
 #include <QWidget>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -27,8 +28,11 @@
 #include "platform/cocoa/desktop/LApplicationWindows.h"
 #include "platform/cocoa/desktop/LMainMenuBar.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/UrlOpenRecorder.h"
+#include "platform/cocoa/controls/LViewServices.h"
 #include "tests/support/qt/WindowTestKit.h"
 
+using tessary::test::UrlOpenRecorder;
 using tessary::test::WaitFor;
 
 namespace {
@@ -75,7 +79,8 @@ protected:
 TEST_F(MainWindowSetUp, ShowsTitledWindowWithItsMenuBar) {
     MainDialog& main = Start();
     ASSERT_TRUE(WaitFor([&] { return Top() && Top()->isVisible(); }));
-    EXPECT_EQ(Top()->windowTitle().toStdString(), "Tessary");
+    // A new window starts with a new archive of its own.
+    EXPECT_EQ(Top()->windowTitle().toStdString(), "Tessary File Compression - New.zip");
     EXPECT_EQ(LMainWindow::Instance(), &main);
     std::vector<std::string> titles;
     for (int i = 0; i < LMainMenuBarMenuCount(); ++i) {
@@ -83,7 +88,7 @@ TEST_F(MainWindowSetUp, ShowsTitledWindowWithItsMenuBar) {
         LMainMenuBarMenuTitle(i, title);
         titles.emplace_back(title);
     }
-    EXPECT_EQ(titles, (std::vector<std::string>{"Tessary", "Window", "Help"}));
+    EXPECT_EQ(titles, (std::vector<std::string>{"Tessary", "File", "Edit", "Tools", "Window", "Help"}));
     Top()->grab().save("/tmp/i36shots/main-window.png");
 }
 
@@ -258,7 +263,11 @@ TEST_F(MainWindowSetUp, MenusHoldTheirItemsCommandsAndShortcuts) {
 }
 
 TEST_F(MainWindowSetUp, TheArchiversMenusGoBeforeOneWindowAndOneHelpMenu) {
-    MainDialog& main = Start();
+    // The base's menu building, on a main window without menus of its own.
+    window = nullptr;
+    auto bare = std::make_unique<LMainWindow>();
+    bare->SetUpMainWindow();
+    LMainWindow& main = *bare;
     const LMenuBarItem table[] = {
         {-1, "File", 0}, {3001, "New Archive", kLKeyCommand | 'N'}, {}, {-1, "Recent", 0}, {3100, "a.zip", 0},
         {-1, nullptr, 0}, {-1, nullptr, 0}, {-1, "Edit", 0}, {3010, "Select All", kLKeyCommand | 'A'},
@@ -271,6 +280,15 @@ TEST_F(MainWindowSetUp, TheArchiversMenusGoBeforeOneWindowAndOneHelpMenu) {
 
     main.InsertMenuItem(3010, 3011, "Deselect All");
     ExpectRows("Edit", {{3011, "Deselect All", 0}, {3010, "Select All", 0x10041}});
+
+    // A new title takes the key of the command's first entry in a key table.
+    const LAcceleratorEntry keys[] = {{LKey(0x10044, true), 3010}, {LKey(kLKeyCommand | kLKeyShift | 'A', true), 3011},
+                                      {LKey(0x10045, true), 3011}};
+    main.SetMenuItemTitle(3011, "Select None", keys, static_cast<int>(std::size(keys)));
+    main.SetMenuItemTitle(3001, "New Zip Archive", keys, static_cast<int>(std::size(keys)));
+    ExpectRows("Edit", {{3011, "Select None", 0x30041}, {3010, "Select All", 0x10041}});
+    ExpectRows("File", {{3001, "New Zip Archive", 0x1004E}, {0, "", 0}, {-1, "Recent", 0}});
+    bare.reset();
 }
 
 TEST_F(MainWindowSetUp, CtrlQEndsTheProgram) {
@@ -279,7 +297,10 @@ TEST_F(MainWindowSetUp, CtrlQEndsTheProgram) {
     auto* bar = Top()->findChild<QMenuBar*>();
     ASSERT_TRUE(bar);
     Top()->activateWindow();
-    QTest::keyClick(Top(), Qt::Key_Q, Qt::ControlModifier);
+    // The key goes where a typed key goes: to the focused control, and from
+    // there up through the window.
+    QWidget* focused = Top()->focusWidget();
+    QTest::keyClick(focused ? focused : Top(), Qt::Key_Q, Qt::ControlModifier);
     EXPECT_TRUE(WaitFor([&] { return quits == 1; }));
     EXPECT_FALSE(Read("Width").empty());
 }
@@ -346,4 +367,50 @@ TEST_F(MainWindowSetUp, AMaximisedWindowComesBackMaximised) {
     EXPECT_EQ(Top()->screen()->name().toStdString(), "Retina");
     main.SendCommand(kLCommandQuit);
     EXPECT_EQ(Read("Maximized"), "1");
+}
+
+TEST_F(MainWindowSetUp, TheInfoBarShowsANoticeAboveTheStatusBarAndSendsItsButtonsCommands) {
+    WritePlacement(100, 50, 1200, 700, "0");
+    MainDialog& main = Start();
+    ASSERT_TRUE(WaitFor([&] { return Top() && Top()->isVisible(); }));
+    LInfoBarBase& bar = main.infoBar;
+    EXPECT_FALSE(bar.shown);
+
+    bar.Show("Nothing but a message", nullptr, 9005, nullptr, 9006, nullptr, 9007, -1);
+    EXPECT_TRUE(bar.shown);
+    EXPECT_STREQ(bar.message, "Nothing but a message");
+    EXPECT_EQ(bar.buttons[0].command, 9005) << "a button without text keeps its command";
+    EXPECT_EQ(bar.buttons[2].command, 9007);
+    EXPECT_STREQ(bar.buttons[1].text, "");
+    EXPECT_EQ(bar.closeButton.command, 0) << "-1 means no close command";
+
+    const std::string longText(400, 'w');
+    bar.Show("A newer version of Tessary is available.", "Download", kLCommandHomePage, longText.c_str(), 9006,
+             nullptr, -1, 4242);
+    EXPECT_EQ(std::strlen(bar.buttons[1].text), 259u);
+    EXPECT_EQ(bar.buttons[2].command, -1);
+    EXPECT_EQ(bar.closeButton.command, 4242);
+
+    QWidget* strip = Top()->findChild<QWidget*>("9599");
+    if (!strip) {
+        for (QWidget* child : Top()->findChildren<QWidget*>()) {
+            if (LWindowGetControlView(&main, LInfoBarBase::kId) == reinterpret_cast<LNativeView*>(child)) strip = child;
+        }
+    }
+    ASSERT_TRUE(strip);
+    ASSERT_TRUE(WaitFor([&] { return strip->isVisible() && strip->height() == 30; }));
+    QWidget* content = strip->parentWidget();
+    EXPECT_EQ(strip->geometry().bottom() + 1, content->height() - 30) << "right above the status bar";
+    EXPECT_EQ(strip->width(), content->width());
+    Top()->grab().save("/tmp/i36shots/main-window-infobar.png");
+
+    bar.Show("Check the new version.", "Home Page", kLCommandHomePage, nullptr, -1, nullptr, -1, 0);
+    Top()->grab();  // paints the strip, which places its buttons
+    ASSERT_GT(bar.buttons[0].rect.right, bar.buttons[0].rect.left);
+    UrlOpenRecorder browser;
+    const QPoint inside((bar.buttons[0].rect.left + bar.buttons[0].rect.right) / 2,
+                        (bar.buttons[0].rect.top + bar.buttons[0].rect.bottom) / 2);
+    QTest::mouseClick(strip, Qt::LeftButton, Qt::NoModifier, inside);
+    ASSERT_EQ(browser.opened().size(), 1u);
+    EXPECT_EQ(browser.opened()[0], "https://www.orvelsoftware.com/zip/index.html");
 }

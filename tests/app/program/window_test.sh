@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The real program on a virtual X display: its main window appears under the
-# program's name with the menu bar's three menus, each of which opens; Ctrl+Q
+# program's name with the menu bar's six menus, each of which opens; Ctrl+Q
 # ends the program with status 0 and the window's placement is saved, and the
 # next start, ended by SIGTERM, comes back at that size.
 set -euo pipefail
@@ -25,8 +25,8 @@ menu_titles() {
                    if (!dark && inside && x - last > 8) { print int((start + last) / 2); inside = 0 } }
                    END { if (inside) print int((start + last) / 2) }'
 }
-three_titles() { [ "$(menu_titles | wc -l)" -eq 3 ]; }
-wait_for "three menus in the menu bar" three_titles
+six_titles() { [ "$(menu_titles | wc -l)" -eq 6 ]; }
+wait_for "six menus in the menu bar" six_titles
 
 program_windows() { xdotool search --onlyvisible --class tessary 2>/dev/null | wc -l; }
 menu_open() { [ "$(program_windows)" -ge 2 ]; }
