@@ -460,6 +460,17 @@ void LMainWindow::CheckMenuRadioItem(std::int32_t first, std::int32_t last, std:
 
 void LMainWindow::SetMenuItemTitle(std::int32_t command, const char* title) { LMainMenuSetItemTitle(command, title); }
 
+void LMainWindow::SetMenuItemTitle(std::int32_t command, const char* title, const LAcceleratorEntry* keys,
+                                   int count) {
+    LMainMenuSetItemTitle(command, title);
+    for (int i = 0; keys && i < count; ++i) {
+        if (static_cast<std::int32_t>(keys[i].command) == command) {
+            LMainMenuBarSetItemKey(command, keys[i].key.code);
+            return;
+        }
+    }
+}
+
 void LMainWindow::RemoveMenuItem(std::int32_t command) { LMainMenuRemoveItem(command); }
 
 void LMainWindow::InsertMenuSeparator(std::int32_t beforeCommand) { LMainMenuInsertSeparatorBefore(beforeCommand); }

@@ -36,6 +36,7 @@ class LAboutBox;
 class LTabbedToolBar;
 struct LInstanceRequest;
 struct LMenuBarItem;
+struct LAcceleratorEntry;
 
 // Commands of the main window's base.
 inline constexpr std::int32_t kLCommandStartupReady = 3332;
@@ -198,6 +199,9 @@ public:
     // Unchecks first to last, then checks the command.
     void CheckMenuRadioItem(std::int32_t first, std::int32_t last, std::int32_t command) override;
     void SetMenuItemTitle(std::int32_t command, const char* title) override;
+    // Sets the title, then gives the item the key of the first entry of the
+    // key table with the same command as its shortcut.
+    void SetMenuItemTitle(std::int32_t command, const char* title, const LAcceleratorEntry* keys, int count);
     void RemoveMenuItem(std::int32_t command) override;
     void InsertMenuSeparator(std::int32_t beforeCommand) override;
     // Inserts an item with the command before the item of another command.

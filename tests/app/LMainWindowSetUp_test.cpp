@@ -280,6 +280,14 @@ TEST_F(MainWindowSetUp, TheArchiversMenusGoBeforeOneWindowAndOneHelpMenu) {
 
     main.InsertMenuItem(3010, 3011, "Deselect All");
     ExpectRows("Edit", {{3011, "Deselect All", 0}, {3010, "Select All", 0x10041}});
+
+    // A new title takes the key of the command's first entry in a key table.
+    const LAcceleratorEntry keys[] = {{LKey(0x10044, true), 3010}, {LKey(kLKeyCommand | kLKeyShift | 'A', true), 3011},
+                                      {LKey(0x10045, true), 3011}};
+    main.SetMenuItemTitle(3011, "Select None", keys, static_cast<int>(std::size(keys)));
+    main.SetMenuItemTitle(3001, "New Zip Archive", keys, static_cast<int>(std::size(keys)));
+    ExpectRows("Edit", {{3011, "Select None", 0x30041}, {3010, "Select All", 0x10041}});
+    ExpectRows("File", {{3001, "New Zip Archive", 0x1004E}, {0, "", 0}, {-1, "Recent", 0}});
     bare.reset();
 }
 
