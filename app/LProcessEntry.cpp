@@ -12,6 +12,7 @@
 #include "foundation/settings/Settings.h"
 #include "foundation/system/LProgramEnvironment.h"
 #include "foundation/text/LString.h"
+#include "foundation/threads/LThreadTags.h"
 #include "foundation/threads/LWaitHandler.h"
 #include "foundation/worker/LWorkerTask.h"
 #include "services/LProductServices.h"
@@ -33,6 +34,7 @@ int HexDigit(char c) {
 }  // namespace
 
 bool InitProcessEnvironment(int count, char** arguments) {
+    LogSetThreadTag("MAIN");
     LFilterProgramArguments(count, arguments);
     LSetProgramLocale(LC_ALL);
     LRaiseOpenFileLimit();

@@ -7,16 +7,33 @@
 #include "app/LBundleComponents.h"
 #include "app/LCommandWords.h"
 #include "app/LProcessEntry.h"
+#include "foundation/files/LProgramLog.h"
 #include "foundation/startup/LStartupSingletons.h"
 #include "foundation/system/LProgramEnvironment.h"
 #include "net/LNetServices.h"
 #include "platform/LApplicationLoop.h"
 #include "platform/qt/LWindowApplication.h"
 
+namespace {
+
+// What the log names this start: the process mode ("-exe", "-installer"...),
+// a command word, or the window.
+const char* ProcessModeText() {
+    if (LProgramArgumentCount() >= 2) {
+        const char* first = LProgramArguments()[1];
+        if (first[0] == '-') return first;
+        if (LStartsWithCommandWord()) return first;
+    }
+    return "window";
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     LCreateStartupSingletons();
     InitProcessEnvironment(argc, argv);
     LUpdateInstallationStamp();
+    LLogProgramStart(ProcessModeText());
     int exitStatus = 0;
     if (LRunProcessMode(&exitStatus)) return exitStatus;
 
