@@ -168,7 +168,9 @@ void LCocoaButtonImpl::SetKeyEquivalent(const char* key) {
 
 void LCocoaButtonImpl::HandleCustomDrawWith(LCoolButtonContainer* container) {
     container_ = container;
-    customDraw_ = true;
+    // Without a painter (its drawer went first) the button draws itself again
+    // rather than leaving a blank area that still takes clicks.
+    customDraw_ = container != nullptr;
     update();
 }
 

@@ -57,9 +57,17 @@ TEST_F(CustomButtonDrawer, AButtonOutlivingItsDrawerPaintsWithoutIt) {
     drawer->SetWindow(&window);
     drawer->AttachToButton(5);
     drawer.reset();
+    EXPECT_FALSE(button->IsCustomDraw()) << "the drawer detached itself as it went";
+    // The button paints its own bezel and title again (under the sanitizers:
+    // without a call into the freed drawer).
     QImage image(button->size(), QImage::Format_ARGB32_Premultiplied);
-    button->render(&image);  // under the sanitizers: no call into the freed drawer
-    SUCCEED();
+    image.fill(Qt::magenta);
+    button->render(&image);
+    int painted = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) painted += image.pixelColor(x, y) != QColor(Qt::magenta);
+    }
+    EXPECT_GT(painted, image.width() * image.height() / 2);
 }
 
 TEST_F(CustomButtonDrawer, NothingHappensWithoutAWindowOrForAnotherControl) {
