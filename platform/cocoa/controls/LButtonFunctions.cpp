@@ -156,7 +156,10 @@ void LButtonSetCancel(LWindow* window, std::int32_t id) {
 }
 
 void LButtonSetDefault(LWindow* window, std::int32_t id) {
-    if (LCocoaButtonImpl* button = FindButton(window, id)) button->SetKeyEquivalent("\r");
+    if (LCocoaButtonImpl* button = FindButton(window, id)) {
+        button->SetKeyEquivalent("\r");
+        button->SetTypePushButton();
+    }
 }
 
 void LButtonSetImageResource(LWindow* window, std::int32_t id, int resource) {

@@ -152,11 +152,13 @@ void LCocoaButtonImpl::SetState(int state) {
 void LCocoaButtonImpl::SetKeyEquivalent(const char* key) {
     keyEquivalent_ = key ? key : "";
     delete shortcut_.data();
-    QKeySequence sequence;
-    if (keyEquivalent_ == "\r") sequence = QKeySequence(Qt::Key_Return);
-    else if (keyEquivalent_ == "\033") sequence = QKeySequence(Qt::Key_Escape);
-    if (!sequence.isEmpty()) {
-        auto* shortcut = new QShortcut(sequence, this);
+    QList<QKeySequence> keys;
+    // Return and the keypad's Enter both press the default button.
+    if (keyEquivalent_ == "\r") keys = {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)};
+    else if (keyEquivalent_ == "\033") keys = {QKeySequence(Qt::Key_Escape)};
+    if (!keys.isEmpty()) {
+        auto* shortcut = new QShortcut(this);
+        shortcut->setKeys(keys);
         shortcut->setContext(Qt::WindowShortcut);
         connect(shortcut, &QShortcut::activated, this, [this] {
             if (isEnabled() && isVisible()) click();
@@ -168,9 +170,7 @@ void LCocoaButtonImpl::SetKeyEquivalent(const char* key) {
 
 void LCocoaButtonImpl::HandleCustomDrawWith(LCoolButtonContainer* container) {
     container_ = container;
-    // Without a painter (its drawer went first) the button draws itself again
-    // rather than leaving a blank area that still takes clicks.
-    customDraw_ = container != nullptr;
+    customDraw_ = true;
     update();
 }
 

@@ -133,7 +133,6 @@ public:
     bool IsDown() const { return down_ && IsTypeCheckButton(); }
     void SetDown(bool down) { down_ = down; update(); }
 
-    // Null ends the custom drawing.
     void HandleCustomDrawWith(LCoolButtonContainer* container);
     bool IsCustomDraw() const { return customDraw_; }
     // A bordered button can show its bezel only while the mouse is over it.
