@@ -8,9 +8,4 @@ cd "$here"
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTESSARY_TESTS=OFF >/dev/null
 cmake --build build/release -j "$jobs"
-program=build/release/app/tessary
-if [ -x "$program" ]; then
-  exec "$program" "$@"
-fi
-echo "The program's entry is not built yet. What is built so far:"
-find build/release -name '*.a' -o -name 'tessary-*' -type f -perm -u+x | sort
+exec build/release/app/tessary "$@"

@@ -1,10 +1,434 @@
 #include "app/LMainWindow.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <ctime>
+#include <memory>
+
+#include "app/LWebPages.h"
+#include "foundation/apps/LLaunchAtLogin.h"
+#include "foundation/files/LLogFile.h"
 #include "foundation/files/LOpenURL.h"
+#include "foundation/ipc/LInstanceRequest.h"
+#include "foundation/settings/Settings.h"
+#include "foundation/system/LProgramEnvironment.h"
+#include "platform/cocoa/controls/LCommands.h"
+#include "platform/cocoa/controls/LModalRun.h"
+#include "platform/cocoa/controls/LModalSession.h"
+#include "platform/cocoa/controls/LViewHandlers.h"
+#include "platform/cocoa/controls/LWindowFunctions.h"
+#include "platform/cocoa/desktop/LApplicationWindows.h"
+#include "platform/cocoa/desktop/LMainMenu.h"
+#include "platform/cocoa/desktop/LMainMenuBar.h"
+#include "platform/qt/LEventPump.h"
+#include "services/LProductServices.h"
 #include "services/LShareLinks.h"
 #include "ui/drawn/LTabbedToolBar.h"
+#include "ui/framework/LAboutBox.h"
+#include "ui/framework/LKey.h"
 
-#include "platform/cocoa/desktop/LMainMenu.h"
+namespace {
+
+LMainWindow* theMainWindow = nullptr;
+
+// Window style of the main window: titled, closable, miniaturisable, resizable.
+constexpr std::uint32_t kMainWindowStyle = kLWindowTitled | kLWindowClosable | kLWindowMiniaturizable |
+                                           kLWindowResizable;
+
+// Half-up rounding of a length in dialog units.
+std::int32_t Units(double count, float unit) { return static_cast<std::int32_t>(count * unit + 0.5); }
+
+bool IsOn(const char* section, const char* name) {
+    char value[kSettingsTextSize] = {};
+    SettingsReadStringCurrentUser(section, name, "", value);
+    return value[0] != '\0' && value[0] != '0';
+}
+
+// The arguments as the C-style vector the derived window's operations take.
+struct ArgumentVector {
+    explicit ArgumentVector(const std::vector<std::string>& arguments) : storage(arguments) {
+        for (std::string& argument : storage) pointers.push_back(argument.data());
+        pointers.push_back(nullptr);
+    }
+    int Count() const { return static_cast<int>(storage.size()); }
+    char** Data() { return pointers.data(); }
+
+    std::vector<std::string> storage;
+    std::vector<char*> pointers;
+};
+
+}  // namespace
+
+namespace {
+
+// What a later start hands over reaches the main window of the moment (none
+// once it has gone).
+LMainWindowPipeListenerThread::Context InstanceRequestsToMainWindow() {
+    LMainWindowPipeListenerThread::Context context;
+    context.handler = std::make_shared<const LInstanceRequestHandler>([](const LInstanceRequest& request) {
+        if (LMainWindow* window = LMainWindow::Instance()) window->HandleInstanceRequest(request);
+    });
+    return context;
+}
+
+}  // namespace
+
+LMainWindow::LMainWindow() : instanceListener(InstanceRequestsToMainWindow()) {
+    LResizable::window = nullptr;
+    sessionStart = static_cast<std::int64_t>(std::time(nullptr));
+    LGetProductServices().LoadUsageCounters();
+    theMainWindow = this;
+}
+
+LMainWindow::~LMainWindow() {
+    if (theMainWindow == this) theMainWindow = nullptr;
+    delete aboutBox;
+    aboutBox = nullptr;
+    thanksTimer.KillAllTimers();
+    thanksTimer.mainWindow = nullptr;
+    instanceListener.SignalStopAndWait();
+    if (LMainMenuBarExists() && LMainMenuBarWindow() == this) LMainMenuBarDestroy();
+}
+
+LMainWindow* LMainWindow::Instance() { return theMainWindow; }
+
+// --- Set-up ----------------------------------------------------------------
+
+void LMainWindow::SetUpMainWindow() {
+    // The window starts as large as the screens allow; the placement below
+    // gives it its size.
+    LPixelRect work;
+    LGetWorkAreaForView(nullptr, &work);
+    LWindowCreate(this, std::max(work.Width(), 1), std::max(work.Height(), 1), kMainWindowStyle, false, nullptr);
+    SetWindowText(kLProductName);
+    BuildMenuBar();
+    LStatusBar::Create(view);
+    LGetProductServices().StartPushNotifications(this);
+    LGetProductServices().MarkRunStarted();
+    PostCommand(kLCommandStartupReady);
+
+    LResizable::window = this;
+    LWindowSetResizeHandler(this, this);
+    limitWidth = Units(129, dialogUnitX);
+    limitHeight = Units(30, dialogUnitY);
+    LWindowSetMinSize(this, limitWidth, limitHeight);
+    LWindowRestorePlacement(this, kLMainWindowSection, Units(133, dialogUnitX), Units(30, dialogUnitY), limitWidth,
+                            limitHeight, false);
+
+    SettingsWriteStringCurrentUser("Settings", "FirstRun", "1");
+    LKeyHandler::window = this;
+    LKeyHandler::view = view;
+    LViewSetKeyHandler(view, this);
+
+    char shownAtStartup[kSettingsTextSize] = {};
+    SettingsReadStringCurrentUser("Settings", "MainWindowShownAtStartup", "", shownAtStartup);
+    const bool show = std::strcmp(shownAtStartup, "0") != 0;
+    // The first showing: OnInitDialog (the derived window builds its
+    // controls), UpdateControls, the shown flag; placed where restored.
+    LWindowPrepareToShow(this, 0, show);
+    LWindowRelayoutControls(this);
+
+    RunStartupExtras();
+}
+
+// --- Desktop events --------------------------------------------------------
+
+int LMainWindow::HandleAppleEvent(const LAppleEvent& event) {
+    switch (event.kind) {
+    case LAppleEvent::Kind::OpenApplication:
+    case LAppleEvent::Kind::Reopen: {
+        char shownAtStartup[kSettingsTextSize] = {};
+        SettingsReadStringCurrentUser("Settings", "MainWindowShownAtStartup", "", shownAtStartup);
+        if (std::strcmp(shownAtStartup, "0") != 0 || LWindowIsMinimized(this)) {
+            LApplicationDeminimizeAll();
+            LWindowOrderFront(this);
+            ActivateApplication(this);
+        }
+        if (!event.launchText.empty()) {
+            launchParameterSet = true;
+            launchParameterText = event.launchText.c_str();
+        }
+        return kLAppleEventNoError;
+    }
+    case LAppleEvent::Kind::OpenDocuments:
+        if (documentsPending) return kLAppleEventNoError;
+        pendingDocuments = event.documents;
+        documentsPending = true;
+        if (shown) ProcessOpenDocuments();
+        return kLAppleEventNoError;
+    case LAppleEvent::Kind::Quit:
+        quitBySystem = event.reason != LAppleEvent::QuitReason::None;
+        LApplicationDeminimizeAll();
+        ActivateApplication(this);
+        if (!RequestClose()) {
+            quitBySystem = false;
+            return kLAppleEventUserCancelled;
+        }
+        return kLAppleEventNoError;
+    case LAppleEvent::Kind::GetURL:
+        return kLAppleEventNoError;
+    }
+    return kLAppleEventNoError;
+}
+
+void LMainWindow::HandleInstanceRequest(const LInstanceRequest& request) {
+    if (!IsAlive() || destroying) return;
+    switch (request.kind) {
+    case LInstanceRequest::Kind::Activate:
+        RunCommandLine(std::vector<std::string>{""});
+        break;
+    case LInstanceRequest::Kind::ScheduledSurvey:
+        RunCommandLine(std::vector<std::string>{"", "-surveysched"});
+        break;
+    case LInstanceRequest::Kind::OpenDocuments:
+        for (const std::string& path : request.documents) {
+            const std::string entry = "Opening a document handed over by another start: " + path;
+            LLogFile::Shared().Write(entry.c_str());
+            OpenDocument(path.c_str());
+        }
+        LWindowOrderFront(this);
+        break;
+    }
+}
+
+void LMainWindow::ProcessOpenDocuments() {
+    std::vector<std::string> documents;
+    documents.swap(pendingDocuments);
+    documentsPending = false;
+    for (const std::string& path : documents) OpenDocument(path.substr(0, 259).c_str());
+}
+
+void LMainWindow::OnStartupReady() {
+    if (documentsPending) ProcessOpenDocuments();
+    if (launchParameterSet && !launchParameterText.IsEmpty()) {
+        RunLaunchParameterText();
+        launchParameterText.Empty();
+    } else {
+        std::vector<std::string> arguments;
+        char** kept = LProgramArguments();
+        for (int i = 0; i < LProgramArgumentCount() && i < 128 && kept[i]; ++i) {
+            arguments.emplace_back(std::string(kept[i]).substr(0, 259));
+        }
+        RunCommandLine(arguments);
+    }
+    SendCommand(kLCommandWindowReady);
+}
+
+void LMainWindow::RunLaunchParameterText() {
+    std::vector<std::string> arguments;
+    std::string current;
+    bool quoted = false, any = false;
+    for (const char* p = launchParameterText.c_str(); *p; ++p) {
+        if (*p == '"') {
+            quoted = !quoted;
+            any = true;
+        } else if (!quoted && (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r')) {
+            if (!current.empty()) arguments.push_back(current);
+            current.clear();
+            any = false;
+        } else {
+            current.push_back(*p);
+        }
+    }
+    if (!current.empty()) arguments.push_back(current);
+    (void)any;
+    launchParameterSet = false;
+    if (arguments.empty()) return;
+    ArgumentVector vector(arguments);
+    ProcessStartupArguments(vector.Data(), vector.Count());
+}
+
+void LMainWindow::RunCommandLine(const std::vector<std::string>& arguments) {
+    std::vector<std::string> list(arguments.begin(), arguments.begin() + std::min<std::size_t>(arguments.size(), 128));
+    if (list.size() == 1) {
+        LApplicationDeminimizeAll();
+        LWindowOrderFront(this);
+        ActivateApplication(this);
+        return;
+    }
+    if (list.size() == 2 && list[1] == "-surveysched") {
+        if (LCurrentModalWindowView() == view) {
+            RunLikeSurvey();
+        } else {
+            LGetProductServices().RemoveLikeSurveyAgent();
+            LGetProductServices().ScheduleLikeSurvey(120);
+        }
+        return;
+    }
+    ArgumentVector vector(list);
+    ProcessStartupArguments(vector.Data(), vector.Count());
+}
+
+void LMainWindow::ProcessStartupArguments(char**, int) {}
+void LMainWindow::OpenDocument(const char*) {}
+int LMainWindow::RunCommandLine(int, char**) { return 0; }
+bool LMainWindow::HasCommandWord(char**, int) { return false; }
+void LMainWindow::ShowSettings(std::int32_t, std::int32_t) {}
+
+// --- Closing ---------------------------------------------------------------
+
+bool LMainWindow::RequestClose() {
+    if (shutDown) return true;
+    // A modal dialog of another window keeps the program running; a progress
+    // task (a modal session without a modal run) is asked to stop by Close.
+    LNativeView* modal = LCurrentModalWindowView();
+    if (modal && modal != view && LModalRunDepth() > 0) return false;
+    if (!OnCancel()) return false;
+    if (LWindowIsMinimized(this)) LWindowDeminimize(this);
+    Close();
+    return true;
+}
+
+void LMainWindow::Close() {
+    if (shutDown) return;
+    LNativeView* modal = LCurrentModalWindowView();
+    if (modal && modal != view) {
+        // A progress task or dialog runs: ask it to stop and try again once
+        // its run has ended (commands for this window wait until then).
+        if (LWindow* other = LGetWindowForView(modal)) other->PostCommand(kLCommandCancel);
+        PostCommand(kLCommandQuitNow);
+        return;
+    }
+    LProcessPendingEvents();
+    if (shutDown) return;
+    Shutdown();
+    LRequestApplicationQuit();
+}
+
+void LMainWindow::Shutdown() {
+    if (shutDown) return;
+    shutDown = true;
+    if (aboutBox) aboutBox->SendCommand(kLCommandOK);
+    LGetProductServices().StopPushNotifications();
+    LWindowSetResizeHandler(this, nullptr);
+    LResizable::window = nullptr;
+    SavePlacement(kLMainWindowSection);
+    ShowWindow(false);
+    LViewSetKeyHandler(view, nullptr);
+    if (quitBySystem) {
+        endedBySystem = true;
+        skipEndOfSessionServices = true;
+    }
+    RecordRunTime();
+    // A session the system ended before the thanks page was shown: start at
+    // the next login to show it then.
+    if (quitBySystem && !IsOn("Settings", "Thanks") && !LIsLaunchAtLoginEnabled() && LEnableLaunchAtLogin()) {
+        SettingsWriteStringCurrentUser("Settings", "MacLaunchAtLogin", "1");
+    }
+    instanceListener.SignalStopAndWait();
+    LMainMenuBarDestroy();
+    EndDialog(kLCommandOK);
+    LGetProductServices().MarkRunEndedCleanly();
+}
+
+void LMainWindow::SavePlacement(const char* section) { SaveWindowPlacement(this, section); }
+
+// --- Commands --------------------------------------------------------------
+
+void LMainWindow::OnCommand(std::int32_t id, std::int32_t detail) {
+    switch (id) {
+    case kLCommandStartupReady:
+        OnStartupReady();
+        return;
+    case kLCommandHideWindow:
+        ShowWindow(false);
+        return;
+    case kLCommandQuit:
+        RequestClose();
+        return;
+    case kLCommandCancel:
+        if (OnCancel()) RequestClose();
+        return;
+    case kLCommandQuitNow:
+        Close();
+        return;
+    case kLCommandSettings:
+        ShowSettings(id, detail);
+        return;
+    case kLCommandHelp:
+    case kLCommandProgramHelp:
+        OnHelp();
+        return;
+    case kLCommandAbout: {
+        LAboutBox box;
+        aboutBox = &box;
+        box.Run(view);
+        aboutBox = nullptr;
+        return;
+    }
+    case kLCommandMaximize:
+        if (LWindowIsMinimized(this)) {
+            LWindowDeminimize(this);
+        } else if (LWindowIsVisible(this)) {
+            LWindowZoom(this);
+        } else {
+            LWindowOrderFront(this);
+        }
+        return;
+    case kLCommandMinimize:
+        if (!LWindowIsMinimized(this)) LWindowMinimize(this);
+        return;
+    case kLCommandMinimizeAll:
+        LApplicationMinimizeAll();
+        return;
+    case kLCommandHideApp:
+        LApplicationHide();
+        return;
+    case kLCommandHideOthers:
+        // Other programs' windows are the desktop's to hide.
+        return;
+    case kLCommandShowAll:
+        LApplicationUnhide();
+        return;
+    case kLCommandBringAllToFront:
+    case kLCommandArrangeInFront:
+        LApplicationDeminimizeAll();
+        LWindowOrderFront(this);
+        return;
+    case kLCommandProgramSuite:
+        // Counted by where it came from: the window's own button or elsewhere.
+        SettingsWriteStringCurrentUser(
+            "SuiteUsage", detail != 0 ? "oi" : "oe",
+            std::to_string(SettingsReadInt("SuiteUsage", detail != 0 ? "oi" : "oe", 0) + 1).c_str());
+        LGetProductServices().OpenProgramSuite(this, "Converters");
+        return;
+    case kLCommandRelatedTools:
+        LGetProductServices().OpenRelatedProgramsWizard(this);
+        return;
+    case kLCommandCheckForNewVersion:
+        LGetProductServices().CheckForNewVersion(this);
+        return;
+    default:
+        break;
+    }
+    if (LOpenWebPageForCommand(id)) return;
+    if (OnShareCommand(id)) return;
+    LWindow::OnCommand(id, detail);
+}
+
+void LMainWindow::OnHelp() { LWindow::OnHelp(); }
+
+void LMainWindow::OnActivate() {
+    if (thanksTimerStarted) return;
+    thanksTimerStarted = thanksTimer.SetTimer(LThanksForTheWeekTimerHelper::kTimerId,
+                                              LThanksForTheWeekTimerHelper::kIntervalMs);
+}
+
+bool LMainWindow::OnKeyDown(std::uint64_t key) { return LHandleStandardShortcut(this, key, nullptr, 0); }
+
+void LMainWindow::LayoutPass(LWindow* target) {
+    if (!target || !target->view) return;
+    std::int32_t width = 0, height = 0;
+    LWindowGetSize(target, &width, &height);
+    lastWidth = width;
+    lastHeight = height;
+    std::int32_t top = 0;
+    if (toolBar && toolBar->impl) toolBar->SetPosition(&top, width);
+    LayoutControls(0, top, width, std::max(0, height - top));
+}
+
+// --- Menus -----------------------------------------------------------------
 
 void LMainWindow::EnableMenuItem(std::int32_t command, bool enabled) { LMainMenuEnableItem(command, enabled); }
 
@@ -31,6 +455,12 @@ void LMainWindow::SetMenuItemTitle(std::int32_t command, const char* title) { LM
 void LMainWindow::RemoveMenuItem(std::int32_t command) { LMainMenuRemoveItem(command); }
 
 void LMainWindow::InsertMenuSeparator(std::int32_t beforeCommand) { LMainMenuInsertSeparatorBefore(beforeCommand); }
+
+void LMainWindow::InsertMenuItem(std::int32_t beforeCommand, std::int32_t command, const char* title) {
+    LMainMenuBarInsertItemBefore(command, beforeCommand, title);
+}
+
+// --- Share commands --------------------------------------------------------
 
 int LMainWindow::OnShareCommand(std::int32_t command) {
     switch (command) {

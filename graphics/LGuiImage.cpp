@@ -99,8 +99,7 @@ bool LGetImageResourcesFolder(LShortString& folder) {
         std::lock_guard<std::mutex> lock(gFolderLock);
         if (!gFolderForTesting.empty()) return folder.Set(gFolderForTesting.c_str());
     }
-    LShortString resources;
-    return LGetResourcesPath(resources) && PathJoin(folder, resources.text, "resources");
+    return LGetResourcesPath(folder);
 }
 
 void LSetImageResourcesFolderForTesting(const char* folder) {

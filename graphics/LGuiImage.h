@@ -112,8 +112,8 @@ void LMakeGreyedImage(const LGuiCocoaImage& source, LGuiCocoaImage* output);
 // -0.35, contrast 0.25.
 void LMakeDarkenedImage(const LGuiCocoaImage& source, LGuiCocoaImage* output);
 
-// The folder the images are looked up in: the resources path joined with
-// "resources".
+// The folder the images are looked up in: the resources folder
+// (LGetResourcesPath).
 bool LGetImageResourcesFolder(LShortString& folder);
 // Test hook: another images folder from now on (null: the installed one).
 void LSetImageResourcesFolderForTesting(const char* folder);

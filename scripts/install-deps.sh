@@ -8,11 +8,15 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev libssl-dev zlib1g-dev libminizip-dev libarchive-dev liblzma-dev libbz2-dev
   libgtest-dev libgmock-dev
+  librsvg2-bin  # draws the application icon's PNG sizes from its SVG
   # run
   7zip zip unzip par2 arj dmg2img xdg-utils xdg-user-dirs fonts-dejavu-core
+  libqt6svg6  # SVG pictures and the application icon
   # test and benchmarks
   genisoimage xorriso libarchive-tools dbus-daemon locales python3 hyperfine time curl
   tar gzip bzip2 xz-utils
+  # the desktop entry checked; the real window driven under a virtual X display
+  desktop-file-utils shared-mime-info xvfb xauth xdotool x11-utils imagemagick
 )
 
 missing=()

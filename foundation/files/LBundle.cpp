@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "foundation/files/LFolders.h"
 #include "foundation/files/LPath.h"
 
 namespace {
@@ -27,12 +28,20 @@ bool LGetExecutablePath(LShortString& dest, const char* procRoot) {
     return dest.Set(target.c_str()) || Fail(dest);
 }
 
-bool LGetBundlePath(LShortString& dest) {
+bool LGetBundlePath(LShortString& dest, const char* procRoot) {
     LShortString exe, bin;
-    if (!LGetExecutablePath(exe) || !PathGetFolder(bin, exe.text) || !PathGetFolder(dest, bin.text)) return Fail(dest);
+    if (!LGetExecutablePath(exe, procRoot) || !PathGetFolder(bin, exe.text) || !PathGetFolder(dest, bin.text)) return Fail(dest);
     return true;
 }
 
-bool LGetResourcesPath(LShortString& dest) { return BelowPrefix(dest, "share/tessary/resources"); }
+bool LGetResourcesPath(LShortString& dest, const char* procRoot) {
+    LShortString prefix;
+    if (LGetBundlePath(prefix, procRoot) && PathJoin(dest, prefix.text, "share/tessary") && LFolderExists(dest.text))
+        return true;
+    if (LFolderExists(LSourceResourcesPath()) && dest.Set(LSourceResourcesPath())) return true;
+    return Fail(dest);
+}
+
+const char* LSourceResourcesPath() { return TESSARY_SOURCE_RESOURCES; }
 
 bool LGetBundleLibraryPath(LShortString& dest) { return BelowPrefix(dest, "lib/tessary"); }

@@ -20,6 +20,7 @@ const Endpoint kEndpoints[] = {
     {kEndpointSmtpOutlook, "smtp-mail.outlook.com"}, {kEndpointSmtpOffice365, "smtp.office365.com"},
     {kEndpointSmtpGmail, "smtp.gmail.com"},           {kEndpointFacebook, "www.facebook.com"},
     {kEndpointTwitter, "twitter.com"},                 {kEndpointLinkedIn, "www.linkedin.com"},
+    {kEndpointWebSecond, "www.orvelsoft.net"},         {kEndpointForum, "forum.orvelsoftware.com"},
 };
 
 const Endpoint* Find(const char* name) {

@@ -16,6 +16,8 @@
 
 // The endpoint names.
 inline constexpr const char* kEndpointWeb = "web";                // the maker's web site
+inline constexpr const char* kEndpointWebSecond = "web2";         // the maker's second site (support forms, policies)
+inline constexpr const char* kEndpointForum = "forum";            // the product's user forum
 inline constexpr const char* kEndpointComponents = "components";  // the component server (HTTPS)
 inline constexpr const char* kEndpointSmtpOutlook = "smtp-outlook";
 inline constexpr const char* kEndpointSmtpOffice365 = "smtp-office365";

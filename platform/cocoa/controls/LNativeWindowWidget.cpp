@@ -76,6 +76,16 @@ void LNativeWindowWidget::SetToolBar(QWidget* toolBar) {
 
 bool LNativeWindowWidget::ToolBarVisible() const { return toolBar_ && !toolBar_->isHidden(); }
 
+void LNativeWindowWidget::SetMenuBar(QWidget* menuBar) {
+    if (menuBar_ == menuBar) return;
+    if (menuBar_) delete menuBar_.data();
+    menuBar_ = menuBar;
+    layout_->setMenuBar(menuBar);
+    if (menuBar) menuBar->show();
+}
+
+bool LNativeWindowWidget::HasBarsAboveContent() const { return ToolBarVisible() || (menuBar_ && !menuBar_->isHidden()); }
+
 void LNativeWindowWidget::SetLevel(int level) {
     bool onTop = level >= kFloatingLevel;
     bool wasOnTop = level_ >= kFloatingLevel;

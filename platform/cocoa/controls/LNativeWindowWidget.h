@@ -47,6 +47,12 @@ public:
     // takes ownership.
     void SetToolBar(QWidget* toolBar);
     bool ToolBarVisible() const;
+    // The menu bar across the top of the window, above the tool bar (null:
+    // none). The window takes ownership.
+    QWidget* MenuBar() const { return menuBar_; }
+    void SetMenuBar(QWidget* menuBar);
+    // The height above the content view: the menu bar and a shown tool bar.
+    bool HasBarsAboveContent() const;
 
     int Level() const { return level_; }
     virtual void SetLevel(int level);
@@ -90,6 +96,7 @@ private:
     QVBoxLayout* layout_ = nullptr;
     QPointer<QWidget> content_;
     QPointer<QWidget> toolBar_;
+    QPointer<QWidget> menuBar_;
     QSize minSize_;
     std::vector<QPointer<LNativeWindowWidget>> children_;
     QPointer<LNativeWindowWidget> parentWindow_;

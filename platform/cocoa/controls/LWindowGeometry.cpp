@@ -79,7 +79,7 @@ void LWindowGetSize(LWindow* window, std::int32_t* width, std::int32_t* height) 
 std::int32_t LWindowGetToolbarHeight(LNativeView* view) {
     QWidget* widget = LQtWidget(view);
     LNativeWindowWidget* top = LNativeWindowWidget::Of(widget);
-    if (!top || top->ContentView() != widget || !top->ToolBarVisible()) return 0;
+    if (!top || top->ContentView() != widget || !top->HasBarsAboveContent()) return 0;
     return static_cast<std::int32_t>((top->height() - widget->height()) * LViewGetBackingScale(view));
 }
 

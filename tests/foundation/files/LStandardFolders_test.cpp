@@ -99,7 +99,7 @@ TEST(Bundle, PathsFollowTheExecutable) {
     PathGetFolder(bin, exe.text);
     EXPECT_EQ(std::string(bin.text).rfind(std::string(prefix.text) + "/", 0), 0u);
     ASSERT_TRUE(LGetResourcesPath(resources));
-    EXPECT_EQ(std::string(resources.text), std::string(prefix.text) + "/share/tessary/resources");
+    EXPECT_EQ(std::string(resources.text), LSourceResourcesPath()) << "a test runs from the build folder";
     ASSERT_TRUE(LGetBundleLibraryPath(library));
     EXPECT_EQ(std::string(library.text), std::string(prefix.text) + "/lib/tessary");
 }
@@ -118,6 +118,23 @@ TEST(Bundle, ExecutablePathFromAProcFolder) {
     EXPECT_FALSE(LGetExecutablePath(exe, proc.path().c_str())) << "not cut";
     EXPECT_STREQ(exe.text, "");
     EXPECT_FALSE(LGetExecutablePath(exe, (proc / "missing").c_str()));
+}
+
+TEST(Bundle, ResourcesBesideTheProgramElseTheSourceTree) {
+    ScopedTempDir proc, prefix;
+    MakeFolders(proc / "self");
+    MakeFolders(prefix / "bin");
+    ASSERT_EQ(symlink((prefix / "bin/tessary").c_str(), (proc / "self/exe").c_str()), 0);
+    LShortString resources("stale");
+    ASSERT_TRUE(LGetResourcesPath(resources, proc.path().c_str()));
+    EXPECT_STREQ(resources.text, LSourceResourcesPath()) << "nothing installed: the source tree's folder";
+
+    MakeFolders(prefix / "share/tessary");
+    ASSERT_TRUE(LGetResourcesPath(resources, proc.path().c_str()));
+    EXPECT_EQ(std::string(resources.text), prefix / "share/tessary");
+
+    EXPECT_TRUE(LGetResourcesPath(resources, (proc / "missing").c_str())) << "no executable: the source tree's folder";
+    EXPECT_STREQ(resources.text, LSourceResourcesPath());
 }
 
 TEST(Bundle, VersionText) {

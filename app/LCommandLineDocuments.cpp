@@ -1,0 +1,25 @@
+#include "app/LCommandLineDocuments.h"
+
+#include "app/LCommandWords.h"
+#include "foundation/files/LPath.h"
+#include "foundation/system/LProgramEnvironment.h"
+
+bool LTakeCommandLineDocuments(std::vector<std::string>* documents) {
+    const int count = LProgramArgumentCount();
+    char** arguments = LProgramArguments();
+    if (count < 2) return false;
+    LShortString folder;
+    if (!LGetCurrentDirectory(folder)) return false;
+    std::vector<std::string> paths;
+    for (int i = 1; i < count; ++i) {
+        const char* argument = arguments[i];
+        if (argument[0] == 0 || argument[0] == '-' || LIsCommandWord(argument)) return false;
+        LShortString absolute;
+        if (!PathResolveRelative(absolute, folder.text, argument)) return false;
+        paths.emplace_back(absolute.text);
+    }
+    char* programOnly[] = {arguments[0], nullptr};
+    LFilterProgramArguments(1, programOnly);
+    *documents = std::move(paths);
+    return true;
+}

@@ -1,0 +1,178 @@
+// The main window's start-up checks, the survey launch, the thanks pages and
+// the run-time record.
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/LMainWindow.h"
+#include "foundation/apps/LLaunchAtLogin.h"
+#include "foundation/files/LOpenURL.h"
+#include "foundation/ipc/LArgumentSender.h"
+#include "foundation/settings/LSplitTest.h"
+#include "foundation/settings/Settings.h"
+#include "foundation/system/LProgramEnvironment.h"
+#include "net/endpoints/LEndpointTable.h"
+#include "platform/cocoa/controls/LModalSession.h"
+#include "platform/cocoa/desktop/LApplicationWindows.h"
+#include "services/LProductServices.h"
+#include "services/LShareLinks.h"
+#include "ui/framework/LSurveyPages.h"
+#include "ui/framework/LWizard.h"
+
+namespace {
+
+bool theScheduledLaunch = false;
+
+bool IsOn(const char* section, const char* name) {
+    char value[kSettingsTextSize] = {};
+    SettingsReadStringCurrentUser(section, name, "", value);
+    return value[0] != '\0' && value[0] != '0';
+}
+
+std::vector<std::string> KeptArguments() {
+    std::vector<std::string> arguments;
+    char** kept = LProgramArguments();
+    for (int i = 0; i < LProgramArgumentCount() && kept[i]; ++i) arguments.emplace_back(kept[i]);
+    return arguments;
+}
+
+// Drops the argument at the position from the kept command line.
+void RemoveKeptArgument(int position) {
+    std::vector<std::string> arguments = KeptArguments();
+    if (position < 0 || position >= static_cast<int>(arguments.size())) return;
+    arguments.erase(arguments.begin() + position);
+    std::vector<char*> pointers;
+    for (std::string& argument : arguments) pointers.push_back(argument.data());
+    pointers.push_back(nullptr);
+    LFilterProgramArguments(static_cast<int>(arguments.size()), pointers.data());
+}
+
+class SurveyServices final : public LSurveyServices {
+public:
+    bool OpenLikeItPage() override { return ::OpenLikeItPage(); }
+    bool SendCommentReport(const char*) override { return false; }
+};
+
+}  // namespace
+
+bool LIsScheduledLaunchFlagSet() { return theScheduledLaunch; }
+
+bool LMainWindow::SendCommandLineToRunningInstance() {
+    // Command words run in the process that was given them, never in the
+    // running instance.
+    if (HasCommandWord(LProgramArguments(), LProgramArgumentCount())) return false;
+    std::string problem;
+    return LSendArgumentsToRunningInstance(kLInstanceChannel, KeptArguments(), &problem) == LHandOffResult::Sent;
+}
+
+bool LMainWindow::RunStartupChecks() {
+    if (SendCommandLineToRunningInstance()) return false;
+    const std::vector<std::string> arguments = KeptArguments();
+    if (arguments.size() > 1 && arguments[1] == "-scheduled_launch") theScheduledLaunch = true;
+
+    instanceListener.SignalStopAndWait();
+    if (instanceListener.SetChannel(kLInstanceChannel)) instanceListener.StartListening(20);
+
+    // The system is never older than the program needs here, so the version
+    // message of older systems has no case to show.
+    if (!LGetProductServices().CheckOperatingSystem(IsOn("Settings", "OSCheckRequired"))) return false;
+    SettingsDeleteValueAndEncrypted("Settings", "OSCheckRequired");
+
+    bool surveyShown = false;
+    return !RunScheduledSurvey(&surveyShown);
+}
+
+bool LMainWindow::RunScheduledSurvey(bool* surveyShown) {
+    *surveyShown = false;
+    const std::vector<std::string> arguments = KeptArguments();
+    bool asked = false;
+    for (std::size_t i = 1; i < arguments.size(); ++i) asked = asked || arguments[i] == "-surveysched";
+    if (arguments.size() < 2 || !asked) return false;
+    theScheduledLaunch = true;
+    if (IsOn("Software", "ShowSurveyNow")) {
+        SettingsWriteStringCurrentUser("Software", "ShowSurvey", "1");
+        return true;
+    }
+    *surveyShown = true;
+    if (RunLikeSurvey()) {
+        RemoveKeptArgument(1);
+        return false;
+    }
+    SettingsWriteStringCurrentUser("Software", "ShowSurvey", "0");
+    return true;
+}
+
+bool LMainWindow::RunLikeSurvey() {
+    LGetProductServices().RemoveLikeSurveyAgent();
+    SurveyServices services;
+    LSurveyQuestionPage question(&services);
+    LSurveyCommentPage comment(&services);
+    LWizard wizard;
+    wizard.AddPage(&question, "You recently downloaded the program Tessary File Compression", "", 280, 162, false);
+    wizard.AddPage(&comment, "Please let us know what problems you found or why you didn't like it:", "", 280, 162,
+                   false);
+    wizard.Create(nullptr, "Rate Tessary");
+    return question.remind;
+}
+
+void LMainWindow::ShowThanksPage() {
+    if (IsOn("Settings", "Thanks")) return;
+    SettingsWriteStringCurrentUser("Settings", "Thanks", "1");
+    LShortString host;
+    if (LEndpointTable::Get(kEndpointWeb, host)) {
+        LString address;
+        address.Format("https://%s/software/thanks.html?software=Tessary&version=12.00MAC", host.c_str());
+        const int seconds = SettingsReadInt("Settings", "FirstRunDurationSeconds", 0);
+        if (seconds > 0) address.AppendFormat("&secsfr=%d", seconds);
+        address.AppendFormat("&active10s=%d", SettingsReadInt("Settings", "FirstRunActive10sec", 0));
+        char query[260] = {};
+        LGetProductServices().AppendThanksPageQuery(query, static_cast<int>(sizeof query));
+        address.Append(query);
+        OpenURL(address.c_str());
+    }
+    if (!LSplitTestVariable("Survey")) return;
+    const std::int64_t now = static_cast<std::int64_t>(std::time(nullptr));
+    const std::int64_t interval = 2;
+    if (now % interval != 0) return;
+    const std::int64_t k = now / interval;
+    LGetProductServices().ScheduleLikeSurvey(k % 2 != 0 ? 172800 : 45);
+    if (k % 2 == 0) SettingsWriteStringCurrentUser("Software", "ShowSurveyNow", "1");
+}
+
+void LMainWindow::RunStartupExtras() {
+    if (IsOn("Settings", "Thanks")) return;
+    if (!IsOn("Settings", "MacLaunchAtLogin")) return;
+    // The program was registered to start at login after a shutdown ended
+    // the session before the thanks page was shown: show it now.
+    if (LIsLaunchAtLoginEnabled()) {
+        ShowThanksPage();
+        LRemoveLaunchAtLogin();
+    }
+    SettingsWriteStringCurrentUser("Settings", "MacLaunchAtLogin", "0");
+}
+
+void LMainWindow::RecordRunTime() {
+    if (sessionStart > 0) {
+        const std::int64_t elapsed = static_cast<std::int64_t>(std::time(nullptr)) - sessionStart;
+        if (SettingsReadInt("Settings", "FirstRunDurationSeconds", 0) == 0) {
+            SettingsWriteStringCurrentUser("Settings", "FirstRunDurationSeconds", std::to_string(elapsed).c_str());
+        }
+        const int minutes = SettingsReadInt("Settings", "MinutesRunSinceLastInstall", 0) +
+                            static_cast<int>((elapsed + 30) / 60);
+        SettingsWriteStringCurrentUser("Settings", "MinutesRunSinceLastInstall", std::to_string(minutes).c_str());
+    }
+    if (!skipEndOfSessionServices) LGetProductServices().RunEndOfSessionServices();
+    LGetProductServices().SaveUsageCounters();
+}
+
+void LMainWindow::OnThanksTimer() {
+    thanksTimer.KillTimer(LThanksForTheWeekTimerHelper::kTimerId);
+    LGetProductServices().OpenThanksForTheWeekPage();
+    thanksTimerStarted = false;
+}
+
+void LThanksForTheWeekTimerHelper::OnTimer(int id) {
+    if (id == kTimerId && mainWindow) mainWindow->OnThanksTimer();
+}

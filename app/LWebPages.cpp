@@ -1,0 +1,88 @@
+#include "app/LWebPages.h"
+
+#include <cstring>
+
+#include "app/LMainWindow.h"
+#include "foundation/codecs/LUrlCodec.h"
+#include "foundation/files/LOpenURL.h"
+#include "net/endpoints/LEndpointTable.h"
+#include "services/LProductServices.h"
+#include "services/LShareLinks.h"
+#include "ui/drawn/LShareStrip.h"
+
+namespace {
+
+// "https://" + the endpoint's host + the rest; false when the host is not
+// configured.
+bool OpenOn(const char* endpoint, const char* rest) {
+    LShortString host;
+    if (!LEndpointTable::Get(endpoint, host)) return false;
+    LString address;
+    address.Format("https://%s%s", host.c_str(), rest);
+    return OpenURL(address.c_str());
+}
+
+}  // namespace
+
+void UrlEncode(const char* text, char* out260) {
+    LString encoded;
+    std::size_t kept = 0;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text ? text : ""); *p; ++p) {
+        LUrlEncodeChar(&encoded, *p);
+        if (encoded.length > 259) break;
+        kept = encoded.length;
+    }
+    std::memcpy(out260, encoded.c_str(), kept);
+    out260[kept] = '\0';
+}
+
+bool LOpenSuggestionPage(const char* text) {
+    char encoded[260];
+    UrlEncode(text, encoded);
+    LShortString rest;
+    rest.Format("/suggestions/index.html?software=Tessary&version=12.00MAC%s%s", encoded[0] ? "&suggestion=" : "",
+                encoded);
+    return OpenOn(kEndpointWebSecond, rest.c_str());
+}
+
+bool LOpenWebPageForCommand(std::int32_t command) {
+    switch (command) {
+    case kLCommandHomePage:
+        OpenOn(kEndpointWeb, "/zip/index.html");
+        return true;
+    case kLCommandSupportPage:
+        OpenOn(kEndpointWeb, "/zip/support.html");
+        return true;
+    case kLCommandSuggestion:
+        LOpenSuggestionPage("");
+        return true;
+    case kLCommandBugReport:
+        // The installation id, diagnostic data and crash reports are the
+        // product services' and stay empty until they are there.
+        OpenOn(kEndpointWebSecond, "/software/bug.html?software=Tessary&version=12.00MAC&iid=&data=&rdf=&appbits=64");
+        return true;
+    case kLCommandMakerHomePage:
+        OpenOn(kEndpointWebSecond, "/index.html");
+        return true;
+    case kLCommandNewsletter:
+        LGetProductServices().OpenNewsletterPage();
+        return true;
+    case kLCommandUtilitiesPage:
+        OpenOn(kEndpointWeb, "/software/utilities.html");
+        return true;
+    case kLCommandForumPage:
+        OpenOn(kEndpointForum, "/");
+        return true;
+    case kLCommandPrivacyPage:
+        OpenOn(kEndpointWebSecond, "/general/privacy.html");
+        return true;
+    case kLCommandFacebookPage:
+        LOpenShareLink(kLShareLikeMaker);
+        return true;
+    case kLCommandTwitterPage:
+        OpenOn(kEndpointTwitter, "/orvelsoftware");
+        return true;
+    default:
+        return false;
+    }
+}

@@ -1,0 +1,38 @@
+// The program's entry: the process modes first, then the application.
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/LAppDelegate.h"
+#include "app/LBundleComponents.h"
+#include "app/LCommandWords.h"
+#include "app/LProcessEntry.h"
+#include "foundation/startup/LStartupSingletons.h"
+#include "foundation/system/LProgramEnvironment.h"
+#include "platform/LApplicationLoop.h"
+#include "platform/qt/LWindowApplication.h"
+
+int main(int argc, char** argv) {
+    LCreateStartupSingletons();
+    InitProcessEnvironment(argc, argv);
+    LUpdateInstallationStamp();
+    int exitStatus = 0;
+    if (LRunProcessMode(&exitStatus)) return exitStatus;
+
+    if (!LStartsWithCommandWord() && !LHasGraphicalDisplay()) {
+        std::fprintf(stderr,
+                     "Tessary shows windows and needs a graphical display, but neither DISPLAY nor "
+                     "WAYLAND_DISPLAY is set.\n");
+        return 1;
+    }
+    InstallComponentsFromBundle();
+    OpenComponentsFolderPermissions();
+
+    // The toolkit sees only the program's path: the arguments are the
+    // program's own (a file named like a toolkit option stays a file).
+    int toolkitCount = 1;
+    char* toolkitArguments[] = {argv[0], nullptr};
+    LWindowApplication application(toolkitCount, toolkitArguments);
+    LAppDelegate delegate;
+    return LRunApplication(delegate);
+}

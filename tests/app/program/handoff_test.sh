@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Two processes: a later start hands its documents (made absolute) to the
+# instance that runs and ends with status 0; a start without documents only
+# asks it to come to the front. The running instance takes document paths
+# only: a command word sent over its socket is refused.
+set -euo pipefail
+program="$(realpath "$1")"
+# Always on a display of its own, never the desktop of whoever runs the tests.
+if [ -z "${TESSARY_ON_XVFB:-}" ]; then TESSARY_ON_XVFB=1 exec xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1600x1000x24" "$0" "$@"; fi
+source "$(dirname "$0")/xsession.sh"
+
+start_program first
+wait_for "the main window" has_main_window
+socket_listens() { [ -S "$(find "$XDG_RUNTIME_DIR" -name '.spipe.Tessary' -print -quit)" ]; }
+wait_for "the single-instance socket" socket_listens
+
+log="$XDG_DATA_HOME/Tessary/Logs/Tessary.log"
+logged() { grep -qF "handed over by another start: $1" "$log" 2>/dev/null; }
+
+mkdir -p "$work/docs"
+: > "$work/docs/first one.zip"
+: > "$work/docs/second.7z"
+status=0
+(cd "$work/docs" && "$program" "$work/docs/first one.zip" second.7z) >"$work/second.out" 2>"$work/second.err" || status=$?
+[ "$status" = 0 ] || fail "the second start ended with $status"
+wait_for "the first document to arrive" logged "$work/docs/first one.zip"
+wait_for "the relative document to arrive made absolute" logged "$work/docs/second.7z"
+
+status=0
+"$program" >"$work/third.out" 2>"$work/third.err" || status=$?
+[ "$status" = 0 ] || fail "a start without documents ended with $status"
+
+# A command word put on the socket directly (as a forged client would) is
+# refused by the running instance, which goes on running.
+python3 - "$(find "$XDG_RUNTIME_DIR" -name '.spipe.Tessary' -print -quit)" <<'PY'
+import socket, struct, sys
+arguments = [b"/usr/bin/tessary", b"ZIP", b"-a", b"/tmp/forged.zip"]
+record = struct.pack("=i", len(arguments)) + b"".join(a.ljust(260, b"\0") for a in arguments)
+record = record.ljust(4 + 128 * 260, b"\0")
+with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as s:
+    s.connect(sys.argv[1])
+    s.sendall(record)
+PY
+refused() { grep -q "ignored a request from another start" "$work/first.err"; }
+wait_for "the command word to be refused" refused
+grep -q "forged" "$log" && fail "a command word was taken from the socket"
+has_main_window || fail "the running instance went away"
+
+xdotool key --window "$(main_window)" ctrl+q
+end_of "$first"
+[ "$status" = 0 ] || fail "the first instance ended with $status"
+echo "documents handed over, activation answered, command word refused"

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# The real program on a virtual X display: its main window appears under the
+# program's name with the menu bar's three menus, each of which opens; Ctrl+Q
+# ends the program with status 0 and the window's placement is saved.
+set -euo pipefail
+program="$(realpath "$1")"
+# Always on a display of its own, never the desktop of whoever runs the tests.
+if [ -z "${TESSARY_ON_XVFB:-}" ]; then TESSARY_ON_XVFB=1 exec xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1600x1000x24" "$0" "$@"; fi
+source "$(dirname "$0")/xsession.sh"
+
+start_program first
+wait_for "the main window" has_main_window
+window="$(main_window)"
+eval "$(xdotool getwindowgeometry --shell "$window")"
+
+# The menu titles along the top strip: runs of columns holding dark text.
+menu_titles() {
+  import -window "$window" "$work/window.png"
+  convert "$work/window.png" -crop "${WIDTH}x16+0+2" +repage -colorspace gray -threshold 50% -negate \
+          -scale "${WIDTH}x1!" txt:- |
+    awk -F'[,:]' 'NR > 1 { x = $1; split($0, p, "[()]"); dark = (p[2] + 0 > 0);
+                   if (dark && !inside) { start = x; inside = 1 }
+                   if (dark) last = x
+                   if (!dark && inside && x - last > 8) { print int((start + last) / 2); inside = 0 } }
+                   END { if (inside) print int((start + last) / 2) }'
+}
+three_titles() { [ "$(menu_titles | wc -l)" -eq 3 ]; }
+wait_for "three menus in the menu bar" three_titles
+
+program_windows() { xdotool search --onlyvisible --class tessary 2>/dev/null | wc -l; }
+menu_open() { [ "$(program_windows)" -ge 2 ]; }
+menu_closed() { [ "$(program_windows)" -eq 1 ]; }
+for x in $(menu_titles); do
+  xdotool mousemove $((X + x)) $((Y + 10)) click 1
+  wait_for "the menu at x=$x to open" menu_open
+  xdotool key Escape
+  wait_for "the menu at x=$x to close" menu_closed
+done
+
+xdotool key --window "$window" ctrl+q
+end_of "$first"
+[ "$status" = 0 ] || fail "the program ended with $status after Ctrl+Q"
+
+settings="$(find "$XDG_CONFIG_HOME" -name 'com.orvelsoftware.tessary.conf' | head -1)"
+[ -n "$settings" ] || fail "no settings were written"
+for key in X Y Width Height Maximized; do
+  grep -q "^MainWindow/$key=" "$settings" || fail "the placement lacks $key"
+done
+grep -q "^MainWindow/Width=$WIDTH$" "$settings" || fail "the saved width is not the window's ($WIDTH)"
+echo "window shown, menus open, Ctrl+Q ends with 0, placement saved"

@@ -1,0 +1,164 @@
+// Progress tasks: the worker's answer becomes the task's result in its own
+// convention, a task that cannot start reads as failed, the window keeps the
+// title it was given, and a confirming task asks before the worker sees the
+// cancel.
+#include <QAbstractButton>
+#include <QWidget>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
+
+#include "app/tasks/LProgressTask.h"
+#include "app/tasks/LServiceTasks.h"
+#include "archive/LArchiveResult.h"
+#include "foundation/threads/LTaskResult.h"
+#include "services/LProductServices.h"
+#include "tests/support/ScriptedAnswerer.h"
+#include "tests/support/qt/DialogTestKit.h"
+#include "tests/support/qt/WindowTestKit.h"
+
+using tessary::test::FindButton;
+using tessary::test::ScriptedAnswerer;
+using tessary::test::TopModalWindow;
+
+namespace {
+
+class ProgressTasks : public tessary::test::WindowTest {};
+
+template <typename Result>
+struct Answer {
+    Result value;
+    int runs = 0;
+};
+
+template <typename Result>
+Result AnswerWith(LWaitable& progress, Answer<Result>* answer) {
+    ++answer->runs;
+    progress.SetStatusText("Working", 0);
+    return answer->value;
+}
+
+}  // namespace
+
+TEST_F(ProgressTasks, TheWorkersAnswerIsTheResultInItsConvention) {
+    for (LArchiveResult value : {LArchiveResult::Done, LArchiveResult::Failed, LArchiveResult::Cancelled}) {
+        Answer<LArchiveResult> answer{value};
+        LProgressTask<LArchiveResult, Answer<LArchiveResult>> task(AnswerWith<LArchiveResult>, "Extracting");
+        EXPECT_EQ(task.result, LArchiveResult::Failed) << "preset before the run";
+        task.argument = &answer;
+        EXPECT_EQ(task.DoModal(nullptr), 1);
+        EXPECT_EQ(task.result, value);
+        EXPECT_EQ(answer.runs, 1);
+    }
+    for (LTaskResult value : {LTaskResult::Done, LTaskResult::Cancelled, LTaskResult::Failed}) {
+        Answer<LTaskResult> answer{value};
+        LProgressTask<LTaskResult, Answer<LTaskResult>> task(AnswerWith<LTaskResult>, "Removing Files ...");
+        task.argument = &answer;
+        task.DoModal(nullptr);
+        EXPECT_EQ(task.result, value) << LTaskResultName(value);
+    }
+}
+
+TEST_F(ProgressTasks, ATaskThatCannotAttachToItsOwnerReadsAsFailed) {
+    tessary::test::RecordingWindow owner;
+    LWindowCreate(&owner, 300, 200, kLWindowTitled, false, nullptr);
+    owner.OpenModeless(nullptr, kLShowCentredOnScreen, true);
+    owner.refitting = true;  // an owner in the middle of its own layout hosts nothing
+    Answer<LArchiveResult> answer{LArchiveResult::Done};
+    LProgressTask<LArchiveResult, Answer<LArchiveResult>> task(AnswerWith<LArchiveResult>, "Loading ...");
+    task.argument = &answer;
+    EXPECT_EQ(task.DoModal(owner.view), 0);
+    EXPECT_EQ(answer.runs, 0);
+    EXPECT_EQ(task.result, LArchiveResult::Failed);
+    owner.refitting = false;
+    owner.EndDialog(kLCommandCancel);
+}
+
+TEST_F(ProgressTasks, TheWindowKeepsTheTitleItWasGivenWhenTheCallersBufferChanges) {
+    char title[64];
+    std::strcpy(title, "Extracting");
+    struct Seen {
+        std::string title;
+    } seen;
+    auto look = [](LWaitable&, Seen* out) {
+        out->title = TopModalWindow() ? TopModalWindow()->windowTitle().toStdString() : "";
+        return LTaskResult::Done;
+    };
+    LProgressTask<LTaskResult, Seen> task(+look, title);
+    // The caller builds its next title in the same buffer before the run.
+    std::strcpy(title, "Reading Contents ...");
+    task.argument = &seen;
+    task.DoModal(nullptr);
+    EXPECT_EQ(seen.title, "Extracting");
+    EXPECT_STREQ(task.Title(), "Extracting");
+}
+
+TEST_F(ProgressTasks, CancelIsConfirmedBeforeTheWorkerSeesIt) {
+    ScriptedAnswerer user;
+    user.AnswerBox(2);  // "Continue"
+    user.AnswerBox(1);  // "Abort Anyway"
+    struct Steps {
+        int stepsAfterContinue = 0;
+        bool stoppedAfterAbort = false;
+    } steps;
+    auto work = [](LWaitable& progress, Steps* out) {
+        auto cancel = [] {
+            QAbstractButton* button = FindButton(TopModalWindow(), "Cancel");
+            if (button) button->click();
+            return button != nullptr;
+        };
+        if (!cancel()) return LTaskResult::Failed;
+        // "Continue": the work goes on.
+        for (int step = 0; step < 3 && !progress.IsSignalled(); ++step) ++out->stepsAfterContinue;
+        if (!cancel()) return LTaskResult::Failed;
+        out->stoppedAfterAbort = progress.IsSignalled();
+        return out->stoppedAfterAbort ? LTaskResult::Cancelled : LTaskResult::Done;
+    };
+    LConfirmProgressTask<LTaskResult, Steps> task(
+        +work, "Removing ...", "Would you like to stop deleting files (any files already deleted will remain deleted)?");
+    task.argument = &steps;
+    task.DoModal(nullptr);
+    EXPECT_EQ(steps.stepsAfterContinue, 3);
+    EXPECT_TRUE(steps.stoppedAfterAbort);
+    EXPECT_EQ(task.result, LTaskResult::Cancelled);
+    ASSERT_EQ(user.boxes().size(), 2u);
+    EXPECT_EQ(user.boxes()[0].headline, "Confirm Cancel");
+    EXPECT_EQ(user.boxes()[0].text,
+              "Would you like to stop deleting files (any files already deleted will remain deleted)?");
+    EXPECT_EQ(user.boxes()[0].buttons, (std::vector<std::string>{"Abort Anyway", "Continue"}));
+}
+
+TEST_F(ProgressTasks, TheServiceTasksRunTheProductServicesOrFailWithoutThem) {
+    {
+        LCheckingForUpdatesTask check;
+        check.DoModal(nullptr);
+        EXPECT_EQ(check.result, LTaskResult::Failed) << "nothing to do yet";
+        EXPECT_STREQ(check.Title(), "Checking for Updates");
+    }
+    struct Services final : LProductServices {
+        LTaskResult FetchVersionInfo(LWaitable&, void* argument) override {
+            fetched = argument;
+            return LTaskResult::Done;
+        }
+        LTaskResult DownloadInstallOnDemandComponent(LWaitable&, const void* entry) override {
+            installed = entry;
+            return LTaskResult::Done;
+        }
+        const void* fetched = nullptr;
+        const void* installed = nullptr;
+    } services;
+    LProductServices* previous = LSetProductServices(&services);
+    int record = 0;
+    LCheckingForUpdatesTask check;
+    check.argument = &record;
+    check.DoModal(nullptr);
+    LInstallProgramTask install;
+    install.argument = &record;
+    install.DoModal(nullptr);
+    LSetProductServices(previous);
+    EXPECT_EQ(check.result, LTaskResult::Done);
+    EXPECT_EQ(install.result, LTaskResult::Done);
+    EXPECT_EQ(services.fetched, &record);
+    EXPECT_EQ(services.installed, &record);
+    EXPECT_STREQ(install.Title(), "Install Program");
+}
