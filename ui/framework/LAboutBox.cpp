@@ -59,7 +59,7 @@ void LAboutBox::Run(LNativeView* ownerView) {
 }
 
 void LAboutBox::OnInitDialog() {
-    darkTheme = false;  // always drawn light
+    DisableDarkTheme();  // always drawn light
     const float h = dialogUnitX;
     const float v = dialogUnitY;
     const double scale = LViewGetBackingScale(view);

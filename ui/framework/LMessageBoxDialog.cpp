@@ -40,6 +40,7 @@ int LMessageBoxDialog::DoModal() {
 }
 
 void LMessageBoxDialog::OnInitDialog() {
+    DisableDarkTheme();  // the box always uses the light look
     if (!cancelAllowed) cancelShown = false;
     SetWindowText(title_);
     const float h = dialogUnitX;
