@@ -9,7 +9,7 @@
 #include "foundation/settings/Settings.h"
 #include "platform/cocoa/controls/LWindowFunctions.h"
 #include "platform/cocoa/desktop/LApplicationWindows.h"
-#include "services/LInstallationSteps.h"
+#include "services/LProductServices.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ void LAppDelegate::EndLaunch() {
 }
 
 void LAppDelegate::ApplicationWillFinishLaunching() {
-    if (!RunFirstRunInstallStep()) {
+    if (!LGetProductServices().RunFirstRunInstallStep()) {
         EndLaunch();
         return;
     }
@@ -60,7 +60,7 @@ bool LAppDelegate::ApplicationShouldTerminateAfterLastWindowClosed() {
 
 void LAppDelegate::ApplicationWillTerminate() {
     if (SettingIsOn("ContinueInstallAtExit")) {
-        AddApplicationToDock();
+        LGetProductServices().AddApplicationToDock();
         SettingsWriteStringCurrentUser("Settings", "ContinueInstallAtExit", "0");
     }
     delete application_;

@@ -104,6 +104,7 @@ void LMainWindow::SetUpMainWindow() {
     SetWindowText(kLProductName);
     BuildMenuBar();
     LStatusBar::Create(view);
+    infoBar.Create(this);
     LGetProductServices().StartPushNotifications(this);
     LGetProductServices().MarkRunStarted();
     PostCommand(kLCommandStartupReady);
@@ -425,8 +426,15 @@ void LMainWindow::LayoutPass(LWindow* target) {
     lastHeight = height;
     std::int32_t top = 0;
     if (toolBar && toolBar->impl) toolBar->SetPosition(&top, width);
-    LayoutControls(0, top, width, std::max(0, height - top));
+    std::int32_t bottom = height;
+    if (infoBar.shown) {
+        bottom -= infoBar.Height();
+        infoBar.Layout(0, bottom, width);
+    }
+    LayoutControls(0, top, width, std::max(0, bottom - top));
 }
+
+void LMainWindow::RelayoutForInfoBar() { LFitWindowToScreenAndLayout(LResizable::window ? this : nullptr, this); }
 
 // --- Menus -----------------------------------------------------------------
 
@@ -451,6 +459,17 @@ void LMainWindow::CheckMenuRadioItem(std::int32_t first, std::int32_t last, std:
 }
 
 void LMainWindow::SetMenuItemTitle(std::int32_t command, const char* title) { LMainMenuSetItemTitle(command, title); }
+
+void LMainWindow::SetMenuItemTitle(std::int32_t command, const char* title, const LAcceleratorEntry* keys,
+                                   int count) {
+    LMainMenuSetItemTitle(command, title);
+    for (int i = 0; keys && i < count; ++i) {
+        if (static_cast<std::int32_t>(keys[i].command) == command) {
+            LMainMenuBarSetItemKey(command, keys[i].key.code);
+            return;
+        }
+    }
+}
 
 void LMainWindow::RemoveMenuItem(std::int32_t command) { LMainMenuRemoveItem(command); }
 

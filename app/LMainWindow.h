@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "app/LInfoBar.h"
 #include "foundation/ipc/LMainWindowPipeListenerThread.h"
 #include "foundation/text/LString.h"
 #include "foundation/threads/LTimerOwner.h"
@@ -35,6 +36,7 @@ class LAboutBox;
 class LTabbedToolBar;
 struct LInstanceRequest;
 struct LMenuBarItem;
+struct LAcceleratorEntry;
 
 // Commands of the main window's base.
 inline constexpr std::int32_t kLCommandStartupReady = 3332;
@@ -197,6 +199,9 @@ public:
     // Unchecks first to last, then checks the command.
     void CheckMenuRadioItem(std::int32_t first, std::int32_t last, std::int32_t command) override;
     void SetMenuItemTitle(std::int32_t command, const char* title) override;
+    // Sets the title, then gives the item the key of the first entry of the
+    // key table with the same command as its shortcut.
+    void SetMenuItemTitle(std::int32_t command, const char* title, const LAcceleratorEntry* keys, int count);
     void RemoveMenuItem(std::int32_t command) override;
     void InsertMenuSeparator(std::int32_t beforeCommand) override;
     // Inserts an item with the command before the item of another command.
@@ -204,8 +209,12 @@ public:
 
     // Keys: key down goes to the standard shortcuts.
     bool OnKeyDown(std::uint64_t key) override;
-    // Lays out tool bar, status bar and the rest for the client size.
+    // Lays out tool bar, info bar and the rest for the client size (the
+    // status bar keeps the strip below).
     void LayoutPass(LWindow* target) override;
+    // The info bar came or went: the window fits itself to its screen and
+    // lays out again.
+    void RelayoutForInfoBar();
 
     // The share commands: 9301 hides the tool bar's share icons, 9302 and
     // 9303 show them, 9310, 9311, 9316 and 9320 open their share links.
@@ -216,6 +225,7 @@ public:
 
     LTabbedToolBar* toolBar = nullptr;  // the window's tool bar, if it has one
     LThanksForTheWeekTimerHelper thanksTimer{this};
+    LInfoBar<LMainWindow> infoBar{this};  // control 9599, above the status bar
     LMainWindowPipeListener instanceListener;
     LAboutBox* aboutBox = nullptr;      // while the about box is up
 

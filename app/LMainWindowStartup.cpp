@@ -38,15 +38,16 @@ std::vector<std::string> KeptArguments() {
     return arguments;
 }
 
-// Drops the argument at the position from the kept command line.
+// Drops the argument at the position from the kept command line (whose
+// texts live as long as the process).
 void RemoveKeptArgument(int position) {
-    std::vector<std::string> arguments = KeptArguments();
-    if (position < 0 || position >= static_cast<int>(arguments.size())) return;
-    arguments.erase(arguments.begin() + position);
-    std::vector<char*> pointers;
-    for (std::string& argument : arguments) pointers.push_back(argument.data());
+    const int count = LProgramArgumentCount();
+    char** kept = LProgramArguments();
+    if (position < 0 || position >= count) return;
+    std::vector<char*> pointers(kept, kept + count);
+    pointers.erase(pointers.begin() + position);
     pointers.push_back(nullptr);
-    LFilterProgramArguments(static_cast<int>(arguments.size()), pointers.data());
+    LFilterProgramArguments(static_cast<int>(pointers.size()) - 1, pointers.data());
 }
 
 class SurveyServices final : public LSurveyServices {

@@ -14,7 +14,7 @@
 #include "foundation/text/LString.h"
 #include "foundation/threads/LWaitHandler.h"
 #include "foundation/worker/LWorkerTask.h"
-#include "services/LInstallationSteps.h"
+#include "services/LProductServices.h"
 #include "services/LStartFlags.h"
 
 namespace {
@@ -110,12 +110,12 @@ bool LRunProcessMode(int* exitStatus) {
     if (std::strncmp(first, "-installrelated", 15) == 0) {
         // Without a selection nothing is selected: the vector's end is no value.
         LSetRelatedProgramsSelection(count >= 3 ? LParseRelatedSelection(arguments[2]) : 0);
-        if (LRelatedProgramsSelection() != 0) InstallRelatedPrograms();
+        if (LRelatedProgramsSelection() != 0) LGetProductServices().InstallRelatedPrograms(LRelatedProgramsSelection());
         *exitStatus = 0;
         return true;
     }
     if (count == 2 && Is(first, "-crashhandler")) {
-        RunCrashHandler();
+        LGetProductServices().RunCrashHandler();
         *exitStatus = 0;
         return true;
     }

@@ -1,20 +1,72 @@
 #pragma once
 // MainDialog: the archiver's main window, the one application object the
-// application delegate creates and shows. It handles the archive commands
-// and the program's arguments; everything of the window itself (menus,
-// closing, placement, the desktop's events) is its base's, LMainWindow.
+// application delegate creates and shows. It holds the open archive and shows
+// it in a folder tree (3045) and a file list (3046) with the status details
+// in part 2 of the status bar; its menus and tool bar follow what the archive
+// allows. Everything of the window itself (menu bar, closing, placement, the
+// desktop's events) is its base's, LMainWindow.
+//
+// An archive is opened in two steps: a new archive object is made and read
+// (the password asked first when the archive needs one); only when that
+// succeeds does it replace the current one and the views are filled again.
+// A failed or cancelled open leaves the window as it was.
+//
+// The views keep no pointer into the archive's items: tree items carry the
+// index of their folder record, list rows the index of their entry in the
+// folder shown. Main thread only.
 
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "app/LMainWindow.h"
+#include "app/QXFolderInfo.h"
+#include "app/QXStatusBarDetails.h"
+#include "foundation/text/LString.h"
+#include "foundation/text/LStringList.h"
+#include "ui/drawn/LTabbedToolBar.h"
+#include "ui/framework/LListViewHandlers.h"
 
-class MainDialog : public LMainWindow {
+class LArchiveBase;
+class LLVFileExtensionImageList;
+struct LTreeNode;
+
+// Ids of the main window's controls and commands.
+inline constexpr std::int32_t kMainFolderTree = 3045;
+inline constexpr std::int32_t kMainFileList = 3046;
+inline constexpr std::int32_t kMainArchiveFolderField = 3050;
+inline constexpr std::int32_t kMainTreeSelection = 3057;
+inline constexpr std::int32_t kMainListDoubleClick = 3059;
+inline constexpr std::int32_t kMainListActivate = 3062;
+inline constexpr std::int32_t kMainListRightClick = 3063;
+inline constexpr std::int32_t kMainTreeRightClick = 3081;
+inline constexpr std::int32_t kMainExtractToLabel = 3109;
+inline constexpr std::int32_t kMainExtractToField = 3110;
+inline constexpr std::int32_t kMainLargeExtract = 3140;
+inline constexpr std::int32_t kMainTreeHeader = 3141;
+
+// The texts the window shows on its own.
+inline constexpr const char* kMainWindowTitle = "Tessary File Compression";
+inline constexpr const char* kListingCutText =
+    "Only the first 250,000 entries of this archive are listed; it opens read-only.";
+
+class MainDialog : public LMainWindow, public LListViewSorter, public LTreeViewLabelEditHandler,
+                   public LTreeViewDragHandler {
 public:
     MainDialog();
     ~MainDialog() override;
 
+    // ---- Window operations ----
     void OnInitDialog() override;
     void OnCommand(std::int32_t id, std::int32_t detail) override;
+    void UpdateControls() override;
+    // The window's keys (its table of 21) before the standard shortcuts.
+    bool OnKeyDown(std::uint64_t key) override;
+    bool OnCancel() override;
+    void OnDestroy() override;
+    void LayoutControls(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) override;
 
     // The program's arguments at start-up, and {"", path} for each document.
     void ProcessStartupArguments(char** argv, int argc) override;
@@ -27,4 +79,101 @@ public:
     // "EXTRACT", "CONVERT", "ENCRYPT", "SPLIT", "MERGE", "EMAIL", "DECRYPT"),
     // compared without regard to case.
     bool HasCommandWord(char** argv, int argc) override;
+
+    // ---- The archive ----
+    // Replaces the archive object by a new one of the class for the
+    // extension (a 7-Zip one only when its tool is there).
+    void SetArchiveType(const char* extension);
+    // The archive (the current one when null) works in the caches folder
+    // under the file name of the path.
+    void SetArchiveWorkPath(const char* path, LArchiveBase* target = nullptr);
+    // Makes a new archive object for the path current and resets the views
+    // for it; false (lastError says why, nothing changed) when no archive
+    // class serves it.
+    bool LoadArchiveFile(const char* path, bool keepWorkFolder);
+    // Reads the archive at the path and shows it; true when it is shown.
+    // Reload reads the current archive again.
+    bool OpenArchive(const char* path, bool reload);
+    // The open of an archive that arrives from outside (the command line, a
+    // second start, a dropped file).
+    bool OpenArchiveAtStartup(const char* path);
+    // Fills the file list with the folder of the tree item (the root for null).
+    void FillFileList(LTreeNode* item);
+    // The password gate: true when the archive at the path needs none, or a
+    // stored or newly typed one is accepted.
+    bool EnsurePassword(const char* path);
+    // Asks until the archive (the current one when null) accepts a password.
+    bool PromptForPassword(LArchiveBase* target = nullptr);
+    // After a failed extraction of a ".zip": reads it with the other zip
+    // engine and runs Extract again with the same flags.
+    bool ReopenZipWithOtherEngine(bool firstFlag, bool secondFlag);
+
+    // ---- Tree and list ----
+    // "a/b/c" of a tree item; empty for the root.
+    void GetTreeItemPath(LTreeNode* item, LShortString& path);
+    // Appends the full name of every entry of the tree folder and, for each
+    // sub-folder, of everything below it.
+    void CollectFolderItemPaths(LTreeNode* item, LStringList& list);
+    bool OnTreeLabelEdited(LTreeNode* item, const char* newText);
+    bool RenameTreeItem(LTreeNode* item, const char* newName);
+    // -1, 0 or 1 for two rows of the file list: folders first whatever the
+    // direction, then by the sort column.
+    int CompareListRows(int rowA, int rowB);
+    int Compare(const char* textA, const char* textB) override;
+    void OnLabelEdited(std::int32_t id, LTreeNode* item, const char* text) override;
+    void ClearFolderInfo();
+    bool HasHorizontalScroller(std::int32_t id);
+
+    // ---- Other operations ----
+    void ShowAddSuccess();
+    void SetVersionStatusText();
+    void SetCompressionLevel(std::int32_t command);
+    // The status details for the selection and the room there is.
+    void RefreshStatusDetails(bool selectionOnly);
+    // The window's title for the current archive.
+    void UpdateTitle();
+
+    // ---- Members ----
+    std::unique_ptr<LArchiveBase> archive;
+    std::int32_t activePane = kMainFolderTree;
+    LShortString currentArchiveFileName;
+    LShortString currentArchivePath;
+    LShortString currentArchiveExtension;
+    LShortString renameLabel;  // the tree item's label before renaming
+    LShortString lastError;
+    std::vector<QXFolderInfo> folderInfo;
+    QXStatusBarDetails statusDetails;
+    bool opening = false;
+    bool renaming = false;
+    bool quiet = false;           // no warnings (command-line work)
+    bool listReady = false;       // the file list exists
+    bool editable = false;
+    bool archiveValid = false;    // the last open read the archive
+    bool listingCut = false;      // the last listing stopped at its limit
+    std::int32_t shownRecord = -1;  // the folder record the list shows
+    std::int32_t screensWidth = 0;
+    std::int32_t screensHeight = 0;
+
+private:
+    // Makes an archive object for the path and gives it the path; null (and
+    // lastError) when no class serves it.
+    std::unique_ptr<LArchiveBase> MakeArchiveFor(const char* path);
+    // Makes the object current and resets the views for its path.
+    void AdoptArchive(std::unique_ptr<LArchiveBase> made, const char* path, bool keepWorkFolder);
+    // Fills the tree from the folder records.
+    void BuildTree();
+    void ShowOpenFailure(LArchiveBase& failed, const char* path);
+    LTreeNode* NodeOfRecord(std::int32_t record) const;
+    void CreateControls();
+    void EnableCommand(std::int32_t id, bool enabled);
+    // The file list's icon of a file type (its lower-case extension), loaded
+    // once per type; -1 without one.
+    int IconForExtension(const char* extension, const char* fileName);
+
+    LTabbedToolBar toolBarStore_;
+    std::vector<LTreeNode*> recordNodes_;  // the tree item of each folder record
+    std::unique_ptr<LLVFileExtensionImageList> icons_;
+    std::unordered_map<std::string, int> iconIndexes_;
+    std::int32_t folderImage_ = -1;
+    bool hasTreeScroller_ = false;
 };

@@ -193,6 +193,8 @@ public:
     // True when the class's library or tool is available; otherwise errorText
     // says why and the object must not be used.
     bool ready = true;
+    // The last listing stopped at its limit: only its first entries are listed.
+    bool listingCut = false;
 
 private:
     // The folder this object made, the only one its destructor removes.

@@ -3,22 +3,34 @@
 #include "archive/LArchiveBase.h"
 #include "foundation/interaction/LInteraction.h"
 
-bool LPromptForArchivePassword(LArchiveBase& archive, void* ownerView) {
+namespace {
+
+bool AskThroughTextPrompt(void* ownerView, LShortString& text) {
+    LTextPromptParams prompt;
+    prompt.ownerView = ownerView;
+    prompt.title.Set("Password Required");
+    prompt.label.Set("Password:");
+    prompt.secret = true;
+    if (!LPromptForText(prompt)) return false;
+    text = prompt.text;
+    return true;
+}
+
+}  // namespace
+
+bool LPromptForArchivePassword(LArchiveBase& archive, void* ownerView, const LArchivePasswordAsker& asker) {
     for (;;) {
-        LTextPromptParams prompt;
-        prompt.ownerView = ownerView;
-        prompt.title.Set("Password Required");
-        prompt.label.Set("Password:");
-        prompt.secret = true;
-        if (!LPromptForText(prompt)) return false;
-        if (prompt.text.IsEmpty()) {
+        LShortString text;
+        const bool answered = asker ? asker(text) : AskThroughTextPrompt(ownerView, text);
+        if (!answered) return false;
+        if (text.IsEmpty()) {
             LMessageBoxParams box;
             box.Init(ownerView, "Please enter a password", "Password Invalid");
             LMessageBox(box);
             continue;
         }
-        if (archive.CheckPassword(prompt.text.c_str())) {
-            archive.password.Set(prompt.text.c_str());
+        if (archive.CheckPassword(text.c_str())) {
+            archive.password.Set(text.c_str());
             archive.hasPassword = true;
             return true;
         }

@@ -8,6 +8,8 @@
 // something. Tests install their own to see the calls.
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "foundation/threads/LTaskResult.h"
 
@@ -18,6 +20,14 @@ class LProductServices {
 public:
     virtual ~LProductServices() = default;
 
+    // The process's own start and end: the first-run installation step
+    // (false: the launch ends), the related programs of "-installrelated",
+    // the body of a "-crashhandler" process, and the desktop favourite the
+    // installer asked for at exit.
+    virtual bool RunFirstRunInstallStep() { return true; }
+    virtual void InstallRelatedPrograms(std::uint32_t) {}
+    virtual void RunCrashHandler() {}
+    virtual void AddApplicationToDock() {}
     // Start: whether the launch may go on after the operating-system check.
     virtual bool CheckOperatingSystem(bool) { return true; }
     virtual void LoadUsageCounters() {}
@@ -47,6 +57,11 @@ public:
     // suite; with nothing to do they fail.
     virtual LTaskResult FetchVersionInfo(LWaitable&, void*) { return LTaskResult::Failed; }
     virtual LTaskResult DownloadInstallOnDemandComponent(LWaitable&, const void*) { return LTaskResult::Failed; }
+    // A sibling program of the suite installed when missing, then started
+    // with the files; the suite is not available without the services.
+    virtual LTaskResult InstallAndStartSibling(LWaitable&, const char*, const std::vector<std::string>&) {
+        return LTaskResult::Failed;
+    }
 };
 
 // The installed services (never null; the default when none is installed).

@@ -29,13 +29,16 @@ find foundation archive formats ui app graphics platform net services bench \
       below["platform"]     = "foundation graphics ui/framework"
       below["ui/framework"] = "foundation graphics platform"
       below["ui/drawn"]     = "foundation graphics platform ui/framework"
-      below["services"]     = "foundation archive formats net graphics platform ui/framework ui/drawn"
-      below["app"]          = "foundation archive formats net graphics platform ui/framework ui/drawn services"
-      below["bench"]        = "foundation archive formats net graphics platform ui/framework ui/drawn services app tests"
+      # The e-mail dialogs: the network layer seen through the window stack.
+      below["net/dialogs"]  = "foundation archive formats net graphics platform ui/framework ui/drawn"
+      below["services"]     = "foundation archive formats net net/dialogs graphics platform ui/framework ui/drawn"
+      below["app"]          = "foundation archive formats net net/dialogs graphics platform ui/framework ui/drawn services"
+      below["bench"]        = "foundation archive formats net net/dialogs graphics platform ui/framework ui/drawn services app tests"
       bad = 0
     }
     function top(path) {
       if (path ~ /^ui\/[^\/]+\//) { split(path, p, "/"); return "ui/" p[2] }
+      if (path ~ /^net\/dialogs\//) return "net/dialogs"
       sub(/\/.*/, "", path)
       return path
     }

@@ -19,11 +19,15 @@ int main(int argc, char** argv) {
     int exitStatus = 0;
     if (LRunProcessMode(&exitStatus)) return exitStatus;
 
-    if (!LStartsWithCommandWord() && !LHasGraphicalDisplay()) {
-        std::fprintf(stderr,
-                     "Tessary shows windows and needs a graphical display, but neither DISPLAY nor "
-                     "WAYLAND_DISPLAY is set.\n");
-        return 1;
+    if (!LHasGraphicalDisplay()) {
+        if (!LStartsWithCommandWord()) {
+            std::fprintf(stderr,
+                         "Tessary shows windows and needs a graphical display, but neither DISPLAY nor "
+                         "WAYLAND_DISPLAY is set.\n");
+            return 1;
+        }
+        // A command word works on a server too: its windows go nowhere.
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }
     InstallComponentsFromBundle();
     OpenComponentsFolderPermissions();

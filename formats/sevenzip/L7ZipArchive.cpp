@@ -155,6 +155,7 @@ void L7ZipArchive::DropInnerTar() {
 LArchiveResult L7ZipArchive::ReadContents(const char* archivePath, void* ownerView) {
     LArchiveItemList::Clear(items);
     errorText = "";
+    listingCut = false;
     DropInnerTar();
     unsafeNames.clear();
     leftOutHidden = false;
@@ -268,6 +269,7 @@ LArchiveResult L7ZipArchive::ReadContents(const char* archivePath, void* ownerVi
     editable = job.editable && !multiVolume && !job.multiVolume;
     unsafeNames = std::move(job.unsafeNames);
     leftOutHidden = job.leftOutHidden;
+    listingCut = job.limitReached;
     if (!job.errorText.empty()) errorText.Set(std::string_view(job.errorText));
     RefreshModificationTime();
 

@@ -175,7 +175,9 @@ public:
     bool leftOutHidden = false;
     // At most this many entries are listed; an archive with more opens
     // read-only, with a warning.
-    std::size_t listingLimit = k7ZipMaxListedEntries;
+    std::size_t listingLimit = defaultListingLimit;
+    // The limit new objects start with; tests lower it to see a cut listing.
+    static inline std::size_t defaultListingLimit = k7ZipMaxListedEntries;
 
 private:
     // Leaves the refusal text of a format that cannot be changed; false.

@@ -210,11 +210,13 @@ LTaskResult SendEmailWithSendmail(LWaitable& progress, const LEmailMessage& mess
     return LTaskResult::Failed;
 }
 
+bool LEmailComposesInMailProgram() { return ReadFlag("UseAppleMail", false); }
+
 LTaskResult SendEmail(LWaitable& progress, const LEmailMessage& message) {
     std::string to = "To: " + message.to;
     progress.SetStatusText(to.c_str(), 0);
     progress.SetStatusText("Preparing message", 1);
-    if (ReadFlag("UseAppleMail", false)) {
+    if (LEmailComposesInMailProgram()) {
         LMailApplicationSender sender = gMailApplicationSender;
         if (sender == nullptr) {
             progress.ReportError(

@@ -35,6 +35,11 @@ void LReportUnreadableAttachment(LWaitable& progress, const std::string& path);
 // The settings section and the names read.
 inline constexpr const char* kEmailSettingsSection = "Email";
 
+// True when the configured method hands the message to the user's mail
+// program, which only composes it: the user sends it from there. The send
+// forms then say so instead of "sent".
+bool LEmailComposesInMailProgram();
+
 // Chooses the path from the settings and sends (status line 0 "To: ...",
 // line 1 "Preparing message" first). With no settings at all the mail
 // application is used.

@@ -77,6 +77,10 @@ void LRecipientIterator::Next() {
 }
 
 bool IsValidEmailAddressList(const char* text) {
+    // A comma with no address after it is a slip, not a list.
+    std::size_t end = text ? std::strlen(text) : 0;
+    while (end > 0 && IsBlank(text[end - 1])) --end;
+    if (end > 0 && text[end - 1] == ',') return false;
     LRecipientIterator it(text);
     if (!it.HasCurrent()) return false;
     for (; it.HasCurrent(); it.Next()) {

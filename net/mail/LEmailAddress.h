@@ -11,7 +11,7 @@
 // '.' and no "..".
 bool IsValidEmailAddress(const char* text);
 // Every address of the list is valid and only commas (with blanks or tabs
-// around them) separate them.
+// around them) separate them; a trailing comma makes the list invalid.
 bool IsValidEmailAddressList(const char* text);
 
 // Walks a recipient list: an address ends at a blank, tab or comma (at most

@@ -18,6 +18,10 @@ struct LMailOAuthOperations {
     std::string (*accessToken)(const char* server, const char* userName) = nullptr;
     // Sends the message through Gmail's own interface.
     LTaskResult (*gmailSend)(LWaitable& observer, const LEmailMessage& message) = nullptr;
+    // Signs the user in to the server's account when the e-mail settings are
+    // saved, over a view of the owner window: LTaskResult::Done keeps the
+    // settings, anything else keeps the settings dialog open.
+    LTaskResult (*authorizeHost)(void* ownerView, const char* server) = nullptr;
 };
 
 // Installs the operations (null: none).

@@ -75,6 +75,7 @@ private:
     // finished: the send was handed to another sender whose result is returned.
     LTaskResult Authenticate(bool& finished);
     LTaskResult AuthenticateLogin();
+    LTaskResult RefusePlainPassword();
     LTaskResult AuthenticateOAuth(bool& handedOver);
     LTaskResult SendEnvelope();
     LTaskResult SendData();
@@ -170,7 +171,9 @@ LTaskResult SmtpConversation::Greet(bool readExtensions, bool& offersStartTls) {
 }
 
 LTaskResult SmtpConversation::StartTlsIfAsked(bool offersStartTls) {
-    if (directTls_ || !offersStartTls || !message_.useTls) return LTaskResult::Done;
+    // Whenever the server offers it, not only when TLS was asked for: a login
+    // must never go out in clear, and with TLS off it otherwise always would.
+    if (directTls_ || !offersStartTls) return LTaskResult::Done;
     LTaskResult result = Send(observer_, connection_, "STARTTLS\r\n");
     if (result != LTaskResult::Done) return Lost(result);
     int code = 0;
@@ -206,13 +209,7 @@ LTaskResult SmtpConversation::AuthenticateOAuth(bool& handedOver) {
         connection_.Close();
         return oauth->gmailSend(observer_, message_);
     }
-    if (!connection_.IsTls()) {
-        ReportErrorFormatted(observer_,
-                             "The mail server \"%s\" offers no encrypted connection, so the password was not sent. "
-                             "Please check your Email Settings.",
-                             message_.server);
-        return LTaskResult::Failed;
-    }
+    if (!connection_.IsTls()) return RefusePlainPassword();
     std::string raw = "user=" + message_.userName + '\x01' + "auth=Bearer " + token + "\x01\x01";
     LString encoded;
     Base64EncodeToString(raw.data(), raw.size(), &encoded, kBase64NoLineBreaks);
@@ -229,14 +226,17 @@ LTaskResult SmtpConversation::AuthenticateOAuth(bool& handedOver) {
     return LTaskResult::Done;
 }
 
+LTaskResult SmtpConversation::RefusePlainPassword() {
+    ReportErrorFormatted(observer_,
+                         "The mail server \"%s\" offers no encrypted connection (neither STARTTLS nor TLS on port "
+                         "465), so the password was not sent: anyone on the way could read it. Please check your "
+                         "Email Settings.",
+                         message_.server);
+    return LTaskResult::Failed;
+}
+
 LTaskResult SmtpConversation::AuthenticateLogin() {
-    if (!connection_.IsTls()) {
-        ReportErrorFormatted(observer_,
-                             "The mail server \"%s\" offers no encrypted connection, so the password was not sent. "
-                             "Please check your Email Settings.",
-                             message_.server);
-        return LTaskResult::Failed;
-    }
+    if (!connection_.IsTls()) return RefusePlainPassword();
     int code = 0;
     LTaskResult result = Send(observer_, connection_, "AUTH LOGIN\r\n");
     if (result == LTaskResult::Done) result = SmtpReadReply(observer_, connection_, code, nullptr);

@@ -190,6 +190,18 @@ void LDrawPanel::EnsureVisible(std::int32_t, std::int32_t) {
 
 // --- Factories -------------------------------------------------------------------
 
+LDrawElement* LDrawPanel::FindChild(std::int32_t childId) const {
+    for (LDrawElement* child = children; child; child = child->next) {
+        if (child->id == childId) return child;
+    }
+    return nullptr;
+}
+
+int LDrawPanel::SendItemMessage(std::int32_t childId, std::uint32_t code, std::uint64_t value) {
+    LDrawElement* child = FindChild(childId);
+    return child ? child->Send(code, value) : kLDrawNotHandled;
+}
+
 LDrawTooltip* LDrawPanel::AddTooltip(std::int32_t id, const LDrawRect& r) { return Adopt(new LDrawTooltip(this, id), r); }
 LDrawDropList* LDrawPanel::AddDropList(std::int32_t id, const LDrawRect& r) {
     return Adopt(new LDrawDropList(this, id, r), r);

@@ -83,6 +83,16 @@ public:
     void EnsureVisible(std::int32_t childId, std::int32_t value) override;
     void SetClipChildren(bool clip) override { clipChildren = clip ? 1 : 0; }
 
+    // The child element with the id in the panel's element list, or null.
+    LDrawElement* FindChild(std::int32_t id) const;
+    // Passes the message with the value (a number, or the address of the
+    // caller's data) to the child with the id: its answer, or kLDrawNotHandled
+    // when no child has the id.
+    int SendItemMessage(std::int32_t id, std::uint32_t code, std::uint64_t value);
+    int SendItemMessage(std::int32_t id, std::uint32_t code, const void* data) {
+        return SendItemMessage(id, code, static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(data)));
+    }
+
     // --- Factories ------------------------------------------------------------
     LDrawTooltip* AddTooltip(std::int32_t id, const LDrawRect& r);
     LDrawDropList* AddDropList(std::int32_t id, const LDrawRect& r);

@@ -158,6 +158,24 @@ public:
     // Copies the text into a buffer of 260 bytes.
     void GetControlText(std::int32_t id, char* buffer260);
     void SetButtonText(std::int32_t id, const char* text);
+    // Enables or disables the control; enabling is skipped while the window
+    // itself is disabled.
+    void EnableControl(std::int32_t id, bool enable);
+    // Combo boxes by id: each does nothing, or answers -1 or an empty text,
+    // when the id names no combo box. Indexes skip separators.
+    void SetComboBoxPrompt(std::int32_t id, const char* text);
+    void AddComboBoxItem(std::int32_t id, const char* text);
+    void AddComboBoxSeparator(std::int32_t id);
+    std::int32_t GetComboBoxItemCount(std::int32_t id);
+    // Into a buffer of 260 bytes.
+    void GetComboBoxItemText(std::int32_t id, std::int32_t index, char* buffer260);
+    void SelectComboBoxItem(std::int32_t id, std::int32_t index);
+    std::int32_t GetComboBoxSelection(std::int32_t id);
+    void GetComboBoxText(std::int32_t id, char* buffer260);
+    // Sets the text when it differs; an entry with that text is selected too.
+    void SetComboBoxText(std::int32_t id, const char* text);
+    // The command the box sends when its selection changes.
+    void SetComboBoxSelectionCommand(std::int32_t id, std::int32_t command);
     // (The title's width in points + 4) times the backing scale, truncated.
     std::int32_t GetButtonWidth(std::int32_t id);
     // Widths and heights in pixels, rounded up: the control's own text in its

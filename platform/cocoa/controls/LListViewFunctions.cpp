@@ -175,6 +175,13 @@ int LListViewAddRow(LWindow* window, std::int32_t id, const char* text, ...) {
     return row;
 }
 
+int LListViewAddRowWithData(LWindow* window, std::int32_t id, const char* const* texts, int count, int image,
+                            std::uint64_t data) {
+    LCocoaListViewManager* manager = ListManager(window, id);
+    if (!manager || !texts || count <= 0 || !texts[0]) return -1;
+    return manager->AddRowWithData(texts, count, "", false, false, image, false, data);
+}
+
 void LListViewDeleteRow(LWindow* window, std::int32_t id, int row) {
     if (LCocoaListViewManager* manager = ListManager(window, id)) manager->DeleteRow(row);
 }
@@ -297,6 +304,15 @@ void LListViewSetColumnWidth(LWindow* window, std::int32_t id, int column, int w
     if (manager) manager->SetColumnWidth(static_cast<int>(width / LWindowBackingScale(window)), column);
 }
 
+void LListViewShowColumn(LWindow* window, std::int32_t id, int column, bool show) {
+    if (LCocoaListViewManager* manager = ListManager(window, id)) manager->ShowHideColumn(column, !show);
+}
+
+bool LListViewIsColumnShown(LWindow* window, std::int32_t id, int column) {
+    LCocoaListViewManager* manager = ListManager(window, id);
+    return manager && column >= 0 && column < manager->DataColumnCount() && !manager->IsColumnHidden(column);
+}
+
 void LListViewBeginUpdates(LWindow* window, std::int32_t id) {
     if (LCocoaListViewImpl* list = List(window, id)) list->BeginUpdates();
 }
@@ -326,6 +342,17 @@ void LListViewSetRightClickCommand(LWindow* window, std::int32_t id, std::int32_
 int LNaturalListViewSorter::Compare(const char* textA, const char* textB) {
     const int order = NaturalCompare(textA, textB);
     return manager && !manager->IsSortAscending() ? -order : order;
+}
+
+std::int32_t LListViewSorterGetColumn(const LListViewSorter* sorter) {
+    return sorter && sorter->manager ? sorter->manager->GetSortColumn() : 0;
+}
+
+bool LListViewSorterIsAscending(const LListViewSorter* sorter) {
+    // The direction the comparisons run in: the manager's own descriptor.
+    if (!sorter || !sorter->manager) return true;
+    const std::vector<LSortDescriptor>& stored = sorter->manager->SortDescriptorsStored();
+    return stored.empty() || stored.front().ascending;
 }
 
 void LListViewSorterAttach(LListViewSorter* sorter, LWindow* window, std::int32_t id) {

@@ -44,6 +44,10 @@ void LListViewDeleteAllRows(LWindow* window, std::int32_t id);
 // A row of column texts ended by a null; -1 when the first text is null or
 // the list refused the row.
 int LListViewAddRow(LWindow* window, std::int32_t id, const char* text, ...);
+// A row of `count` column texts with its image and a data word of the
+// caller's (a sorter reads it as rowA and rowB); -1 when refused.
+int LListViewAddRowWithData(LWindow* window, std::int32_t id, const char* const* texts, int count, int image,
+                            std::uint64_t data);
 void LListViewDeleteRow(LWindow* window, std::int32_t id, int row);
 // Hands the icons to the list view's manager: each image not in its list yet
 // is appended (the file-extension image list's hand-over).
@@ -68,6 +72,9 @@ bool LListViewIsRowSelected(LWindow* window, std::int32_t id, int row);
 int LListViewGetSelectedCount(LWindow* window, std::int32_t id);
 int LListViewGetColumnWidth(LWindow* window, std::int32_t id, int column);
 void LListViewSetColumnWidth(LWindow* window, std::int32_t id, int column, int width);
+// Shows or hides a data column of a list that has a manager.
+void LListViewShowColumn(LWindow* window, std::int32_t id, int column, bool show);
+bool LListViewIsColumnShown(LWindow* window, std::int32_t id, int column);
 void LListViewBeginUpdates(LWindow* window, std::int32_t id);
 void LListViewEndUpdates(LWindow* window, std::int32_t id);
 void LListViewSetClickCommand(LWindow* window, std::int32_t id, std::int32_t command);
@@ -85,6 +92,11 @@ void LListViewSorterAttach(LListViewSorter* sorter, LWindow* window, std::int32_
 // OnSortColumn, then (unless the column is -1) the sort.
 void LListViewSorterSortByColumn(LListViewSorter* sorter, std::int32_t column);
 void LListViewSorterSortByColumnDirection(LListViewSorter* sorter, std::int32_t column, bool ascending);
+// The attached list's sort column (its index in the column table) and
+// direction; column 0 ascending without a list. A sorter answers in the
+// sort's direction (negated while descending), as LNaturalListViewSorter does.
+std::int32_t LListViewSorterGetColumn(const LListViewSorter* sorter);
+bool LListViewSorterIsAscending(const LListViewSorter* sorter);
 
 // The selected rows of a list at the moment Begin ran, in row order.
 class LListViewSelectedRowsIterator {

@@ -37,3 +37,7 @@ LCocoaEditViewImpl* LGetEditViewImpl(LWindow* window, std::int32_t id) {
         qobject_cast<LCustomCocoaScrollView*>(LQtWidget(LFindControlView(window ? window->view : nullptr, id)));
     return scroll ? qobject_cast<LCocoaEditViewImpl*>(scroll->DocumentView()) : nullptr;
 }
+
+void LEditViewSetText(LWindow* window, std::int32_t id, const char* text) {
+    if (LCocoaEditViewImpl* edit = LGetEditViewImpl(window, id)) edit->setText(text ? text : "");
+}

@@ -39,6 +39,9 @@ LNativeView* LEditViewCreate(LWindow* window, std::int32_t id, const LEditFlags&
                              double width, double height);
 // The edit view of the scroll view with the id, or null.
 LCocoaEditViewImpl* LGetEditViewImpl(LWindow* window, std::int32_t id);
+// Replaces the whole text of the edit view with the id (plain UTF-8);
+// nothing when there is none.
+void LEditViewSetText(LWindow* window, std::int32_t id, const char* text);
 
 // While a selection kept over a loss of focus is valid, the range a
 // selection change should leave: the old range when the saved selection is

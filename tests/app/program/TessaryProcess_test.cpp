@@ -2,6 +2,8 @@
 // installation stamp, the open-file limit and the file-creation mask.
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <filesystem>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -56,6 +58,7 @@ TEST(TessaryProcess, ModesAnswerTheirExitStatusBeforeAnyWindow) {
         {{"-installrelatedX", "1f"}, 0, false},
         {{"-psn_0_123", "-installrelated"}, 0, false},  // a launcher's serial number is dropped
         {{"-psn_0_123"}, 1, true},
+        {{"-installer"}, 1, true},  // marks the start, then starts the application
         {{"-crashhandler"}, 0, false},
         {{"-crashhandler", "x"}, 1, true},
         {{"-call_launchctl_script", "/nonexistent/script.sh"}, 0, false},
@@ -111,6 +114,31 @@ TEST(TessaryProcess, InstallationStampSurvivesOnlyForItsVersion) {
         EXPECT_EQ(SettingsReadStringCurrentUser("Software", "__InstalledBy", "", value), !removed);
     }
     SettingsDeleteKey(kSettingsCurrentUser, "Software");
+}
+
+// The single-instance socket of a program that has started its application.
+bool ApplicationListens() {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(TestHome(), error)) {
+        if (entry.path().filename() == ".spipe.Tessary") return true;
+    }
+    return false;
+}
+
+TEST(TessaryProcess, CommandWordStartsWithoutADisplayAndEndsOnSigterm) {
+    LToolProcess program;
+    LToolCommand command{TESSARY_PROGRAM, "zip", "-a", "/nonexistent/x.zip"};
+    command.environment = {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", ""}};
+    command.timeoutMs = 60000;
+    ASSERT_TRUE(program.Start(command));
+    LWaitHandler waits;
+    while (!ApplicationListens() && program.Pump(waits, 50) == 0) {
+    }
+    ASSERT_TRUE(program.IsRunning()) << program.Result().errorOutput;
+    EXPECT_EQ(program.Result().errorOutput.find(kNoDisplay), std::string::npos);
+    ASSERT_EQ(kill(program.Pid(), SIGTERM), 0);
+    const LToolResult& result = program.Wait(waits);
+    EXPECT_TRUE(result.ExitedWith(0)) << static_cast<int>(result.end) << " " << result.errorOutput;
 }
 
 // A launch-agent script that reports what the program's process passed on

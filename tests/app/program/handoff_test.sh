@@ -14,12 +14,13 @@ wait_for "the main window" has_main_window
 socket_listens() { [ -S "$(find "$XDG_RUNTIME_DIR" -name '.spipe.Tessary' -print -quit)" ]; }
 wait_for "the single-instance socket" socket_listens
 
-log="$XDG_DATA_HOME/Tessary/Logs/Tessary.log"
-logged() { grep -qF "handed over by another start: $1" "$log" 2>/dev/null; }
+# The program's log, wherever the program keeps it below its home.
+program_log() { find "$HOME" -name 'Tessary.log' -print0 | xargs -0 -r cat > "$work/log.txt"; }
+logged() { program_log && grep -qF "handed over by another start: $1" "$work/log.txt"; }
 
 mkdir -p "$work/docs"
-: > "$work/docs/first one.zip"
-: > "$work/docs/second.7z"
+echo text > "$work/docs/a.txt"
+(cd "$work/docs" && zip -q "first one.zip" a.txt && 7zz a -bso0 -bsp0 second.7z a.txt) || fail "no archives to hand over"
 status=0
 (cd "$work/docs" && "$program" "$work/docs/first one.zip" second.7z) >"$work/second.out" 2>"$work/second.err" || status=$?
 [ "$status" = 0 ] || fail "the second start ended with $status"
@@ -43,7 +44,7 @@ with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as s:
 PY
 refused() { grep -q "ignored a request from another start" "$work/first.err"; }
 wait_for "the command word to be refused" refused
-grep -q "forged" "$log" && fail "a command word was taken from the socket"
+program_log && grep -q "forged" "$work/log.txt" && fail "a command word was taken from the socket"
 has_main_window || fail "the running instance went away"
 
 xdotool key --window "$(main_window)" ctrl+q

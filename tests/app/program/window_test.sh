@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real program on a virtual X display: its main window appears under the
-# program's name with the menu bar's three menus, each of which opens; Ctrl+Q
-# ends the program with status 0 and the window's placement is saved.
+# program's name with the menu bar's six menus, each of which opens; Ctrl+Q
+# ends the program with status 0 and the window's placement is saved, and the
+# next start, ended by SIGTERM, comes back at that size.
 set -euo pipefail
 program="$(realpath "$1")"
 # Always on a display of its own, never the desktop of whoever runs the tests.
@@ -24,8 +25,8 @@ menu_titles() {
                    if (!dark && inside && x - last > 8) { print int((start + last) / 2); inside = 0 } }
                    END { if (inside) print int((start + last) / 2) }'
 }
-three_titles() { [ "$(menu_titles | wc -l)" -eq 3 ]; }
-wait_for "three menus in the menu bar" three_titles
+six_titles() { [ "$(menu_titles | wc -l)" -eq 6 ]; }
+wait_for "six menus in the menu bar" six_titles
 
 program_windows() { xdotool search --onlyvisible --class tessary 2>/dev/null | wc -l; }
 menu_open() { [ "$(program_windows)" -ge 2 ]; }
@@ -47,4 +48,15 @@ for key in X Y Width Height Maximized; do
   grep -q "^MainWindow/$key=" "$settings" || fail "the placement lacks $key"
 done
 grep -q "^MainWindow/Width=$WIDTH$" "$settings" || fail "the saved width is not the window's ($WIDTH)"
-echo "window shown, menus open, Ctrl+Q ends with 0, placement saved"
+
+# The next start comes back at that size; SIGTERM (the session ending) is a
+# quit like Ctrl+Q.
+saved_width="$WIDTH" saved_height="$HEIGHT"
+start_program again
+wait_for "the main window again" has_main_window
+eval "$(xdotool getwindowgeometry --shell "$(main_window)")"
+[ "$WIDTH $HEIGHT" = "$saved_width $saved_height" ] || fail "restored at $WIDTH x $HEIGHT, saved $saved_width x $saved_height"
+kill -TERM "$again"
+end_of "$again"
+[ "$status" = 0 ] || fail "the program ended with $status after SIGTERM"
+echo "window shown, menus open, Ctrl+Q and SIGTERM end with 0, placement saved and restored"

@@ -38,8 +38,9 @@ start_program() {
   printf -v "$name" '%s' "$!"
 }
 
-# The program's main window: visible, titled "Tessary".
-main_window() { xdotool search --onlyvisible --name '^Tessary$' 2>/dev/null | head -1; }
+# The program's main window: visible, titled "Tessary" or, with an archive
+# current, "Tessary File Compression - <archive file name>".
+main_window() { xdotool search --onlyvisible --name '^Tessary($| File Compression - )' 2>/dev/null | head -1; }
 has_main_window() { [ -n "$(main_window)" ]; }
 
 # end_of <pid>: waits for the process to end; its exit status goes to $status.

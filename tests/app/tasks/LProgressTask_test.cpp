@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/tasks/LProgressTask.h"
+#include "app/LSiblingInstall.h"
 #include "app/tasks/LServiceTasks.h"
 #include "archive/LArchiveResult.h"
 #include "foundation/threads/LTaskResult.h"
@@ -161,4 +162,14 @@ TEST_F(ProgressTasks, TheServiceTasksRunTheProductServicesOrFailWithoutThem) {
     EXPECT_EQ(services.fetched, &record);
     EXPECT_EQ(services.installed, &record);
     EXPECT_STREQ(install.Title(), "Install Program");
+}
+
+TEST_F(ProgressTasks, SiblingProgramsAreNotAvailableFromDiskImagesOrWithoutTheServices) {
+    EXPECT_EQ(LInstallSiblingFromDiskImage("Flintdisc", "/tmp/Flintdisc.dmg"), LDiskImageInstallResult::NotMounted);
+    LSiblingRun run{"Flintdisc", {"/tmp/a.zip"}};
+    LRunSiblingTask task(run.programName.c_str());
+    task.argument = &run;
+    task.DoModal(nullptr);
+    EXPECT_STREQ(task.Title(), "Run Flintdisc");
+    EXPECT_EQ(task.result, LTaskResult::Failed);
 }

@@ -40,6 +40,8 @@ TEST(IsValidEmailAddress, LocalPartAndDomainRules) {
     EXPECT_FALSE(IsValidEmailAddressList("a@x.org b@y.org"));
     EXPECT_FALSE(IsValidEmailAddressList("a@x.org, nonsense"));
     EXPECT_FALSE(IsValidEmailAddressList(""));
+    EXPECT_FALSE(IsValidEmailAddressList("a@x.org,"));
+    EXPECT_FALSE(IsValidEmailAddressList("a@x.org, b@y.org , "));
 }
 
 // What SendTextBody puts on the wire for a body.

@@ -116,6 +116,23 @@ TEST(SmtpSendMail, StartTlsThenLogin) {
     EXPECT_TRUE(Contains(server.LinesUnderTls(), "C: AUTH LOGIN"));
 }
 
+// With TLS not asked for, a server that offers STARTTLS still gets it before
+// the login: otherwise the password would have to go out in clear, which is
+// refused, and such a send could never succeed.
+TEST(SmtpSendMail, StartTlsWheneverOfferedEvenWithTlsOff) {
+    FakeSmtpServer server(Security::StartTls);
+    LEmailMessage message = MessageVia(server);
+    message.userName = "user";
+    message.password = "secret";
+    message.useTls = false;
+    LHeadlessProgress progress;
+    ASSERT_EQ(SmtpSendMail(progress, message), LTaskResult::Done) << (progress.Errors().empty() ? "" : progress.Errors()[0]);
+    EXPECT_TRUE(Contains(server.Transcript(), "C: STARTTLS"));
+    EXPECT_TRUE(Contains(server.LinesUnderTls(), "C: AUTH LOGIN"));
+    EXPECT_TRUE(Contains(server.LinesUnderTls(), "C: c2VjcmV0"));
+    EXPECT_EQ(server.Messages().size(), 1u);
+}
+
 TEST(SmtpSendMail, TlsFromTheFirstByte) {
     FakeSmtpServer server(Security::ImplicitTls);
     LNetSetTestImplicitTlsPort(server.Port());
@@ -154,7 +171,14 @@ TEST(SmtpSendMail, WhatMustNeverHappen) {
              m.password = "secret";
              m.useTls = true;
          },
-         LTaskResult::Failed, "offers no encrypted connection, so the password was not sent", "C: AUTH"},
+         LTaskResult::Failed,
+         "offers no encrypted connection (neither STARTTLS nor TLS on port 465), so the password was not sent", "C: AUTH"},
+        {"credentials on a server without TLS, TLS not asked for", Security::Plain, ServerCertificate::Good,
+         [](FakeSmtpServer&, LEmailMessage& m) {
+             m.userName = "user";
+             m.password = "secret";
+         },
+         LTaskResult::Failed, "so the password was not sent: anyone on the way could read it", "C: AUTH"},
         {"one recipient refused", Security::Plain, ServerCertificate::Good,
          [](FakeSmtpServer& s, LEmailMessage& m) {
              m.to = "you@example.org, bad@example.org";

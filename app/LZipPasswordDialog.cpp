@@ -1,0 +1,52 @@
+#include "app/LZipPasswordDialog.h"
+
+#include <memory>
+
+#include "archive/LArchivePasswordPrompt.h"
+#include "platform/cocoa/controls/LButtonFunctions.h"
+#include "platform/cocoa/controls/LControlBubble.h"
+#include "platform/cocoa/controls/LControlFunctions.h"
+#include "ui/framework/LHelpTopic.h"
+
+bool LZipPasswordDialog::Ask(LNativeView* ownerView, LShortString& password) {
+    std::unique_ptr<LZipPasswordDialog> dialog(new LZipPasswordDialog());
+    LShortString typed;
+    dialog->password_ = &typed;
+    LDialogSpec spec;
+    spec.Fill("Password Required", kWidth, kHeight, &LZipPasswordDialog::Build, 0);
+    if (!dialog->DoModal(ownerView, spec)) return false;
+    password = typed;
+    return true;
+}
+
+bool LZipPasswordDialog::PromptForArchive(LNativeView* ownerView, LArchiveBase& archive) {
+    return LPromptForArchivePassword(archive, ownerView,
+                                     [ownerView](LShortString& text) { return Ask(ownerView, text); });
+}
+
+void LZipPasswordDialog::Build(LWindow* window, std::int32_t x0, std::int32_t y0, bool withButtons) {
+    LTextStaticCreate(window, kLabelId, "Enter the password of the archive:", LTextStaticFormat{}, x0 + 18, y0 + 18,
+                      444, 21);
+    LTextInputFormat secret;
+    secret.password = 1;
+    LTextInputCreate(window, kPasswordId, secret, x0 + 18, y0 + 46, 444);
+    if (!withButtons) return;
+    LButtonCreateHelp(window, x0 + 18, y0 + 110);
+    LButtonCreateCancel(window, x0 + 254, y0 + 110, 100);
+    LButtonCreateOK(window, x0 + 362, y0 + 110, 100, "OK");
+}
+
+void LZipPasswordDialog::OnInitDialog() { SetWindowText("Password Required"); }
+
+bool LZipPasswordDialog::OnOK() {
+    char text[260] = {};
+    GetControlText(kPasswordId, text);
+    if (text[0] == 0) {
+        LControlShowBubble(this, kPasswordId, "Please enter a password");
+        return false;
+    }
+    if (password_ != nullptr) password_->Set(text);
+    return true;
+}
+
+void LZipPasswordDialog::OnHelp() { LOpenHelpTopic(view, "encryption"); }

@@ -1,0 +1,491 @@
+// Opening an archive into the main window: making the archive object current,
+// reading it, building the folder records and the tree, filling the list.
+#include <strings.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <string>
+
+#include "app/MainDialog.h"
+#include "app/MainDialogRules.h"
+#include "archive/LArchiveBase.h"
+#include "formats/factory/LArchiveFactory.h"
+#include "foundation/files/LFolders.h"
+#include "foundation/files/LPath.h"
+#include "foundation/files/LStandardFolders.h"
+#include "foundation/interaction/LInteraction.h"
+#include "foundation/interaction/LProgressTask.h"
+#include "foundation/settings/Settings.h"
+#include "graphics/LGuiImage.h"
+#include "platform/cocoa/controls/LListViewFunctions.h"
+#include "ui/framework/LLVFileExtensionImageList.h"
+
+namespace {
+
+// The path made absolute against the working folder (paths become absolute
+// where they enter, so every engine, whatever folder its tool runs in, finds
+// the file).
+bool MakeAbsolute(const char* path, LShortString& absolute) {
+    if (path == nullptr || path[0] == 0) return false;
+    if (path[0] == '/') return absolute.Set(path);
+    LShortString here;
+    return LGetCurrentDirectory(here) && PathResolveRelative(absolute, here.c_str(), path);
+}
+
+std::uint64_t FileSize(const char* path) {
+    struct stat info {};
+    return stat(path, &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
+}
+
+// The type text of the status line: the extension in capitals, without its dot.
+std::string TypeText(const char* extension) {
+    std::string type = " ";
+    for (const char* c = extension[0] == '.' ? extension + 1 : extension; *c != 0; ++c) {
+        type.push_back(static_cast<char>(*c >= 'a' && *c <= 'z' ? *c - 'a' + 'A' : *c));
+    }
+    return type;
+}
+
+constexpr const char* kCorruptedText =
+    "This archive/split-archive may be corrupted or have missing parts. We are unable to open or convert it.\n\n"
+    "If you have par2 recovery files, you can repair this archive using the Par2 option in the Tools menu.";
+constexpr const char* kCannotOpenText =
+    "Tessary could not open this archive.  It may be corrupted, encrypted, empty, or in an incompatible format.";
+
+}  // namespace
+
+std::unique_ptr<LArchiveBase> MainDialog::MakeArchiveFor(const char* path) {
+    LShortString extension;
+    PathGetExtension(extension, path);
+    std::unique_ptr<LArchiveBase> made(CreateArchiveForExtension(extension.c_str(), path));
+    if (!made->ready) {
+        lastError = made->errorText;
+        return nullptr;
+    }
+    made->owner = view;
+    if (!made->SetArchivePath(path)) {
+        lastError.Set("The archive's path is too long.");
+        return nullptr;
+    }
+    if (LFileExists(path)) made->RefreshModificationTime();
+    return made;
+}
+
+void MainDialog::AdoptArchive(std::unique_ptr<LArchiveBase> made, const char* path, bool keepWorkFolder) {
+    if (archive && !keepWorkFolder) archive->CleanUpOpenedItem(currentArchivePath.c_str());
+    const LHiddenSizeColumns hidden = LFileListHiddenColumns(path);
+    LListViewShowColumn(this, kMainFileList, kColumnCompressed, !hidden.compressed);
+    LListViewShowColumn(this, kMainFileList, kColumnOriginalSize, !hidden.originalSize);
+    LListViewShowColumn(this, kMainFileList, kColumnPercent, !hidden.percent);
+    archive = std::move(made);
+    archive->owner = view;
+
+    // The views start afresh for the new archive.
+    ClearFolderInfo();
+    LListViewDeleteAllRows(this, kMainFileList);
+    LTreeViewDeleteAllItems(this, kMainFolderTree);
+    folderInfo.emplace_back();
+
+    PathGetFileName(currentArchiveFileName, path);
+    currentArchivePath.Set(path);
+    PathGetExtension(currentArchiveExtension, path);
+    LTreeNode* root = LTreeViewAddItemLastUnsorted(this, kMainFolderTree, currentArchiveFileName.c_str(), 0, 0, nullptr);
+    recordNodes_.assign(1, root);
+    LTreeViewSelectItem(this, kMainFolderTree, root);
+    UpdateTitle();
+    LShortString folder;
+    PathGetFolder(folder, path);
+    SetControlText(kMainArchiveFolderField, folder.c_str());
+    activePane = kMainFolderTree;
+    editable = archive->IsEditable();
+    UpdateControls();
+}
+
+bool MainDialog::LoadArchiveFile(const char* path, bool keepWorkFolder) {
+    LShortString absolute;
+    if (!MakeAbsolute(path, absolute)) {
+        lastError.Set("The archive's path is too long.");
+        return false;
+    }
+    std::unique_ptr<LArchiveBase> made = MakeArchiveFor(absolute.c_str());
+    if (!made) return false;
+    AdoptArchive(std::move(made), absolute.c_str(), keepWorkFolder);
+    return true;
+}
+
+void MainDialog::ShowOpenFailure(LArchiveBase& failed, const char* path) {
+    LShortString extension;
+    PathGetExtension(extension, path);
+    const char* text = !failed.errorText.IsEmpty() ? failed.errorText.c_str()
+                       : LIsKnownArchiveType(extension.c_str()) ? kCorruptedText
+                                                                : kCannotOpenText;
+    LMessageBoxParams box;
+    box.Init(view, text, "Archive Error");
+    box.alertStyle = kLAlertStyleCritical;
+    LMessageBox(box);
+}
+
+bool MainDialog::OpenArchive(const char* path, bool reload) {
+    if (opening) return false;
+    struct Opening {
+        bool& flag;
+        ~Opening() { flag = false; }
+    } opened{opening = true};
+    renaming = false;
+
+    LShortString absolute;
+    if (!MakeAbsolute(path, absolute)) return false;
+    const bool sameArchive = archive && !reload && archive->IsArchivePath(absolute.c_str()) && archiveValid;
+
+    // The archive is read into an object of its own first; the window's
+    // archive and views change only once it has been read.
+    std::unique_ptr<LArchiveBase> reading;
+    if (!sameArchive) {
+        reading = MakeArchiveFor(absolute.c_str());
+        if (!reading) {
+            LString text;
+            text.Format("The archive could not be processed.  %s", lastError.c_str());
+            LMessageBoxParams box;
+            box.Init(view, text.c_str(), "Error setting up the archive");
+            box.alertStyle = kLAlertStyleCritical;
+            LMessageBox(box);
+            return false;
+        }
+    }
+    LArchiveBase* subject = reading ? reading.get() : archive.get();
+
+    // The password first: an archive whose contents need it is not read
+    // without one.
+    if (subject->IsPasswordProtected(absolute.c_str()) &&
+        (subject->password.IsEmpty() || !subject->CheckStoredPassword())) {
+        if (!PromptForPassword(subject)) {
+            subject->hasPassword = subject->hasPassword && !subject->password.IsEmpty();
+            return false;
+        }
+    }
+    if (!LFileExists(absolute.c_str())) {
+        LString text;
+        text.Format("The archive is missing at the following location: \"%s\".", absolute.c_str());
+        LMessageBoxParams box;
+        box.Init(view, text.c_str(), "Archive Missing");
+        LMessageBox(box);
+        return false;
+    }
+
+    LArchiveResult result = subject->ReadContents(absolute.c_str(), view);
+    std::unique_ptr<LArchiveBase> retry;
+    if (result == LArchiveResult::Failed) {
+        // Once more with the other engine; when that fails too, the first
+        // engine's words are the ones that name the fault.
+        const char* className = subject->GetClassName();
+        LShortString extension;
+        PathGetExtension(extension, absolute.c_str());
+        const bool sevenZip = className != nullptr && std::strcmp(className, "L7ZipArchive") == 0;
+        if (strcasecmp(extension.c_str(), ".zip") == 0 || strcasecmp(extension.c_str(), ".7z") == 0) {
+            retry.reset(CreateArchiveForExtension(sevenZip ? ".zip" : ".7z", absolute.c_str()));
+            if (retry->ready && retry->SetArchivePath(absolute.c_str())) {
+                retry->owner = view;
+                retry->password = subject->password;
+                retry->hasPassword = subject->hasPassword;
+                const LArchiveResult second = retry->ReadContents(absolute.c_str(), view);
+                if (second == LArchiveResult::Done) {
+                    result = second;
+                    if (!reading) reading = std::move(retry);
+                    else reading = std::move(retry);
+                    subject = reading.get();
+                } else if (second == LArchiveResult::Cancelled) {
+                    result = second;
+                }
+            }
+        }
+    }
+    if (result == LArchiveResult::Cancelled) {
+        LMessageBoxParams box;
+        box.Init(view, "Open Archive was canceled.", "Open Canceled");
+        LMessageBox(box);
+        return false;
+    }
+    if (result != LArchiveResult::Done) {
+        ShowOpenFailure(*subject, absolute.c_str());
+        if (!reading) {
+            // The current archive itself could not be read again.
+            archiveValid = false;
+            statusDetails.SetInvalid();
+            statusDetails.level = QXStatusBarDetails::kFull;
+            SetPartText(statusDetails.GetText(), 1);
+            UpdateControls();
+        }
+        return false;
+    }
+    if (!quiet && !subject->errorText.IsEmpty()) {
+        LMessageBoxParams box;
+        box.Init(view, subject->errorText.c_str(), "Warning");
+        LMessageBox(box);
+    }
+
+    // Remember where the user was, to come back to it after a reload.
+    LShortString shownPath;
+    if (sameArchive || reload) GetTreeItemPath(LTreeViewGetSelection(this, kMainFolderTree), shownPath);
+    if (reading) {
+        AdoptArchive(std::move(reading), absolute.c_str(), false);
+    } else {
+        ClearFolderInfo();
+        LListViewDeleteAllRows(this, kMainFileList);
+        LTreeViewDeleteAllItems(this, kMainFolderTree);
+        folderInfo.emplace_back();
+        LTreeNode* root =
+            LTreeViewAddItemLastUnsorted(this, kMainFolderTree, currentArchiveFileName.c_str(), 0, 0, nullptr);
+        recordNodes_.assign(1, root);
+        LTreeViewSelectItem(this, kMainFolderTree, root);
+        activePane = kMainFolderTree;
+    }
+    archiveValid = true;
+    listingCut = archive->listingCut;
+    editable = archive->IsEditable();
+
+    QXFolderTotals totals;
+    const LTaskResult built = LRunProgressTask(view, "Loading ...", 0, [&](LWaitable& progress) {
+        progress.SetStatusText("Loading Archive ...", 0);
+        return QXBuildFolderRecords(&progress, archive->items, folderInfo, totals);
+    });
+    if (built != LTaskResult::Done) {
+        // A cancelled build shows the root alone.
+        folderInfo.assign(1, QXFolderInfo());
+        totals = QXFolderTotals();
+    }
+    BuildTree();
+
+    const LStatusFigures figures =
+        LComputeStatusFigures(FileSize(absolute.c_str()), totals.totalSize, absolute.c_str());
+    statusDetails.selectedFiles = 0;
+    statusDetails.selectedFolders = 0;
+    statusDetails.SetFigures(totals.files, totals.folders, TypeText(currentArchiveExtension.c_str()).c_str(),
+                             figures.unit.c_str(), figures.ratio.c_str(), figures.sizeValue);
+    statusDetails.Format(false);
+    SetPartText(statusDetails.GetText(), 1);
+    SetPartText(listingCut ? kListingCutText : "", 2);
+
+    // Back to the folder shown before a reload, else the root.
+    LTreeNode* show = recordNodes_.empty() ? nullptr : recordNodes_[0];
+    if (!shownPath.IsEmpty()) {
+        std::int32_t record = 0;
+        std::string rest = shownPath.c_str();
+        while (!rest.empty() && record >= 0) {
+            const std::size_t slash = rest.find('/');
+            const std::string part = rest.substr(0, slash);
+            rest = slash == std::string::npos ? std::string() : rest.substr(slash + 1);
+            const QXFolderEntry* entry = folderInfo[static_cast<std::size_t>(record)].Find(part, true);
+            record = entry != nullptr ? entry->record : -1;
+        }
+        if (record >= 0) show = NodeOfRecord(record);
+    }
+    LTreeViewSelectItem(this, kMainFolderTree, show);
+    FillFileList(show);
+    if (!reload && !sameArchive) LListViewSorterSortByColumnDirection(this, kColumnName, true);
+    UpdateControls();
+    RefreshStatusDetails(false);
+
+    // A split zip cannot be edited: say so once, unless the user said enough.
+    if (!quiet && strcasecmp(currentArchiveExtension.c_str(), ".zip") == 0 && archive->multiVolume) {
+        char seen[kSettingsTextSize] = {};
+        SettingsReadStringCurrentUser("Settings", "DontShowSplitzipExplaination", "", seen);
+        if (seen[0] == 0 || std::strcmp(seen, "0") == 0) {
+            LMessageBoxParams box;
+            box.Init(view,
+                     "This is a split-zip archive and cannot be edited. If you want to add or remove files from this "
+                     "archive you must first merge its parts into a single zip file. To do this click the \"Merge\" "
+                     "command under the Tools menu.\nIf you wish to create a recovery file for this split-archive, "
+                     "click \"Par2\" command under the Tools menu.",
+                     "Splitzip Archive");
+            box.suppressionShown = true;
+            box.suppressionTitle.Set("Don't show this again.");
+            LMessageBox(box);
+            SettingsWriteStringCurrentUser("Settings", "DontShowSplitzipExplaination",
+                                           box.suppressionState ? "1" : "0");
+        }
+    }
+    return true;
+}
+
+bool MainDialog::OpenArchiveAtStartup(const char* path) {
+    char folder[kSettingsTextSize] = {};
+    SettingsReadStringCurrentUser("Settings", "LoadFromFolder", "", folder);
+    if (folder[0] == 0) {
+        LShortString documents;
+        GetDocumentsFolder(documents);
+        std::strcpy(folder, documents.c_str());
+    }
+    SettingsWriteStringCurrentUser("Settings", "LoadFromFolder", folder);
+    if (!OpenArchive(path, true)) return false;
+    if (!recordNodes_.empty()) LTreeViewSelectItem(this, kMainFolderTree, recordNodes_[0]);
+    UpdateControls();
+
+    // The Extract-To field: the archive's folder unless the user keeps a
+    // separate one.
+    LShortString archiveFolder;
+    PathGetFolder(archiveFolder, currentArchivePath.c_str());
+    char separate[kSettingsTextSize] = {}, sameFolder[kSettingsTextSize] = {}, defaultFolder[kSettingsTextSize] = {};
+    SettingsReadStringCurrentUser("Extract", "Separate", "", separate);
+    SettingsReadStringCurrentUser("Settings", "ExtractSameFolder", "", sameFolder);
+    SettingsReadStringCurrentUser("Extract", "DefExtractFolder", "", defaultFolder);
+    const bool keepsSeparate = separate[0] != 0 && std::strcmp(separate, "0") != 0;
+    if (keepsSeparate) {
+        const bool same = sameFolder[0] != 0 && sameFolder[0] != '0';
+        SetControlText(kMainExtractToField, !same && defaultFolder[0] != 0 ? defaultFolder : archiveFolder.c_str());
+    } else {
+        SetControlText(kMainExtractToField, archiveFolder.c_str());
+        SettingsWriteStringCurrentUser("Settings", "DefaultSavePath", archiveFolder.c_str());
+    }
+    return true;
+}
+
+void MainDialog::BuildTree() {
+    recordNodes_.resize(folderInfo.size(), nullptr);
+    if (recordNodes_.empty() || recordNodes_[0] == nullptr) return;
+    LTreeViewBeginUpdates(this, kMainFolderTree);
+    // Records are made parents first, so one pass in order finds every parent.
+    for (std::size_t record = 1; record < folderInfo.size(); ++record) {
+        const QXFolderInfo& info = folderInfo[record];
+        LTreeNode* parent = recordNodes_[static_cast<std::size_t>(info.parent)];
+        recordNodes_[record] = LTreeViewAddItemLastUnsorted(this, kMainFolderTree, info.name.c_str(), 0,
+                                                            static_cast<std::uint64_t>(record), parent);
+    }
+    LTreeViewEndUpdates(this, kMainFolderTree);
+}
+
+LTreeNode* MainDialog::NodeOfRecord(std::int32_t record) const {
+    if (record < 0 || static_cast<std::size_t>(record) >= recordNodes_.size()) return nullptr;
+    return recordNodes_[static_cast<std::size_t>(record)];
+}
+
+void MainDialog::FillFileList(LTreeNode* item) {
+    if (!listReady) return;
+    std::int32_t record = 0;
+    if (item != nullptr) record = static_cast<std::int32_t>(LTreeViewGetItemData(this, kMainFolderTree, item));
+    if (record < 0 || static_cast<std::size_t>(record) >= folderInfo.size()) record = 0;
+    LListViewDeleteAllRows(this, kMainFileList);
+    shownRecord = record;
+    LListViewBeginUpdates(this, kMainFileList);
+    const QXFolderInfo& info = folderInfo[static_cast<std::size_t>(record)];
+    LShortString compressed, original, percent, path, date, type, subFolders, subFiles, extension;
+    for (std::size_t index = 0; index < info.entries.size(); ++index) {
+        const QXFolderEntry& entry = info.entries[index];
+        if (entry.name == "..") continue;
+        std::uint64_t size = entry.size, packed = entry.packedSize;
+        if (entry.isFolder) {
+            const QXFolderContents contents = QXCountFolderContents(folderInfo, entry.record);
+            size = contents.size;
+            packed = contents.packedSize;
+            subFolders.Format("%lu", static_cast<unsigned long>(contents.folders));
+            subFiles.Format("%lu", static_cast<unsigned long>(contents.files));
+            LShortString parent;
+            PathGetFolder(parent, entry.folder.c_str());
+            if (parent.IsEmpty()) {
+                path.Set("");
+            } else {
+                path.Format("%s/", parent.c_str());
+            }
+            type.Set("File folder");
+        } else {
+            subFolders.Set("");
+            subFiles.Set("");
+            if (entry.folder.empty()) {
+                path.Set("");
+            } else {
+                path.Format("%s/", entry.folder.c_str());
+            }
+            PathGetExtension(extension, entry.name.c_str());
+            type.Set(extension.c_str()[0] == '.' ? extension.c_str() + 1 : extension.c_str());
+        }
+        LFormatKilobytes(packed, compressed);
+        LFormatKilobytes(size, original);
+        percent.Format("%llu", size == 0 ? 0ULL : static_cast<unsigned long long>(packed * 100 / size));
+        LFormatFileListDate(entry.time, date);
+        const char* texts[kFileListColumnCount] = {entry.name.c_str(), compressed.c_str(), original.c_str(),
+                                                   percent.c_str(),    path.c_str(),       date.c_str(),
+                                                   type.c_str(),       subFolders.c_str(), subFiles.c_str()};
+        int image = folderImage_;
+        if (!entry.isFolder) {
+            PathGetExtension(extension, entry.name.c_str());
+            image = IconForExtension(extension.c_str(), entry.name.c_str());
+        }
+        LListViewAddRowWithData(this, kMainFileList, texts, kFileListColumnCount, image,
+                                static_cast<std::uint64_t>(index) + 1);
+    }
+    LListViewEndUpdates(this, kMainFileList);
+    LListViewRearrangeColumns(this, kMainFileList, kFileListColumnCount, kFileListColumnOrder);
+    LListViewSorterSortByColumnDirection(this, LListViewSorterGetColumn(this), LListViewSorterIsAscending(this));
+}
+
+int MainDialog::IconForExtension(const char* extension, const char* fileName) {
+    std::string key(extension);
+    for (char& c : key) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    auto known = iconIndexes_.find(key);
+    if (known != iconIndexes_.end()) return known->second;
+    int index = -1;
+    if (icons_) {
+        LGuiIcon icon;
+        icon.LoadForFile(fileName);
+        const std::uint32_t added = icons_->GetImageIndex(&icon.image, key.c_str());
+        if (added != LLVFileExtensionImageList::kNoImage) index = static_cast<int>(added);
+    }
+    iconIndexes_.emplace(std::move(key), index);
+    return index;
+}
+
+void MainDialog::GetTreeItemPath(LTreeNode* item, LShortString& path) {
+    path.Set("");
+    std::string built;
+    LTreeNode* root = recordNodes_.empty() ? nullptr : recordNodes_[0];
+    for (LTreeNode* node = item; node != nullptr && node != root;) {
+        LTreeNode* parent = LTreeViewGetParent(this, kMainFolderTree, node);
+        if (parent == nullptr) break;  // the root stands for the archive itself
+        char text[260] = {};
+        LTreeViewGetItemText(this, kMainFolderTree, node, text);
+        built = built.empty() ? std::string(text) : std::string(text) + "/" + built;
+        node = parent;
+    }
+    path.Set(built.c_str());
+}
+
+void MainDialog::CollectFolderItemPaths(LTreeNode* item, LStringList& list) {
+    if (item == nullptr) return;
+    const auto record = static_cast<std::int32_t>(LTreeViewGetItemData(this, kMainFolderTree, item));
+    if (record < 0 || static_cast<std::size_t>(record) >= folderInfo.size()) return;
+    // Entries are copied first: the records may grow while the tree is walked.
+    const std::vector<QXFolderEntry> entries = folderInfo[static_cast<std::size_t>(record)].entries;
+    for (const QXFolderEntry& entry : entries) {
+        LShortString full;
+        if (entry.isFolder) {
+            full.Set(entry.folder.c_str());
+        } else {
+            PathJoin(full, entry.folder.c_str(), entry.name.c_str());
+        }
+        list.Add(full.c_str());
+        if (!entry.isFolder) continue;
+        for (LTreeNode* child = LTreeViewGetFirstChild(this, kMainFolderTree, item); child != nullptr;
+             child = LTreeViewGetNextSibling(this, kMainFolderTree, child)) {
+            LShortString childPath;
+            GetTreeItemPath(child, childPath);
+            if (std::strncmp(childPath.c_str(), full.c_str(), 260) == 0) {
+                CollectFolderItemPaths(child, list);
+                break;
+            }
+        }
+    }
+}
+
+bool MainDialog::OnCancel() {
+    if (LIsEmptyNewZipArchive(currentArchivePath.c_str())) {
+        LMessageBoxParams box;
+        box.Init(view, "The current zip file appears to be empty.  Would you like to delete it?",
+                 "Delete Empty Archive?");
+        box.button1.Set("Delete File");
+        box.button2.Set("Cancel");
+        box.button3.Set("Leave It");
+        const int answer = LMessageBox(box);
+        if (answer == 2) return false;
+        if (answer == 1) unlink(currentArchivePath.c_str());
+    }
+    return true;
+}

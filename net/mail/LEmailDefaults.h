@@ -1,0 +1,14 @@
+#pragma once
+// The once-per-user defaults of the "Email" settings, and the operating
+// system's mail preferences they come from.
+
+// The system's SMTP host and mail address. The desktop keeps no such shared
+// preferences, so this answers false with both texts empty.
+bool ReadInternetConfigMailPrefs(char* host260, char* address260);
+
+// Once per user: when "DefaultsSet" is empty or "0", writes "1" and, when the
+// system's preferences give both values, "MailSMTPHost" and "ReplyToEmail".
+void EnsureEmailDefaults();
+
+// A flag of the "Email" section is set when its text is not empty and not "0".
+bool LEmailSettingIsSet(const char* name);

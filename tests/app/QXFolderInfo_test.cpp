@@ -1,0 +1,92 @@
+// The folder records the main window builds from an archive's item list.
+#include "app/QXFolderInfo.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "archive/LArchiveItem.h"
+
+namespace tessary::test {
+namespace {
+
+struct Listed {
+    const char* folder;
+    const char* name;
+    bool isFolder;
+    std::uint64_t size;
+    std::int64_t time;
+};
+
+LArchiveItem* MakeList(const std::vector<Listed>& listed) {
+    LArchiveItem* head = nullptr;
+    LArchiveItem** tail = &head;
+    for (const Listed& entry : listed) {
+        auto* item = new LArchiveItem();
+        item->folder.Set(entry.folder);
+        item->name.Set(entry.name);
+        item->isFolder = entry.isFolder;
+        item->size = entry.size;
+        item->packedSize = entry.size / 2;
+        item->time = entry.time;
+        *tail = item;
+        tail = &item->next;
+    }
+    return head;
+}
+
+std::vector<std::string> Names(const QXFolderInfo& record) {
+    std::vector<std::string> names;
+    for (const QXFolderEntry& entry : record.entries) names.push_back((entry.isFolder ? "d:" : "f:") + entry.name);
+    return names;
+}
+
+TEST(QXFolderInfo, BuildsOneRecordPerFolderWithoutDuplicates) {
+    // As the zip reader lists them: folder entries with an empty name, files
+    // in folders that have no entry of their own, a duplicate name, "..".
+    LArchiveItem* items = MakeList({
+        {"docs", "", true, 0, 0},
+        {"docs", "a.txt", false, 100, 5},
+        {"docs/deep/er", "b.txt", false, 200, 6},
+        {"", "top.txt", false, 50, 7},
+        {"", "top.txt", false, 50, 8},
+        {"", "..", false, 1, 9},
+        {"", "pics", true, 0, 10},
+        {"docs\\win", "c.txt", false, 10, 11},
+    });
+    std::vector<QXFolderInfo> records;
+    QXFolderTotals totals;
+    ASSERT_EQ(QXBuildFolderRecords(nullptr, items, records, totals), LTaskResult::Done);
+    LArchiveItemList::Clear(items);
+
+    ASSERT_EQ(records.size(), 6u);  // root, docs, deep, er, pics, win
+    EXPECT_EQ(Names(records[0]), (std::vector<std::string>{"d:docs", "f:top.txt", "d:pics"}));
+    EXPECT_EQ(totals.files, 4u);
+    EXPECT_EQ(totals.folders, 5u);
+    EXPECT_EQ(totals.totalSize, 360u);
+
+    const QXFolderEntry* docs = records[0].Find("docs", true);
+    ASSERT_NE(docs, nullptr);
+    const QXFolderInfo& docsRecord = records[static_cast<std::size_t>(docs->record)];
+    EXPECT_EQ(docsRecord.path, "docs");
+    EXPECT_EQ(Names(docsRecord), (std::vector<std::string>{"f:a.txt", "d:deep", "d:win"}));
+    const QXFolderInfo& er = records[static_cast<std::size_t>(
+        records[static_cast<std::size_t>(docsRecord.Find("deep", true)->record)].Find("er", true)->record)];
+    EXPECT_EQ(er.path, "docs/deep/er");
+    EXPECT_EQ(Names(er), (std::vector<std::string>{"f:b.txt"}));
+    // The duplicate keeps the first entry and its time.
+    EXPECT_EQ(records[0].Find("top.txt", false)->time, 7);
+    // A folder made from a path takes the time of the first item inside.
+    EXPECT_EQ(docs->time, 0);
+    EXPECT_EQ(records[0].Find("pics", true)->time, 10);
+
+    const QXFolderContents all = QXCountFolderContents(records, docs->record);
+    EXPECT_EQ(all.files, 3u);
+    EXPECT_EQ(all.folders, 3u);
+    EXPECT_EQ(all.size, 310u);
+    EXPECT_EQ(all.packedSize, 155u);
+}
+
+}  // namespace
+}  // namespace tessary::test

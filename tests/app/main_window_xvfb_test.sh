@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# The program on a virtual X display: "tessary some.zip", started in the
+# archive's folder, shows the main window titled with the archive's name, and
+# a screenshot of it has the file list's rows drawn: in the list's area, at
+# least four separate bands of dark text (the column header and three rows).
+set -euo pipefail
+program="$(realpath "$1")"
+if [ -z "${TESSARY_ON_XVFB:-}" ]; then TESSARY_ON_XVFB=1 exec xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1600x1000x24" "$0" "$@"; fi
+source "$(dirname "$0")/program/xsession.sh"
+
+mkdir -p "$work/src/docs"
+printf 'hello\n' > "$work/src/docs/a.txt"
+head -c 5000 /dev/zero | tr '\0' 't' > "$work/src/top.txt"
+head -c 3000 /dev/zero | tr '\0' 'z' > "$work/src/zeta.bin"
+(cd "$work/src" && zip -qr "$work/some.zip" docs top.txt zeta.bin)
+
+cd "$work"
+start_program first some.zip
+archive_window() { xdotool search --onlyvisible --name '^Tessary File Compression - some\.zip$' 2>/dev/null | head -1; }
+has_archive_window() { [ -n "$(archive_window)" ]; }
+wait_for "the window titled with the archive's name" has_archive_window
+window="$(archive_window)"
+
+# Bands of rows with dark pixels in the list's area: right of the folder tree
+# (the left quarter), between the top fifth and two thirds of the height.
+row_bands() {
+  import -window "$window" "$work/shot.png" 2>/dev/null || { echo 0; return; }
+  read -r width height <<< "$(identify -format '%w %h' "$work/shot.png")"
+  convert "$work/shot.png" -crop "$((width * 3 / 4 - 20))x$((height * 7 / 15))+$((width / 4 + 10))+$((height / 5))" \
+          +repage -colorspace gray -threshold 35% -negate -scale "1x$((height * 7 / 15))!" txt:- |
+    awk -F'[()]' 'NR > 1 { dark = ($2 + 0 > 0); if (dark && !inside) bands++; inside = dark } END { print bands + 0 }'
+}
+rows_drawn() { [ "$(row_bands)" -ge 4 ]; }
+wait_for "the file list's rows to be drawn" rows_drawn
+echo "main window $window shows the archive with $(row_bands) bands of text in its list"

@@ -1,0 +1,165 @@
+#include "net/dialogs/LSendEmailDialog.h"
+
+#include "net/LNetServices.h"
+#include "net/dialogs/EmailArchiveDlg.h"
+#include "tests/net/dialogs/EmailDialogTestKit.h"
+#include "tests/support/ScriptedAnswerer.h"
+#include "tests/support/net/FakeSmtpServer.h"
+#include "ui/drawn/LDrawMessage.h"
+
+namespace {
+
+using namespace tessary::test;
+
+class SendEmailForm : public EmailDialogTest {
+protected:
+    void SetUp() override {
+        EmailDialogTest::SetUp();
+        LInstallNetServices();
+        for (const auto& [name, value] : std::map<std::string, std::string>{{"SetViewed", "1"},
+                                                                            {"UseAppleMail", "0"},
+                                                                            {"UseSMTPHost", "1"},
+                                                                            {"SendDirect", "0"},
+                                                                            {"ReplyToEmail", "me@example.org"}}) {
+            SettingsWriteStringCurrentUser(kEmailSettingsSection, name.c_str(), value.c_str());
+        }
+        SettingsWriteStringCurrentUser(kEmailSettingsSection, "MailSMTPHost", server.HostPort().c_str());
+        ASSERT_TRUE(WriteFile(folder / "Photos.zip", "PK"));
+    }
+    void TearDown() override {
+        LSetSmtpMailSender(nullptr);
+        LSetMailApplicationSender(nullptr);
+        EmailDialogTest::TearDown();
+    }
+    FakeSmtpServer server;
+    ScopedTempDir folder;
+    ScriptedAnswerer answerer;
+};
+
+void SetField(LSendEmailDialog& form, std::int32_t id, const char* text) {
+    if (id == kSendEmailBody || id == kSendEmailFooter) {
+        LString value(text);
+        form.SendItemMessage(id, kLDrawSetLongText, &value);
+    } else {
+        form.SendItemMessage(id, kLDrawSetText, text);
+    }
+}
+
+TEST_F(SendEmailForm, ValidationInOrderThenSendAndHistory) {
+    LSendEmailDialog form;
+    struct Step {
+        std::int32_t field;
+        const char* text;
+        std::int32_t messageField;
+        const char* message;
+    };
+    const Step steps[] = {
+        {kSendEmailTo, "a@example.org b@example.org", kSendEmailTo, "Please enter a valid email address."},
+        {kSendEmailTo, "a@example.org,", kSendEmailTo, "Please enter a valid email address."},
+        {kSendEmailTo, "a@example.org, b@example.org", kSendEmailSubject, "Subject is empty."},
+        {kSendEmailSubject, "   ", kSendEmailSubject, "Subject is empty."},
+        {kSendEmailSubject, " Photos ", kSendEmailBody, "Body is empty."},
+        {kSendEmailBody, "   ", kSendEmailBody, "Body is empty."},
+    };
+    std::vector<std::string> problems;
+    responder.Then([&](LWindow& window) {
+        SetField(form, kSendEmailBody, "");
+        for (const Step& step : steps) {
+            SetField(form, step.field, step.text);
+            form.messageField = 0;
+            window.SendCommand(kLCommandOK);
+            if (!window.IsAlive() || form.messageField != step.messageField || form.message != step.message) {
+                problems.push_back(std::string(step.text) + " -> " + form.message);
+            }
+        }
+        SetField(form, kSendEmailBody, "  Hi,\n\nthe photos.  ");
+        window.SendCommand(kLCommandOK);
+    });
+    answerer.AnswerBox(1);  // "Email sent successfully."
+    EXPECT_TRUE(form.DoModal(nullptr, "Sent with Tessary.", "", (folder / "Photos.zip").c_str(), "", true));
+    EXPECT_TRUE(problems.empty()) << problems.size() << ": " << (problems.empty() ? "" : problems[0]);
+    ASSERT_EQ(server.Messages().size(), 1u);
+    const std::string message = server.Messages()[0];
+    EXPECT_NE(message.find("Subject: Photos\r\n"), std::string::npos);
+    EXPECT_NE(message.find("Hi,\r\n\r\nthe photos.\r\n\r\n\r\nSent with Tessary."), std::string::npos);
+    EXPECT_NE(message.find("filename=\"Photos.zip\""), std::string::npos);
+    ASSERT_EQ(answerer.boxes().size(), 1u);
+    EXPECT_EQ(answerer.boxes()[0].text, "Email sent successfully.");
+    EXPECT_EQ(answerer.boxes()[0].headline, "Email Sent");
+    EXPECT_EQ(SectionValues("EmailRecipients"),
+              (std::map<std::string, std::string>{{"Count", "1"}, {"Item 1", "a@example.org, b@example.org"}}));
+
+    // The history: loaded at build; the same text adds nothing, another case
+    // of the same address adds an item.
+    LSendEmailDialog again;
+    responder.Then([&](LWindow& window) {
+        again.AddRecipient("a@example.org, b@example.org");
+        again.AddRecipient("A@example.org, b@example.org");
+        window.SendCommand(kLCommandCancel);
+    });
+    EXPECT_FALSE(again.DoModal(nullptr, "", "", "", "", true));
+    EXPECT_EQ(again.recipientHistory,
+              (std::vector<std::string>{"a@example.org, b@example.org", "A@example.org, b@example.org"}));
+}
+
+TEST_F(SendEmailForm, AFailedSendKeepsTheFormAndTheHistory) {
+    server.SetReply("RCPT TO:", "550 No such user");
+    LSendEmailDialog form;
+    bool open = false;
+    responder.Then([&](LWindow& window) {
+        SetField(form, kSendEmailTo, "nobody@example.org");
+        SetField(form, kSendEmailSubject, "Hi");
+        SetField(form, kSendEmailBody, "Body");
+        window.SendCommand(kLCommandOK);
+        open = window.IsAlive();
+        window.SendCommand(kLCommandCancel);
+    });
+    answerer.AnswerBox(1);  // the server's refusal, from the progress dialog
+    answerer.AnswerBox(1);  // "Unable to send ..."
+    EXPECT_FALSE(form.DoModal(nullptr, "", "", "", "", true));
+    EXPECT_TRUE(open);
+    ASSERT_EQ(answerer.boxes().size(), 2u);
+    EXPECT_EQ(answerer.boxes()[1].text,
+              "Unable to send the email, please check your settings and the address you are sending to.");
+    EXPECT_EQ(answerer.boxes()[1].alertStyle, kLAlertStyleCritical);
+    EXPECT_TRUE(SectionValues("EmailRecipients").empty());
+}
+
+// The archive's form: default subject and body, and the subject used is kept.
+TEST_F(SendEmailForm, ArchiveFormFillsAndKeepsTheSubject) {
+    LEmailArchive archive;
+    archive.path = folder / "Photos.zip";
+    archive.extension = ".zip";
+    std::string subject, body, attachment;
+    QImage image;
+    responder.Then([&](LWindow& window) {
+        // The drawn form is the window's panel.
+        auto* form = dynamic_cast<LDrawPanelHostDialog*>(&window)->panel;
+        char text[260] = {};
+        form->SendItemMessage(kSendEmailSubject, kLDrawGetText, text);
+        subject = text;
+        form->SendItemMessage(kSendEmailAttachment, kLDrawGetText, text);
+        attachment = text;
+        LString long_;
+        form->SendItemMessage(kSendEmailBody, kLDrawGetLongText, &long_);
+        body = long_.c_str();
+        form->SendItemMessage(kSendEmailTo, kLDrawSetText, "you@example.org");
+        form->SendItemMessage(kSendEmailSubject, kLDrawSetText, "My photos");
+        RunPendingEvents();
+        image = Screenshot(window, "send-email-form.png");
+        window.SendCommand(kLCommandOK);
+    });
+    answerer.AnswerBox(1);
+    EXPECT_EQ(SendArchiveByEmail(nullptr, archive, true), 1);
+    EXPECT_EQ(subject, "Tessary Archive Attachment");
+    EXPECT_EQ(attachment, folder / "Photos.zip");
+    EXPECT_EQ(body, "Hello,\r\n\r\nI wanted to share Photos.zip with you.\r\n\r\nThank you.\r\n");
+    EXPECT_EQ(SectionValues("Settings")["EmailDefSubject"], "My photos");
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.width(), 760);
+    EXPECT_EQ(image.height(), 608);
+    // The form's white background between the rows.
+    EXPECT_EQ(image.pixelColor(3, 3).lightness(), 255);
+}
+
+}  // namespace
