@@ -5,7 +5,7 @@
 
 #include "foundation/text/LUtf.h"
 #include "graphics/LPaintContext.h"
-#include "platform/cocoa/controls/LDialogControls.h"
+#include "platform/cocoa/controls/LControlAccess.h"
 #include "platform/cocoa/controls/LPaintControlViews.h"
 #include "platform/cocoa/controls/LViewServices.h"
 #include "platform/cocoa/controls/LWindowFunctions.h"

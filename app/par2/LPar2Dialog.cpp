@@ -1,7 +1,10 @@
 #include "app/par2/LPar2Dialog.h"
 
 #include "platform/cocoa/controls/LCommands.h"
-#include "platform/cocoa/controls/LDialogControls.h"
+#include "platform/cocoa/controls/LButtonFunctions.h"
+#include "platform/cocoa/controls/LControlAccess.h"
+#include "platform/cocoa/controls/LControlFunctions.h"
+#include "platform/cocoa/controls/LControlTextFunctions.h"
 #include "platform/cocoa/controls/LWindowFunctions.h"
 
 namespace {
@@ -10,28 +13,31 @@ namespace {
 constexpr std::int32_t kWidth = 460;
 constexpr std::int32_t kHeight = 300;
 
+// What a control of the dialog is.
+enum class Kind { Label, Field, Group, Radio, List };
+
 // A control's kind and place in points.
 struct Placed {
     std::int32_t id;
-    LControlKind kind;
+    Kind kind;
     std::int32_t x, y, width, height;
 };
 
 constexpr Placed kPlaced[] = {
-    {kPar2CurrentArchiveLabel, LControlKind::StaticText, 18, 14, 110, 21},
-    {kPar2ArchivePathField, LControlKind::TextField, 130, 14, 312, 21},
-    {kPar2OptionsGroup, LControlKind::GroupBox, 12, 44, 436, 114},
-    {kPar2OptionsLabel, LControlKind::StaticText, 24, 64, 412, 21},
-    {kPar2CreateButton, LControlKind::RadioButton, 24, 88, 412, 21},
-    {kPar2VerifyButton, LControlKind::RadioButton, 24, 110, 412, 21},
-    {kPar2RepairButton, LControlKind::RadioButton, 24, 132, 412, 21},
-    {kPar2CreateOptionsGroup, LControlKind::GroupBox, 12, 166, 436, 86},
-    {kPar2RedundancyLabel, LControlKind::StaticText, 24, 188, 120, 21},
-    {kPar2RedundancyList, LControlKind::PullDownList, 150, 188, 110, 21},
-    {kPar2RedundancyField, LControlKind::TextField, 270, 188, 80, 21},
-    {kPar2BlockCountLabel, LControlKind::StaticText, 24, 218, 120, 21},
-    {kPar2BlockCountList, LControlKind::PullDownList, 150, 218, 110, 21},
-    {kPar2BlockCountField, LControlKind::TextField, 270, 218, 80, 21},
+    {kPar2CurrentArchiveLabel, Kind::Label, 18, 14, 110, 21},
+    {kPar2ArchivePathField, Kind::Field, 130, 14, 312, 21},
+    {kPar2OptionsGroup, Kind::Group, 12, 44, 436, 114},
+    {kPar2OptionsLabel, Kind::Label, 24, 64, 412, 21},
+    {kPar2CreateButton, Kind::Radio, 24, 88, 412, 21},
+    {kPar2VerifyButton, Kind::Radio, 24, 110, 412, 21},
+    {kPar2RepairButton, Kind::Radio, 24, 132, 412, 21},
+    {kPar2CreateOptionsGroup, Kind::Group, 12, 166, 436, 86},
+    {kPar2RedundancyLabel, Kind::Label, 24, 188, 120, 21},
+    {kPar2RedundancyList, Kind::List, 150, 188, 110, 21},
+    {kPar2RedundancyField, Kind::Field, 270, 188, 80, 21},
+    {kPar2BlockCountLabel, Kind::Label, 24, 218, 120, 21},
+    {kPar2BlockCountList, Kind::List, 150, 218, 110, 21},
+    {kPar2BlockCountField, Kind::Field, 270, 218, 80, 21},
 };
 
 const char* FixedText(std::int32_t id) {
@@ -56,21 +62,37 @@ void LPar2Dialog::Build(LWindow* window, std::int32_t x0, std::int32_t y0, bool 
                              static_cast<std::int32_t>(width * scale), static_cast<std::int32_t>(height * scale));
     };
     for (const Placed& control : kPlaced) {
-        LControlCreate(window, control.kind, control.id, FixedText(control.id));
+        const char* text = FixedText(control.id);
+        switch (control.kind) {
+            case Kind::Label:
+                LTextStaticCreate(window, control.id, text, LTextStaticFormat{}, 0, -300, 8, 21);
+                break;
+            case Kind::Field:
+                LTextInputCreate(window, control.id, LTextInputFormat{}, 0, -300, 8);
+                break;
+            case Kind::Group:
+                // Radio buttons made after a group box form a group of their own.
+                LGroupCreateInRect(window, control.id, text, 0, -300, 8, 8);
+                break;
+            case Kind::Radio:
+                LButtonCreateRadio(window, control.id, text, 0, -300, 8, 21);
+                break;
+            case Kind::List:
+                LPullDownListCreate(window, control.id, 0, -300, 8, 21);
+                break;
+        }
         place(control.id, control.x, control.y, control.width, control.height);
     }
     for (std::int32_t list : {kPar2RedundancyList, kPar2BlockCountList}) {
-        for (const char* item : kPar2ListItems) LControlAddListItem(window, list, item);
+        for (const char* item : kPar2ListItems) LPullDownListAddItem(window, list, item);
     }
     if (!withButtons) return;
-    LControlCreate(window, LControlKind::HelpButton, kLCommandHelp, nullptr);
+    LButtonCreateHelp(window, 0, -300);
     place(kLCommandHelp, 18, 266, 21, 21);
-    LControlCreate(window, LControlKind::PushButton, kLCommandCancel, "Cancel");
+    LButtonCreateCancel(window, 0, -300, 100);
     place(kLCommandCancel, 234, 266, 100, 21);
-    LControlMakeCancelButton(window, kLCommandCancel);
-    LControlCreate(window, LControlKind::PushButton, kLCommandOK, "Ok");
+    LButtonCreateOK(window, 0, -300, 100, "Ok");
     place(kLCommandOK, 342, 266, 100, 21);
-    LControlMakeDefaultButton(window, kLCommandOK);
 }
 
 void LPar2Dialog::OnInitDialog() {
@@ -78,24 +100,24 @@ void LPar2Dialog::OnInitDialog() {
     SetControlText(kPar2ArchivePathField, model_.ArchivePath().c_str());
     // The field shows which archive the dialog works on; it does not choose one.
     LControlSetEnabled(this, kPar2ArchivePathField, false);
-    LControlSetChecked(this, kPar2CreateButton, true);
-    LControlSelectListItem(this, kPar2RedundancyList, 0);
-    LControlSelectListItem(this, kPar2BlockCountList, 0);
+    LButtonSetCheck(this, kPar2CreateButton, true);
+    LPullDownListSelect(this, kPar2RedundancyList, 0);
+    LPullDownListSelect(this, kPar2BlockCountList, 0);
     CenterOnOwner();
     UpdateControls();
 }
 
 void LPar2Dialog::ReadControls() {
     LPar2Choices& choices = model_.choices;
-    if (LControlIsChecked(this, kPar2VerifyButton)) {
+    if (LButtonIsChecked(this, kPar2VerifyButton)) {
         choices.operation = LPar2Operation::Verify;
-    } else if (LControlIsChecked(this, kPar2RepairButton)) {
+    } else if (LButtonIsChecked(this, kPar2RepairButton)) {
         choices.operation = LPar2Operation::Repair;
     } else {
         choices.operation = LPar2Operation::Create;
     }
-    choices.customRedundancy = LControlGetListSelection(this, kPar2RedundancyList) == 1;
-    choices.customBlockCount = LControlGetListSelection(this, kPar2BlockCountList) == 1;
+    choices.customRedundancy = LPullDownListGetSelection(this, kPar2RedundancyList) == 1;
+    choices.customBlockCount = LPullDownListGetSelection(this, kPar2BlockCountList) == 1;
     char text[260] = {};
     GetControlText(kPar2RedundancyField, text);
     choices.redundancyText = text;

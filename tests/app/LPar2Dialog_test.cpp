@@ -6,7 +6,9 @@
 #include <QWidget>
 
 #include "platform/cocoa/controls/LCommands.h"
-#include "platform/cocoa/controls/LDialogControls.h"
+#include "platform/cocoa/controls/LButtonFunctions.h"
+#include "platform/cocoa/controls/LControlAccess.h"
+#include "platform/cocoa/controls/LControlTextFunctions.h"
 #include "tests/archive/par2/Par2TestSupport.h"
 #include "tests/support/ScriptedAnswerer.h"
 #include "tests/support/qt/DialogTestKit.h"
@@ -34,11 +36,11 @@ protected:
 
     // Chooses an item of a pull-down list as a click would.
     static void Choose(LWindow& window, std::int32_t list, int item) {
-        LControlSelectListItem(&window, list, item);
+        LPullDownListSelect(&window, list, item);
         window.SendCommand(list);
     }
     static void Click(LWindow& window, std::int32_t radio) {
-        LControlSetChecked(&window, radio, true);
+        LButtonSetCheck(&window, radio, true);
         window.SendCommand(radio);
     }
     static std::string Text(LWindow& window, std::int32_t id) {
@@ -69,7 +71,7 @@ TEST_F(Par2Dialog, CreateWithCustomChoicesThenVerifyAndRepairThroughTheWindow) {
     responder.Then([&](LWindow& window) {
         shownPath = Text(window, kPar2ArchivePathField);
         okTitle = Text(window, kLCommandOK);
-        createChosen = LControlIsChecked(&window, kPar2CreateButton);
+        createChosen = LButtonIsChecked(&window, kPar2CreateButton);
         seen.push_back(enabling(window));
         Choose(window, kPar2RedundancyList, 1);
         seen.push_back(enabling(window));

@@ -34,17 +34,24 @@ LDrawRect LDrawContainer::LocalizeUpdateRect(LPaintContext& context) {
 }
 
 void LDrawContainer::PaintChildren(LPaintContext& context, const LDrawRect& clip) {
-    for (LDrawElement* child = children; child; child = child->next) {
-        if (!child->visible || (tooltipHandle && child->handle == tooltipHandle)) continue;
+    auto paint = [&](LDrawElement* child) {
         if (!clipChildren) {
             child->Paint(context);
-            continue;
+            return;
         }
         LDrawRect area;
-        if (!LDrawRect::Intersect(&area, child->rect, clip)) continue;
+        if (!LDrawRect::Intersect(&area, child->rect, clip)) return;
         LDrawClip clipped(context, area);
         child->Paint(context);
+    };
+    for (LDrawElement* child = children; child; child = child->next) {
+        if (!child->visible || (tooltipHandle && child->handle == tooltipHandle)) continue;
+        if (dropListHandle && child->handle == dropListHandle) continue;
+        paint(child);
     }
+    // An open drop list lies over the fields, whatever their order.
+    LDrawElement* dropList = dropListHandle ? Lookup(dropListHandle) : nullptr;
+    if (LDrawIsReal(dropList) && dropList->visible && dropList->owner == this) paint(dropList);
     LDrawElement* tooltip = tooltipHandle ? Lookup(tooltipHandle) : nullptr;
     if (LDrawIsReal(tooltip) && tooltip->visible) tooltip->Paint(context);
 }
@@ -142,6 +149,11 @@ int LDrawContainer::Dispatch(std::uint64_t target, LDrawMessage& event) {
 }
 
 LDrawElement* LDrawContainer::FindElementAt(float x, float y) {
+    // The open drop list is on top, so it takes the clicks that land on it.
+    LDrawElement* dropList = dropListHandle ? Lookup(dropListHandle) : nullptr;
+    if (LDrawIsReal(dropList) && dropList->visible && dropList->owner == this &&
+        LDrawRectContains(dropList->rect, x, y))
+        return dropList;
     LDrawElement* hit = nullptr;
     for (LDrawElement* child = children; child; child = child->next) {
         if (child->visible && LDrawRectContains(child->rect, x, y)) hit = child;

@@ -120,6 +120,13 @@ int LDrawList::OnEvent(LDrawMessage& event) {
 LDrawDropList::LDrawDropList(LDrawContainer* owner, std::int32_t id, const LDrawRect& created)
     : LDrawList(owner, id, created) {
     visible = 0;
+    frameColour = LDrawThemed(IsDark(), LDrawGrey(0x9B), LDrawGrey(0x5A));
+}
+
+void LDrawDropList::Paint(LPaintContext& context) {
+    LDrawList::Paint(context);
+    // A list over the form needs an edge to tell it from the fields below.
+    LDrawFrame(context, frameColour, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
 }
 
 int LDrawDropList::HandleMessage(LDrawMessage& message) {

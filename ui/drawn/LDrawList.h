@@ -2,7 +2,9 @@
 // LDrawList: a list of text rows with a hover highlight and separator rows
 // (items with empty text); choosing a text row notifies the host window.
 // LDrawDropList: the hidden list that a text field shows under itself with
-// suggestions; choosing a row sends its text to that field.
+// suggestions, framed; choosing a row sends its text to that field. The
+// container whose drop list it is paints it above its other children and
+// gives it the clicks that land on it.
 //
 // The items belong to the caller: a singly linked list whose first-item
 // pointer the list is given the address of.
@@ -57,7 +59,9 @@ public:
     LDrawDropList(LDrawContainer* owner, std::int32_t id, const LDrawRect& created);
 
     std::uint64_t target = 0;
+    LRGBColor frameColour{};
 
+    void Paint(LPaintContext& context) override;
     int HandleMessage(LDrawMessage& message) override;
     int OnEvent(LDrawMessage& event) override;
 };

@@ -4,7 +4,11 @@
 
 #include "foundation/components/LComponentNotices.h"
 #include "foundation/settings/SharedSettings.h"
-#include "platform/cocoa/controls/LDialogControls.h"
+#include "platform/cocoa/controls/LControlAccess.h"
+#include "platform/cocoa/controls/LControlFunctions.h"
+#include "platform/cocoa/controls/LControlTextFunctions.h"
+#include "platform/cocoa/controls/LTabViewFunctions.h"
+#include "platform/cocoa/desktop/LEditView.h"
 #include "platform/cocoa/controls/LWindowFunctions.h"
 
 namespace {
@@ -55,28 +59,28 @@ void LAboutBox::Run(LNativeView* ownerView) {
 }
 
 void LAboutBox::OnInitDialog() {
-    darkTheme = false;  // always drawn light
+    DisableDarkTheme();  // always drawn light
     const float h = dialogUnitX;
     const float v = dialogUnitY;
     const double scale = LViewGetBackingScale(view);
     const std::int32_t gap = Round(0.59f * v);
     const std::int32_t width = Round(42.5f * h);
 
-    LControlCreate(this, LControlKind::TabView, kTabViewId, nullptr);
-    PlaceControl(kTabViewId, 0, -300, 500, 30);
+    LTabViewCreate(this, kTabViewId, 0, -300, 500, 30);
+    LTabViewSetSelectedCommand(this, kTabViewId, kTabViewId);
     tabs_ = {Tab::About, Tab::License, Tab::Credits};
 
     const std::int32_t iconSide = static_cast<std::int32_t>(64 * scale);
     const std::int32_t iconTop = Round(1.2f * v) + 2 * gap;
-    LControlCreate(this, LControlKind::Image, kIconId, nullptr);
-    LControlSetImageResource(this, kIconId, kIconResource);
+    LImageControlCreate(this, kIconId, kIconResource, 0, -300, iconSide, iconSide);
     PlaceControl(kIconId, (width - iconSide) / 2, iconTop, iconSide, iconSide);
 
     const std::int32_t nameTop = iconTop + iconSide + gap;
     const std::int32_t nameHeight = Round(1.25f * v);
-    LControlCreate(this, LControlKind::StaticText, kNameId, kProductName);
+    LTextStaticFormat centred;
+    centred.alignment = 1;
+    LTextStaticCreate(this, kNameId, kProductName, centred, 0, -300, 8, nameHeight);
     LControlSetFontScale(this, kNameId, 1.25, true);
-    LControlSetAlignment(this, kNameId, 1);
     PlaceControl(kNameId, 0, nameTop, width, nameHeight);
 
     std::int32_t lineTop = nameTop + nameHeight + gap;
@@ -87,9 +91,8 @@ void LAboutBox::OnInitDialog() {
     const std::pair<std::int32_t, const char*> lines[] = {{kVersionId, kVersionText},
                                                           {kDistributorId, distributorLine.c_str()}};
     for (const auto& [id, text] : lines) {
-        LControlCreate(this, LControlKind::StaticText, id, text);
+        LTextStaticCreate(this, id, text, centred, 0, -300, 8, nameHeight);
         LControlSetFontScale(this, id, 0.8, false);
-        LControlSetAlignment(this, id, 1);
         const std::int32_t lineHeight = MeasureTextHeight(id, text, width);
         PlaceControl(id, 0, lineTop, width, lineHeight);
         lineTop += lineHeight;
@@ -98,12 +101,16 @@ void LAboutBox::OnInitDialog() {
     char address[260] = {};
     SharedSettingsRead("Distributor", "URL", kDefaultWebPage, address);
     const LString url = LAboutBoxWebPageUrl(address);
-    LControlCreate(this, LControlKind::Hyperlink, kWebPageId, "Tessary Web Page", url.c_str());
+    LHyperLinkCreate(this, kWebPageId, "Tessary Web Page", url.c_str(), 0, -300, 500, 30);
     const std::int32_t linkWidth = MeasureControlText(kWebPageId);
     PlaceControl(kWebPageId, (width + 12 - linkWidth) / 2, lineTop + gap - 3, linkWidth, Round(1.23f * v));
 
-    LControlCreate(this, LControlKind::TextView, kTextId, nullptr);
-    PlaceControl(kTextId, 0, -300, 500, 30);
+    LEditFlags textFlags;
+    textFlags.resizable = true;
+    textFlags.readOnly = true;
+    textFlags.border = true;
+    textFlags.verticalScroller = true;
+    LEditViewCreate(this, kTextId, textFlags, 0, -300, 500, 30);
 
     LPixelRect area{};
     LGetWorkAreaForView(view, &area);
@@ -114,7 +121,7 @@ void LAboutBox::OnInitDialog() {
     if (creditsText.IsEmpty()) tabs_.pop_back();
     if (licenseText.IsEmpty()) tabs_.erase(tabs_.begin() + 1);
     if (tabs_.size() == 1) tabs_.clear();
-    for (Tab tab : tabs_) LControlAddTab(this, kTabViewId, kTabLabels[static_cast<int>(tab)], nullptr);
+    for (Tab tab : tabs_) LTabViewAddTab(this, kTabViewId, kTabLabels[static_cast<int>(tab)], nullptr);
     SetControlText(kTextId, licenseText.c_str());
 
     SetWindowText("About Tessary");
@@ -122,7 +129,7 @@ void LAboutBox::OnInitDialog() {
         ShowControl(kTabViewId, false);
         ShowTab(-1);
     } else {
-        LControlSelectTab(this, kTabViewId, 0);
+        LTabViewSelect(this, kTabViewId, 0);
         ShowTab(0);
     }
     CenterOnOwner();
@@ -130,7 +137,7 @@ void LAboutBox::OnInitDialog() {
 
 void LAboutBox::OnCommand(std::int32_t id, std::int32_t detail) {
     if (id == kTabViewId) {
-        ShowTab(LControlGetSelectedTab(this, kTabViewId));
+        ShowTab(LTabViewGetSelected(this, kTabViewId));
         return;
     }
     LDialog::OnCommand(id, detail);

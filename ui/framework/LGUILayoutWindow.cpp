@@ -1,7 +1,7 @@
 #include "ui/framework/LGUILayoutWindow.h"
 
 #include "platform/cocoa/controls/LCommands.h"
-#include "platform/cocoa/controls/LDialogControls.h"
+#include "platform/cocoa/controls/LControlAccess.h"
 #include "platform/cocoa/controls/LWindowFunctions.h"
 #include "ui/framework/LWindow.h"
 

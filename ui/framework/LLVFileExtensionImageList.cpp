@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/cocoa/controls/LDialogControls.h"
+#include "platform/cocoa/controls/LListViewFunctions.h"
 
 std::uint32_t LLVFileExtensionImageList::GetImageIndex(const LGuiCocoaImage* image, const char* key) {
     if (!image || image->IsEmpty()) return kNoImage;

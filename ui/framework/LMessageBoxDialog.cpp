@@ -4,7 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/cocoa/controls/LDialogControls.h"
+#include "platform/cocoa/controls/LButtonFunctions.h"
+#include "platform/cocoa/controls/LCommandLinkButton.h"
+#include "platform/cocoa/controls/LCommands.h"
+#include "platform/cocoa/controls/LControlAccess.h"
+#include "platform/cocoa/controls/LControlFunctions.h"
 #include "platform/cocoa/controls/LDialogWindows.h"
 #include "platform/cocoa/controls/LWindowFunctions.h"
 
@@ -36,6 +40,7 @@ int LMessageBoxDialog::DoModal() {
 }
 
 void LMessageBoxDialog::OnInitDialog() {
+    DisableDarkTheme();  // the box always uses the light look
     if (!cancelAllowed) cancelShown = false;
     SetWindowText(title_);
     const float h = dialogUnitX;
@@ -44,7 +49,7 @@ void LMessageBoxDialog::OnInitDialog() {
     const std::int32_t side = Round(2 * h);
     const std::int32_t line = Round(1.23f * v);
 
-    LControlCreate(this, LControlKind::WrappingText, kLFirstTextId, message_);
+    LTextStaticCreateForLayout(this, kLFirstTextId, message_, LTextStaticFormat{});
     LControlSetFontScale(this, kLFirstTextId, 1.3, false);
 
     std::int32_t contentWidth = Round(50 * h) + 2 * side;
@@ -52,7 +57,7 @@ void LMessageBoxDialog::OnInitDialog() {
     std::vector<std::int32_t> linkHeights;
     for (std::int32_t i = 0; i < buttonCount_; ++i) {
         const std::int32_t id = kLFirstGeneratedButtonId + i;
-        LControlCreate(this, LControlKind::CommandLink, id, table_[i].caption, table_[i].note ? table_[i].note : "");
+        LCommandLinkButtonCreate(this, id, table_[i].caption, table_[i].note ? table_[i].note : "");
         std::int32_t preferredWidth = 0, preferredHeight = 0;
         LControlGetPreferredSize(this, id, &preferredWidth, &preferredHeight);
         contentWidth = std::max(contentWidth, preferredWidth);
@@ -63,16 +68,16 @@ void LMessageBoxDialog::OnInitDialog() {
     if (checkBoxShown) checkWidth = std::min(MeasureLabelText(checkBoxText.c_str()), 300) + Round(1.25f * h);
     std::int32_t cancelWidth = 0;
     if (cancelShown) {
-        LControlCreate(this, LControlKind::PushButton, kLCommandCancel, closeStyle_ ? "Close" : "Cancel");
-        LControlMakeCancelButton(this, kLCommandCancel);
+        LButtonCreatePush(this, kLCommandCancel, closeStyle_ ? "Close" : "Cancel", 0, -300, 96, 21);
+        LButtonSetCancel(this, kLCommandCancel);
         cancelWidth = std::max(GetButtonWidth(kLCommandCancel), static_cast<std::int32_t>(96 * scale));
         contentWidth = std::max(contentWidth, checkWidth + cancelWidth + Round(1.25f * h));
     }
     contentWidth = std::min<std::int32_t>(contentWidth, 100000);
-    if (*detail_) LControlCreate(this, LControlKind::WrappingText, kLSecondTextId, detail_);
-    if (checkBoxShown || cancelShown) LControlCreate(this, LControlKind::Separator, kLSeparatorId, nullptr);
-    LControlCreate(this, LControlKind::CheckBox, kLCheckBoxId, checkBoxText.c_str());
-    LControlSetChecked(this, kLCheckBoxId, checkBoxState);
+    if (*detail_) LTextStaticCreateForLayout(this, kLSecondTextId, detail_, LTextStaticFormat{});
+    if (checkBoxShown || cancelShown) LSeparatorCreate(this, kLSeparatorId, 0, -300, 500);
+    LButtonCreateCheckBox(this, kLCheckBoxId, checkBoxText.c_str(), 0, -300, 500, 21);
+    LButtonSetCheck(this, kLCheckBoxId, checkBoxState);
     ShowControl(kLCheckBoxId, checkBoxShown);
 
     // The layout that places the box now and whenever it is resized.
@@ -114,7 +119,7 @@ void LMessageBoxDialog::OnInitDialog() {
     const std::int32_t clientHeight = layoutRoot.minHeight;
     LWindowSetSize(this, clientWidth, clientHeight, false);
     CenterOnScreen();
-    LControlMakeDefaultButton(this, defaultId);
+    LCommandLinkSetDefault(this, defaultId);
     LWindowSetClosable(this, closeStyle_);
     LayoutControls(0, 0, clientWidth, clientHeight);
 }
@@ -126,7 +131,7 @@ void LMessageBoxDialog::LayoutControls(std::int32_t x, std::int32_t y, std::int3
 }
 
 void LMessageBoxDialog::ReadCheckBox() {
-    if (checkBoxShown) checkBoxState = LControlIsChecked(this, kLCheckBoxId);
+    if (checkBoxShown) checkBoxState = LButtonIsChecked(this, kLCheckBoxId);
 }
 
 void LMessageBoxDialog::OnCommand(std::int32_t id, std::int32_t detail) {

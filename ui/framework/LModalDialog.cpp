@@ -9,9 +9,13 @@
 #include "foundation/threads/LPollWait.h"
 #include "foundation/threads/LSignalObject.h"
 #include "platform/cocoa/controls/LCommands.h"
-#include "platform/cocoa/controls/LDialogControls.h"
+#include "platform/cocoa/controls/LButtonFunctions.h"
+#include "platform/cocoa/controls/LControlAccess.h"
+#include "platform/cocoa/controls/LControlFunctions.h"
+#include "platform/cocoa/controls/LControlTextFunctions.h"
 #include "platform/cocoa/controls/LDialogWindows.h"
 #include "platform/cocoa/controls/LModalSession.h"
+#include "platform/cocoa/controls/LProgressBarFunctions.h"
 #include "platform/cocoa/controls/LViewServices.h"
 #include "platform/cocoa/controls/LWindowFunctions.h"
 #include "platform/cocoa/desktop/LMainMenu.h"
@@ -175,23 +179,25 @@ void LModalDialog::CreateProgressWindow() {
     const std::int32_t x = icon + m + m2;
     const std::int32_t textWidth = width - m - icon - 2 * m2;
 
-    LControlCreate(&window, LControlKind::Image, kLProgressIconId, nullptr);
-    LControlSetImageResource(&window, kLProgressIconId, iconId_);
+    LImageControlCreate(&window, kLProgressIconId, iconId_, 0, -300, icon, icon);
     window.PlaceControl(kLProgressIconId, m2, top, icon, icon);
-    LControlCreate(&window, LControlKind::StaticText, kLProgressLine0Id, "");
+    // Status lines cut at the tail with "..." when too long.
+    LTextStaticFormat line;
+    line.ellipsis = 2;
+    LTextStaticCreateForLayout(&window, kLProgressLine0Id, "", line);
     window.PlaceControl(kLProgressLine0Id, x, top, textWidth, lineHeight);
-    LControlCreate(&window, LControlKind::StaticText, kLProgressLine1Id, "");
+    LTextStaticCreateForLayout(&window, kLProgressLine1Id, "", line);
     window.PlaceControl(kLProgressLine1Id, x, top + lineHeight, textWidth, lineHeight);
-    LControlCreate(&window, LControlKind::ProgressBar, kLProgressBarId, nullptr);
+    LProgressBarCreate(&window, kLProgressBarId);
     window.PlaceControl(kLProgressBarId, x, top + 2 * lineHeight + gap, textWidth, barHeight);
 
     // Cancel at the right of the bottom button row.
-    LControlCreate(&window, LControlKind::PushButton, kLCommandCancel, "Cancel");
-    LControlMakeCancelButton(&window, kLCommandCancel);
+    LButtonCreatePush(&window, kLCommandCancel, "Cancel", 0, -300, 96, 21);
+    LButtonSetCancel(&window, kLCommandCancel);
     const std::int32_t buttonWidth = Round(12 * ux);
     window.PlaceControl(kLCommandCancel, width - m2 - buttonWidth, height - top - lineHeight, buttonWidth, lineHeight);
 
-    LControlCreate(&window, LControlKind::StaticText, kLProgressCreditId, kLProgressCredit);
+    LTextStaticCreateForLayout(&window, kLProgressCreditId, kLProgressCredit, line);
     window.PlaceControl(kLProgressCreditId, x, height - top - lineHeight, window.MeasureControlText(kLProgressCreditId),
                         lineHeight);
 
@@ -265,11 +271,11 @@ void LModalDialog::SetStatusText(const char* text, int line) {
     LControlSetEnabled(&window_, id, true);
 }
 
-void LModalDialog::SetProgress(double fraction) { LControlSetProgress(&window_, kLProgressBarId, fraction); }
+void LModalDialog::SetProgress(double fraction) { LProgressBarSetFraction(&window_, kLProgressBarId, fraction); }
 
-void LModalDialog::SetIndeterminate() { LControlSetIndeterminate(&window_, kLProgressBarId, true); }
+void LModalDialog::SetIndeterminate() { LProgressBarSetIndeterminate(&window_, kLProgressBarId); }
 
-void LModalDialog::SetDeterminate() { LControlSetIndeterminate(&window_, kLProgressBarId, false); }
+void LModalDialog::SetDeterminate() { LProgressBarDisableIndeterminate(&window_, kLProgressBarId); }
 
 LConfirmCancelModalDialog::LConfirmCancelModalDialog(const char* title, const char* question) : LModalDialog(title) {
     question_.Set(question ? question : "");

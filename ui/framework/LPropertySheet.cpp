@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/cocoa/controls/LButtonFunctions.h"
 #include "platform/cocoa/controls/LCommands.h"
 #include "platform/cocoa/controls/LDialogWindows.h"
 #include "platform/cocoa/controls/LWindowFunctions.h"
@@ -58,12 +59,12 @@ void LPropertyPage::Bind(LWindow* parent, std::int32_t width, std::int32_t heigh
 
 LPropertySheet::LPropertySheet() {
     LWindowCreate(this, 1, 1, kLWindowTitled | kLWindowClosable, false, nullptr);
-    LControlCreate(this, LControlKind::TabView, kLSheetTabViewId, nullptr);
-    LControlSetTabDelegate(this, kLSheetTabViewId, this);
+    LTabViewCreate(this, kLSheetTabViewId, 0, -300, 500, 30);
+    LTabViewSetDelegate(this, kLSheetTabViewId, this);
 }
 
 LPropertySheet::~LPropertySheet() {
-    LControlSetTabDelegate(this, kLSheetTabViewId, nullptr);
+    LTabViewSetDelegate(this, kLSheetTabViewId, nullptr);
     if (IsAlive()) LWindowDestroy(this);
 }
 
@@ -75,12 +76,12 @@ void LPropertySheet::AddPage(LPropertyPage* page, std::int32_t width, std::int32
     largestHeight_ = std::max(largestHeight_, height);
     pages_.push_back(page);
     page->ShowWindow(false);
-    LControlAddTab(this, kLSheetTabViewId, label ? label : page->title.c_str(), page->view);
+    LTabViewAddTab(this, kLSheetTabViewId, label ? label : page->title.c_str(), page->view);
 }
 
 bool LPropertySheet::Run(LNativeView* ownerView, const char* title, int startPage) {
     sheetTitle_.Set(title ? title : "");
-    LControlSelectTab(this, kLSheetTabViewId, startPage);
+    LTabViewSelect(this, kLSheetTabViewId, startPage);
     LWindow* owner = LGetWindowForView(ownerView);
     for (LPropertyPage* page : pages_) LWindowSetOwner(page, owner);
     return Create(owner, kLShowCentredOnScreen);
@@ -90,7 +91,7 @@ LPropertyPage* LPropertySheet::Page(int index) const {
     return index >= 0 && index < PageCount() ? pages_[static_cast<std::size_t>(index)] : nullptr;
 }
 
-LPropertyPage* LPropertySheet::CurrentPage() { return Page(LControlGetSelectedTab(this, kLSheetTabViewId)); }
+LPropertyPage* LPropertySheet::CurrentPage() { return Page(LTabViewGetSelected(this, kLSheetTabViewId)); }
 
 void LPropertySheet::RemovePage(LPropertyPage* page) {
     if (!page || !page->view) return;
@@ -102,15 +103,11 @@ void LPropertySheet::RemovePage(LPropertyPage* page) {
 void LPropertySheet::OnInitDialog() {
     LWindowSetClosable(this, false);
     SetWindowText(sheetTitle_.c_str());
-    LControlCreate(this, LControlKind::PushButton, kLCommandOK, "OK");
-    LControlMakeDefaultButton(this, kLCommandOK);
-    LControlCreate(this, LControlKind::PushButton, kLCommandCancel, "Cancel");
-    LControlMakeCancelButton(this, kLCommandCancel);
-    LControlCreate(this, LControlKind::HelpButton, kLCommandHelp, nullptr);
+    LButtonCreateDialogButtonsForLayout(this);
     if (CurrentPage()) {
         SizeForCurrentPage();
     } else {
-        LControlSelectTab(this, kLSheetTabViewId, 0);
+        LTabViewSelect(this, kLSheetTabViewId, 0);
     }
 }
 
@@ -127,7 +124,7 @@ bool LPropertySheet::OnOK() {
         LPropertyPage* page = Page(index);
         if (!page || !page->view) return false;
         if (page->activated && !page->OnOK()) {
-            LControlSelectTab(this, kLSheetTabViewId, index);
+            LTabViewSelect(this, kLSheetTabViewId, index);
             return false;
         }
     }
@@ -168,8 +165,8 @@ void LPropertySheet::SizeForCurrentPage() {
     const float v = dialogUnitY;
     const double scale = LViewGetBackingScale(view);
     std::int32_t tabs = 0;
-    for (int index = 0; index < LControlGetTabCount(this, kLSheetTabViewId); ++index) {
-        tabs += static_cast<std::int32_t>((LControlGetTabLabelWidth(this, kLSheetTabViewId, index) + 24) * scale);
+    for (int index = 0; index < LTabViewGetCount(this, kLSheetTabViewId); ++index) {
+        tabs += static_cast<std::int32_t>((LTabViewGetLabelWidth(this, kLSheetTabViewId, index) + 24) * scale);
     }
     const std::int32_t width = std::max(tabs, static_cast<std::int32_t>(page->minWidth * scale));
     const std::int32_t pageHeight = static_cast<std::int32_t>(page->minHeight * scale);

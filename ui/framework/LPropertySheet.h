@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "foundation/text/LString.h"
-#include "platform/cocoa/controls/LDialogControls.h"
+#include "platform/cocoa/controls/LTabViewFunctions.h"
 #include "ui/framework/LDialog.h"
 
 class LPropertySheet;

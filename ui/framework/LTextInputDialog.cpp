@@ -4,7 +4,9 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/cocoa/controls/LDialogControls.h"
+#include "platform/cocoa/controls/LButtonFunctions.h"
+#include "platform/cocoa/controls/LCommands.h"
+#include "platform/cocoa/controls/LControlFunctions.h"
 #include "platform/cocoa/controls/LWindowFunctions.h"
 #include "ui/framework/LHelpTopic.h"
 
@@ -38,21 +40,21 @@ void LTextInputDialog::Build(LWindow* window, std::int32_t x0, std::int32_t y0, 
         window->PlaceControl(id, static_cast<std::int32_t>((x0 + x) * scale), static_cast<std::int32_t>((y0 + y) * scale),
                              static_cast<std::int32_t>(width * scale), static_cast<std::int32_t>(height * scale));
     };
-    LControlCreate(window, LControlKind::StaticText, kLabelId, "Put your text here:");
+    LTextStaticCreateForLayout(window, kLabelId, "Put your text here:", LTextStaticFormat{});
     place(kLabelId, 18, 14, 444, 21);
-    LControlCreate(window, secret ? LControlKind::SecureTextField : LControlKind::TextField, kFieldId, "");
+    LTextInputFormat input;
+    input.password = secret ? 1 : 0;
+    LTextInputCreate(window, kFieldId, input, 18, 40, 444);
     place(kFieldId, 18, 40, 444, 21);
-    LControlCreate(window, LControlKind::Separator, kLSeparatorId, nullptr);
+    LSeparatorCreate(window, kLSeparatorId, 18, 72, 444);
     place(kLSeparatorId, 18, 72, 444, 2);
     if (!withButtons) return;
-    LControlCreate(window, LControlKind::HelpButton, kLCommandHelp, nullptr);
+    LButtonCreateHelp(window, 18, 88);
     place(kLCommandHelp, 18, 88, 21, 21);
-    LControlCreate(window, LControlKind::PushButton, kLCommandOK, "OK");
+    LButtonCreateOK(window, 362, 88, 100, "OK");
     place(kLCommandOK, 362, 88, 100, 21);
-    LControlMakeDefaultButton(window, kLCommandOK);
-    LControlCreate(window, LControlKind::PushButton, kLCommandCancel, "Cancel");
+    LButtonCreateCancel(window, 248, 88, 100);
     place(kLCommandCancel, 248, 88, 100, 21);
-    LControlMakeCancelButton(window, kLCommandCancel);
 }
 
 void LTextInputDialog::OnInitDialog() {

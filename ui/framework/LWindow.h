@@ -218,6 +218,10 @@ public:
     bool IsAlive() const;
     // Draws dark: the dark theme is on and the window's own flag is set.
     bool UsesDarkTheme() const;
+    // Turns the dark look off for the window, then for each window above it
+    // (its top-level window) while that one has it: light background, no
+    // dark title label, every control light.
+    void DisableDarkTheme();
     const LWindowLifeRef& Life() const { return life_; }
 
     // Fields the desktop layer reads and writes.

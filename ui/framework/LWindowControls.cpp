@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/cocoa/controls/LCommands.h"
-#include "platform/cocoa/controls/LDialogControls.h"
+#include "platform/cocoa/controls/LControlAccess.h"
 #include "platform/cocoa/controls/LWindowFunctions.h"
 #include "ui/framework/LWindow.h"
 

@@ -3,7 +3,12 @@
 #include <algorithm>
 
 #include "foundation/interaction/LInteraction.h"
+#include "platform/cocoa/controls/LButtonFunctions.h"
 #include "platform/cocoa/controls/LCommands.h"
+#include "platform/cocoa/controls/LControlAccess.h"
+#include "platform/cocoa/controls/LControlFunctions.h"
+#include "platform/cocoa/controls/LProgressBarFunctions.h"
+#include "platform/cocoa/controls/LTabViewFunctions.h"
 #include "platform/cocoa/controls/LDialogWindows.h"
 #include "platform/cocoa/controls/LWindowFunctions.h"
 #include "ui/framework/LHelpTopic.h"
@@ -62,26 +67,24 @@ void LWizardPage::EnableBackButton(bool enable) {
 LWizard::LWizard() {
     darkTheme = false;
     LWindowCreate(this, 1, 1, kLWindowTitled | kLWindowClosable, false, nullptr);
-    LControlCreate(this, LControlKind::TabView, kLSheetTabViewId, nullptr);
-    LControlSetTabsHidden(this, kLSheetTabViewId, true);
-    LControlSetTabDelegate(this, kLSheetTabViewId, this);
+    LTabViewCreate(this, kLSheetTabViewId, 0, -300, 500, 30);
+    LTabViewSetTabless(this, kLSheetTabViewId, true);
+    LTabViewSetDelegate(this, kLSheetTabViewId, this);
 }
 
 LWizard::~LWizard() {
-    LControlSetTabDelegate(this, kLSheetTabViewId, nullptr);
+    LTabViewSetDelegate(this, kLSheetTabViewId, nullptr);
     if (IsAlive()) LWindowDestroy(this);
 }
 
 void LWizard::AddHeader(LWizardPage* page, const char* title, const char* subtitle) {
-    LControlAddTab(this, kLSheetTabViewId, "", nullptr);
-    LNativeView* holder = LControlGetTabPage(this, kLSheetTabViewId, LControlGetTabCount(this, kLSheetTabViewId) - 1);
+    LTabViewAddTab(this, kLSheetTabViewId, "", nullptr);
+    LNativeView* holder = LTabViewGetPage(this, kLSheetTabViewId, LTabViewGetCount(this, kLSheetTabViewId) - 1);
     const std::int32_t line = Round(1.23f * dialogUnitY);
-    page->headerTitle = LControlCreateIn(holder, LControlKind::StaticText, kHeaderTitleId, title);
+    page->headerTitle = LTextStaticCreateInView(this, holder, kHeaderTitleId, title, 0, -300, 8, line);
     LViewSetControlFont(page->headerTitle, 1.0, true);
-    LViewSetFramePoints(page->headerTitle, 0, -300, 8, line);
-    page->headerSubtitle = LControlCreateIn(holder, LControlKind::StaticText, kHeaderSubtitleId, subtitle);
+    page->headerSubtitle = LTextStaticCreateInView(this, holder, kHeaderSubtitleId, subtitle, 0, -300, 8, line);
     LViewSetControlFont(page->headerSubtitle, 11.0 / 13.0, false);
-    LViewSetFramePoints(page->headerSubtitle, 0, -300, 8, line);
     pages_.push_back(page);
 }
 
@@ -130,7 +133,7 @@ LWizardPage* LWizard::Page(int index) const {
     return index >= 0 && index < PageCount() ? pages_[static_cast<std::size_t>(index)] : nullptr;
 }
 
-int LWizard::CurrentIndex() { return LControlGetSelectedTab(this, kLSheetTabViewId); }
+int LWizard::CurrentIndex() { return LTabViewGetSelected(this, kLSheetTabViewId); }
 
 LWizardPage* LWizard::CurrentPage() { return Page(CurrentIndex()); }
 
@@ -153,24 +156,23 @@ void LWizard::OnInitDialog() {
     const std::int32_t m = Round(0.94f * v);
     const std::int32_t header = Round(3.13f * v);
     PlaceControl(kLSheetTabViewId, Round(2 * h), m, contentWidth, contentHeight + header + m);
-    LControlCreate(this, LControlKind::Separator, kLWizardTopSeparatorId, nullptr);
+    LSeparatorCreate(this, kLWizardTopSeparatorId, 0, -300, 500);
     PlaceControl(kLWizardTopSeparatorId, 0, m + header, clientWidth, std::max(1, Round(0.11f * v)));
-    LControlCreate(this, LControlKind::Separator, kLWizardBottomSeparatorId, nullptr);
+    LSeparatorCreate(this, kLWizardBottomSeparatorId, 0, -300, 500);
     PlaceControl(kLWizardBottomSeparatorId, 0, 3 * m + contentHeight + header + m, clientWidth,
                  std::max(1, Round(0.11f * v)));
-    LControlCreate(this, LControlKind::PushButton, kLCommandOK, "Next");
-    LControlMakeDefaultButton(this, kLCommandOK);
-    LControlCreate(this, LControlKind::PushButton, kLCommandCancel, "Cancel");
-    LControlMakeCancelButton(this, kLCommandCancel);
-    LControlCreate(this, LControlKind::HelpButton, kLCommandHelp, nullptr);
-    LControlCreate(this, LControlKind::PushButton, kLCommandBack, "Back");
+    LButtonCreatePush(this, kLCommandOK, "Next", 0, -300, 96, 21);
+    LButtonSetDefault(this, kLCommandOK);
+    LButtonCreateCancel(this, 0, -300, 96);
+    LButtonCreateHelp(this, 0, -300);
+    LButtonCreatePush(this, kLCommandBack, "Back", 0, -300, 96, 21);
     ShowControl(kLCommandBack, false);
-    LControlCreate(this, LControlKind::PushButton, kLCommandFinish, "Finish");
-    LControlMakeDefaultButton(this, kLCommandFinish);
+    LButtonCreatePush(this, kLCommandFinish, "Finish", 0, -300, 96, 21);
+    LButtonSetDefault(this, kLCommandFinish);
     LayoutButtons(0, 0, clientWidth, clientHeight);
 }
 
-void LWizard::OnWindowReady() { LControlSelectTab(this, kLSheetTabViewId, 0); }
+void LWizard::OnWindowReady() { LTabViewSelect(this, kLSheetTabViewId, 0); }
 
 void LWizard::OnDestroy() {
     for (LWizardPage* page : pages_) {
@@ -230,7 +232,7 @@ void LWizard::GoNext() {
         EndDialog(kLCommandOK);
         return;
     }
-    LControlSelectTab(this, kLSheetTabViewId, next);
+    LTabViewSelect(this, kLSheetTabViewId, next);
 }
 
 void LWizard::GoBack() {
@@ -238,7 +240,7 @@ void LWizard::GoBack() {
     if (!page) return;
     LeavePage(page);
     const int previous = FindEnabled(CurrentIndex() - 1, -1);
-    if (previous >= 0) LControlSelectTab(this, kLSheetTabViewId, previous);
+    if (previous >= 0) LTabViewSelect(this, kLSheetTabViewId, previous);
 }
 
 void LWizard::Finish() {
@@ -288,7 +290,7 @@ void LWizard::InitPage(LWizardPage* page, int index) {
         } else {
             page->Bind(this, static_cast<std::int32_t>(page->width / scale), static_cast<std::int32_t>(page->height / scale));
         }
-        LNativeView* holder = LControlGetTabPage(this, kLSheetTabViewId, index);
+        LNativeView* holder = LTabViewGetPage(this, kLSheetTabViewId, index);
         LViewMoveInto(page->view, holder, 0, static_cast<std::int32_t>(Round(3.13f * v) / scale + 16));
     }
     std::int32_t pageWidth = 0, pageHeight = 0;
@@ -392,11 +394,11 @@ void LProgressWizardPage::SetProgressText(const char* text, int line) {
     LControlSetEnabled(this, statusIds[line], true);
 }
 
-void LProgressWizardPage::SetProgress(double fraction) { LControlSetProgress(this, barId, fraction); }
+void LProgressWizardPage::SetProgress(double fraction) { LProgressBarSetFraction(this, barId, fraction); }
 
-void LProgressWizardPage::SetIndeterminate() { LControlSetIndeterminate(this, barId, true); }
+void LProgressWizardPage::SetIndeterminate() { LProgressBarSetIndeterminate(this, barId); }
 
-void LProgressWizardPage::SetDeterminate() { LControlSetIndeterminate(this, barId, false); }
+void LProgressWizardPage::SetDeterminate() { LProgressBarDisableIndeterminate(this, barId); }
 
 void LProgressWizardPage::ReportError(const char* text) {
     LMessageBoxParams box;

@@ -37,7 +37,7 @@ LNativeView* LButtonCreateHelp(LWindow* window, std::int32_t x, std::int32_t y);
 void LButtonCreateOKCancelForLayout(LWindow* window, const char* okText);
 void LButtonCreateDialogButtonsForLayout(LWindow* window);
 void LButtonSetCancel(LWindow* window, std::int32_t id);
-// The default button: a push button that Return clicks.
+// The default button: Return clicks it; it becomes a push button.
 void LButtonSetDefault(LWindow* window, std::int32_t id);
 void LButtonSetImageResource(LWindow* window, std::int32_t id, int resource);
 LNativeView* LButtonCreateCoolText(LWindow* window, std::int32_t id, const char* text);

@@ -153,11 +153,13 @@ void LCocoaButtonImpl::SetState(int state) {
 void LCocoaButtonImpl::SetKeyEquivalent(const char* key) {
     keyEquivalent_ = key ? key : "";
     delete shortcut_.data();
-    QKeySequence sequence;
-    if (keyEquivalent_ == "\r") sequence = QKeySequence(Qt::Key_Return);
-    else if (keyEquivalent_ == "\033") sequence = QKeySequence(Qt::Key_Escape);
-    if (!sequence.isEmpty()) {
-        auto* shortcut = new QShortcut(sequence, this);
+    QList<QKeySequence> keys;
+    // Return and the keypad's Enter both press the default button.
+    if (keyEquivalent_ == "\r") keys = {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)};
+    else if (keyEquivalent_ == "\033") keys = {QKeySequence(Qt::Key_Escape)};
+    if (!keys.isEmpty()) {
+        auto* shortcut = new QShortcut(this);
+        shortcut->setKeys(keys);
         shortcut->setContext(Qt::WindowShortcut);
         connect(shortcut, &QShortcut::activated, this, [this] {
             if (isEnabled() && isVisible()) click();

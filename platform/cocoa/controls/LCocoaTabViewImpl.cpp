@@ -1,9 +1,12 @@
 #include "platform/cocoa/controls/LCocoaTabViewImpl.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QStackedWidget>
+#include <QWheelEvent>
+#include <algorithm>
 #include <cmath>
 
 #include "platform/cocoa/controls/LCommands.h"
@@ -14,18 +17,29 @@
 
 namespace {
 
-// The tab bar tells its tab view of a click that is about to change the tab.
+// The tab bar hands every change the user asks for to its tab view, which
+// asks the delegate and sends the commands before the tab changes.
 class LCocoaTabBar : public QTabBar {
 public:
     explicit LCocoaTabBar(LCocoaTabViewImpl* owner) : QTabBar(owner), owner_(owner) {}
 
 protected:
     void mousePressEvent(QMouseEvent* event) override {
+        if (event->button() != Qt::LeftButton) return;
         const int index = tabAt(event->position().toPoint());
-        QPointer<LCocoaTabBar> self(this);
-        if (event->button() == Qt::LeftButton && index >= 0 && index != currentIndex()) owner_->WillSelectTab(index);
-        if (self) QTabBar::mousePressEvent(event);
+        if (index >= 0) owner_->SelectTab(index);
     }
+    void keyPressEvent(QKeyEvent* event) override {
+        int step = 0;
+        if (event->key() == Qt::Key_Left) step = -1;
+        if (event->key() == Qt::Key_Right) step = 1;
+        if (step == 0 || owner_->GetCurrentTab() + step < 0) {
+            event->ignore();
+            return;
+        }
+        owner_->SelectTab(owner_->GetCurrentTab() + step);
+    }
+    void wheelEvent(QWheelEvent* event) override { event->ignore(); }
 
 private:
     LCocoaTabViewImpl* owner_;
@@ -47,7 +61,9 @@ void LCocoaTabViewImpl::TakePage(QWidget* page) {
     if (LViewTraits* traits = LViewTraits::Of(page)) {
         QPointer<LCocoaTabViewImpl> tabs(this);
         QPointer<QWidget> self(page);
-        traits->SetTabPageSelectedTest([tabs, self] { return tabs && self && tabs->currentWidget() == self; });
+        traits->SetTabPageSelectedTest([tabs, self] {
+            return tabs && self && tabs->GetCurrentTab() >= 0 && tabs->widget(tabs->GetCurrentTab()) == self;
+        });
     }
     page->hide();
 }
@@ -63,22 +79,41 @@ void LCocoaTabViewImpl::InsertTab(const char* label, int index) { InsertTab(labe
 void LCocoaTabViewImpl::InsertTab(const char* label, QWidget* page, int index) {
     if (!page) return;
     TakePage(page);
+    if (delegate_ && chosen_ >= 0 && index <= chosen_) ++chosen_;
     insertTab(index, page, QString::fromUtf8(label ? label : ""));
 }
 
 void LCocoaTabViewImpl::RemoveTab(int index) {
     QWidget* page = widget(index);
+    if (!page) return;
+    if (delegate_ && chosen_ >= 0) {
+        // The tab after the removed one takes its place, unannounced.
+        if (index < chosen_) --chosen_;
+        else if (index == chosen_) chosen_ = std::min(chosen_, count() - 2);
+    }
     removeTab(index);
-    if (page && !LViewTraits::Of(page)) page->deleteLater();
+    if (!LViewTraits::Of(page)) page->deleteLater();
 }
 
 void LCocoaTabViewImpl::SelectTab(int index) {
     if (count() == 0) return;
     if (index >= count()) index = count() - 1;
-    if (index < 0 || index == currentIndex()) return;
+    if (index < 0 || index == GetCurrentTab()) return;
     QPointer<LCocoaTabViewImpl> self(this);
+    if (delegate_ && !delegate_->ShouldSelectTab(index)) return;
+    if (!self) return;
+    const int previous = GetCurrentTab();
     WillSelectTab(index);
-    if (self) setCurrentIndex(index);
+    if (!self) return;
+    if (delegate_) delegate_->WillSelectTab(previous, index);
+    if (!self) return;
+    choosing_ = true;
+    if (currentIndex() == index) {
+        DidSelectTab(index);  // shown already (the first tab), not yet chosen
+    } else {
+        setCurrentIndex(index);
+    }
+    if (self) choosing_ = false;
 }
 
 void LCocoaTabViewImpl::SetTabLabel(int index, const char* label) {
@@ -91,12 +126,52 @@ int LCocoaTabViewImpl::GetTabHeight() const {
     return static_cast<int>((height() - content) / 2.0);
 }
 
+void LCocoaTabViewImpl::SetDelegate(LTabViewDelegate* delegate) {
+    if (delegate && !delegate_) chosen_ = -1;
+    delegate_ = delegate;
+}
+
+void LCocoaTabViewImpl::SetTabless(bool tabless) {
+    tabless_ = tabless;
+    tabBar()->setVisible(!tabless);
+    // A tab widget in document mode draws no frame around its pages.
+    setDocumentMode(tabless);
+}
+
+int LCocoaTabViewImpl::GetLabelWidth(int index) const {
+    if (index < 0 || index >= count()) return 0;
+    return static_cast<int>(QFontMetricsF(tabBar()->font()).horizontalAdvance(tabText(index)));
+}
+
+void LCocoaTabViewImpl::keyPressEvent(QKeyEvent* event) {
+    // Control+Tab and Control+Page keys move through the tabs by way of the
+    // delegate too.
+    const bool control = event->modifiers() & Qt::ControlModifier;
+    int step = 0;
+    if (control && (event->key() == Qt::Key_Tab || event->key() == Qt::Key_PageDown)) step = 1;
+    if (control && (event->key() == Qt::Key_Backtab || event->key() == Qt::Key_PageUp)) step = -1;
+    if (step == 0 || count() < 2) {
+        QTabWidget::keyPressEvent(event);
+        return;
+    }
+    const int current = std::max(0, GetCurrentTab());
+    SelectTab((current + step + count()) % count());
+}
+
 void LCocoaTabViewImpl::WillSelectTab(int) {
     if (selectingCmd_ >= 0) LViewSendCommand(LNativeViewOf(this), selectingCmd_, 0, window_);
 }
 
 void LCocoaTabViewImpl::DidSelectTab(int index) {
     QPointer<LCocoaTabViewImpl> self(this);
+    if (delegate_) {
+        // Only a selection the delegate was asked about counts; a tab shown
+        // because it was the first added or its neighbour went is not chosen.
+        if (!choosing_) return;
+        chosen_ = index;
+        delegate_->DidSelectTab(index);
+        if (!self) return;
+    }
     if (selectedCmd_ >= 0) LViewSendCommand(LNativeViewOf(this), selectedCmd_, 0, window_);
     if (!self) return;
     if (QWidget* page = widget(index)) page->update();
@@ -153,4 +228,50 @@ void LCocoaTabViewImpl::EnableDarkThemeForView(bool on) {
     }
     tabBar()->setPalette(colours);
     tabBar()->update();
+}
+
+void LTabViewAddTab(LWindow* window, std::int32_t id, const char* label, LNativeView* page) {
+    LCocoaTabViewImpl* tabs = FindTabView(window, id);
+    if (!tabs) return;
+    if (QWidget* widget = LQtWidget(page)) {
+        tabs->AddTab(label, widget);
+    } else {
+        tabs->AddTab(label);
+    }
+}
+
+LNativeView* LTabViewGetPage(LWindow* window, std::int32_t id, int index) {
+    LCocoaTabViewImpl* tabs = FindTabView(window, id);
+    return tabs ? LNativeViewOf(tabs->widget(index)) : nullptr;
+}
+
+int LTabViewGetSelected(LWindow* window, std::int32_t id) {
+    LCocoaTabViewImpl* tabs = FindTabView(window, id);
+    return tabs ? tabs->GetCurrentTab() : -1;
+}
+
+bool LTabViewSelect(LWindow* window, std::int32_t id, int index) {
+    LCocoaTabViewImpl* tabs = FindTabView(window, id);
+    if (!tabs || index < 0 || tabs->Count() == 0) return false;
+    const int wanted = std::min(index, tabs->Count() - 1);
+    QPointer<LCocoaTabViewImpl> guard(tabs);
+    tabs->SelectTab(wanted);
+    return guard && guard->GetCurrentTab() == wanted;
+}
+
+void LTabViewSetSelectedCommand(LWindow* window, std::int32_t id, std::int32_t command) {
+    if (LCocoaTabViewImpl* tabs = FindTabView(window, id)) tabs->SetSelectedCmd(command);
+}
+
+void LTabViewSetDelegate(LWindow* window, std::int32_t id, LTabViewDelegate* delegate) {
+    if (LCocoaTabViewImpl* tabs = FindTabView(window, id)) tabs->SetDelegate(delegate);
+}
+
+void LTabViewSetTabless(LWindow* window, std::int32_t id, bool tabless) {
+    if (LCocoaTabViewImpl* tabs = FindTabView(window, id)) tabs->SetTabless(tabless);
+}
+
+int LTabViewGetLabelWidth(LWindow* window, std::int32_t id, int index) {
+    LCocoaTabViewImpl* tabs = FindTabView(window, id);
+    return tabs ? tabs->GetLabelWidth(index) : 0;
 }

@@ -3,13 +3,14 @@
 // embedded window's view), shown while its tab is selected; a page knows its
 // tab, so a window on a page that is not selected counts as not visible (it
 // gets commands but no refresh). The coming and the completed change of the
-// selection send the two commands the owner sets (none while -1). Platform
-// code only.
+// selection send the two commands the owner sets (none while -1) and go to
+// the delegate when one is set (LTabViewFunctions.h). Platform code only.
 
 #include <QTabBar>
 #include <QTabWidget>
 #include <string>
 
+#include "platform/cocoa/controls/LTabViewFunctions.h"
 #include "platform/qt/LViewTraits.h"
 #include "ui/framework/LNativeTypes.h"
 
@@ -26,9 +27,10 @@ public:
     void InsertTab(const char* label, int index);
     void InsertTab(const char* label, QWidget* page, int index);
     void RemoveTab(int index);
-    int GetCurrentTab() const { return currentIndex(); }
+    // With a delegate, -1 until the delegate's first selection.
+    int GetCurrentTab() const { return delegate_ ? chosen_ : currentIndex(); }
     // An index at or beyond the count selects the last tab; nothing without
-    // tabs.
+    // tabs or when the delegate refuses.
     void SelectTab(int index);
     std::string GetTabLabel(int index) const { return tabText(index).toStdString(); }
     void SetTabLabel(int index, const char* label);
@@ -39,28 +41,35 @@ public:
     std::int32_t SelectedCmd() const { return selectedCmd_; }
     void SetSelectedCmd(std::int32_t id) { selectedCmd_ = id; }
 
-    // The selection is about to move to the tab (from the tab bar's clicks
-    // and from SelectTab).
+    void SetDelegate(LTabViewDelegate* delegate);
+    LTabViewDelegate* Delegate() const { return delegate_; }
+    // No tabs and no frame: only the selected page shows.
+    void SetTabless(bool tabless);
+    bool IsTabless() const { return tabless_; }
+    int GetLabelWidth(int index) const;
+
+    // The selection is about to move to the tab.
     void WillSelectTab(int index);
 
     // Dark: the tab bar in the dark palette, white labels on grey tabs; the
     // pages keep their own colours.
     void EnableDarkThemeForView(bool on) override;
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void DidSelectTab(int index);
     void TakePage(QWidget* page);
 
     LWindow* window_;
+    LTabViewDelegate* delegate_ = nullptr;
     std::int32_t selectingCmd_ = -1;
     std::int32_t selectedCmd_ = -1;
-    bool selecting_ = false;
+    // The tab the delegate's selection chose (-1: none yet), and whether a
+    // selection through SelectTab is under way.
+    int chosen_ = -1;
+    bool choosing_ = false;
+    bool tabless_ = false;
 };
 
-// The control functions of tab views (rectangles in points).
-LNativeView* LTabViewCreate(LWindow* window, std::int32_t id, std::int32_t x, std::int32_t y, std::int32_t width,
-                            std::int32_t height);
-// Inserts the labels (a list ended by null) at indexes 0, 1, 2 ...
-void LTabViewInsertTabs(LWindow* window, std::int32_t id, const char* const* labels);
-void LTabViewRemoveTab(LWindow* window, std::int32_t id, int index);
-int LTabViewGetCount(LWindow* window, std::int32_t id);

@@ -1,5 +1,7 @@
 #include "platform/cocoa/controls/LCommandLinkButton.h"
 
+#include <QShortcut>
+
 #include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPainter>
@@ -248,4 +250,17 @@ LNativeView* LCommandLinkCreate(LWindow* window, std::int32_t id, const char* ti
 LCommandLinkButton* LCommandLinkOf(LNativeView* view) {
     auto* host = dynamic_cast<LCocoaCommandLinkButton*>(LQtWidget(view));
     return host ? host->CmdLinkBtn() : nullptr;
+}
+
+void LCommandLinkSetDefault(LWindow* window, std::int32_t id) {
+    auto* host = window && window->view ? dynamic_cast<LCocoaCommandLinkButton*>(
+                                              LQtWidget(LFindControlView(window->view, id)))
+                                        : nullptr;
+    if (!host) return;
+    auto* shortcut = new QShortcut(host);
+    shortcut->setKeys({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+    shortcut->setContext(Qt::WindowShortcut);
+    QObject::connect(shortcut, &QShortcut::activated, host, [host, window, id] {
+        if (host->isEnabled() && host->isVisible() && host->CmdLinkBtn()) window->PostCommand(id);
+    });
 }

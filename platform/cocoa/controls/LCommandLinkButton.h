@@ -54,3 +54,6 @@ LNativeView* LCommandLinkCreate(LWindow* window, std::int32_t id, const char* ti
                                 std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height);
 // The button a host view owns, or null.
 LCommandLinkButton* LCommandLinkOf(LNativeView* view);
+// Return and Enter in the window choose the command link with the id, as a
+// click does (the default choice of a box of command links).
+void LCommandLinkSetDefault(LWindow* window, std::int32_t id);

@@ -220,6 +220,17 @@ LNativeView* LTextStaticCreateForLayout(LWindow* window, std::int32_t id, const 
     return LTextStaticCreate(window, id, text, unaligned, 0, -300, 8, height);
 }
 
+LNativeView* LTextStaticCreateInView(LWindow* window, LNativeView* parent, std::int32_t id, const char* text,
+                                     std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) {
+    QWidget* holder = LQtWidget(parent);
+    if (!window || !holder) return nullptr;
+    auto* label = LCocoaTextStaticImpl::StaticWithString(text, LBackingAlignedRect(x, y, width, height), window, holder);
+    label->SetTag(id);
+    label->SetLineBreakMode(kLLineBreakTruncatingTail);
+    if (LWindowWantsDarkControls(window)) LViewEnableDarkTheme(LNativeViewOf(label), true);
+    return LNativeViewOf(label);
+}
+
 void LTextStaticSetBackgroundColor(LWindow* window, std::int32_t id, const LGuiColorAlpha& color) {
     auto* label = LFindControl<LCocoaTextStaticImpl>(window, id);
     if (!label) return;

@@ -74,6 +74,10 @@ LNativeView* LTextStaticCreate(LWindow* window, std::int32_t id, const char* tex
                                std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height);
 LNativeView* LTextStaticCreateForLayout(LWindow* window, std::int32_t id, const char* text,
                                         const LTextStaticFormat& format);
+// A static text of the window in another view of it (a tab's page), at a
+// rectangle in points of that view.
+LNativeView* LTextStaticCreateInView(LWindow* window, LNativeView* parent, std::int32_t id, const char* text,
+                                     std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height);
 // A colour with alpha 0 draws no background.
 void LTextStaticSetBackgroundColor(LWindow* window, std::int32_t id, const LGuiColorAlpha& color);
 LNativeView* LTextInputCreate(LWindow* window, std::int32_t id, const LTextInputFormat& format, std::int32_t x,

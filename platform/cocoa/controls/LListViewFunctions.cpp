@@ -186,6 +186,16 @@ void LListViewDeleteRow(LWindow* window, std::int32_t id, int row) {
     if (LCocoaListViewManager* manager = ListManager(window, id)) manager->DeleteRow(row);
 }
 
+void LControlSetListIcons(LWindow* window, std::int32_t id, const LGuiCocoaImage* const* icons, int count) {
+    LCocoaListViewManager* manager = ListManager(window, id);
+    if (!manager || !icons || count <= 0) return;
+    std::vector<LGuiIcon> entries(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        if (icons[i]) entries[static_cast<std::size_t>(i)].image = *icons[i];
+    }
+    manager->SetIcons(entries.data(), count);
+}
+
 void LListViewSetItemImage(LWindow* window, std::int32_t id, int row, int image) {
     LListViewSetCellImage(window, id, row, 0, image);
 }

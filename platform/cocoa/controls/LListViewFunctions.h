@@ -49,6 +49,10 @@ int LListViewAddRow(LWindow* window, std::int32_t id, const char* text, ...);
 int LListViewAddRowWithData(LWindow* window, std::int32_t id, const char* const* texts, int count, int image,
                             std::uint64_t data);
 void LListViewDeleteRow(LWindow* window, std::int32_t id, int row);
+// Hands the icons to the list view's manager: each image not in its list yet
+// is appended (the file-extension image list's hand-over).
+class LGuiCocoaImage;
+void LControlSetListIcons(LWindow* window, std::int32_t id, const LGuiCocoaImage* const* icons, int count);
 void LListViewSetItemImage(LWindow* window, std::int32_t id, int row, int image);
 void LListViewSetCellImage(LWindow* window, std::int32_t id, int row, int column, int image);
 int LListViewGetItemImage(LWindow* window, std::int32_t id, int row);

@@ -95,7 +95,10 @@ LIOSEventHandlerRecord* LLiveWindowAdd(LWindow* window) {
     } else {
         record = new LIOSEventHandlerRecord;
     }
-    *record = LIOSEventHandlerRecord{list.head, window, nullptr, list.nextGeneration++};
+    record->next = list.head;
+    record->window = window;
+    record->handler = nullptr;
+    record->generation.store(list.nextGeneration++);
     list.head = record;
     return record;
 }
@@ -107,7 +110,10 @@ void LLiveWindowRemove(LWindow* window) {
         LIOSEventHandlerRecord* record = *link;
         if (record->window != window) continue;
         *link = record->next;
-        *record = LIOSEventHandlerRecord{};
+        record->next = nullptr;
+        record->window = nullptr;
+        record->handler = nullptr;
+        record->generation.store(0);
         list.spare.push_back(record);
         return;
     }
@@ -172,21 +178,17 @@ void PostEventToWindow(LIOSEventHandlerRecord* record, std::uint32_t eventId, st
         return;
     }
     if (!LIsMainThread()) {
-        // A record pointer alone cannot be read off the main thread: look it
-        // up there, by identity.
-        auto deliver = [record, eventId, data1, data2] {
-            for (LIOSEventHandlerRecord* listed = List().head; listed; listed = listed->next) {
-                if (listed == record) {
-                    DeliverEventToWindow(record, eventId, data1, data2);
-                    return;
-                }
-            }
-        };
-        if (wait) {
-            LPostToMainQueueAndWait(deliver);
-        } else {
-            LPostToMainQueue(deliver);
-        }
+        // Off the main thread only the record's address and its generation
+        // are read; the main thread delivers only while that very record is
+        // still listed, so a window that took over the record's memory in
+        // between never sees the event.
+        auto data = std::make_shared<LIOSEventHandlerPerformerData>();
+        data->pRecord = record;
+        data->generation = record->generation.load();
+        data->EventId = eventId;
+        data->Data1 = data1;
+        data->Data2 = data2;
+        LIOSEventHandlerPerformer::ProcessEventInMainThread(data, wait);
         return;
     }
     auto data = std::make_shared<LIOSEventHandlerPerformerData>();

@@ -10,6 +10,7 @@
 // an event queued for one record never reaches a later window whose record
 // happens to take the same memory.
 
+#include <atomic>
 #include <cstdint>
 
 #include "platform/qt/LViewAnchor.h"
@@ -22,7 +23,9 @@ struct LIOSEventHandlerRecord {
     LIOSEventHandlerRecord* next = nullptr;
     LWindow* window = nullptr;
     LInterWinMessageHandler* handler = nullptr;  // may be null: events dropped, commands still work
-    std::uint64_t generation = 0;                // unique for the life of the process
+    // Unique for the life of the process. Records are kept for reuse, never
+    // freed, so another thread may read it while it holds a record pointer.
+    std::atomic<std::uint64_t> generation{0};
 };
 
 // Event id -1 means a command: data 1 is the command id, data 2 the detail.
@@ -51,8 +54,9 @@ bool LViewSendEvent(const LViewAnchorRef& anchor, std::uint32_t eventId, std::in
                     std::int64_t data2);
 
 // Delivers on the main thread at once unless forced to go through the queue;
-// a queued event reaches the record only while that very record (same
-// generation) is still listed. Main thread.
+// a queued event, also one posted from another thread, reaches the record
+// only while that very record (same generation as at posting) is still
+// listed.
 void PostEventToWindow(LIOSEventHandlerRecord* record, std::uint32_t eventId, std::int64_t data1,
                        std::int64_t data2, bool wait, bool forceAsynchronous);
 // Calls the handler when the record's window is alive, the id is not -1 and

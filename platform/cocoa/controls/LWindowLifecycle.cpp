@@ -12,6 +12,7 @@
 #include "platform/cocoa/controls/LCocoaWindowImpl.h"
 #include "platform/cocoa/controls/LCommands.h"
 #include "platform/cocoa/controls/LCustomCocoaScrollView.h"
+#include "platform/cocoa/controls/LDarkThemeViews.h"
 #include "platform/cocoa/controls/LLiveWindows.h"
 #include "platform/cocoa/controls/LMacWindowManager.h"
 #include "platform/cocoa/controls/LViewServices.h"
@@ -106,6 +107,28 @@ void LWindowCreate(LWindow* window, std::int32_t width, std::int32_t height, std
         top->setPalette(palette);
         view->SetHasDarkBackground(true);
         if (styleMask & kLWindowTitled) LWindowCreateTitleBarLabel(window);
+    }
+}
+
+void LWindow::DisableDarkTheme() {
+    LWindow* window = this;
+    while (window && window->view) {
+        auto* content = dynamic_cast<LCocoaWindowContentView*>(LQtWidget(window->view));
+        const bool applied = content && content->HasDarkBackground();
+        window->darkTheme = false;
+        if (!applied) break;
+        if (LNativeWindowWidget* top = LNativeWindowWidget::Of(content); top && window->topLevel) {
+            QPalette palette = top->palette();
+            palette.setColor(QPalette::Window, QApplication::palette().color(QPalette::Window));
+            top->setPalette(palette);
+        }
+        content->SetHasDarkBackground(false);
+        LWindowDeleteTitleBarLabel(window);
+        LViewEnableDarkThemeRecursive(window->view, false);
+        content->update();
+        LWindow* above = LWindowGetTopLevel(window);
+        if (above == window) break;
+        window = above;
     }
 }
 

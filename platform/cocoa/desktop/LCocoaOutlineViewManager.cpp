@@ -345,18 +345,47 @@ void LCocoaOutlineViewManager::ReloadAndRestoreGivenSelections(const LTreeNodeLi
 }
 
 void LCocoaOutlineViewManager::QueueReloadAndRestoreSelections(const LTreeNodeList* nodes) {
-    if (nodes) selectedRowsQueued_ = *nodes;
+    if (nodes) {
+        std::vector<std::uint64_t> serials;
+        serials.reserve(nodes->size());
+        for (const LTreeNode* node : *nodes) serials.push_back(node->serial);
+        selectedRowsQueued_ = std::move(serials);
+    }
     if (reloadQueued_) return;
     reloadQueued_ = true;
     queuedWindowView_ = window_ ? LQtWidget(window_->view) : nullptr;
     QMetaObject::invokeMethod(this, &LCocoaOutlineViewManager::RunQueuedReload, Qt::QueuedConnection);
 }
 
+LTreeNodeList LCocoaOutlineViewManager::NodesWithSerials(const std::vector<std::uint64_t>& serials) const {
+    LTreeNodeList nodes;
+    if (serials.empty()) return nodes;
+    std::vector<const LTreeNode*> pending{&root_};
+    std::vector<std::pair<std::size_t, LTreeNode*>> found;
+    while (!pending.empty()) {
+        const LTreeNode* node = pending.back();
+        pending.pop_back();
+        for (const auto& child : node->children) {
+            const auto at = std::find(serials.begin(), serials.end(), child->serial);
+            if (at != serials.end()) found.emplace_back(static_cast<std::size_t>(at - serials.begin()), child.get());
+            pending.push_back(child.get());
+        }
+    }
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& entry : found) nodes.push_back(entry.second);
+    return nodes;
+}
+
 void LCocoaOutlineViewManager::RunQueuedReload() {
     if (!reloadQueued_ || !asyncValid_) return;
-    std::optional<LTreeNodeList> queued = std::move(selectedRowsQueued_);
+    std::optional<std::vector<std::uint64_t>> queued = std::move(selectedRowsQueued_);
     selectedRowsQueued_.reset();
-    ReloadAndRestoreGivenSelections(queued ? &*queued : nullptr);
+    if (queued) {
+        const LTreeNodeList nodes = NodesWithSerials(*queued);
+        ReloadAndRestoreGivenSelections(&nodes);
+    } else {
+        ReloadAndRestoreGivenSelections(nullptr);
+    }
     reloadQueued_ = false;
     if (!queuedWindowView_) return;
     LWindow* window = LViewFindParentWindow(LNativeViewOf(queuedWindowView_));
@@ -367,9 +396,14 @@ void LCocoaOutlineViewManager::RunQueuedReload() {
 void LCocoaOutlineViewManager::ReloadAndRestoreSelectionsNow(bool onlyIfQueued) {
     if (onlyIfQueued && !reloadQueued_) return;
     reloadQueued_ = false;
-    std::optional<LTreeNodeList> queued = std::move(selectedRowsQueued_);
+    std::optional<std::vector<std::uint64_t>> queued = std::move(selectedRowsQueued_);
     selectedRowsQueued_.reset();
-    ReloadAndRestoreGivenSelections(queued ? &*queued : nullptr);
+    if (queued) {
+        const LTreeNodeList nodes = NodesWithSerials(*queued);
+        ReloadAndRestoreGivenSelections(&nodes);
+    } else {
+        ReloadAndRestoreGivenSelections(nullptr);
+    }
 }
 
 // --- Events ---------------------------------------------------------------

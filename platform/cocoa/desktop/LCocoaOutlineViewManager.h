@@ -89,6 +89,8 @@ public:
     void ReloadAndRestoreGivenSelections(const LTreeNodeList* nodes);
     void QueueReloadAndRestoreSelections(const LTreeNodeList* nodes);
     void ReloadAndRestoreSelectionsNow(bool onlyIfQueued = false);
+    // The live nodes with the serials, in the given order; gone ones are left out.
+    LTreeNodeList NodesWithSerials(const std::vector<std::uint64_t>& serials) const;
     bool IsReloadQueued() const { return reloadQueued_; }
     bool AsyncValid() const { return asyncValid_; }
     void SetAsyncValid(bool valid) { asyncValid_ = valid; }
@@ -196,7 +198,9 @@ private:
     LDragSource* dragSource_ = nullptr;
     LDropTarget* dropTarget_ = nullptr;
     bool reloadQueued_ = false;
-    std::optional<LTreeNodeList> selectedRowsQueued_;
+    // The selection a queued reload restores, by node serial: a row deleted
+    // before the reload runs is simply not found.
+    std::optional<std::vector<std::uint64_t>> selectedRowsQueued_;
     bool asyncValid_ = true;
     QPointer<QWidget> queuedWindowView_;
     std::int32_t selectionChangeCommand_ = -1;

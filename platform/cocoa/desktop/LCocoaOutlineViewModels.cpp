@@ -1,6 +1,18 @@
 #include "platform/cocoa/desktop/LCocoaOutlineViewModels.h"
 
 #include <algorithm>
+#include <atomic>
+
+namespace {
+
+std::uint64_t NextNodeSerial() {
+    static std::atomic<std::uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+}  // namespace
+
+LTreeNode::LTreeNode() : serial(NextNodeSerial()) {}
 
 int LTreeNode::IndexInParent() const {
     if (!parent) return -1;

@@ -70,8 +70,14 @@ public:
 
 // A node of the row tree: it owns its row model and its children.
 struct LTreeNode {
+    LTreeNode();
+
     std::unique_ptr<LCocoaOutlineViewRowModel> row;
     LTreeNode* parent = nullptr;
+    // Names the node for its whole life and is never reused, so a selection
+    // kept over a queued reload finds its rows again (or finds them gone)
+    // without holding pointers that a deletion may free.
+    std::uint64_t serial;
     std::vector<std::unique_ptr<LTreeNode>> children;
 
     // The position among the parent's children; -1 for the root.

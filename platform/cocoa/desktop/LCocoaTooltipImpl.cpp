@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
+#include <algorithm>
 #include <cmath>
 
 #include "graphics/LGuiFont.h"
@@ -42,22 +43,51 @@ LCocoaTooltipView::LCocoaTooltipView(const QString& text, bool bubble, QWidget* 
 void LCocoaTooltipView::SetText(const QString& text) {
     if (text == text_) return;
     text_ = text;
+    layout_.reset();
     update();
 }
 
 void LCocoaTooltipView::SetMaxWidthPts(double width) {
-    if (width > 2 * textMargin_) maxTextWidth_ = width - 2 * textMargin_;
+    if (width <= 2 * textMargin_) return;
+    maxTextWidth_ = width - 2 * textMargin_;
+    layout_.reset();
 }
 
 void LCocoaTooltipView::SetFontSizePts(double size) {
     if (size <= 0) return;
     setFont(LSystemQFont(static_cast<float>(std::trunc(size) / LGetFontScale()), false, false));
+    layout_.reset();
+}
+
+const QTextLayout& LCocoaTooltipView::Layout() const {
+    if (layout_) return *layout_;
+    layout_ = std::make_unique<QTextLayout>(text_, font());
+    QTextOption option(Qt::AlignLeft | Qt::AlignTop);
+    option.setWrapMode(QTextOption::WordWrap);
+    layout_->setTextOption(option);
+    const double leading = QFontMetricsF(font()).leading();
+    double y = 0;
+    layout_->beginLayout();
+    for (QTextLine line = layout_->createLine(); line.isValid(); line = layout_->createLine()) {
+        line.setLineWidth(maxTextWidth_);
+        if (line.lineNumber() > 0) y += leading;
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+    }
+    layout_->endLayout();
+    return *layout_;
 }
 
 LTooltipSize LCocoaTooltipView::SizeText() const {
     if (text_.isEmpty()) return {};
-    const QRectF used = QFontMetricsF(font()).boundingRect(QRectF(0, 0, maxTextWidth_, 1000), Qt::TextWordWrap, text_);
-    return {std::ceil(used.width()), std::ceil(used.height())};
+    const QTextLayout& layout = Layout();
+    double width = 0, height = 0;
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        const QTextLine line = layout.lineAt(i);
+        width = std::max(width, line.naturalTextWidth());
+        height = std::max(height, line.y() + line.height());
+    }
+    return {std::ceil(width), std::ceil(height)};
 }
 
 LTooltipSize LCocoaTooltipView::SizeTextContainer() const {
@@ -131,8 +161,8 @@ void LCocoaTooltipView::paintEvent(QPaintEvent*) {
     painter.drawPath(path);
     painter.setPen(Qt::black);
     painter.setFont(font());
-    const QRectF text = BodyRect().adjusted(textMargin_, textMargin_, -textMargin_, -textMargin_);
-    painter.drawText(text, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text_);
+    // The measured lines as they are: nothing wraps again at paint time.
+    Layout().draw(&painter, BodyRect().topLeft() + QPointF(textMargin_, textMargin_));
 }
 
 // --- The panel -----------------------------------------------------------------

@@ -10,7 +10,9 @@
 // parent window stops being the active window. Sizes are points. Main thread.
 
 #include <QPointer>
+#include <QTextLayout>
 #include <QTimer>
+#include <memory>
 #include <QWidget>
 
 #include "platform/cocoa/desktop/LTooltipPlacement.h"
@@ -47,7 +49,13 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The text laid out at the maximum width; sizing and painting both use
+    // this one layout, so the painted lines are the measured ones whatever
+    // the screen's scale does to the glyphs.
+    const QTextLayout& Layout() const;
+
     QString text_;
+    mutable std::unique_ptr<QTextLayout> layout_;
     bool bubble_;
     int arrowSide_;
     double arrowSize_;

@@ -14,6 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/cocoa/controls/LCocoaProgressBarImpl.h"
+#include "platform/cocoa/controls/LCocoaTextFields.h"
+#include "platform/cocoa/controls/LControlLookup.h"
 #include "ui/framework/LModalResponder.h"
 #include "ui/framework/LWindow.h"
 
@@ -72,6 +75,19 @@ inline void ClickLater(int ms, const QString& text) {
     QTimer::singleShot(ms, [text] {
         if (QAbstractButton* button = FindButton(TopModalWindow(), text)) button->click();
     });
+}
+
+// The progress bar's per cent, -1 while it is indeterminate, 0 without one.
+inline int ProgressOf(LWindow& window, std::int32_t id) {
+    auto* bar = LFindControl<LCocoaProgressBarImpl>(&window, id);
+    if (!bar) return 0;
+    return bar->IsIndeterminate() ? -1 : bar->Percent();
+}
+
+// The text field's selection is its whole text.
+inline bool AllTextSelected(LWindow& window, std::int32_t id) {
+    auto* field = LFindControl<LCocoaTextFieldBase>(&window, id);
+    return field && field->selectedText() == field->text();
 }
 
 }  // namespace tessary::test

@@ -111,3 +111,28 @@ TEST(DrawDropList, SendsTheChosenTextToItsTargetOnly) {
     EXPECT_EQ(gone->ValueUtf8(), "");
     EXPECT_EQ(field->ValueUtf8(), "Alpha");
 }
+
+TEST(DrawDropList, AnOpenListIsFramedAndLiesOverTheFieldsAddedAfterIt) {
+    PanelFixture f;
+    Items items;
+    LDrawDropList* drop = f.panel->AddDropList(-1, Box(10, 40, 200, 140));
+    f.panel->dropListHandle = drop->handle;
+    // A field made after the list, under where the list opens.
+    LDrawTextField* later = f.panel->AddLineEdit(7, Box(10, 45, 200, 70));
+    later->colour = LRGBColor{0xFF00, 0, 0};
+    drop->Send(kLDrawSetVisible, 1);
+    drop->SendPointer(kLDrawSetItems, &items.first, sizeof(LDrawListItem**));
+
+    Canvas canvas(400, 300);
+    f.panel->OnHostPaint(canvas.context);
+    canvas.Finish();
+    EXPECT_EQ(QColor(canvas.image.pixel(10, 100)), QColor(0x9B, 0x9B, 0x9B)) << "the left edge of the frame";
+    EXPECT_EQ(QColor(canvas.image.pixel(199, 100)), QColor(0x9B, 0x9B, 0x9B)) << "the right edge";
+    EXPECT_EQ(QColor(canvas.image.pixel(100, 139)), QColor(0x9B, 0x9B, 0x9B)) << "the bottom edge";
+    EXPECT_NE(QColor(canvas.image.pixel(150, 66)), QColor(0xFF, 0, 0)) << "the later field is covered";
+
+    // A click on the list where the field lies below it goes to the list.
+    drop->Send(kLDrawSetDropTarget, later->handle);
+    f.Click(100, 40 + 15);
+    EXPECT_EQ(later->ValueUtf8(), "Alpha");
+}

@@ -4,7 +4,8 @@
 
 #include "graphics/bitmap/LBitmap.h"
 #include "platform/cocoa/controls/LCommands.h"
-#include "platform/cocoa/controls/LDialogControls.h"
+#include "platform/cocoa/controls/LControlAccess.h"
+#include "platform/cocoa/controls/LTabViewFunctions.h"
 #include "platform/cocoa/controls/LDialogWindows.h"
 #include "platform/cocoa/controls/LNativeWindowWidget.h"
 #include "platform/cocoa/controls/LWindowBinding.h"
@@ -49,7 +50,7 @@ TEST_F(AboutBox, EachTabSizesTheBoxAndShowsItsContents) {
         std::vector<bool> aboutShown;
         std::string lastText;
         responder.Then([&](LWindow& window) {
-            tabCount = LControlGetTabCount(&window, LAboutBox::kTabViewId);
+            tabCount = LTabViewGetCount(&window, LAboutBox::kTabViewId);
             auto record = [&] {
                 // The width is the frame's, the height the content's.
                 std::int32_t height = 0;
@@ -61,7 +62,7 @@ TEST_F(AboutBox, EachTabSizesTheBoxAndShowsItsContents) {
             };
             record();
             for (int tab = 1; tab < tabCount; ++tab) {
-                LControlSelectTab(&window, LAboutBox::kTabViewId, tab);
+                LTabViewSelect(&window, LAboutBox::kTabViewId, tab);
                 record();
                 char text[260] = {};
                 window.GetControlText(LAboutBox::kTextId, text);

@@ -8,7 +8,8 @@
 
 #include "foundation/interaction/LInteraction.h"
 #include "platform/cocoa/controls/LCommands.h"
-#include "platform/cocoa/controls/LDialogControls.h"
+#include "platform/cocoa/controls/LButtonFunctions.h"
+#include "platform/cocoa/controls/LControlAccess.h"
 #include "platform/cocoa/controls/LWindowFunctions.h"
 #include "tests/support/qt/DialogTestKit.h"
 #include "tests/support/qt/WindowTestKit.h"
@@ -86,7 +87,7 @@ TEST_F(Dialogs, TheTextInputDialogAcceptsTheFieldAndCancelLeavesTheBufferAlone) 
             label = Text(window, LTextInputDialog::kLabelId);
             okTitle = Text(window, kLCommandOK);
             title = window.title.c_str();
-            selected = LControlIsAllTextSelected(&window, LTextInputDialog::kFieldId);
+            selected = tessary::test::AllTextSelected(window, LTextInputDialog::kFieldId);
             helpShown = LControlIsShown(&window, kLCommandHelp);
             QWidget* ok = LQtWidget(LFindControlView(window.view, kLCommandOK));
             buttonsInside = ok && ok->geometry().bottom() < ViewOf(window)->height();
@@ -145,7 +146,7 @@ TEST_F(Dialogs, AChoiceBoxShowsTheRowsBeforeTheFirstNonPositiveCodeAndAnswersThe
         second = LControlIsShown(&window, 201);
         third = LFindControlView(window.view, 202) != nullptr;
         cancel = LControlIsShown(&window, kLCommandCancel);
-        LControlSetChecked(&window, kLCheckBoxId, false);
+        LButtonSetCheck(&window, kLCheckBoxId, false);
         window.SendCommand(201);
     });
     LMessageBoxDialog box(nullptr, "File Exists", "a.txt already exists.", "What should happen?", kChoices, 2, false);

@@ -6,7 +6,7 @@
 #include <QWidget>
 
 #include "platform/cocoa/controls/LCommands.h"
-#include "platform/cocoa/controls/LDialogControls.h"
+#include "platform/cocoa/controls/LControlFunctions.h"
 #include "platform/cocoa/controls/LViewServices.h"
 #include "tests/support/qt/WindowTestKit.h"
 
@@ -20,7 +20,7 @@ class Page : public LEmbeddedWindow {
 public:
     void OnInitDialog() override {
         ++inits;
-        LControlCreate(this, LControlKind::StaticText, 5, "A long list of settings");
+        LTextStaticCreateForLayout(this, 5, "A long list of settings", LTextStaticFormat{});
     }
     void OnWindowReady() override { ++readies; }
     void UpdateControls() override { ++updates; }

@@ -14,7 +14,7 @@
 #include "foundation/threads/LPollWait.h"
 #include "foundation/threads/LSignalObject.h"
 #include "platform/cocoa/controls/LCommands.h"
-#include "platform/cocoa/controls/LDialogControls.h"
+#include "platform/cocoa/controls/LControlAccess.h"
 #include "platform/cocoa/controls/LNativeWindowWidget.h"
 #include "platform/cocoa/desktop/LCocoaMenuImpl.h"
 #include "platform/cocoa/desktop/LMainMenu.h"
@@ -84,7 +84,7 @@ TEST_F(ProgressDialog, CancelStopsAWorkerThatPollsWhileTheWindowStaysUntilTheWor
         line0 = text;
         task.Window().GetControlText(kLProgressLine1Id, text);
         line1 = text;
-        bar = LControlGetProgress(&task.Window(), kLProgressBarId);
+        bar = tessary::test::ProgressOf(task.Window(), kLProgressBarId);
         QWidget* window = TopModalWindow();
         windowUp = window && window->windowTitle() == "Copying";
         cancelEnabled = FindButton(window, "Cancel") && FindButton(window, "Cancel")->isEnabled();

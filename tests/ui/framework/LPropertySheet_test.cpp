@@ -3,7 +3,10 @@
 #include "ui/framework/LPropertySheet.h"
 
 #include "platform/cocoa/controls/LCommands.h"
-#include "platform/cocoa/controls/LDialogControls.h"
+#include "platform/cocoa/controls/LControlAccess.h"
+#include "platform/cocoa/controls/LControlFunctions.h"
+#include "platform/cocoa/controls/LProgressBarFunctions.h"
+#include "platform/cocoa/controls/LTabViewFunctions.h"
 #include "platform/cocoa/controls/LNativeWindowWidget.h"
 #include "platform/cocoa/controls/LWindowBinding.h"
 #include "platform/cocoa/controls/LWindowFunctions.h"
@@ -28,7 +31,7 @@ public:
     bool accept = true;
     bool enabled = true;
 
-    void OnInitDialog() override { LControlCreate(this, LControlKind::StaticText, 1, "A setting"); }
+    void OnInitDialog() override { LTextStaticCreateForLayout(this, 1, "A setting", LTextStaticFormat{}); }
     bool OnOK() override {
         ++oks;
         return accept;
@@ -66,13 +69,13 @@ TEST_F(Pages, TheSheetIsAsWideAsItsTabsAndOkSelectsAShownPageThatRefuses) {
         width = LTopLevelOf(&window)->FrameRect().width();
         LWindowGetSize(&window, nullptr, &height);
         expectedWidth = 2 * 16;
-        for (int i = 0; i < 3; ++i) expectedWidth += LControlGetTabLabelWidth(&sheet, kLSheetTabViewId, i) + 24;
-        LControlSelectTab(&sheet, kLSheetTabViewId, 1);
-        LControlSelectTab(&sheet, kLSheetTabViewId, 0);
+        for (int i = 0; i < 3; ++i) expectedWidth += LTabViewGetLabelWidth(&sheet, kLSheetTabViewId, i) + 24;
+        LTabViewSelect(&sheet, kLSheetTabViewId, 1);
+        LTabViewSelect(&sheet, kLSheetTabViewId, 0);
         extract.accept = false;
         window.SendCommand(kLCommandOK);
         stayedOpen = window.IsAlive();
-        selectedAfterRefusal = LControlGetSelectedTab(&sheet, kLSheetTabViewId);
+        selectedAfterRefusal = LTabViewGetSelected(&sheet, kLSheetTabViewId);
         extract.accept = true;
         window.SendCommand(kLCommandOK);
     });
@@ -161,8 +164,8 @@ namespace {
 class CountingProgressPage : public LProgressWizardPage {
 public:
     void OnInitDialog() override {
-        for (std::int32_t id : statusIds) LControlCreate(this, LControlKind::StaticText, id, "stale");
-        LControlCreate(this, LControlKind::ProgressBar, barId, nullptr);
+        for (std::int32_t id : statusIds) LTextStaticCreateForLayout(this, id, "stale", LTextStaticFormat{});
+        LProgressBarCreate(this, barId);
         LProgressWizardPage::OnInitDialog();
     }
     void RunTask() override {
@@ -203,7 +206,7 @@ TEST_F(Pages, AProgressPageRunsItsTaskWhenShownIntoItsDefaultControls) {
                 line1 = text;
                 progress.GetControlText(15603, text);
                 line2 = text;
-                bar = LControlGetProgress(&progress, 15605);
+                bar = tessary::test::ProgressOf(progress, 15605);
                 window.SendCommand(kLCommandCancel);
             });
         };

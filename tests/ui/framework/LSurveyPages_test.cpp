@@ -7,7 +7,8 @@
 
 #include "foundation/settings/Settings.h"
 #include "platform/cocoa/controls/LControlFunctions.h"
-#include "platform/cocoa/controls/LDialogControls.h"
+#include "platform/cocoa/controls/LButtonFunctions.h"
+#include "platform/cocoa/controls/LControlAccess.h"
 #include "tests/support/qt/DialogTestKit.h"
 #include "tests/support/qt/WindowTestKit.h"
 
@@ -37,7 +38,7 @@ class QuestionPage : public LSurveyQuestionPage {
 public:
     using LSurveyQuestionPage::LSurveyQuestionPage;
     void OnInitDialog() override {
-        for (std::int32_t id = 111; id <= 115; ++id) LControlCreate(this, LControlKind::PushButton, id, "Answer");
+        for (std::int32_t id = 111; id <= 115; ++id) LButtonCreatePush(this, id, "Answer", 0, -300, 96, 21);
     }
 };
 
@@ -46,7 +47,7 @@ public:
     using LSurveyCommentPage::LSurveyCommentPage;
     void OnInitDialog() override {
         LTextInputCreate(this, kLSurveyCommentEdit, LTextInputFormat{}, 10, 10, 180);
-        LControlCreate(this, LControlKind::StaticText, kLSurveyCommentLabel, "Tell us why");
+        LTextStaticCreateForLayout(this, kLSurveyCommentLabel, "Tell us why", LTextStaticFormat{});
     }
 };
 

@@ -57,9 +57,25 @@ TEST_F(CustomButtonDrawer, AButtonOutlivingItsDrawerPaintsWithoutIt) {
     drawer->SetWindow(&window);
     drawer->AttachToButton(5);
     drawer.reset();
+    // Still drawn by its owner, which has none now: nothing is painted, and
+    // (under the sanitizers) nothing calls into the freed drawer.
+    EXPECT_TRUE(button->IsCustomDraw());
     QImage image(button->size(), QImage::Format_ARGB32_Premultiplied);
-    button->render(&image);  // under the sanitizers: no call into the freed drawer
-    SUCCEED();
+    image.fill(Qt::magenta);
+    // The button alone, without the window background behind it.
+    button->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    int untouched = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) untouched += image.pixelColor(x, y) == QColor(Qt::magenta);
+    }
+    EXPECT_EQ(untouched, image.width() * image.height());
+
+    // Another drawer takes the button over and paints it.
+    RecordingDrawer next;
+    next.SetWindow(&window);
+    next.AttachToButton(5);
+    button->render(&image);
+    EXPECT_FALSE(next.drawn.empty());
 }
 
 TEST_F(CustomButtonDrawer, NothingHappensWithoutAWindowOrForAnotherControl) {

@@ -6,12 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "graphics/bitmap/LBitmap.h"
 #include "platform/cocoa/controls/LButtonFunctions.h"
 #include "platform/cocoa/controls/LCommands.h"
 #include "platform/cocoa/controls/LListViewFunctions.h"
 #include "platform/cocoa/controls/LViewServices.h"
 #include "platform/cocoa/desktop/LCocoaListView.h"
 #include "tests/support/qt/WindowTestKit.h"
+#include "ui/framework/LLVFileExtensionImageList.h"
 
 using tessary::test::CreateShown;
 using tessary::test::RecordingWindow;
@@ -198,3 +200,26 @@ TEST_F(ListViewFunctions, ClicksBecomeCommandsUpToADoubleClick) {
 }
 
 }  // namespace
+
+TEST_F(ListViewFunctions, TheExtensionImageListHandsItsIconsToTheListView) {
+    auto image = [](int side) {
+        LBitmap bitmap(LPixelFormat::BGRA32, side, side);
+        EXPECT_TRUE(bitmap.EnsureAllocated());
+        LGuiCocoaImage made;
+        made.SetFromCGImages(&bitmap, nullptr);
+        return made;
+    };
+    const LGuiCocoaImage zip = image(2), text = image(3);
+    LLVFileExtensionImageList list(&window, kList);
+    EXPECT_EQ(list.GetImageIndex(&zip, "zip"), 0u);
+    EXPECT_EQ(list.GetImageIndex(&text, "TXT"), 1u);
+    EXPECT_EQ(list.GetImageIndex(&zip, "ZIP"), 0u);
+    const std::vector<LGuiCocoaImage>& images = List()->Manager()->Images();
+    ASSERT_EQ(images.size(), 2u) << "each icon once, in the list's order";
+    LListViewAddRow(&window, kList, "a.zip");
+    LListViewSetItemImage(&window, kList, 0, 1);
+    EXPECT_EQ(LListViewGetItemImage(&window, kList, 0), 1);
+
+    LLVFileExtensionImageList nowhere(&window, 99);  // no such list view: nothing happens
+    EXPECT_EQ(nowhere.GetImageIndex(&zip, "zip"), 0u);
+}

@@ -137,6 +137,33 @@ TEST_F(LiveWindows, AQueuedEventNeverReachesALaterWindowInTheSameRecord) {
     EXPECT_EQ(second.events[0].id, 31u);
 }
 
+TEST_F(LiveWindows, AnEventPostedFromAnotherThreadNeverReachesALaterWindowInTheSameRecord) {
+    auto* first = new EventWindow;
+    CreateShown(*first);
+    first->Register();
+    LIOSEventHandlerRecord* record = LLiveWindowFind(first);
+    // Posted without waiting, so the event sits in the main queue until the
+    // event loop runs again.
+    std::thread worker([record] { PostEventToWindow(record, 32, 0, 0, false, false); });
+    worker.join();
+    delete first;
+
+    EventWindow second;
+    LWindowCreate(&second, 300, 200, kLWindowTitled, false, nullptr);
+    second.Register();
+    ASSERT_EQ(LLiveWindowFind(&second), record) << "the freed record is used again";
+    tessary::test::RunPendingEvents();
+    EXPECT_TRUE(second.events.empty()) << "the event was meant for the first window";
+
+    // From another thread to the record while it is still listed: delivered.
+    LIOSEventHandlerRecord* current = LLiveWindowFind(&second);
+    std::thread again([current] { PostEventToWindow(current, 33, 0, 0, false, false); });
+    again.join();
+    ASSERT_TRUE(WaitFor([&] { return second.events.size() == 1; }));
+    EXPECT_EQ(second.events[0].id, 33u);
+    EXPECT_TRUE(second.events[0].onMainThread);
+}
+
 TEST_F(LiveWindows, TheDelayedPathFindsTheWindowAgainByItsView) {
     EventWindow window;
     CreateShown(window);

@@ -1,5 +1,6 @@
 // Track bars and their value bubble, volume sliders, scroll bars, date
 // pickers, hyperlinks, tab views, progress bars and command links.
+#include <QCursor>
 #include <QStyleOptionSlider>
 #include <QTest>
 #include <string>
@@ -312,6 +313,8 @@ TEST_F(SmallControls, ACommandLinkPostsItsIdOnlyForAPressReleasedInside) {
 }
 
 TEST_F(SmallControls, ACommandLinkDrawsItsHoverAndFrame) {
+    // The pointer, wherever an earlier test left it, is not over the link.
+    QCursor::setPos(-10000, -10000);
     LCommandLinkCreate(&window, 102, "Go", "Where", 10, 10, 300, 80);
     QWidget* host = LQtWidget(LFindControlView(window.view, 102));
     LCommandLinkButton* link = LCommandLinkOf(LNativeViewOf(host));

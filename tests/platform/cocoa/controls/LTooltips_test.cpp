@@ -209,3 +209,71 @@ TEST_F(Tooltips, AtAScreenPixelAndAsTheControlsBubbleMessage) {
 }
 
 }  // namespace
+
+namespace {
+
+// The words painted in the image: runs of dark ink in each band of inked
+// rows, split where a gap wider than `gap` pixels lies between them.
+int PaintedWords(const QImage& image, int gap) {
+    auto ink = [&](int x, int y) { return qGray(image.pixel(x, y)) < 128 && qAlpha(image.pixel(x, y)) > 128; };
+    int words = 0;
+    int y = 0;
+    while (y < image.height()) {
+        auto rowInked = [&](int row) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (ink(x, row)) return true;
+            }
+            return false;
+        };
+        if (!rowInked(y)) {
+            ++y;
+            continue;
+        }
+        const int top = y;
+        while (y < image.height() && rowInked(y)) ++y;
+        int blank = gap + 1;
+        for (int x = 0; x < image.width(); ++x) {
+            bool column = false;
+            for (int row = top; row < y && !column; ++row) column = ink(x, row);
+            if (column && blank > gap) ++words;
+            blank = column ? 0 : blank + 1;
+        }
+    }
+    return words;
+}
+
+}  // namespace
+
+TEST(TooltipView, EveryWordIsPaintedAtEveryScale) {
+    // Texts and widths at which the lines measured for the size and the lines
+    // a painter of scale 2 wraps differed: the last word fell off the bubble.
+    // (No word with a dot above and no ascender, whose dot would count as a line.)
+    const QString words[] = {"The", "archive", "cannot", "be", "opened", "because", "as",   "name",
+                             "on",  "too",     "long",   "We", "mmm",    "folder",  "Only", "numbers"};
+    int checked = 0;
+    for (int seed = 1; seed < 120; ++seed) {
+        QStringList chosen;
+        unsigned state = static_cast<unsigned>(seed);
+        for (int i = 0; i < 2 + seed % 25; ++i) {
+            state = state * 1103515245u + 12345u;
+            chosen << words[(state >> 16) % 16];
+        }
+        const QString text = chosen.join(' ');
+        for (double scale : {1.0, 2.0}) {
+            SCOPED_TRACE(text.toStdString() + " at " + std::to_string(scale));
+            LCocoaTooltipView view(text, true);
+            view.SetMaxWidthPts(60 + seed % 250);
+            view.Relayout();
+            QImage image(view.size() * scale, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(scale);
+            image.fill(Qt::transparent);
+            view.render(&image);
+            // Only the text box: the bubble's outline is dark too.
+            const QRectF box = view.BodyRect().adjusted(3, 3, -3, -3);
+            const QImage text = image.copy(QRectF(box.topLeft() * scale, box.size() * scale).toRect());
+            EXPECT_EQ(PaintedWords(text, static_cast<int>(2.5 * scale)), chosen.size());
+            ++checked;
+        }
+    }
+    EXPECT_EQ(checked, 238);
+}

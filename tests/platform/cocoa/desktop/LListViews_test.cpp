@@ -220,6 +220,23 @@ TEST_F(ListViews, SelectionSurvivesReloadsInsertionsAndDeletions) {
     EXPECT_EQ(Column(manager, 0), (Strings{"new", "b", "d", "end"}));
 }
 
+TEST_F(ListViews, AQueuedReloadKeepsItsSelectionByRowNotByAddress) {
+    LCocoaListViewImpl* list = MakeList();
+    LCocoaListViewManager* manager = list->Manager();
+    Fill(manager, {"a", "b", "c", "d"});
+    manager->SelectRows({1, 2}, false);
+    // The insertion queues a reload that is to restore "b" and "c"; "c" is
+    // deleted and a new row made before the reload runs.
+    manager->InsertRow("new", 0, false, false, -1, false, 0);
+    ASSERT_TRUE(manager->IsReloadQueued());
+    manager->DeleteRow(3);
+    manager->InsertRow("late", 1, false, false, -1, false, 0);
+    EXPECT_TRUE(WaitFor([&] { return !manager->IsReloadQueued(); }));
+    RunPendingEvents();
+    EXPECT_EQ(Column(manager, 0), (Strings{"new", "late", "a", "b", "d"}));
+    EXPECT_EQ(SelectedRows(manager), (std::vector<int>{3})) << "only \"b\" is still there to select";
+}
+
 TEST_F(ListViews, RowsAndCellsCheckTheirNumbers) {
     LCocoaListViewImpl* list = MakeList();
     LCocoaListViewManager* manager = list->Manager();

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QLineEdit>
 #include <QListView>
 #include <QMenuBar>
 #include <QTimer>
@@ -75,7 +76,12 @@ TEST_F(QtFilePanels, TheSavePanelShowsTheProposalAndTakesTheChosenNameAndFormat)
         EXPECT_EQ(dialog->labelText(QFileDialog::FileType), "Format:");
         disabledWhileShown = LMainMenuDisableCount();
         dialog->selectNameFilter("All Files (*)");
-        dialog->selectFile(QString::fromStdString(root / "out/c.rar"));
+        // Typed into the name field, as the user does: selectFile leaves the
+        // field alone once it has the focus, and whether it has it yet
+        // depends on when the window manager activated the dialog.
+        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+        if (!name) return dialog->reject();
+        name->setText("c.rar");
         static_cast<QDialog*>(dialog)->accept();
     });
     char path[260] = {};

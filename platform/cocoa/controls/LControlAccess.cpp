@@ -1,0 +1,154 @@
+#include "platform/cocoa/controls/LControlAccess.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFontMetricsF>
+#include <QStyle>
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "graphics/qt/LQtGraphicsHandles.h"
+#include "platform/cocoa/controls/LCocoaTextFields.h"
+#include "platform/cocoa/controls/LCommandLinkButton.h"
+#include "platform/cocoa/controls/LControlFunctions.h"
+#include "platform/cocoa/controls/LControlLookup.h"
+#include "platform/cocoa/controls/LControlTextFunctions.h"
+#include "platform/cocoa/controls/LDarkThemeViews.h"
+#include "platform/cocoa/controls/LViewServices.h"
+#include "platform/cocoa/controls/LWindowBinding.h"
+#include "platform/cocoa/desktop/LCocoaEditViewImpl.h"
+#include "platform/cocoa/desktop/LEditView.h"
+#include "platform/qt/LViewTraits.h"
+
+namespace {
+
+QWidget* Control(LWindow* window, std::int32_t id) {
+    return window && window->view ? LQtWidget(LFindControlView(window->view, id)) : nullptr;
+}
+
+std::int32_t UpToPixels(double points, double scale) { return static_cast<std::int32_t>(std::ceil(points * scale - 1e-9)); }
+
+QFont LabelFont() { return LSystemQFont(kLSystemFontSize, false, false); }
+
+}  // namespace
+
+// --- Window operations by id ----------------------------------------------------
+
+void LWindow::SetControlText(std::int32_t id, const char* text) {
+    if (LCocoaEditViewImpl* edit = LGetEditViewImpl(this, id)) {
+        edit->setText(text ? text : "");
+        return;
+    }
+    if (LViewTraits* traits = LViewTraits::Of(Control(this, id))) traits->SetLWindowText(text ? text : "");
+}
+
+void LWindow::GetControlText(std::int32_t id, char* buffer260) {
+    if (!buffer260) return;
+    buffer260[0] = 0;
+    if (LGetEditViewImpl(this, id)) {
+        LControlGetTextBuffer(this, id, buffer260, 260);
+        return;
+    }
+    if (LViewTraits* traits = LViewTraits::Of(Control(this, id))) traits->GetLWindowText(buffer260, 260);
+}
+
+std::int32_t LWindow::GetButtonWidth(std::int32_t id) {
+    auto* button = dynamic_cast<QAbstractButton*>(Control(this, id));
+    if (!button) return 0;
+    const double width = QFontMetricsF(button->font()).horizontalAdvance(button->text());
+    return static_cast<std::int32_t>(static_cast<std::int32_t>(width + 4) * LWindowBackingScale(this));
+}
+
+// --- Any control ------------------------------------------------------------------
+
+void LControlSetEnabled(LWindow* window, std::int32_t id, bool enabled) {
+    if (QWidget* control = Control(window, id)) LViewSetEnabled(LNativeViewOf(control), enabled);
+}
+
+bool LControlIsEnabled(LWindow* window, std::int32_t id) {
+    QWidget* control = Control(window, id);
+    return control && LViewIsEnabled(LNativeViewOf(control));
+}
+
+bool LControlIsShown(LWindow* window, std::int32_t id) {
+    QWidget* control = Control(window, id);
+    return control && control->parentWidget() && !LWidgetHiddenOrHasHiddenAncestor(control);
+}
+
+void LViewSetControlFont(LNativeView* view, double factor, bool bold) {
+    QWidget* control = LQtWidget(view);
+    if (!control) return;
+    QFont font = control->font();
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(kLSystemFontSize * factor))));
+    font.setBold(bold);
+    control->setFont(font);
+}
+
+void LControlSetFontScale(LWindow* window, std::int32_t id, double factor, bool bold) {
+    LViewSetControlFont(LNativeViewOf(Control(window, id)), factor, bold);
+}
+
+void LControlSetPrompt(LWindow* window, std::int32_t id, const char* prompt) {
+    if (auto* input = LFindControl<LCocoaTextInputImpl>(window, id)) input->SetPrompt(prompt ? prompt : "");
+}
+
+void LControlSelectAllText(LWindow* window, std::int32_t id) {
+    if (auto* field = LFindControl<LCocoaTextFieldBase>(window, id)) {
+        field->selectAll();
+        return;
+    }
+    if (LCocoaEditViewImpl* edit = LGetEditViewImpl(window, id)) edit->selectAll();
+}
+
+// --- Measuring ----------------------------------------------------------------------
+
+std::int32_t LControlMeasureText(LWindow* window, std::int32_t id, const char* text) {
+    // A missing control measures in the label font.
+    return LControlGetTextWidth(window, Control(window, id) ? id : 0, text);
+}
+
+std::int32_t LControlMeasureTextHeight(LWindow* window, std::int32_t id, const char* text, std::int32_t width) {
+    QWidget* control = id > 0 ? Control(window, id) : nullptr;
+    const QFontMetricsF metrics(control ? control->font() : LabelFont());
+    const double scale = LWindowBackingScale(window);
+    const int points = std::max(1, static_cast<int>(width / scale));
+    const QRectF bounds =
+        metrics.boundingRect(QRectF(0, 0, points, 1e6), Qt::TextWordWrap, QString::fromUtf8(text ? text : ""));
+    return UpToPixels(bounds.height(), scale);
+}
+
+void LControlGetPreferredSize(LWindow* window, std::int32_t id, std::int32_t* width, std::int32_t* height) {
+    if (width) *width = 0;
+    if (height) *height = 0;
+    QWidget* control = Control(window, id);
+    if (!control) return;
+    if (LCommandLinkOf(LNativeViewOf(control))) {
+        LCommandLinkButtonGetIdealSize(window, id, width, height);
+        return;
+    }
+    const QSize size = control->sizeHint();
+    const double scale = LWindowBackingScale(window);
+    if (width) *width = UpToPixels(std::max(0, size.width()), scale);
+    if (height) *height = UpToPixels(std::max(0, size.height()), scale);
+}
+
+std::int32_t LControlScrollerWidth(LWindow* window) {
+    const int points = QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    return static_cast<std::int32_t>(points * LWindowBackingScale(window) + 0.5);
+}
+
+// --- Views in other views --------------------------------------------------------------
+
+void LViewSetFramePoints(LNativeView* view, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) {
+    if (QWidget* widget = LQtWidget(view)) widget->setGeometry(x, y, width, height);
+}
+
+void LViewMoveInto(LNativeView* view, LNativeView* parent, std::int32_t x, std::int32_t y) {
+    QWidget* widget = LQtWidget(view);
+    QWidget* holder = LQtWidget(parent);
+    if (!widget || !holder) return;
+    if (widget->parentWidget() != holder) widget->setParent(holder);
+    widget->move(x, y);
+    widget->show();
+}

@@ -1,0 +1,295 @@
+// Every dialog of the window framework, opened as the program opens it: its
+// controls are the framework's control classes and nothing else, and its
+// look (grabbed, sampled by pixel) is light or dark as the dialog chooses.
+// The same file makes two programs: the light look, and with
+// TESSARY_DARK_LOOK the dark one (the look is chosen once per process).
+// With TESSARY_GRAB_DIR set, every grab is also saved there as a PNG.
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QTest>
+#include <QWidget>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/par2/LPar2Dialog.h"
+#include "foundation/interaction/LProgressTask.h"
+#include "platform/cocoa/controls/LButtonFunctions.h"
+#include "platform/cocoa/controls/LCocoaButtonBoxes.h"
+#include "platform/cocoa/controls/LCocoaButtonImpl.h"
+#include "platform/cocoa/controls/LCocoaComboBoxImpl.h"
+#include "platform/cocoa/controls/LCocoaCommandLinkButton.h"
+#include "platform/cocoa/controls/LCocoaHyperLinkImpl.h"
+#include "platform/cocoa/controls/LCocoaProgressBarImpl.h"
+#include "platform/cocoa/controls/LCocoaPullDownListImpl.h"
+#include "platform/cocoa/controls/LCocoaTabViewImpl.h"
+#include "platform/cocoa/controls/LCocoaTextFields.h"
+#include "platform/cocoa/controls/LCocoaViewBase.h"
+#include "platform/cocoa/controls/LCommands.h"
+#include "platform/cocoa/controls/LControlFunctions.h"
+#include "platform/cocoa/controls/LCustomCocoaScrollView.h"
+#include "platform/cocoa/desktop/LCocoaEditViewImpl.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/support/UrlOpenRecorder.h"
+#include "tests/support/qt/DialogTestKit.h"
+#include "tests/support/qt/WindowTestKit.h"
+#include "ui/framework/LAboutBox.h"
+#include "ui/framework/LDarkTheme.h"
+#include "ui/framework/LMessageBoxDialog.h"
+#include "ui/framework/LModalDialog.h"
+#include "ui/framework/LPropertySheet.h"
+#include "ui/framework/LTextInputDialog.h"
+#include "ui/framework/LWizard.h"
+
+namespace tessary::test {
+namespace {
+
+#ifdef TESSARY_DARK_LOOK
+constexpr bool kDark = true;
+#else
+constexpr bool kDark = false;
+#endif
+
+// The look is chosen once per process, before anything asks for it.
+const bool theLookChosen = [] {
+    LSetDarkThemeChooser([] { return kDark; });
+    return true;
+}();
+
+// The control classes of the framework.
+bool IsControlClass(QWidget* widget) {
+    return dynamic_cast<LCocoaButtonImpl*>(widget) || dynamic_cast<LCocoaTextStaticImpl*>(widget) ||
+           dynamic_cast<LCocoaTextFieldBase*>(widget) || dynamic_cast<LCocoaPullDownListImpl*>(widget) ||
+           dynamic_cast<LCocoaComboBoxImpl*>(widget) || dynamic_cast<LCocoaTabViewImpl*>(widget) ||
+           dynamic_cast<LCocoaProgressBarImpl*>(widget) || dynamic_cast<LCocoaCommandLinkButton*>(widget) ||
+           dynamic_cast<LCocoaHyperLinkImpl*>(widget) || dynamic_cast<LCocoaGroupImpl*>(widget) ||
+           dynamic_cast<LCocoaSeparatorImpl*>(widget) || dynamic_cast<LCocoaImageControlImpl*>(widget) ||
+           dynamic_cast<LCustomCocoaScrollView*>(widget) || dynamic_cast<LCocoaEditViewImpl*>(widget);
+}
+
+// The views that hold controls: window and page views, radio groups.
+bool IsHolderView(QWidget* widget) {
+    return dynamic_cast<LCocoaViewBase*>(widget) || dynamic_cast<LCocoaRadioButtonGroupImpl*>(widget);
+}
+
+// The classes of the widgets that are neither a control of the framework,
+// nor a view that holds controls, nor a part inside a control.
+std::vector<std::string> ForeignWidgets(QWidget* top) {
+    std::vector<std::string> foreign;
+    for (QWidget* widget : top->findChildren<QWidget*>()) {
+        bool insideControl = false;
+        for (QWidget* up = widget->parentWidget(); up && up != top && !insideControl; up = up->parentWidget())
+            insideControl = IsControlClass(up);
+        if (insideControl || IsControlClass(widget) || IsHolderView(widget)) continue;
+        foreign.emplace_back(widget->metaObject()->className());
+    }
+    return foreign;
+}
+
+int ControlCount(QWidget* top) {
+    int count = 0;
+    for (QWidget* widget : top->findChildren<QWidget*>()) count += IsControlClass(widget);
+    return count;
+}
+
+struct Seen {
+    std::vector<std::string> foreign;
+    int controls = 0;
+    QImage image;
+};
+
+Seen Look(QWidget* top, const char* name) {
+    RunPendingEvents();
+    Seen seen;
+    seen.foreign = ForeignWidgets(top);
+    seen.controls = ControlCount(top);
+    seen.image = top->grab().toImage();
+    if (const char* folder = std::getenv("TESSARY_GRAB_DIR")) {
+        QDir().mkpath(folder);
+        seen.image.save(QString("%1/%2-%3.png").arg(folder, name, kDark ? "dark" : "light"));
+    }
+    return seen;
+}
+
+QWidget* TopOf(LWindow& window) { return ViewOf(window)->window(); }
+
+// A pixel of the window's own background, away from every control.
+QColor Background(const Seen& seen) {
+    const QImage& image = seen.image;
+    return image.pixelColor(static_cast<int>(2 * image.devicePixelRatio()),
+                            image.height() - static_cast<int>(2 * image.devicePixelRatio()));
+}
+
+bool IsLight(const QColor& colour) { return colour.lightness() > 200; }
+
+// The window background of the dark look.
+const QColor kDarkBackground(75, 75, 75);
+
+class FrameworkDialogs : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        ASSERT_TRUE(theLookChosen);
+        ASSERT_EQ(IsDarkTheme(), kDark);
+    }
+    // A dialog that follows the look, and one that is always drawn light.
+    static void ExpectFollowsTheLook(const Seen& seen) {
+        if (kDark) {
+            EXPECT_EQ(Background(seen), kDarkBackground);
+        } else {
+            EXPECT_TRUE(IsLight(Background(seen))) << Background(seen).name().toStdString();
+        }
+    }
+    static void ExpectLight(const Seen& seen) {
+        EXPECT_TRUE(IsLight(Background(seen))) << Background(seen).name().toStdString();
+    }
+    static void ExpectOnlyControlClasses(const Seen& seen, int atLeast) {
+        EXPECT_TRUE(seen.foreign.empty()) << ::testing::PrintToString(seen.foreign);
+        EXPECT_GE(seen.controls, atLeast);
+    }
+};
+
+TEST_F(FrameworkDialogs, AboutBox) {
+    ScriptedModalResponder responder;
+    UrlOpenRecorder opened;
+    Seen seen;
+    responder.Then([&](LWindow& window) {
+        seen = Look(TopOf(window), "about");
+        // The web-page link is the framework's hyperlink: a click opens its page.
+        QWidget* link = LQtWidget(LFindControlView(window.view, LAboutBox::kWebPageId));
+        ASSERT_NE(dynamic_cast<LCocoaHyperLinkImpl*>(link), nullptr);
+        QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(3, 3));
+        RunPendingEvents();
+        window.SendCommand(kLCommandCancel);
+    });
+    LAboutBox box;
+    box.licenseText = "The terms";
+    box.creditsText = "The notices";
+    box.Run(nullptr);
+    EXPECT_EQ(opened.opened(), (std::vector<std::string>{"http://www.tessary.org"}));
+    ExpectOnlyControlClasses(seen, 7);
+    ExpectLight(seen);  // the about box is always drawn light
+}
+
+TEST_F(FrameworkDialogs, MessageBox) {
+    const LMessageBoxDialogButton rows[] = {{1, "Free Up Space", "Delete files you no longer need"},
+                                            {2, "Choose Another Disk", "Save the archive somewhere else"},
+                                            {0, nullptr, nullptr}};
+    ScriptedModalResponder responder;
+    Seen seen;
+    responder.Then([&](LWindow& window) {
+        seen = Look(TopOf(window), "message-box");
+        window.SendCommand(kLCommandCancel);
+    });
+    LMessageBoxDialog box(nullptr, "Low Disk Space", "The disk is almost full.", "The archive needs 2 GB more.", rows,
+                          1, false);
+    box.checkBoxShown = true;
+    EXPECT_EQ(box.DoModal(), -1);
+    ExpectOnlyControlClasses(seen, 6);
+    ExpectLight(seen);  // the box always uses the light appearance
+}
+
+TEST_F(FrameworkDialogs, TextInput) {
+    ScriptedModalResponder responder;
+    Seen seen;
+    responder.Then([&](LWindow& window) {
+        seen = Look(TopOf(window), "text-input");
+        window.SendCommand(kLCommandCancel);
+    });
+    char text[260] = "My Archive";
+    EXPECT_FALSE(LTextInputDialog::Run(text, "Rename", nullptr, "New name:", "rename", nullptr, nullptr, false));
+    ExpectOnlyControlClasses(seen, 6);
+    ExpectFollowsTheLook(seen);
+}
+
+class OneSettingPage : public LPropertyPage {
+public:
+    void OnInitDialog() override {
+        LTextStaticCreateForLayout(this, 1, "Compression level", LTextStaticFormat{});
+        PlaceControl(1, 20, 20, 200, 21);
+        LButtonCreateCheckBox(this, 2, "Keep the folder structure", 20, 50, 220, 21);
+    }
+};
+
+TEST_F(FrameworkDialogs, PropertySheet) {
+    LPropertySheet sheet;
+    OneSettingPage general, extract;
+    sheet.AddPage(&general, 260, 120, "General");
+    sheet.AddPage(&extract, 260, 120, "Extract");
+    ScriptedModalResponder responder;
+    Seen seen;
+    responder.Then([&](LWindow& window) {
+        seen = Look(TopOf(window), "property-sheet");
+        window.SendCommand(kLCommandCancel);
+    });
+    EXPECT_FALSE(sheet.Run(nullptr, "Settings", 0));
+    ExpectOnlyControlClasses(seen, 7);
+    ExpectFollowsTheLook(seen);
+}
+
+class OneSettingWizardPage : public LWizardPage {
+public:
+    void OnInitDialog() override {
+        LTextStaticCreateForLayout(this, 1, "Where should archives go?", LTextStaticFormat{});
+        PlaceControl(1, 20, 20, 240, 21);
+    }
+};
+
+TEST_F(FrameworkDialogs, Wizard) {
+    LWizard wizard;
+    OneSettingWizardPage first, second;
+    wizard.AddPage(&first, "Welcome", "Set up the program", 220, 110, true);
+    wizard.AddPage(&second, "Archives", "Choose a folder", 220, 110, true);
+    ScriptedModalResponder responder;
+    Seen seen;
+    responder.Then([&](LWindow& window) {
+        ASSERT_TRUE(WaitFor([&] { return wizard.CurrentPage() != nullptr; }));
+        seen = Look(TopOf(window), "wizard");
+        window.SendCommand(kLCommandCancel);
+    });
+    EXPECT_FALSE(wizard.Create(nullptr, "Setup"));
+    ExpectOnlyControlClasses(seen, 9);
+    ExpectLight(seen);  // the wizard takes no dark look
+}
+
+TEST_F(FrameworkDialogs, ProgressWindow) {
+    LInstallProgressWindowRunner(true);
+    Seen seen;
+    LRunProgressTask(nullptr, "Compressing", 0, [&](LWaitable& progress) {
+        progress.SetStatusText("Adding files", 0);
+        progress.SetStatusText("report.pdf", 1);
+        progress.SetProgress(0.4);
+        QWidget* top = nullptr;
+        EXPECT_TRUE(WaitFor([&] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                if (widget->isVisible() && widget->windowTitle() == "Compressing") top = widget;
+            }
+            return top != nullptr;
+        }));
+        if (top) seen = Look(top, "progress");
+        return LTaskResult::Done;
+    });
+    LInstallProgressWindowRunner(false);
+    ExpectOnlyControlClasses(seen, 6);
+    ExpectFollowsTheLook(seen);
+}
+
+TEST_F(FrameworkDialogs, Par2Dialog) {
+    ScopedTempDir dir;
+    ASSERT_TRUE(WriteFile(dir / "a.zip", "not read"));
+    ScriptedModalResponder responder;
+    Seen seen;
+    responder.Then([&](LWindow& window) {
+        seen = Look(TopOf(window), "par2");
+        window.SendCommand(kLCommandCancel);
+    });
+    LPar2Dialog dialog((dir / "a.zip").c_str());
+    EXPECT_FALSE(dialog.Run(nullptr));
+    ExpectOnlyControlClasses(seen, 17);
+    ExpectFollowsTheLook(seen);
+}
+
+}  // namespace
+}  // namespace tessary::test
