@@ -216,7 +216,7 @@ TEST_F(ListViewFunctions, TheExtensionImageListHandsItsIconsToTheListView) {
     EXPECT_EQ(list.GetImageIndex(&zip, "ZIP"), 0u);
     const std::vector<LGuiCocoaImage>& images = List()->Manager()->Images();
     ASSERT_EQ(images.size(), 2u) << "each icon once, in the list's order";
-    LListViewAddRow(&window, kList, "a.zip");
+    LListViewAddRow(&window, kList, "a.zip", static_cast<const char*>(nullptr));
     LListViewSetItemImage(&window, kList, 0, 1);
     EXPECT_EQ(LListViewGetItemImage(&window, kList, 0), 1);
 
