@@ -161,7 +161,10 @@ bool LArchiveBase::SetArchivePath(const char* newPath) {
     LShortString newTitle;
     LShortString newExtension;
     LShortString newWorkingFolder;
-    if (newPath == nullptr || !newPathText.Set(newPath)) return false;
+    // A relative path would name another file once a tool runs in a folder
+    // of its own: it is taken from the working folder now.
+    if (newPath == nullptr || !PathMakeAbsolute(newPathText, newPath)) return false;
+    newPath = newPathText.c_str();
     if (PathGetFileNameNoExt(newTitle, newPath) < 0 || !PathGetExtension(newExtension, newPath)) return false;
     // Without a temporary folder there is no working folder: an empty text
     // makes the operations that need one fail instead of using the current

@@ -17,7 +17,9 @@
 #include "foundation/files/LFolders.h"
 #include "foundation/files/LPath.h"
 #include "foundation/system/LSystemVersion.h"
+#include "graphics/LPictureTable.h"
 #include "graphics/bitmap/LBitmap.h"
+#include "graphics/qt/LIconTheme.h"
 #include "graphics/qt/LImageFilters.h"
 #include "graphics/qt/LQtGraphicsHandles.h"
 #include "graphics/qt/LQtPaintPort.h"
@@ -78,8 +80,25 @@ bool FirstExistingResource(LShortString& found, const char* name, const char* co
     return false;
 }
 
+// A vector picture at its own size and at two and four times it, for
+// sharp drawing on dense screens.
+std::vector<QImage> ReadVectorRepresentations(const QString& path) {
+    std::vector<QImage> images;
+    QSize size = QImageReader(path).size();
+    if (!size.isValid() || size.width() > 4096 || size.height() > 4096) return images;
+    for (int scale : {1, 2, 4}) {
+        QImageReader reader(path);
+        reader.setScaledSize(size * scale);
+        QImage image = reader.read();
+        if (image.isNull()) break;
+        images.push_back(std::move(image));
+    }
+    return images;
+}
+
 std::vector<QImage> ReadRepresentations(const char* path) {
     std::vector<QImage> images;
+    if (QString::fromUtf8(path).endsWith(QStringLiteral(".svg"))) return ReadVectorRepresentations(QString::fromUtf8(path));
     QImageReader reader(QString::fromUtf8(path));
     reader.setAutoDetectImageFormat(true);
     // Every picture of a multi-picture file, up to a sane number.
@@ -133,17 +152,30 @@ bool LGuiCocoaImage::LoadFromFile(const char* path) {
 }
 
 bool LGuiCocoaImage::LoadFromResourceFolders(const char* name) {
-    static const char* const types[][2] = {{"tiff", "tiff"}, {"icns", "icns"}, {"png", "png"}};
+    static const char* const types[][2] = {{"tiff", "tiff"}, {"icns", "icns"}, {"png", "png"}, {"svg", "svg"}};
     LShortString path;
-    if (!FirstExistingResource(path, name, types, 3)) return false;
-    return LoadFromFile(path.text);
+    if (FirstExistingResource(path, name, types, 4)) return LoadFromFile(path.text);
+    return LoadThemePicture(name);
 }
 
 bool LGuiCocoaImage::LoadResource(const char* name) {
-    static const char* const types[][2] = {{"cur", "cur"}, {"icns", "icns"}, {"tiff", "tiff"}, {"png", "png"}, {"jpg", "jpg"}};
+    static const char* const types[][2] = {{"cur", "cur"}, {"icns", "icns"}, {"tiff", "tiff"},
+                                           {"png", "png"}, {"jpg", "jpg"},   {"svg", "svg"}};
     LShortString path;
-    if (!FirstExistingResource(path, name, types, 5)) return false;
-    return LoadFromFile(path.text);
+    if (FirstExistingResource(path, name, types, 6)) return LoadFromFile(path.text);
+    return LoadThemePicture(name);
+}
+
+bool LGuiCocoaImage::LoadThemePicture(const char* name) {
+    const LPictureEntry* entry = LFindPicture(name);
+    if (!entry || !entry->themeNames) return false;
+    std::vector<QImage> pictures =
+        LThemeIconRepresentations(QString::fromUtf8(entry->themeNames).split(QChar(' '), Qt::SkipEmptyParts));
+    if (pictures.empty()) return false;
+    Release();
+    image = LImageHandleCreate(std::move(pictures));
+    if (image) image->size = QSizeF(32, 32);  // themed pictures are 32 points
+    return image != nullptr;
 }
 
 void LGuiCocoaImage::GetSize(int* width, int* height) const {

@@ -29,13 +29,18 @@ public:
 
     // True when an image was read; the old image is released first.
     bool LoadFromFile(const char* path);
-    // "<resources>/tiff/<name>.tiff", else the icns, else the png form; false
+    // "<resources>/tiff/<name>.tiff", else the icns, the png, the svg form,
+    // else the icon theme's picture of the name (LoadThemePicture); false
     // (the old image kept) when none exists.
     bool LoadFromResourceFolders(const char* name);
     // "<resources>/<type>/<name>.<type>" for the first existing type of
-    // "cur", "icns", "tiff", "png", "jpg"; false (the old image kept) when
-    // none exists.
+    // "cur", "icns", "tiff", "png", "jpg", "svg", else the icon theme's
+    // picture of the name; false (the old image kept) when none exists.
     bool LoadResource(const char* name);
+    // The icon theme's picture that the picture table gives the name, 32
+    // points; false (the old image kept) for a name the table does not send
+    // to the theme or a theme without the picture.
+    bool LoadThemePicture(const char* name);
     // The image size truncated to ints (0 x 0 when empty).
     void GetSize(int* width, int* height) const;
     // The number of representations.

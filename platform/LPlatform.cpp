@@ -12,6 +12,7 @@
 #include "platform/cocoa/controls/LWindowTimers.h"
 #include "platform/cocoa/desktop/LQtFilePanelRunner.h"
 #include "platform/cocoa/desktop/LQtPasteboards.h"
+#include "platform/qt/LDesktopColorScheme.h"
 #include "platform/qt/LLogindSleepInhibitor.h"
 #include "platform/qt/LModalGate.h"
 #include "platform/qt/LQtEventLoopTimer.h"
@@ -60,6 +61,8 @@ void LStartPlatform() {
         LSetControlBubbleShower(platform.previousBubbleShower);
         platform.installedBubbleShower = false;
     }
+    // Dark follows the desktop unless a chooser was installed before.
+    LInstallDesktopDarkThemeChooser();
     platform.releaseToken = LModalGate::Instance().AddReleaseListener([] {
         // Held work runs on the next pass, after the run has fully ended.
         LCommandQueue::Instance().Schedule();

@@ -11,7 +11,9 @@ packages=(
   librsvg2-bin  # draws the application icon's PNG sizes from its SVG
   # run
   7zip zip unzip par2 arj dmg2img xdg-utils xdg-user-dirs fonts-dejavu-core
-  libqt6svg6  # SVG pictures and the application icon
+  # pictures: the SVG image and icon plugins of Qt (SVG pictures, the application
+  # icon), the icon theme behind the desktop's
+  libqt6svg6 adwaita-icon-theme
   # test and benchmarks
   genisoimage xorriso libarchive-tools dbus-daemon locales python3 hyperfine time curl
   tar gzip bzip2 xz-utils

@@ -117,8 +117,9 @@ void FillEntry(LZipDirectoryEntry& entry, const LZipRecord& record, std::uint64_
 
 bool CountMatches(std::uint64_t read, const LZipEndInfo& end) {
     if (read == end.totalEntries) return true;
-    // Writers without zip64 store the count of a large directory cut to 16 bits.
-    return !end.zip64 && end.totalEntries == (read & 0xFFFF);
+    // Writers without zip64 store the count of a large directory cut to 16
+    // bits, or saturated at 0xFFFF.
+    return !end.zip64 && (end.totalEntries == (read & 0xFFFF) || (end.totalEntries == 0xFFFF && read >= 0xFFFF));
 }
 
 enum class ParseResult { Read, Stopped, Malformed };

@@ -17,7 +17,7 @@ void LZipEntrySpans::Add(std::uint64_t start, std::uint64_t compressedSize) {
     spans_.push_back({start, SaturatingAdd(SaturatingAdd(start, kZipLocalHeaderSize), compressedSize), spans_.size()});
 }
 
-bool LZipEntrySpans::Check(std::uint64_t directoryStart, std::uint64_t bytesEnd) {
+bool LZipEntrySpans::Check(std::uint64_t directoryStart, std::uint64_t bytesEnd, std::vector<std::size_t>* cutShort) {
     std::sort(spans_.begin(), spans_.end(), [](const Span& a, const Span& b) { return a.start < b.start; });
     limits_.assign(spans_.size(), directoryStart);
     std::uint64_t reached = 0;  // the furthest end of the spans before
@@ -28,6 +28,13 @@ bool LZipEntrySpans::Check(std::uint64_t directoryStart, std::uint64_t bytesEnd)
             continue;
         }
         if (i > 0 && span.start < reached) return false;
+        const bool last = i + 1 == spans_.size() || spans_[i + 1].start >= bytesEnd;
+        if (cutShort != nullptr && last && span.start < directoryStart &&
+            span.minimumEnd > std::min(directoryStart, bytesEnd)) {
+            cutShort->push_back(span.index);
+            limits_[span.index] = std::min(directoryStart, bytesEnd);
+            continue;
+        }
         reached = std::max(reached, span.minimumEnd);
         if (i + 1 < spans_.size() && spans_[i + 1].start < bytesEnd) limits_[span.index] = spans_[i + 1].start;
     }

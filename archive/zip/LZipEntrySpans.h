@@ -31,7 +31,11 @@ public:
     // central directory, which begins at directoryStart. A span that starts
     // at or beyond the end of the archive's bytes is left out: it holds
     // nothing, and its entry's reader reports it as damaged.
-    bool Check(std::uint64_t directoryStart, std::uint64_t bytesEnd);
+    // With cutShort given, the last span may run past the directory's start
+    // or the end of the bytes without failing the check: the archive was cut
+    // inside that entry's data (or states more data than it holds), and its
+    // index goes there, the others being sound.
+    bool Check(std::uint64_t directoryStart, std::uint64_t bytesEnd, std::vector<std::size_t>* cutShort = nullptr);
     // After Check: the furthest the span of the entry may reach (where the
     // next span, or the central directory, begins).
     std::uint64_t LimitOf(std::size_t index) const { return limits_[index]; }

@@ -38,6 +38,8 @@ constexpr const char* kNoPasswordText = "\"%s\" was not extracted: it is encrypt
 constexpr const char* kBeyondSizeText =
     "\"%s\" was not extracted: its data unpacks to more than the size the archive states.";
 constexpr const char* kDamagedEntryText = "\"%s\" was not extracted: its data in the archive is damaged.";
+constexpr const char* kCutShortText =
+    "\"%s\" was not extracted: the archive is cut short, and ends before this entry's data does.";
 constexpr const char* kOthersLead = " Also not extracted: ";
 
 constexpr std::size_t kStatusWidth = 58;
@@ -250,6 +252,10 @@ private:
         const double count = static_cast<double>(chosen.size());
         for (std::size_t i = 0; i < chosen.size(); ++i) {
             progress_.SetProgress(static_cast<double>(i) / count);
+            if (std::find(cutShort_.begin(), cutShort_.end(), sink.chosenPlace[i]) != cutShort_.end()) {
+                EntryProblem(chosen[i].name, kCutShortText);
+                continue;
+            }
             Step step = ExtractEntry(chosen[i], spans_.LimitOf(sink.chosenPlace[i]));
             if (step == Step::Cancel) return LTaskResult::Cancelled;
             if (step == Step::Fail) return LTaskResult::Failed;
@@ -269,7 +275,7 @@ private:
             if (!bytes_.StreamPosition(place.disk, place.offset, start)) start = bytes_.volumes.Size();
             spans_.Add(start, place.compressedSize);
         }
-        return spans_.Check(sink.firstHeader, bytes_.volumes.Size());
+        return spans_.Check(sink.firstHeader, bytes_.volumes.Size(), &cutShort_);
     }
 
     // One entry left out (name "" for the archive as a whole); fails makes
@@ -428,6 +434,7 @@ private:
     LExtractBaseFolder base_;
     ArchiveBytes bytes_;
     LZipEntrySpans spans_;
+    std::vector<std::size_t> cutShort_;  // the entry the archive was cut inside (LZipEntrySpans::Check)
     LExtractDestination destination_;
     LExtractProblems problems_;
     LShortString status_;

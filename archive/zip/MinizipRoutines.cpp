@@ -18,6 +18,7 @@
 #include "archive/zip/LZipEndRecord.h"
 #include "archive/zip/LZipEntryReader.h"
 #include "archive/zip/LZipRecords.h"
+#include "archive/zip/LZipSplitRecords.h"
 #include "archive/zip/MinizipApi.h"
 #include "foundation/files/LFolderWalker.h"
 #include "foundation/files/LEntryName.h"
@@ -309,6 +310,48 @@ bool CopyInto(int from, int to) {
     }
 }
 
+// minizip writes the zip64 end records only for a directory beyond 4 GiB:
+// a count of 65,535 entries or more goes into the end record cut to 0xFFFF,
+// which the peers reject. Counts the central headers of such an archive and
+// writes the end records anew, with the zip64 pair when the count needs it.
+bool CompleteEndRecords(const char* zipPath) {
+    std::uint8_t stored[kZipEndRecordSize];
+    LZipEndInfo before;
+    if (!LZipReadEndOfCentralDirectory(zipPath, stored, &before)) return false;
+    if (before.zip64 || (before.totalEntries != 0xFFFF && before.entriesOnDisk != 0xFFFF)) return true;
+    const std::string comment = LZipReadArchiveComment(zipPath, before);
+    int fd = LZipOpenArchiveFile(zipPath, true);
+    if (fd < 0) return false;
+    LZipFileSource source(fd);
+    LZipEndInfo end;
+    bool ok = LZipReadEndInfo(source, end);
+    if (ok && !end.zip64 && (end.totalEntries == 0xFFFF || end.entriesOnDisk == 0xFFFF)) {
+        std::uint64_t count = 0;
+        std::uint64_t at = end.directoryOffset;
+        std::uint32_t signature = 0;
+        while (ok && at < end.recordOffset && LZipPeekUInt32(source, at, signature) &&
+               signature == kZipCentralHeaderSignature) {
+            std::uint64_t next = at;
+            ok = LZipSkipRecord(source, next, LZipRecord()) && next > at;
+            at = next;
+            ++count;
+        }
+        LZipEndFields fields;
+        fields.entriesOnThisDisk = fields.totalEntries = count;
+        fields.directorySize = end.directorySize;
+        fields.directoryOffset = end.directoryOffset;
+        fields.recordsOffset = end.recordOffset;
+        fields.comment = comment;
+        std::string records;
+        LZipAppendEndRecords(records, fields);
+        ok = ok && at == end.recordOffset &&
+             ftruncate(fd, static_cast<off_t>(end.recordOffset)) == 0 &&
+             lseek(fd, 0, SEEK_END) == static_cast<off_t>(end.recordOffset) &&
+             LWriteAll(fd, records.data(), records.size());
+    }
+    return close(fd) == 0 && ok;
+}
+
 // ---- Reading ----
 
 using ChunkWriter = LZipDataWriter;
@@ -412,7 +455,7 @@ bool MinizipAddToArchive(const MinizipOptions& options, const char* archivePath,
     bool ok = MinizipAddPath(api, options, zf, sourceFolder, name, archivePath, exists ? &archiveStat : nullptr,
                              &copyStat);
     ok = api.zipClose(zf, nullptr) == ZIP_OK && ok;
-    return ok && replacement.Commit();
+    return ok && CompleteEndRecords(replacement.TemporaryPath()) && replacement.Commit();
 }
 
 LTaskResult MinizipAddEntriesInPlace(const MinizipOptions& options, const char* zipPath,
@@ -445,6 +488,7 @@ LTaskResult MinizipAddEntriesInPlace(const MinizipOptions& options, const char* 
     }
     ok = api.zipClose(zf, nullptr) == ZIP_OK && ok;
     if (cancelled) return LTaskResult::Cancelled;
+    ok = ok && CompleteEndRecords(zipPath);
     return ok ? LTaskResult::Done : LTaskResult::Failed;
 }
 

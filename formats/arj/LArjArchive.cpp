@@ -172,7 +172,9 @@ LArjArchive::RunOutcome LArjArchive::List(LWaitable& progress, const char* archi
 }
 
 LArchiveResult LArjArchive::ReadContents(const char* archivePath, void* ownerView) {
-    if (archivePath == nullptr) archivePath = path.c_str();
+    // The tool runs in a folder of its own: a relative path is made absolute here.
+    LShortString absolute;
+    archivePath = archivePath == nullptr || !PathMakeAbsolute(absolute, archivePath) ? path.c_str() : absolute.c_str();
     errorText = "";
     LArchiveItemList::Clear(items);
     if (!ready) return LArchiveResult::Failed;
@@ -216,7 +218,9 @@ LArchiveResult LArjArchive::ReadContents(const char* archivePath, void* ownerVie
 bool LArjArchive::IsPasswordProtected(const char* archivePath) {
     LWaitHandler nobody;
     std::vector<LArjEntry> entries;
-    if (List(nobody, archivePath != nullptr ? archivePath : path.c_str(), false, entries) != RunOutcome::Done) {
+    LShortString absolute;
+    if (archivePath == nullptr || !PathMakeAbsolute(absolute, archivePath)) absolute = path;
+    if (List(nobody, absolute.c_str(), false, entries) != RunOutcome::Done) {
         return false;
     }
     const bool encrypted =
@@ -356,16 +360,24 @@ LArchiveResult LArjArchive::ExtractFiles(const char* archivePath, const char* de
         if ((*names)[i] != nullptr && *(*names)[i] != 0) wanted.emplace_back((*names)[i]);
     }
     if (wanted.empty()) return LArchiveResult::Done;
-    if (archivePath == nullptr) archivePath = path.c_str();
+    // The tool runs in a folder of its own: relative paths are made absolute here.
+    LShortString absolute;
+    archivePath = archivePath == nullptr || !PathMakeAbsolute(absolute, archivePath) ? path.c_str() : absolute.c_str();
+    LShortString destination;
+    if (destinationFolder == nullptr || !PathMakeAbsolute(destination, destinationFolder)) destination.Set("");
     const LTaskResult code = LRunProgressTask(owner, "Extracting", 0, [&](LWaitable& progress) {
-        return ExtractWork(progress, archivePath, destinationFolder != nullptr ? destinationFolder : "", &wanted,
-                           options);
+        return ExtractWork(progress, archivePath, destination.c_str(), &wanted, options);
     });
     return LArchiveResultFromTask(code);
 }
 
 LArchiveResult LArjArchive::ExtractAll(const char* archivePath, const char* destinationFolder,
                                        const LExtractOptions& options) {
+    // The names come from the listing: a fresh object reads it first.
+    if (items == nullptr) {
+        const LArchiveResult listed = ReadContents(archivePath, owner);
+        if (listed != LArchiveResult::Done) return listed;
+    }
     LStringList names(1024);
     for (const std::string& name : LArjNamesToExtractAll(items)) names.Add(name.c_str());
     LExtractOptions fullNames = options;  // every entry keeps its full name

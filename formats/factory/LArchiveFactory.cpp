@@ -2,11 +2,13 @@
 
 #include <cctype>
 #include <cstring>
+#include <initializer_list>
 #include <strings.h>
 #include <unistd.h>
 
 #include "archive/gzip/LGZipArchive.h"
 #include "archive/zip/LZipArchive.h"
+#include "formats/factory/LArchiveContent.h"
 #include "foundation/files/LFolders.h"
 #include "foundation/files/LPath.h"
 #include "formats/arj/LArjArchive.h"
@@ -18,9 +20,10 @@
 
 namespace {
 
-// Formats that only the 7-Zip tool reads here: xz streams (and tar in xz) and
-// Windows images. The zip class could only fail on them.
-constexpr const char* kOther7ZipExtensions[] = {".xz", ".txz", ".wim"};
+// Formats that only the 7-Zip tool reads here: xz streams, tars in xz or
+// bzip2 streams by their short names, and Windows images. The zip class
+// could only fail on them.
+constexpr const char* kOther7ZipExtensions[] = {".xz", ".txz", ".tbz", ".tbz2", ".wim"};
 
 bool IsOneOf(const char* extension, const char* const* list, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
@@ -44,6 +47,25 @@ LArchiveBase* New7Zip() {
     return archive;
 }
 
+// The object of the class chosen by the extension; when the file holds
+// something that class cannot read, the object is not ready and its error
+// text names what the file holds (rather than the class's own words on a file
+// it cannot read). Kinds nothing here recognises are left to the class.
+LArchiveBase* Checked(LArchiveBase* archive, const char* path, std::initializer_list<LArchiveContent> reads,
+                      const char* expected) {
+    const LArchiveContent content = LDetectArchiveContent(path);
+    if (!archive->ready || content == LArchiveContent::Unknown) return archive;
+    for (LArchiveContent read : reads) {
+        if (content == read) return archive;
+    }
+    LShortString fileName;
+    PathGetFileName(fileName, path);
+    archive->ready = false;
+    archive->errorText.Format("The file \"%s\" cannot be opened: it holds %s, not %s.", fileName.c_str(),
+                              LDescribeArchiveContent(content), expected);
+    return archive;
+}
+
 }  // namespace
 
 LArchiveBase* CreateArchiveForExtension(const char* extension, const char* path) {
@@ -53,7 +75,7 @@ LArchiveBase* CreateArchiveForExtension(const char* extension, const char* path)
     if (strcasecmp(extension, ".rar") == 0) {
         auto* archive = new LRarArchive();
         archive->editable = false;
-        return archive;
+        return Checked(archive, path, {LArchiveContent::Rar}, "a rar archive");
     }
     if (strcasecmp(extension, ".dmg") == 0) {
         auto* archive = new LDMGArchive();
@@ -72,26 +94,26 @@ LArchiveBase* CreateArchiveForExtension(const char* extension, const char* path)
         if (strcasecmp(extension, ".gz") == 0 && length >= 7 && strcasecmp(path + length - 7, ".tar.gz") != 0) {
             auto* archive = new LGZipArchive();
             archive->editable = false;
-            return archive;
+            return Checked(archive, path, {LArchiveContent::Gzip}, "a gzip-compressed file");
         }
         auto* archive = new LTarArchive();
         archive->editable = true;
         archive->addingToolName = "7zip";
-        return archive;
+        return Checked(archive, path, {LArchiveContent::Gzip, LArchiveContent::Tar}, "a tar archive");
     }
     if (strcasecmp(extension, ".cab") == 0) return New7Zip();
     // An arj archive opened as a zip could only fail; the arj class reads it
     // through the arj tool.
-    if (strcasecmp(extension, ".arj") == 0) return new LArjArchive();
+    if (strcasecmp(extension, ".arj") == 0) return Checked(new LArjArchive(), path, {LArchiveContent::Arj}, "an arj archive");
     if (strcasecmp(extension, ".iso") == 0 || strcasecmp(extension, ".img") == 0) {
         auto* archive = new LISOArchive();
         archive->editable = false;
-        return archive;
+        return Checked(archive, path, {LArchiveContent::Iso}, "a disc image");
     }
     auto* archive = new LZipArchive();
     archive->extension = ".zip";
     archive->editable = true;
-    return archive;
+    return Checked(archive, path, {LArchiveContent::Zip}, "a zip archive");
 }
 
 void NormalizeNumberedPartPath(LShortString& path) {

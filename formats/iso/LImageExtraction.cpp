@@ -204,18 +204,19 @@ private:
             return Step::Next;
         }
 
-        LExtractedFile file;
-        if (const int error = file.Begin(destination_, relative.c_str())) return WriteFailure(path, error);
+        // A link is made as a link, as every engine makes it (never followed).
         if (node.isLink) {
-            if (const int error = file.Write(node.linkTarget.data(), node.linkTarget.size())) {
+            if (const int error = destination_.CreateSymbolicLink(relative.c_str(), node.linkTarget.c_str(), exists)) {
                 return WriteFailure(path, error);
             }
-        } else {
-            const Step copied = CopyData(node, file, path);
-            if (copied != Step::Next || failedItem_) {
-                failedItem_ = false;
-                return copied;
-            }
+            return Step::Next;
+        }
+        LExtractedFile file;
+        if (const int error = file.Begin(destination_, relative.c_str())) return WriteFailure(path, error);
+        const Step copied = CopyData(node, file, path);
+        if (copied != Step::Next || failedItem_) {
+            failedItem_ = false;
+            return copied;
         }
         if (const int error = file.Commit(node.time, exists)) return WriteFailure(path, error);
         return Step::Next;

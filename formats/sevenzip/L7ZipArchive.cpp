@@ -159,6 +159,8 @@ LArchiveResult L7ZipArchive::ReadContents(const char* archivePath, void* ownerVi
     DropInnerTar();
     unsafeNames.clear();
     leftOutHidden = false;
+    dottedNames_.clear();
+    allDotted_ = false;
     if (archivePath == nullptr) archivePath = path.c_str();
 
     const bool isZip = HasExtension(archivePath, ".zip");
@@ -269,6 +271,8 @@ LArchiveResult L7ZipArchive::ReadContents(const char* archivePath, void* ownerVi
     editable = job.editable && !multiVolume && !job.multiVolume;
     unsafeNames = std::move(job.unsafeNames);
     leftOutHidden = job.leftOutHidden;
+    dottedNames_ = std::move(job.dottedNames);
+    allDotted_ = job.allDotted;
     listingCut = job.limitReached;
     if (!job.errorText.empty()) errorText.Set(std::string_view(job.errorText));
     RefreshModificationTime();
@@ -380,6 +384,9 @@ void L7ZipArchive::InitExtractJob(L7ZipExtractJob& job, const char* archivePath,
     }
     job.owner = owner;
     job.unsafeNames = unsafeNames;
+    if (allDotted_ || !dottedNames_.empty()) {
+        job.toolPattern = [this](const std::string& shown) { return ToolPattern(shown); };
+    }
 }
 
 LTaskResult L7ZipArchive::RunExtractJob(L7ZipExtractJob& job) {

@@ -26,6 +26,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "archive/LArchiveBase.h"
@@ -180,6 +181,25 @@ public:
     static inline std::size_t defaultListingLimit = k7ZipMaxListedEntries;
 
 private:
+    // From the last listing: the entries stored under "./" (shown without
+    // it), and whether every entry was stored so.
+    std::unordered_set<std::string> dottedNames_;
+    bool allDotted_ = false;
+    bool IsDotted(const std::string& shown) const;
+    // What the tool is given for a shown name: its stored name for a rename,
+    // a pattern for a delete or an extraction ("?/" in front of an entry
+    // stored under "./", which the tool's matching never finds by that name).
+    std::string StoredName(const std::string& shown) const;
+    std::string ToolPattern(const std::string& shown) const;
+    // The shown names of every entry of the tool's archive, from a fresh
+    // listing; false (errorText set) when it cannot be listed.
+    bool ListShownNames(LWaitable& progress, const std::string& toolArchive, std::vector<std::string>& names);
+    // Checks a change against a fresh listing: the names before, with the
+    // renamed ones (pairs of shown names) under their new names and the
+    // deleted ones (with everything below them) gone, must be the names
+    // after. False with errorText set when they are not.
+    bool CheckChange(LWaitable& progress, const std::string& toolArchive, const std::vector<std::string>& before,
+                     const std::vector<std::string>& pairs, const std::vector<std::string>& deletions);
     // Leaves the refusal text of a format that cannot be changed; false.
     bool RefuseChange();
     // Runs one change: the tool works on a second name of the archive beside

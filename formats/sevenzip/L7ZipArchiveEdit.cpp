@@ -35,6 +35,7 @@
 #include "formats/sevenzip/L7ZipListFile.h"
 #include "formats/sevenzip/L7ZipListing.h"
 #include "formats/sevenzip/L7ZipStagedSources.h"
+#include "formats/tar/LTarListing.h"
 #include "foundation/files/LEntryName.h"
 #include "foundation/files/LExtractDestination.h"
 #include "foundation/files/LFileBasics.h"
@@ -73,6 +74,9 @@ constexpr const char* kNotRecreatedText =
     "The archive could not be made anew with every entry it holds; it was left as it was.";
 constexpr const char* kNotEncryptedText =
     "The new archive did not come out encrypted as asked; the archive was left as it was.";
+constexpr const char* kChangeNotMadeText =
+    "The 7-Zip tool reported success, but the archive does not hold what it should: \"%s\" %s. Nothing was "
+    "changed.";
 constexpr const char* kNoInnerTarText = "The compressed tar archive holds no tar archive to add to.";
 
 constexpr std::size_t kStatusWidth = 50;
@@ -242,6 +246,76 @@ void L7ZipArchive::DropWorkingCopies() {
         LDeleteFolderTreeForce(workingFolder.c_str());
         workingFolderReady = false;
     }
+}
+
+// ---- Names as stored, and the check of every change ----
+
+bool L7ZipArchive::IsDotted(const std::string& shown) const {
+    return allDotted_ || dottedNames_.count(shown) != 0;
+}
+
+std::string L7ZipArchive::StoredName(const std::string& shown) const {
+    return IsDotted(shown) ? "./" + shown : shown;
+}
+
+std::string L7ZipArchive::ToolPattern(const std::string& shown) const {
+    return IsDotted(shown) ? "?/" + shown : shown;
+}
+
+bool L7ZipArchive::ListShownNames(LWaitable& progress, const std::string& toolArchive,
+                                  std::vector<std::string>& names) {
+    L7ZipCommandLine listing;
+    if (listing.Run(k7ZipTechnicalList, toolPath.c_str(), toolArchive, {}, password.c_str(), false)) listing.Wait(progress);
+    L7ZipListing technical;
+    const L7ZipVerdict verdict = listing.Verdict(false);
+    if (verdict.outcome != L7ZipOutcome::Ok || !L7ZipReadTechnicalListing(listing.GetOutput(), technical)) {
+        errorText.Set(std::string_view(verdict.message));
+        return false;
+    }
+    names.clear();
+    for (const L7ZipEntry& entry : technical.entries) {
+        std::string name = LEntryTrimSlashes(entry.path);
+        if (name == "." || name.compare(0, 2, "./") == 0) name = LTarListedName(name);
+        if (!name.empty()) names.push_back(std::move(name));
+    }
+    return true;
+}
+
+bool L7ZipArchive::CheckChange(LWaitable& progress, const std::string& toolArchive,
+                               const std::vector<std::string>& before, const std::vector<std::string>& pairs,
+                               const std::vector<std::string>& deletions) {
+    std::multiset<std::string> expected;
+    for (const std::string& name : before) {
+        // The renames come first; the deletions take what is left of the old names.
+        bool renamed = false;
+        for (std::size_t i = 0; !renamed && i + 1 < pairs.size(); i += 2) {
+            if (name == pairs[i] || IsBelow(name, pairs[i])) {
+                expected.insert(pairs[i + 1] + name.substr(pairs[i].size()));
+                renamed = true;
+            }
+        }
+        if (renamed) continue;
+        bool gone = false;
+        for (const std::string& deleted : deletions) gone = gone || name == deleted || IsBelow(name, deleted);
+        if (!gone) expected.insert(name);
+    }
+    std::vector<std::string> after;
+    if (!ListShownNames(progress, toolArchive, after)) return false;
+    const std::multiset<std::string> found(after.begin(), after.end());
+    if (found == expected) return true;
+    for (const std::string& name : expected) {
+        if (found.count(name) < expected.count(name)) {
+            errorText.Format(kChangeNotMadeText, name.c_str(), "is missing");
+            return false;
+        }
+    }
+    for (const std::string& name : found) {
+        if (expected.count(name) < found.count(name)) {
+            errorText.Format(kChangeNotMadeText, name.c_str(), "is still there");
+            return false;
+        }
+    }
+    return false;
 }
 
 // ---- The one way a change is made ----
@@ -498,16 +572,28 @@ bool L7ZipArchive::AddStagedFile(const char* stagedPath, const char*, LWaitable*
 
 bool L7ZipArchive::RenameEntries(LWaitable& progress, const std::vector<std::string>& pairs,
                                  const std::vector<std::string>& deletions) {
+    // The tool renames by stored names and deletes by patterns.
+    std::vector<std::string> storedPairs;
+    for (std::size_t i = 0; i + 1 < pairs.size(); i += 2) {
+        const bool dotted = IsDotted(pairs[i]);
+        storedPairs.push_back(dotted ? "./" + pairs[i] : pairs[i]);
+        storedPairs.push_back(dotted ? "./" + pairs[i + 1] : pairs[i + 1]);
+    }
+    std::vector<std::string> deletionPatterns;
+    for (const std::string& name : deletions) deletionPatterns.push_back(StoredName(name));
+    const int deleteCode = allDotted_ || !dottedNames_.empty() ? k7ZipDeleteAsStored : k7ZipDelete;
     L7ZipListFile renames;
     L7ZipListFile deleted;
-    if (!WriteList(renames, temporaryFolder.c_str(), pairs) ||
-        (!deletions.empty() && !WriteList(deleted, temporaryFolder.c_str(), deletions))) {
+    if (!WriteList(renames, temporaryFolder.c_str(), storedPairs) ||
+        (!deletions.empty() && !WriteList(deleted, temporaryFolder.c_str(), deletionPatterns))) {
         errorText = kNoListText;
         return false;
     }
     const bool changed = ChangeArchive(progress, false, [&](LWaitable& p, const std::string& target) {
+        std::vector<std::string> before;
+        if (!ListShownNames(p, target, before)) return false;
         if (!RunChange(p, k7ZipRename, target, {renames.Path()}, true, "", password.c_str())) return false;
-        if (deletions.empty()) return true;
+        if (deletions.empty()) return CheckChange(p, target, before, pairs, {});
         // The folder entries that joined folders of their names are deleted,
         // once nothing else is left below them.
         L7ZipCommandLine listing;
@@ -526,7 +612,8 @@ bool L7ZipArchive::RenameEntries(LWaitable& progress, const std::vector<std::str
                 }
             }
         }
-        return RunChange(p, k7ZipDelete, target, {deleted.Path()}, true, "", password.c_str());
+        return RunChange(p, deleteCode, target, {deleted.Path()}, true, "", password.c_str()) &&
+               CheckChange(p, target, before, pairs, deletions);
     });
     // The working folder's copies carry the old names.
     if (changed) DropWorkingCopies();
@@ -645,13 +732,28 @@ bool L7ZipArchive::DeleteItems(LWaitable* progressIn, const char*, LArchiveItem*
     }
     if (names.empty()) return true;
     ShowStatus(progress, names.front().c_str(), 1);
+    std::vector<std::string> patterns;
+    for (const std::string& name : names) patterns.push_back(StoredName(name));
+    const int deleteCode = allDotted_ || !dottedNames_.empty() ? k7ZipDeleteAsStored : k7ZipDelete;
     L7ZipListFile listFile;
-    if (!WriteList(listFile, temporaryFolder.c_str(), names)) {
+    if (!WriteList(listFile, temporaryFolder.c_str(), patterns)) {
         errorText = kNoListText;
         return false;
     }
+    // The tool answers success also when a name matched nothing: what it
+    // left is checked against a listing made before.
     const bool deleted = ChangeArchive(progress, false, [&](LWaitable& p, const std::string& target) {
-        return RunChange(p, k7ZipDelete, target, {listFile.Path()}, true, "", password.c_str());
+        std::vector<std::string> before;
+        if (!ListShownNames(p, target, before)) return false;
+        for (const std::string& name : names) {
+            if (std::none_of(before.begin(), before.end(),
+                             [&](const std::string& held) { return held == name || IsBelow(held, name); })) {
+                errorText.Format(kItemNotFoundText, name.c_str());
+                return false;
+            }
+        }
+        return RunChange(p, deleteCode, target, {listFile.Path()}, true, "", password.c_str()) &&
+               CheckChange(p, target, before, {}, names);
     });
     if (!deleted) return false;
     // The working folder's copies of what went.

@@ -70,10 +70,12 @@ bool L7ZipBuildCommand(LToolCommand& command, int code, const std::string& toolP
         case k7ZipAdd:
         case k7ZipUpdate:
         case k7ZipDelete:
+        case k7ZipDeleteAsStored:
             argv.emplace_back(code == k7ZipAdd ? "a" : code == k7ZipUpdate ? "u" : "d");
             argv.emplace_back("-y");
             argv.emplace_back("-spd");
-            if (code != k7ZipDelete) {
+            if (code == k7ZipDeleteAsStored) argv.emplace_back("-spf");
+            if (code == k7ZipAdd || code == k7ZipUpdate) {
                 // Links are stored as links, never followed out of what is added.
                 argv.emplace_back("-snl");
                 // New data is encrypted with the password, which the tool asks for.
@@ -141,10 +143,10 @@ bool L7ZipBuildCommand(LToolCommand& command, int code, const std::string& toolP
 
 std::vector<std::string> L7ZipExtractArguments(const std::string& target, const std::string& listFile,
                                                const std::string& item, int overwriteMode,
-                                               const std::string& excludeListFile) {
+                                               const std::string& excludeListFile, bool wildcards) {
     std::vector<std::string> arguments;
     arguments.push_back(Prefixed("-o", target));
-    arguments.emplace_back("-spd");
+    if (!wildcards) arguments.emplace_back("-spd");
     arguments.emplace_back(overwriteMode == k7ZipOverwriteAll ? "-aoa" : "-aos");
     if (!listFile.empty() || !excludeListFile.empty()) arguments.emplace_back("-scsUTF-8");
     if (!listFile.empty()) arguments.push_back(Prefixed("-i@", listFile));

@@ -45,6 +45,7 @@ enum L7ZipOperation : int {
     k7ZipDecrypt = 8,        // a new archive of the listed names, not encrypted
     k7ZipTechnicalList = 9,  // l -slt: one "Key = Value" record per entry
     k7ZipRename = 10,        // rn: rename after a list file of old and new names, line by line
+    k7ZipDeleteAsStored = 11,  // d, the names matched as stored ("./a" names "./a", which code 4 never finds)
 };
 
 // Builds the command of one run into command (replacing what it held).
@@ -81,9 +82,12 @@ enum L7ZipOverwriteMode : int {
 // replaces existing files ("-aoa"); every other mode keeps them ("-aos"):
 // modes 1 and 2 are decided by the caller, who extracts into a fresh private
 // folder and moves what the user accepts.
+// With wildcards, '*' and '?' in the names are patterns ("?/a" finds the
+// entry stored as "./a", which no literal name finds).
 std::vector<std::string> L7ZipExtractArguments(const std::string& target, const std::string& listFile,
                                                const std::string& item, int overwriteMode,
-                                               const std::string& excludeListFile = std::string());
+                                               const std::string& excludeListFile = std::string(),
+                                               bool wildcards = false);
 
 // One run of the tool. The object lives on the stack of the operation that
 // runs the tool; its destruction ends a tool that still runs (killed and

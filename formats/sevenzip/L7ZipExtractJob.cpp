@@ -100,10 +100,33 @@ void SanitizeTopLevelNames(const char* staging, const std::string& base) {
 // makes the links the tool refused when they stay inside the destination.
 // Done when the rest can be placed; Failed when the errors do not all concern
 // single entries; Cancelled.
+// The tool's archive is a tar (the inner tar of a compressed one included).
+bool IsTarName(const std::string& path) {
+    LShortString extension;
+    return PathGetExtension(extension, path.c_str()) && strcasecmp(extension.c_str(), ".tar") == 0;
+}
+
 LTaskResult RepairFailedEntries(LWaitable& progress, const L7ZipExtractJob& job, const L7ZipCommandLine& tool,
                                 const std::string& output, LExtractProblems& problems) {
     std::vector<L7ZipEntryError> errors;
-    if (!L7ZipReadEntryErrors(tool.GetErrorOutput(), output, errors) || errors.empty()) return LTaskResult::Failed;
+    // A tar is read entry by entry: what the tool wrote before a cut or a
+    // header it cannot read is whole, and is kept.
+    std::vector<std::string> archiveErrors;
+    const bool tar = IsTarName(job.archivePath);
+    if (!L7ZipReadEntryErrors(tool.GetErrorOutput(), output, errors, tar ? &archiveErrors : nullptr) ||
+        (errors.empty() && archiveErrors.empty())) {
+        return LTaskResult::Failed;
+    }
+    std::vector<std::string> damage;
+    for (const std::string& line : archiveErrors) {
+        if (line == "Unexpected end of archive") {
+            damage.emplace_back("The archive is damaged: it ends before its last entry does.");
+        } else if (line == "Headers Error") {
+            damage.emplace_back("The archive is damaged: a header cannot be read, and what follows it is lost.");
+        } else {
+            return LTaskResult::Failed;  // nothing the run wrote can be trusted
+        }
+    }
     std::vector<L7ZipStoredLink> refused;
     const bool anyRefused = std::any_of(errors.begin(), errors.end(), [](const L7ZipEntryError& e) { return e.refusedLink; });
     if (anyRefused) {
@@ -122,6 +145,7 @@ LTaskResult RepairFailedEntries(LWaitable& progress, const L7ZipExtractJob& job,
     }
     LExtractDestination staging;
     if (staging.Open(output.c_str()) != 0) return LTaskResult::Failed;
+    for (const std::string& text : damage) problems.Add(text.c_str());
     for (const L7ZipEntryError& error : errors) {
         if (error.refusedLink) continue;
         LDeleteEntryBelow(staging.Descriptor(), error.name, true);
@@ -130,7 +154,11 @@ LTaskResult RepairFailedEntries(LWaitable& progress, const L7ZipExtractJob& job,
         LShortString shown;
         LShortenPathMiddle(shown, error.name.c_str(), kShownNameWidth);
         LString text;
-        text.Format("\"%s\" was not extracted: %s.", shown.c_str(), error.reason.c_str());
+        // The tool's "Data Error" on a cut tar: the entry's data is not all there.
+        const std::string reason = tar && !damage.empty() && error.reason == "Data Error"
+                                       ? std::string("the archive ends inside it")
+                                       : error.reason;
+        text.Format("\"%s\" was not extracted: %s.", shown.c_str(), reason.c_str());
         problems.Add(text.c_str());
     }
     for (const L7ZipStoredLink& link : refused) {
@@ -226,7 +254,8 @@ LTaskResult L7ZipExtractItems(LWaitable& progress, L7ZipExtractJob& job) {
         bool listsMade = true;
         if (!job.everything && wanted.size() > 1) {
             listsMade = includeList.Create(job.listFolder);
-            for (std::size_t i = 0; listsMade && i < wanted.size(); ++i) listsMade = includeList.Add(wanted[i]);
+            for (std::size_t i = 0; listsMade && i < wanted.size(); ++i)
+                listsMade = includeList.Add(job.toolPattern ? job.toolPattern(wanted[i]) : wanted[i]);
             listsMade = listsMade && includeList.Close();
         }
         if (listsMade && !unsafe.empty()) {
@@ -244,11 +273,13 @@ LTaskResult L7ZipExtractItems(LWaitable& progress, L7ZipExtractJob& job) {
         char real[PATH_MAX];
         const std::string output =
             realpath(staging.StagingFolder(), real) ? std::string(real) : std::string(staging.StagingFolder());
-        const std::string item = !job.everything && wanted.size() == 1 ? wanted[0] : std::string();
+        const std::string item = job.everything || wanted.size() != 1 ? std::string()
+                                 : job.toolPattern                    ? job.toolPattern(wanted[0])
+                                                                      : wanted[0];
         L7ZipCommandLine tool;
         if (tool.Run(k7ZipExtract, job.toolPath, job.archivePath,
                      L7ZipExtractArguments(output, includeList.Path(), item, job.options.overwriteMode,
-                                           excludeList.Path()),
+                                           excludeList.Path(), static_cast<bool>(job.toolPattern)),
                      job.password, false)) {
             tool.Wait(progress);
         }

@@ -17,6 +17,7 @@
 // "Cancel" cancels, "Skip" skips, and "Extract" refuses the entry and reports
 // it, because nothing is ever written outside the destination.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,9 @@ struct L7ZipExtractJob {
     std::string password;     // empty: none
     LExtractOptions options;
     std::vector<std::string> items;  // full names inside the archive ('/' between folders)
+    // What the tool is given for a name of items (empty: the name itself);
+    // when set, the tool reads the names as patterns.
+    std::function<std::string(const std::string&)> toolPattern;
     bool everything = false;         // every entry of the archive; items are not used
     // Names that no extraction writes as they are (L7ZipListJob::unsafeNames).
     std::vector<std::string> unsafeNames;

@@ -107,16 +107,28 @@ bool ReadFolder(int fd, const std::string& staging, std::vector<std::string>& fo
 }  // namespace
 
 bool L7ZipReadEntryErrors(std::string_view errorOutput, const std::string& outputFolder,
-                          std::vector<L7ZipEntryError>& errors) {
+                          std::vector<L7ZipEntryError>& errors, std::vector<std::string>* archiveErrors) {
     const std::string outputPrefix = outputFolder + "/";
     std::size_t start = 0;
+    bool inBlock = false;  // inside an "ERRORS:" block, which ends at a blank line
     while (start < errorOutput.size()) {
         std::size_t end = errorOutput.find('\n', start);
         if (end == std::string_view::npos) end = errorOutput.size();
         std::string_view line = errorOutput.substr(start, end - start);
         start = end + 1;
         while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.remove_suffix(1);
-        if (line.empty()) continue;
+        if (line.empty()) {
+            inBlock = false;
+            continue;
+        }
+        if (archiveErrors != nullptr && line == "ERRORS:") {
+            inBlock = true;
+            continue;
+        }
+        if (inBlock && line.substr(0, kErrorPrefix.size()) != kErrorPrefix) {
+            archiveErrors->emplace_back(line);
+            continue;
+        }
         if (line.substr(0, kErrorPrefix.size()) != kErrorPrefix) return false;
         const std::string_view body = line.substr(kErrorPrefix.size());
         if (body.find("Wrong password") != std::string_view::npos) return false;

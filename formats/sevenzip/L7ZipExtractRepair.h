@@ -37,9 +37,12 @@ struct L7ZipEntryError {
 // Reads the error lines of a failed extraction run that wrote into
 // outputFolder (the path as given to the tool). False when a line concerns
 // no single entry (the archive cannot be opened, its headers are damaged, a
-// password is wrong, ...): nothing the run wrote can be trusted then.
+// password is wrong, ...): nothing the run wrote can be trusted then. With
+// archiveErrors given, the lines of an "ERRORS:" block (what the tool says
+// about the archive as a whole) go there instead.
 bool L7ZipReadEntryErrors(std::string_view errorOutput, const std::string& outputFolder,
-                          std::vector<L7ZipEntryError>& errors);
+                          std::vector<L7ZipEntryError>& errors,
+                          std::vector<std::string>* archiveErrors = nullptr);
 
 // What the archive stores for a link entry.
 struct L7ZipStoredLink {

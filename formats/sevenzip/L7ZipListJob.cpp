@@ -13,6 +13,7 @@
 #include "archive/LListingFilter.h"
 #include "formats/sevenzip/L7ZipCommandLine.h"
 #include "formats/sevenzip/L7ZipListing.h"
+#include "formats/tar/LTarListing.h"
 #include "formats/tar/LTarReader.h"
 #include "formats/tar/LTarSource.h"
 #include "foundation/files/LEntryName.h"
@@ -168,10 +169,21 @@ class ItemBuilder {
 public:
     explicit ItemBuilder(std::size_t maxEntries) : maxEntries_(maxEntries), hideHidden_(LListingHidesHiddenFiles()) {}
 
-    void Add(const L7ZipEntry& entry) {
+    void Add(const L7ZipEntry& stored) {
         ++rows_;
-        if (entry.path.empty()) return;
-        if (IsUnsafeName(entry.path)) unsafeNames_.push_back(entry.path);
+        if (stored.path.empty()) return;
+        if (IsUnsafeName(stored.path)) unsafeNames_.push_back(stored.path);
+        const bool dotted = stored.path == "." || stored.path.compare(0, 2, "./") == 0;
+        if (!dotted) allDotted_ = false;
+        if (stored.path == ".") return;
+        L7ZipEntry shown;
+        if (dotted) {
+            shown = stored;
+            shown.path = LTarListedName(stored.path);
+            if (shown.path.empty()) return;
+            dottedNames_.insert(shown.path);
+        }
+        const L7ZipEntry& entry = dotted ? shown : stored;
         // Past the limit only the unsafe names are still collected.
         if (limitReached_) return;
         auto* item = new LArchiveItem();
@@ -204,6 +216,8 @@ public:
         if (leftOutHidden_) job.leftOutHidden = true;
         if (limitReached_) job.limitReached = true;
         if (longNames_) job.errorText = kLongNamesText;
+        job.dottedNames = std::move(dottedNames_);
+        job.allDotted = allDotted_ && !job.dottedNames.empty();
     }
 
 private:
@@ -213,6 +227,8 @@ private:
     bool longNames_ = false;
     bool leftOutHidden_ = false;
     bool limitReached_ = false;
+    bool allDotted_ = true;
+    std::unordered_set<std::string> dottedNames_;
     std::vector<std::string> unsafeNames_;
     LArchiveItemCollector collector_;
     ItemMemoryAhead memoryAhead_;

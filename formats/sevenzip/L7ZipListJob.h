@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "archive/LArchiveItem.h"
@@ -41,6 +42,12 @@ struct L7ZipListJob {
     std::string errorText;
     // L7ZipListCompressedTar: the file's contents are no tar archive.
     bool notTar = false;
+    // Entries stored under "./" (as `tar cf x.tar .` stores them) are shown
+    // without it, as the tar class shows them, and the entry "." itself not
+    // at all: the shown names of those entries, and whether every entry was
+    // stored so.
+    std::unordered_set<std::string> dottedNames;
+    bool allDotted = false;
 };
 
 // The task's worker: lists the archive (for a ".zip" also its technical

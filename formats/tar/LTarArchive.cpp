@@ -168,7 +168,8 @@ bool LTarArchive::IsArchiveItself(const char* sourcePath) {
 }
 
 bool LTarArchive::Rebuild(LWaitable* progress,
-                          const std::function<bool(LWaitable& progress, const std::string& tree)>& change) {
+                          const std::function<bool(LWaitable& progress, const std::string& tree)>& change,
+                          const bool* unchanged) {
     LWaitHandler nobody;
     LWaitable& task = progress != nullptr ? *progress : nobody;
     LShortString tool;
@@ -177,7 +178,12 @@ bool LTarArchive::Rebuild(LWaitable* progress,
         errorText.Set(missing.c_str());
         return false;
     }
-    const LTarCompression compression = LDetectFileCompression(path.c_str());
+    // A missing archive is made new, compressed as its name says.
+    struct stat existing {};
+    const bool fresh = lstat(path.c_str(), &existing) != 0 && errno == ENOENT;
+    const LTarCompression compression = fresh ? (strcasecmp(extension.c_str(), ".tar") == 0 ? LTarCompression::None
+                                                                                  : LTarCompression::Gzip)
+                                              : LDetectFileCompression(path.c_str());
     if (compression != LTarCompression::None && compression != LTarCompression::Gzip) {
         errorText = kNotRebuildableText;
         return false;
@@ -195,13 +201,14 @@ bool LTarArchive::Rebuild(LWaitable* progress,
     extraction.options.overwriteMode = kExtractOverwriteAll;
     extraction.askAboutSuspicious = false;
     extraction.entryCount = entryCount;
-    const LTaskResult extracted = LTarExtractWorker(task, extraction);
+    const LTaskResult extracted = fresh ? LTaskResult::Done : LTarExtractWorker(task, extraction);
     if (extracted != LTaskResult::Done || !extraction.problems.empty()) {
         errorText.Format("The archive cannot be changed: %s",
                          extraction.errorText.empty() ? "it cannot be read." : extraction.errorText.c_str());
         return false;
     }
     if (task.IsSignalled() || !change(task, tree.Path())) return false;
+    if (unchanged != nullptr && *unchanged) return true;
 
     task.SetStatusText("Building archive ...", 0);
     task.SetIndeterminate();
@@ -434,18 +441,25 @@ bool LTarArchive::DeleteItems(LWaitable* progress, const char*, LArchiveItem* li
         if (!name.empty()) names.push_back(name);
     }
     if (names.empty()) return false;
-    return Rebuild(progress, [&](LWaitable&, const std::string& tree) {
-        for (const std::string& name : names) {
-            std::string target;
-            struct stat info {};
-            if (!TreePath(tree, name, target) || lstat(target.c_str(), &info) != 0) continue;
-            if (S_ISDIR(info.st_mode) ? !LDeleteFolderTreeForce(target.c_str()) : unlink(target.c_str()) != 0) {
-                errorText.Format("\"%s\" cannot be deleted.", name.c_str());
-                return false;
+    // Names that are not in the archive leave it as it was: a rebuild would
+    // only lose what the packer does not keep (owner names, folder times).
+    bool nothingDeleted = true;
+    return Rebuild(
+        progress,
+        [&](LWaitable&, const std::string& tree) {
+            for (const std::string& name : names) {
+                std::string target;
+                struct stat info {};
+                if (!TreePath(tree, name, target) || lstat(target.c_str(), &info) != 0) continue;
+                if (S_ISDIR(info.st_mode) ? !LDeleteFolderTreeForce(target.c_str()) : unlink(target.c_str()) != 0) {
+                    errorText.Format("\"%s\" cannot be deleted.", name.c_str());
+                    return false;
+                }
+                nothingDeleted = false;
             }
-        }
-        return true;
-    });
+            return true;
+        },
+        &nothingDeleted);
 }
 
 bool LTarArchive::DeleteFolder(LWaitable* progress, const char* archivePath, LArchiveItem* folderItem) {

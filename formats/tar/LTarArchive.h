@@ -75,7 +75,10 @@ private:
     // Extracts every entry into a private folder, lets `change` work on that
     // tree (false: it failed and set errorText) and packs the tree into the
     // archive again.
-    bool Rebuild(LWaitable* progress, const std::function<bool(LWaitable& progress, const std::string& tree)>& change);
+    // A change that sets *unchanged (when given) leaves the archive as it was,
+    // byte for byte, and answers true.
+    bool Rebuild(LWaitable* progress, const std::function<bool(LWaitable& progress, const std::string& tree)>& change,
+                 const bool* unchanged = nullptr);
     // True (errorText set) when the path is the archive itself.
     bool IsArchiveItself(const char* sourcePath);
 };

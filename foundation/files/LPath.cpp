@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -257,6 +258,25 @@ bool PathMakeUnique(LShortString& dest, const char* folder, const char* name, co
     }
     dest = candidate.text;
     return true;
+}
+
+bool PathMakeAbsolute(LShortString& dest, const char* path) {
+    if (path == nullptr || *path == 0) return false;
+    if (*path == '/') return dest.Set(path);
+    LShortString folder;
+    if (!LGetCurrentDirectory(folder)) return false;
+    std::string_view rest(path);
+    while (rest.size() >= 2 && rest[0] == '.' && rest[1] == '/') {
+        rest.remove_prefix(2);
+        while (!rest.empty() && rest.front() == '/') rest.remove_prefix(1);
+    }
+    if (rest == ".") rest = std::string_view();
+    std::string absolute(folder.c_str());
+    if (!rest.empty()) {
+        if (absolute.back() != '/') absolute += '/';
+        absolute.append(rest);
+    }
+    return dest.Set(std::string_view(absolute));
 }
 
 bool LGetCurrentDirectory(LShortString& dest) {

@@ -73,6 +73,12 @@ bool PathResolveRelative(LShortString& dest, const char* baseFolder, const char*
 // 0, 1, 2 ... Answers false when no free name fits.
 bool PathMakeUnique(LShortString& dest, const char* folder, const char* name, const char* extension = nullptr);
 
+// The path made absolute against the process's working folder (leading "./"
+// parts dropped); an absolute path is taken as it is. False (and dest left)
+// for an empty path, an unreadable working folder, or a result that does not
+// fit.
+bool PathMakeAbsolute(LShortString& dest, const char* path);
+
 // The process's working folder; false (and an empty dest) when it cannot be
 // read or does not fit.
 bool LGetCurrentDirectory(LShortString& dest);

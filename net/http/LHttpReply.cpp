@@ -110,13 +110,21 @@ LTaskResult LHttpReadHeaders(LWaitable& observer, LNetStream& stream, LHttpReply
             head.hasLength = true;
             head.length = length;
         } else if (StartsWithNoCase(line, "Transfer-Encoding:")) {
-            std::string value = TrimmedValue(line, 18);
-            std::size_t comma = value.rfind(',');
-            std::string last = TrimmedValue(value, comma == std::string::npos ? 0 : comma + 1);
-            if (strcasecmp(last.c_str(), "chunked") == 0) {
-                head.chunked = true;
-            } else if (strcasecmp(last.c_str(), "identity") != 0) {
-                return LTaskResult::Failed;  // a coding we cannot undo
+            // Every coding named must be one we undo: "gzip, chunked" is
+            // a gzip body in chunks, which would be taken as it is.
+            const std::string value = TrimmedValue(line, 18);
+            for (std::size_t start = 0; start <= value.size();) {
+                std::size_t comma = value.find(',', start);
+                if (comma == std::string::npos) comma = value.size();
+                const std::string coding = TrimmedValue(value.substr(start, comma - start), 0);
+                start = comma + 1;
+                if (coding.empty()) continue;
+                if (head.chunked) return LTaskResult::Failed;  // chunked is always the last coding
+                if (strcasecmp(coding.c_str(), "chunked") == 0) {
+                    head.chunked = true;
+                } else if (strcasecmp(coding.c_str(), "identity") != 0) {
+                    return LTaskResult::Failed;  // a coding we cannot undo
+                }
             }
         } else if (StartsWithNoCase(line, "Location:")) {
             head.location = TrimmedValue(line, 9);

@@ -16,6 +16,10 @@ void SetUpTestHome();
 
 int main(int argc, char** argv) {
     tessary::test::SetUpTestHome();
+    // The look must not follow the developer's desktop: no session bus,
+    // unless a test program runs on a private one of its own.
+    if (!std::getenv("TESSARY_TEST_PRIVATE_SESSION_BUS"))
+        setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/tessary-tests-use-no-session-bus", 1);
     std::string platform = std::string("offscreen:configfile=") + TESSARY_TEST_SCREENS;
     setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
     // Scale factors come only from the screen configuration.

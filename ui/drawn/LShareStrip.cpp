@@ -72,7 +72,11 @@ int LShareStrip::IconAtIgnoringShown(std::int32_t x, std::int32_t y) const {
     if (step <= 0) return -1;
     if (y < top || y >= top + IconSize()) return -1;
     if (x < rightEnd + 1 - totalWidth || x >= rightEnd) return -1;
-    return (rightEnd - x) / step;
+    const int index = (rightEnd - x) / step;
+    // An icon whose picture was not found is not drawn and not hit.
+    if (index < 0 || index >= static_cast<int>(icons.size()) || icons[static_cast<std::size_t>(index)]->images.image.IsEmpty())
+        return -1;
+    return index;
 }
 
 int LShareStrip::IconAt(std::int32_t x, std::int32_t y) const { return shown ? IconAtIgnoringShown(x, y) : -1; }

@@ -199,6 +199,8 @@ int LTabbedToolBarPrivate::TabAt(std::int32_t x, std::int32_t y) const {
 }
 
 bool LTabbedToolBarPrivate::HitHelp(std::int32_t x, std::int32_t y) const {
+    // Without its picture the help button is not drawn and not hit.
+    if (helpImage.image.IsEmpty()) return false;
     return x >= helpX && x <= helpX + iconSize && y >= helpY && y <= helpY + iconSize;
 }
 

@@ -1,14 +1,18 @@
 #pragma once
-// IsDarkTheme: the process-wide choice between the light and the dark look,
-// made once on first use and then kept for the life of the process. Every
-// dark branch also needs the window's own dark-theme flag.
+// IsDarkTheme: the process-wide choice between the light and the dark look.
+// The installed chooser makes it on first use; the answer is then cached and
+// changes only when LRefreshDarkTheme asks the chooser again (the desktop
+// layer does so when the desktop's colour scheme changes). Every dark branch
+// also needs the window's own dark-theme flag.
 //
-// The choice comes from the installed chooser (the program installs its
-// split-test chooser at start-up, before any window exists); without one the
-// light look holds.
+// The desktop layer installs a chooser that follows the desktop when it
+// starts, unless one is installed already; without any the light look holds.
 
 using LDarkThemeChooser = bool (*)();
 
-// Installs the chooser; it has no effect once the choice has been made.
+// Installs the chooser; a choice already made stays until the next refresh.
 void LSetDarkThemeChooser(LDarkThemeChooser chooser);
+bool LHasDarkThemeChooser();
 bool IsDarkTheme();
+// Asks the chooser again; answers whether the choice changed. Main thread.
+bool LRefreshDarkTheme();

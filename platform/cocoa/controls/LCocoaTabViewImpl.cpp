@@ -1,5 +1,6 @@
 #include "platform/cocoa/controls/LCocoaTabViewImpl.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QStackedWidget>
@@ -134,4 +135,22 @@ void LTabViewRemoveTab(LWindow* window, std::int32_t id, int index) {
 int LTabViewGetCount(LWindow* window, std::int32_t id) {
     LCocoaTabViewImpl* tabs = FindTabView(window, id);
     return tabs ? tabs->Count() : 0;
+}
+
+void LCocoaTabViewImpl::EnableDarkThemeForView(bool on) {
+    QPalette colours = QApplication::palette(tabBar());
+    if (on) {
+        colours.setColor(QPalette::Window, QColor(75, 75, 75));
+        colours.setColor(QPalette::Button, QColor(64, 64, 64));
+        colours.setColor(QPalette::Base, QColor(48, 48, 48));
+        for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+            colours.setColor(role, Qt::white);
+        colours.setColor(QPalette::Disabled, QPalette::WindowText, QColor(160, 160, 160));
+        colours.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(160, 160, 160));
+        colours.setColor(QPalette::Light, QColor(100, 100, 100));
+        colours.setColor(QPalette::Dark, QColor(32, 32, 32));
+        colours.setColor(QPalette::Shadow, QColor(32, 32, 32));
+    }
+    tabBar()->setPalette(colours);
+    tabBar()->update();
 }

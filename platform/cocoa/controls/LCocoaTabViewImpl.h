@@ -43,6 +43,10 @@ public:
     // and from SelectTab).
     void WillSelectTab(int index);
 
+    // Dark: the tab bar in the dark palette, white labels on grey tabs; the
+    // pages keep their own colours.
+    void EnableDarkThemeForView(bool on) override;
+
 private:
     void DidSelectTab(int index);
     void TakePage(QWidget* page);

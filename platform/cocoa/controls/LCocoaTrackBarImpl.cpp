@@ -138,6 +138,26 @@ std::vector<LCocoaTrackBarImpl::Tick> LCocoaTrackBarImpl::TickMarks() const {
     return ticks;
 }
 
+void LCocoaTrackBarImpl::EnableDarkThemeForView(bool on) {
+    SetNumberOfTickMarks(on ? 0 : 10);
+    if (on) LDarkImage(310);  // the knob, loaded once
+}
+
+bool LCocoaTrackBarImpl::PaintDark(QPainter& painter, const QStyleOptionSlider& option) {
+    if (!IsDarkThemeEnabled() || orientation() != Qt::Horizontal) return false;
+    LDarkPaintSliderBar(painter, QRectF(rect()), cell_->HueFilling(), cell_->GradientStart(), cell_->GradientEnd(),
+                        isEnabled());
+    // Qt's handle is centred on the groove already, where the knob belongs.
+    const QRect handle = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
+    cell_->SetKnobBounds(LDarkPaintSliderKnob(painter, QRectF(handle), isEnabled()).toAlignedRect());
+    if (LDarkImage(310).IsEmpty()) {
+        QStyleOptionSlider knob = option;
+        knob.subControls = QStyle::SC_SliderHandle;
+        style()->drawComplexControl(QStyle::CC_Slider, &knob, &painter, this);
+    }
+    return true;
+}
+
 void LCocoaTrackBarImpl::paintEvent(QPaintEvent*) {
     if (visibleRegion().isEmpty()) return;
     QPainter painter(this);
@@ -145,6 +165,7 @@ void LCocoaTrackBarImpl::paintEvent(QPaintEvent*) {
     initStyleOption(&option);
     option.tickPosition = QSlider::NoTicks;
     option.subControls = QStyle::SC_SliderGroove | QStyle::SC_SliderHandle;
+    if (PaintDark(painter, option)) return;
     style()->drawComplexControl(QStyle::CC_Slider, &option, &painter, this);
     cell_->SetKnobBounds(style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this));
     // The ticks: grey 64 hairlines 6 points beyond the bar.

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QSlider>
+#include <optional>
 #include <QWidget>
 #include <vector>
 
@@ -36,9 +37,22 @@ public:
     // The knob rectangle of the last drawing (points of the slider).
     QRect KnobBounds() const { return knobBounds_; }
     void SetKnobBounds(const QRect& bounds) { knobBounds_ = bounds; }
+    // The dark bar's filling: hue columns, else the gradient from the
+    // starting to the ending colour when both are set, else plain.
+    void EnableHueFilling(bool on) { hueFilling_ = on; }
+    bool HueFilling() const { return hueFilling_; }
+    void SetGradientStartingColor(std::optional<LRGBColor> start, std::optional<LRGBColor> end) {
+        gradientStart_ = start;
+        gradientEnd_ = end;
+    }
+    const std::optional<LRGBColor>& GradientStart() const { return gradientStart_; }
+    const std::optional<LRGBColor>& GradientEnd() const { return gradientEnd_; }
 
 private:
     QSlider* slider_;
+    bool hueFilling_ = false;
+    std::optional<LRGBColor> gradientStart_;
+    std::optional<LRGBColor> gradientEnd_;
     QPointer<QLabel> bubble_;
     bool tracking_ = false;
     QRect knobBounds_;
@@ -67,6 +81,16 @@ public:
 
     bool IsViewEnabled() const override { return isEnabled(); }
     void SetViewEnabled(bool enabled) override { setEnabled(enabled); }
+    // Dark: no tick marks, the knob picture; light: 10 tick marks.
+    void EnableDarkThemeForView(bool on) override;
+    void EnableHueFilling(bool on) {
+        cell_->EnableHueFilling(on);
+        update();
+    }
+    void SetGradientStartingColor(std::optional<LRGBColor> start, std::optional<LRGBColor> end) {
+        cell_->SetGradientStartingColor(start, end);
+        update();
+    }
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -78,6 +102,9 @@ protected:
 
 private:
     void TrackBarChanged();
+    // The dark bar and knob of a horizontal track bar; false when the view
+    // draws light.
+    bool PaintDark(QPainter& painter, const QStyleOptionSlider& option);
     QRect BarRect() const;
 
     LWindow* window_;

@@ -1,5 +1,6 @@
 #include "platform/cocoa/desktop/LCocoaOutlineViewImpl.h"
 
+#include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QScrollBar>
@@ -79,6 +80,19 @@ LCocoaOutlineViewImpl::LCocoaOutlineViewImpl(const QRect& rect, LWindow* window,
 }
 
 LCocoaOutlineViewImpl::~LCocoaOutlineViewImpl() = default;
+
+void LCocoaOutlineViewImpl::EnableDarkThemeForView(bool on) {
+    QPalette colours = QApplication::palette(this);
+    if (on) {
+        const QColor field(48, 48, 48);
+        for (QPalette::ColorRole role : {QPalette::Base, QPalette::AlternateBase, QPalette::Window})
+            colours.setColor(role, field);
+        for (QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText}) colours.setColor(role, Qt::white);
+    }
+    setPalette(colours);
+    viewport()->setPalette(colours);
+    viewport()->update();
+}
 
 void LCocoaOutlineViewImpl::SetOutlineManager(LCocoaOutlineViewManager* manager) {
     if (manager == outlineManager_) return;

@@ -153,6 +153,9 @@ public:
 
     bool IsViewEnabled() const override { return isEnabled(); }
     void SetViewEnabled(bool enabled) override;
+    // Dark: the field colour (grey 48) behind the rows and white text;
+    // light: the system's colours.
+    void EnableDarkThemeForView(bool on) override;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -15,7 +15,7 @@
 #include "archive/LArchiveBase.h"
 #include "formats/factory/LArchiveFactory.h"
 #include "foundation/components/LComponents.h"
-#include "tests/formats/rar/RarFixtures.h"
+#include "tests/formats/factory/EngineTable.h"
 #include "tests/support/ProgressTaskRecorder.h"
 #include "tests/support/ResultPrinting.h"
 #include "tests/support/TestEnvironment.h"
@@ -23,63 +23,7 @@
 
 namespace {
 
-using tessary::test::MakeFolders;
-using tessary::test::ProgressTaskRecorder;
-using tessary::test::ReadFile;
-using tessary::test::RunTool;
-using tessary::test::ScopedTempDir;
-using tessary::test::TreeBelow;
-using tessary::test::WriteFile;
-
-namespace rar = tessary::test::rar;
-
-// The tree every archive holds.
-void MakeTree(const std::string& root) {
-    MakeFolders(root + "/docs/sub");
-    MakeFolders(root + "/other");
-    ASSERT_TRUE(WriteFile(root + "/docs/a.txt", "alpha\n"));
-    ASSERT_TRUE(WriteFile(root + "/docs/sub/b.txt", "beta\n"));
-    ASSERT_TRUE(WriteFile(root + "/other/c.txt", "gamma\n"));
-    ASSERT_TRUE(WriteFile(root + "/top.txt", "top\n"));
-}
-
-bool Made(const std::vector<std::string>& argv, const std::string& folder) { return RunTool(argv, folder).exitCode == 0; }
-
-struct Engine {
-    const char* label;
-    const char* fileName;
-    // Makes the archive at the path from the tree in the folder.
-    std::function<bool(const std::string& path, const std::string& tree)> make;
-    bool singleFile = false;  // one item at the top: no base folder holds it
-    bool buildLibrary = false;  // reads through the library of the build tree
-};
-
-const std::vector<Engine>& Engines() {
-    static const std::vector<Engine> engines = {
-        {"zip", "t.zip", [](auto& path, auto& tree) { return Made({"zip", "-qr", path, "docs", "other", "top.txt"}, tree); }},
-        {"tar", "t.tar", [](auto& path, auto& tree) { return Made({"tar", "cf", path, "docs", "other", "top.txt"}, tree); }},
-        {"tgz", "t.tgz",
-         [](auto& path, auto& tree) { return Made({"tar", "czf", path, "docs", "other", "top.txt"}, tree); }},
-        {"7z", "t.7z",
-         [](auto& path, auto& tree) { return Made({"7zz", "a", "-bd", path, "docs", "other", "top.txt"}, tree); }},
-        {"iso", "t.iso", [](auto& path, auto& tree) { return Made({"genisoimage", "-quiet", "-R", "-o", path, tree}, ""); }},
-        {"arj", "t.arj", [](auto& path, auto& tree) { return Made({"arj", "a", "-y", "-r", "-a1", "--", path, "*"}, tree); }},
-        {"rar", "t.rar",
-         [](auto& path, auto&) {
-             std::vector<rar::Entry> entries = {{"docs", ""},          {"docs/a.txt", "alpha\n"},
-                                                {"docs/sub", ""},      {"docs/sub/b.txt", "beta\n"},
-                                                {"other", ""},         {"other/c.txt", "gamma\n"},
-                                                {"top.txt", "top\n"}};
-             entries[0].folder = entries[2].folder = entries[4].folder = true;
-             return WriteFile(path, rar::Rar5Archive(entries));
-         },
-         false, true},
-        {"gz", "top.txt.gz",
-         [](auto& path, auto& tree) { return Made({"sh", "-c", "gzip -c top.txt > \"$0\"", path}, tree); },
-         true},
-    };
-    return engines;
-}
+using namespace tessary::test;
 
 TEST(BaseFolderExtraction, EveryEnginePlacesEntriesRelativeToTheBase) {
     const struct {

@@ -198,7 +198,7 @@ TEST(LUdfVolume, UnreadableAllocationsFailTheirFileOnly) {
     EXPECT_FALSE(PathExists(dir / "out/ext_ad.bin"));
     EXPECT_EQ(ReadFile(dir / "out/continued.bin"), entries[3].data);
     EXPECT_EQ(ReadFile(dir / "out/embedded.txt"), entries[2].data);
-    EXPECT_EQ(ReadFile(dir / "out/link"), "target.txt");
+    EXPECT_EQ(TreeContents(dir / "out")["link"], "l:target.txt");  // a link comes out as a link
 }
 
 }  // namespace

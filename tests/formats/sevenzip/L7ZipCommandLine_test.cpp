@@ -52,6 +52,8 @@ TEST(SevenZipCommandLine, BuildsTheArgumentVectorOfEveryOperation) {
         {k7ZipUpdate, "/a/x.7z", {"l.txt"}, true, {"u", "-y", "-spd", "-snl", "-scsUTF-8", "/a/x.7z", "@l.txt"}},
         {k7ZipDelete, "/a/x.7z", {"d/-odd*.txt"}, false, {"d", "-y", "-spd", "/a/x.7z", "--", "d/-odd*.txt"}},
         {k7ZipDelete, "/a/x.7z", {"l.txt"}, true, {"d", "-y", "-spd", "-scsUTF-8", "/a/x.7z", "@l.txt"}},
+        {k7ZipDeleteAsStored, "/a/x.tar", {"l.txt"}, true,
+         {"d", "-y", "-spd", "-spf", "-scsUTF-8", "/a/x.tar", "@l.txt"}},
         {k7ZipExtract,
          "/a/x.7z",
          {"-o/out", "-aoa", "--", "a.txt"},
@@ -110,7 +112,7 @@ TEST(SevenZipCommandLine, BuildsTheArgumentVectorOfEveryOperation) {
         ASSERT_TRUE(L7ZipBuildCommand(command, k7ZipList, kTool, "/a/x.7z", {}, "", false));
         EXPECT_TRUE(command.environment.empty());
     }
-    EXPECT_FALSE(L7ZipBuildCommand(command, 11, kTool, "/a/x.7z", {}, "", false));
+    EXPECT_FALSE(L7ZipBuildCommand(command, 12, kTool, "/a/x.7z", {}, "", false));
     EXPECT_TRUE(command.argv.empty());
     EXPECT_FALSE(L7ZipBuildCommand(command, 0, kTool, "/a/x.7z", {}, "", false));
 }

@@ -9,10 +9,12 @@
 #include <memory>
 
 #include "foundation/threads/LPollWait.h"
+#include "graphics/LGuiImage.h"
 #include "platform/cocoa/controls/LTooltipFunctions.h"
 #include "platform/cocoa/controls/LViewServices.h"
 #include "platform/cocoa/desktop/LCocoaTooltipImpl.h"
 #include "platform/cocoa/desktop/LPopupMenus.h"
+#include "tests/support/TestEnvironment.h"
 #include "tests/support/qt/WindowTestKit.h"
 #include "tests/ui/drawn/DrawnTestSupport.h"
 
@@ -95,7 +97,50 @@ protected:
     LPopupMenuResponder previousResponder;
 };
 
+// The program's own pictures missing (an empty resources folder).
+class ToolBarWithoutPictures : public ToolBar {
+protected:
+    void SetUp() override {
+        LSetImageResourcesFolderForTesting(empty.path().c_str());
+        ToolBar::SetUp();
+    }
+    void TearDown() override {
+        ToolBar::TearDown();
+        LSetImageResourcesFolderForTesting(nullptr);
+    }
+    tessary::test::ScopedTempDir empty;
+};
+
 }  // namespace
+
+// A picture that is not found draws nothing, and where nothing is drawn
+// nothing is hit: no share icon, no help button.
+TEST_F(ToolBarWithoutPictures, MissingPicturesAreNeitherDrawnNorHit) {
+    const LShareStrip& strip = Impl().shareStrip;
+    ASSERT_EQ(strip.icons.size(), 4u);
+    for (const auto& icon : strip.icons) EXPECT_TRUE(icon->images.image.IsEmpty());
+    for (int x = strip.rightEnd - strip.totalWidth; x < strip.rightEnd; ++x)
+        EXPECT_EQ(strip.IconAt(x, strip.top + 2), -1) << x;
+    EXPECT_TRUE(Impl().helpImage.image.IsEmpty());
+    const QPoint help(Impl().helpX + 2, Impl().helpY + 2);
+    EXPECT_FALSE(Impl().HitHelp(help.x(), help.y()));
+    QTest::mouseClick(View(), Qt::LeftButton, Qt::NoModifier, help);
+    QTest::mouseClick(View(), Qt::LeftButton, Qt::NoModifier, QPoint(strip.rightEnd - 2, strip.top + 2));
+    RunPendingEvents();
+    EXPECT_TRUE(window.commands.empty());
+}
+
+// With the pictures of the resources folder both are drawn and hit.
+TEST_F(ToolBar, TheHelpButtonAndTheShareIconsHaveTheirPictures) {
+    const LShareStrip& strip = Impl().shareStrip;
+    for (const auto& icon : strip.icons) EXPECT_FALSE(icon->images.image.IsEmpty());
+    EXPECT_FALSE(Impl().helpImage.image.IsEmpty());
+    EXPECT_TRUE(Impl().HitHelp(Impl().helpX + 2, Impl().helpY + 2));
+    const QImage image = Paint();
+    // The help button's blue disc left of its question mark.
+    const QColor centre = image.pixelColor(Impl().helpX + Impl().iconSize / 4, Impl().helpY + Impl().iconSize / 2);
+    EXPECT_GT(centre.blue(), centre.red() + 60) << "the help picture is drawn";
+}
 
 TEST(ToolBarHandle, WithoutItsControlTheHandleAnswersZeroAndIgnoresCalls) {
     LTabbedToolBar handle;

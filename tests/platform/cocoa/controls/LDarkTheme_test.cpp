@@ -162,7 +162,11 @@ TEST_F(DarkTheme, CheckBoxSquareAndFillFollowTheCharacterWidth) {
         look.enabled = c.enabled;
         look.state = c.state;
         LDarkPaintButton(canvas.painter, LRectangle{0, 0, 120, 20}, state, look, metrics);
-        EXPECT_EQ(Grey(canvas.At(10, 10)), c.fill) << c.what;
+        // The fill beside the mark, which covers the square's middle.
+        EXPECT_EQ(Grey(canvas.At(4, 10)), c.fill) << c.what;
+        if (c.state == 1) {
+            EXPECT_GT(qGray(canvas.image.pixel(9, 11)), 200) << "the check mark";
+        }
         EXPECT_EQ(Grey(canvas.At(1, 10)), 255) << c.what << ": nothing left of the square";
         EXPECT_LT(Grey(canvas.At(3, 10)), 200) << c.what << ": the square's edge";
     }

@@ -1,0 +1,59 @@
+#include "graphics/qt/LIconTheme.h"
+
+#include <QIcon>
+#include <QPixmap>
+#include <cstdlib>
+
+namespace {
+
+// The sizes a themed picture is rendered at; the first one is its size in
+// points.
+const int kSizes[] = {32, 16, 24, 48, 64, 128, 256};
+
+// $XDG_DATA_HOME/icons and <each of $XDG_DATA_DIRS>/icons (unset or relative
+// values fall back to their defaults), then Qt's own resource folder.
+QStringList IconFolders() {
+    QStringList folders;
+    const char* home = std::getenv("HOME");
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    if (dataHome && dataHome[0] == '/')
+        folders << QString::fromUtf8(dataHome) + "/icons";
+    else if (home && home[0] == '/')
+        folders << QString::fromUtf8(home) + "/.local/share/icons";
+    const char* dataDirs = std::getenv("XDG_DATA_DIRS");
+    QString dirs = dataDirs && *dataDirs ? QString::fromUtf8(dataDirs) : QStringLiteral("/usr/local/share:/usr/share");
+    for (const QString& dir : dirs.split(QChar(':'), Qt::SkipEmptyParts))
+        if (dir.startsWith(QChar('/'))) folders << dir + "/icons";
+    folders << QStringLiteral(":/icons");
+    return folders;
+}
+
+}  // namespace
+
+void LEnsureIconTheme() {
+    // Setting the paths drops Qt's icon cache: only when they changed.
+    const QStringList folders = IconFolders();
+    if (QIcon::themeSearchPaths() != folders) QIcon::setThemeSearchPaths(folders);
+    if (QIcon::themeName().isEmpty()) QIcon::setThemeName(QStringLiteral("hicolor"));
+    if (QIcon::fallbackThemeName().isEmpty()) QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
+}
+
+std::vector<QImage> LThemeIconRepresentations(const QStringList& names) {
+    LEnsureIconTheme();
+    for (const QString& name : names) {
+        for (const QString& form : {name, name + QStringLiteral("-symbolic")}) {
+            QIcon icon = QIcon::fromTheme(form);
+            if (icon.isNull()) continue;
+            std::vector<QImage> pictures;
+            for (int size : kSizes) {
+                QImage picture = icon.pixmap(size, size).toImage();
+                if (picture.isNull()) continue;
+                bool known = false;
+                for (const QImage& kept : pictures) known = known || kept.size() == picture.size();
+                if (!known) pictures.push_back(std::move(picture));
+            }
+            if (!pictures.empty()) return pictures;
+        }
+    }
+    return {};
+}

@@ -1,0 +1,19 @@
+#pragma once
+// The desktop's icon theme, reached by freedesktop icon names. The desktop's
+// own theme comes first; the base theme "hicolor" stands in when the platform
+// names none (a bare machine, the offscreen platform), and the Adwaita theme
+// fills in every name the theme in use lacks, so every machine shows the same
+// generic pictures. Main thread.
+
+#include <QImage>
+#include <QStringList>
+#include <vector>
+
+// Points the theme lookup at the icon folders of the XDG data folders (read
+// anew on each call, so a changed environment is followed) and names the
+// base and fallback themes when the platform left them empty.
+void LEnsureIconTheme();
+
+// The pictures of the first name the theme has, each name tried as given and
+// then as its "-symbolic" form; empty when the theme has none of them.
+std::vector<QImage> LThemeIconRepresentations(const QStringList& names);

@@ -1,0 +1,173 @@
+// Tar archives made by tar itself, changed through the classes the factory
+// gives for their names.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "foundation/threads/LHeadlessProgress.h"
+#include "tests/formats/factory/EngineTable.h"
+#include "tests/formats/factory/EverydayArchiveSupport.h"
+
+namespace {
+
+using namespace tessary::test;
+
+TEST(TarEveryday, DeletingANameThatIsNotThereLeavesTheArchiveByteIdentical) {
+    ScopedTempDir temp;
+    MakeTree(temp / "tree");
+    const std::string path = temp / "t.tgz";
+    ASSERT_EQ(RunTool({"tar", "czf", path, "."}, temp / "tree").exitCode, 0);
+    const std::string before = ReadFile(path);
+    std::unique_ptr<LArchiveBase> archive = OpenThroughFactory(path);
+    ASSERT_NE(archive, nullptr);
+    ASSERT_EQ(archive->ReadContents(path.c_str(), nullptr), LArchiveResult::Done);
+    LHeadlessProgress progress;
+    OneItem missing("docs", "nothere.txt");
+    EXPECT_TRUE(archive->DeleteItems(&progress, path.c_str(), missing.head)) << archive->errorText.c_str();
+    EXPECT_TRUE(ReadFile(path) == before);
+}
+
+TEST(TarEveryday, AddingToAMissingArchiveMakesIt) {
+    for (const char* name : {"new.tgz", "new.tar.gz", "new.tar"}) {
+        SCOPED_TRACE(name);
+        ScopedTempDir temp;
+        MakeTree(temp / "tree");
+        const std::string path = temp / name;
+        std::unique_ptr<LArchiveBase> archive = OpenThroughFactory(path);
+        ASSERT_NE(archive, nullptr);
+        LHeadlessProgress progress;
+        LArchiveItem item;
+        ASSERT_TRUE(archive->AddFile(&progress, (temp / "tree/top.txt").c_str(), "", &item, 0))
+            << archive->errorText.c_str();
+        ToolRun listing = RunTool({"tar", "tf", path});
+        EXPECT_EQ(listing.exitCode, 0) << listing.errorOutput;
+        EXPECT_EQ(listing.output, "top.txt\n");
+        const bool gzip = ReadFile(path).compare(0, 2, "\x1f\x8b") == 0;
+        EXPECT_EQ(gzip, std::string(name) != "new.tar");
+    }
+}
+
+}  // namespace
+
+namespace {
+
+std::set<std::string> TarNames(const std::string& path) {
+    std::set<std::string> names;
+    ToolRun run = RunTool({"tar", "tf", path});
+    EXPECT_EQ(run.exitCode, 0) << run.errorOutput;
+    std::size_t at = 0;
+    for (std::size_t end; (end = run.output.find('\n', at)) != std::string::npos; at = end + 1)
+        names.insert(run.output.substr(at, end - at));
+    return names;
+}
+
+// A tar of the tree made as `tar cf x.tar .` makes it: every name under "./".
+std::string MakeDotTar(const ScopedTempDir& temp, const std::string& name, const std::string& compress) {
+    MakeTree(temp / "tree");
+    const std::string path = temp / name;
+    std::vector<std::string> argv = {"tar", "-c", "-f", path, "."};
+    if (!compress.empty()) argv.insert(argv.begin() + 1, compress);
+    EXPECT_EQ(RunTool(argv, temp / "tree").exitCode, 0);
+    return path;
+}
+
+TEST(TarEveryday, TheSameContentShowsTheSameTreeWhateverTheCompression) {
+    const std::set<std::string> tree = {"docs/", "docs/a.txt", "docs/sub/", "docs/sub/b.txt",
+                                        "other/", "other/c.txt", "top.txt"};
+    for (const auto& [name, compress] : std::vector<std::pair<std::string, std::string>>{
+             {"t.tar", ""}, {"t.tgz", "-z"}, {"t.tar.gz", "-z"}, {"t.tar.bz2", "-j"}, {"t.tbz", "-j"},
+             {"t.tbz2", "-j"}, {"t.tar.xz", "-J"}, {"t.txz", "-J"}}) {
+        SCOPED_TRACE(name);
+        ScopedTempDir temp;
+        const std::string path = MakeDotTar(temp, name, compress);
+        std::unique_ptr<LArchiveBase> archive = OpenThroughFactory(path);
+        ASSERT_NE(archive, nullptr);
+        ASSERT_EQ(archive->ReadContents(path.c_str(), nullptr), LArchiveResult::Done) << archive->errorText.c_str();
+        EXPECT_EQ(ListedNames(*archive), tree);
+        const std::string out = temp / "out";
+        MakeFolders(out);
+        LStringList names(1);
+        names.Add("docs/sub/b.txt");
+        EXPECT_EQ(archive->ExtractFiles(path.c_str(), out.c_str(), &names, LExtractOptions()), LArchiveResult::Done)
+            << archive->errorText.c_str();
+        EXPECT_EQ(TreeBelow(out), (std::set<std::string>{"docs", "docs/sub", "docs/sub/b.txt"}));
+    }
+}
+
+TEST(TarEveryday, ToolDeletesAndRenamesOfDotNamesAreMadeAndChecked) {
+    ScopedTempDir temp;
+    const std::string path = MakeDotTar(temp, "x.tar", "");
+    std::unique_ptr<LArchiveBase> archive = OpenThroughFactory(path);
+    ASSERT_NE(archive, nullptr);
+    ASSERT_EQ(archive->ReadContents(path.c_str(), nullptr), LArchiveResult::Done) << archive->errorText.c_str();
+    LHeadlessProgress progress;
+    OneItem file("docs", "a.txt");
+    ASSERT_TRUE(archive->DeleteItems(&progress, path.c_str(), file.head)) << archive->errorText.c_str();
+    OneItem folder("", "other", true);
+    ASSERT_TRUE(archive->DeleteItems(&progress, path.c_str(), folder.head)) << archive->errorText.c_str();
+    EXPECT_EQ(TarNames(path), (std::set<std::string>{"./", "./docs/", "./docs/sub/", "./docs/sub/b.txt", "./top.txt"}));
+
+    ASSERT_EQ(archive->ReadContents(path.c_str(), nullptr), LArchiveResult::Done) << archive->errorText.c_str();
+    OneItem from("", "top.txt");
+    OneItem to("", "renamed.txt");
+    ASSERT_TRUE(archive->RenameItem(&progress, path.c_str(), from.head, to.head)) << archive->errorText.c_str();
+    EXPECT_EQ(TarNames(path), (std::set<std::string>{"./", "./docs/", "./docs/sub/", "./docs/sub/b.txt", "./renamed.txt"}));
+
+    // A name that is not there: the tool would say all went well.
+    const std::string before = ReadFile(path);
+    OneItem missing("docs", "missing.txt");
+    EXPECT_FALSE(archive->DeleteItems(&progress, path.c_str(), missing.head));
+    EXPECT_STREQ(archive->errorText.c_str(), "The item \"docs/missing.txt\" is not in the archive.");
+    EXPECT_TRUE(ReadFile(path) == before);
+}
+
+}  // namespace
+
+namespace {
+
+// Tars damaged after their first entry, extracted through the 7-Zip tool:
+// what came before the damage is kept, and the text says what is wrong.
+TEST(TarEveryday, DamagedTarsKeepTheirWholeEntriesAndSayWhy) {
+    const struct {
+        const char* label;
+        std::function<void(std::string&)> damage;
+        const char* says;
+    } cases[] = {
+        {"cut inside big.bin", [](std::string& bytes) { bytes.resize(50000); },
+         "The archive is damaged: it ends before its last entry does."},
+        {"garbage size", [](std::string& bytes) { bytes.replace(1024 + 124, 12, "zzzzzzzzzzz\0", 12); },
+         "The archive is damaged: a header cannot be read, and what follows it is lost."},
+        {"negative size", [](std::string& bytes) { bytes.replace(1024 + 124, 12, std::string(12, '\xff')); },
+         "The archive is damaged: a header cannot be read, and what follows it is lost."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        ScopedTempDir temp;
+        MakeFolders(temp / "tree");
+        ASSERT_TRUE(WriteFile(temp / "tree/a.txt", "alpha\n"));
+        ASSERT_EQ(RunTool({"sh", "-c", "head -c 100000 /dev/urandom > big.bin"}, temp / "tree").exitCode, 0);
+        ASSERT_TRUE(WriteFile(temp / "tree/c.txt", "gamma\n"));
+        ASSERT_EQ(RunTool({"tar", "cf", "../whole.tar", "a.txt", "big.bin", "c.txt"}, temp / "tree").exitCode, 0);
+        std::string bytes = ReadFile(temp / "whole.tar");
+        c.damage(bytes);
+        const std::string path = temp / "damaged.tar";
+        ASSERT_TRUE(WriteFile(path, bytes));
+        std::unique_ptr<LArchiveBase> archive = OpenThroughFactory(path);
+        ASSERT_NE(archive, nullptr);
+        const std::string out = temp / "out";
+        MakeFolders(out);
+        EXPECT_EQ(archive->ExtractAll(path.c_str(), out.c_str(), LExtractOptions()), LArchiveResult::Failed);
+        EXPECT_EQ(TreeBelow(out), std::set<std::string>{"a.txt"});
+        EXPECT_EQ(ReadFile(out + "/a.txt"), "alpha\n");
+        const std::string text = archive->errorText.c_str();
+        EXPECT_EQ(text.compare(0, std::strlen(c.says), c.says), 0) << text;
+    }
+}
+
+}  // namespace
