@@ -9,6 +9,7 @@
 #include "app/LProcessEntry.h"
 #include "foundation/startup/LStartupSingletons.h"
 #include "foundation/system/LProgramEnvironment.h"
+#include "net/LNetServices.h"
 #include "platform/LApplicationLoop.h"
 #include "platform/qt/LWindowApplication.h"
 
@@ -31,6 +32,9 @@ int main(int argc, char** argv) {
     }
     InstallComponentsFromBundle();
     OpenComponentsFolderPermissions();
+    // The e-mail senders (SMTP and the mail program) and the component
+    // server, for the windows and the command words alike.
+    LInstallNetServices();
 
     // The toolkit sees only the program's path: the arguments are the
     // program's own (a file named like a toolkit option stays a file).

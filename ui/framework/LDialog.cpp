@@ -96,11 +96,17 @@ bool LDialog::ApplySpec(const LDialogSpec& spec) {
 }
 
 void LDialog::LayoutDialogButtons(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) {
+    const double scale = LViewGetBackingScale(view);
     const std::int32_t buttonHeight = Round(1.23f * dialogUnitY);
     const std::int32_t top = y + height - buttonHeight - Round(0.94f * dialogUnitY);
     const std::int32_t side = Round(2 * dialogUnitX);
     const std::int32_t gap = Round(1.25f * dialogUnitX);
-    const std::int32_t standard = Round(12 * dialogUnitX);
+    const std::int32_t standard = static_cast<std::int32_t>(96 * scale);
+    // The separator: a line two points high, one vertical unit above the row.
+    if (LFindControlView(view, kLSeparatorId)) {
+        PlaceControl(kLSeparatorId, x + side, top - Round(dialogUnitY), width - 2 * side,
+                     static_cast<std::int32_t>(2 * scale + 0.5));
+    }
     if (LFindControlView(view, kLCommandHelp)) PlaceControl(kLCommandHelp, x + side, top, buttonHeight, buttonHeight);
     std::int32_t right = x + width - side;
     for (std::int32_t id : {kLCommandOK, kLCommandCancel}) {

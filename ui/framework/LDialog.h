@@ -68,9 +68,10 @@ public:
     // spec's and what the layout needs; the build callback makes the controls.
     bool ApplySpec(const LDialogSpec& spec);
 
-    // Places the bottom buttons that exist among 'ok  ', 'not!' and 'ahlp'
-    // in the rectangle: help at the left, OK at the right and Cancel left of
-    // it, a standard control high above the bottom margin.
+    // Places the bottom row's controls that exist among the separator 9501,
+    // 'ok  ', 'not!' and 'ahlp' in the rectangle: help at the left, OK at the
+    // right and Cancel left of it, a standard control high above the bottom
+    // margin, and the separator one vertical unit above the buttons.
     void LayoutDialogButtons(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height);
 
     // Layout building for dialogs that lay out in code.

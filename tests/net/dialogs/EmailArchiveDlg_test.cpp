@@ -144,6 +144,20 @@ TEST_F(SendArchive, RefusalsKeepTheDialogOpen) {
     EXPECT_TRUE(server.Messages().empty());
 }
 
+TEST_F(SendArchive, UnseenSettingsAreOfferedFirst) {
+    SettingsWriteStringCurrentUser(kEmailSettingsSection, "SetViewed", "0");
+    ASSERT_TRUE(WriteFile(folder / "one.zip", "PK"));
+    LEmailArchive archive;
+    archive.path = folder / "one.zip";
+    archive.extension = ".zip";
+    answerer.AnswerBox(2);  // "Cancel"
+    EXPECT_EQ(SendArchiveByEmail(nullptr, archive, false), 0);
+    ASSERT_EQ(answerer.boxes().size(), 1u);
+    EXPECT_EQ(answerer.boxes()[0].headline, "Email Configuration");
+    EXPECT_EQ(answerer.boxes()[0].buttons, (std::vector<std::string>{"Open Email Settings", "Cancel"}));
+    EXPECT_TRUE(responder.titles().empty());
+}
+
 TEST_F(SendArchive, DefaultsAndScreenshot) {
     SettingsWriteStringCurrentUser("Settings", "EmailDefSend", "1");
     SettingsWriteStringCurrentUser("Settings", "EmailDefSendAdr", "default@example.org");

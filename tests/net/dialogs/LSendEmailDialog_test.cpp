@@ -3,6 +3,7 @@
 #include "net/LNetServices.h"
 #include "net/dialogs/EmailArchiveDlg.h"
 #include "tests/net/dialogs/EmailDialogTestKit.h"
+#include "tests/support/FakeXdgEmail.h"
 #include "tests/support/ScriptedAnswerer.h"
 #include "tests/support/net/FakeSmtpServer.h"
 #include "ui/drawn/LDrawMessage.h"
@@ -123,6 +124,26 @@ TEST_F(SendEmailForm, AFailedSendKeepsTheFormAndTheHistory) {
               "Unable to send the email, please check your settings and the address you are sending to.");
     EXPECT_EQ(answerer.boxes()[1].alertStyle, kLAlertStyleCritical);
     EXPECT_TRUE(SectionValues("EmailRecipients").empty());
+}
+
+// With the default method the form hands the message to the mail program
+// through xdg-email and says that it is waiting there, not sent.
+TEST_F(SendEmailForm, DefaultMethodComposesInTheMailProgram) {
+    SettingsDeleteKey(kSettingsCurrentUser, kEmailSettingsSection);
+    SettingsWriteStringCurrentUser(kEmailSettingsSection, "SetViewed", "1");
+    FakeXdgEmail tool;
+    LSendEmailDialog form;
+    responder.Then([&](LWindow& window) {
+        SetField(form, kSendEmailTo, "you@example.org");
+        window.SendCommand(kLCommandOK);
+    });
+    answerer.AnswerBox(1);
+    EXPECT_TRUE(form.DoModal(nullptr, "", "Photos", (folder / "Photos.zip").c_str(), "See attached.", true));
+    EXPECT_EQ(tool.Arguments(), "--subject\nPhotos\n--body\nSee attached.\n--attach\n" + (folder / "Photos.zip") +
+                                    "\nyou@example.org\n");
+    ASSERT_EQ(answerer.boxes().size(), 1u);
+    EXPECT_EQ(answerer.boxes()[0].headline, "Email Ready");
+    EXPECT_TRUE(server.Messages().empty());
 }
 
 // The archive's form: default subject and body, and the subject used is kept.

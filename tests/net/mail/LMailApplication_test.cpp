@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <sys/stat.h>
-
 #include "foundation/mail/LEmailDispatch.h"
 #include "foundation/settings/Settings.h"
 #include "foundation/threads/LHeadlessProgress.h"
@@ -10,32 +7,12 @@
 #include "net/LNetServices.h"
 #include "net/mail/LMailApplication.h"
 #include "tests/support/ResultPrinting.h"
+#include "tests/support/FakeXdgEmail.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
 
 using namespace tessary::test;
-
-// An xdg-email first on PATH that writes each argument on its own line and
-// ends with the given status.
-class FakeXdgEmail {
-public:
-    explicit FakeXdgEmail(int status = 0) {
-        std::string script =
-            "#!/bin/sh\n"
-            "dir=$(dirname \"$0\")\n"
-            "printf '%s\\n' \"$@\" > \"$dir/args\"\n";
-        if (status != 0) script += "echo 'no mail program' >&2\nexit " + std::to_string(status) + "\n";
-        EXPECT_TRUE(WriteFile(folder_ / "xdg-email", script));
-        chmod((folder_ / "xdg-email").c_str(), 0755);
-        path_.Set("PATH", (folder_.path() + ":" + std::getenv("PATH")).c_str());
-    }
-    std::string Arguments() const { return ReadFile(folder_ / "args"); }
-
-private:
-    ScopedTempDir folder_;
-    ScopedEnv path_;
-};
 
 class MailProgram : public ::testing::Test {
 protected:
