@@ -12,6 +12,8 @@
 #include "graphics/LGraphicsTypes.h"
 
 struct LFontHandle;
+struct LNativeView;
+class LWindow;
 
 // The system font size, in points.
 inline constexpr float kLSystemFontSize = 13.0f;
@@ -36,6 +38,12 @@ public:
     void Create(const char* faceName, bool bold, bool italic, int weight, float size);
     // A font of the control's family at its size plus sizeDelta pixels.
     void CreateFromControl(LPaintHostView* control, int sizeDelta, bool bold, bool underlined);
+    // The system font at (system size + sizeStep) points times the backing
+    // scale of the view's screen, for painting in pixels. (Both are given by
+    // the desktop layer, which knows views and windows.)
+    void CreateForView(LNativeView* view, int sizeStep, bool bold, bool italic);
+    // Create with the size multiplied by the window's backing scale.
+    void CreateScaled(LWindow* window, const char* faceName, bool bold, bool italic, bool underlined, float size);
     void Release();
 
     // The point size (0 without a font).

@@ -257,6 +257,11 @@ void LGuiCocoaImage::DrawAt(LGraphicsPort* port, int x, int y) const {
     Draw(port, x, y, width, height);
 }
 
+void LGuiCocoaImage::DrawAlpha(LPaintContext* context, int x, int y, int width, int height, float alpha) const {
+    if (!image || !context) return;
+    DrawInContext(context->port, {double(x), double(y), double(width), double(height)}, {}, alpha);
+}
+
 void LGuiCocoaImage::DrawScaled(LPaintContext* context, int dx, int dy, int dw, int dh, int sx, int sy, int sw,
                                 int sh) const {
     if (!image || !context) return;
@@ -318,6 +323,12 @@ bool LGuiStateImage::SetImageOnce(const LGuiCocoaImage& source) {
     if (image.image) return true;
     if (!source.image) return false;
     image = source;
+    RebuildVariants();
+    return true;
+}
+
+bool LGuiStateImage::Build() {
+    if (!image.image) return false;
     RebuildVariants();
     return true;
 }

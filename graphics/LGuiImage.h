@@ -62,7 +62,15 @@ public:
     // the context at alpha 1.0; the whole image when the part is all of it.
     // Nothing without a picture.
     void DrawScaled(LPaintContext* context, int dx, int dy, int dw, int dh, int sx, int sy, int sw, int sh) const;
+    // The whole image into the rectangle of the context at the alpha;
+    // nothing without a picture.
+    void DrawAlpha(LPaintContext* context, int x, int y, int width, int height, float alpha) const;
 };
+
+// Releases the image a holder keeps and leaves it empty; nothing for none.
+inline void LReleaseAndNil(LGuiCocoaImage* holder) {
+    if (holder) holder->Release();
+}
 
 class LGuiImage : public LGuiCocoaImage {};
 class LGuiJPG : public LGuiCocoaImage {};
@@ -76,6 +84,8 @@ public:
     bool LoadFromResourceFolders(const char* name);
     // Empties the icon, then loads the number written "%d".
     bool LoadNumber(int number);
+    // The same: the resource of the number replaces the icon.
+    bool LoadResourceId(int number) { return LoadNumber(number); }
     // The file itself when it is an image; otherwise the desktop's icon for
     // the type its extension names, or a document icon of our own. The size
     // is not set here.
@@ -102,6 +112,9 @@ public:
     bool SetImageOnce(const LGuiCocoaImage& source);
     // base = the image; the greyed, then the darkened variant from it.
     void RebuildVariants();
+    // The variants of the loaded image: dimmed for disabled drawing and
+    // darkened for pressed drawing. False (nothing built) without an image.
+    bool Build();
 };
 
 // The hot spot of a Windows cursor file (type 2, at least one image): the

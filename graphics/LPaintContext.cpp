@@ -245,6 +245,16 @@ void LPaintContext::FillGradientRect(const LGuiColorAlpha& color1, const LGuiCol
     painter->restore();
 }
 
+void LPaintContext::FillVerticalGradient(const LGuiColorAlpha& top, const LGuiColorAlpha& bottom, int x, int y,
+                                         int width, int height) {
+    FillGradientRect(top, bottom, 1, x, y, width, height);
+}
+
+void LPaintContext::FillHorizontalGradient(const LGuiColorAlpha& left, const LGuiColorAlpha& right, int x, int y,
+                                           int width, int height) {
+    FillGradientRect(left, right, 0, x, y, width, height);
+}
+
 // --- Strokes -------------------------------------------------------------------
 
 void LPaintContext::ApplyPenStyle(const LGuiPenStyle* pen, float width) {

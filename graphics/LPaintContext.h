@@ -68,6 +68,12 @@ public:
     // rectangle, without antialiasing.
     void FillGradientRect(const LGuiColorAlpha& color1, const LGuiColorAlpha& color2, int vertical, int x, int y,
                           int width, int height);
+    // FillGradientRect from the top colour to the bottom one, or from the
+    // left colour to the right one.
+    void FillVerticalGradient(const LGuiColorAlpha& top, const LGuiColorAlpha& bottom, int x, int y, int width,
+                              int height);
+    void FillHorizontalGradient(const LGuiColorAlpha& left, const LGuiColorAlpha& right, int x, int y, int width,
+                                int height);
 
     // --- Strokes --------------------------------------------------------------
     // Width 0 means one unit of the base space; a null pen sets the width only.
@@ -110,6 +116,9 @@ public:
                    float x, float y, float width, float height);
     void DrawTextInRect(const char* text, int x, int y, int width, int height, int horizontal, int vertical,
                         int wrap, int trim, bool transparent);
+    // DrawText with every format value 1 (centred both ways, wrapped,
+    // shortened) and opaque drawing.
+    void DrawTextDefault(const char* text, float x, float y, float width, float height);
     void DrawTextInRectOpaque(const char* text, int x, int y, int width, int height, int horizontal, int vertical,
                               int wrap, int trim);
     // The outlines of the path's text elements, stroked or filled.

@@ -52,6 +52,10 @@ void LPaintContext::DrawTextInRect(const char* text, int x, int y, int width, in
     DrawText(text, horizontal, vertical, wrap, trim, transparent, float(x), float(y), float(width), float(height));
 }
 
+void LPaintContext::DrawTextDefault(const char* text, float x, float y, float width, float height) {
+    DrawText(text, 1, 1, 1, 1, false, x, y, width, height);
+}
+
 void LPaintContext::DrawTextInRectOpaque(const char* text, int x, int y, int width, int height, int horizontal,
                                          int vertical, int wrap, int trim) {
     DrawTextInRect(text, x, y, width, height, horizontal, vertical, wrap, trim, false);

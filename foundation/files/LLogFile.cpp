@@ -11,6 +11,7 @@
 #include "foundation/files/LFolders.h"
 #include "foundation/files/LStandardFolders.h"
 #include "foundation/text/LString.h"
+#include "foundation/threads/LThreadTags.h"
 
 namespace {
 
@@ -63,6 +64,11 @@ bool LLogFile::Write(const char* text) {
     localtime_r(&now, &local);
     line.resize(std::strftime(line.data(), line.size() + 1, "%Y-%m-%d %H:%M:%S", &local));
     line += ' ';
+    // Entries of a tagged thread (the main thread, a worker task) say whose they are.
+    if (char tag[5]; LGetThreadTag(tag)) {
+        line += tag;
+        line += ' ';
+    }
     for (const char* c = text ? text : ""; *c; ++c) line += (*c == '\n' || *c == '\r') ? ' ' : *c;
     line += '\n';
 

@@ -1,6 +1,7 @@
 #pragma once
 // The program's log: "Tessary.log" in the log folder (GetLogFolder), one
-// line per entry, "YYYY-MM-DD hh:mm:ss text", appended.
+// line per entry, "YYYY-MM-DD hh:mm:ss text" ("YYYY-MM-DD hh:mm:ss TAG text"
+// from a thread with a log tag, LThreadTags.h), appended.
 //
 // The file is private (0600), never reached through a link (a link at its
 // name, or a log folder that is a link, makes the log refuse to write), and

@@ -163,7 +163,7 @@ bool GetAppSupportSubfolder(LShortString& dest, const char* name) {
 }
 
 bool GetSharedFolder(LShortString& dest) { return GetAppSupportSubfolder(dest, "Shared"); }
-bool GetLogFolder(LShortString& dest) { return GetAppSupportSubfolder(dest, "Logs"); }
+bool GetLogFolder(LShortString& dest) { return PrivateFolderBelow(dest, "XDG_STATE_HOME", ".local/state", "tessary"); }
 
 bool GetComponentsFolder(LShortString& dest) {
     LShortString base, maker;

@@ -41,7 +41,8 @@ bool GetCachesFolder(LShortString& dest);
 bool GetAppSupportFolder(LShortString& dest);
 // A folder inside the app-support folder, made private when missing.
 bool GetAppSupportSubfolder(LShortString& dest, const char* name);
-// The "Shared" and "Logs" folders inside the app-support folder.
+// The "Shared" folder inside the app-support folder; the log folder
+// $XDG_STATE_HOME/tessary (default ~/.local/state/tessary), private.
 bool GetSharedFolder(LShortString& dest);
 bool GetLogFolder(LShortString& dest);
 // $XDG_DATA_HOME/Orvel Software/Components, made private when missing.

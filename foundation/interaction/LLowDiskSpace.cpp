@@ -76,7 +76,20 @@ LSaveFailureHandler::LSaveFailureHandler(void* ownerView, const char* failedPath
     path.Set(failedPath);
 }
 
+namespace {
+
+LSaveFailureChooser theChooser = nullptr;
+
+}  // namespace
+
+LSaveFailureChooser LSetSaveFailureChooser(LSaveFailureChooser chooser) {
+    LSaveFailureChooser previous = theChooser;
+    theChooser = chooser;
+    return previous;
+}
+
 int LSaveFailureHandler::ShowChoices() {
+    if (theChooser) return theChooser(*this);
     std::fprintf(stderr, "Low Disk Space: %s %s (%s) -> Cancel\n", title.text, message.text, path.text);
     return -1;
 }

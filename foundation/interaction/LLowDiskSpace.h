@@ -25,9 +25,9 @@ public:
     LSaveFailureHandler(void* ownerView, const char* path);
     virtual ~LSaveFailureHandler() = default;
 
-    // Answers the chosen id (-1 when the dialog was closed or cancelled).
-    // Without a window there is nobody to ask: the question goes to standard
-    // error and the answer is -1.
+    // Answers the chosen id (-1 when the dialog was closed or cancelled)
+    // through the installed chooser. Without one there is nobody to ask: the
+    // question goes to standard error and the answer is -1.
     virtual int ShowChoices();
 
     void* owner;
@@ -35,6 +35,12 @@ public:
     LShortString title{"Save Failed"};                               // the dialog's heading
     LShortString message{"Save failed due to insufficient free space."};
 };
+
+// How the choices are shown while windows exist: the window framework
+// installs a chooser with its window interaction (null: none, the handler
+// answers on its own). Answers the one it replaces. Main thread.
+using LSaveFailureChooser = int (*)(LSaveFailureHandler& handler);
+LSaveFailureChooser LSetSaveFailureChooser(LSaveFailureChooser chooser);
 
 // Asks the handler and acts on the choice: 0 give up, 1 try again, 2
 // temporary files deleted (try again), 3 choose another location.

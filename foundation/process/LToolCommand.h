@@ -101,3 +101,8 @@ public:
 
 // Installs an observer (null: none) and answers the one it replaces.
 LToolRunObserver* LSetToolRunObserver(LToolRunObserver* observer);
+
+// Hears of every run that ended: the program's log installs one that writes
+// the failures down. Installs a reporter (null: none), answers the old one.
+using LToolEndReporter = void (*)(const LToolCommand& command, const LToolResult& result);
+LToolEndReporter LSetToolEndReporter(LToolEndReporter reporter);

@@ -40,6 +40,11 @@ constexpr int kAnswerReadyMs = 1000;
 constexpr int kAnswerPollMs = 10;
 
 std::atomic<LToolRunObserver*> theObserver{nullptr};
+std::atomic<LToolEndReporter> theEndReporter{nullptr};
+
+void ReportFailure(const LToolCommand& command, const LToolResult& result) {
+    if (LToolEndReporter reporter = theEndReporter.load()) reporter(command, result);
+}
 
 void CloseFd(int& fd) {
     if (fd >= 0) close(fd);
@@ -136,6 +141,8 @@ int ReadChildError(int fd) {
 
 LToolRunObserver* LSetToolRunObserver(LToolRunObserver* observer) { return theObserver.exchange(observer); }
 
+LToolEndReporter LSetToolEndReporter(LToolEndReporter reporter) { return theEndReporter.exchange(reporter); }
+
 LToolProcess::~LToolProcess() {
     if (IsRunning()) EndRun(LToolEnd::Cancelled);
     CloseAll();
@@ -148,6 +155,7 @@ const std::string& LToolProcess::UnfinishedLine(LToolStream stream) const {
 void LToolProcess::FailStart(int error) {
     result_.end = LToolEnd::FailedToStart;
     result_.error = error;
+    ReportFailure(command_, result_);
 }
 
 bool LToolProcess::Start(const LToolCommand& command) {
@@ -551,6 +559,7 @@ void LToolProcess::Reap(LToolEnd forcedEnd) {
         result_.end = LToolEnd::Exited;
         result_.exitCode = WEXITSTATUS(status);
     }
+    ReportFailure(command_, result_);
 }
 
 void LToolProcess::CloseAll() {

@@ -177,6 +177,11 @@ bool Utf8SafeCopy(char* destination, const char* source, std::size_t size) {
     return false;
 }
 
+void LCFStringToBuffer(const LStringLongTemplate<char>* holder, char* buffer, std::size_t size) {
+    if (!buffer || size == 0) return;
+    Utf8SafeCopy(buffer, holder ? holder->c_str() : "", size);
+}
+
 std::size_t Utf8CharCount(const char* text) {
     if (!text) return 0;
     std::size_t count = 0;

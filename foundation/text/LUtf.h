@@ -32,6 +32,11 @@ std::size_t Utf8CutLength(const char* text, std::size_t length, std::size_t limi
 // Answers true when the whole source fitted.
 bool Utf8SafeCopy(char* destination, const char* source, std::size_t size);
 
+// The held string object's text (our strings stand in for the system's
+// string objects) copied with Utf8SafeCopy; the empty text when the holder
+// holds none. Nothing for a null buffer or a size of 0.
+void LCFStringToBuffer(const LStringLongTemplate<char>* holder, char* buffer, std::size_t size);
+
 // Number of characters of a text (0 for null).
 std::size_t Utf8CharCount(const char* text);
 // Number of characters counted until their bytes reach n bytes; the character

@@ -3,6 +3,8 @@
 LTimerOwner::~LTimerOwner() { KillAllTimers(); }
 
 bool LTimerOwner::SetTimer(int id, std::int64_t intervalMs) {
+    // A timer under a negative id could never be killed: none is made.
+    if (id < 0) return false;
     if (intervalMs <= 0) {
         KillTimer(id);
         return true;

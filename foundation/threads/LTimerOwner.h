@@ -22,7 +22,7 @@ public:
 
     // Creates (or restarts with the new interval) a repeating timer with this
     // id on the current service; an interval of 0 kills it. False when the
-    // service could not make the timer.
+    // service could not make the timer. A negative id is ignored (false).
     bool SetTimer(int id, std::int64_t intervalMs);
     // Records a timer made by the caller with TimerCallback and this owner:
     // an entry with the id gets the new timer, else a new entry goes first.

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "foundation/threads/LThreadTags.h"
 #include "foundation/worker/LWorkerChannel.h"
 #include "foundation/worker/LZipOptionsElevateTask.h"
 
@@ -49,6 +50,8 @@ LWorkerTask* LFindWorkerTask(const char* name) {
 }
 
 int RunWorkerTask(const char* name) {
+    // The worker's log entries carry its task's name.
+    RenameThreadTag(name);
     struct sigaction standard {};
     standard.sa_handler = SIG_DFL;
     sigemptyset(&standard.sa_mask);

@@ -4,6 +4,8 @@
 #include <QWindow>
 #include <algorithm>
 
+#include "platform/cocoa/controls/LCocoaPanelImpl.h"
+
 LModalGate& LModalGate::Instance() {
     static LModalGate gate;
     return gate;
@@ -36,6 +38,8 @@ bool LModalGate::Admits(const QWidget* target) const {
     const QWidget* modal = Current();
     if (!modal || !target) return true;
     const QWidget* window = target->window();
+    // A panel that works while another window is modal takes its work too.
+    if (auto* panel = qobject_cast<const LCocoaPanelImpl*>(window); panel && panel->WorksWhenModal()) return true;
     while (window) {
         if (window == modal) return true;
         const QWidget* next = nullptr;

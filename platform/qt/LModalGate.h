@@ -25,7 +25,8 @@ public:
 
     // Whether work for the widget's window may run now: always without a
     // modal run; else when the widget's window is the modal window or is
-    // attached (transiently) to it. A null target always passes.
+    // attached (transiently) to it, or is a panel that works while another
+    // window is modal. A null target always passes.
     bool Admits(const QWidget* target) const;
 
     // Called whenever a modal run ends, so held work can be looked at again.

@@ -259,3 +259,34 @@ TEST(GuiImage, DrawScaledTakesThePartItIsGiven) {
     EXPECT_EQ(canvas.At(34, 14), QColor(Qt::blue));
     EXPECT_EQ(canvas.At(5, 15), QColor(Qt::white));
 }
+
+TEST(GuiImage, NamedIconStateAndAlphaForms) {
+    ResourceFolder resources;
+    resources.Add("png", "21", Qt::red, 8);
+    LGuiIcon icon;
+    ASSERT_TRUE(icon.LoadResourceId(21));
+    EXPECT_EQ(icon.size, 8);
+    EXPECT_FALSE(icon.LoadResourceId(22));
+    EXPECT_TRUE(icon.image.IsEmpty()) << "a failed load leaves the icon empty";
+
+    LGuiStateImage state;
+    EXPECT_FALSE(state.Build()) << "nothing to build from";
+    ASSERT_TRUE(icon.LoadResourceId(21));
+    state.image = icon.image;
+    ASSERT_TRUE(state.Build());
+    EXPECT_EQ(state.base.image, state.image.image);
+    EXPECT_FALSE(state.greyed.IsEmpty());
+    EXPECT_FALSE(state.darkened.IsEmpty());
+    LReleaseAndNil(&state.darkened);
+    EXPECT_TRUE(state.darkened.IsEmpty());
+    LReleaseAndNil(static_cast<LGuiCocoaImage*>(nullptr));
+
+    // Half opacity over white gives a light red.
+    Canvas canvas(20, 20);
+    icon.image.DrawAlpha(&canvas.context, 0, 0, 10, 10, 0.5f);
+    LGuiCocoaImage().DrawAlpha(&canvas.context, 10, 10, 10, 10, 1.0f);  // no picture: nothing
+    const QColor blended = canvas.At(5, 5);
+    EXPECT_EQ(blended.red(), 255);
+    EXPECT_NEAR(blended.green(), 128, 2);
+    EXPECT_EQ(canvas.At(15, 15), QColor(Qt::white));
+}

@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "graphics/LGuiPath.h"
@@ -378,4 +379,33 @@ TEST(PaintContext, OwnBitmapContext) {
     LPaintContext refused;
     refused.CreateBitmapContext(100000, 100000);
     EXPECT_EQ(refused.port, nullptr);
+}
+
+TEST(PaintContext, NamedGradientAndDefaultTextForms) {
+    // Vertical: top colour to bottom colour; horizontal: left to right.
+    Canvas vertical(40, 40);
+    vertical.context.FillVerticalGradient(LMakeColorAlpha(0, 0, 0), LMakeColorAlpha(255, 255, 255), 10, 10, 20, 20);
+    EXPECT_EQ(vertical.At(11, 12), vertical.At(28, 12));
+    EXPECT_LT(vertical.At(11, 12).red(), vertical.At(11, 27).red());
+    Canvas horizontal(40, 40);
+    horizontal.context.FillHorizontalGradient(LMakeColorAlpha(0, 0, 0), LMakeColorAlpha(255, 255, 255), 10, 10, 20,
+                                              20);
+    EXPECT_EQ(horizontal.At(12, 11), horizontal.At(12, 28));
+    EXPECT_LT(horizontal.At(12, 11).red(), horizontal.At(27, 11).red());
+
+    // The default text form centres the text in its box both ways.
+    Canvas text(120, 40);
+    text.context.colors[0] = LMakeColorAlpha(0, 0, 0);
+    text.context.DrawTextDefault("II", 0, 0, 120, 40);
+    int left = 120, right = -1, top = 40, bottom = -1;
+    for (int y = 0; y < 40; ++y) {
+        for (int x = 0; x < 120; ++x) {
+            if (text.At(x, y).red() > 128) continue;
+            left = std::min(left, x), right = std::max(right, x);
+            top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+    }
+    ASSERT_GE(right, 0) << "the text was drawn";
+    EXPECT_NEAR((left + right) / 2.0, 60, 3);
+    EXPECT_NEAR((top + bottom) / 2.0, 20, 4);
 }

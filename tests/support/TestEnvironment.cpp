@@ -61,6 +61,7 @@ void SetUpTestHome() {
     const char* folders[][2] = {{"XDG_CONFIG_HOME", "/config"},
                                 {"XDG_CACHE_HOME", "/cache"},
                                 {"XDG_DATA_HOME", "/data"},
+                                {"XDG_STATE_HOME", "/state"},
                                 {"XDG_RUNTIME_DIR", "/runtime"},
                                 {"TMPDIR", "/tmp"}};
     setenv("HOME", home.c_str(), 1);

@@ -195,3 +195,5 @@ LDrawElement* LDrawElement::Lookup(std::uint64_t h) const {
     }
     return LDrawRegistry::Live().Lookup(h);
 }
+
+LDrawRegistry& LDrawElement::GetLiveElementTable() { return LDrawRegistry::Live(); }

@@ -93,6 +93,8 @@ public:
     LDrawElement* Lookup(std::uint64_t handle) const;
     // Unregisters the element (its entry names the null element again).
     void Unregister();
+    // The process's table of live elements.
+    static LDrawRegistry& GetLiveElementTable();
 };
 
 // The null element and the root container, made on first use.

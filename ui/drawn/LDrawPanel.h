@@ -82,6 +82,12 @@ public:
     int ChildOriginY() override { return 0; }
     void EnsureVisible(std::int32_t childId, std::int32_t value) override;
     void SetClipChildren(bool clip) override { clipChildren = clip ? 1 : 0; }
+    // The first child with the id handles the message; its answer, or 0 when
+    // no child has the id.
+    int SendMessageToChild(std::int32_t id, LDrawMessage message);
+    // Dispatch and Clear under the names the form code also uses.
+    int DeliverToElement(std::uint64_t elementHandle, LDrawMessage& message) { return Dispatch(elementHandle, message); }
+    void DestroyChildElements() { Clear(); }
 
     // The child element with the id in the panel's element list, or null.
     LDrawElement* FindChild(std::int32_t id) const;

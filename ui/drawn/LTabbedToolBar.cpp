@@ -68,6 +68,7 @@ LTabbedToolBarPrivate::LTabbedToolBarPrivate()
           Invalidate();
       }) {
     dark = IsDarkTheme();
+    colours = LToolBarColoursFor(dark);
 }
 
 LTabbedToolBarPrivate::~LTabbedToolBarPrivate() {
@@ -626,7 +627,7 @@ bool LTabbedToolBar::Create(LWindow* parent, const LToolBarTabDef* tabDefs, cons
     impl->controlId = id;
     impl->accelerators = table;
     impl->acceleratorCount = count;
-    impl->helpImage.LoadResourceOnce(kLToolHelpImage);
+    if (LTabbedToolBarPrivate::LoadImage(kLToolHelpImage, &impl->helpImage.image)) impl->helpImage.Build();
     impl->ComputeMetrics();
     impl->Build(tabDefs);
     if (!LPaintControlCreate(parent, id, 0, 0, 0, 0, LPaintControlFlags{}) || !impl->Attach(parent, id)) return false;

@@ -94,6 +94,32 @@ struct LToolBarTab {
     std::int32_t ButtonCount() const { return static_cast<std::int32_t>(buttons.size()); }
 };
 
+// A pen of the tool bar's colours: solid, one pixel wide.
+struct LToolBarPen {
+    bool flag = false;
+    LRGBColor colour;
+    float width = 1.0f;
+};
+
+// One colour scheme of the tool bar: two pens and three colours.
+struct LToolBarColourScheme {
+    LToolBarPen pen1;
+    LToolBarPen pen2;
+    LRGBColor colour1;
+    LRGBColor colour2;
+    LRGBColor colour3;
+};
+
+// The tool bar's colours for the light or the dark look: the background,
+// the two border pens and the four schemes.
+struct LToolBarColours {
+    LRGBColor background;
+    LToolBarPen borderPen1;
+    LToolBarPen borderPen2;
+    LToolBarColourScheme schemes[4];
+};
+LToolBarColours LToolBarColoursFor(bool dark);
+
 class LTabbedToolBarPrivate : public LPaintControl {
 public:
     LTabbedToolBarPrivate();
@@ -124,6 +150,10 @@ public:
     void ShowShareStrip();
     void ShowOverflowMenu();
     void SetButtonTooltip(const char* text, const LAcceleratorEntry* table, int count);
+    // Replaces what the slot holds by the icon of the number; for every
+    // number but 327 a failed load falls back to the picture of that name.
+    // True when the slot then holds an image.
+    static bool LoadImage(int number, LGuiCocoaImage* slot);
     // Lays out the active tab's buttons without painting (what the next paint
     // shows); the paint runs the same pass.
     void LayoutButtons();
@@ -163,6 +193,7 @@ public:
     std::int32_t imageBox = 0;
 
     bool dark = false;
+    LToolBarColours colours;  // chosen with the look at construction
     LFontDescription captionFont;
     LFontDescription buttonFont;
 

@@ -295,7 +295,8 @@ void LTabbedToolBarPrivate::PaintButton(LPaintContext& context, LToolBarButton& 
     // The image above the caption.
     if (!button.imageTried) {
         button.imageTried = true;
-        button.images.LoadResourceOnce(std::abs(button.image));
+        if (button.images.image.IsEmpty() && LoadImage(std::abs(button.image), &button.images.image))
+            button.images.Build();
     }
     const std::int32_t imageX = x + (w - reserve - imageBox) / 2;
     const std::int32_t imageY = y + Trunc(4 * scale);

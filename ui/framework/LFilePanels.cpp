@@ -181,6 +181,36 @@ bool LShowOpenFilesPanelWithTypes(LNativeView* parent, LStringList* result, cons
     return LShowOpenPanelWithTypes(parent, result, title, folder260, filter, defaultExtension, prompt, group, false);
 }
 
+bool LGetOpenFileName(LNativeView* owner, char* chosen260, const char* title, char* folder260, const char* filter,
+                      const char* defaultExtension, const char* prompt, std::int32_t* group) {
+    LFilePanelRequest request;
+    request.kind = LFilePanelKind::kOpen;
+    request.parent = owner;
+    request.title = title ? title : "";
+    request.prompt = prompt ? prompt : "";
+    if (IsFolder(folder260)) request.startFolder = folder260;
+    const ParsedFilter parsed = ParseForPanel(filter, defaultExtension, group ? *group : 0, false);
+    if (parsed.hasControl) {
+        request.groups = parsed.groups;
+        request.typeLabel = parsed.label;
+        request.selectedGroup = parsed.defaultGroup;
+    }
+    if (!Run(request)) return false;
+    const std::string& path = request.chosen.front();
+    // A path cut to the buffer would name another item: the choice is refused.
+    if (!Fits(path) || !chosen260) return false;
+    CopyPath(chosen260, path);
+    if (folder260 && folder260 != chosen260) CopyPath(folder260, FolderOf(path.c_str()));
+    if (group && parsed.hasControl) *group = request.selectedGroup;
+    return true;
+}
+
+bool LGetSaveFileName(LNativeView* owner, char* path260, const char* title, char* folder260, const char* filter,
+                      const char* defaultExtension) {
+    std::int32_t scratch = -1;
+    return LShowSavePanel(owner, path260, title, folder260, filter, defaultExtension, &scratch);
+}
+
 bool LShowSavePanel(LNativeView* parent, char* path260, const char* title, char* folder260, const char* filter,
                     const char* defaultExtension, std::int32_t* group) {
     const char* extension = defaultExtension ? defaultExtension : "";

@@ -76,6 +76,17 @@ bool LShowOpenFilesPanelWithTypes(LNativeView* parent, LStringList* result, cons
                                   const char* filter, const char* defaultExtension, const char* prompt,
                                   std::int32_t* group);
 
+// An open panel for one file, starting in folder260 when that names a
+// folder, with the type pop-up as LShowOpenPanelWithTypes. On OK the chosen
+// path goes into chosen260, its folder into folder260 (when that is another
+// buffer; "/" for a file at the root) and the chosen entry into *group.
+// Cancelled, or a path that does not fit: false, nothing changed.
+bool LGetOpenFileName(LNativeView* owner, char* chosen260, const char* title, char* folder260, const char* filter,
+                      const char* defaultExtension, const char* prompt, std::int32_t* group);
+// LShowSavePanel without asking for the chosen pop-up entry.
+bool LGetSaveFileName(LNativeView* owner, char* path260, const char* title, char* folder260, const char* filter,
+                      const char* defaultExtension);
+
 // A save panel. It starts in the folder of path260 (when the path is set)
 // or else folder260, when that names a folder; it proposes the path's name
 // without its extension ("Untitled" without one) followed by the default

@@ -110,6 +110,12 @@ public:
     // Enables or disables the controls of the element (tables: every one).
     virtual void EnableControls(Host*, bool) {}
 
+    // The same operations under the names the window code also uses.
+    void Show(Host* host, bool shown) { SetVisible(host, shown); }
+    bool IsAnyItemShown(Host* host) { return IsVisible(host); }
+    std::int32_t GetLastCellWidth() const { return GetPlacedWidth(); }
+    std::int32_t GetLastCellHeight() const { return GetPlacedHeight(); }
+
     // The sizes of the element in a table cell: the maximum when it stretches,
     // else the minimum.
     std::int32_t CellWidth() const { return stretchX != 0 ? maxWidth : minWidth; }
@@ -216,6 +222,7 @@ public:
         }
         return false;
     }
+    bool IsAnyItemShown(Host* target) { return IsVisible(target); }
     virtual void Measure() {
         for (Item* item = first; item; item = item->next) {
             if (item->included) item->Measure();
@@ -532,6 +539,10 @@ public:
         rows.push_back(openRow);
         openRow = nullptr;
     }
+    // The same under the names the window code also uses.
+    void Reset(Host* newHost) { Begin(newHost); }
+    void AddRow() { NewRow(); }
+    void FinishRow() { EndRow(); }
     // Appends the item (a new empty spacer for null) to the open row, opening
     // one when none is open; the table owns it from now on.
     virtual Item* AddItem(Item* item) {

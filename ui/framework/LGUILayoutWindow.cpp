@@ -36,3 +36,12 @@ std::int32_t LReserveBottomBar(LNativeView* contentView, std::int32_t* clientWid
     if (clientHeight) *clientHeight -= strip;
     return strip;
 }
+
+LGUILayoutTableTemplateW* LAddNestedLayoutTable(LGUILayoutTableTemplateW* table, LWindow* window) {
+    if (!table) return nullptr;
+    table->AddRow();
+    auto* nested = new LGUILayoutTableTemplateW(window);
+    table->AddItem(nested);
+    table->FinishRow();
+    return nested;
+}

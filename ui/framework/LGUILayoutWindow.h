@@ -23,6 +23,10 @@ struct LGUILayoutHost<LWindow> {
 using LGUILayoutTableTemplateW = LGUILayoutTableTemplate<LWindow>;
 using LGUILayoutRootTable = LGUILayoutRootTableTemplate<LWindow>;
 
+// A new row of the table holding a nested table for the window (table
+// defaults, no rows), the row closed again; answers the nested table.
+LGUILayoutTableTemplateW* LAddNestedLayoutTable(LGUILayoutTableTemplateW* table, LWindow* window);
+
 // Places control 800 (the information strip) along the bottom of the view's
 // window, 30 points high, takes its height off the client height and answers
 // it; 0 without the window or the control.

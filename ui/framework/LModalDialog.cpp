@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "foundation/files/LProgramLog.h"
 #include "foundation/interaction/LInteraction.h"
 #include "foundation/interaction/LProgressTask.h"
 #include "foundation/system/LAssociatedData.h"
@@ -245,6 +246,7 @@ void LModalDialog::EndModal() {
 void LModalDialog::RequestCancel() { EndModal(); }
 
 void LModalDialog::ReportError(const char* text) {
+    LLogArchiveError(text);
     LMessageBoxParams box;
     box.Init(window_.view, text ? text : "", title_.c_str());
     box.alertStyle = kLAlertStyleCritical;

@@ -34,6 +34,7 @@ bool LOwnedWindow::Create(LWindow* owner, int mode) {
 
 void LOwnedWindow::Follow(LWindow* owner) {
     StopFollowing();
+    LWindowSetAutoCloseOnFocusLost(this, autoClose);
     if (!owner) return;
     LWindowLifeRef self = Life();
     ownerToken_ = LWindowObserveChanges(owner, [this, self](LWindowChange change) {
@@ -51,6 +52,8 @@ void LOwnedWindow::Follow(LWindow* owner) {
                 break;
             case LWindowChange::Deminiaturized:
                 ShowWindow(true);
+                break;
+            case LWindowChange::LiveResizeStarted:
                 break;
         }
     });

@@ -2,8 +2,9 @@
 // LOwnedWindow: a modeless dialog window that belongs to another window. It
 // closes when its owner closes, hides while the owner is minimised and comes
 // back with it. With auto-close on it behaves like a popover: it ends itself
-// as a cancel ('not!') when it loses the focus or when its owner is
-// minimised or closes.
+// as a cancel ('not!') when it loses the focus or when its owner is sized by
+// the user, minimised or closes; a panel then also stays usable while
+// another window runs modally.
 
 #include "ui/framework/LDialog.h"
 

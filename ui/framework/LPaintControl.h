@@ -69,6 +69,9 @@ public:
     // Repaint requests in pixels; nothing while unbound.
     void Invalidate();
     void InvalidateRect(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height);
+    // A rectangle {left, top, right, bottom} of drawing-target pixels (no
+    // origin taken off); nothing without a parent window.
+    void InvalidateRectInPoints(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom);
     // Dialog units to pixels (0 while unbound): round(value x unit).
     std::int32_t DialogUnitsX(float value) const;
     std::int32_t ScaleToPixels(float value) const;

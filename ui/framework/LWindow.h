@@ -27,6 +27,8 @@
 #include "ui/framework/LNativeTypes.h"
 
 class LScrollView;
+struct LPaintControlFlags;
+struct LRGBColor;
 class LTooltipBubble;
 class LTitleBarLabel;
 class LWindow;
@@ -185,6 +187,27 @@ public:
     std::int32_t MeasureLabelText(const char* text);
     std::int32_t MeasureTextHeight(std::int32_t id, const char* text, std::int32_t width);
     std::int32_t GetScrollerWidth();
+
+    // Controls made for the layout to place: out of sight at (0, -300) until
+    // it does. A static text takes the dark text colour when the dark theme
+    // is on and the window is themed; a wide button is 96 points wide; a
+    // flagged button is a layout button with its text centred.
+    void AddStaticText(std::int32_t id, const char* text);
+    void AddHyperlink(std::int32_t id, const char* text);
+    void AddControlWide(std::int32_t id, const char* text);
+    void AddControlFlagged(std::int32_t id, const char* text);
+    // A self-drawn control's host view with the id, placed later.
+    LNativeView* AddPaintControl(std::int32_t id, const LPaintControlFlags& options);
+    // The text colour of static text id (opaque).
+    void SetControlTextColor(std::int32_t id, const LRGBColor& color);
+    // Button id becomes the push button that Return clicks.
+    void SetDefaultButton(std::int32_t id);
+    // Shows or hides a data column of list view id.
+    void ShowListColumn(std::int32_t id, int column, bool show);
+    // The control's rectangle in the window in pixels, below the tool bar;
+    // zeros when it is missing.
+    void GetControlRect(std::int32_t id, std::int32_t* x, std::int32_t* y, std::int32_t* width,
+                        std::int32_t* height);
 
     // Takes ownership of an object deleted with the window (appended).
     void AddOwned(LWindowDeleteChildSafeListItemBase* item);

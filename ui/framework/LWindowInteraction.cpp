@@ -3,11 +3,13 @@
 #include <cstdio>
 
 #include "foundation/interaction/LInteraction.h"
+#include "foundation/interaction/LLowDiskSpace.h"
 #include "platform/cocoa/controls/LAlert.h"
 #include "platform/cocoa/controls/LCommands.h"
 #include "platform/cocoa/controls/LModalSession.h"
 #include "platform/cocoa/controls/LViewServices.h"
 #include "platform/cocoa/desktop/LMainMenu.h"
+#include "ui/framework/LLowDiskSpaceDialog.h"
 #include "ui/framework/LModalDialog.h"
 #include "ui/framework/LTextInputDialog.h"
 #include "ui/framework/LWindow.h"
@@ -36,6 +38,7 @@ public:
 
 WindowAnswerer theAnswerer;
 LInteractionAnswerer* thePrevious = nullptr;
+LSaveFailureChooser thePreviousChooser = nullptr;
 bool theInstalled = false;
 
 }  // namespace
@@ -73,9 +76,12 @@ void LInstallWindowInteraction(bool install) {
     theInstalled = install;
     if (install) {
         thePrevious = LSetInteractionAnswerer(&theAnswerer);
+        thePreviousChooser = LSetSaveFailureChooser(&LShowLowDiskSpaceDialog);
     } else {
         LSetInteractionAnswerer(thePrevious);
         thePrevious = nullptr;
+        LSetSaveFailureChooser(thePreviousChooser);
+        thePreviousChooser = nullptr;
     }
     LInstallProgressWindowRunner(install);
 }

@@ -10,7 +10,8 @@
 struct LMessageBoxParams;
 
 // Installs (true) or removes (false) the window answerer and the progress
-// window runner; removing puts back what was installed before.
+// window runner, and the "Low Disk Space" window as the save-failure chooser;
+// removing puts back what was installed before.
 void LInstallWindowInteraction(bool install);
 
 // The alert of a message box: over the owner view's window (the current modal

@@ -156,7 +156,10 @@ void LButtonSetCancel(LWindow* window, std::int32_t id) {
 }
 
 void LButtonSetDefault(LWindow* window, std::int32_t id) {
-    if (LCocoaButtonImpl* button = FindButton(window, id)) button->SetKeyEquivalent("\r");
+    if (LCocoaButtonImpl* button = FindButton(window, id)) {
+        button->SetKeyEquivalent("\r");
+        button->SetTypePushButton();
+    }
 }
 
 void LButtonSetImageResource(LWindow* window, std::int32_t id, int resource) {
@@ -292,19 +295,6 @@ std::int32_t LWindowMeasureLabelTextPadded(LWindow* window, const char* text) {
     const QFontMetricsF metrics(LSystemQFont(kLSystemFontSize, false, false));
     const double label = std::ceil(metrics.horizontalAdvance(QString::fromUtf8(text ? text : "")) * scale);
     return static_cast<std::int32_t>(label + std::lround(3 * window->dialogUnitX));
-}
-
-bool LButtonIsChecked(LWindow* window, std::int32_t id) {
-    LCocoaButtonImpl* button = FindButton(window, id);
-    return button && button->State() == 1;
-}
-
-void LButtonSetCheck(LWindow* window, std::int32_t id, bool checked) {
-    LCocoaButtonImpl* button = FindButton(window, id);
-    if (!button) return;
-    if (button->IsTypeRadioButton() && checked) button->setChecked(true);  // the group's others turn off
-    else button->SetState(checked ? 1 : 0);
-    if (button->IsTypeCheckButton()) button->UpdateCheckTypeTextColor();
 }
 
 void LButtonSetCommandDown(LWindow* window, std::int32_t id, std::int32_t command) {

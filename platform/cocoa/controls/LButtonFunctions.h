@@ -37,7 +37,7 @@ LNativeView* LButtonCreateHelp(LWindow* window, std::int32_t x, std::int32_t y);
 void LButtonCreateOKCancelForLayout(LWindow* window, const char* okText);
 void LButtonCreateDialogButtonsForLayout(LWindow* window);
 void LButtonSetCancel(LWindow* window, std::int32_t id);
-// The default button: Return clicks it.
+// The default button: a push button that Return clicks.
 void LButtonSetDefault(LWindow* window, std::int32_t id);
 void LButtonSetImageResource(LWindow* window, std::int32_t id, int resource);
 LNativeView* LButtonCreateCoolText(LWindow* window, std::int32_t id, const char* text);
@@ -69,10 +69,19 @@ void LButtonGetText(LWindow* window, std::int32_t id, char* buffer);
 std::int32_t LButtonGetIdealWidth(LWindow* window, const char* text);
 // The label width of the text in pixels plus three horizontal dialog units.
 std::int32_t LWindowMeasureLabelTextPadded(LWindow* window, const char* text);
-// Check state: on for check boxes, check buttons and radio buttons that are
-// on; setting a radio button on turns the others of its group off.
+// Check state: 0 off, 1 on, -1 mixed (for buttons that allow it).
+// LButtonIsChecked (and LButtonIsCheckedAlt): the state is on.
 bool LButtonIsChecked(LWindow* window, std::int32_t id);
-void LButtonSetCheck(LWindow* window, std::int32_t id, bool checked);
+bool LButtonIsCheckedAlt(LWindow* window, std::int32_t id);
+// -1 when the id names no button, 0 off, 2 on, 1 mixed.
+int LButtonGetCheckState(LWindow* window, std::int32_t id);
+// The state is not off (on or mixed).
+bool LButtonIsOn(LWindow* window, std::int32_t id);
+// Sets the state of this one button only; a radio button goes through
+// LButtonSetRadioState, a check button then shows its on colour.
+void LButtonSetCheck(LWindow* window, std::int32_t id, int state);
+// The radio button's own state, without touching the rest of its group.
+void LButtonSetRadioState(LWindow* window, std::int32_t id, int state);
 // The command a button sends on press (down) and on release or click (up).
 void LButtonSetCommandDown(LWindow* window, std::int32_t id, std::int32_t command);
 void LButtonSetCommandUp(LWindow* window, std::int32_t id, std::int32_t command);

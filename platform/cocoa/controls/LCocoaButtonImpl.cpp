@@ -12,6 +12,7 @@
 #include "graphics/LPaintContext.h"
 #include "graphics/qt/LQtGraphicsHandles.h"
 #include "graphics/qt/LQtPaintPort.h"
+#include "platform/cocoa/controls/LButtonStateFunctions.h"
 #include "platform/cocoa/controls/LCommands.h"
 #include "platform/cocoa/controls/LDarkDrawing.h"
 #include "platform/cocoa/controls/LFieldEditor.h"
@@ -285,7 +286,7 @@ bool LCocoaButtonImpl::DrawRectDarkTheme(QPainter& painter, const LRectangle& bo
     look.checkButton = IsTypeCheckButton();
     look.down = IsDown();
     look.returnKey = keyEquivalent_ == "\r";
-    look.open = IsTypeDisclosureTriangle() && isChecked();
+    look.open = IsTypeDisclosureTriangle() && LDisclosureIsOpen(this);
     look.imagePosition = imagePosition_;
     look.alignment = alignment_;
     look.fontPointSize = font().pixelSize() > 0 ? font().pixelSize() : kLSystemFontSize;

@@ -107,6 +107,7 @@ void LCocoaTextStaticImpl::paintEvent(QPaintEvent*) {
     QColor color = palette().color(QPalette::WindowText);
     if (IsDarkThemeEnabled()) color = ColorOf(isEnabled() ? kLDarkText : kLDarkDisabledText);
     else if (!isEnabled()) color = ColorOf(LSystemColors::DisabledControlText());
+    if (textColor_.isValid() && isEnabled()) color = textColor_;
     painter.setPen(color);
     painter.setFont(font());
     const Qt::Alignment horizontal = LTextAlignmentFlags(alignment_);
@@ -115,6 +116,11 @@ void LCocoaTextStaticImpl::paintEvent(QPaintEvent*) {
     } else {
         painter.drawText(rect(), static_cast<int>(horizontal | Qt::AlignTop | Qt::TextWordWrap), text());
     }
+}
+
+void LCocoaTextStaticImpl::SetTextColor(const QColor& color) {
+    textColor_ = color;
+    update();
 }
 
 // What text inputs share.

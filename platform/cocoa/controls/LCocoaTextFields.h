@@ -65,12 +65,17 @@ public:
     // the line-break mode) and the label is at most 24 points tall;
     // otherwise it wraps.
     bool DrawsOnOneLine() const;
+    // A text colour of the caller's that wins over the theme's while the
+    // label is enabled; an invalid colour goes back to the theme's.
+    void SetTextColor(const QColor& color);
+    QColor TextColor() const { return textColor_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     LWindow* window_;
+    QColor textColor_;
     int alignment_ = 0;
     int lineBreakMode_ = 0;
 };

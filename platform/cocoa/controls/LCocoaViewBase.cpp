@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/cocoa/controls/LCocoaMouseCaptureImpl.h"
+#include "platform/cocoa/controls/LCocoaPanelImpl.h"
 #include "platform/cocoa/controls/LCommands.h"
 #include "platform/cocoa/controls/LFieldEditor.h"
 #include "platform/cocoa/controls/LNativeWindowWidget.h"
@@ -263,6 +264,7 @@ bool LCocoaViewBase::MouseDraggedCommon(const LViewMouseEvent& event) {
 bool LCocoaViewBase::BlockedByModalWindow(bool ownerMayPass) const {
     QWidget* modal = QApplication::activeModalWidget();
     if (!modal || modal == window() || !modal->isActiveWindow()) return false;
+    if (auto* panel = qobject_cast<LCocoaPanelImpl*>(window()); panel && panel->WorksWhenModal()) return false;
     if (!ownerMayPass) return true;
     LNativeWindowWidget* top = LNativeWindowWidget::Of(const_cast<LCocoaViewBase*>(this));
     LWindow* own = top ? LWindowForWidget(top->ContentView()) : nullptr;

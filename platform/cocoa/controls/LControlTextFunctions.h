@@ -69,3 +69,7 @@ void LComboBoxSaveHistory(LWindow* window, std::int32_t id, const char* section)
 // Turns a window dark once (again only when it is forced): background,
 // textured style, title label and every control.
 void LWindowEnableDarkTheme(LWindow* window);
+
+// The title of the pull-down list's selected item into a 260-byte buffer;
+// empty when there is no list, no selection or no title.
+void LPullDownListGetSelectedText(LWindow* window, std::int32_t id, char* text260);

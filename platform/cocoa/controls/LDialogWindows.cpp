@@ -2,10 +2,12 @@
 
 #include <QEvent>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QWindowStateChangeEvent>
 #include <map>
 #include <memory>
 
+#include "platform/cocoa/controls/LCocoaPanelImpl.h"
 #include "platform/cocoa/controls/LNativeWindowWidget.h"
 #include "platform/cocoa/controls/LWindowBinding.h"
 #include "platform/cocoa/controls/LWindowFunctions.h"
@@ -35,6 +37,10 @@ void LWindowPerformClose(LWindow* window) {
     if (LNativeWindowWidget* top = LTopLevelOf(window)) top->close();
 }
 
+void LWindowSetAutoCloseOnFocusLost(LWindow* window, bool autoClose) {
+    if (auto* panel = dynamic_cast<LCocoaPanelImpl*>(LTopLevelOf(window))) panel->SetAutoCloseOnFocusLost(autoClose);
+}
+
 namespace {
 
 class ChangeFilter : public QObject {
@@ -49,6 +55,16 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Resize) {
+            auto* top = qobject_cast<LNativeWindowWidget*>(watched);
+            const auto* resize = static_cast<QResizeEvent*>(event);
+            // Sizes the program set are no live resize; neither is the size
+            // a window gets while it is not shown.
+            if (top && top->isVisible() && resize->oldSize().isValid() && resize->size() != resize->oldSize() &&
+                resize->size() != top->ProgramContentSize())
+                Notify(LWindowChange::LiveResizeStarted);
+            return false;
+        }
         if (event->type() != QEvent::WindowStateChange) return false;
         auto* widget = qobject_cast<QWidget*>(watched);
         const bool was = static_cast<QWindowStateChangeEvent*>(event)->oldState() & Qt::WindowMinimized;

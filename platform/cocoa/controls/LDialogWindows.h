@@ -13,11 +13,15 @@ void LWindowSetClosable(LWindow* window, bool closable);
 bool LWindowIsClosable(LWindow* window);
 // Closes the window as its close box does (the window may refuse).
 void LWindowPerformClose(LWindow* window);
+// A panel closes itself when it loses the focus and sits at the pop-up menu
+// level meanwhile; nothing for a window that is no panel.
+void LWindowSetAutoCloseOnFocusLost(LWindow* window, bool autoClose);
 
 enum class LWindowChange {
     Closing,         // the window is being destroyed
     Miniaturized,
     Deminiaturized,
+    LiveResizeStarted,  // the user began to size the shown window
 };
 // Calls the handler when the observed window changes; answers a token for
 // LWindowStopObservingChanges (0 when the window has no native side). The

@@ -198,6 +198,11 @@ void LViewSetKeyHandler(LNativeView* view, LKeyHandler* handler) {
     if (LCocoaViewBase* base = LCocoaViewBase::Of(view)) base->SetKeyHandler(handler);
 }
 
+LKeyHandler* LViewGetKeyHandler(LNativeView* view) {
+    LCocoaViewBase* base = LCocoaViewBase::Of(view);
+    return base ? base->KeyHandler() : nullptr;
+}
+
 void LViewSetDragSource(LNativeView* view, LDragSource* source) {
     if (LCocoaViewBase* base = LCocoaViewBase::Of(view)) base->SetDragSource(source);
 }

@@ -150,6 +150,7 @@ void LNativeWindowWidget::SetFrameRect(const QRect& frame) {
                   frame.width() - (outer.width() - inner.width()), frame.height() - (outer.height() - inner.height()));
     setMinimumSize(0, 0);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    programSize_ = content.size();
     setGeometry(content);
     ApplySizeLimits();
     ApplyLayoutNow();

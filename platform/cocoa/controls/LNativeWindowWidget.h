@@ -67,6 +67,9 @@ public:
     // and placing it there; the content keeps the frame less the decorations.
     QRect FrameRect() const { return frameGeometry(); }
     void SetFrameRect(const QRect& frame);
+    // The content size the program last asked for: a size change of a shown
+    // window to any other size is the user's (a live resize).
+    QSize ProgramContentSize() const { return programSize_; }
     // Gives the content view and tool bar their places at once: a window that
     // has not been shown yet lays out only when it first shows, and its
     // content size must be right before that.
@@ -98,6 +101,7 @@ private:
     QPointer<QWidget> toolBar_;
     QPointer<QWidget> menuBar_;
     QSize minSize_;
+    QSize programSize_;
     std::vector<QPointer<LNativeWindowWidget>> children_;
     QPointer<LNativeWindowWidget> parentWindow_;
 };

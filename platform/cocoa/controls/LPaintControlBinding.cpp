@@ -105,6 +105,16 @@ void LPaintControl::InvalidateRect(std::int32_t x, std::int32_t y, std::int32_t 
     target->update(rect);
 }
 
+void LPaintControl::InvalidateRectInPoints(std::int32_t left, std::int32_t top, std::int32_t right,
+                                           std::int32_t bottom) {
+    QWidget* target = Alive(target_);
+    if (!target || !IsBound() || !parent) return;
+    const double scale = LViewGetBackingScale(parent->view);
+    const QRect rect(QPoint(int(std::floor(left / scale)), int(std::floor(top / scale))),
+                     QPoint(int(std::ceil(right / scale)) - 1, int(std::ceil(bottom / scale)) - 1));
+    target->update(rect);
+}
+
 void LPaintControl::UpdateSize() {
     QWidget* host = Alive(host_);
     if (!host) {

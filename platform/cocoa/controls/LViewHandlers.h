@@ -16,6 +16,7 @@ class LMouseHandler;
 void LViewSetMouseHandler(LNativeView* view, LMouseHandler* handler);
 LMouseHandler* LViewGetMouseHandler(LNativeView* view);
 void LViewSetKeyHandler(LNativeView* view, LKeyHandler* handler);
+LKeyHandler* LViewGetKeyHandler(LNativeView* view);
 void LViewSetDragSource(LNativeView* view, LDragSource* source);
 void LViewSetDropTarget(LNativeView* view, LDropTarget* target);
 void LViewSetOpaque(LNativeView* view, bool opaque);

@@ -28,6 +28,19 @@ bool Walk(QWidget* menu, const std::function<bool(QWidget* owner, QAction* item)
     return true;
 }
 
+// The menu is the main menu or lies somewhere inside it.
+bool InMainMenu(QWidget* menu) {
+    QWidget* main = theMainMenu.data();
+    if (!menu || !main) return false;
+    if (menu == main) return true;
+    bool found = false;
+    Walk(main, [&](QWidget*, QAction* item) {
+        found = item->menu() == menu;
+        return !found;
+    });
+    return found;
+}
+
 // The cleaned title as Qt's item text, where "&" marks a mnemonic: a
 // literal "&" is written twice.
 QString Clean(const char* title) {
@@ -79,7 +92,10 @@ QAction* LCocoaMenuImpl::CreateItem(std::int32_t command, const char* title, QOb
     auto* item = new QAction(Clean(title), parent);
     item->setData(command < 0 ? -1 : command);
     item->setEnabled(command >= 0);
-    if (command >= 0) QObject::connect(item, &QAction::triggered, item, [item] { LMenuHandleItemClick(item); });
+    if (command >= 0) {
+        QObject::connect(item, &QAction::triggered, item, [item] { LMenuHandleItemClick(item); });
+        item->installEventFilter(LMenuShortcutFilter());
+    }
     return item;
 }
 
@@ -206,9 +222,17 @@ QAction* LCocoaMenuImpl::AddSubmenu(QWidget* menu, const char* title, QMenu* sub
 void LCocoaMenuImpl::AddSubmenu(QWidget* menu, std::int32_t command, QMenu* subMenu) {
     QAction* item = FindFirstItem(menu, command);
     if (!item || !subMenu) return;
+    int lowered = 0;
+    if (InMainMenu(menu)) {
+        while (LMainMenuDisableCount() > 0) {
+            LMainMenuEndDisable();
+            ++lowered;
+        }
+    }
     QMenu* attached = Attachable(subMenu);
     attached->setTitle(item->text());
     item->setMenu(attached);
+    while (lowered-- > 0) LMainMenuBeginDisable();
 }
 
 void LCocoaMenuImpl::RemoveSubmenu(QWidget* menu, QMenu* subMenu) {
@@ -332,6 +356,16 @@ bool LCocoaMenuImpl::GetItemTitleAt(QWidget* menu, int index, char* title260) {
 
 void LCocoaMenuImpl::SetItemImage(QWidget* menu, std::int32_t command, const QIcon& image) {
     for (QAction* item : FindItems(menu, command)) item->setIcon(image);
+}
+
+void LCocoaMenuImpl::SetItemImage(QAction* item, const QIcon& checkedImage, const QIcon& uncheckedImage) {
+    if (!item) return;
+    QIcon both;
+    for (const QSize& size : checkedImage.availableSizes())
+        both.addPixmap(checkedImage.pixmap(size), QIcon::Normal, QIcon::On);
+    for (const QSize& size : uncheckedImage.availableSizes())
+        both.addPixmap(uncheckedImage.pixmap(size), QIcon::Normal, QIcon::Off);
+    item->setIcon(both);
 }
 
 void LCocoaMenuImpl::ShowItem(QWidget* menu, std::int32_t command, bool visible) {

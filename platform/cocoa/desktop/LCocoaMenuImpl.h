@@ -39,6 +39,8 @@ public:
     // menu is copied first.
     static QAction* AddSubmenu(QWidget* menu, const char* title, QMenu* subMenu);
     // Attaches the submenu to the first item of the command, titled as it.
+    // Inside the main menu while modal runs keep it disabled, the disable
+    // count goes to 0 for the attaching and back up afterwards.
     static void AddSubmenu(QWidget* menu, std::int32_t command, QMenu* subMenu);
     static void RemoveSubmenu(QWidget* menu, QMenu* subMenu);
     static void RemoveSubmenu(QWidget* menu, const char* title);
@@ -66,6 +68,8 @@ public:
     static bool GetItemTitle(QWidget* menu, std::int32_t command, char* title260);
     static bool GetItemTitleAt(QWidget* menu, int index, char* title260);
     static void SetItemImage(QWidget* menu, std::int32_t command, const QIcon& image);
+    // The item shows the first picture while checked and the second while not.
+    static void SetItemImage(QAction* item, const QIcon& checkedImage, const QIcon& uncheckedImage);
     static void ShowItem(QWidget* menu, std::int32_t command, bool visible);
     // The items of the menu's own level, separators included.
     static QList<QAction*> Items(QWidget* menu);

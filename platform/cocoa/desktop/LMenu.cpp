@@ -1,6 +1,8 @@
 #include "platform/cocoa/desktop/LMenu.h"
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QShortcutEvent>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPixmap>
@@ -19,6 +21,11 @@
 #include "platform/cocoa/desktop/LMainMenu.h"
 #include "platform/qt/LKeyboardLayout.h"
 #include "platform/qt/LQtViews.h"
+#include "platform/cocoa/controls/LViewHandlers.h"
+#include "platform/qt/LKeyCodes.h"
+#include "platform/qt/LQtKeyCode.h"
+#include "ui/framework/LKeyHandler.h"
+#include "ui/framework/LPaintControl.h"
 #include "ui/framework/LWindow.h"
 
 namespace {
@@ -29,6 +36,7 @@ LMenu theMainMenuHolder;
 QPointer<QMenu> theHelpMenu;
 int theTableDepth = 0;
 LWindowLifeRef theCurrentPopupWindow;
+LPaintControl* theCurrentPopupPaintControl = nullptr;
 
 QString Cleaned(const char* title) {
     char cleaned[260] = {};
@@ -327,8 +335,62 @@ void LMenuSetCurrentPopupMenuWindow(LWindow* window) {
 
 LWindow* LMenuCurrentPopupMenuWindow() { return theCurrentPopupWindow ? theCurrentPopupWindow->window : nullptr; }
 
+void LMenuSetCurrentPopupMenuPaintControl(LPaintControl* control) { theCurrentPopupPaintControl = control; }
+
+LPaintControl* LMenuCurrentPopupMenuPaintControl() { return theCurrentPopupPaintControl; }
+
+namespace {
+
+// The key of the shortcut being handled (valid while theMenuKeyActive).
+bool theMenuKeyActive = false;
+std::uint64_t theMenuKey = 0;
+
+class MenuShortcutFilter : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Shortcut) return false;
+        auto* item = qobject_cast<QAction*>(watched);
+        auto* shortcut = static_cast<QShortcutEvent*>(event);
+        if (!item || shortcut->isAmbiguous() || shortcut->key().isEmpty()) return false;
+        const QKeyCombination combination = shortcut->key()[0];
+        const QKeyEvent key(QEvent::KeyPress, combination.key(), combination.keyboardModifiers());
+        const bool wasActive = theMenuKeyActive;
+        const std::uint64_t previous = theMenuKey;
+        theMenuKeyActive = true;
+        theMenuKey = LMakeKeyCode(&key);
+        item->activate(QAction::Trigger);
+        theMenuKeyActive = wasActive;
+        theMenuKey = previous;
+        return true;
+    }
+};
+
+// The window view's key handler takes the menu's key itself.
+bool KeyHandlerTakesMenuKey(LWindow* window) {
+    if (!theMenuKeyActive) return false;
+    LKeyHandler* handler = LViewGetKeyHandler(window->view);
+    if (!handler) return false;
+    LSetCurrentKeyState(theMenuKey);
+    if (handler->OnKeyDown(theMenuKey)) return true;
+    if (theMenuKey & kLKeyCommand) return false;
+    const std::uint16_t character = LKeyCodeToChar(theMenuKey);
+    return character != 0 && character <= 255 &&
+           handler->OnChar(static_cast<std::int8_t>(static_cast<std::uint8_t>(character)));
+}
+
+}  // namespace
+
+QObject* LMenuShortcutFilter() {
+    static auto* filter = new MenuShortcutFilter;  // lives as long as the program
+    return filter;
+}
+
 void LMenuHandleItemClick(QAction* item) {
     if (!item) return;
+    if (LPaintControl* control = LMenuCurrentPopupMenuPaintControl()) {
+        control->OnCommand(LCocoaMenuImpl::CommandOf(item), 0);
+        return;
+    }
     LWindow* window = LMenuCurrentPopupMenuWindow();
     if (!window) window = LMenuWindow(MenuOf(item));
     if (!window || !LWindowIsAlive(window)) return;
@@ -337,6 +399,8 @@ void LMenuHandleItemClick(QAction* item) {
     if (qobject_cast<QLineEdit*>(focus) || qobject_cast<QTextEdit*>(focus) || qobject_cast<QPlainTextEdit*>(focus)) {
         LViewLoseEditControlFocus(LQtWidget(window->view));
     }
+    // A key that a control of the window handles itself is no menu shortcut.
+    if (KeyHandlerTakesMenuKey(window)) return;
     window->SendCommand(LCocoaMenuImpl::CommandOf(item));
 }
 

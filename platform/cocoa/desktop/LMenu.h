@@ -17,6 +17,7 @@
 #include "ui/framework/LKey.h"
 
 class LGuiCocoaImage;
+class LPaintControl;
 class LWindow;
 class QAction;
 
@@ -93,12 +94,21 @@ LKeyEquivalent LMenuKeyEquivalentForKey(const LKey& key);
 QKeySequence LMenuKeySequence(const LKeyEquivalent& equivalent);
 void LMenuSetItemShortcut(QWidget* menu, std::int32_t command, const LKey& key);
 
-// What choosing an item does: the pop-up window being tracked, or else the
-// window of the item's menu, gets the item's command, when it is alive and
-// nothing blocks it; an edit in progress ends first.
+// What choosing an item does: a pop-up paint control being tracked gets the
+// item's command (detail 0); else the pop-up window being tracked, or else
+// the window of the item's menu, gets it, when it is alive and nothing
+// blocks it. An edit in progress ends first. An item chosen by its shortcut
+// offers the key to the window view's key handler first (key down, then,
+// without Command, its character): a key the handler takes sends nothing.
 void LMenuHandleItemClick(QAction* item);
 void LMenuSetCurrentPopupMenuWindow(LWindow* window);
 LWindow* LMenuCurrentPopupMenuWindow();
+// Set while a paint control's menu is tracked; the caller clears it.
+void LMenuSetCurrentPopupMenuPaintControl(LPaintControl* control);
+LPaintControl* LMenuCurrentPopupMenuPaintControl();
+// The filter every item carries that turns its shortcut into a choice with
+// the key as the current key event.
+QObject* LMenuShortcutFilter();
 
 // Sends one command to a window whenever its menu is about to open.
 class LMainMenuDelegate : public QObject {

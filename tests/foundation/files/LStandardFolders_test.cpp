@@ -25,7 +25,7 @@ TEST(StandardFolders, ProgramFoldersAreInsideTheXdgFoldersAndPrivate) {
         {"caches", GetCachesFolder, home + "/cache/tessary"},
         {"app support", GetAppSupportFolder, home + "/data/Tessary"},
         {"shared", GetSharedFolder, home + "/data/Tessary/Shared"},
-        {"logs", GetLogFolder, home + "/data/Tessary/Logs"},
+        {"logs", GetLogFolder, home + "/state/tessary"},
         {"components", GetComponentsFolder, home + "/data/Orvel Software/Components"},
     };
     for (const auto& c : cases) {
@@ -42,7 +42,11 @@ TEST(StandardFolders, DefaultsWhenTheVariablesAreUnsetOrRelative) {
     ScopedEnv config("XDG_CONFIG_HOME", "relative/config");
     ScopedEnv cache("XDG_CACHE_HOME", nullptr);
     ScopedEnv data("XDG_DATA_HOME", "relative/data");
+    ScopedEnv state("XDG_STATE_HOME", "relative/state");
     LShortString path;
+    EXPECT_TRUE(GetLogFolder(path));
+    EXPECT_EQ(std::string(path.text), fakeHome / ".local/state/tessary");
+    EXPECT_EQ(ModeOf(fakeHome / ".local/state/tessary"), 0700u);
     EXPECT_FALSE(GetConfigFolder(path));  // not made here
     EXPECT_EQ(std::string(path.text), fakeHome / ".config");
     EXPECT_TRUE(GetCachesFolder(path));

@@ -54,6 +54,18 @@ TEST(Utf8SafeCopy, NeverEndsInsideACharacter) {
     EXPECT_EQ(untouched, 'x');
 }
 
+TEST(LCFStringToBuffer, CopiesTheHeldTextSafelyAndNothingGivesEmpty) {
+    const LString held("a\xC3\xA9");
+    char out[3] = {'x', 'x', 'x'};
+    LCFStringToBuffer(&held, out, sizeof out);
+    EXPECT_STREQ(out, "a");  // never ends inside the two-byte character
+    LCFStringToBuffer(nullptr, out, sizeof out);
+    EXPECT_STREQ(out, "");
+    char untouched = 'x';
+    LCFStringToBuffer(&held, &untouched, 0);
+    EXPECT_EQ(untouched, 'x');
+}
+
 TEST(Utf8Counting, LeadByteRuleStopsAtTheTerminator) {
     // a, é, €, 😀: 1 + 2 + 3 + 4 bytes.
     const std::string mixed = "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80";

@@ -48,6 +48,8 @@ TEST(TimerOwner, RepeatingTimersFireOnTimeAndAreRemoved) {
     clock.manual.Advance(1);
     EXPECT_EQ(owner.fired.back(), 1);
     owner.KillTimer(-5);  // ignored
+    EXPECT_FALSE(owner.SetTimer(-5, 10));  // ignored too: it could never be killed
+    EXPECT_EQ(clock.manual.InstalledCount(), 1u);
     EXPECT_EQ(clock.manual.InstalledCount(), 1u);
     owner.SetTimer(1, 0);  // interval 0 kills it
     EXPECT_EQ(clock.manual.InstalledCount(), 0u);

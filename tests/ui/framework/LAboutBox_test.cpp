@@ -12,6 +12,8 @@
 #include "tests/support/qt/DialogTestKit.h"
 #include "tests/support/qt/WindowTestKit.h"
 #include "ui/framework/LLVFileExtensionImageList.h"
+#include "platform/cocoa/controls/LCocoaPanelImpl.h"
+#include "platform/qt/LModalGate.h"
 #include "ui/framework/LOwnedWindow.h"
 
 using tessary::test::ScriptedModalResponder;
@@ -103,7 +105,7 @@ public:
 };
 
 void MakeOwner(tessary::test::RecordingWindow& owner) {
-    LWindowCreate(&owner, 400, 300, kLWindowTitled | kLWindowClosable, false, nullptr);
+    LWindowCreate(&owner, 400, 300, kLWindowTitled | kLWindowClosable | kLWindowResizable, false, nullptr);
     owner.OpenModeless(nullptr, kLShowCentredOnScreen, true);
 }
 
@@ -127,25 +129,62 @@ TEST_F(AboutBox, AnOwnedWindowFollowsItsOwnerAndClosesWithIt) {
     EXPECT_EQ(owned.ends, std::vector<std::int32_t>{kLCommandCancel});
 }
 
-TEST_F(AboutBox, AnAutoClosingWindowEndsAsACancelWhenItLosesTheFocusOrItsOwnerIsMinimised) {
+TEST_F(AboutBox, AnAutoClosingWindowEndsAsACancelWhenItLosesTheFocusOrItsOwnerIsMinimisedOrSized) {
     tessary::test::RecordingWindow owner;
     MakeOwner(owner);
-    for (bool byMinimising : {false, true}) {
-        SCOPED_TRACE(byMinimising);
+    enum class Trigger { FocusLost, OwnerMinimised, OwnerSizedByTheUser };
+    for (Trigger trigger : {Trigger::OwnerSizedByTheUser, Trigger::FocusLost, Trigger::OwnerMinimised}) {
+        SCOPED_TRACE(static_cast<int>(trigger));
         RecordingOwned owned;
         owned.SetAutoClose(true);
         LWindowCreate(&owned, 200, 100, kLWindowTitled, false, owner.view);
         ASSERT_TRUE(owned.Create(&owner, kLShowCentredOnOwner));
         ASSERT_TRUE(WaitFor([&] { return LWindowIsVisible(&owned); }));
-        if (byMinimising) {
-            LTopLevelOf(&owner)->showMinimized();
-        } else {
-            owned.OnDeactivate();  // the focus went to the owner
+        QWidget* ownerWindow = LTopLevelOf(&owner);
+        switch (trigger) {
+            case Trigger::FocusLost:
+                owned.OnDeactivate();  // the focus went to the owner
+                break;
+            case Trigger::OwnerMinimised:
+                ownerWindow->showMinimized();
+                break;
+            case Trigger::OwnerSizedByTheUser:
+                // The program sizing the owner is no live resize.
+                LWindowSetSize(&owner, 420, 320, false);
+                tessary::test::RunPendingEvents();
+                ASSERT_NE(owned.view, nullptr) << "still open before the user sizes the owner";
+                ownerWindow->resize(ownerWindow->size() + QSize(30, 20));
+                break;
         }
         ASSERT_TRUE(WaitFor([&] { return owned.view == nullptr; }));
         EXPECT_EQ(owned.ends, std::vector<std::int32_t>{kLCommandCancel});
-        LTopLevelOf(&owner)->showNormal();
+        ownerWindow->showNormal();
     }
+    owner.Close();
+}
+
+TEST_F(AboutBox, AnAutoClosingPanelSitsAtThePopUpLevelAndTakesWorkWhileAnotherWindowIsModal) {
+    tessary::test::RecordingWindow owner;
+    MakeOwner(owner);
+    RecordingOwned owned;
+    owned.SetAutoClose(true);
+    LWindowCreate(&owned, 200, 100, kLWindowTitled, true, owner.view);
+    ASSERT_TRUE(owned.Create(&owner, kLShowCentredOnOwner));
+    auto* panel = dynamic_cast<LCocoaPanelImpl*>(LTopLevelOf(&owned));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->AutoCloseOnFocusLost());
+    EXPECT_EQ(panel->Level(), LNativeWindowWidget::kPopUpMenuLevel);
+
+    QWidget modal;
+    LModalGate::Instance().Begin(&modal);
+    EXPECT_TRUE(panel->WorksWhenModal());
+    EXPECT_TRUE(LModalGate::Instance().Admits(panel));
+    EXPECT_FALSE(LModalGate::Instance().Admits(LTopLevelOf(&owner)));
+    owned.SetAutoClose(false);
+    EXPECT_FALSE(panel->AutoCloseOnFocusLost());
+    EXPECT_FALSE(LModalGate::Instance().Admits(panel));
+    LModalGate::Instance().End(&modal);
+    owned.EndDialog(kLCommandOK);
     owner.Close();
 }
 

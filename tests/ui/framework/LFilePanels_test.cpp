@@ -185,6 +185,51 @@ TEST(FilePanels, TheOpenPanelListsTheChosenItemsAndKeepsTheirFolder) {
     EXPECT_STREQ(folder, "/nowhere");
 }
 
+TEST(FilePanels, GetOpenFileNameTakesOneFileAndItsFolder) {
+    ScopedTempDir root;
+    MakeFolders(root / "in");
+    const std::string tooLong = root / std::string(300, 'x');
+    struct Case {
+        std::vector<std::string> chosen;  // empty: cancelled
+        bool accepted;
+        std::string path;
+        std::string folder;
+        std::int32_t group;
+    } cases[] = {
+        {{root / "in/a.zip"}, true, root / "in/a.zip", root / "in", 2},
+        {{"/b.zip"}, true, "/b.zip", "/", 2},
+        {{tooLong}, false, "kept", root / "in", 0},  // never cut to fit
+        {{}, false, "kept", root / "in", 0},
+    };
+    for (const Case& c : cases) {
+        ScriptedPanelRunner panels;
+        if (c.chosen.empty()) panels.Cancel();
+        else panels.Choose(c.chosen, 2);
+        char path[260] = "kept";
+        char folder[260] = {};
+        std::strcpy(folder, (root / "in").c_str());
+        std::int32_t group = 0;
+        EXPECT_EQ(LGetOpenFileName(nullptr, path, "Open Archive", folder, kArchiveFilter, ".zip", "Open", &group),
+                  c.accepted);
+        const LFilePanelRequest& request = panels.requests().at(0);
+        EXPECT_FALSE(request.multipleSelection);
+        EXPECT_EQ(request.prompt, "Open");
+        EXPECT_EQ(request.startFolder, root / "in");
+        EXPECT_EQ(path, c.path);
+        EXPECT_EQ(folder, c.folder);
+        EXPECT_EQ(group, c.group);
+    }
+
+    // The save form runs the save panel and keeps no pop-up entry.
+    ScriptedPanelRunner panels;
+    panels.Choose({root / "in/c.zip"});
+    char path[260] = {};
+    char folder[260] = {};
+    ASSERT_TRUE(LGetSaveFileName(nullptr, path, "Save", folder, nullptr, ".zip"));
+    EXPECT_EQ(panels.requests().at(0).kind, LFilePanelKind::kSave);
+    EXPECT_EQ(path, root / "in/c.zip");
+}
+
 TEST(FilePanels, TheFolderChooserStartsInTheBestFolderThatExists) {
     ScopedTempDir root;
     MakeFolders(root / "preferred");

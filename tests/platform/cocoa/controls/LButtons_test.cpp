@@ -8,6 +8,7 @@
 
 #include "graphics/qt/LQtGraphicsHandles.h"
 #include "platform/cocoa/controls/LButtonFunctions.h"
+#include "platform/cocoa/controls/LButtonStateFunctions.h"
 #include "platform/cocoa/controls/LCocoaButtonBoxes.h"
 #include "platform/cocoa/controls/LCocoaButtonImpl.h"
 #include "platform/cocoa/controls/LCocoaWindowContentView.h"
@@ -135,9 +136,14 @@ TEST_F(Buttons, RadioButtonsOfAGroupExcludeEachOtherAndAGroupBoxStartsANewGroup)
     EXPECT_FALSE(LButtonIsChecked(&window, 1));
     EXPECT_TRUE(LButtonIsChecked(&window, 2));
     EXPECT_TRUE(LButtonIsChecked(&window, 3));
-    // Setting one on by program turns its group's other off.
-    LButtonSetCheck(&window, 4, true);
+    // Setting one by program changes that button only: the caller sets the
+    // group's others itself.
+    LButtonSetCheck(&window, 4, 1);
+    EXPECT_TRUE(LButtonIsChecked(&window, 4));
+    EXPECT_TRUE(LButtonIsChecked(&window, 3));
+    LButtonSetCheck(&window, 3, 0);
     EXPECT_FALSE(LButtonIsChecked(&window, 3));
+    EXPECT_TRUE(LButtonIsChecked(&window, 4));
     EXPECT_TRUE(LButtonIsChecked(&window, 2));
     // The group box lies below every control.
     auto* box = dynamic_cast<LCocoaGroupImpl*>(LQtWidget(LFindControlView(window.view, 50)));
@@ -238,3 +244,38 @@ TEST_F(Buttons, SeparatorsGroupTitlesAndImageControls) {
 }
 
 }  // namespace
+
+TEST(ButtonStates, StateFunctionsReadAndSetOnOffAndMixed) {
+    RecordingWindow window;
+    CreateShown(window);
+    LButtonCreateCheckBox(&window, 1, "Box", 0, 0, 80, 20);
+    auto* box = dynamic_cast<LCocoaButtonImpl*>(LQtWidget(LFindControlView(window.view, 1)));
+    ASSERT_NE(box, nullptr);
+    box->SetAllowsMixedState(true);
+    struct Case {
+        int set;
+        int checkState;
+        bool on;
+        bool checked;
+    };
+    const Case cases[] = {{1, 2, true, true}, {-1, 1, true, false}, {0, 0, false, false}};
+    for (const Case& c : cases) {
+        LButtonSetCheck(&window, 1, c.set);
+        EXPECT_EQ(LButtonGetCheckState(&window, 1), c.checkState) << c.set;
+        EXPECT_EQ(LButtonIsOn(&window, 1), c.on) << c.set;
+        EXPECT_EQ(LButtonIsChecked(&window, 1), c.checked) << c.set;
+        EXPECT_EQ(LButtonIsCheckedAlt(&window, 1), c.checked) << c.set;
+    }
+    EXPECT_EQ(LButtonGetCheckState(&window, 99), -1);
+    EXPECT_FALSE(LButtonIsOn(&window, 99));
+
+    // A disclosure triangle reads its state through its window.
+    LNativeView* triangle = LButtonCreateCheckBox(&window, 2, "", 0, 30, 20, 20);
+    auto* disclosure = dynamic_cast<LCocoaButtonImpl*>(LQtWidget(triangle));
+    ASSERT_NE(disclosure, nullptr);
+    disclosure->SetTypeDisclosureTriangle();
+    EXPECT_FALSE(LDisclosureIsOpen(disclosure));
+    LButtonSetCheck(&window, 2, 1);
+    EXPECT_TRUE(LDisclosureIsOpen(disclosure));
+    EXPECT_FALSE(LDisclosureIsOpen(nullptr));
+}

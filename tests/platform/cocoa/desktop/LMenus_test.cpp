@@ -2,6 +2,8 @@
 // modal run, key equivalents and the display text of keys.
 #include <QMenu>
 #include <QMenuBar>
+#include <QShortcutEvent>
+#include <cctype>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -10,6 +12,9 @@
 #include "platform/cocoa/desktop/LCocoaMenuImpl.h"
 #include "platform/cocoa/desktop/LMainMenu.h"
 #include "platform/cocoa/desktop/LMenu.h"
+#include "platform/cocoa/controls/LViewHandlers.h"
+#include "ui/framework/LKeyHandler.h"
+#include "ui/framework/LPaintControl.h"
 #include "tests/support/qt/WindowTestKit.h"
 #include "ui/framework/LKey.h"
 
@@ -184,3 +189,110 @@ TEST_F(Menus, ShortcutTablesGiveItemsTheirKeys) {
 }
 
 }  // namespace
+
+namespace {
+
+// Takes the keys it is told to, as a control of the window would.
+class TakingKeyHandler : public LKeyHandler {
+public:
+    bool OnKeyDown(std::uint64_t) override { return takeKeyDown; }
+    bool OnChar(std::int8_t c) override {
+        chars.push_back(c);
+        return takeChar;
+    }
+    bool takeKeyDown = false;
+    bool takeChar = false;
+    std::vector<std::int8_t> chars;
+};
+
+class RecordingPaintControl : public LPaintControl {
+public:
+    void OnCommand(std::int32_t id, std::int32_t detail) override { commands.emplace_back(id, detail); }
+    std::vector<std::pair<std::int32_t, std::int32_t>> commands;
+};
+
+void PressShortcut(QAction* item, const char* keys) {
+    QShortcutEvent event(QKeySequence(keys), 0);
+    QCoreApplication::sendEvent(item, &event);
+}
+
+}  // namespace
+
+TEST_F(Menus, AShortcutGoesToTheWindowsKeyHandlerFirst) {
+    LMenu context("Context", &window);
+    QAction* withCommand = LCocoaMenuImpl::AddItem(context.menu, 77, "Do");
+    QAction* plain = LCocoaMenuImpl::AddItem(context.menu, 78, "Plain");
+    TakingKeyHandler handler;
+    LViewSetKeyHandler(window.view, &handler);
+    struct Case {
+        QAction* item;
+        const char* keys;
+        bool takeKeyDown;
+        bool takeChar;
+        bool sent;
+    };
+    const Case cases[] = {
+        {withCommand, "Ctrl+K", true, false, false},  // the control took the key
+        {withCommand, "Ctrl+K", false, true, true},   // with Command the character is not offered
+        {plain, "K", false, true, false},             // the control took the typed character
+        {plain, "K", false, false, true},
+    };
+    for (const Case& c : cases) {
+        window.commands.clear();
+        handler.takeKeyDown = c.takeKeyDown;
+        handler.takeChar = c.takeChar;
+        PressShortcut(c.item, c.keys);
+        EXPECT_EQ(!window.Ids().empty(), c.sent) << c.keys;
+    }
+    EXPECT_FALSE(handler.chars.empty());
+    EXPECT_EQ(std::toupper(handler.chars.back()), 'K');
+    // Chosen with the mouse (no key), the command goes straight on.
+    handler.takeKeyDown = handler.takeChar = true;
+    window.commands.clear();
+    withCommand->trigger();
+    EXPECT_EQ(window.Ids(), (std::vector<std::int32_t>{77}));
+    LViewSetKeyHandler(window.view, nullptr);
+}
+
+TEST_F(Menus, ThePopUpPaintControlTakesTheChosenItemBeforeAnyWindow) {
+    LMenu context("Context", &window);
+    QAction* item = LCocoaMenuImpl::AddItem(context.menu, 77, "Do");
+    RecordingPaintControl control;
+    LMenuSetCurrentPopupMenuPaintControl(&control);
+    LMenuSetCurrentPopupMenuWindow(&window);
+    item->trigger();
+    LMenuSetCurrentPopupMenuPaintControl(nullptr);
+    LMenuSetCurrentPopupMenuWindow(nullptr);
+    EXPECT_EQ(control.commands, (std::vector<std::pair<std::int32_t, std::int32_t>>{{77, 0}}));
+    EXPECT_TRUE(window.Ids().empty());
+}
+
+TEST_F(Menus, ASubmenuAttachedWhileModalRunsDisableTheMenuKeepsTheCount) {
+    Build(kTable);
+    LMainMenuBeginDisable();
+    LMainMenuBeginDisable();
+    QMenu recent("Recent files");
+    LCocoaMenuImpl::AddItem(&recent, 3099, "a.zip");
+    LCocoaMenuImpl::AddSubmenu(&bar, 3001, &recent);
+    QAction* open = LCocoaMenuImpl::FindFirstItem(&bar, 3001);
+    ASSERT_NE(open, nullptr);
+    ASSERT_NE(open->menu(), nullptr);
+    EXPECT_EQ(open->menu()->title(), open->text());
+    EXPECT_EQ(LMainMenuDisableCount(), 2);
+    EXPECT_FALSE(LCocoaMenuImpl::GetSubmenu(&bar, "File")->menuAction()->isEnabled());
+    LMainMenuEndDisable();
+    LMainMenuEndDisable();
+    EXPECT_TRUE(LCocoaMenuImpl::GetSubmenu(&bar, "File")->menuAction()->isEnabled());
+}
+
+TEST(MenuImages, AnItemShowsOnePictureCheckedAndAnotherUnchecked) {
+    QAction item("Item");
+    item.setCheckable(true);
+    QPixmap red(16, 16), blue(16, 16);
+    red.fill(Qt::red);
+    blue.fill(Qt::blue);
+    LCocoaMenuImpl::SetItemImage(&item, QIcon(red), QIcon(blue));
+    EXPECT_EQ(item.icon().pixmap(16, QIcon::Normal, QIcon::On).toImage().pixelColor(8, 8), QColor(Qt::red));
+    EXPECT_EQ(item.icon().pixmap(16, QIcon::Normal, QIcon::Off).toImage().pixelColor(8, 8), QColor(Qt::blue));
+    LCocoaMenuImpl::SetItemImage(nullptr, QIcon(red), QIcon(blue));  // nothing
+}

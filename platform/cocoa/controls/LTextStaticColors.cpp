@@ -1,0 +1,33 @@
+#include "platform/cocoa/controls/LTextStaticColors.h"
+
+#include <QColor>
+#include <QPalette>
+
+#include "graphics/LGuiBrush.h"
+#include "platform/cocoa/controls/LCocoaTextFields.h"
+#include "platform/cocoa/controls/LControlLookup.h"
+#include "platform/cocoa/controls/LDarkThemeViews.h"
+
+namespace {
+
+QColor Opaque(const LRGBColor& color) { return QColor(color.red >> 8, color.green >> 8, color.blue >> 8); }
+
+}  // namespace
+
+void LTextStaticSetTextColor(LWindow* window, std::int32_t id, const LRGBColor& color) {
+    if (auto* label = LFindControl<LCocoaTextStaticImpl>(window, id)) label->SetTextColor(Opaque(color));
+}
+
+void LTextStaticSetDarkColors(LWindow* window, std::int32_t id, const LRGBColor& text,
+                              const LGuiSolidBrush& background) {
+    if (!LWindowWantsDarkControls(window)) return;
+    auto* label = LFindControl<LCocoaTextStaticImpl>(window, id);
+    if (!label) return;
+    LViewEnableDarkTheme(LNativeViewOf(label), true);
+    label->SetTextColor(Opaque(text));
+    label->setAutoFillBackground(true);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::Window, Opaque(background.color.rgb));
+    label->setPalette(palette);
+    label->update();
+}

@@ -1,0 +1,18 @@
+#pragma once
+// Colours of static texts by id. Main thread.
+
+#include <cstdint>
+
+#include "graphics/LGraphicsTypes.h"
+
+class LGuiSolidBrush;
+class LWindow;
+
+// The text colour of the static text with the id (channels' high bytes,
+// opaque); nothing for another kind of control.
+void LTextStaticSetTextColor(LWindow* window, std::int32_t id, const LRGBColor& color);
+// When the dark theme is on and the window uses it: the static text turns
+// dark with the text colour and the brush's colour as its background, both
+// opaque. Otherwise, or for another kind of control, nothing.
+void LTextStaticSetDarkColors(LWindow* window, std::int32_t id, const LRGBColor& text,
+                              const LGuiSolidBrush& background);

@@ -1,0 +1,190 @@
+// The window operations that add controls for the layout, set their look by
+// id and find them again, and the small shared operations beside them.
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+#include <string>
+
+#include "graphics/LGuiBrush.h"
+#include "graphics/LGuiFont.h"
+#include "platform/cocoa/controls/LButtonFunctions.h"
+#include "platform/cocoa/controls/LCocoaButtonImpl.h"
+#include "platform/cocoa/controls/LCocoaHyperLinkImpl.h"
+#include "platform/cocoa/controls/LCocoaPaintControlImpl.h"
+#include "platform/cocoa/controls/LCocoaTextFields.h"
+#include "platform/cocoa/controls/LCommands.h"
+#include "platform/cocoa/controls/LControlFunctions.h"
+#include "platform/cocoa/controls/LControlTextFunctions.h"
+#include "platform/cocoa/controls/LListViewFunctions.h"
+#include "platform/cocoa/controls/LPaintControlViews.h"
+#include "platform/cocoa/controls/LTextStaticColors.h"
+#include "platform/cocoa/controls/LViewServices.h"
+#include "platform/cocoa/controls/LWindowFunctions.h"
+#include "platform/cocoa/desktop/LCocoaListView.h"
+#include "platform/cocoa/desktop/LCocoaTreeView.h"
+#include "platform/cocoa/desktop/LViewLookups.h"
+#include "platform/qt/LQtViews.h"
+#include "tests/support/qt/WindowTestKit.h"
+#include "ui/framework/LAuthDialog.h"
+#include "ui/framework/LDialog.h"
+#include "ui/framework/LGUILayoutWindow.h"
+
+using tessary::test::CreateShown;
+using tessary::test::RecordingWindow;
+
+namespace {
+
+class WindowOperations : public tessary::test::WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        CreateShown(window, 500, 400);
+    }
+    template <typename T>
+    T* Control(std::int32_t id) {
+        return dynamic_cast<T*>(LQtWidget(LFindControlView(window.view, id)));
+    }
+    RecordingWindow window;
+};
+
+const LListViewColumn kColumns[] = {
+    {"Name", 8, kLTextAlignLeft, false}, {"Size", 8, kLTextAlignLeft, false}, {nullptr, 0, 0, false}};
+
+}  // namespace
+
+TEST_F(WindowOperations, AddedControlsWaitOutOfSightForTheLayout) {
+    window.AddStaticText(1, "Label");
+    window.AddHyperlink(2, "Link");
+    window.AddControlWide(3, "Wide");
+    window.AddControlFlagged(4, "Flagged");
+    auto* label = Control<LCocoaTextStaticImpl>(1);
+    auto* link = Control<LCocoaHyperLinkImpl>(2);
+    auto* wide = Control<LCocoaButtonImpl>(3);
+    auto* flagged = Control<LCocoaButtonImpl>(4);
+    ASSERT_TRUE(label && link && wide && flagged);
+    const int oneLine = static_cast<int>(std::lround(1.23 * window.dialogUnitY));
+    EXPECT_LT(label->y(), 0);
+    EXPECT_LT(link->y(), 0);
+    EXPECT_LT(flagged->y(), 0);
+    EXPECT_EQ(label->text(), QString("Label"));
+    EXPECT_NEAR(label->height(), oneLine, 1);
+    EXPECT_TRUE(wide->IsTypePushButton());
+    EXPECT_GE(wide->width(), 96);
+
+    // The look by id.
+    window.SetControlTextColor(1, LMakeRGBColor(200, 10, 20));
+    EXPECT_EQ(label->TextColor(), QColor(200, 10, 20));
+    window.SetControlTextColor(3, LMakeRGBColor(1, 2, 3));  // not a static text: nothing
+    window.SetDefaultButton(4);
+    EXPECT_EQ(flagged->KeyEquivalent(), "\r");
+    EXPECT_TRUE(flagged->IsTypePushButton());
+    // Explicit dark colours only while the window draws dark.
+    LGuiSolidBrush background(LMakeColorAlpha(75, 75, 75));
+    LTextStaticSetDarkColors(&window, 1, LMakeRGBColor(255, 255, 255), background);
+    EXPECT_EQ(label->TextColor(), window.UsesDarkTheme() ? QColor(255, 255, 255) : QColor(200, 10, 20));
+
+    // Where a placed control lies, in pixels.
+    LWindowPlaceControl(&window, 3, 20, 30, 100, 24);
+    std::int32_t x = -1, y = -1, w = -1, h = -1;
+    window.GetControlRect(3, &x, &y, &w, &h);
+    const double scale = LViewGetBackingScale(window.view);
+    EXPECT_EQ(x, static_cast<std::int32_t>(std::lround(wide->x() * scale)));
+    EXPECT_EQ(y, static_cast<std::int32_t>(std::lround(wide->y() * scale)) + LWindowGetToolbarHeight(window.view));
+    EXPECT_EQ(w, static_cast<std::int32_t>(wide->width() * scale));
+    EXPECT_EQ(h, static_cast<std::int32_t>(wide->height() * scale));
+    window.GetControlRect(99, &x, &y, &w, &h);
+    EXPECT_EQ(x + y + w + h, 0);
+
+    ASSERT_NE(window.AddPaintControl(5, LPaintControlFlags{}), nullptr);
+    EXPECT_NE(Control<LCocoaPaintControlImpl>(5), nullptr);
+}
+
+TEST_F(WindowOperations, ListAndTreeLookupsAndListColumns) {
+    LListViewCreate(&window, 10);
+    LListViewAttachManagerNoSettings(&window, 10, kColumns);
+    LTreeViewCreate(&window, 11, 0);
+    EXPECT_NE(LGetListViewImpl(&window, 10), nullptr);
+    EXPECT_EQ(LGetListViewImpl(&window, 11), nullptr);
+    EXPECT_NE(LGetTreeViewImpl(&window, 11), nullptr);
+    EXPECT_EQ(LGetTreeViewImpl(&window, 10), nullptr);
+    EXPECT_TRUE(LControlIsListView(&window, 10));
+    EXPECT_FALSE(LControlIsListView(&window, 11));
+    EXPECT_FALSE(LControlIsListView(&window, 99));
+
+    EXPECT_TRUE(LListViewIsColumnShown(&window, 10, 1));
+    window.ShowListColumn(10, 1, false);
+    EXPECT_FALSE(LListViewIsColumnShown(&window, 10, 1));
+    EXPECT_TRUE(LListViewIsColumnShown(&window, 10, 0));
+    window.ShowListColumn(10, 1, true);
+    EXPECT_TRUE(LListViewIsColumnShown(&window, 10, 1));
+    window.ShowListColumn(11, 0, false);  // not a list: nothing
+}
+
+TEST_F(WindowOperations, ThePullDownListsSelectedTitle) {
+    LPullDownListCreate(&window, 20, 10, 10, 150, 22);
+    LPullDownListAddItem(&window, 20, "First");
+    LPullDownListAddItem(&window, 20, "Second");
+    char text[260] = "x";
+    LPullDownListSelect(&window, 20, 1);
+    LPullDownListGetSelectedText(&window, 20, text);
+    EXPECT_STREQ(text, "Second");
+    LPullDownListSelect(&window, 20, -1);
+    LPullDownListGetSelectedText(&window, 20, text);
+    EXPECT_STREQ(text, "");
+    std::strcpy(text, "x");
+    LPullDownListGetSelectedText(&window, 99, text);
+    EXPECT_STREQ(text, "");
+}
+
+TEST_F(WindowOperations, FontsScaledForTheViewAndTheWindow) {
+    const double scale = LViewGetBackingScale(window.view);
+    LGuiFont title;
+    title.CreateForView(window.view, 2, true, false);
+    EXPECT_FLOAT_EQ(title.GetPointSize(), static_cast<float>((kLSystemFontSize + 2) * scale));
+    EXPECT_TRUE(title.IsBold());
+    LGuiFont scaled;
+    scaled.CreateScaled(&window, "DejaVu Sans", false, true, true, 10.0f);
+    EXPECT_FLOAT_EQ(scaled.GetPointSize(), static_cast<float>(10.0 * scale));
+    EXPECT_TRUE(scaled.IsItalic());
+    EXPECT_TRUE(scaled.underline);
+}
+
+namespace {
+
+class ClosingDialog : public LDialog {
+public:
+    void EndDialog(std::int32_t code) override { codes.push_back(code); }
+    std::vector<std::int32_t> codes;
+};
+
+}  // namespace
+
+TEST_F(WindowOperations, SignInDialogsCloseByTheirOutcomeAndLayOutTheirRoot) {
+    ClosingDialog dialog;
+    LAuthDialogClose(&dialog, true);
+    LAuthDialogClose(&dialog, false);
+    EXPECT_EQ(dialog.codes, (std::vector<std::int32_t>{kLCommandOK, kLCommandCancel}));
+    LAuthDialogClose(nullptr, true);
+
+    // The layout root, with a nested table made by the shared helper.
+    CreateShown(dialog, 300, 200);
+    LButtonCreatePush(&dialog, 7, "Go", 0, 0, 50, 21);
+    LGUILayoutTableTemplateW* nested = LAddNestedLayoutTable(&dialog.layoutRoot, &dialog);
+    ASSERT_NE(nested, nullptr);
+    nested->AddRow();
+    nested->AddControl(7, 80, 24, 0, 0)->alignX = 0;
+    nested->FinishRow();
+    EXPECT_EQ(dialog.layoutRoot.FindItem(7), nested->FindItem(7));
+    LAuthDialogLayoutControls(&dialog, 0, 0, 300, 200);
+    auto* button = dynamic_cast<LCocoaButtonImpl*>(LQtWidget(LFindControlView(dialog.view, 7)));
+    ASSERT_NE(button, nullptr);
+    EXPECT_GT(nested->GetLastCellWidth(), 0);
+    EXPECT_TRUE(dialog.layoutRoot.IsAnyItemShown(&dialog));
+    dialog.layoutRoot.Show(&dialog, false);
+    EXPECT_FALSE(dialog.layoutRoot.IsAnyItemShown(&dialog));
+    LAuthDialogLayoutControls(nullptr, 0, 0, 1, 1);
+    LWindowReleaseNative(&dialog);
+}
