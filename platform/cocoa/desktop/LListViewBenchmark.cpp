@@ -21,6 +21,9 @@
 #include "platform/cocoa/desktop/LCocoaListView.h"
 #include "platform/cocoa/desktop/LListViewBenchmark.h"
 #include "platform/qt/LWindowApplication.h"
+#include "platform/cocoa/controls/LCommands.h"
+#include "platform/qt/LQtViews.h"
+#include "ui/framework/LWindow.h"
 #include "ui/framework/LListViewHandlers.h"
 
 namespace {
@@ -82,6 +85,21 @@ void ShowAndWaitForPaint(QAbstractItemView* view) {
     while (!watcher.painted) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     view->viewport()->removeEventFilter(&watcher);
 }
+
+}  // namespace
+
+bool LWaitForListViewPaint(LWindow* window, int id) {
+    auto* list = dynamic_cast<QAbstractItemView*>(LQtWidget(LFindControlView(window->view, id)));
+    if (list == nullptr) return false;
+    PaintWatcher watcher;
+    list->viewport()->installEventFilter(&watcher);
+    list->viewport()->update();
+    while (!watcher.painted) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    list->viewport()->removeEventFilter(&watcher);
+    return true;
+}
+
+namespace {
 
 // The least model a list needs: three columns of strings.
 class MinimalModel : public QAbstractItemModel {

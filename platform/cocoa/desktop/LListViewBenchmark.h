@@ -8,3 +8,8 @@
 // Answers the exit status: 0 done, 2 bad arguments.
 
 int LListViewBenchmark(int argc, char** argv);
+
+class LWindow;
+// Runs the event loop until the list view with the id in the window has
+// painted its rows once (for the main window's benchmark); false without one.
+bool LWaitForListViewPaint(LWindow* window, int id);
