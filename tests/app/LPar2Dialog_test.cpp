@@ -39,8 +39,11 @@ protected:
         LPullDownListSelect(&window, list, item);
         window.SendCommand(list);
     }
+    // As a click: the radio on and the rest of its group off (setting a
+    // button's state touches that button only).
     static void Click(LWindow& window, std::int32_t radio) {
-        LButtonSetCheck(&window, radio, true);
+        for (std::int32_t choice : {kPar2CreateButton, kPar2VerifyButton, kPar2RepairButton})
+            LButtonSetCheck(&window, choice, choice == radio);
         window.SendCommand(radio);
     }
     static std::string Text(LWindow& window, std::int32_t id) {

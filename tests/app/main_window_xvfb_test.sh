@@ -5,7 +5,7 @@
 # least four separate bands of dark text (the column header and three rows).
 set -euo pipefail
 program="$(realpath "$1")"
-if [ -z "${TESSARY_ON_XVFB:-}" ]; then TESSARY_ON_XVFB=1 exec xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1600x1000x24" "$0" "$@"; fi
+if [ -z "${TESSARY_ON_XVFB:-}" ]; then TESSARY_ON_XVFB=1 exec "$(dirname "$0")/program/on-xvfb.sh" "$0" "$@"; fi
 source "$(dirname "$0")/program/xsession.sh"
 
 mkdir -p "$work/src/docs"

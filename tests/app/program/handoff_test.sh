@@ -6,7 +6,7 @@
 set -euo pipefail
 program="$(realpath "$1")"
 # Always on a display of its own, never the desktop of whoever runs the tests.
-if [ -z "${TESSARY_ON_XVFB:-}" ]; then TESSARY_ON_XVFB=1 exec xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1600x1000x24" "$0" "$@"; fi
+if [ -z "${TESSARY_ON_XVFB:-}" ]; then TESSARY_ON_XVFB=1 exec "$(dirname "$0")/on-xvfb.sh" "$0" "$@"; fi
 source "$(dirname "$0")/xsession.sh"
 
 start_program first

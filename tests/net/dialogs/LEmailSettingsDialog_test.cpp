@@ -12,7 +12,12 @@ namespace {
 
 using namespace tessary::test;
 
-void Check(LWindow& window, std::int32_t id) { LButtonSetCheck(&window, id, true); }
+// Chooses a send method as a click would: its radio on, the group's others off
+// (setting a button's state touches that button only).
+void Check(LWindow& window, std::int32_t id) {
+    for (std::int32_t method : {kEmailUseMailProgram, kEmailSendDirect, kEmailUseSmtp, kEmailUseSendmail})
+        LButtonSetCheck(&window, method, method == id);
+}
 
 void FillSmtp(LWindow& window) {
     Check(window, kEmailUseSmtp);
@@ -103,7 +108,7 @@ TEST_F(EmailSettings, SavedKeysAndTheEncipheredPassword) {
     responder.Then([&](LWindow& window) {
         FillSmtp(window);
         LButtonSetCheck(&window, kEmailUseTlsCheck, false);
-        Check(window, kEmailDownSendCheck);
+        LButtonSetCheck(&window, kEmailDownSendCheck, true);
         window.SendCommand(kLCommandOK);
     });
     ASSERT_TRUE(OpenEmailSettingsDialog(nullptr));

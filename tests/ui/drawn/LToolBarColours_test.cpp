@@ -72,9 +72,9 @@ TEST(ToolBarImages, ANumberLoadsItsIconOrElseThePictureOfThatNameButNeverForHelp
         int number;
         bool loaded;
     };
-    for (const Case& c : {Case{400, true}, Case{401, true}, Case{327, false}, Case{402, false}}) {
+    for (const Case& c : {Case{400, true}, Case{401, true}, Case{327, false}, Case{9402, false}}) {
         LGuiCocoaImage slot;
-        if (c.number == 402) {
+        if (c.number == 9402) {
             ASSERT_TRUE(LTabbedToolBarPrivate::LoadImage(400, &slot));  // replaced by nothing
         }
         EXPECT_EQ(LTabbedToolBarPrivate::LoadImage(c.number, &slot), c.loaded) << c.number;
