@@ -11,19 +11,7 @@ source "$(dirname "$0")/setup.sh"
 cmake --build build/release -j "$jobs" --target tessary-window-bench >/dev/null
 window_bench="$here/build/release/bench/tessary-window-bench"
 archive="$work/bench-250k.zip"
-if [ ! -f "$archive" ]; then
-  python3 - "$archive" <<'PY'
-import sys, zipfile
-folders, files = 2500, 99          # 2,500 folder entries + 247,500 files = 250,000 entries
-with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_STORED) as z:
-    for f in range(folders):
-        folder = "folder-%04d/" % f
-        z.writestr(zipfile.ZipInfo(folder, (2024, 5, 6, 7, 8, 10)), b"")
-        for n in range(files):
-            info = zipfile.ZipInfo("%sfile-%03d.txt" % (folder, n), (2024, 5, 6, 7, 8, 10))
-            z.writestr(info, b"entry %d of %d\n" % (n, f))
-PY
-fi
+make_zip_250k "$archive"
 export QT_QPA_PLATFORM=offscreen HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_CACHE_HOME="$work/home/.cache"
 mkdir -p "$HOME"
 runs="${RUNS:-3}"

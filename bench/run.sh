@@ -7,20 +7,7 @@
 source "$(dirname "$0")/setup.sh"
 archive="$work/bench-250k.zip"
 
-if [ ! -f "$archive" ]; then
-  echo "Making $archive ..."
-  python3 - "$archive" <<'PY'
-import sys, zipfile
-folders, files = 2500, 99          # 2,500 folder entries + 247,500 files = 250,000 entries
-with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_STORED) as z:
-    for f in range(folders):
-        folder = "folder-%04d/" % f
-        z.writestr(zipfile.ZipInfo(folder, (2024, 5, 6, 7, 8, 10)), b"")
-        for n in range(files):
-            info = zipfile.ZipInfo("%sfile-%03d.txt" % (folder, n), (2024, 5, 6, 7, 8, 10))
-            z.writestr(info, b"entry %d of %d\n" % (n, f))
-PY
-fi
+make_zip_250k "$archive"
 
 count=$("$bench" list "$archive")
 echo "tessary-bench lists $count items ($(unzip -Z1 "$archive" | wc -l) entries in the archive)"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "archive/LUnavailableArchive.h"
 #include "platform/cocoa/controls/LControlBubble.h"
+#include "tests/support/LockedArchive.h"
 #include "tests/support/ScriptedAnswerer.h"
 #include "tests/support/qt/DialogTestKit.h"
 #include "tests/support/qt/WindowTestKit.h"
@@ -17,16 +17,6 @@
 
 namespace tessary::test {
 namespace {
-
-class LockedArchive final : public LUnavailableArchive {
-public:
-    LockedArchive() : LUnavailableArchive("Test") {}
-    bool CheckPassword(const char* candidate) override {
-        asked.emplace_back(candidate);
-        return asked.back() == "right";
-    }
-    std::vector<std::string> asked;
-};
 
 std::vector<std::string> gHelpTopics;
 void RecordHelp(void*, const char* topic) { gHelpTopics.emplace_back(topic); }

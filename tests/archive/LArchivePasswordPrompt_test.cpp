@@ -5,26 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "archive/LUnavailableArchive.h"
+#include "tests/support/LockedArchive.h"
 #include "tests/support/ScriptedAnswerer.h"
 
 using tessary::test::AskedMessageBox;
+using tessary::test::LockedArchive;
 using tessary::test::ScriptedAnswerer;
-
-namespace {
-
-// An archive that accepts one password and records what it was asked.
-class LockedArchive final : public LUnavailableArchive {
-public:
-    LockedArchive() : LUnavailableArchive("Test") {}
-    bool CheckPassword(const char* candidate) override {
-        asked.emplace_back(candidate);
-        return asked.back() == "right";
-    }
-    std::vector<std::string> asked;
-};
-
-}  // namespace
 
 TEST(ArchivePasswordPrompt, AsksUntilAcceptedOrCancelled) {
     struct Step {
