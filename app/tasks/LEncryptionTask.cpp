@@ -22,6 +22,13 @@ namespace {
 
 bool IsCanceledText(LArchiveBase& archive) { return std::strcmp(archive.errorText.c_str(), kEncryptionCanceledText) == 0; }
 
+// The archive's own flag, and a class's override of it.
+void KeepPassword(LArchiveBase& archive, const char* password) {
+    archive.password.Set(password);
+    archive.hasPassword = *password != 0;
+    archive.SetHasPassword(archive.hasPassword);
+}
+
 bool IsZip(LArchiveBase& archive) { return strcasecmp(archive.extension.c_str(), ".zip") == 0; }
 
 // Takes the password off by the archive's own operation, or by rebuilding.
@@ -60,8 +67,7 @@ LTaskResult LEncryptionWorker(LWaitable& progress, LEncryptionRecord* record) {
         progress.SetStatusText("Canceling ...", 0);
         if (*oldPassword == 0 || (outcome & kEncryptionRemoved) == 0) return LTaskResult::Cancelled;
         if (archive.AddPassword(&uninterrupted, oldPassword) == LArchiveResult::Done) {
-            archive.password.Set(oldPassword);
-            archive.SetHasPassword(true);
+            KeepPassword(archive, oldPassword);
             outcome &= ~kEncryptionRemoved;
             return LTaskResult::Cancelled;
         }
@@ -95,12 +101,10 @@ LTaskResult LEncryptionWorker(LWaitable& progress, LEncryptionRecord* record) {
             progress.SetStatusText(record->statusText != nullptr ? record->statusText : kEncryptionDefaultStatus, 0);
             return failed(false);
         }
-        archive.password.Set(newPassword);
-        archive.SetHasPassword(true);
+        KeepPassword(archive, newPassword);
         outcome |= kEncryptionAdded;
     } else if ((outcome & kEncryptionRemoved) != 0) {
-        archive.password.Set("");
-        archive.SetHasPassword(false);
+        KeepPassword(archive, "");
     }
     LUsageStatsIncrement(usage.c_str());
     return LTaskResult::Done;
@@ -164,8 +168,7 @@ LTaskResult LRemoveZipPasswordByRebuilding(LWaitable& progress, LArchiveBase& ar
         archive.errorText.Format("Failed to write \"%s\".", archive.path.c_str());
         return LTaskResult::Failed;
     }
-    archive.password.Set("");
-    archive.SetHasPassword(false);
+    KeepPassword(archive, "");
     archive.RefreshModificationTime();
     return LTaskResult::Done;
 }
