@@ -10,6 +10,7 @@
 #include "platform/cocoa/controls/LWindowFunctions.h"
 #include "platform/cocoa/desktop/LApplicationWindows.h"
 #include "services/LProductServices.h"
+#include "ui/framework/LWindowInteraction.h"
 
 namespace {
 
@@ -49,6 +50,9 @@ void LAppDelegate::ApplicationDidFinishLaunching() {
         documents.kind = LAppleEvent::Kind::OpenDocuments;
         application_->HandleAppleEvent(documents);
     }
+    // From here on questions, progress and the low-disk-space choice are
+    // asked in windows.
+    LInstallWindowInteraction(true);
     application_->SetUpMainWindow();
     application_->ShowWindow(true);
 }
@@ -65,6 +69,7 @@ void LAppDelegate::ApplicationWillTerminate() {
     }
     delete application_;
     application_ = nullptr;
+    LInstallWindowInteraction(false);
     // The user turned starting at login off: the autostart entry goes (the
     // choice itself stays remembered, so it is not turned on again).
     if (SettingIsOn("DisableLaunchAtLogin")) LRemoveLaunchAtLogin();
