@@ -415,8 +415,8 @@ void MainDialog::LayoutControls(std::int32_t x, std::int32_t y, std::int32_t wid
     const std::int32_t rh = Round(1.23f * v);
     const std::int32_t T = y;  // the tool bar's height: the base lays the rest out below it
     const std::int32_t W = width;
-    const std::int32_t S = LStatusBar::Height();
-    const std::int32_t H = y + height - S;
+    // The base has taken the status strip and the info bar off the height.
+    const std::int32_t H = y + height;
 
     // The archive-folder row.
     const std::int32_t y0 = T + b;
@@ -470,7 +470,7 @@ void MainDialog::LayoutControls(std::int32_t x, std::int32_t y, std::int32_t wid
     PlaceControl(kMainFolderTree, 5, Yt + hh, d - 5, LH - hh);
     hasTreeScroller_ = HasHorizontalScroller(kMainFolderTree);
     PlaceControl(kMainFileList, d + 5, Yt, W - d - 10, LH);
-    LListViewResizeColumns(this, kMainFileList, kFileListColumnCount, kColumnName, 100);
+    LListViewAdjustColumns(this, kMainFileList, kFileListColumns);
 }
 
 void MainDialog::OnCommand(std::int32_t id, std::int32_t detail) {
