@@ -59,5 +59,7 @@ int main(int argc, char** argv) {
     char* toolkitArguments[] = {argv[0], nullptr};
     LWindowApplication application(toolkitCount, toolkitArguments);
     LAppDelegate delegate;
-    return LRunApplication(delegate);
+    LRunApplication(delegate);
+    // A command word's outcome; 0 for every other start.
+    return LCommandWordExitStatus();
 }
