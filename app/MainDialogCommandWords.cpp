@@ -372,7 +372,14 @@ bool MainDialog::OpenForWord(const char* path, const char* password) {
     commandPassword.Set(password != nullptr ? password : "");
     const bool opened = OpenArchive(path, true);
     commandPassword.Set("");
-    return opened;
+    if (!opened || !archive) return false;
+    // Encrypted entries show up in the listing: the password given must be
+    // theirs (nobody is asked for another).
+    if (archive->hasPassword) {
+        if (password == nullptr || password[0] == 0 || !archive->CheckPassword(password)) return false;
+        archive->password.Set(password);
+    }
+    return true;
 }
 
 bool MainDialog::RunZipWord(char** argv, int argc) {

@@ -158,9 +158,9 @@ bool MainDialog::OpenArchive(const char* path, bool reload) {
     // without one.
     // A password given with a command word is the archive's before anybody
     // is asked.
-    if (!commandPassword.IsEmpty() && subject->IsPasswordProtected(absolute.c_str())) {
+    if (!commandPassword.IsEmpty()) {
         subject->password = commandPassword;
-        subject->hasPassword = true;
+        subject->hasPassword = subject->IsPasswordProtected(absolute.c_str());
     }
     if (subject->IsPasswordProtected(absolute.c_str()) &&
         (subject->password.IsEmpty() || !subject->CheckStoredPassword())) {
