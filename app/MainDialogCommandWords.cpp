@@ -6,7 +6,6 @@
 // answered as a cancel would answer it (printed to standard error), the
 // password dialog is not shown, and a word's failures are printed to
 // standard output and noted for the process's exit status.
-#include <dirent.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,14 +19,15 @@
 
 #include "app/LCommandWords.h"
 #include "app/MainDialog.h"
+#include "app/tasks/LConvertTask.h"
+#include "app/tasks/LEncryptionTask.h"
+#include "app/tasks/LSplitZipTask.h"
 #include "archive/LArchiveBase.h"
 #include "archive/zip/LZipArchive.h"
-#include "archive/zip/LZipSplit.h"
 #include "formats/factory/LArchiveFactory.h"
 #include "foundation/files/LFolders.h"
 #include "foundation/files/LNumberedPath.h"
 #include "foundation/files/LPath.h"
-#include "foundation/files/LReplacementFile.h"
 #include "foundation/files/LRuntimeFolder.h"
 #include "foundation/files/LStandardFolders.h"
 #include "foundation/files/LFileLock.h"
@@ -132,17 +132,13 @@ bool AddToArchive(void* ownerView, LArchiveBase& archive, const std::vector<std:
     return added == LTaskResult::Done;
 }
 
-// The encryption task: adds (or with remove, takes off) the password.
-LArchiveResult RunEncryptionTask(void* ownerView, LArchiveBase& archive, const char* title, const char* password,
-                                 bool remove) {
-    LArchiveResult answer = LArchiveResult::Failed;
-    LRunProgressTask(ownerView, title, 0, [&](LWaitable& progress) {
-        answer = remove ? archive.RemovePassword(&progress, password) : archive.AddPassword(&progress, password);
-        return answer == LArchiveResult::Done ? LTaskResult::Done
-               : answer == LArchiveResult::Cancelled ? LTaskResult::Cancelled
-                                                    : LTaskResult::Failed;
-    });
-    return answer;
+// The encryption task under the title: puts the password on, or with
+// remove takes it off.
+bool RunPasswordTask(void* ownerView, LArchiveBase& archive, const char* title, const char* password, bool remove) {
+    LEncryptionRecord record;
+    record.archive = &archive;
+    (remove ? record.oldPassword : record.newPassword).Set(password);
+    return RunEncryptionTask(ownerView, title, record) == LTaskResult::Done;
 }
 
 // What the archive said about its last failure, on standard error.
@@ -449,7 +445,7 @@ bool MainDialog::RunZipWord(char** argv, int argc) {
     if (!startedWithCommandWord) OpenArchive(path.c_str(), true);
     if (password.IsEmpty()) return true;
 
-    if (RunEncryptionTask(view, *archive, "Encrypt", password.c_str(), false) == LArchiveResult::Done) {
+    if (RunPasswordTask(view, *archive, "Encrypt", password.c_str(), false)) {
         archive->password = password;
         archive->hasPassword = true;
         PrintToConsole("The password for this archive added.");
@@ -537,9 +533,6 @@ bool MainDialog::RunConvertWord(char** argv, int argc) {
         Usage("CONVERT and MERGE need archives and target folders: -a archive ... -d folder ...");
         return false;
     }
-    LShortString caches;
-    GetCachesFolder(caches);
-
     for (std::uint64_t i = 0; i < archives.count; ++i) {
         const char* path = archives[i];
         if (HasExtension(path, ".zip")) continue;
@@ -557,61 +550,18 @@ bool MainDialog::RunConvertWord(char** argv, int argc) {
             continue;
         }
 
-        // A private folder of this run's own: nothing of an earlier run
-        // reaches the new archive.
-        LShortString fileName, work;
-        PathGetFileName(fileName, path);
-        std::string pattern = std::string(caches.c_str()) + "/" + fileName.c_str() + ".XXXXXX";
-        if (!(LCreateFolderRecursive(caches.c_str()) || LFolderExists(caches.c_str())) ||
-            mkdtemp(pattern.data()) == nullptr) {
-            PrintToConsole("Failed to extract %s", path);
-            Failed();
-            continue;
-        }
-        work.Set(pattern.c_str());
-        LExtractOptions options;
-        options.overwriteMode = kExtractOverwriteAll;
-        if (archive->ExtractAll(archive->path.c_str(), work.c_str(), options) != LArchiveResult::Done) {
-            TellReason(*archive);
-            LDeleteFolderTree(work.c_str());
-            PrintToConsole("Failed to extract %s", path);
-            Failed();
-            continue;
-        }
-
-        // The new zip is written under a name of its own beside the target
-        // and takes the target's name only when complete.
-        const std::string building = LSiblingTemporaryName(target.c_str()) + ".zip";
-        std::vector<std::string> folders;
-        LStringList files;
-        if (DIR* listing = opendir(work.c_str())) {
-            while (dirent* entry = readdir(listing)) {
-                if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
-                const std::string item = std::string(work.c_str()) + "/" + entry->d_name;
-                if (IsFolder(item.c_str())) {
-                    folders.push_back(item);
-                } else {
-                    files.Add(item.c_str());
-                }
-            }
-            closedir(listing);
-        }
-        bool converted = false;
-        {
-            std::unique_ptr<LArchiveBase> zip(CreateArchiveForExtension(".zip", building.c_str()));
-            if (zip->ready && zip->SetArchivePath(building.c_str())) {
-                zip->owner = view;
-                zip->editable = true;
-                converted = AddToArchive(view, *zip, folders, files) && LFileExists(building.c_str()) &&
-                            rename(building.c_str(), target.c_str()) == 0;
-            }
-        }
-        if (!converted) {
-            unlink(building.c_str());
+        // The conversion extracts into a private folder of its own (nothing
+        // of an earlier run reaches the new archive) and the new zip takes the
+        // target's name only when it is complete.
+        LShortString converted, error;
+        const LTaskResult done = LRunProgressTask(view, "Converting ...", 0, [&](LWaitable& progress) {
+            return LConvertArchiveFile(progress, *archive, target.c_str(), nullptr, converted, error);
+        });
+        if (done != LTaskResult::Done || std::strcmp(converted.c_str(), target.c_str()) != 0) {
+            if (!error.IsEmpty()) std::fprintf(stderr, "%s\n", error.c_str());
             PrintToConsole("Failed to convert %s.", path);
             Failed();
         }
-        LDeleteFolderTree(work.c_str());
     }
     return true;
 }
@@ -631,8 +581,7 @@ bool MainDialog::RunEncryptWord(char** argv, int argc, bool decrypt) {
         const char* path = archives[i];
         if (i < passwords.count) password.Set(passwords[i]);
         const bool opened = !password.IsEmpty() && OpenForWord(path, decrypt ? password.c_str() : "");
-        if (opened && !decrypt &&
-            RunEncryptionTask(view, *archive, "Encrypt", password.c_str(), false) == LArchiveResult::Done) {
+        if (opened && !decrypt && RunPasswordTask(view, *archive, "Encrypt", password.c_str(), false)) {
             archive->password = password;
             archive->hasPassword = true;
             PrintToConsole("Password added for %s.", path);
@@ -641,7 +590,7 @@ bool MainDialog::RunEncryptWord(char** argv, int argc, bool decrypt) {
         if (opened && decrypt) {
             archive->password = password;
             archive->hasPassword = true;
-            if (RunEncryptionTask(view, *archive, "Decrypt", password.c_str(), true) == LArchiveResult::Done) {
+            if (RunPasswordTask(view, *archive, "Decrypt", password.c_str(), true)) {
                 archive->password.Set("");
                 archive->hasPassword = false;
                 PrintToConsole("Password removed from %s.", path);
@@ -703,14 +652,14 @@ bool MainDialog::RunSplitWord(char** argv, int argc) {
             Failed();
             continue;
         }
-        LShortString title, error;
-        PathGetFileNameNoExt(title, output.c_str());
-        const LTaskResult split = LRunProgressTask(view, "Splitting Zip Archive...", 0, [&](LWaitable& progress) {
-            return LZipWriteSplitArchive(&progress, path, folder.c_str(), title.c_str(),
-                                         static_cast<std::uint64_t>(partSize), error);
-        });
+        LSplitZipRecord record;
+        record.sourcePath.Set(path);
+        record.targetPath = output;
+        PathGetFileName(record.targetFileName, output.c_str());
+        record.splitSize = static_cast<std::uint64_t>(partSize);
+        const LTaskResult split = RunSplitZipTask(view, record);
         if (split != LTaskResult::Done) {
-            PrintToConsole("Split Process Error: %s", error.c_str());
+            PrintToConsole("Split Process Error: %s", record.errorText.c_str());
             Failed();
             return false;
         }
