@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,12 @@ private:
     bool quiet_;
     bool commandLine_;
 };
+
+// On the offscreen platform (a start without a display) no window is seen.
+bool NobodyToAsk() {
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    return platform != nullptr && std::strncmp(platform, "offscreen", 9) == 0;
+}
 
 void Failed() { LNoteCommandWordStatus(LCommandWordStatus::Failed); }
 void Usage(const char* text) {
@@ -179,6 +186,10 @@ void MainDialog::ProcessStartupArguments(char** argv, int argc) {
         return;
     }
     if (argv[2] == nullptr || argv[2][0] == 0) return;
+    // Without a display nobody sees a question: the forms then run as
+    // unattended as the words.
+    std::optional<UnattendedWork> unattended;
+    if (NobodyToAsk()) unattended.emplace(*this);
     LShortString operand(argv[2]);
     LMakeOptionPathAbsolute(operand);
     const char* form = argv[1];
@@ -212,17 +223,20 @@ void MainDialog::ExtractAtStartup(const char* path, bool intoArchiveFolder) {
         PathGetFileNameNoExt(title, path);
         PathJoin(target, folder.c_str(), title.c_str());
     }
-    commandWordRunning = true;
-    const bool opened = OpenArchive(path, true);
-    commandWordRunning = false;
-    if (!opened) return;
+    if (!OpenArchive(path, true)) {
+        Failed();
+        return;
+    }
     MadeFolder made;
     made.Make(target.c_str());
     LExtractOptions options;
     options.overwriteMode = kExtractOverwriteAsk;
-    if (archive->ExtractAll(archive->path.c_str(), target.c_str(), options) == LArchiveResult::Failed) {
-        // Only an empty folder goes: what was extracted before the failure stays.
-        rmdir(target.c_str());
+    if (archive->ExtractAll(archive->path.c_str(), target.c_str(), options) != LArchiveResult::Done) {
+        TellReason(*archive);
+        // A folder made for this extraction goes again; one that was there
+        // stays with what it held.
+        made.RemoveWhenMade();
+        Failed();
     }
 }
 

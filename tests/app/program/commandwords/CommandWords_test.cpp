@@ -403,6 +403,12 @@ TEST_F(CommandWords, StartUpFormsWorkWithoutADisplayAndKeepTheListFile) {
     WordRun run = RunProgram(folder.path(), {"-extract", "arch.zip"});
     EXPECT_EQ(run.exitCode, 0) << run.errorOutput;
     EXPECT_EQ(Diff(At("tree"), At("arch/tree")), 0);
+    // An encrypted archive with nobody to give its password: the program
+    // ends (it does not wait), with status 1 and no folder made.
+    ASSERT_EQ(Tool({"zip", "-qr", "-P", "pw", "locked.zip", "tree"}).exitCode, 0);
+    run = RunProgram(folder.path(), {"-extract", "locked.zip"});
+    EXPECT_EQ(run.exitCode, 1) << run.errorOutput;
+    EXPECT_FALSE(PathExists(At("locked")));
 
     // "-add" with a list file named like a command word: an operand, not a word.
     ASSERT_TRUE(WriteFile(At("added.txt"), "added\n"));
