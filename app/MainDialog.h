@@ -133,6 +133,14 @@ public:
     // The window's title for the current archive.
     void UpdateTitle();
 
+    // ---- Cloud storage (MainDialogCloud.cpp) ----
+    // Runs "Upload to Dropbox" (3147, 3166, and 3150 through its pop-up)
+    // when the service is set up and an archive is open; false for any other
+    // command or when it is not.
+    bool HandleCloudCommand(std::int32_t id);
+    // Uploads the archive under its full path and says how it went.
+    void UploadToDropbox();
+
     // ---- Members ----
     std::unique_ptr<LArchiveBase> archive;
     std::int32_t activePane = kMainFolderTree;

@@ -54,3 +54,23 @@ std::unique_ptr<LWebViewBackend> LMakeBrowserWebViewBackend() { return std::make
 LWebView::LWebView() : backend_(Factory() ? Factory()() : LMakeBrowserWebViewBackend()) {
     if (!backend_) backend_ = LMakeBrowserWebViewBackend();
 }
+
+bool LWebView::OpenRedirectReceiver(LString* redirectUri) {
+    return backend_ && backend_->OpenRedirectReceiver(redirectUri);
+}
+
+bool LWebView::LoadURL(const char* url) { return backend_ && backend_->LoadURL(url); }
+
+void LWebView::GetURL(LString* out) {
+    out->Empty();
+    if (backend_) backend_->GetURL(out);
+}
+
+void LWebView::SetMatchString(const char* prefix) {
+    if (backend_) backend_->SetMatchString(prefix);
+}
+
+void LWebView::GetInterceptedURL(LString* out) {
+    out->Empty();
+    if (backend_) backend_->GetInterceptedURL(out);
+}

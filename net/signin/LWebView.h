@@ -43,11 +43,14 @@ class LWebView {
 public:
     // Takes a backend from the installed maker.
     LWebView();
-    bool OpenRedirectReceiver(LString* redirectUri) { return backend_->OpenRedirectReceiver(redirectUri); }
-    bool LoadURL(const char* url) { return backend_->LoadURL(url); }
-    void GetURL(LString* out) { backend_->GetURL(out); }
-    void SetMatchString(const char* prefix) { backend_->SetMatchString(prefix); }
-    void GetInterceptedURL(LString* out) { backend_->GetInterceptedURL(out); }
+    bool OpenRedirectReceiver(LString* redirectUri);
+    bool LoadURL(const char* url);
+    void GetURL(LString* out);
+    void SetMatchString(const char* prefix);
+    void GetInterceptedURL(LString* out);
+    // Ends the backend (the receiver stops listening); the view then shows
+    // and intercepts nothing.
+    void Close() { backend_.reset(); }
 
 private:
     std::unique_ptr<LWebViewBackend> backend_;
