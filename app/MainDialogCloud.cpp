@@ -1,7 +1,8 @@
-// The main window's cloud commands: "Upload to Dropbox" from the menu (3147),
-// the tool bar's Dropbox button (3166) and the cloud launcher (3150). They
-// run only when the service is set up (its app key is configured) and an
-// archive is open; otherwise the command handler answers them.
+<<<<<<< HEAD
+// Uploading the archive to cloud storage (3147 Dropbox, 3148 Google Drive,
+// 3150 the upload launcher, 3166 the Dropbox button). Dropbox works when the
+// service is set up (its app key is configured) and an archive is open;
+// otherwise, and for Google Drive, the command says the service is not set up.
 
 #include <sys/stat.h>
 
@@ -12,7 +13,7 @@
 #include "net/cloud/LDropboxStorage.h"
 #include "net/dialogs/LBrowserSignInDialog.h"
 #include "platform/cocoa/desktop/LApplicationWindows.h"
-#include "ui/drawn/LPopupMenu.h"
+#include "platform/cocoa/desktop/LPopupMenus.h"
 #include "ui/framework/LModalDialog.h"
 
 namespace {
@@ -67,18 +68,25 @@ private:
 
 }  // namespace
 
-bool MainDialog::HandleCloudCommand(std::int32_t id) {
-    if (id != kUploadToDropbox && id != kCloudLauncher && id != kDropboxButton) return false;
-    if (!archive || !LDropboxIsSetUp()) return false;
-    if (id == kCloudLauncher) {
-        LPopupMenu menu;
-        menu.AddItem(kUploadToDropbox, "Upload to Dropbox");
-        std::int32_t x = 0, y = 0, width = 0, height = 0;
-        GetControlRect(kMainFileList, &x, &y, &width, &height);
-        if (menu.PopUp(this, x, y) != kUploadToDropbox) return true;
+void MainDialog::UploadToCloud(std::int32_t id) {
+    const bool dropbox = id == kUploadToDropbox || id == kCloudLauncher || id == kDropboxButton;
+    if (dropbox && archive && LDropboxIsSetUp()) {
+        if (id == kCloudLauncher) {
+            // The launcher offers its one service; the chosen item comes back as 3147.
+            LNativeMenu* menu = LNativeMenuCreate();
+            LNativeMenuAddItem(menu, kUploadToDropbox, "Upload to Dropbox", nullptr);
+            PopUpMenuAtMouse(menu, false);
+            LNativeMenuDestroy(menu);
+            return;
+        }
+        UploadToDropbox();
+        return;
     }
-    UploadToDropbox();
-    return true;
+    const bool drive = id == 3148;
+    LMessageBoxParams box;
+    box.Init(view, drive ? "Upload to Google Drive failed" : "Upload to Dropbox failed", drive ? "Google Drive" : "Dropbox");
+    box.informativeText = "The cloud storage service is not set up in this version.";
+    LMessageBox(box);
 }
 
 void MainDialog::UploadToDropbox() {
@@ -100,5 +108,17 @@ void MainDialog::UploadToDropbox() {
     if (result != LTaskResult::Done && *client.ErrorText()) {
         box.informativeText.AppendFormat("\n\n%s", client.ErrorText());
     }
+=======
+// Uploading the archive to cloud storage (3147 Dropbox, 3148 Google Drive,
+// 3150 the upload launcher, 3166 the Dropbox button).
+#include "app/MainDialog.h"
+#include "foundation/interaction/LInteraction.h"
+
+void MainDialog::UploadToCloud(std::int32_t id) {
+    const bool drive = id == 3148;
+    LMessageBoxParams box;
+    box.Init(view, drive ? "Upload to Google Drive failed" : "Upload to Dropbox failed", drive ? "Google Drive" : "Dropbox");
+    box.informativeText = "The cloud storage service is not set up in this version.";
+>>>>>>> main
     LMessageBox(box);
 }
