@@ -1,4 +1,3 @@
-<<<<<<< HEAD
 // Uploading the archive to cloud storage (3147 Dropbox, 3148 Google Drive,
 // 3150 the upload launcher, 3166 the Dropbox button). Dropbox works when the
 // service is set up (its app key is configured) and an archive is open;
@@ -108,17 +107,5 @@ void MainDialog::UploadToDropbox() {
     if (result != LTaskResult::Done && *client.ErrorText()) {
         box.informativeText.AppendFormat("\n\n%s", client.ErrorText());
     }
-=======
-// Uploading the archive to cloud storage (3147 Dropbox, 3148 Google Drive,
-// 3150 the upload launcher, 3166 the Dropbox button).
-#include "app/MainDialog.h"
-#include "foundation/interaction/LInteraction.h"
-
-void MainDialog::UploadToCloud(std::int32_t id) {
-    const bool drive = id == 3148;
-    LMessageBoxParams box;
-    box.Init(view, drive ? "Upload to Google Drive failed" : "Upload to Dropbox failed", drive ? "Google Drive" : "Dropbox");
-    box.informativeText = "The cloud storage service is not set up in this version.";
->>>>>>> main
     LMessageBox(box);
 }
