@@ -36,7 +36,9 @@ find "$HOME" -name 'Tessary.log' -print0 | xargs -0 -r cat > "$work/log.txt"
 grep -q "handed over by another start" "$work/log.txt" && fail "a word was handed to the running instance"
 has_main_window "$first" || fail "the running instance went away"
 
-xdotool key --window "$(main_window "$first")" ctrl+q
+# Ended as the session ends it (no window lookup racing the words' own
+# short-lived windows).
+kill -TERM "$first"
 end_of "$first"
 [ "$status" = 0 ] || fail "the first instance ended with $status"
 echo "words and -extract ran in their own processes beside a running instance"
