@@ -6,6 +6,7 @@
 #include <ctime>
 #include <memory>
 
+#include "app/LCommandWords.h"
 #include "app/LWebPages.h"
 #include "foundation/apps/LLaunchAtLogin.h"
 #include "foundation/files/LLogFile.h"
@@ -26,6 +27,7 @@
 #include "services/LShareLinks.h"
 #include "ui/drawn/LTabbedToolBar.h"
 #include "ui/framework/LAboutBox.h"
+#include "ui/framework/LGUILayoutWindow.h"
 #include "ui/framework/LKey.h"
 
 namespace {
@@ -124,7 +126,8 @@ void LMainWindow::SetUpMainWindow() {
 
     char shownAtStartup[kSettingsTextSize] = {};
     SettingsReadStringCurrentUser("Settings", "MainWindowShownAtStartup", "", shownAtStartup);
-    const bool show = std::strcmp(shownAtStartup, "0") != 0;
+    // A command word works with the window hidden from the start.
+    const bool show = std::strcmp(shownAtStartup, "0") != 0 && !LStartsWithCommandWord();
     // The first showing: OnInitDialog (the derived window builds its
     // controls), UpdateControls, the shown flag; placed where restored.
     LWindowPrepareToShow(this, 0, show);
@@ -426,6 +429,9 @@ void LMainWindow::LayoutPass(LWindow* target) {
     lastHeight = height;
     std::int32_t top = 0;
     if (toolBar && toolBar->impl) toolBar->SetPosition(&top, width);
+    // The status strip along the bottom, below everything else.
+    std::int32_t fullHeight = height + LWindowGetStripHeight(target->view);
+    LReserveBottomBar(target->view, &width, &fullHeight);
     std::int32_t bottom = height;
     if (infoBar.shown) {
         bottom -= infoBar.Height();

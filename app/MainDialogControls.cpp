@@ -276,6 +276,7 @@ void MainDialog::CreateControls() {
     const float unit = charWidthPixels > 0 ? charWidthPixels : baseUnitX;
     const std::int32_t edges[] = {Round(40 * unit), Round((40 + 187.5f) * unit), -1, -1};
     SetPartCount(4, edges);
+    CreateWatermark();
     SetVersionStatusText();
     LTreeNode* root = LTreeViewAddItemLastUnsorted(this, kMainFolderTree, currentArchiveFileName.c_str(), 0, 0, nullptr);
     recordNodes_.assign(1, root);
@@ -420,8 +421,8 @@ void MainDialog::LayoutControls(std::int32_t x, std::int32_t y, std::int32_t wid
     const std::int32_t rh = Round(1.23f * v);
     const std::int32_t T = y;  // the tool bar's height: the base lays the rest out below it
     const std::int32_t W = width;
-    const std::int32_t S = LStatusBar::Height();
-    const std::int32_t H = y + height - S;
+    // The base has taken the status strip and the info bar off the height.
+    const std::int32_t H = y + height;
 
     // The archive-folder row.
     const std::int32_t y0 = T + b;
@@ -474,8 +475,11 @@ void MainDialog::LayoutControls(std::int32_t x, std::int32_t y, std::int32_t wid
     PlaceControl(kMainTreeHeader, 5, Yt, d - 5, hh + 1);
     PlaceControl(kMainFolderTree, 5, Yt + hh, d - 5, LH - hh);
     hasTreeScroller_ = HasHorizontalScroller(kMainFolderTree);
+    treePaneWidth_ = d - 5;
+    treePaneHeight_ = LH - hh;
+    PlaceWatermark(d, Yt, LH);
     PlaceControl(kMainFileList, d + 5, Yt, W - d - 10, LH);
-    LListViewResizeColumns(this, kMainFileList, kFileListColumnCount, kColumnName, 100);
+    LListViewAdjustColumns(this, kMainFileList, kFileListColumns);
 }
 
 void MainDialog::OnLabelEdited(std::int32_t, LTreeNode* item, const char* text) { OnTreeLabelEdited(item, text); }
