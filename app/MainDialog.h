@@ -133,6 +133,23 @@ public:
     // The window's title for the current archive.
     void UpdateTitle();
 
+    // ---- Convert, split, encryption and self-extracting archives
+    // (MainDialogConvert.cpp) ----
+    // The commands of the area: true when the id was one of them.
+    bool HandleConvertCommand(std::int32_t id, std::int32_t detail);
+    // The Encryption Manager over the archive (a split zip joined first and
+    // cut again with its part size afterwards).
+    void EncryptArchive();
+    // The Convert dialog to the extension (".zip", ".7z", ...), then the new
+    // archive in the window.
+    void ConvertArchive(const char* extension);
+    // The Split Zip dialog, then the new set in the window.
+    void SplitArchive();
+    // 3091 or 3092: says that self-extracting archives cannot be made here.
+    void CreateSelfExtractingArchive(std::int32_t command);
+    // True when the archive's file exists; otherwise "Archive Missing".
+    bool ArchiveFileExists();
+
     // ---- Members ----
     std::unique_ptr<LArchiveBase> archive;
     std::int32_t activePane = kMainFolderTree;
@@ -165,6 +182,10 @@ private:
     void ShowOpenFailure(LArchiveBase& failed, const char* path);
     LTreeNode* NodeOfRecord(std::int32_t record) const;
     void CreateControls();
+    // Joins the parts of the split zip in "Combining Multipart Archive";
+    // false after "Combine Failed".
+    bool CombineForDialog(LShortString& combined);
+    void RefreshModificationTimeOfArchive();
     void EnableCommand(std::int32_t id, bool enabled);
     // The file list's icon of a file type (its lower-case extension), loaded
     // once per type; -1 without one.
