@@ -46,57 +46,10 @@ bool IsEmptyZipFile(const char* path) {
 
 }  // namespace
 
-bool MainDialog::HandleConvertCommand(std::int32_t id, std::int32_t) {
-    switch (id) {
-    case 3021:
-    case 3152:
-        EncryptArchive();
-        return true;
-    case 3022:
-    case 3134:
-    case 3175:
-        SplitArchive();
-        return true;
-    case 3028:
-    case 3119:
-        ConvertArchive(".zip");
-        return true;
-    case 3105:
-    case 3120:
-        ConvertArchive(".7z");
-        return true;
-    case 3106:
-    case 3122:
-        ConvertArchive(".tgz");
-        return true;
-    case 3107:
-    case 3123:
-        ConvertArchive(".wim");
-        return true;
-    case 3108:
-    case 3121:
-        ConvertArchive(".tar");
-        return true;
-    case 3128:
-    case 3129:
-        ConvertArchive(".arj");
-        return true;
-    case 3091:
-    case 3092:
-        CreateSelfExtractingArchive(id);
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool MainDialog::ArchiveFileExists() {
-    if (archive && !archive->path.IsEmpty() && LFileExists(archive->path.c_str())) return true;
-    LString text;
-    text.Format("The archive is missing at the following location: \"%s\".", archive ? archive->path.c_str() : "");
-    Tell(view, "Archive Missing", text.c_str());
-    return false;
-}
+// The entry points of the command table.
+void MainDialog::RunEncryptionCommand() { EncryptArchive(); }
+void MainDialog::RunSplitCommand() { SplitArchive(); }
+void MainDialog::MakeSelfExtracting(bool forApple) { CreateSelfExtractingArchive(forApple ? 3092 : 3091); }
 
 bool MainDialog::CombineForDialog(LShortString& combined) {
     auto* zip = dynamic_cast<LZipArchive*>(archive.get());
@@ -120,6 +73,7 @@ bool MainDialog::CombineForDialog(LShortString& combined) {
 void MainDialog::EncryptArchive() {
     if (!archive) return;
     if (archive->items == nullptr) {
+        ShowToolHint(3021);
         // Only an empty archive the window made itself goes; a listing that
         // failed also shows no items, and that file stays.
         if (archive->IsNewArchive() && IsEmptyZipFile(archive->path.c_str())) unlink(archive->path.c_str());
@@ -157,7 +111,7 @@ void MainDialog::RefreshModificationTimeOfArchive() {
 }
 
 void MainDialog::ConvertArchive(const char* extension) {
-    if (!archive || !ArchiveFileExists()) return;
+    if (!archive || !CheckArchiveExists()) return;
     LShortString heldPassword;
     LShortString combined;
     if (archive->HasPassword() || !archive->password.IsEmpty()) {
@@ -193,7 +147,11 @@ void MainDialog::ConvertArchive(const char* extension) {
 }
 
 void MainDialog::SplitArchive() {
-    if (!archive || archive->items == nullptr || !ArchiveFileExists()) return;
+    if (!archive || archive->items == nullptr) {
+        ShowToolHint(3134);
+        return;
+    }
+    if (!CheckArchiveExists()) return;
     LShortString source = archive->path;
     if (strcasecmp(archive->extension.c_str(), ".zip") == 0 && archive->multiVolume && !CombineForDialog(source))
         return;
@@ -208,7 +166,7 @@ void MainDialog::CreateSelfExtractingArchive(std::int32_t) {
              "archive.");
         return;
     }
-    if (!ArchiveFileExists()) return;
+    if (!CheckArchiveExists()) return;
     // The program a self-extracting archive starts with is a component of its
     // own; without it nothing can be made, and nothing is changed.
     LShortString stub;
