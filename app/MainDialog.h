@@ -79,10 +79,26 @@ public:
     // Runs the command word of the arguments directly; answers 0.
     int RunCommandLine(int argc, char** argv) override;
     using LMainWindow::RunCommandLine;
-    // True when one of the arguments is a command word ("ZIP", "UNZIP",
-    // "EXTRACT", "CONVERT", "ENCRYPT", "SPLIT", "MERGE", "EMAIL", "DECRYPT"),
-    // compared without regard to case.
+    // True when argument 1 is a command word ("ZIP", "UNZIP", "EXTRACT",
+    // "CONVERT", "ENCRYPT", "SPLIT", "MERGE", "EMAIL", "DECRYPT"), compared
+    // without regard to case.
     bool HasCommandWord(char** argv, int argc) override;
+
+    // ---- Command words and start-up forms (MainDialogCommandWords.cpp) ----
+    // Runs the word of argument 1 with the window hidden; its lines go to
+    // standard output, its outcome to the process's exit status. True when
+    // the word ends by closing the window.
+    bool RunCommandWord(char** argv, int argc);
+    // Zips the paths of a list file (tab-separated) into a new archive
+    // named after them, or adds them to the open archive. The list file is
+    // the caller's and stays.
+    bool ZipListedFiles(const char* listFile, bool createNew);
+    // "-extract"/"-extractip": extracts the archive beside itself (into a
+    // folder named after it when asked).
+    void ExtractAtStartup(const char* path, bool intoArchiveFolder);
+    bool commandWordRunning = false;      // nobody is there to answer questions
+    bool startedWithCommandWord = false;  // the process was started to run a word
+    LShortString commandPassword;         // given to the archive OpenArchive reads next
 
     // ---- The archive ----
     // Replaces the archive object by a new one of the class for the
@@ -284,6 +300,15 @@ public:
     std::int32_t screensHeight = 0;
 
 private:
+    // The command words, each answering whether it ends by closing the window.
+    bool OpenForWord(const char* path, const char* password);
+    bool RunZipWord(char** argv, int argc);
+    bool RunUnzipWord(char** argv, int argc);
+    bool RunConvertWord(char** argv, int argc);
+    bool RunEncryptWord(char** argv, int argc, bool decrypt);
+    bool RunSplitWord(char** argv, int argc);
+    bool RunEmailWord(char** argv, int argc);
+
     // Makes an archive object for the path and gives it the path; null (and
     // lastError) when no class serves it.
     std::unique_ptr<LArchiveBase> MakeArchiveFor(const char* path);

@@ -156,6 +156,12 @@ bool MainDialog::OpenArchive(const char* path, bool reload) {
 
     // The password first: an archive whose contents need it is not read
     // without one.
+    // A password given with a command word is the archive's before anybody
+    // is asked.
+    if (!commandPassword.IsEmpty()) {
+        subject->password = commandPassword;
+        subject->hasPassword = subject->IsPasswordProtected(absolute.c_str());
+    }
     if (subject->IsPasswordProtected(absolute.c_str()) &&
         (subject->password.IsEmpty() || !subject->CheckStoredPassword())) {
         if (!PromptForPassword(subject)) {
