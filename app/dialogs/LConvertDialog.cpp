@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "app/LZipPasswordDialog.h"
 #include "app/tasks/LConvertTask.h"
@@ -126,13 +127,12 @@ void LConvertDialog::OnCommand(std::int32_t id, std::int32_t detail) {
     std::snprintf(path, sizeof path, "%s/%s", folder.c_str(), title.c_str());
     std::snprintf(start, sizeof start, "%s", folder.c_str());
     // "Archive Files" with the target's pattern, as a filter of pairs.
-    char filter[64] = {};
-    const char* description = "Archive Files";
-    const int patternAt = static_cast<int>(std::strlen(description)) + 1;
-    std::snprintf(filter, sizeof filter, "%s", description);
-    std::snprintf(filter + patternAt, sizeof filter - static_cast<std::size_t>(patternAt), "*%s",
-                  targetExtension_.c_str());
-    if (!LGetSaveFileName(view, path, "Select Output Directory", start, filter, targetExtension_.c_str() + 1)) return;
+    std::string filter = "Archive Files";
+    filter.push_back('\0');
+    filter += std::string("*") + targetExtension_.c_str();
+    filter.append(2, '\0');
+    if (!LGetSaveFileName(view, path, "Select Output Directory", start, filter.c_str(), targetExtension_.c_str() + 1))
+        return;
     SetControlText(kConvertPathId, path);
     LShortString extension;
     PathGetExtension(extension, path);
