@@ -25,6 +25,7 @@
 #include "app/LMainWindow.h"
 #include "app/QXFolderInfo.h"
 #include "app/QXStatusBarDetails.h"
+#include "app/QXWatermarkPaintControl.h"
 #include "foundation/text/LString.h"
 #include "foundation/text/LStringList.h"
 #include "foundation/threads/LTimerOwner.h"
@@ -50,6 +51,7 @@ inline constexpr std::int32_t kMainExtractToLabel = 3109;
 inline constexpr std::int32_t kMainExtractToField = 3110;
 inline constexpr std::int32_t kMainLargeExtract = 3140;
 inline constexpr std::int32_t kMainTreeHeader = 3141;
+inline constexpr std::int32_t kMainWatermark = 3155;
 
 // The texts the window shows on its own.
 inline constexpr const char* kMainWindowTitle = "Tessary File Compression";
@@ -261,6 +263,9 @@ public:
 
     // Cloud storage (MainDialogCloud.cpp).
     void UploadToCloud(std::int32_t id);
+    // Uploads the archive to Dropbox under its full path (signing in first
+    // when needed) and says how it went.
+    void UploadToDropbox();
 
     // The web pages of the ids 9021-9039, by index; never filled here.
     struct LinkEntry {
@@ -327,6 +332,16 @@ private:
     // The file list's icon of a file type (its lower-case extension), loaded
     // once per type; -1 without one.
     int IconForExtension(const char* extension, const char* fileName);
+
+    // The watermark (MainDialogWatermark.cpp): made with the controls,
+    // placed by the layout in the tree pane's lower right corner.
+    void CreateWatermark();
+    bool WatermarkFits();
+    void PlaceWatermark(std::int32_t divider, std::int32_t top, std::int32_t paneHeight);
+    QXWatermarkPaintControl watermark_;
+    std::int32_t treePaneWidth_ = 0;
+    std::int32_t treePaneHeight_ = 0;
+    bool watermarkTreeScroller_ = false;
 
     LTabbedToolBar toolBarStore_;
     std::vector<LTreeNode*> recordNodes_;  // the tree item of each folder record
