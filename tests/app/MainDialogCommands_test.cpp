@@ -199,3 +199,38 @@ TEST_F(MainDialogCommandsTest, PaneCommandsFollowTheUsersAttention) {
 
 }  // namespace
 }  // namespace tessary::test
+
+namespace tessary::test {
+namespace {
+
+TEST_F(MainDialogCommandsTest, BackAndForwardReselectTheFoldersVisited) {
+    Start();
+    ASSERT_TRUE(Open(MakeArchive("t.zip")));
+    auto selectedText = [&] {
+        char text[260] = {};
+        LTreeViewGetItemText(window.get(), kMainFolderTree, LTreeViewGetSelection(window.get(), kMainFolderTree), text);
+        return std::string(text);
+    };
+    LTreeNode* docs = Child(Root(), "docs");
+    LTreeViewSelectItem(window.get(), kMainFolderTree, docs);
+    ASSERT_TRUE(WaitFor([&] { return Rows() == std::vector<std::string>{"sub", "a.txt"}; }));
+    LTreeViewSelectItem(window.get(), kMainFolderTree, Child(docs, "sub"));
+    ASSERT_TRUE(WaitFor([&] { return Rows() == std::vector<std::string>{"b.txt"}; }));
+    window->OnCommand(3048, 0);
+    EXPECT_EQ(selectedText(), "docs");
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"sub", "a.txt"}));
+    window->OnCommand(3048, 0);
+    EXPECT_EQ(selectedText(), "t.zip");
+    window->OnCommand(3049, 0);
+    EXPECT_EQ(selectedText(), "docs");
+    EXPECT_TRUE(window->history.CanGoForward());
+    // Opening the folder row "sub" is a visit: the way forward is gone.
+    SelectRows({"sub"});
+    window->OnCommand(3072, 0);
+    EXPECT_EQ(selectedText(), "sub");
+    EXPECT_FALSE(window->history.CanGoForward());
+    EXPECT_TRUE(answerer.boxes().empty());
+}
+
+}  // namespace
+}  // namespace tessary::test
