@@ -133,6 +133,18 @@ public:
     // The window's title for the current archive.
     void UpdateTitle();
 
+    // ---- Settings, start screen and launch wizard ----
+    // The settings command (3014, and the application menu's settings item):
+    // the "Tessary Settings" sheet; what the user changed takes effect at once.
+    // True when the sheet was confirmed.
+    bool RunSettingsDialog();
+    bool HandleSettingsCommand(std::int32_t id);
+    void ShowSettings(std::int32_t id, std::int32_t detail) override;
+    // The new, not yet saved archive's path from "DefaultSaveName" and
+    // "DefaultSavePath" (a free numbered name in that folder).
+    void PlaceNewArchive();
+    bool startedWithArguments = false;  // a start with documents or words: no start-up window
+
     // ---- Members ----
     std::unique_ptr<LArchiveBase> archive;
     std::int32_t activePane = kMainFolderTree;
