@@ -192,7 +192,9 @@ const LOtherSettingsBox kOtherSettingsBoxes[8] = {
 void LOtherSettingsPage::OnInitDialog() {
     const double scale = LViewGetBackingScale(view);
     for (const LOtherSettingsBox& box : kOtherSettingsBoxes) {
-        LButtonCreateCheckBox(this, box.id, box.text, 18, box.y, 664, 21);
+        // The longest labels need a little more than 664 points beside the
+        // dark look's larger box; the page has the room.
+        LButtonCreateCheckBox(this, box.id, box.text, 18, box.y, kOtherPageWidth - 18 - 6, 21);
         LButtonSetCheck(this, box.id, SwitchIsOn("Settings", box.key, true) ? 1 : 0);
         if (box.linkId == 0) continue;
         // The link sits at the check box's bottom edge, indented to where

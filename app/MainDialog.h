@@ -21,7 +21,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "app/LLaunchWizard.h"
 #include "app/LMainWindow.h"
+#include "app/QXStartScreen.h"
 #include "app/QXFolderInfo.h"
 #include "app/QXStatusBarDetails.h"
 #include "foundation/text/LString.h"
@@ -143,7 +145,16 @@ public:
     // The new, not yet saved archive's path from "DefaultSaveName" and
     // "DefaultSavePath" (a free numbered name in that folder).
     void PlaceNewArchive();
+    // At the first readiness after a plain start (no documents, no command
+    // word, no options) with "ShowLaunchWizard" not "0": the start screen
+    // while "ShowStartScreen" is not "0", else the launch wizard.
+    void OnWindowReady() override;
+    bool IsPlainStart();
+    void PlaceStartScreen();
     bool startedWithArguments = false;  // a start with documents or words: no start-up window
+    bool startupWindowDecided = false;
+    QXStartScreenWindow startScreen;
+    LauncWizEmbeddedWindow launchWizard;
 
     // ---- Members ----
     std::unique_ptr<LArchiveBase> archive;
