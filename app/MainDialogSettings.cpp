@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr std::int32_t kSettingsCommand = 3014;
-
 bool SwitchIsOn(const char* name) {
     char value[kSettingsTextSize] = {};
     SettingsReadStringCurrentUser("Settings", name, "", value);
@@ -42,12 +40,6 @@ void MainDialog::PlaceNewArchive() {
     PathGetFileName(currentArchiveFileName, currentArchivePath.c_str());
     if (archive) archive->SetArchivePath(currentArchivePath.c_str());
     SetArchiveWorkPath(currentArchivePath.c_str());
-}
-
-bool MainDialog::HandleSettingsCommand(std::int32_t id) {
-    if (id != kSettingsCommand) return false;
-    RunSettingsDialog();
-    return true;
 }
 
 void MainDialog::ShowSettings(std::int32_t, std::int32_t) { RunSettingsDialog(); }

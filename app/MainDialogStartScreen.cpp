@@ -10,6 +10,8 @@
 
 namespace {
 
+constexpr int kStartupTimer = 3054;
+
 bool NotTurnedOff(const char* key) {
     char value[kSettingsTextSize] = {};
     SettingsReadStringCurrentUser("Settings", key, "", value);
@@ -21,7 +23,7 @@ bool NotTurnedOff(const char* key) {
 bool MainDialog::IsPlainStart() {
     // Documents handed over at the start arrive through the start-up
     // arguments; words and options stay among the kept arguments.
-    if (startedWithArguments || LProgramArgumentCount() > 1) return false;
+    if (startedWithArguments || startedWithCommandWord || LProgramArgumentCount() > 1) return false;
     if (HasCommandWord(LProgramArguments(), LProgramArgumentCount())) return false;
     return LWindowIsVisible(this) && !LWindowIsMinimized(this);
 }
@@ -30,15 +32,14 @@ void MainDialog::OnWindowReady() {
     LMainWindow::OnWindowReady();
     if (startupWindowDecided) return;
     startupWindowDecided = true;
-    if (!IsPlainStart() || !NotTurnedOff("ShowLaunchWizard")) return;
-    if (NotTurnedOff("ShowStartScreen")) {
-        PlaceStartScreen();
-    } else {
-        launchWizard.Show(this);
-    }
+    if (IsPlainStart() && NotTurnedOff("ShowLaunchWizard")) SetTimer(kStartupTimer, 1);
 }
 
 void MainDialog::PlaceStartScreen() {
-    if (!NotTurnedOff("ShowStartScreen")) return;
-    startScreen.Show(this);
+    if (startScreen.IsAlive() || launchWizard.IsAlive()) return;
+    if (NotTurnedOff("ShowStartScreen")) {
+        startScreen.Show(this);
+    } else {
+        launchWizard.Show(this);
+    }
 }

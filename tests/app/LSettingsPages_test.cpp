@@ -126,7 +126,9 @@ TEST_F(SettingsSheet, WithNoSettingsThePagesShowTheDefaultsAndOkWritesThemAll) {
     EXPECT_TRUE(confirmed);
     EXPECT_EQ(name, "New");
     EXPECT_EQ(folder, documents);
-    EXPECT_EQ(extract, "");
+    // The window keeps an extract folder of its own from the start; the page
+    // shows the stored one.
+    EXPECT_EQ(extract, extractBefore.count("DefExtractFolder") ? extractBefore.at("DefExtractFolder") : "");
     EXPECT_EQ(level, 2) << "Normal";
     EXPECT_TRUE(extractEnabled) << "Custom is chosen";
     EXPECT_EQ(checks, (std::map<std::int32_t, int>{{kGeneralExtractSame, 0}, {kGeneralExtractCustom, 1},
@@ -144,7 +146,14 @@ TEST_F(SettingsSheet, WithNoSettingsThePagesShowTheDefaultsAndOkWritesThemAll) {
     Values settings = SectionValues("Settings");
     EXPECT_EQ(Changes(settingsBefore, settings), expected);
     EXPECT_EQ(settings["LastCompressionLevel"], "3025");
-    EXPECT_EQ(Changes(extractBefore, SectionValues("Extract")), (Values{{"DefExtractFolder", ""}, {"Separate", "1"}}));
+    Values extractAfter = SectionValues("Extract");
+    EXPECT_EQ(extractAfter["DefExtractFolder"], extract) << "kept as it was";
+    EXPECT_EQ(extractAfter["Separate"], "1");
+    extractAfter.erase("DefExtractFolder");
+    extractAfter.erase("Separate");
+    Values extractOthers = extractBefore;
+    extractOthers.erase("DefExtractFolder");
+    EXPECT_EQ(extractAfter, extractOthers) << "nothing else written";
 }
 
 TEST_F(SettingsSheet, ChangedValuesAreWrittenAndTakeEffectInTheWindowAtOnce) {

@@ -259,6 +259,10 @@ TEST_F(StartupWindow, OnlyAPlainStartShowsTheStartScreenOrTheWizard) {
         }
         window->SetUpMainWindow();
         ASSERT_TRUE(WaitFor([&] { return window->startupWindowDecided; }));
+        // The start-up timer shows the window a moment later.
+        if (c.startScreen || c.wizard) {
+            ASSERT_TRUE(WaitFor([&] { return window->startScreen.IsAlive() || window->launchWizard.IsAlive(); }));
+        }
         RunPendingEvents();
         EXPECT_EQ(window->startScreen.IsAlive(), c.startScreen);
         EXPECT_EQ(window->launchWizard.IsAlive(), c.wizard);
