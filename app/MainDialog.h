@@ -273,6 +273,9 @@ public:
 
     // Cloud storage (MainDialogCloud.cpp).
     void UploadToCloud(std::int32_t id);
+    // Uploads the archive to Dropbox under its full path (signing in first
+    // when needed) and says how it went.
+    void UploadToDropbox();
 
     // The web pages of the ids 9021-9039, by index; never filled here.
     struct LinkEntry {

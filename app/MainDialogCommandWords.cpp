@@ -174,6 +174,8 @@ void MainDialog::ProcessStartupArguments(char** argv, int argc) {
         return;
     }
     if (argc == 2) {
+        // A lone option is a mode of the program, taken before the window.
+        if (argv[1][0] == '-') return;
         LShortString extension;
         PathGetExtension(extension, argv[1]);
         if (!extension.IsEmpty() && LIsKnownArchiveType(extension.c_str())) {
