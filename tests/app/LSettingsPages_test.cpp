@@ -25,6 +25,7 @@
 #include "platform/cocoa/controls/LWindowBinding.h"
 #include "platform/cocoa/controls/LWindowFunctions.h"
 #include "platform/qt/LQtViews.h"
+#include "tests/app/dialogs/DialogTestSupport.h"
 #include "tests/support/ScriptedPanelRunner.h"
 #include "tests/support/SettingsValues.h"
 #include "tests/support/TestEnvironment.h"
@@ -242,9 +243,7 @@ TEST_F(SettingsSheet, ARefusedValueKeepsTheSheetOnItsPageAndNothingIsWritten) {
         EXPECT_FALSE(confirmed);
         EXPECT_TRUE(stayedOpen);
         EXPECT_EQ(selected, 0) << "the refusing page is shown";
-        ASSERT_EQ(bubbles.shown.size(), 1u);
-        EXPECT_EQ(bubbles.shown[0].id, c.field);
-        EXPECT_EQ(bubbles.shown[0].text, c.message);
+        EXPECT_EQ(bubbles.shown, std::vector<std::string>{std::to_string(c.field) + ":" + c.message});
         EXPECT_EQ(SectionValues("Settings"), settingsBefore);
         EXPECT_EQ(SectionValues("Extract"), extractBefore);
     }

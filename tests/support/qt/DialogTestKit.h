@@ -16,7 +16,6 @@
 
 #include "platform/cocoa/controls/LCocoaProgressBarImpl.h"
 #include "platform/cocoa/controls/LCocoaTextFields.h"
-#include "platform/cocoa/controls/LControlBubble.h"
 #include "platform/cocoa/controls/LControlLookup.h"
 #include "ui/framework/LModalResponder.h"
 #include "ui/framework/LWindow.h"
@@ -90,24 +89,5 @@ inline bool AllTextSelected(LWindow& window, std::int32_t id) {
     auto* field = LFindControl<LCocoaTextFieldBase>(&window, id);
     return field && field->selectedText() == field->text();
 }
-
-struct ShownBubble {
-    std::int32_t id;
-    std::string text;
-};
-
-// Records the bubbles shown at controls instead of showing them.
-class BubbleRecorder {
-public:
-    BubbleRecorder() {
-        previous_ = LSetControlBubbleShower(
-            [this](LWindow*, std::int32_t id, const char* text) { shown.push_back({id, text ? text : ""}); });
-    }
-    ~BubbleRecorder() { LSetControlBubbleShower(previous_); }
-    std::vector<ShownBubble> shown;
-
-private:
-    LControlBubbleShower previous_;
-};
 
 }  // namespace tessary::test
