@@ -145,6 +145,12 @@ LTaskResult GoogleMailSignIn(LNativeView* ownerView, const char* title, const ch
 
 LTaskResult AuthorizeMailHost(LNativeView* ownerView, const char* server) {
     if (!IsOAuthMailHost(server)) return LTaskResult::Failed;
+    // Without the program's client id there is nothing to sign in with: the
+    // settings are kept, and sending says that the sign-in is missing.
+    LShortString clientId;
+    if (!LCloudAppKey(IsGmailHost(server) ? kCloudKeyGoogleClient : kCloudKeyMicrosoftClient, clientId)) {
+        return LTaskResult::Done;
+    }
     LTaskResult result = LRunProgressTask(ownerView, "Authenticating User", 0,
                                           [&](LWaitable& progress) { return EnsureMailAccessToken(progress, server); });
     if (result != LTaskResult::Failed) return result;
