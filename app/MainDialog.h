@@ -256,9 +256,18 @@ public:
 
     // Convert, split, encryption and self-extracting archives
     // (MainDialogConvert.cpp).
+    // The Convert dialog to the extension (".zip", ".7z", ...), then the new
+    // archive in the window.
     void ConvertArchive(const char* extension);
     void RunSplitCommand();
     void RunEncryptionCommand();
+    // The Encryption Manager over the archive (a split zip joined first and
+    // cut again with its part size afterwards).
+    void EncryptArchive();
+    // The Split Zip dialog, then the new set in the window.
+    void SplitArchive();
+    // 3091 or 3092: says that self-extracting archives cannot be made here.
+    void CreateSelfExtractingArchive(std::int32_t command);
     void MakeSelfExtracting(bool forApple);
 
     // Cloud storage (MainDialogCloud.cpp).
@@ -324,6 +333,10 @@ private:
     void ShowOpenFailure(LArchiveBase& failed, const char* path);
     LTreeNode* NodeOfRecord(std::int32_t record) const;
     void CreateControls();
+    // Joins the parts of the split zip in "Combining Multipart Archive";
+    // false after "Combine Failed".
+    bool CombineForDialog(LShortString& combined);
+    void RefreshModificationTimeOfArchive();
     void EnableCommand(std::int32_t id, bool enabled);
     // The file list's icon of a file type (its lower-case extension), loaded
     // once per type; -1 without one.
