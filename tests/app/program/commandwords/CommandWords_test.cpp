@@ -293,6 +293,12 @@ TEST_F(CommandWords, SplitWritesPartsTheZipToolJoins) {
     ASSERT_EQ(RunTool({"zip", "-q", "-s", "0", "set.zip", "--out", "joined.zip"}, At("parts")).exitCode, 0);
     EXPECT_EQ(Tool({"unzip", "-tq", "parts/joined.zip"}).exitCode, 0);
 
+    // UNZIP joins the parts first.
+    run = RunProgram(folder.path(), {"UNZIP", "-a", "parts/set.zip", "-d", "unsplit"});
+    EXPECT_EQ(run.exitCode, 0) << run.errorOutput;
+    EXPECT_EQ(run.lines, Lines{"Extracted " + At("parts/set.zip") + "."});
+    EXPECT_EQ(Diff(At("tree"), At("unsplit/tree")), 0);
+
     // Without "-o" an output that exists is kept and the archive skipped.
     const std::string before = ReadFile(At("parts/set.zip"));
     run = RunProgram(folder.path(), {"SPLIT", "-a", "whole.zip", "-s", "parts/set.zip", "-z", "70000"});
