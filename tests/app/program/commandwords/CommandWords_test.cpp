@@ -105,6 +105,11 @@ TEST_F(CommandWords, ZipMakesOneArchiveFromFoldersAndFilesThePeersRead) {
     EXPECT_EQ(run.lines, (Lines{"Deleting existing archive...", "Done."}));
     EXPECT_EQ(Tool({"unzip", "-Z1", "made/out.zip"}).output, "single.txt\n");
 
+    // Nothing to add makes no archive, and says so in the status.
+    run = RunProgram(folder.path(), {"ZIP", "-a", "none.zip", "-f", "nothing-here"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_FALSE(PathExists(At("none.zip")));
+
     // With a password the archive is encrypted at the end.
     run = RunProgram(folder.path(), {"ZIP", "-a", "locked.zip", "-p", "pw1", "-f", "single.txt"});
     EXPECT_EQ(run.exitCode, 0);
