@@ -10,6 +10,7 @@
 #include "app/MainDialog.h"
 #include "archive/LArchiveBase.h"
 #include "formats/factory/LArchiveFactory.h"
+#include "foundation/files/LBundle.h"
 #include "foundation/files/LFolders.h"
 #include "foundation/files/LNumberedPath.h"
 #include "foundation/files/LPath.h"
@@ -139,11 +140,10 @@ bool MainDialog::ChooseArchiveAndOpen(bool newWindow) {
     SettingsWriteStringCurrentUser("Settings", "LoadFromFolder", folder);
 
     if (newWindow) {
-        char self[260] = {};
-        const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-        if (length <= 0) return true;
+        LShortString self;
+        if (!LGetExecutablePath(self)) return true;
         LToolCommand command;
-        command.argv = {self, "-unzip", chosen};
+        command.argv = {self.c_str(), "-unzip", chosen};
         command.captureOutput = false;
         int error = 0;
         LStartCommandDetached(command, &error);
