@@ -120,6 +120,8 @@ public:
     // direction, then by the sort column.
     int CompareListRows(int rowA, int rowB);
     int Compare(const char* textA, const char* textB) override;
+    // The key that orders a row as Compare does, made once per sort.
+    bool MakeSortKey(std::uint64_t row, const char* text, LListViewSortKey& key) override;
     void OnLabelEdited(std::int32_t id, LTreeNode* item, const char* text) override;
     void ClearFolderInfo();
     bool HasHorizontalScroller(std::int32_t id);
