@@ -104,10 +104,12 @@ bool MainDialog::EnsurePassword(const char* path) {
 bool MainDialog::PromptForPassword(LArchiveBase* target) {
     LArchiveBase* subject = target != nullptr ? target : archive.get();
     if (subject == nullptr) return false;
+    // A command word has nobody to ask: its password came with the word.
+    if (commandWordRunning) return false;
     return LZipPasswordDialog::PromptForArchive(view, *subject);
 }
 
-bool MainDialog::ReopenZipWithOtherEngine(bool firstFlag, bool secondFlag) {
+bool MainDialog::ReopenZipWithOtherEngine() {
     if (!archive || strcasecmp(currentArchiveExtension.c_str(), ".zip") != 0) return false;
     std::unique_ptr<LArchiveBase> other;
     const char* className = archive->GetClassName();
@@ -126,8 +128,6 @@ bool MainDialog::ReopenZipWithOtherEngine(bool firstFlag, bool secondFlag) {
     if (!other->SetArchivePath(currentArchivePath.c_str())) return false;
     if (other->ReadContents(currentArchivePath.c_str(), view) != LArchiveResult::Done) return false;
     archive = std::move(other);
-    // The Extract command runs again on the new object with the same flags.
-    SendCommand(firstFlag ? 3032 : (secondFlag ? 3033 : 3032));
     return true;
 }
 
@@ -203,28 +203,4 @@ void MainDialog::SetCompressionLevel(std::int32_t command) {
     SettingsWriteStringCurrentUser("Settings", "LastCompressionLevel", text);
     CheckMenuRadioItem(3023, 3027, command);
     if (archive) archive->SetCompressionLevel(kLevels[command - 3023]);
-}
-
-// ---- Start-up arguments ------------------------------------------------------------
-
-void MainDialog::ProcessStartupArguments(char** argv, int argc) {
-    // A lone archive path opens that archive; the other start-up forms belong
-    // to the command-line work.
-    if (argc == 2 && argv[1] != nullptr && argv[1][0] != 0 && argv[1][0] != '-') OpenArchiveAtStartup(argv[1]);
-}
-
-void MainDialog::OpenDocument(const char* path) {
-    if (!path || !LFileExists(path)) return;
-    char empty[] = "";
-    char* argv[] = {empty, const_cast<char*>(path), nullptr};
-    ProcessStartupArguments(argv, 2);
-}
-
-int MainDialog::RunCommandLine(int, char**) { return 0; }
-
-bool MainDialog::HasCommandWord(char** argv, int argc) {
-    for (int i = 0; i < argc && argv[i]; ++i) {
-        if (LIsCommandWord(argv[i])) return true;
-    }
-    return false;
 }

@@ -156,6 +156,12 @@ bool MainDialog::OpenArchive(const char* path, bool reload) {
 
     // The password first: an archive whose contents need it is not read
     // without one.
+    // A password given with a command word is the archive's before anybody
+    // is asked.
+    if (!commandPassword.IsEmpty()) {
+        subject->password = commandPassword;
+        subject->hasPassword = subject->IsPasswordProtected(absolute.c_str());
+    }
     if (subject->IsPasswordProtected(absolute.c_str()) &&
         (subject->password.IsEmpty() || !subject->CheckStoredPassword())) {
         if (!PromptForPassword(subject)) {
@@ -226,6 +232,7 @@ bool MainDialog::OpenArchive(const char* path, bool reload) {
     // Remember where the user was, to come back to it after a reload.
     LShortString shownPath;
     if (sameArchive || reload) GetTreeItemPath(LTreeViewGetSelection(this, kMainFolderTree), shownPath);
+    const bool otherFile = reading && !(archive && archive->IsArchivePath(absolute.c_str()));
     if (reading) {
         AdoptArchive(std::move(reading), absolute.c_str(), false);
     } else {
@@ -282,6 +289,9 @@ bool MainDialog::OpenArchive(const char* path, bool reload) {
     LTreeViewSelectItem(this, kMainFolderTree, show);
     FillFileList(show);
     if (!reload && !sameArchive) LListViewSorterSortByColumnDirection(this, kColumnName, true);
+    // Another file opens with the names first to the eye: the columns the
+    // order puts in front of them stay a scroll to the left.
+    if (otherFile) LListViewScrollToColumn(this, kMainFileList, kColumnName);
     UpdateControls();
     RefreshStatusDetails(false);
 
