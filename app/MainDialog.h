@@ -22,9 +22,12 @@
 #include <vector>
 
 #include "app/LFolderHistory.h"
+#include "app/LLaunchWizard.h"
 #include "app/LMainWindow.h"
+#include "app/QXStartScreen.h"
 #include "app/QXFolderInfo.h"
 #include "app/QXStatusBarDetails.h"
+#include "app/QXWatermarkPaintControl.h"
 #include "foundation/text/LString.h"
 #include "foundation/text/LStringList.h"
 #include "foundation/threads/LTimerOwner.h"
@@ -50,6 +53,7 @@ inline constexpr std::int32_t kMainExtractToLabel = 3109;
 inline constexpr std::int32_t kMainExtractToField = 3110;
 inline constexpr std::int32_t kMainLargeExtract = 3140;
 inline constexpr std::int32_t kMainTreeHeader = 3141;
+inline constexpr std::int32_t kMainWatermark = 3155;
 
 // The texts the window shows on its own.
 inline constexpr const char* kMainWindowTitle = "Tessary File Compression";
@@ -156,6 +160,25 @@ public:
     // The window's title for the current archive.
     void UpdateTitle();
 
+    // ---- Settings, start screen and launch wizard ----
+    // The settings command (3014, and the application menu's settings item):
+    // the "Tessary Settings" sheet; what the user changed takes effect at once.
+    // True when the sheet was confirmed.
+    bool RunSettingsDialog();
+    void ShowSettings(std::int32_t id, std::int32_t detail) override;
+    // The new, not yet saved archive's path from "DefaultSaveName" and
+    // "DefaultSavePath" (a free numbered name in that folder).
+    void PlaceNewArchive();
+    // At the first readiness after a plain start (no documents, no command
+    // word, no options) with "ShowLaunchWizard" not "0": the start-up timer
+    // 3054, whose PlaceStartScreen shows the start screen while
+    // "ShowStartScreen" is not "0", else the launch wizard.
+    void OnWindowReady() override;
+    bool IsPlainStart();
+    bool startupWindowDecided = false;
+    QXStartScreenWindow startScreen;
+    LauncWizEmbeddedWindow launchWizard;
+
     // ---- Commands (MainDialogCommands.cpp and the files it names) ----
     // Whether an archive's contents are shown in the tree and the list.
     bool IsArchiveLoaded() const;
@@ -247,13 +270,25 @@ public:
 
     // Convert, split, encryption and self-extracting archives
     // (MainDialogConvert.cpp).
+    // The Convert dialog to the extension (".zip", ".7z", ...), then the new
+    // archive in the window.
     void ConvertArchive(const char* extension);
     void RunSplitCommand();
     void RunEncryptionCommand();
+    // The Encryption Manager over the archive (a split zip joined first and
+    // cut again with its part size afterwards).
+    void EncryptArchive();
+    // The Split Zip dialog, then the new set in the window.
+    void SplitArchive();
+    // 3091 or 3092: says that self-extracting archives cannot be made here.
+    void CreateSelfExtractingArchive(std::int32_t command);
     void MakeSelfExtracting(bool forApple);
 
     // Cloud storage (MainDialogCloud.cpp).
     void UploadToCloud(std::int32_t id);
+    // Uploads the archive to Dropbox under its full path (signing in first
+    // when needed) and says how it went.
+    void UploadToDropbox();
 
     // The web pages of the ids 9021-9039, by index; never filled here.
     struct LinkEntry {
@@ -312,10 +347,24 @@ private:
     void ShowOpenFailure(LArchiveBase& failed, const char* path);
     LTreeNode* NodeOfRecord(std::int32_t record) const;
     void CreateControls();
+    // Joins the parts of the split zip in "Combining Multipart Archive";
+    // false after "Combine Failed".
+    bool CombineForDialog(LShortString& combined);
+    void RefreshModificationTimeOfArchive();
     void EnableCommand(std::int32_t id, bool enabled);
     // The file list's icon of a file type (its lower-case extension), loaded
     // once per type; -1 without one.
     int IconForExtension(const char* extension, const char* fileName);
+
+    // The watermark (MainDialogWatermark.cpp): made with the controls,
+    // placed by the layout in the tree pane's lower right corner.
+    void CreateWatermark();
+    bool WatermarkFits();
+    void PlaceWatermark(std::int32_t divider, std::int32_t top, std::int32_t paneHeight);
+    QXWatermarkPaintControl watermark_;
+    std::int32_t treePaneWidth_ = 0;
+    std::int32_t treePaneHeight_ = 0;
+    bool watermarkTreeScroller_ = false;
 
     LTabbedToolBar toolBarStore_;
     std::vector<LTreeNode*> recordNodes_;  // the tree item of each folder record

@@ -132,7 +132,3 @@ void MainDialog::OnTimer(int id) {
         return;
     }
 }
-
-void MainDialog::RefreshWatermark() {}
-
-void MainDialog::PlaceStartScreen() {}

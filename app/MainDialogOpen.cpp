@@ -132,6 +132,11 @@ bool MainDialog::OpenArchive(const char* path, bool reload) {
         ~Opening() { flag = false; }
     } opened{opening = true};
     renaming = false;
+    // The watermark comes back once the views are filled again.
+    if (watermarkShown) {
+        ShowControl(kMainWatermark, false);
+        SetTimer(kMainWatermark, 500);
+    }
 
     LShortString absolute;
     if (!MakeAbsolute(path, absolute)) return false;

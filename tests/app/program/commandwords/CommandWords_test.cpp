@@ -320,7 +320,7 @@ TEST_F(CommandWords, ConvertMakesZipsOfTheSameTreesFromPrivateFolders) {
     WordRun run = RunProgram(folder.path(), {"CONVERT", "-a", "a.7z", "b.tgz", "c.zip", "-d", "zips", "zips", "zips"});
     EXPECT_EQ(run.exitCode, 0) << run.errorOutput;
     EXPECT_EQ(run.lines, Lines{});
-    EXPECT_EQ(FolderEntries(At("zips")), (std::set<std::string>{"a.zip", "b.zip"}));
+    EXPECT_EQ(FolderEntries(At("zips")), (std::set<std::string>{"a.zip", "b.zip"}));  // c.zip is one already
     for (const char* name : {"a", "b"}) {
         SCOPED_TRACE(name);
         const std::string out = At(std::string("x") + name);
@@ -329,6 +329,15 @@ TEST_F(CommandWords, ConvertMakesZipsOfTheSameTreesFromPrivateFolders) {
         EXPECT_EQ(Diff(source, out + "/tree"), 0);
         EXPECT_FALSE(PathExists(out + "/stray.txt"));
     }
+    // The password of an archive whose names are encrypted is given before
+    // it is read; the new zip has none.
+    ASSERT_EQ(Tool({"7zz", "a", "-bso0", "-ppw", "-mhe=on", "enc.7z", "tree"}).exitCode, 0);
+    run = RunProgram(folder.path(), {"CONVERT", "-a", "enc.7z", "-p", "pw", "-d", "zips"});
+    EXPECT_EQ(run.exitCode, 0) << run.errorOutput;
+    MakeFolders(At("xenc"));
+    EXPECT_EQ(Tool({"unzip", "-q", "zips/enc.zip", "-d", "xenc"}).exitCode, 0);
+    EXPECT_EQ(Diff(source, At("xenc/tree")), 0);
+
     // An existing target stays without "-o"; MERGE is the same word.
     ASSERT_TRUE(WriteFile(At("zips/a.zip"), "mine"));
     run = RunProgram(folder.path(), {"MERGE", "-a", "a.7z", "-d", "zips"});
