@@ -1,6 +1,6 @@
 # Sourced by the benchmark scripts: builds tessary-bench in the Release
-# build (unless TESSARY_BENCH names one) and sets `bench` (its path) and `work` (the first argument, or a fresh
-# temporary folder removed at exit).
+# build (unless TESSARY_BENCH names one) and sets `bench` (its path) and
+# `work` (the first argument, or a fresh temporary folder removed at exit).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$here"
