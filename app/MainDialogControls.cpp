@@ -474,6 +474,7 @@ void MainDialog::LayoutControls(std::int32_t x, std::int32_t y, std::int32_t wid
 }
 
 void MainDialog::OnCommand(std::int32_t id, std::int32_t detail) {
+    if (HandleChangeCommand(id, detail)) return;
     switch (id) {
     case kMainTreeSelection: {
         activePane = kMainFolderTree;

@@ -1,0 +1,273 @@
+// The main window's commands that change the open archive: their dispatch,
+// the new folder, Select All, the start of a rename, and the checks the adds
+// share (the file filter, the folder inside the archive, the free space).
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+
+#include "app/MainDialog.h"
+#include "archive/LArchiveBase.h"
+#include "foundation/files/LFolderWalker.h"
+#include "foundation/files/LFolders.h"
+#include "foundation/files/LHiddenFile.h"
+#include "foundation/files/LPath.h"
+#include "foundation/interaction/LInteraction.h"
+#include "foundation/interaction/LProgressTask.h"
+#include "foundation/settings/Settings.h"
+#include "foundation/threads/LWaitable.h"
+#include "platform/cocoa/controls/LListViewFunctions.h"
+#include "platform/cocoa/controls/LViewServices.h"
+
+namespace {
+
+bool SettingOn(const char* name) {
+    char value[kSettingsTextSize] = {};
+    SettingsReadStringCurrentUser("Settings", name, "", value);
+    return value[0] != 0 && std::strcmp(value, "0") != 0;
+}
+
+// The size of a file, or of a folder with everything below it (links are
+// counted as themselves).
+LTaskResult AddUpSize(LWaitable& progress, const char* path, std::uint64_t& total) {
+    struct stat st;
+    if (lstat(path, &st) != 0) return LTaskResult::Done;
+    if (!S_ISDIR(st.st_mode)) {
+        total += static_cast<std::uint64_t>(st.st_size);
+        return LTaskResult::Done;
+    }
+    LFolderWalkPolicy policy;
+    policy.progress = &progress;
+    LFolderWalker walker(policy);
+    walker.onEntry = [&total](const LFolderWalkEntry& entry) {
+        if (!entry.isFolder) total += static_cast<std::uint64_t>(entry.status.st_size);
+        return LFolderWalkStep::Continue;
+    };
+    const LTaskResult walked = walker.Walk(path);
+    // An unreadable part counts as empty; only a cancel stops the check.
+    return walked == LTaskResult::Cancelled ? walked : LTaskResult::Done;
+}
+
+}  // namespace
+
+bool MainDialog::HandleChangeCommand(std::int32_t id, std::int32_t) {
+    switch (id) {
+    case 3006:
+    case 3037:
+    case 3074:
+    case 3083:
+        AddFolder();
+        return true;
+    case 3007:
+    case 3036:
+    case 3073:
+    case 3082:
+    case 3156:
+        AddFiles();
+        return true;
+    case 3008:
+        NewFolder();
+        return true;
+    case 3009:
+    case 3077:
+        SelectAll();
+        return true;
+    case 3013:
+    case 3084:
+        BeginRenameTreeItem();
+        return true;
+    case 3012:
+    case 3041:
+    case 3076:
+    case 3085:
+        if (activePane == kMainFolderTree) {
+            RemoveFolder();
+        } else {
+            RemoveItems();
+        }
+        return true;
+    case 3087:
+        PasteFiles();
+        return true;
+    case 3019:
+    case 3043:
+        EmailArchive();
+        return true;
+    case 3020:
+    case 3039:
+        BurnArchive();
+        return true;
+    case 3125:
+        RunVidmorrow({});
+        return true;
+    case 3126:
+        RunLumbrant({});
+        return true;
+    case 3127:
+        RunTonevault({});
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool MainDialog::ShouldIncludeFile(const char* path, bool hiddenTest) {
+    if (path == nullptr) return false;
+    if (SettingOn("HideExtensions")) {
+        LShortString extension;
+        PathGetExtension(extension, path);
+        if (strcasecmp(extension.c_str(), ".db") == 0) return false;
+    }
+    if (hiddenTest && SettingOn("HiddenFiles")) {
+        if (LIsFileHidden(path)) return false;
+    }
+    return true;
+}
+
+void MainDialog::GetCurrentFolderPath(LShortString& path) {
+    LTreeNode* item = LTreeViewGetSelection(this, kMainFolderTree);
+    if (item == nullptr) item = LTreeViewGetRoot(this, kMainFolderTree);
+    GetTreeItemPath(item, path);
+}
+
+LSpaceCheck MainDialog::CheckSpaceForFiles(const LStringList& paths, std::uint64_t& total) {
+    total = 0;
+    const LTaskResult added = LRunProgressTask(view, "Calculating", 0, [&](LWaitable& progress) {
+        progress.SetStatusText("Calculating ...", 0);
+        for (std::uint64_t i = 0; i < paths.count; ++i) {
+            if (progress.IsSignalled()) return LTaskResult::Cancelled;
+            const LTaskResult one = AddUpSize(progress, paths[i], total);
+            if (one != LTaskResult::Done) return one;
+        }
+        return LTaskResult::Done;
+    });
+    if (added != LTaskResult::Done) return LSpaceCheck::Cancelled;
+    LShortString folder;
+    PathGetFolder(folder, currentArchivePath.c_str());
+    return LGetFreeDiskSpace(folder.c_str()) < total ? LSpaceCheck::NoSpace : LSpaceCheck::GoOn;
+}
+
+bool MainDialog::EnsureChangePassword() {
+    if (!archive) return false;
+    // An archive that asked for its password when it was read holds it.
+    const bool exists = LFileExists(currentArchivePath.c_str());
+    const bool locked = (exists && archive->IsPasswordProtected(currentArchivePath.c_str())) || archive->hasPassword ||
+                        !archive->password.IsEmpty();
+    if (!locked) return true;
+    if (exists && (archive->password.IsEmpty() || !archive->CheckStoredPassword())) {
+        if (!PromptForPassword(archive.get())) return false;
+    }
+    // The engines write new entries with the archive's password.
+    archive->hasPassword = !archive->password.IsEmpty();
+    archive->SetHasPassword(archive->hasPassword);
+    return true;
+}
+
+// ---- New folder, Select All, rename ----
+
+void MainDialog::NewFolder() {
+    if (!archive || !editable) return;
+    LTreeNode* parent = LTreeViewGetSelection(this, kMainFolderTree);
+    if (parent == nullptr) parent = LTreeViewGetRoot(this, kMainFolderTree);
+    if (parent == nullptr) return;
+    if (!EnsureChangePassword()) return;
+    LShortString folderPath;
+    GetTreeItemPath(parent, folderPath);
+
+    // The first of "New Folder", "New Folder (1)", ... that no child of the
+    // parent bears, compared without regard to case.
+    auto taken = [&](const char* name) {
+        for (LTreeNode* child = LTreeViewGetFirstChild(this, kMainFolderTree, parent); child != nullptr;
+             child = LTreeViewGetNextSibling(this, kMainFolderTree, child)) {
+            char text[260] = {};
+            LTreeViewGetItemText(this, kMainFolderTree, child, text);
+            if (strcasecmp(text, name) == 0) return true;
+        }
+        const auto record = static_cast<std::size_t>(LTreeViewGetItemData(this, kMainFolderTree, parent));
+        if (record < folderInfo.size()) {
+            for (const QXFolderEntry& entry : folderInfo[record].entries)
+                if (strcasecmp(entry.name.c_str(), name) == 0) return true;
+        }
+        return false;
+    };
+    LShortString name("New Folder");
+    for (unsigned long number = 1; taken(name.c_str()); ++number) name.Format("%s (%lu)", "New Folder", number);
+
+    if (!archive->IsFolderPathLengthValid(folderPath.c_str(), name.c_str())) {
+        LMessageBoxParams box;
+        box.Init(view, "The folder could not be created because the path will be too long.", "Path Too Long");
+        LMessageBox(box);
+        return;
+    }
+    LArchiveItem item;
+    item.name = name;
+    item.folder = folderPath;
+    item.isFolder = true;
+    bool made = false;
+    const char* className = archive->GetClassName();
+    if (className != nullptr && std::strcmp(className, "LZipArchive") == 0) {
+        made = archive->AddFolderWithZipTool(nullptr, &item);
+    } else {
+        // An empty folder of that name, made in a private folder, goes in
+        // the way any added folder does.
+        LShortString staging, empty;
+        if (!archive->temporaryFolder.IsEmpty() && PathJoin(staging, archive->temporaryFolder.c_str(), "nfXXXXXX") &&
+            mkdtemp(staging.text) != nullptr) {
+            if (PathJoin(empty, staging.c_str(), name.c_str()) && LCreateFolderRecursive(empty.c_str())) {
+                LArchiveItem added;
+                const LTaskResult result = LRunProgressTask(view, "Building archive ...", 0, [&](LWaitable& progress) {
+                    return archive->AddFolderTree(&progress, empty.c_str(), folderPath.c_str(), &added)
+                               ? LTaskResult::Done
+                               : LTaskResult::Failed;
+                });
+                made = result == LTaskResult::Done;
+            }
+            LDeleteFolderTreeForce(staging.c_str());
+        }
+    }
+    if (!made) {
+        LString text;
+        text.Format("Tessary could not create the folder '%s' at this time.  Check that the archive is not in use by "
+                    "another application.",
+                    name.c_str());
+        LMessageBoxParams box;
+        box.Init(view, text.c_str(), "Archive Error");
+        box.alertStyle = kLAlertStyleCritical;
+        LMessageBox(box);
+        return;
+    }
+    // The views follow what the archive now holds; the new folder is
+    // selected and its label put into editing.
+    OpenArchive(currentArchivePath.c_str(), true);
+    LTreeNode* shown = LTreeViewGetSelection(this, kMainFolderTree);
+    for (LTreeNode* child = LTreeViewGetFirstChild(this, kMainFolderTree, shown); child != nullptr;
+         child = LTreeViewGetNextSibling(this, kMainFolderTree, child)) {
+        char text[260] = {};
+        LTreeViewGetItemText(this, kMainFolderTree, child, text);
+        if (std::strcmp(text, name.c_str()) != 0) continue;
+        LTreeViewSelectItem(this, kMainFolderTree, child);
+        FillFileList(child);
+        renaming = true;
+        LTreeViewEditItem(this, kMainFolderTree, child);
+        break;
+    }
+}
+
+void MainDialog::SelectAll() {
+    if (LTextInputGetFocusEditor(this, kMainExtractToField) != nullptr) {
+        SelectAllText(kMainExtractToField);
+        return;
+    }
+    LListViewSelectAll(this, kMainFileList);
+    activePane = kMainFileList;
+    RefreshStatusDetails(true);
+}
+
+void MainDialog::BeginRenameTreeItem() {
+    LTreeNode* item = LTreeViewGetSelection(this, kMainFolderTree);
+    if (item == nullptr) return;
+    renaming = true;
+    LTreeViewEditItem(this, kMainFolderTree, item);
+}
