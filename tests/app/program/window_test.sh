@@ -53,8 +53,8 @@ grep -q "^MainWindow/Width=$WIDTH$" "$settings" || fail "the saved width is not 
 # quit like Ctrl+Q.
 saved_width="$WIDTH" saved_height="$HEIGHT"
 start_program again
-wait_for "the main window again" has_main_window
-eval "$(xdotool getwindowgeometry --shell "$(main_window)")"
+wait_for "the main window again" has_main_window "$again"
+eval "$(xdotool getwindowgeometry --shell "$(main_window "$again")")"
 [ "$WIDTH $HEIGHT" = "$saved_width $saved_height" ] || fail "restored at $WIDTH x $HEIGHT, saved $saved_width x $saved_height"
 kill -TERM "$again"
 end_of "$again"

@@ -39,9 +39,15 @@ start_program() {
 }
 
 # The program's main window: visible, titled "Tessary" or, with an archive
-# current, "Tessary File Compression - <archive file name>".
-main_window() { xdotool search --onlyvisible --name '^Tessary($| File Compression - )' 2>/dev/null | head -1; }
-has_main_window() { [ -n "$(main_window)" ]; }
+# current, "Tessary File Compression - <archive file name>". Given a pid, only
+# that process's window: an ended instance's window can stay listed for a
+# moment after the process is gone.
+main_window() {
+  local only=()
+  [ -n "${1:-}" ] && only=(--all --pid "$1")
+  xdotool search --onlyvisible "${only[@]}" --name '^Tessary($| File Compression - )' 2>/dev/null | head -1
+}
+has_main_window() { [ -n "$(main_window "${1:-}")" ]; }
 
 # end_of <pid>: waits for the process to end; its exit status goes to $status.
 end_of() {
