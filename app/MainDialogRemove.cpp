@@ -195,7 +195,7 @@ void MainDialog::MoveTreeItem(std::int32_t source, LTreeNode* target) {
     LShortString newName(name);
     for (unsigned long number = 1;
          holds(target, newName.c_str(), nullptr) || holds(draggedParent, newName.c_str(), dragged); ++number)
-        newName.Format("%s %s", name, ("(" + std::to_string(number) + ")").c_str());
+        newName.Format("%s (%lu)", name, number);
 
     LShortString fromFolder, targetPath;
     GetTreeItemPath(draggedParent, fromFolder);

@@ -13,6 +13,7 @@
 #include "net/LNetServices.h"
 #include "platform/LApplicationLoop.h"
 #include "platform/qt/LWindowApplication.h"
+#include "ui/framework/LWindowInteraction.h"
 
 namespace {
 
@@ -58,6 +59,12 @@ int main(int argc, char** argv) {
     int toolkitCount = 1;
     char* toolkitArguments[] = {argv[0], nullptr};
     LWindowApplication application(toolkitCount, toolkitArguments);
+    // With a display, questions, file panels' answers and progress show in
+    // windows; command words keep the answers without a person.
+    const bool windowed = LHasGraphicalDisplay() && !LStartsWithCommandWord();
+    if (windowed) LInstallWindowInteraction(true);
     LAppDelegate delegate;
-    return LRunApplication(delegate);
+    const int status = LRunApplication(delegate);
+    if (windowed) LInstallWindowInteraction(false);
+    return status;
 }
