@@ -26,6 +26,7 @@
 #include "services/LShareLinks.h"
 #include "ui/drawn/LTabbedToolBar.h"
 #include "ui/framework/LAboutBox.h"
+#include "ui/framework/LGUILayoutWindow.h"
 #include "ui/framework/LKey.h"
 
 namespace {
@@ -426,6 +427,9 @@ void LMainWindow::LayoutPass(LWindow* target) {
     lastHeight = height;
     std::int32_t top = 0;
     if (toolBar && toolBar->impl) toolBar->SetPosition(&top, width);
+    // The status strip along the bottom, below everything else.
+    std::int32_t fullHeight = height + LWindowGetStripHeight(target->view);
+    LReserveBottomBar(target->view, &width, &fullHeight);
     std::int32_t bottom = height;
     if (infoBar.shown) {
         bottom -= infoBar.Height();

@@ -45,6 +45,8 @@ bool LOpenSuggestionPage(const char* text) {
     return OpenOn(kEndpointWebSecond, rest.c_str());
 }
 
+bool LOpenFaqPage() { return OpenOn(kEndpointWeb, "/zip/faq.html"); }
+
 bool LOpenWebPageForCommand(std::int32_t command) {
     switch (command) {
     case kLCommandHomePage:

@@ -14,5 +14,7 @@ void UrlEncode(const char* text, char* out260);
 // Opens the page of a Help-menu command (9005-9010, 9012, 9014, 9015, 9030,
 // 9031); false for another command. 9007 is the suggestion page without text.
 bool LOpenWebPageForCommand(std::int32_t command);
+// The product's questions-and-answers page.
+bool LOpenFaqPage();
 // The suggestion page, with the suggestion's text when it is not empty.
 bool LOpenSuggestionPage(const char* text);

@@ -107,7 +107,7 @@ bool MainDialog::PromptForPassword(LArchiveBase* target) {
     return LZipPasswordDialog::PromptForArchive(view, *subject);
 }
 
-bool MainDialog::ReopenZipWithOtherEngine(bool firstFlag, bool secondFlag) {
+bool MainDialog::ReopenZipWithOtherEngine() {
     if (!archive || strcasecmp(currentArchiveExtension.c_str(), ".zip") != 0) return false;
     std::unique_ptr<LArchiveBase> other;
     const char* className = archive->GetClassName();
@@ -126,8 +126,6 @@ bool MainDialog::ReopenZipWithOtherEngine(bool firstFlag, bool secondFlag) {
     if (!other->SetArchivePath(currentArchivePath.c_str())) return false;
     if (other->ReadContents(currentArchivePath.c_str(), view) != LArchiveResult::Done) return false;
     archive = std::move(other);
-    // The Extract command runs again on the new object with the same flags.
-    SendCommand(firstFlag ? 3032 : (secondFlag ? 3033 : 3032));
     return true;
 }
 

@@ -21,17 +21,21 @@
 #include <unordered_map>
 #include <vector>
 
+#include "app/LFolderHistory.h"
 #include "app/LMainWindow.h"
 #include "app/QXFolderInfo.h"
 #include "app/QXStatusBarDetails.h"
 #include "foundation/text/LString.h"
 #include "foundation/text/LStringList.h"
+#include "foundation/threads/LTimerOwner.h"
 #include "ui/drawn/LTabbedToolBar.h"
 #include "ui/framework/LListViewHandlers.h"
 
 class LArchiveBase;
 class LArchiveItem;
 struct LSiblingRun;
+struct LExtractOptions;
+enum class LArchiveResult : int;
 class LLVFileExtensionImageList;
 struct LTreeNode;
 
@@ -62,7 +66,7 @@ inline constexpr const char* kListingCutText =
     "Only the first 250,000 entries of this archive are listed; it opens read-only.";
 
 class MainDialog : public LMainWindow, public LListViewSorter, public LTreeViewLabelEditHandler,
-                   public LTreeViewDragHandler {
+                   public LTreeViewDragHandler, public LTimerOwner {
 public:
     MainDialog();
     ~MainDialog() override;
@@ -114,8 +118,9 @@ public:
     // Asks until the archive (the current one when null) accepts a password.
     bool PromptForPassword(LArchiveBase* target = nullptr);
     // After a failed extraction of a ".zip": reads it with the other zip
-    // engine and runs Extract again with the same flags.
-    bool ReopenZipWithOtherEngine(bool firstFlag, bool secondFlag);
+    // engine, which becomes the current archive when it can read it (the
+    // Extract command then tries again).
+    bool ReopenZipWithOtherEngine();
 
     // ---- Tree and list ----
     // "a/b/c" of a tree item; empty for the root.
@@ -134,13 +139,6 @@ public:
     bool HasHorizontalScroller(std::int32_t id);
 
     // ---- Changing the archive: adding, new folder, removing, moving, handing on ----
-    // Runs the commands of this area; false for any other id.
-    bool HandleChangeCommand(std::int32_t id, std::int32_t detail);
-    void AddFolder();
-    void AddFiles();
-    void NewFolder();
-    void SelectAll();
-    void BeginRenameTreeItem();
     // The "Ignore Files" filter: ".db" files with "HideExtensions" on, hidden
     // files with "HiddenFiles" on and hiddenTest.
     static bool ShouldIncludeFile(const char* path, bool hiddenTest);
@@ -153,8 +151,6 @@ public:
     // Dropped paths (files and folders) go into the current folder of the
     // archive; a single archive asks "Add or Open?" first. Answers 0.
     int AddDroppedFiles(const LStringList& dropped);
-    // The files and folders on the clipboard into the current folder.
-    void PasteFiles();
     // Adds the paths of a list file (tab-separated) to the open archive, or
     // to a new archive named by the list's rules. Only a list file inside
     // the program's own temporary folder is deleted after reading.
@@ -163,12 +159,8 @@ public:
     // was before the add (from the backup), "Keep Changes" keeps what was
     // added. True when it was put back.
     bool ConfirmDiscardAfterCancel(const char* backupPath);
-    void RemoveFolder();
-    void RemoveItems();
     // Moves the folder selected in the tree (source 3045) under the target.
     void MoveTreeItem(std::int32_t source, LTreeNode* target);
-    void EmailArchive();
-    void BurnArchive();
     void RunVidmorrow(const std::vector<std::string>& files);
     void RunLumbrant(const std::vector<std::string>& files);
     void RunTonevault(const std::vector<std::string>& files);
@@ -186,6 +178,121 @@ public:
     void RefreshStatusDetails(bool selectionOnly);
     // The window's title for the current archive.
     void UpdateTitle();
+
+    // ---- Commands (MainDialogCommands.cpp and the files it names) ----
+    // Whether an archive's contents are shown in the tree and the list.
+    bool IsArchiveLoaded() const;
+    // The guards of several commands: each answers true when the command may
+    // go on, else shows its notice in the info bar.
+    bool CheckEditable();
+    bool CheckSplittable();
+    bool CheckEncryptable();
+    // Explains in the info bar why the tool of the command cannot run yet.
+    void ShowToolHint(std::int32_t id);
+    // Opens a help topic of the program's help.
+    void OpenHelpTopic(const char* topic);
+    // A pop-up menu at the mouse; its chosen command is sent to the window.
+    void PopUpMenuAtMouse(struct LNativeMenu* menu, bool rightAligned);
+    void ShowCreatedNotice();
+    void OnTimer(int id) override;
+    void RefreshWatermark();
+    void PlaceStartScreen();
+
+    // New, open, convert menu and quick zip (MainDialogNewOpen.cpp).
+    void NewArchive();
+    bool ChooseArchiveAndOpen(bool newWindow);
+    void ShowConvertMenu();
+    void QuickZipSpecialFolder(std::int32_t id);
+
+    // Extraction (MainDialogExtract.cpp).
+    void Extract(bool all, bool direct);
+    void ShowExtractMenu();
+    // The bytes the extraction will write, rounded up per file to whole
+    // 4096-byte blocks.
+    std::uint64_t EstimateExtractSize(bool all);
+    // True when the archive's file is still there; else says it is missing.
+    bool CheckArchiveExists();
+    // The report of an extraction: success, cancel or failure (a failure
+    // removes the folder the Extract command made, when it is still empty).
+    void ShowExtractionResult(LArchiveResult result, bool severalPaths, bool direct, const LExtractOptions& options,
+                              const char* destination);
+    void ShowExtractionComplete(bool twoButtons, bool direct, const char* destination);
+    // For an item that is itself an archive: asks whether to unpack it into
+    // the destination, and does; true when it was unpacked.
+    bool OfferInflateInnerArchive(const char* item, const char* destination, bool direct, const LExtractOptions& options);
+    // Removes the folders the last Extract made, each only when empty.
+    void RemoveCreatedExtractFolder();
+    std::string extractCreatedFolder;  // the first folder the last Extract made ("": none)
+    std::string extractTarget;         // where the last Extract wrote
+
+    // Items, navigation and locations (MainDialogNavigation.cpp).
+    void OpenItem();
+    void ShowItemProperties();
+    void CopySelection();
+    void GoBack(std::int32_t sender);
+    void GoForward(std::int32_t sender);
+    void OnTreeSelectionChanged();
+    void OnListSelectionChanged();
+    void ShowLocationMenu();
+    bool ChangeArchiveLocation();
+    void BrowseExtractLocation();
+    void OpenExtractFolder(const char* folder);
+    void StoreExtractFolder(bool validate);
+    bool ExtractToWorkFolder();
+    void RunRepairTool();
+    // The tree item of the current folder path (the root when it is gone).
+    LTreeNode* FindTreeItemForCurrentFolder();
+
+    // Context menus (MainDialogMenus.cpp).
+    // The key of the window's key table that gives the command (0: none).
+    std::uint32_t AcceleratorKeyFor(std::int32_t command) const;
+    void ShowListContextMenu();
+    void ShowTreeContextMenu();
+
+    // Changing the archive's contents (MainDialogChange.cpp).
+    void AddFiles();
+    void AddFolder();
+    void NewFolder();
+    void SelectAll();
+    void RemoveSelectedItems();
+    void RemoveSelectedFolder();
+    void BeginRenameTreeItem();
+    void PasteFiles(std::int32_t id, std::int32_t detail);
+    // Adds the folder on disk with everything below it into the tree item's
+    // folder (the root for null), without asking; false when it failed.
+    bool AddFolderToArchive(const char* folder, LTreeNode* target);
+    void EmailArchive();
+    void BurnArchive();
+    // 3125-3127: the selected files extracted, then handed to the converter.
+    void CompressSelectedWith(std::int32_t id);
+    // A sibling program by command id (3095, 3100-3104).
+    void RunSiblingProgram(std::int32_t id);
+
+    // Convert, split, encryption and self-extracting archives
+    // (MainDialogConvert.cpp).
+    void ConvertArchive(const char* extension);
+    void RunSplitCommand();
+    void RunEncryptionCommand();
+    void MakeSelfExtracting(bool forApple);
+
+    // Cloud storage (MainDialogCloud.cpp).
+    void UploadToCloud(std::int32_t id);
+
+    // The web pages of the ids 9021-9039, by index; never filled here.
+    struct LinkEntry {
+        std::string title;
+        std::string address;
+    };
+    std::vector<LinkEntry> links;
+    LFolderHistory history;
+    LShortString selectedFolderText;  // the text of the selected tree item
+    LShortString currentFolderPath;   // "a/b/" of the folder shown; empty for the root
+    bool extractButtonPressed = false;
+    bool createdNoticeTimer = false;
+    bool watermarkShown = false;
+    bool startedWithArguments = false;
+    LStringList selectedPaths;        // the converter commands' files
+    std::vector<std::string> extractedForConverter;
 
     // ---- Members ----
     std::unique_ptr<LArchiveBase> archive;

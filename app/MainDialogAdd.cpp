@@ -290,7 +290,7 @@ int MainDialog::AddDroppedFiles(const LStringList& dropped) {
     return 0;
 }
 
-void MainDialog::PasteFiles() {
+void MainDialog::PasteFiles(std::int32_t, std::int32_t) {
     if (!archive || !editable || !LClipboardHasFiles()) return;
     LStringList pasted(16);
     LClipboardGetFiles(&pasted);

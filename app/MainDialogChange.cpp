@@ -1,6 +1,6 @@
-// The main window's commands that change the open archive: their dispatch,
-// the new folder, Select All, the start of a rename, and the checks the adds
-// share (the file filter, the folder inside the archive, the free space).
+// The main window's commands that change the open archive: the new folder,
+// Select All, the start of a rename, and the checks the adds share (the file
+// filter, the folder inside the archive, the free space).
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -51,67 +51,6 @@ LTaskResult AddUpSize(LWaitable& progress, const char* path, std::uint64_t& tota
 }
 
 }  // namespace
-
-bool MainDialog::HandleChangeCommand(std::int32_t id, std::int32_t) {
-    switch (id) {
-    case 3006:
-    case 3037:
-    case 3074:
-    case 3083:
-        AddFolder();
-        return true;
-    case 3007:
-    case 3036:
-    case 3073:
-    case 3082:
-    case 3156:
-        AddFiles();
-        return true;
-    case 3008:
-        NewFolder();
-        return true;
-    case 3009:
-    case 3077:
-        SelectAll();
-        return true;
-    case 3013:
-    case 3084:
-        BeginRenameTreeItem();
-        return true;
-    case 3012:
-    case 3041:
-    case 3076:
-    case 3085:
-        if (activePane == kMainFolderTree) {
-            RemoveFolder();
-        } else {
-            RemoveItems();
-        }
-        return true;
-    case 3087:
-        PasteFiles();
-        return true;
-    case 3019:
-    case 3043:
-        EmailArchive();
-        return true;
-    case 3020:
-    case 3039:
-        BurnArchive();
-        return true;
-    case 3125:
-        RunVidmorrow({});
-        return true;
-    case 3126:
-        RunLumbrant({});
-        return true;
-    case 3127:
-        RunTonevault({});
-        return true;
-    default:
-        return false;
-    }
-}
 
 bool MainDialog::ShouldIncludeFile(const char* path, bool hiddenTest) {
     if (path == nullptr) return false;
@@ -271,3 +210,18 @@ void MainDialog::BeginRenameTreeItem() {
     renaming = true;
     LTreeViewEditItem(this, kMainFolderTree, item);
 }
+
+bool MainDialog::AddFolderToArchive(const char* folder, LTreeNode* target) {
+    if (!archive) return false;
+    LShortString inside;
+    GetTreeItemPath(target, inside);
+    LArchiveItem item;
+    const LTaskResult result = LRunProgressTask(view, "Adding Files", 0, [&](LWaitable& progress) {
+        return archive->AddFolderTree(&progress, folder, inside.c_str(), &item) ? LTaskResult::Done : LTaskResult::Failed;
+    });
+    if (result != LTaskResult::Done) return false;
+    OpenArchive(currentArchivePath.c_str(), true);
+    return true;
+}
+
+void MainDialog::RunSiblingProgram(std::int32_t) {}

@@ -207,8 +207,6 @@ const std::vector<LShortcutEntry>& MainShortcuts() {
     return table;
 }
 
-// The commands that stay off until the cloud services are set up.
-bool IsCloudCommand(std::int32_t id) { return id == 3147 || id == 3148 || id == 3150 || id == 3166; }
 
 }  // namespace
 
@@ -287,6 +285,13 @@ void MainDialog::CreateControls() {
 
 bool MainDialog::OnKeyDown(std::uint64_t key) {
     return LHandleStandardShortcut(this, key, MainShortcuts().data(), kMainKeyCount);
+}
+
+std::uint32_t MainDialog::AcceleratorKeyFor(std::int32_t command) const {
+    for (const MainKey& key : kMainKeyCodes) {
+        if (static_cast<std::int32_t>(key.command) == command) return key.code;
+    }
+    return 0;
 }
 
 void MainDialog::OnInitDialog() {
@@ -415,8 +420,8 @@ void MainDialog::LayoutControls(std::int32_t x, std::int32_t y, std::int32_t wid
     const std::int32_t rh = Round(1.23f * v);
     const std::int32_t T = y;  // the tool bar's height: the base lays the rest out below it
     const std::int32_t W = width;
-    const std::int32_t S = LStatusBar::Height();
-    const std::int32_t H = y + height - S;
+    // The base has taken the status strip and the info bar off the height.
+    const std::int32_t H = y + height;
 
     // The archive-folder row.
     const std::int32_t y0 = T + b;
@@ -470,46 +475,7 @@ void MainDialog::LayoutControls(std::int32_t x, std::int32_t y, std::int32_t wid
     PlaceControl(kMainFolderTree, 5, Yt + hh, d - 5, LH - hh);
     hasTreeScroller_ = HasHorizontalScroller(kMainFolderTree);
     PlaceControl(kMainFileList, d + 5, Yt, W - d - 10, LH);
-    LListViewResizeColumns(this, kMainFileList, kFileListColumnCount, kColumnName, 100);
-}
-
-void MainDialog::OnCommand(std::int32_t id, std::int32_t detail) {
-    if (HandleChangeCommand(id, detail)) return;
-    switch (id) {
-    case kMainTreeSelection: {
-        activePane = kMainFolderTree;
-        FillFileList(LTreeViewGetSelection(this, kMainFolderTree));
-        RefreshStatusDetails(true);
-        return;
-    }
-    case kMainListActivate:
-        activePane = kMainFileList;
-        RefreshStatusDetails(true);
-        return;
-    case 3023:
-    case 3024:
-    case 3025:
-    case 3026:
-    case 3027:
-        SetCompressionLevel(id);
-        return;
-    case 3147:
-    case 3148:
-    case 3150:
-    case 3166: {
-        const bool drive = id == 3148;
-        LMessageBoxParams box;
-        box.Init(view, drive ? "Upload to Google Drive failed" : "Upload to Dropbox failed",
-                 drive ? "Google Drive" : "Dropbox");
-        box.informativeText = "The cloud storage service is not set up in this version.";
-        LMessageBox(box);
-        return;
-    }
-    default:
-        break;
-    }
-    (void)IsCloudCommand;
-    LMainWindow::OnCommand(id, detail);
+    LListViewAdjustColumns(this, kMainFileList, kFileListColumns);
 }
 
 void MainDialog::OnLabelEdited(std::int32_t, LTreeNode* item, const char* text) { OnTreeLabelEdited(item, text); }

@@ -231,6 +231,7 @@ bool MainDialog::OpenArchive(const char* path, bool reload) {
     // Remember where the user was, to come back to it after a reload.
     LShortString shownPath;
     if (sameArchive || reload) GetTreeItemPath(LTreeViewGetSelection(this, kMainFolderTree), shownPath);
+    const bool otherFile = reading && !(archive && archive->IsArchivePath(absolute.c_str()));
     if (reading) {
         AdoptArchive(std::move(reading), absolute.c_str(), false);
     } else {
@@ -287,6 +288,9 @@ bool MainDialog::OpenArchive(const char* path, bool reload) {
     LTreeViewSelectItem(this, kMainFolderTree, show);
     FillFileList(show);
     if (!reload && !sameArchive) LListViewSorterSortByColumnDirection(this, kColumnName, true);
+    // Another file opens with the names first to the eye: the columns the
+    // order puts in front of them stay a scroll to the left.
+    if (otherFile) LListViewScrollToColumn(this, kMainFileList, kColumnName);
     UpdateControls();
     RefreshStatusDetails(false);
 

@@ -72,7 +72,7 @@ void MainDialog::DeleteArchiveItems(LArchiveItem* items) {
     UpdateControls();
 }
 
-void MainDialog::RemoveItems() {
+void MainDialog::RemoveSelectedItems() {
     if (!archive || !editable) return;
     const QXFolderInfo* shown = shownRecord >= 0 && static_cast<std::size_t>(shownRecord) < folderInfo.size()
                                     ? &folderInfo[static_cast<std::size_t>(shownRecord)]
@@ -120,7 +120,7 @@ void MainDialog::RemoveItems() {
     LArchiveItemList::Clear(items);
 }
 
-void MainDialog::RemoveFolder() {
+void MainDialog::RemoveSelectedFolder() {
     if (!archive || !editable) return;
     LTreeNode* item = LTreeViewGetSelection(this, kMainFolderTree);
     if (item == nullptr) return;

@@ -29,11 +29,6 @@ bool IsNumberedPartExtension(const char* extension) {
            std::isdigit(static_cast<unsigned char>(extension[3]));
 }
 
-bool EndsWithNoCase(const char* text, const char* end) {
-    const std::size_t length = std::strlen(text), endLength = std::strlen(end);
-    return length >= endLength && strcasecmp(text + length - endLength, end) == 0;
-}
-
 std::string Lower(const char* text) {
     std::string lower(text);
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -63,7 +58,7 @@ LHiddenSizeColumns LFileListHiddenColumns(const char* path) {
     }
     if (strcasecmp(ext, ".gz") == 0) {
         // A lone gzip stream knows its packed size, not the size unpacked.
-        if (std::strlen(path) >= 8 && !EndsWithNoCase(path, ".tar.gz")) {
+        if (LIsSingleGzipPath(ext, path)) {
             hidden.originalSize = hidden.percent = true;
         } else {
             hidden.compressed = hidden.percent = true;

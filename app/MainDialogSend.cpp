@@ -1,6 +1,7 @@
 // Handing the archive or files to other programs: sending by e-mail, the
 // disc burner, the sibling converters, and the offer of a converter when
 // media files are added.
+#include <stdlib.h>
 #include <strings.h>
 
 #include <string>
@@ -9,6 +10,7 @@
 #include "app/LConverterOffer.h"
 #include "app/LSiblingInstall.h"
 #include "app/MainDialog.h"
+#include "app/MainDialogRules.h"
 #include "archive/LArchiveBase.h"
 #include "foundation/files/LFolders.h"
 #include "foundation/files/LPath.h"
@@ -128,4 +130,45 @@ bool MainDialog::OfferConverters(const std::vector<std::string>& files, std::vec
     }
     // Disc tracks (".cda") are neither offered nor added.
     return taken;
+}
+
+void MainDialog::CompressSelectedWith(std::int32_t id) {
+    if (!archive || !archiveValid) return;
+    // The selected files of the list, extracted into a private folder, go
+    // to the converter; without a selection it starts with none.
+    const QXFolderInfo* shown = shownRecord >= 0 && static_cast<std::size_t>(shownRecord) < folderInfo.size()
+                                    ? &folderInfo[static_cast<std::size_t>(shownRecord)]
+                                    : nullptr;
+    LStringList names(16);
+    std::vector<std::string> files;
+    if (shown != nullptr) {
+        LListViewSelectedRowsIterator rows;
+        rows.Begin(this, kMainFileList);
+        for (bool more = rows.HasItems(); more; more = rows.Next() >= 0) {
+            const int row = rows.GetRow();
+            if (row < 0) break;
+            char name[260] = {};
+            LListViewGetCellText(this, kMainFileList, row, kColumnName, name);
+            const QXFolderEntry* entry = shown->Find(name, false);
+            LShortString full;
+            if (entry != nullptr && PathJoin(full, shown->path.c_str(), entry->name.c_str())) names.Add(full.c_str());
+        }
+        rows.End();
+    }
+    LShortString destination;
+    if (names.count > 0 && !archive->temporaryFolder.IsEmpty() &&
+        PathJoin(destination, archive->temporaryFolder.c_str(), "convertXXXXXX") && mkdtemp(destination.text) != nullptr) {
+        LExtractOptions options;
+        if (archive->ExtractFiles(currentArchivePath.c_str(), destination.c_str(), &names, options) !=
+            LArchiveResult::Done)
+            return;
+        for (std::uint64_t i = 0; i < names.count; ++i) {
+            LShortString extracted;
+            if (PathJoin(extracted, destination.c_str(), names[i]) && LFileExists(extracted.c_str()))
+                files.emplace_back(extracted.c_str());
+        }
+    }
+    if (id == 3125) RunVidmorrow(files);
+    if (id == 3126) RunLumbrant(files);
+    if (id == 3127) RunTonevault(files);
 }

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <string>
+#include <strings.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +15,8 @@
 #include "archive/zip/LZipDirectory.h"
 #include "archive/zip/LZipEndRecord.h"
 #include "archive/zip/LZipSplitRecords.h"
+#include "archive/zip/LZipVolumes.h"
+#include "foundation/files/LDirectoryIterator.h"
 #include "foundation/files/LFileBasics.h"
 #include "foundation/files/LFileLock.h"
 #include "foundation/files/LPath.h"
@@ -51,6 +54,21 @@ void ReportSplitProgress(LWaitable* progress, int partNumber, std::uint64_t done
     LShortString line;
     line.Format("Writing part %d of %d.", partNumber, partsTotal);
     progress->SetStatusText(line.c_str(), 1);
+}
+
+std::vector<std::string> LZipExistingSplitParts(const char* folder, const char* title) {
+    std::vector<std::string> found;
+    const std::string prefix = std::string(title) + ".z";
+    LDirectoryIteratorAll it;
+    for (bool more = it.Open(folder, "*"); more; more = it.Next()) {
+        const std::string name = it.Name();
+        if (name.size() < prefix.size() + 2 || name.compare(0, prefix.size(), prefix) != 0) continue;
+        const std::string digits = name.substr(prefix.size());
+        if (digits.find_first_not_of("0123456789") != std::string::npos) continue;
+        found.push_back(std::string(folder) + "/" + name);
+    }
+    std::sort(found.begin(), found.end());
+    return found;
 }
 
 namespace {
@@ -131,18 +149,29 @@ public:
     std::uint64_t InPart() const { return inPart_; }
     const char* Error() const { return error_.c_str(); }
 
-    // Marks a set that stayed in one part and gives the last part the
-    // archive's own name (and the mode of an archive of that name).
-    bool Finish(const char* lastPath) {
+    // Marks a set that stayed in one part, gives the last part the set's
+    // name inside the private folder, and answers that path: the finished set
+    // as a reader finds it, before any of it takes a name beside the archive.
+    bool Close(LShortString& stagedLast) {
         if (partNumber_ == 1) {
             std::uint8_t marker[4];
             LZipPut32(marker, kSinglePartMarker);
             if (pwrite(fd_, marker, sizeof marker, 0) != static_cast<ssize_t>(sizeof marker)) return Fail(path_.c_str());
         }
+        if (fsync(fd_) != 0) return Fail(path_.c_str());
         close(fd_);
         fd_ = -1;
-        // The parts before the last first: the archive's own name changes
-        // last, so until then it is the file it was.
+        if (!stagedLast.Format("%s/%s.zip", staging_.Path(), title_) || rename(path_.c_str(), stagedLast.c_str()) != 0)
+            return Fail(path_.c_str());
+        created_.back() = stagedLast.c_str();
+        return true;
+    }
+
+    // Gives the parts their names beside the archive: the parts before the
+    // last first, with no pause between the steps; the archive's own name
+    // changes last, so until then it is the file it was. A step that fails
+    // takes back the names given so far.
+    bool Finish(const char* lastPath) {
         std::vector<std::string> placed;
         auto failed = [&](const char* path) {
             for (const std::string& part : placed) unlink(part.c_str());
@@ -156,7 +185,7 @@ public:
             }
             placed.emplace_back(named.c_str());
         }
-        if (LCommitStagedFile(path_.c_str(), lastPath) != LStagedCommit::Done) return failed(lastPath);
+        if (LCommitStagedFile(created_.back().c_str(), lastPath) != LStagedCommit::Done) return failed(lastPath);
         created_.clear();
         return true;
     }
@@ -194,6 +223,37 @@ private:
     LShortString error_;
     LSiblingTemporaryFolder staging_;   // holds the parts until Finish
 };
+
+// True when the split set whose last file is lastPath has a whole central
+// directory with the entries of the source's, in the same order, each with
+// its local header (of the same name) where the directory says.
+bool SetHoldsDirectory(const char* lastPath, const LZipDirectory& source) {
+    LZipDirectory written;
+    LZipDirectoryReport report;
+    if (!LZipReadCentralDirectory(written, lastPath, &report) || report.damaged || written.Count() != source.Count())
+        return false;
+    std::uint8_t record[kZipEndRecordSize];
+    LZipEndInfo end;
+    LZipVolumeSet set;
+    if (!LZipReadEndOfCentralDirectory(lastPath, record, &end) || !set.Open(lastPath, end.thisDisk)) return false;
+    for (std::size_t i = 0; i < source.Count(); ++i) {
+        const LZipDirectoryEntry& was = source.At(i);
+        const LZipDirectoryEntry& now = written.At(i);
+        if (was.name != now.name || was.Crc() != now.Crc() || was.compressedSize != now.compressedSize ||
+            was.uncompressedSize != now.uncompressedSize) {
+            return false;
+        }
+        std::uint64_t position = 0;
+        LZipRecord local;
+        if (!set.DiskStart(now.diskNumber, position)) return false;
+        position += now.localHeaderOffset;
+        if (!LZipReadRecord(set, position, local) || local.signature != kZipLocalHeaderSignature ||
+            local.name != now.name) {
+            return false;
+        }
+    }
+    return true;
+}
 
 // One local header with everything up to the next one (or the central
 // directory): its data, data descriptor and whatever else lies there.
@@ -355,6 +415,15 @@ LTaskResult LZipWriteSplitArchive(LWaitable* progress, const char* sourcePath, c
     LZipAppendEndRecords(tail, fields);
     if (!parts.Write(tail)) return failed();
     if (progress && progress->IsSignalled()) return cancelled();
+    LShortString stagedLast;
+    if (!parts.Close(stagedLast)) return failed();
+    // The set is read back as a reader reads it before it takes the
+    // archive's place: a set that does not hold the source's entries is
+    // never handed over.
+    if (!SetHoldsDirectory(stagedLast.c_str(), directory)) {
+        errorText.Set("The split archive could not be verified after writing.");
+        return LTaskResult::Failed;
+    }
     if (!parts.Finish(lastPath.c_str())) return failed();
     if (progress) progress->SetProgress(1.0);
     return LTaskResult::Done;

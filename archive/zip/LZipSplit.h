@@ -7,6 +7,8 @@
 // Joining parts again is LZipArchive::CombineSplitParts.
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "foundation/text/LString.h"
 #include "foundation/threads/LTaskResult.h"
@@ -38,11 +40,17 @@ bool OpenNextSplitPart(int& fd, LShortString& path, const char* folder, const ch
 void ReportSplitProgress(LWaitable* progress, int partNumber, std::uint64_t done, std::uint64_t total,
                          int partsTotal);
 
+// The files in the folder named like the parts of a set "title.zip"
+// ("title.z01", "title.z02", ... "title.z100"; two digits or more), which a
+// split to that name would replace, by name.
+std::vector<std::string> LZipExistingSplitParts(const char* folder, const char* title);
+
 // Cuts the zip file at sourcePath into parts of at most partSize bytes in
 // the folder: "title.z01", ..., and last "title.zip" (which may be the source
 // itself: it is replaced only at the very end). The parts are written in a
 // private folder beside the archive and get their names when all are
-// written, so a run that is killed leaves no part under a set's name. Status
+// written and the set, read back as a reader reads it, holds the source's
+// entries. A run killed before that leaves no part under a set's name. Status
 // line 0 is "Creating Split Zip...". Local headers, central headers and the
 // end records are never cut between parts; entry data may be. Answers Done,
 // Cancelled or Failed (errorText says why); on failure or cancel every part

@@ -68,6 +68,14 @@ LArchiveBase* Checked(LArchiveBase* archive, const char* path, std::initializer_
 
 }  // namespace
 
+bool LIsSingleGzipPath(const char* extension, const char* path) {
+    if (extension == nullptr || path == nullptr || strcasecmp(extension, ".gz") != 0) return false;
+    // Only the name's ending tells a tarball: a length rule would send a
+    // plain gzip with a short path to the tar reader, which cannot read it.
+    const std::size_t length = std::strlen(path);
+    return length < 7 || strcasecmp(path + length - 7, ".tar.gz") != 0;
+}
+
 LArchiveBase* CreateArchiveForExtension(const char* extension, const char* path) {
     if (extension == nullptr) extension = "";
     if (path == nullptr) path = "";
@@ -88,10 +96,7 @@ LArchiveBase* CreateArchiveForExtension(const char* extension, const char* path)
     }
     if (strcasecmp(extension, ".tar.gz") == 0 || strcasecmp(extension, ".tgz") == 0 ||
         strcasecmp(extension, ".gz") == 0) {
-        // A ".gz" file is a single gzip file unless its name ends in ".tar.gz";
-        // a path too short to hold those seven characters goes to the tar class.
-        const std::size_t length = std::strlen(path);
-        if (strcasecmp(extension, ".gz") == 0 && length >= 7 && strcasecmp(path + length - 7, ".tar.gz") != 0) {
+        if (LIsSingleGzipPath(extension, path)) {
             auto* archive = new LGZipArchive();
             archive->editable = false;
             return Checked(archive, path, {LArchiveContent::Gzip}, "a gzip-compressed file");

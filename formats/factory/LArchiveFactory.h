@@ -15,6 +15,11 @@ class LArchiveBase;
 // SetArchivePath and ReadContents.
 LArchiveBase* CreateArchiveForExtension(const char* extension, const char* path);
 
+// True when a ".gz" path is a single gzip-compressed file rather than a
+// tarball: its name does not end in ".tar.gz" (without regard to case). A
+// path too short to end so is a single file too.
+bool LIsSingleGzipPath(const char* extension, const char* path);
+
 // For a path whose extension is four characters ending in three digits
 // (".003"): the path without that extension when that file exists, else that
 // path followed by ".001" when that exists; otherwise the path is left alone.

@@ -35,7 +35,11 @@ void LEnsureIconTheme() {
     const QStringList folders = IconFolders();
     if (QIcon::themeSearchPaths() != folders) QIcon::setThemeSearchPaths(folders);
     if (QIcon::themeName().isEmpty()) QIcon::setThemeName(QStringLiteral("hicolor"));
-    if (QIcon::fallbackThemeName().isEmpty()) QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
+    // Qt's own fallback on a desktop without a theme of its own is hicolor,
+    // which holds no generic pictures: Adwaita then.
+    const QString fallback = QIcon::fallbackThemeName();
+    if (fallback.isEmpty() || fallback == QStringLiteral("hicolor"))
+        QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
 }
 
 std::vector<QImage> LThemeIconRepresentations(const QStringList& names) {

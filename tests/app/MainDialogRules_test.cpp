@@ -25,8 +25,9 @@ TEST(MainDialogRules, SizeColumnsHiddenByExtension) {
         {"/d/a.Tar", {true, false, true}},        {"/d/a.qcow2", {true, false, true}},
         {"/d/a.iso", {true, false, true}},        {"/d/a.img", {true, false, true}},
         {"/d/a.tgz", {true, false, true}},        {"/d/a.tar.gz", {true, false, true}},
-        {"/dd/a.gz", {false, true, true}}, {"/d/a.gz", {true, false, true}},         {"a.gz", {true, false, true}},
-        {"abc.gz", {true, false, true}},          {"abcd.gz", {true, false, true}},       {"abcde.gz", {false, true, true}},
+        // A gzip stream unless the name ends in ".tar.gz", however short the path.
+        {"/dd/a.gz", {false, true, true}},        {"/d/a.gz", {false, true, true}},       {"a.gz", {false, true, true}},
+        {"/a.gz", {false, true, true}},           {"/d/A.Tar.Gz", {true, false, true}},   {"abcde.gz", {false, true, true}},
         {"/d/a.bkz", {false, false, false}},      {"/d/a.arj", {false, false, false}},
         {"/d/a.01", {false, false, false}},       {"/d/noextension", {false, false, false}},
     };

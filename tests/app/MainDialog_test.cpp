@@ -199,6 +199,38 @@ TEST_F(MainDialogTest, OpensEveryFormatIntoTheTreeAndTheList) {
     Top()->grab().save("/tmp/i37shots/main-rar.png");
 }
 
+TEST_F(MainDialogTest, TheNamesAndTheStatusStripAreInSight) {
+    MainDialog& main = Start();
+    LWindowSetSize(window.get(), 1060, 560, false);
+    ASSERT_TRUE(main.OpenArchive(MakeArchive("t.zip").c_str(), false));
+    auto* list = dynamic_cast<LCocoaListViewImpl*>(LQtWidget(LFindControlView(main.view, kMainFileList)));
+    ASSERT_NE(list, nullptr);
+    // The names' column starts inside the list's visible width, though the
+    // column order puts four columns in front of it.
+    const int name = list->FindTableColumn("Name_0");
+    ASSERT_GE(name, 0);
+    ASSERT_TRUE(WaitFor([&] {
+        const int at = list->header()->sectionViewportPosition(name);
+        return at >= 0 && at + 50 < list->viewport()->width();
+    })) << list->header()->sectionViewportPosition(name) << " of " << list->viewport()->width();
+
+    // The status strip lies along the bottom of the window's view, below
+    // the extract area, and draws the details in dark text.
+    QWidget* content = LQtWidget(main.view);
+    QWidget* strip = LQtWidget(LFindControlView(main.view, kLStatusBarId));
+    ASSERT_NE(strip, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return strip->isVisible() && strip->geometry().bottom() == content->height() - 1; }))
+        << strip->geometry().y() << "+" << strip->height() << " of " << content->height();
+    QWidget* extract = LQtWidget(LFindControlView(main.view, kMainLargeExtract));
+    EXPECT_LE(extract->geometry().bottom(), strip->geometry().top());
+    const QImage picture = strip->grab().toImage();
+    int dark = 0;
+    for (int x = 0; x < picture.width(); ++x) {
+        for (int y = 0; y < picture.height(); ++y) dark += qGray(picture.pixel(x, y)) < 90 ? 1 : 0;
+    }
+    EXPECT_GT(dark, 200);
+}
+
 TEST_F(MainDialogTest, StatusDetailsShortenWithTheWindow) {
     MainDialog& main = Start();
     const std::string path = MakeArchive("t.zip");

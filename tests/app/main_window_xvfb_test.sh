@@ -2,7 +2,9 @@
 # The program on a virtual X display: "tessary some.zip", started in the
 # archive's folder, shows the main window titled with the archive's name, and
 # a screenshot of it has the file list's rows drawn: in the list's area, at
-# least four separate bands of dark text (the column header and three rows).
+# least four separate bands of dark text (the column header and three rows),
+# the rows' pictures (the names' column is in view, its folder picture blue),
+# and the status strip along the bottom carries the archive's details.
 set -euo pipefail
 program="$(realpath "$1")"
 if [ -z "${TESSARY_ON_XVFB:-}" ]; then TESSARY_ON_XVFB=1 exec "$(dirname "$0")/program/on-xvfb.sh" "$0" "$@"; fi
@@ -33,3 +35,24 @@ row_bands() {
 rows_drawn() { [ "$(row_bands)" -ge 4 ]; }
 wait_for "the file list's rows to be drawn" rows_drawn
 echo "main window $window shows the archive with $(row_bands) bands of text in its list"
+
+# The names' column in view: the folder row's picture, a saturated blue,
+# lies in the list's area.
+blue_pixels() {
+  read -r width height <<< "$(identify -format '%w %h' "$work/shot.png")"
+  convert "$work/shot.png" -crop "$((width * 3 / 4 - 20))x$((height / 3))+$((width / 4 + 10))+$((height / 5))" \
+          +repage -fx '(b > 0.6 && r < 0.5 && b - r > 0.3) ? 1 : 0' -format '%[fx:round(mean*w*h)]' info:
+}
+folder_picture_drawn() { import -window "$window" "$work/shot.png" 2>/dev/null && [ "$(blue_pixels)" -ge 20 ]; }
+wait_for "the folder row's picture in the list" folder_picture_drawn
+
+# The status strip: the bottom 30 pixels hold dark text over most of the
+# width (the version line and the archive's details).
+strip_columns() {
+  read -r width height <<< "$(identify -format '%w %h' "$work/shot.png")"
+  convert "$work/shot.png" -crop "${width}x24+0+$((height - 27))" +repage -colorspace gray -threshold 35% -negate \
+          -scale "${width}x1!" -threshold 1% -format '%[fx:round(mean*w)]' info:
+}
+strip_drawn() { import -window "$window" "$work/shot.png" 2>/dev/null && [ "$(strip_columns)" -ge 200 ]; }
+wait_for "the status strip's texts" strip_drawn
+echo "the list shows its names' pictures ($(blue_pixels) blue pixels); the status strip $(strip_columns) columns of text"

@@ -101,6 +101,10 @@ void LListViewRearrangeColumns(LWindow* window, std::int32_t id, int count, cons
     if (LCocoaListViewManager* manager = ListManager(window, id)) manager->RearrangeColumns(count, order);
 }
 
+void LListViewScrollToColumn(LWindow* window, std::int32_t id, int column) {
+    if (LCocoaListViewManager* manager = ListManager(window, id)) manager->ScrollColumnToLeft(column);
+}
+
 void LListViewGetHeaderItemRect(LWindow* window, std::int32_t id, std::int32_t rect[4]) {
     rect[0] = rect[1] = rect[2] = rect[3] = 0;
     LCocoaListViewManager* manager = ListManager(window, id);

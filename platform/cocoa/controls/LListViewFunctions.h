@@ -32,6 +32,8 @@ void LListViewDestroyManager(LWindow* window, std::int32_t id);
 void LListViewAdjustColumns(LWindow* window, std::int32_t id, const LListViewColumn* columns);
 void LListViewResizeColumns(LWindow* window, std::int32_t id, int count, int columnToStretch, int minWidth);
 void LListViewRearrangeColumns(LWindow* window, std::int32_t id, int count, const std::int32_t* order);
+// Scrolls the rows sideways so the data column starts at the list's left edge.
+void LListViewScrollToColumn(LWindow* window, std::int32_t id, int column);
 // The header's rectangle {left, top, right, bottom} in pixels; zeros without one.
 void LListViewGetHeaderItemRect(LWindow* window, std::int32_t id, std::int32_t rect[4]);
 void LListViewSetDefaultText(LWindow* window, std::int32_t id, const char* text);

@@ -4,7 +4,9 @@
 #include <QGraphicsOpacityEffect>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -379,6 +381,22 @@ void LCocoaListViewManager::RearrangeColumns(int count, const std::int32_t* orde
         listView_->MoveColumn(listView_->DisplayPositionOfColumn(logical), position);
     }
     ReloadAndRestoreSelections();
+}
+
+void LCocoaListViewManager::ScrollColumnToLeft(int column) {
+    if (!listView_ || column < 0 || column >= DataColumnCount()) return;
+    const int logical = listView_->FindTableColumn(columnIDs_[static_cast<std::size_t>(column)]);
+    if (logical < 0) return;
+    // The scroll bar's range follows the columns' widths once the view has
+    // laid itself out (a window still being shown has not): scrolled now and
+    // again when the events queued now have run.
+    auto scroll = [list = QPointer<LCocoaListViewImpl>(listView_), logical] {
+        if (!list) return;
+        list->doItemsLayout();
+        list->horizontalScrollBar()->setValue(list->header()->sectionPosition(logical));
+    };
+    scroll();
+    QTimer::singleShot(0, listView_, scroll);
 }
 
 namespace {

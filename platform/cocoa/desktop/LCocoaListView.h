@@ -168,6 +168,9 @@ public:
     void AdjustColumns(const LListViewColumn* columns);
     void ResizeColumns(int count, int columnToStretch, int minWidthPixels);
     void RearrangeColumns(int count, const std::int32_t* order);
+    // Scrolls the rows sideways so the data column starts at the left edge
+    // (as far as the columns after it allow).
+    void ScrollColumnToLeft(int column);
     std::int32_t GetColumnWidth(int column) const;
     void SetColumnWidth(double width, int column);
     void ShowHideColumn(int column, bool hide);

@@ -15,6 +15,7 @@
 #include "archive/zip/LZipDirectory.h"
 #include "archive/zip/LZipEndRecord.h"
 #include "archive/zip/LZipSplitRecords.h"
+#include "archive/zip/LZipVolumes.h"
 #include "foundation/files/LStandardFolders.h"
 #include "foundation/threads/LHeadlessProgress.h"
 #include "tests/archive/zip/ZipTestSupport.h"
@@ -411,4 +412,124 @@ TEST(ZipSplitParts, RebuiltRecordsCarryLargeValuesInZip64Blocks) {
     EXPECT_EQ(end.directorySize, 5ull << 30);
     EXPECT_EQ(end.directoryOffset, 6ull << 30);
     EXPECT_EQ(LZipReadArchiveComment((dir / "end").c_str(), end), "comment");
+}
+
+// The writer cuts zips of every kind the peers make: deflated and stored
+// entries, entries with data descriptors (what zip writes to a pipe: sizes 0
+// in the local headers) and encrypted entries. The set has the parts the
+// size asks for, never cuts a local or a central header, joins with zip
+// into an archive unzip tests fine, and our own join gives the same entries.
+TEST(ZipSplitParts, EveryKindOfZipSplitsIntoAWholeSet) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> options;  // for zip; "-" writes to a pipe
+        const char* password;
+    };
+    const Case cases[] = {
+        {"deflated", {"-q", "-r"}, ""},
+        {"stored", {"-q", "-r", "-0"}, ""},
+        {"data descriptors", {"-q", "-r", "-fd"}, ""},
+        {"through a pipe", {"-q", "-r", "-"}, ""},
+        {"encrypted", {"-q", "-r", "-P", "sesame"}, "sesame"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScopedTempDir dir;
+        SetFiles set(dir / "files", {40000, 45000, 50000, 30000});
+        const std::string plain = dir / "plain.zip";
+        std::vector<std::string> argv = {"zip"};
+        argv.insert(argv.end(), c.options.begin(), c.options.end());
+        const bool piped = c.options.back() == "-";
+        if (!piped) argv.push_back(plain);
+        for (const auto& file : set.files) {
+            if (file.first.find('/') == std::string::npos) argv.push_back(file.first);
+        }
+        argv.push_back("docs");
+        const ToolRun made = RunTool(argv, set.folder);
+        ASSERT_EQ(made.exitCode, 0) << made.errorOutput;
+        if (piped) {
+            ASSERT_TRUE(WriteFile(plain, made.output));
+        }
+
+        LShortString error;
+        ASSERT_EQ(LZipWriteSplitArchive(nullptr, plain.c_str(), dir.path().c_str(), "set", 65536, error),
+                  LTaskResult::Done)
+            << error.c_str();
+        const std::string last = dir / "set.zip";
+        std::uint8_t record[kZipEndRecordSize];
+        LZipEndInfo end;
+        ASSERT_TRUE(LZipReadEndOfCentralDirectory(last.c_str(), record, &end));
+        // As many parts as the size asks for; one more only when headers
+        // that must stay whole moved on to the next part.
+        const std::uint64_t needed = (FileSize(plain) + 4 + 65535) / 65536;
+        EXPECT_GE(end.thisDisk + 1u, needed);
+        EXPECT_LE(end.thisDisk + 1u, needed + 1);
+        for (std::uint32_t n = 1; n <= end.thisDisk; ++n) {
+            char name[32];
+            snprintf(name, sizeof name, "set.z%02u", n);
+            EXPECT_LE(FileSize(dir / name), 65536u) << name;
+        }
+
+        // No header lies across a part's end.
+        LZipDirectory directory;
+        ASSERT_TRUE(LZipReadCentralDirectory(directory, last.c_str()));
+        ASSERT_EQ(directory.Count(), set.Names().size());
+        LZipVolumeSet parts;
+        ASSERT_TRUE(parts.Open(last.c_str(), end.thisDisk));
+        for (std::size_t i = 0; i < directory.Count(); ++i) {
+            const LZipDirectoryEntry& entry = directory.At(i);
+            std::uint64_t start = 0;
+            ASSERT_TRUE(parts.DiskStart(entry.diskNumber, start));
+            std::uint64_t position = start + entry.localHeaderOffset;
+            LZipRecord local;
+            ASSERT_TRUE(LZipReadRecord(parts, position, local)) << entry.name;
+            std::uint32_t firstDisk = 0, lastDisk = 0;
+            std::uint64_t inDisk = 0;
+            ASSERT_TRUE(parts.Locate(start + entry.localHeaderOffset, firstDisk, inDisk));
+            ASSERT_TRUE(parts.Locate(position - 1, lastDisk, inDisk));
+            EXPECT_EQ(firstDisk, lastDisk) << "the local header of " << entry.name << " is cut";
+            const std::uint64_t headerEnd = entry.headerPosition + kZipCentralHeaderSize + entry.name.size() +
+                                            entry.extra.size() + entry.comment.size();
+            ASSERT_TRUE(parts.Locate(entry.headerPosition, firstDisk, inDisk));
+            ASSERT_TRUE(parts.Locate(headerEnd - 1, lastDisk, inDisk));
+            EXPECT_EQ(firstDisk, lastDisk) << "the central header of " << entry.name << " is cut";
+        }
+
+        // The peers join it; our join holds the same entries.
+        const ToolRun joined = RunTool({"zip", "-q", "-s", "0", last, "--out", dir / "joined.zip"});
+        ASSERT_EQ(joined.exitCode, 0) << joined.output << joined.errorOutput;
+        EXPECT_EQ(RunTool({"unzip", "-tq", "-P", c.password, dir / "joined.zip"}).exitCode, 0);
+        EXPECT_EQ(RunTool({"7zz", "t", std::string("-p") + c.password, last}).exitCode, 0);
+        LZipArchive zip;
+        LShortString ours((dir / "ours.zip").c_str());
+        ASSERT_TRUE(zip.CombineSplitParts(nullptr, last.c_str(), ours, error, true)) << error.c_str();
+        EXPECT_EQ(ZipinfoNames(dir / "ours.zip"), set.Names());
+        EXPECT_EQ(ZipinfoNames(dir / "joined.zip"), set.Names());
+        for (const auto& [name, data] : set.files)
+            EXPECT_TRUE(RunTool({"unzip", "-p", "-P", c.password, dir / "ours.zip", name}).output == data) << name;
+    }
+}
+
+// The split size reaches the writer whole: a size the records cannot address
+// (4 GiB or more) is refused rather than cut to its low 32 bits. The parts a
+// split to a name would replace are found by their names.
+TEST(ZipSplitParts, SizesAreTakenWholeAndNamesOfOldPartsAreFound) {
+    ScopedTempDir dir;
+    SetFiles set(dir / "files", {1000});
+    Zip(set, dir / "plain.zip");
+    LShortString error;
+    for (std::uint64_t size : {4096ull << 20, 5000ull << 20, (1ull << 32) + 65536}) {
+        EXPECT_EQ(LZipWriteSplitArchive(nullptr, (dir / "plain.zip").c_str(), dir.path().c_str(), "big", size, error),
+                  LTaskResult::Failed)
+            << size;
+        EXPECT_FALSE(fs::exists(dir / "big.zip"));
+    }
+    EXPECT_EQ(LZipWriteSplitArchive(nullptr, (dir / "plain.zip").c_str(), dir.path().c_str(), "big",
+                                    kZipMaximumSplitPartSize, error),
+              LTaskResult::Done);
+
+    for (const char* name : {"set.z01", "set.z02", "set.z100", "set.zip", "set.z1", "set.zx1", "Set.z03", "set.z01.txt"})
+        ASSERT_TRUE(WriteFile(dir / name, "old"));
+    EXPECT_EQ(LZipExistingSplitParts(dir.path().c_str(), "set"),
+              (std::vector<std::string>{dir / "set.z01", dir / "set.z02", dir / "set.z100"}));
 }

@@ -4,8 +4,9 @@
 // cutting a zip archive into parts and joining the parts again.
 //
 // Each operation first runs once to its end, which counts the progress calls
-// it makes; pass p of P then kills it after p/P of them (pass 0 before it got
-// anywhere). After the kill: no tool the child started is still running, and
+// it makes; pass p of P then kills it at the (p/P)-th of them (pass 0 before
+// it got anywhere): the child kills itself there, so that every run stops at
+// the same point of the work. After the kill: no tool the child started is still running, and
 // the archive (every file the folder held) is the old one byte for byte, with
 // nothing beside it but private sibling entries of the program, or the
 // operation finished. The next run of the operation beside the archive then
@@ -14,6 +15,7 @@
 // more for a long local run).
 
 #include <gtest/gtest.h>
+#include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -92,10 +94,11 @@ bool NoProcessMentions(const std::string& text) {
 }
 
 // The child's progress sink: every poll and every report is one byte to the
-// test, which so knows how far the operation got.
+// test, which so knows how far the operation got. With a kill point, the
+// child ends by SIGKILL at that poll or report.
 class TickingProgress final : public LWaitable {
 public:
-    explicit TickingProgress(int output) : output_(output) {}
+    explicit TickingProgress(int output, std::size_t killAt = 0) : output_(output), killAt_(killAt) {}
     bool IsSignalled() override { return Tick(), inner_.IsSignalled(); }
     int WaitForStop(int timeoutMs) override { return Tick(), inner_.WaitForStop(timeoutMs); }
     int WaitForStopOrSignal(const LSignalObject& signal, int timeoutMs) override {
@@ -111,9 +114,14 @@ public:
     void SetDeterminate() override { Tick(), inner_.SetDeterminate(); }
 
 private:
-    void Tick() { ForkedChild::WriteAll(output_, "."); }
+    void Tick() {
+        ForkedChild::WriteAll(output_, ".");
+        if (killAt_ > 0 && ++ticks_ == killAt_) raise(SIGKILL);
+    }
     LHeadlessProgress inner_;
     int output_;
+    std::size_t killAt_;
+    std::size_t ticks_ = 0;
 };
 
 // Data that does not compress, so that the archive is several parts long.
@@ -349,15 +357,15 @@ TEST(InterruptedOperations, KilledChangeLeavesTheOldOrTheNewArchiveAndNoTool) {
 
             const std::size_t killAfter = full.ticks * static_cast<std::size_t>(pass) / static_cast<std::size_t>(Passes());
             ForkedChild child([&](int output) {
-                TickingProgress progress(output);
+                if (killAfter == 0) raise(SIGKILL);
+                TickingProgress progress(output, killAfter);
                 ProgressTaskRecorder tasks(progress);
                 return operation.run(progress, temp.path()) ? 0 : 1;
             });
-            for (std::size_t seen = 0; seen < killAfter && child.ReadByte(); ++seen) {
-            }
-            child.Kill();
             const ChildEnd end = child.Reap();
             EXPECT_TRUE(NoProcessMentions(temp.path())) << "a tool outlived the killed program";
+            // A run whose tools answered sooner than in the counted run may
+            // end before its kill point: it must then have succeeded.
             if (end.exited) {
                 EXPECT_EQ(end.exitCode, 0) << "the operation failed before it was killed";
             }

@@ -50,7 +50,10 @@ TEST(ArchiveFactory, ClassByExtension) {
         {"/d/a.tar.gz", nullptr, "LTarArchive", true},
         {"/d/A.TAR.GZ", nullptr, "LTarArchive", true},
         {"/d/a.tar.gz", ".tar.gz", "LTarArchive", true},
-        {"a.gz", nullptr, "LTarArchive", true},
+        // A ".gz" is a single gzip file unless its name ends in ".tar.gz",
+        // however short its path.
+        {"a.gz", nullptr, "LGZipArchive", false},
+        {"/a.gz", nullptr, "LGZipArchive", false},
         {"/x/a.gz", nullptr, "LGZipArchive", false},
         {"/x/.tar.gz", nullptr, "LTarArchive", true},
         {"/x/a.b.gz", nullptr, "LGZipArchive", false},

@@ -1,0 +1,184 @@
+#include "app/tasks/LConvertTask.h"
+
+#include <strings.h>
+#include <sys/stat.h>
+
+#include <string>
+
+#include "app/tasks/LEncryptionTask.h"
+#include "archive/LArchiveBase.h"
+#include "archive/zip/LZipArchive.h"
+#include "formats/arj/LArjArchive.h"
+#include "formats/sevenzip/L7ZipArchive.h"
+#include "foundation/files/LFolderWalker.h"
+#include "foundation/files/LFolders.h"
+#include "foundation/files/LNumberedPath.h"
+#include "foundation/files/LPath.h"
+#include "foundation/files/LPrivateCacheFolder.h"
+#include "foundation/files/LReplacementFile.h"
+#include "foundation/files/LStandardFolders.h"
+#include "foundation/threads/LWaitable.h"
+
+namespace {
+
+bool Is(const char* extension, const char* wanted) { return strcasecmp(extension, wanted) == 0; }
+
+}  // namespace
+
+bool LIsConvertTargetExtension(const char* extension) {
+    if (extension == nullptr) return false;
+    for (const char* accepted : kConvertTargetExtensions)
+        if (Is(extension, accepted)) return true;
+    return false;
+}
+
+std::unique_ptr<LArchiveBase> LMakeConvertTarget(const char* path, LShortString& errorText) {
+    LShortString extension;
+    PathGetExtension(extension, path);
+    std::unique_ptr<LArchiveBase> made;
+    if (Is(extension.c_str(), ".zip")) {
+        made = std::make_unique<LZipArchive>();
+    } else if (Is(extension.c_str(), ".arj")) {
+        made = std::make_unique<LArjArchive>();
+    } else if (LIsConvertTargetExtension(extension.c_str())) {
+        made = std::make_unique<L7ZipArchive>();
+    } else {
+        errorText.Format("Archives of the type \"%s\" cannot be made.", extension.c_str());
+        return nullptr;
+    }
+    if (!made->ready) {
+        errorText = made->errorText;
+        return nullptr;
+    }
+    if (!made->SetArchivePath(path)) {
+        errorText.Format("The path \"%s\" is too long.", path);
+        return nullptr;
+    }
+    made->editable = true;
+    made->isEmpty = true;
+    return made;
+}
+
+LTaskResult LFillArchiveFromFolder(LWaitable& progress, LArchiveBase& target, const char* folder,
+                                   LShortString& errorText) {
+    LStringList sources(256);
+    LFolderWalkPolicy policy;
+    policy.progress = &progress;
+    policy.order = LFolderWalkOrder::ByName;
+    LFolderWalker walker(policy);
+    walker.onEntry = [&](const LFolderWalkEntry& entry) {
+        sources.Add(entry.path.c_str());
+        return LFolderWalkStep::Continue;
+    };
+    const LTaskResult walked = walker.Walk(folder);
+    if (walked != LTaskResult::Done) {
+        if (walked == LTaskResult::Failed) errorText.Format("Failed to read \"%s\".", folder);
+        return walked;
+    }
+    // The engines name what they add relative to different places: the zip
+    // engine relative to the folder of its base path, the others relative to
+    // the base itself; the arj engine's target folder starts with the
+    // archive's own name.
+    LShortString base;
+    LShortString targetFolder;
+    if (Is(target.extension.c_str(), ".zip")) {
+        PathJoin(base, folder, ".");
+    } else {
+        base.Set(folder);
+    }
+    if (Is(target.extension.c_str(), ".arj")) targetFolder.Format("%s%s/", target.title.c_str(), target.extension.c_str());
+    if (sources.count == 0 && Is(target.extension.c_str(), ".zip")) {
+        // An empty archive is a valid result: the zip engine makes one.
+        LZipArchive& zip = static_cast<LZipArchive&>(target);
+        if (zip.EnsureArchiveFile(target.path.c_str(), true)) return LTaskResult::Done;
+    }
+    if (target.AddFiles(&progress, &sources, 0, base.c_str(), targetFolder.c_str())) return LTaskResult::Done;
+    if (progress.IsSignalled()) return LTaskResult::Cancelled;
+    errorText = target.errorText.IsEmpty() ? LShortString("Failed to add files to the new archive.") : target.errorText;
+    return LTaskResult::Failed;
+}
+
+LConvertPlacement LPlaceConvertedArchive(const char* builtPath, const char* targetPath, LShortString& keptPath) {
+    keptPath.Set("");
+    if (LCommitStagedFile(builtPath, targetPath) == LStagedCommit::Done) return LConvertPlacement::Placed;
+    LShortString documents;
+    LShortString name;
+    LShortString extension;
+    if (!GetDocumentsFolder(documents) || PathGetFileNameNoExt(name, targetPath) < 0) return LConvertPlacement::Failed;
+    PathGetExtension(extension, targetPath);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (!LMakeUniqueNumberedPath(keptPath, documents.c_str(), name.c_str(), extension.c_str())) break;
+        if (LCommitStagedFile(builtPath, keptPath.c_str()) == LStagedCommit::Done) return LConvertPlacement::KeptElsewhere;
+    }
+    keptPath.Set("");
+    return LConvertPlacement::Failed;
+}
+
+LTaskResult LConvertArchiveFile(LWaitable& progress, LArchiveBase& source, const char* targetPath,
+                                const char* carryPassword, LShortString& convertedPath, LShortString& errorText) {
+    convertedPath.Set("");
+    errorText.Set("");
+    LShortString extension;
+    PathGetExtension(extension, targetPath);
+    if (!LIsConvertTargetExtension(extension.c_str())) {
+        errorText.Set("Invalid File. Must be a valid save path with a \".zip\" extension.");
+        return LTaskResult::Failed;
+    }
+    LPrivateCacheFolder extracted;
+    LPrivateCacheFolder built;
+    LShortString tree;
+    LShortString builtPath;
+    LShortString builtName;
+    builtName.Format("TempArchive%s", extension.c_str());
+    if (!extracted.Create() || !built.Create() || !PathJoin(tree, extracted.Path(), "ConvertTo.temp") ||
+        !LCreateFolderRecursive(tree.c_str(), 0700) || !PathJoin(builtPath, built.Path(), builtName.c_str())) {
+        errorText.Set("Failed to make a temporary folder.");
+        return LTaskResult::Failed;
+    }
+
+    LExtractOptions options;
+    options.overwriteMode = kExtractOverwriteAll;
+    const LArchiveResult unpacked = source.ExtractAll(source.path.c_str(), tree.c_str(), options);
+    if (unpacked == LArchiveResult::Cancelled) {
+        errorText.Set("Extraction of current archive to a temporary folder was canceled.");
+        return LTaskResult::Cancelled;
+    }
+    if (unpacked != LArchiveResult::Done) {
+        errorText = source.errorText.IsEmpty()
+                        ? LShortString("Extraction of current archive to a temporary folder failed.")
+                        : source.errorText;
+        return LTaskResult::Failed;
+    }
+
+    std::unique_ptr<LArchiveBase> target = LMakeConvertTarget(builtPath.c_str(), errorText);
+    if (!target) return LTaskResult::Failed;
+    const LTaskResult filled = LFillArchiveFromFolder(progress, *target, tree.c_str(), errorText);
+    if (filled != LTaskResult::Done) return filled;
+    if (carryPassword != nullptr && *carryPassword != 0 && target->SupportsPassword()) {
+        LEncryptionRecord record;
+        record.archive = target.get();
+        record.newPassword.Set(carryPassword);
+        const LTaskResult encrypted = LEncryptionWorker(progress, &record);
+        if (encrypted != LTaskResult::Done) {
+            errorText = target->errorText;
+            return encrypted;
+        }
+    }
+    target.reset();
+
+    LShortString kept;
+    switch (LPlaceConvertedArchive(builtPath.c_str(), targetPath, kept)) {
+    case LConvertPlacement::Placed:
+        convertedPath.Set(targetPath);
+        return LTaskResult::Done;
+    case LConvertPlacement::KeptElsewhere:
+        convertedPath = kept;
+        errorText.Format("Failed to write to desired destination, %s\n Moved file to %s instead", targetPath,
+                         kept.c_str());
+        return LTaskResult::Done;
+    case LConvertPlacement::Failed:
+        break;
+    }
+    errorText.Format("Failed to write to desired destination, %s", targetPath);
+    return LTaskResult::Failed;
+}

@@ -1,0 +1,29 @@
+#pragma once
+// The split task "Splitting Zip Archive...": cuts a zip file into a split set
+// with LZipWriteSplitArchive. The Split Zip dialog, the main window's
+// re-split after encrypting a split archive and the SPLIT command word run
+// it.
+
+#include <cstdint>
+
+#include "foundation/text/LString.h"
+#include "foundation/threads/LTaskResult.h"
+
+class LWaitable;
+
+inline constexpr const char* kSplitTaskTitle = "Splitting Zip Archive...";
+
+struct LSplitZipRecord {
+    LShortString sourcePath;      // the zip to cut
+    LShortString targetPath;      // the set's last file ("folder/name.zip")
+    LShortString targetFileName;  // its file name ("name.zip")
+    std::uint64_t splitSize = 0;  // bytes per part
+    LShortString errorText;       // why it failed
+};
+
+// The worker: Done, or Failed / Cancelled with errorText filled.
+LTaskResult LSplitZipWorker(LWaitable& progress, LSplitZipRecord* record);
+
+// Runs the worker as the progress task "Splitting Zip Archive..." over the
+// owner view (null: the current modal window, or none).
+LTaskResult RunSplitZipTask(void* ownerView, LSplitZipRecord& record);

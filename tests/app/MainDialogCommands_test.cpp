@@ -1,0 +1,198 @@
+// The main window's command table: which ids run a handler and which pass on,
+// the guards' notices in the info bar with their help buttons, the links, and
+// the small commands that only change settings or view state.
+#include "app/MainDialogCommands.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/MainDialog.h"
+#include "foundation/settings/Settings.h"
+#include "tests/app/MainWindowFixture.h"
+#include "tests/support/ScriptedAnswerer.h"
+#include "tests/support/ScriptedPanelRunner.h"
+#include "tests/support/UrlOpenRecorder.h"
+#include "ui/framework/LHelpTopic.h"
+
+namespace tessary::test {
+namespace {
+
+std::vector<std::string> gHelpTopics;
+void RecordHelpTopic(void*, const char* topic) { gHelpTopics.emplace_back(topic); }
+
+class MainDialogCommandsTest : public MainWindowFixture {
+protected:
+    void SetUp() override {
+        MainWindowFixture::SetUp();
+        gHelpTopics.clear();
+        previousOpener_ = LSetHelpTopicOpener(&RecordHelpTopic);
+    }
+    void TearDown() override {
+        LSetHelpTopicOpener(previousOpener_);
+        MainWindowFixture::TearDown();
+    }
+    std::string InfoBarText() const { return window->infoBar.shown ? window->infoBar.message : ""; }
+
+    ScriptedAnswerer answerer;
+
+private:
+    LHelpTopicOpener previousOpener_ = nullptr;
+};
+
+TEST(MainCommandTable, PassesOnExactlyTheIdsWithoutAHandler) {
+    const std::set<std::int32_t> passedOn = {
+        3003, 3004, 3029, 3030, 3034, 3038, 3040, 3042, 3047, 3050, 3053, 3054, 3055, 3056, 3058, 3061,
+        3065, 3066, 3067, 3068, 3069, 3070, 3071, 3075, 3094, 3096, 3097, 3099, 3109, 3118, 3130, 3131,
+        3141, 3142, 3143, 3144, 3145, 3146, 3149, 3155, 3165, 3167, 3172};
+    for (std::int32_t id = kMainFirstCommand; id <= kMainLastCommand; ++id) {
+        EXPECT_EQ(MainCommandHandlerOf(id) == nullptr, passedOn.count(id) == 1) << id;
+    }
+    EXPECT_EQ(MainCommandHandlerOf(kMainFirstCommand - 1), nullptr);
+    EXPECT_EQ(MainCommandHandlerOf(kMainLastCommand + 1), nullptr);
+}
+
+TEST_F(MainDialogCommandsTest, GuardsShowTheirNoticeWithTheHelpButtonThatOpensTheTopic) {
+    struct Case {
+        std::string archive;  // "" for the window's new, empty archive
+        std::int32_t command;
+        std::string notice;
+        std::string button;
+        std::int32_t buttonCommand;
+        std::string topic;
+    };
+    const std::vector<Case> cases = {
+        {"t.iso", 3007, kNotEditableNotice, "Open help", 3175, "managenew"},
+        {"t.iso", 3037, kNotEditableNotice, "Open help", 3175, "managenew"},
+        {"t.iso", 3012, kNotEditableNotice, "Open help", 3175, "managenew"},
+        {"t.7z", 3022, kNotSplittableNotice, "Open help", 3174, "splitzip"},
+        {"t.7z", 3134, kNotSplittableNotice, "Open help", 3174, "splitzip"},
+        {"t.iso", 3021, kNotEncryptableNotice, "Open help", 3173, "encryption"},
+        {"", 3135, "Open an existing archive to use the Repair tool", "Open Archive", 3001, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.command) + " " + c.archive);
+        Start();
+        if (!c.archive.empty()) {
+            ASSERT_TRUE(Open(MakeArchive(c.archive)));
+        }
+        window->OnCommand(c.command, 0);
+        EXPECT_EQ(InfoBarText(), c.notice);
+        EXPECT_STREQ(window->infoBar.buttons[0].text, c.button.c_str());
+        EXPECT_EQ(window->infoBar.buttons[0].command, c.buttonCommand);
+        EXPECT_EQ(window->infoBar.buttons[1].command, -1);
+        if (!c.topic.empty()) {
+            gHelpTopics.clear();
+            window->OnCommand(c.buttonCommand, 0);
+            EXPECT_EQ(gHelpTopics, std::vector<std::string>{c.topic});
+        }
+        window->OnCommand(3098, 0);  // the info bar's close box
+        EXPECT_FALSE(window->infoBar.shown);
+        window.reset();
+    }
+    EXPECT_TRUE(answerer.boxes().empty());
+}
+
+TEST_F(MainDialogCommandsTest, EditableArchivesPassTheGuardsWithoutANotice) {
+    Start();
+    ASSERT_TRUE(Open(MakeArchive("t.zip")));
+    // The add commands open their panels; the user cancels each.
+    ScriptedPanelRunner panels;
+    for (int add = 0; add < 8; ++add) panels.Cancel();
+    for (std::int32_t command : {3007, 3006, 3036, 3037, 3073, 3074, 3082, 3083, 3022, 3134}) {
+        window->OnCommand(command, 0);
+        EXPECT_FALSE(window->infoBar.shown) << command << ": " << InfoBarText();
+    }
+}
+
+TEST_F(MainDialogCommandsTest, LinksOpenTheirPageAndOtherIdsReachTheBaseUnchanged) {
+    Start();
+    UrlOpenRecorder opened;
+    // With no link the id is the base's own (a Help-menu page).
+    window->OnCommand(9030, 0);
+    const std::vector<std::string> baseOpened = opened.opened();
+    window->links.assign(10, {"Page", ""});
+    window->links[9] = {"Ninth", "https://links.example/ninth"};
+    window->OnCommand(9030, 0);
+    ASSERT_EQ(opened.opened().size(), baseOpened.size() + 1);
+    EXPECT_EQ(opened.opened().back(), "https://links.example/ninth");
+    // Past the list's end the base handles the id again.
+    window->OnCommand(9031, 0);
+    EXPECT_EQ(std::count(opened.opened().begin(), opened.opened().end(), "https://links.example/ninth"), 1);
+    // 'ok  ' does nothing at all.
+    window->OnCommand(kLCommandOK, 0);
+    EXPECT_TRUE(answerer.boxes().empty());
+    EXPECT_FALSE(window->infoBar.shown);
+}
+
+TEST_F(MainDialogCommandsTest, HelpCommandsOpenTheirTopics) {
+    Start();
+    for (std::int32_t command : {3044, 3173, 3174, 3175}) window->OnCommand(command, 0);
+    EXPECT_EQ(gHelpTopics, (std::vector<std::string>{"index", "encryption", "splitzip", "managenew"}));
+}
+
+TEST_F(MainDialogCommandsTest, OverwriteChoicesAreStoredForExtractAndConvert) {
+    Start();
+    const std::vector<std::pair<std::int32_t, std::string>> cases = {
+        {3115, "3"}, {3116, "0"}, {3117, "2"}, {3136, "3"}, {3137, "0"}, {3138, "2"}};
+    for (const auto& [command, value] : cases) {
+        window->OnCommand(command, 0);
+        char extract[kSettingsTextSize] = {}, convert[kSettingsTextSize] = {};
+        SettingsReadStringCurrentUser("Extract", "Overwrite", "", extract);
+        SettingsReadStringCurrentUser("Convert", "Overwrite", "", convert);
+        EXPECT_EQ(extract, value) << command;
+        EXPECT_EQ(convert, value) << command;
+    }
+}
+
+TEST_F(MainDialogCommandsTest, EncryptingAnEmptyArchiveFileSaysItIsEmpty) {
+    Start();
+    const std::string empty = dir / "empty.zip";
+    ASSERT_TRUE(WriteFile(empty, ""));
+    window->currentArchivePath.Set(empty.c_str());
+    answerer.AnswerBox(1);
+    window->OnCommand(3021, 0);
+    ASSERT_EQ(answerer.boxes().size(), 1u);
+    EXPECT_EQ(answerer.boxes()[0].text, "Can't encrypt empty archive. Please make sure to add file(s)/folder(s)");
+    EXPECT_EQ(answerer.boxes()[0].headline, "Empty Archive.");
+}
+
+TEST_F(MainDialogCommandsTest, ExtractWithoutAnArchiveSpeaksOfExtraction) {
+    Start();
+    // Extract All and Extract Selected need contents; the navigation pane's
+    // buttons reach the command and hear why nothing happens.
+    window->OnCommand(3032, 0);
+    window->OnCommand(3033, 0);
+    EXPECT_TRUE(answerer.boxes().empty());
+    answerer.AnswerBox(1);
+    window->OnCommand(3113, 0);
+    ASSERT_EQ(answerer.boxes().size(), 1u);
+    EXPECT_EQ(answerer.boxes()[0].headline, "Empty Archive.");
+    EXPECT_EQ(answerer.boxes()[0].text, "There is nothing to extract.  Open an archive, or add files to this one first.");
+    EXPECT_EQ(answerer.boxes()[0].text.find("self extracting"), std::string::npos);
+}
+
+TEST_F(MainDialogCommandsTest, PaneCommandsFollowTheUsersAttention) {
+    Start();
+    ASSERT_TRUE(Open(MakeArchive("t.zip")));
+    const std::vector<std::pair<std::int32_t, std::int32_t>> cases = {
+        {3046, kMainFileList}, {3060, kMainFolderTree}, {3011, kMainFileList}, {3035, 3047}};
+    ScriptedPanelRunner panels;
+    panels.Cancel();  // the open panel of 3035: nothing else runs
+    for (const auto& [command, pane] : cases) {
+        window->OnCommand(command, 0);
+        EXPECT_EQ(window->activePane, pane) << command;
+    }
+    EXPECT_EQ(panels.requests().at(0).title, "Select Archive");
+    // 3011 leaves no row selected.
+    window->OnCommand(3009, 0);
+    EXPECT_EQ(LListViewGetSelectedCount(window.get(), kMainFileList), 3);
+    window->OnCommand(3011, 0);
+    EXPECT_EQ(LListViewGetSelectedCount(window.get(), kMainFileList), 0);
+}
+
+}  // namespace
+}  // namespace tessary::test

@@ -1,0 +1,243 @@
+// Extracting through the main window as a user does: real archives of every
+// kind made at test time, the Extract Options dialog answered as a person
+// would, and the files on disk compared with the source tree by diff -r.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <utime.h>
+
+#include <string>
+#include <vector>
+
+#include "app/ExtractOptionsDialog.h"
+#include "app/MainDialog.h"
+#include "foundation/settings/Settings.h"
+#include "platform/cocoa/controls/LButtonFunctions.h"
+#include "platform/cocoa/controls/LCommands.h"
+#include "tests/app/MainWindowFixture.h"
+#include "tests/support/ScriptedAnswerer.h"
+#include "tests/support/UrlOpenRecorder.h"
+#include "tests/support/qt/DialogTestKit.h"
+
+namespace tessary::test {
+namespace {
+
+constexpr std::int32_t kPolicyRadios[] = {kOverwriteAllRadio, kOverwriteNewerRadio, kOverwritePromptRadio,
+                                          kOverwriteNeverRadio};
+
+class MainDialogExtractTest : public MainWindowFixture {
+protected:
+    // The next Extract Options dialog is answered with the folder (made
+    // first unless asked not to) and the radio button, clicked as a user
+    // would.
+    void AnswerOptions(const std::string& folder, std::int32_t radio = kOverwriteNeverRadio, bool make = true) {
+        if (make) MakeFolders(folder);
+        responder.Then([folder, radio, this](LWindow& dialog) {
+            shownTitles.emplace_back(dialog.title.c_str());
+            dialog.SetControlText(kExtractFolderField, folder.c_str());
+            for (std::int32_t id : kPolicyRadios) LButtonSetCheck(&dialog, id, id == radio);
+            dialog.SendCommand(kLCommandOK);
+        });
+    }
+    static std::string Diff(const std::string& a, const std::string& b) {
+        const ToolRun run = RunTool({"diff", "-r", a, b}, "/");
+        return run.exitCode == 0 ? "" : run.output + run.errorOutput + " (exit " + std::to_string(run.exitCode) + ")";
+    }
+    static bool Exists(const std::string& path) {
+        struct stat info = {};
+        return lstat(path.c_str(), &info) == 0;
+    }
+
+    ScriptedModalResponder responder;
+    ScriptedAnswerer answerer;
+    UrlOpenRecorder opened;
+    std::vector<std::string> shownTitles;
+};
+
+TEST_F(MainDialogExtractTest, EveryFormatExtractsWholeAndFromTheTreeRootByteForByte) {
+    struct Case {
+        std::string archive;
+        std::string stem;  // the folder the extraction makes
+    };
+    const std::vector<Case> cases = {{"t.zip", "t"}, {"t.7z", "t"}, {"t.tar.gz", "t.tar"}, {"t.rar", "t"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.archive);
+        Start();
+        ASSERT_TRUE(Open(MakeArchive(c.archive)));
+        // Extract All.
+        const std::string all = dir / (c.archive + "-all");
+        AnswerOptions(all);
+        window->OnCommand(3032, 0);
+        EXPECT_EQ(Diff(source, all + "/" + c.stem), "");
+        // Extract Selected with the tree's root chosen in the tree: the whole
+        // archive as well.
+        const std::string root = dir / (c.archive + "-root");
+        LTreeViewSelectItem(window.get(), kMainFolderTree, Root());
+        window->OnCommand(3060, 0);
+        AnswerOptions(root);
+        window->OnCommand(3033, 0);
+        EXPECT_EQ(Diff(source, root + "/" + c.stem), "");
+        ASSERT_TRUE(responder.ScriptDone());
+        // Each success opened the folder it made.
+        ASSERT_GE(opened.opened().size(), 2u);
+        EXPECT_EQ(std::vector<std::string>(opened.opened().end() - 2, opened.opened().end()),
+                  (std::vector<std::string>{all + "/" + c.stem, root + "/" + c.stem}));
+        window.reset();
+    }
+    EXPECT_EQ(shownTitles.front(), "Extract Options - t");
+    EXPECT_TRUE(answerer.boxes().empty()) << answerer.boxes().front().text;
+}
+
+TEST_F(MainDialogExtractTest, SelectedRowsAndATreeFolderExtractJustThem) {
+    for (const std::string name : {"t.zip", "t.7z"}) {
+        SCOPED_TRACE(name);
+        Start();
+        ASSERT_TRUE(Open(MakeArchive(name)));
+        // Two rows of the root: the folder with all below it, and a file.
+        window->OnCommand(3057, 0);
+        SelectRows({"docs", "top.txt"});
+        window->OnCommand(3062, 0);
+        const std::string rows = dir / (name + "-rows");
+        AnswerOptions(rows);
+        window->OnCommand(3033, 0);
+        EXPECT_EQ(Diff(source + "/docs", rows + "/t/docs"), "");
+        EXPECT_EQ(Diff(source + "/top.txt", rows + "/t/top.txt"), "");
+        EXPECT_FALSE(Exists(rows + "/t/zeta.bin"));
+        // A folder chosen in the tree, with the tree active: that folder.
+        LTreeViewSelectItem(window.get(), kMainFolderTree, Child(Root(), "docs"));
+        ASSERT_TRUE(WaitFor([&] { return Rows() == std::vector<std::string>{"sub", "a.txt"}; }));
+        window->OnCommand(3060, 0);
+        const std::string folder = dir / (name + "-folder");
+        AnswerOptions(folder);
+        window->OnCommand(3033, 0);
+        EXPECT_EQ(Diff(source + "/docs", folder + "/t/docs"), "");
+        EXPECT_FALSE(Exists(folder + "/t/top.txt"));
+        // Rows inside that folder keep their paths below it.
+        SelectRows({"a.txt"});
+        window->OnCommand(3062, 0);
+        const std::string inner = dir / (name + "-inner");
+        AnswerOptions(inner);
+        window->OnCommand(3033, 0);
+        EXPECT_EQ(Diff(source + "/docs/a.txt", inner + "/t/a.txt"), "");
+        window.reset();
+    }
+}
+
+TEST_F(MainDialogExtractTest, MoreThan255SelectedItemsAreAllExtracted) {
+    const std::string many = dir / "many";
+    MakeFolders(many);
+    for (int index = 0; index < 300; ++index) {
+        ASSERT_TRUE(WriteFile(many + "/f" + std::to_string(index) + ".txt", "item " + std::to_string(index)));
+    }
+    const std::string archive = dir / "many.zip";
+    ASSERT_EQ(RunTool({"sh", "-c", "zip -q -r " + archive + " ."}, many).exitCode, 0);
+    Start();
+    ASSERT_TRUE(Open(archive));
+    window->OnCommand(3009, 0);  // Select All
+    ASSERT_EQ(LListViewGetSelectedCount(window.get(), kMainFileList), 300);
+    const std::string out = dir / "out";
+    AnswerOptions(out);
+    window->OnCommand(3033, 0);
+    EXPECT_EQ(Diff(many, out + "/many"), "");
+}
+
+TEST_F(MainDialogExtractTest, EachOverwritePolicyOfTheDialog) {
+    Start();
+    ASSERT_TRUE(Open(MakeArchive("t.zip")));
+    struct Case {
+        std::int32_t radio;
+        std::int64_t existingAge;  // seconds the file on disk is older (-: newer) than the archive's
+        int promptAnswer;          // 0: no prompt expected; else the button
+        bool replaced;
+    };
+    const std::vector<Case> cases = {
+        {kOverwriteAllRadio, -3600, 0, true},    {kOverwriteNeverRadio, 3600, 0, false},
+        {kOverwriteNewerRadio, 3600, 0, true},   {kOverwriteNewerRadio, -3600, 0, false},
+        {kOverwritePromptRadio, 0, 1, true},     {kOverwritePromptRadio, 0, 3, false},
+    };
+    struct stat archived = {};
+    ASSERT_EQ(stat((source + "/top.txt").c_str(), &archived), 0);
+    int number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.radio) + " case " + std::to_string(number));
+        const std::string destination = dir / ("policy" + std::to_string(number++));
+        const std::string existing = destination + "/t/top.txt";
+        MakeFolders(destination + "/t");
+        ASSERT_TRUE(WriteFile(existing, "mine"));
+        struct utimbuf times = {archived.st_mtime - c.existingAge, archived.st_mtime - c.existingAge};
+        ASSERT_EQ(utime(existing.c_str(), &times), 0);
+        const std::size_t boxesBefore = answerer.boxes().size();
+        if (c.promptAnswer != 0) answerer.AnswerBox(c.promptAnswer, true);
+        AnswerOptions(destination, c.radio);
+        window->OnCommand(3032, 0);
+        EXPECT_EQ(ReadFile(existing) == std::string(5000, 't'), c.replaced) << ReadFile(existing).size();
+        EXPECT_EQ(Diff(source + "/docs", destination + "/t/docs"), "");
+        if (c.promptAnswer != 0) {
+            ASSERT_EQ(answerer.boxes().size(), boxesBefore + 1);
+            EXPECT_EQ(answerer.boxes().back().headline, "Overwrite File?");
+        } else {
+            EXPECT_EQ(answerer.boxes().size(), boxesBefore);
+        }
+        char stored[kSettingsTextSize] = {};
+        SettingsReadStringCurrentUser("Extract", "Overwrite", "", stored);
+        const char* expected = c.radio == kOverwriteAllRadio     ? "3"
+                               : c.radio == kOverwriteNewerRadio ? "1"
+                               : c.radio == kOverwritePromptRadio ? "2"
+                                                                 : "0";
+        EXPECT_STREQ(stored, expected);
+    }
+}
+
+TEST_F(MainDialogExtractTest, AFailedExtractionRemovesOnlyTheFolderItMade) {
+    Start();
+    const std::string archive = MakeArchive("t.zip");
+    ASSERT_TRUE(Open(archive));
+    // The file goes bad after it was listed: neither engine can extract it.
+    ASSERT_TRUE(WriteFile(archive, std::string(4096, 'x')));
+    // A destination that did not exist: made by the command, removed again.
+    const std::string made = dir / "made/deeper";
+    AnswerOptions(made, kOverwriteNeverRadio, false);
+    answerer.AnswerBox(1);  // "Create Folder"
+    answerer.AnswerBox(1);  // the failure
+    window->OnCommand(3032, 0);
+    ASSERT_EQ(answerer.boxes().size(), 2u);
+    EXPECT_EQ(answerer.boxes()[0].headline, "Create New Folder");
+    EXPECT_EQ(answerer.boxes()[1].headline, "Extraction fail");
+    EXPECT_TRUE(Exists(made)) << "the folder the user agreed to make stays";
+    EXPECT_FALSE(Exists(made + "/t"));
+    // The user's own folder named like the archive is never removed.
+    const std::string mine = dir / "mine";
+    MakeFolders(mine + "/t");
+    AnswerOptions(mine);
+    answerer.AnswerBox(1);
+    window->OnCommand(3032, 0);
+    ASSERT_EQ(answerer.boxes().size(), 3u);
+    EXPECT_EQ(answerer.boxes()[2].headline, "Extraction fail");
+    EXPECT_TRUE(Exists(mine + "/t"));
+}
+
+TEST_F(MainDialogExtractTest, TheLargeButtonExtractsOnceAndAOneRowListSelectsItsRow) {
+    Start();
+    ASSERT_TRUE(Open(MakeArchive("one.zip", {"top.txt"})));
+    const std::string destination = dir / "direct";
+    window->SetControlText(kMainExtractToField, destination.c_str());
+    answerer.AnswerBox(2);  // "File(s) successfully extracted": OK
+    window->OnCommand(3154, 0);
+    EXPECT_TRUE(window->extractButtonPressed);
+    window->OnCommand(3153, 0);
+    window->OnCommand(3140, 0);  // the click after the release
+    EXPECT_FALSE(window->extractButtonPressed);
+    ASSERT_EQ(answerer.boxes().size(), 1u);
+    EXPECT_EQ(answerer.boxes()[0].text, "File(s) successfully extracted");
+    EXPECT_EQ(Diff(source + "/top.txt", destination + "/one/top.txt"), "");
+
+    // The Extract tool with one row and nothing selected: that row.
+    window->OnCommand(3046, 0);
+    const std::string viaTool = dir / "tool";
+    AnswerOptions(viaTool);
+    window->OnCommand(3031, 0);
+    EXPECT_EQ(LListViewGetSelectedCount(window.get(), kMainFileList), 1);
+    EXPECT_EQ(Diff(source + "/top.txt", viaTool + "/one/top.txt"), "");
+}
+
+}  // namespace
+}  // namespace tessary::test
