@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/LCommandLineDocuments.h"
+#include "app/LCommandWords.h"
 #include "app/MainDialog.h"
 #include "foundation/apps/LLaunchAtLogin.h"
 #include "foundation/settings/Settings.h"
@@ -50,7 +51,8 @@ void LAppDelegate::ApplicationDidFinishLaunching() {
         application_->HandleAppleEvent(documents);
     }
     application_->SetUpMainWindow();
-    application_->ShowWindow(true);
+    // A command word works with the window hidden.
+    application_->ShowWindow(!LStartsWithCommandWord());
 }
 
 bool LAppDelegate::ApplicationShouldTerminateAfterLastWindowClosed() {

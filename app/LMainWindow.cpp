@@ -6,6 +6,7 @@
 #include <ctime>
 #include <memory>
 
+#include "app/LCommandWords.h"
 #include "app/LWebPages.h"
 #include "foundation/apps/LLaunchAtLogin.h"
 #include "foundation/files/LLogFile.h"
@@ -125,7 +126,8 @@ void LMainWindow::SetUpMainWindow() {
 
     char shownAtStartup[kSettingsTextSize] = {};
     SettingsReadStringCurrentUser("Settings", "MainWindowShownAtStartup", "", shownAtStartup);
-    const bool show = std::strcmp(shownAtStartup, "0") != 0;
+    // A command word works with the window hidden from the start.
+    const bool show = std::strcmp(shownAtStartup, "0") != 0 && !LStartsWithCommandWord();
     // The first showing: OnInitDialog (the derived window builds its
     // controls), UpdateControls, the shown flag; placed where restored.
     LWindowPrepareToShow(this, 0, show);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/LCommandWords.h"
 #include "app/LMainWindow.h"
 #include "foundation/apps/LLaunchAtLogin.h"
 #include "foundation/files/LOpenURL.h"
@@ -61,9 +62,10 @@ public:
 bool LIsScheduledLaunchFlagSet() { return theScheduledLaunch; }
 
 bool LMainWindow::SendCommandLineToRunningInstance() {
-    // Command words run in the process that was given them, never in the
-    // running instance.
-    if (HasCommandWord(LProgramArguments(), LProgramArgumentCount())) return false;
+    // Command words and the forms that do their work and end ("-extract",
+    // "-compress", "-add") run in the process that was given them, never in
+    // the running instance.
+    if (LMustRunInThisProcess(LProgramArguments(), LProgramArgumentCount())) return false;
     std::string problem;
     return LSendArgumentsToRunningInstance(kLInstanceChannel, KeptArguments(), &problem) == LHandOffResult::Sent;
 }

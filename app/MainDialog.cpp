@@ -104,6 +104,8 @@ bool MainDialog::EnsurePassword(const char* path) {
 bool MainDialog::PromptForPassword(LArchiveBase* target) {
     LArchiveBase* subject = target != nullptr ? target : archive.get();
     if (subject == nullptr) return false;
+    // A command word has nobody to ask: its password came with the word.
+    if (commandWordRunning) return false;
     return LZipPasswordDialog::PromptForArchive(view, *subject);
 }
 
@@ -201,28 +203,4 @@ void MainDialog::SetCompressionLevel(std::int32_t command) {
     SettingsWriteStringCurrentUser("Settings", "LastCompressionLevel", text);
     CheckMenuRadioItem(3023, 3027, command);
     if (archive) archive->SetCompressionLevel(kLevels[command - 3023]);
-}
-
-// ---- Start-up arguments ------------------------------------------------------------
-
-void MainDialog::ProcessStartupArguments(char** argv, int argc) {
-    // A lone archive path opens that archive; the other start-up forms belong
-    // to the command-line work.
-    if (argc == 2 && argv[1] != nullptr && argv[1][0] != 0 && argv[1][0] != '-') OpenArchiveAtStartup(argv[1]);
-}
-
-void MainDialog::OpenDocument(const char* path) {
-    if (!path || !LFileExists(path)) return;
-    char empty[] = "";
-    char* argv[] = {empty, const_cast<char*>(path), nullptr};
-    ProcessStartupArguments(argv, 2);
-}
-
-int MainDialog::RunCommandLine(int, char**) { return 0; }
-
-bool MainDialog::HasCommandWord(char** argv, int argc) {
-    for (int i = 0; i < argc && argv[i]; ++i) {
-        if (LIsCommandWord(argv[i])) return true;
-    }
-    return false;
 }

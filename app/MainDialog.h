@@ -25,6 +25,7 @@
 #include "app/LMainWindow.h"
 #include "app/QXFolderInfo.h"
 #include "app/QXStatusBarDetails.h"
+#include "app/QXWatermarkPaintControl.h"
 #include "foundation/text/LString.h"
 #include "foundation/text/LStringList.h"
 #include "foundation/threads/LTimerOwner.h"
@@ -52,6 +53,7 @@ inline constexpr std::int32_t kMainExtractToLabel = 3109;
 inline constexpr std::int32_t kMainExtractToField = 3110;
 inline constexpr std::int32_t kMainLargeExtract = 3140;
 inline constexpr std::int32_t kMainTreeHeader = 3141;
+inline constexpr std::int32_t kMainWatermark = 3155;
 
 // The answer of the free-space check before an add.
 enum class LSpaceCheck : int {
@@ -88,10 +90,26 @@ public:
     // Runs the command word of the arguments directly; answers 0.
     int RunCommandLine(int argc, char** argv) override;
     using LMainWindow::RunCommandLine;
-    // True when one of the arguments is a command word ("ZIP", "UNZIP",
-    // "EXTRACT", "CONVERT", "ENCRYPT", "SPLIT", "MERGE", "EMAIL", "DECRYPT"),
-    // compared without regard to case.
+    // True when argument 1 is a command word ("ZIP", "UNZIP", "EXTRACT",
+    // "CONVERT", "ENCRYPT", "SPLIT", "MERGE", "EMAIL", "DECRYPT"), compared
+    // without regard to case.
     bool HasCommandWord(char** argv, int argc) override;
+
+    // ---- Command words and start-up forms (MainDialogCommandWords.cpp) ----
+    // Runs the word of argument 1 with the window hidden; its lines go to
+    // standard output, its outcome to the process's exit status. True when
+    // the word ends by closing the window.
+    bool RunCommandWord(char** argv, int argc);
+    // Zips the paths of a list file (tab-separated) into a new archive
+    // named after them, or adds them to the open archive. The list file is
+    // the caller's and stays.
+    bool ZipListedFiles(const char* listFile, bool createNew);
+    // "-extract"/"-extractip": extracts the archive beside itself (into a
+    // folder named after it when asked).
+    void ExtractAtStartup(const char* path, bool intoArchiveFolder);
+    bool commandWordRunning = false;      // nobody is there to answer questions
+    bool startedWithCommandWord = false;  // the process was started to run a word
+    LShortString commandPassword;         // given to the archive OpenArchive reads next
 
     // ---- The archive ----
     // Replaces the archive object by a new one of the class for the
@@ -270,13 +288,25 @@ public:
 
     // Convert, split, encryption and self-extracting archives
     // (MainDialogConvert.cpp).
+    // The Convert dialog to the extension (".zip", ".7z", ...), then the new
+    // archive in the window.
     void ConvertArchive(const char* extension);
     void RunSplitCommand();
     void RunEncryptionCommand();
+    // The Encryption Manager over the archive (a split zip joined first and
+    // cut again with its part size afterwards).
+    void EncryptArchive();
+    // The Split Zip dialog, then the new set in the window.
+    void SplitArchive();
+    // 3091 or 3092: says that self-extracting archives cannot be made here.
+    void CreateSelfExtractingArchive(std::int32_t command);
     void MakeSelfExtracting(bool forApple);
 
     // Cloud storage (MainDialogCloud.cpp).
     void UploadToCloud(std::int32_t id);
+    // Uploads the archive to Dropbox under its full path (signing in first
+    // when needed) and says how it went.
+    void UploadToDropbox();
 
     // The web pages of the ids 9021-9039, by index; never filled here.
     struct LinkEntry {
@@ -334,6 +364,14 @@ private:
     // Starts a sibling program; says so when it is not installed.
     void RunSibling(LSiblingRun& run);
     void RunConverter(const char* programName, const std::vector<std::string>& files);
+    // The command words, each answering whether it ends by closing the window.
+    bool OpenForWord(const char* path, const char* password);
+    bool RunZipWord(char** argv, int argc);
+    bool RunUnzipWord(char** argv, int argc);
+    bool RunConvertWord(char** argv, int argc);
+    bool RunEncryptWord(char** argv, int argc, bool decrypt);
+    bool RunSplitWord(char** argv, int argc);
+    bool RunEmailWord(char** argv, int argc);
 
     // Makes an archive object for the path and gives it the path; null (and
     // lastError) when no class serves it.
@@ -345,10 +383,24 @@ private:
     void ShowOpenFailure(LArchiveBase& failed, const char* path);
     LTreeNode* NodeOfRecord(std::int32_t record) const;
     void CreateControls();
+    // Joins the parts of the split zip in "Combining Multipart Archive";
+    // false after "Combine Failed".
+    bool CombineForDialog(LShortString& combined);
+    void RefreshModificationTimeOfArchive();
     void EnableCommand(std::int32_t id, bool enabled);
     // The file list's icon of a file type (its lower-case extension), loaded
     // once per type; -1 without one.
     int IconForExtension(const char* extension, const char* fileName);
+
+    // The watermark (MainDialogWatermark.cpp): made with the controls,
+    // placed by the layout in the tree pane's lower right corner.
+    void CreateWatermark();
+    bool WatermarkFits();
+    void PlaceWatermark(std::int32_t divider, std::int32_t top, std::int32_t paneHeight);
+    QXWatermarkPaintControl watermark_;
+    std::int32_t treePaneWidth_ = 0;
+    std::int32_t treePaneHeight_ = 0;
+    bool watermarkTreeScroller_ = false;
 
     LTabbedToolBar toolBarStore_;
     std::vector<LTreeNode*> recordNodes_;  // the tree item of each folder record

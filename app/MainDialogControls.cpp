@@ -276,6 +276,7 @@ void MainDialog::CreateControls() {
     const float unit = charWidthPixels > 0 ? charWidthPixels : baseUnitX;
     const std::int32_t edges[] = {Round(40 * unit), Round((40 + 187.5f) * unit), -1, -1};
     SetPartCount(4, edges);
+    CreateWatermark();
     SetVersionStatusText();
     LTreeNode* root = LTreeViewAddItemLastUnsorted(this, kMainFolderTree, currentArchiveFileName.c_str(), 0, 0, nullptr);
     recordNodes_.assign(1, root);
@@ -474,6 +475,9 @@ void MainDialog::LayoutControls(std::int32_t x, std::int32_t y, std::int32_t wid
     PlaceControl(kMainTreeHeader, 5, Yt, d - 5, hh + 1);
     PlaceControl(kMainFolderTree, 5, Yt + hh, d - 5, LH - hh);
     hasTreeScroller_ = HasHorizontalScroller(kMainFolderTree);
+    treePaneWidth_ = d - 5;
+    treePaneHeight_ = LH - hh;
+    PlaceWatermark(d, Yt, LH);
     PlaceControl(kMainFileList, d + 5, Yt, W - d - 10, LH);
     LListViewAdjustColumns(this, kMainFileList, kFileListColumns);
 }

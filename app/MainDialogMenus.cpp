@@ -133,6 +133,4 @@ void MainDialog::OnTimer(int id) {
     }
 }
 
-void MainDialog::RefreshWatermark() {}
-
 void MainDialog::PlaceStartScreen() {}

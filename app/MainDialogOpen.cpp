@@ -132,6 +132,11 @@ bool MainDialog::OpenArchive(const char* path, bool reload) {
         ~Opening() { flag = false; }
     } opened{opening = true};
     renaming = false;
+    // The watermark comes back once the views are filled again.
+    if (watermarkShown) {
+        ShowControl(kMainWatermark, false);
+        SetTimer(kMainWatermark, 500);
+    }
 
     LShortString absolute;
     if (!MakeAbsolute(path, absolute)) return false;
@@ -161,6 +166,12 @@ bool MainDialog::OpenArchive(const char* path, bool reload) {
 
     // The password first: an archive whose contents need it is not read
     // without one.
+    // A password given with a command word is the archive's before anybody
+    // is asked.
+    if (!commandPassword.IsEmpty()) {
+        subject->password = commandPassword;
+        subject->hasPassword = subject->IsPasswordProtected(absolute.c_str());
+    }
     if (subject->IsPasswordProtected(absolute.c_str()) &&
         (subject->password.IsEmpty() || !subject->CheckStoredPassword())) {
         if (!PromptForPassword(subject)) {

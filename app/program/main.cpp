@@ -39,13 +39,14 @@ int main(int argc, char** argv) {
     if (LRunProcessMode(&exitStatus)) return exitStatus;
 
     if (!LHasGraphicalDisplay()) {
-        if (!LStartsWithCommandWord()) {
+        if (!LMustRunInThisProcess(LProgramArguments(), LProgramArgumentCount())) {
             std::fprintf(stderr,
                          "Tessary shows windows and needs a graphical display, but neither DISPLAY nor "
                          "WAYLAND_DISPLAY is set.\n");
             return 1;
         }
-        // A command word works on a server too: its windows go nowhere.
+        // A command word (and a form that does its work and ends) works on a
+        // server too: its windows go nowhere.
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }
     InstallComponentsFromBundle();
@@ -64,7 +65,8 @@ int main(int argc, char** argv) {
     const bool windowed = LHasGraphicalDisplay() && !LStartsWithCommandWord();
     if (windowed) LInstallWindowInteraction(true);
     LAppDelegate delegate;
-    const int status = LRunApplication(delegate);
+    LRunApplication(delegate);
     if (windowed) LInstallWindowInteraction(false);
-    return status;
+    // A command word's outcome; 0 for every other start.
+    return LCommandWordExitStatus();
 }

@@ -114,9 +114,7 @@ LConvertPlacement LPlaceConvertedArchive(const char* builtPath, const char* targ
     return LConvertPlacement::Failed;
 }
 
-LTaskResult LConvertArchiveFile(LWaitable& progress, LArchiveBase& source, const char* targetPath,
-                                const char* carryPassword, LShortString& convertedPath, LShortString& errorText) {
-    convertedPath.Set("");
+LTaskResult LArchiveConversion::Prepare(const char* targetPath) {
     errorText.Set("");
     LShortString extension;
     PathGetExtension(extension, targetPath);
@@ -124,61 +122,86 @@ LTaskResult LConvertArchiveFile(LWaitable& progress, LArchiveBase& source, const
         errorText.Set("Invalid File. Must be a valid save path with a \".zip\" extension.");
         return LTaskResult::Failed;
     }
-    LPrivateCacheFolder extracted;
-    LPrivateCacheFolder built;
-    LShortString tree;
-    LShortString builtPath;
     LShortString builtName;
     builtName.Format("TempArchive%s", extension.c_str());
-    if (!extracted.Create() || !built.Create() || !PathJoin(tree, extracted.Path(), "ConvertTo.temp") ||
-        !LCreateFolderRecursive(tree.c_str(), 0700) || !PathJoin(builtPath, built.Path(), builtName.c_str())) {
+    if (!target_.Set(targetPath) || !extracted_.Create() || !built_.Create() ||
+        !PathJoin(tree_, extracted_.Path(), "ConvertTo.temp") || !LCreateFolderRecursive(tree_.c_str(), 0700) ||
+        !PathJoin(builtPath_, built_.Path(), builtName.c_str())) {
         errorText.Set("Failed to make a temporary folder.");
         return LTaskResult::Failed;
     }
+    return LTaskResult::Done;
+}
 
+LTaskResult LArchiveConversion::Extract(LArchiveBase& source) {
     LExtractOptions options;
     options.overwriteMode = kExtractOverwriteAll;
-    const LArchiveResult unpacked = source.ExtractAll(source.path.c_str(), tree.c_str(), options);
+    const LArchiveResult unpacked = source.ExtractAll(source.path.c_str(), tree_.c_str(), options);
     if (unpacked == LArchiveResult::Cancelled) {
         errorText.Set("Extraction of current archive to a temporary folder was canceled.");
         return LTaskResult::Cancelled;
     }
     if (unpacked != LArchiveResult::Done) {
-        errorText = source.errorText.IsEmpty()
-                        ? LShortString("Extraction of current archive to a temporary folder failed.")
-                        : source.errorText;
+        if (source.errorText.IsEmpty()) {
+            errorText.Set("Extraction of current archive to a temporary folder failed.");
+        } else {
+            errorText = source.errorText;
+        }
         return LTaskResult::Failed;
     }
+    return LTaskResult::Done;
+}
 
-    std::unique_ptr<LArchiveBase> target = LMakeConvertTarget(builtPath.c_str(), errorText);
-    if (!target) return LTaskResult::Failed;
-    const LTaskResult filled = LFillArchiveFromFolder(progress, *target, tree.c_str(), errorText);
-    if (filled != LTaskResult::Done) return filled;
-    if (carryPassword != nullptr && *carryPassword != 0 && target->SupportsPassword()) {
-        LEncryptionRecord record;
-        record.archive = target.get();
-        record.newPassword.Set(carryPassword);
-        const LTaskResult encrypted = LEncryptionWorker(progress, &record);
-        if (encrypted != LTaskResult::Done) {
-            errorText = target->errorText;
-            return encrypted;
+LTaskResult LArchiveConversion::Build(LWaitable& progress) {
+    archive_ = LMakeConvertTarget(builtPath_.c_str(), errorText);
+    if (!archive_) return LTaskResult::Failed;
+    return LFillArchiveFromFolder(progress, *archive_, tree_.c_str(), errorText);
+}
+
+LTaskResult LArchiveConversion::Encrypt(LWaitable& progress, const char* password) {
+    if (!archive_ || password == nullptr || *password == 0 || !archive_->SupportsPassword()) return LTaskResult::Done;
+    LEncryptionRecord record;
+    record.archive = archive_.get();
+    record.newPassword.Set(password);
+    const LTaskResult encrypted = LEncryptionWorker(progress, &record);
+    if (encrypted != LTaskResult::Done) errorText = archive_->errorText;
+    return encrypted;
+}
+
+LConvertPlacement LArchiveConversion::Place(LShortString& keptPath) {
+    archive_.reset();
+    const LConvertPlacement placed = LPlaceConvertedArchive(builtPath_.c_str(), target_.c_str(), keptPath);
+    if (placed == LConvertPlacement::KeptElsewhere) {
+        errorText.Format("Failed to write to desired destination, %s\n Moved file to %s instead", target_.c_str(),
+                         keptPath.c_str());
+    } else if (placed == LConvertPlacement::Failed) {
+        errorText.Format("Failed to write to desired destination, %s", target_.c_str());
+    }
+    return placed;
+}
+
+LTaskResult LConvertArchiveFile(LWaitable& progress, LArchiveBase& source, const char* targetPath,
+                                const char* carryPassword, LShortString& convertedPath, LShortString& errorText) {
+    convertedPath.Set("");
+    LArchiveConversion conversion;
+    LTaskResult result = conversion.Prepare(targetPath);
+    if (result == LTaskResult::Done) result = conversion.Extract(source);
+    if (result == LTaskResult::Done) result = conversion.Build(progress);
+    if (result == LTaskResult::Done) result = conversion.Encrypt(progress, carryPassword);
+    if (result == LTaskResult::Done) {
+        LShortString kept;
+        switch (conversion.Place(kept)) {
+        case LConvertPlacement::Placed:
+            convertedPath.Set(targetPath);
+            break;
+        case LConvertPlacement::KeptElsewhere:
+            convertedPath = kept;
+            break;
+        case LConvertPlacement::Failed:
+            result = LTaskResult::Failed;
+            break;
         }
     }
-    target.reset();
-
-    LShortString kept;
-    switch (LPlaceConvertedArchive(builtPath.c_str(), targetPath, kept)) {
-    case LConvertPlacement::Placed:
-        convertedPath.Set(targetPath);
-        return LTaskResult::Done;
-    case LConvertPlacement::KeptElsewhere:
-        convertedPath = kept;
-        errorText.Format("Failed to write to desired destination, %s\n Moved file to %s instead", targetPath,
-                         kept.c_str());
-        return LTaskResult::Done;
-    case LConvertPlacement::Failed:
-        break;
-    }
-    errorText.Format("Failed to write to desired destination, %s", targetPath);
-    return LTaskResult::Failed;
+    errorText = conversion.errorText;
+    return result;
 }

@@ -9,6 +9,7 @@
 
 #include <memory>
 
+#include "foundation/files/LPrivateCacheFolder.h"
 #include "foundation/text/LString.h"
 #include "foundation/threads/LTaskResult.h"
 
@@ -42,6 +43,38 @@ enum class LConvertPlacement {
 // Moves the built archive to the target path; when that fails, to a free
 // name for the target's file name in the user's Documents folder.
 LConvertPlacement LPlaceConvertedArchive(const char* builtPath, const char* targetPath, LShortString& keptPath);
+
+// One conversion, step by step, each step Done, Cancelled or Failed with
+// errorText saying why. The work lies in private folders that go with the
+// object.
+class LArchiveConversion {
+public:
+    // The private folders, and the new archive's place among them, for the
+    // target path (whose extension names the type).
+    LTaskResult Prepare(const char* targetPath);
+    // Extracts everything the source holds (its password set when it has
+    // one) with its own extraction, which runs its progress task over the
+    // source's owner.
+    LTaskResult Extract(LArchiveBase& source);
+    // Makes the new archive from the extracted tree.
+    LTaskResult Build(LWaitable& progress);
+    // Puts the password on the new archive (nothing for an empty password or
+    // a type without passwords).
+    LTaskResult Encrypt(LWaitable& progress, const char* password);
+    // Moves the new archive to the target (see LPlaceConvertedArchive).
+    LConvertPlacement Place(LShortString& keptPath);
+
+    const char* BuiltPath() const { return builtPath_.c_str(); }
+    LShortString errorText;
+
+private:
+    LPrivateCacheFolder extracted_;
+    LPrivateCacheFolder built_;
+    LShortString target_;
+    LShortString tree_;
+    LShortString builtPath_;
+    std::unique_ptr<LArchiveBase> archive_;
+};
 
 // The whole conversion of the open archive (its password set when it has
 // one) to the target path, whose extension names the type: Done (the file is

@@ -27,3 +27,14 @@ LTaskResult LSplitZipWorker(LWaitable& progress, LSplitZipRecord* record);
 // Runs the worker as the progress task "Splitting Zip Archive..." over the
 // owner view (null: the current modal window, or none).
 LTaskResult RunSplitZipTask(void* ownerView, LSplitZipRecord& record);
+
+// The size of the first part of the split set whose last file is the path
+// ("name.z01" beside "name.zip"); 0 when there is none.
+std::uint64_t LSplitPartSizeOf(const char* lastPath);
+
+// Puts a new split set in the place of the set whose last file is lastPath:
+// the single zip file is cut into parts of the size under that name; only
+// when the new set is complete are the old set's parts that it did not
+// replace removed. On failure the old set is left as it was.
+LTaskResult LReplaceSplitSet(LWaitable& progress, const char* singleFile, const char* lastPath, std::uint64_t partSize,
+                             LShortString& errorText);

@@ -29,8 +29,10 @@ void NormalizeNumberedPartPath(LShortString& path);
 inline constexpr const char* k7ZipExtensions[] = {".7z", ".bz2", ".dmg", ".jar", ".nco",
                                                   ".tar", ".cpio", ".deb", ".qcow2"};
 
-// The known archive types: extension, description, and two values that the
-// archive code does not read.
+// The known archive types: extension, description, icon number and whether
+// the type is associated with the program by default (every type but ".jar").
+// The archive code reads only the extensions; the file-association options
+// read the rest.
 struct LArchiveTypeRow {
     const char* extension;
     const char* description;
@@ -38,18 +40,18 @@ struct LArchiveTypeRow {
     std::int32_t flag;
 };
 inline constexpr LArchiveTypeRow ArchiveTypeTable[] = {
-    {".zip", "ZIP Archive File", 0, 0},     {".rar", "RAR Archive File", 0, 0},
-    {".dmg", "Disc Image File", 0, 0},      {".tar", "TAR Archive File", 0, 0},
-    {".tgz", "TGZ Archive File", 0, 0},     {".gz", "TAR.GZ Archive File", 0, 0},
-    {".7z", "7-Zip Archive File", 0, 0},    {".iso", "Disc Image File", 0, 0},
-    {".img", "Disc Image File", 0, 0},      {".bz2", "BZ2 Archive File", 0, 0},
-    {".wim", "Windows Imaging Format", 0, 0}, {".xz", "XZ Archive File", 0, 0},
-    {".z", "Z Archive File", 0, 0},         {".zipx", "ZIPX Archive File", 0, 0},
-    {".bkz", "BKZ Archive File", 0, 0},     {".jar", "ZIP Archive File", 0, 0},
-    {".nco", "ZIP Archive File", 0, 0},     {".apk", "APK Archive File", 0, 0},
-    {".zab", "ZAB Archive File", 0, 0},     {".arj", "ARJ Archive File", 0, 0},
-    {".lzh", "LZH Archive File", 0, 0},     {".pkpass", "APK Archive File", 0, 0},
-    {".gzip", "GZ Archive", 0, 0},          {".cpio", "CPIO File", 0, 0},
+    {".zip", "ZIP Archive File", 0, 1},     {".rar", "RAR Archive File", 0, 1},
+    {".dmg", "Disc Image File", 0, 1},      {".tar", "TAR Archive File", 0, 1},
+    {".tgz", "TGZ Archive File", 0, 1},     {".gz", "TAR.GZ Archive File", 0, 1},
+    {".7z", "7-Zip Archive File", 0, 1},    {".iso", "Disc Image File", 0, 1},
+    {".img", "Disc Image File", 0, 1},      {".bz2", "BZ2 Archive File", 0, 1},
+    {".wim", "Windows Imaging Format", 0, 1}, {".xz", "XZ Archive File", 0, 1},
+    {".z", "Z Archive File", 0, 1},         {".zipx", "ZIPX Archive File", 0, 1},
+    {".bkz", "BKZ Archive File", 0, 1},     {".jar", "ZIP Archive File", 0, 0},
+    {".nco", "ZIP Archive File", 0, 1},     {".apk", "APK Archive File", 0, 1},
+    {".zab", "ZAB Archive File", 0, 1},     {".arj", "ARJ Archive File", 0, 1},
+    {".lzh", "LZH Archive File", 0, 1},     {".pkpass", "APK Archive File", 0, 1},
+    {".gzip", "GZ Archive", 0, 1},          {".cpio", "CPIO File", 0, 1},
 };
 
 // True when the extension equals (without regard to case) one of the table's

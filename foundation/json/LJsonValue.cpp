@@ -368,3 +368,8 @@ LJsonParseResult ParseJson(LJsonCursor& cursor, LWaitable* sink, LJsonValue* roo
 LJsonParseResult ParseJsonEx(LJsonCursor& cursor, LWaitable* sink, LJsonMember* root, const char* text) {
     return ParseJson(cursor, sink, &root->node, text);
 }
+
+const char* LJsonStringMember(const LJsonValue& node, const char* name) {
+    const LJsonValue* member = node.FindMember(name);
+    return member != nullptr && member->type == kJsonString ? member->string.c_str() : nullptr;
+}

@@ -95,6 +95,10 @@ LJsonParseResult ParseJsonEx(LJsonCursor& cursor, LWaitable* sink, LJsonMember* 
 // end into out (260 bytes; at most 259 stored); answers the bytes scanned.
 std::size_t CopyToken(const char* text, const char* delimiters, char* out);
 
+// The text of the node's first member of the name when that member is a
+// string; null otherwise.
+const char* LJsonStringMember(const LJsonValue& node, const char* name);
+
 // Appends the node (moved in) to the container's elements and answers the
 // stored node. The element array grows geometrically.
 LJsonValue* LJsonAppendElement(LJsonValue* container, LJsonValue&& node);

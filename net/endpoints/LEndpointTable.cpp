@@ -21,6 +21,9 @@ const Endpoint kEndpoints[] = {
     {kEndpointSmtpGmail, "smtp.gmail.com"},           {kEndpointFacebook, "www.facebook.com"},
     {kEndpointTwitter, "twitter.com"},                 {kEndpointLinkedIn, "www.linkedin.com"},
     {kEndpointWebSecond, "www.orvelsoft.net"},         {kEndpointForum, "forum.orvelsoftware.com"},
+    {kEndpointDropboxWeb, "www.dropbox.com"},          {kEndpointDropboxApi, "api.dropboxapi.com"},
+    {kEndpointDropboxContent, "content.dropboxapi.com"}, {kEndpointGoogleAccounts, "accounts.google.com"},
+    {kEndpointGoogleToken, "oauth2.googleapis.com"},
 };
 
 const Endpoint* Find(const char* name) {

@@ -22,6 +22,13 @@ inline constexpr const char* kEndpointComponents = "components";  // the compone
 inline constexpr const char* kEndpointSmtpOutlook = "smtp-outlook";
 inline constexpr const char* kEndpointSmtpOffice365 = "smtp-office365";
 inline constexpr const char* kEndpointSmtpGmail = "smtp-gmail";
+// Cloud storage and sign-in: Dropbox's sign-in pages, its API and its
+// content (file transfer) hosts; Google's sign-in pages and token endpoint.
+inline constexpr const char* kEndpointDropboxWeb = "dropbox-web";
+inline constexpr const char* kEndpointDropboxApi = "dropbox-api";
+inline constexpr const char* kEndpointDropboxContent = "dropbox-content";
+inline constexpr const char* kEndpointGoogleAccounts = "google-accounts";
+inline constexpr const char* kEndpointGoogleToken = "google-token";
 // The sites the share links open.
 inline constexpr const char* kEndpointFacebook = "facebook";
 inline constexpr const char* kEndpointTwitter = "twitter";

@@ -16,6 +16,7 @@
 #include "tests/support/ScriptedAnswerer.h"
 #include "tests/support/ScriptedPanelRunner.h"
 #include "tests/support/UrlOpenRecorder.h"
+#include "tests/support/qt/DialogTestKit.h"
 #include "ui/framework/LHelpTopic.h"
 
 namespace tessary::test {
@@ -102,10 +103,15 @@ TEST_F(MainDialogCommandsTest, EditableArchivesPassTheGuardsWithoutANotice) {
     // The add commands open their panels; the user cancels each.
     ScriptedPanelRunner panels;
     for (int add = 0; add < 8; ++add) panels.Cancel();
+    // The two split commands open the Split Zip dialog, which is cancelled.
+    ScriptedModalResponder responder;
+    for (int split = 0; split < 2; ++split)
+        responder.Then([](LWindow& dialog) { dialog.SendCommand(kLCommandCancel); });
     for (std::int32_t command : {3007, 3006, 3036, 3037, 3073, 3074, 3082, 3083, 3022, 3134}) {
         window->OnCommand(command, 0);
         EXPECT_FALSE(window->infoBar.shown) << command << ": " << InfoBarText();
     }
+    EXPECT_EQ(responder.titles(), (std::vector<std::string>{"Split Zip Archive", "Split Zip Archive"}));
 }
 
 TEST_F(MainDialogCommandsTest, LinksOpenTheirPageAndOtherIdsReachTheBaseUnchanged) {

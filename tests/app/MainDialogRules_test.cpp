@@ -2,6 +2,7 @@
 // type hides, the order of file-list rows, the rename checks of the folder
 // tree, the empty-archive check at closing and the status-line figures.
 #include "app/MainDialogRules.h"
+#include "app/QXWatermarkPaintControl.h"
 
 #include <gtest/gtest.h>
 
@@ -155,3 +156,29 @@ TEST(MainDialogRules, CellTexts) {
 
 }  // namespace
 }  // namespace tessary::test
+
+TEST(MainDialogRules, WatermarkSizeAndRoom) {
+    // The picture: at least 8.33 x 2.75 units, else a share of the screens.
+    std::int32_t width = 0, height = 0;
+    QXWatermarkPaintControl::PictureSize(7.0f, 16.0f, 1600, 1000, &width, &height);
+    EXPECT_EQ(width, 1600 / 13);
+    EXPECT_EQ(height, 1000 / 10);
+    QXWatermarkPaintControl::PictureSize(7.0f, 16.0f, 300, 200, &width, &height);
+    EXPECT_EQ(width, 58);
+    EXPECT_EQ(height, 44);
+    // Room in a pane of 260 x 300 with lines of round(1.23 x 16) = 20 pixels
+    // for a picture of 120 x 100: items + 1 lines and the picture fit the
+    // height, and the width less round(1.25 x 7) = 9 exceeds the picture's.
+    const struct {
+        std::int32_t paneWidth, paneHeight;
+        int items;
+        bool fits;
+    } cases[] = {
+        {260, 300, 1, true},  {260, 300, 9, true},   {260, 300, 10, false},
+        {129, 300, 1, false}, {130, 300, 1, true},   {260, 120, 0, false}, {260, 121, 0, true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(LWatermarkFits(c.paneWidth, c.paneHeight, c.items, 120, 100, 7.0f, 16.0f), c.fits)
+            << c.paneWidth << "x" << c.paneHeight << " with " << c.items;
+    }
+}

@@ -231,6 +231,47 @@ TEST_F(MainDialogTest, TheNamesAndTheStatusStripAreInSight) {
     EXPECT_GT(dark, 200);
 }
 
+TEST_F(MainDialogTest, TheWatermarkShowsInTheTreesFreeCornerOnly) {
+    MainDialog& main = Start();
+    // The picture is sized to the union of the screens: a window wide enough
+    // for it on the two screens of the tests.
+    LWindowSetSize(window.get(), 1500, 760, false);
+    ASSERT_TRUE(main.OpenArchive(MakeArchive("t.zip").c_str(), false));
+    QWidget* mark = LQtWidget(LFindControlView(main.view, kMainWatermark));
+    QWidget* tree = LQtWidget(LFindControlView(main.view, kMainFolderTree));
+    ASSERT_NE(mark, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return mark->isVisible(); })) << tree->width() << "x" << tree->height();
+    // In the tree's lower right corner, below its items.
+    EXPECT_TRUE(tree->geometry().contains(mark->geometry())) << mark->x() << "," << mark->y();
+    EXPECT_GT(mark->geometry().center().x(), tree->geometry().center().x());
+    EXPECT_GT(mark->geometry().center().y(), tree->geometry().center().y());
+    // The picture's faint lines over the tree's own background, which shows
+    // round them.
+    const QImage shot = Top()->grab().toImage();
+    const QPoint corner = mark->mapTo(Top(), QPoint(2, 2));
+    const QPoint inside = tree->mapTo(Top(), QPoint(tree->width() / 2, tree->height() / 2));
+    EXPECT_EQ(shot.pixel(corner), shot.pixel(inside));
+    int lines = 0;
+    for (int x = 0; x < mark->width(); ++x) {
+        for (int y = 0; y < mark->height(); ++y) {
+            const QRgb pixel = shot.pixel(mark->mapTo(Top(), QPoint(x, y)));
+            lines += qGray(pixel) < qGray(shot.pixel(inside)) - 8 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(lines, 100);
+
+    // A tree whose folders fill the pane leaves no room: the picture goes.
+    std::vector<std::string> argv = {"zip", "-qr", dir / "many.zip"};
+    for (int n = 0; n < 40; ++n) {
+        MakeFolders(source + "/f" + std::to_string(n));
+        argv.push_back("f" + std::to_string(n));
+    }
+    ASSERT_EQ(RunTool(argv, source).exitCode, 0);
+    ASSERT_TRUE(main.OpenArchive((dir / "many.zip").c_str(), false));
+    ASSERT_EQ(TreeChildren(Root()).size(), 40u);
+    ASSERT_TRUE(WaitFor([&] { return !mark->isVisible(); })) << tree->height();
+}
+
 TEST_F(MainDialogTest, StatusDetailsShortenWithTheWindow) {
     MainDialog& main = Start();
     const std::string path = MakeArchive("t.zip");

@@ -76,6 +76,10 @@ bool LControlIsShown(LWindow* window, std::int32_t id) {
     return control && control->parentWidget() && !LWidgetHiddenOrHasHiddenAncestor(control);
 }
 
+void LControlBringToFront(LWindow* window, std::int32_t id) {
+    if (QWidget* control = Control(window, id)) control->raise();
+}
+
 void LViewSetControlFont(LNativeView* view, double factor, bool bold) {
     QWidget* control = LQtWidget(view);
     if (!control) return;

@@ -20,6 +20,8 @@ bool LControlIsEnabled(LWindow* window, std::int32_t id);
 // The control exists, sits in the window's view tree and neither it nor an
 // ancestor inside the window is hidden.
 bool LControlIsShown(LWindow* window, std::int32_t id);
+// Puts the control's view above every other view of its parent.
+void LControlBringToFront(LWindow* window, std::int32_t id);
 
 // The control's font at factor times the system font size.
 void LControlSetFontScale(LWindow* window, std::int32_t id, double factor, bool bold);

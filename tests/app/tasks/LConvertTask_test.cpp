@@ -110,6 +110,19 @@ TEST(ConvertTask, ZipTo7zToTgzToZipKeepsEveryFile) {
     EXPECT_EQ(diff.exitCode, 0) << diff.output;
 }
 
+// A zip in parts (zip -s) merges into one standard zip.
+TEST(ConvertTask, ASplitZipMergesIntoOneFile) {
+    ScopedTempDir dir;
+    MakeTree(dir / "src");
+    ASSERT_EQ(RunTool({"zip", "-q", "-r", "-0", "-s", "64k", dir / "parts.zip", "."}, dir / "src").exitCode, 0);
+    ASSERT_TRUE(PathExists(dir / "parts.z01"));
+    std::unique_ptr<LArchiveBase> source = Open(dir / "parts.zip");
+    LShortString converted, error;
+    ASSERT_EQ(Convert(*source, dir / "merged.zip", converted, error), LTaskResult::Done) << error.c_str();
+    EXPECT_EQ(RunTool({"unzip", "-tq", dir / "merged.zip"}).exitCode, 0);
+    EXPECT_EQ(PeerTree(dir / "merged.zip", dir / "out"), TreeContents(dir / "src"));
+}
+
 TEST(ConvertTask, APasswordIsCarriedOver) {
     ScopedTempDir dir;
     MakeTree(dir / "src");

@@ -1,0 +1,23 @@
+#include "net/cloud/LDropboxRequests.h"
+
+#include <cstring>
+
+#include "foundation/memory/LByteBuffer.h"
+#include "net/http/LHttpsRequests.h"
+
+bool LDropboxUrl(const char* endpoint, const char* path, std::string& url) {
+    LShortString hostPort;
+    if (!LEndpointTable::Get(endpoint, hostPort)) return false;
+    url = std::string("https://") + hostPort.c_str() + path;
+    return true;
+}
+
+LTaskResult LDropboxPostForm(LWaitable& observer, const char* path, const LString& form, LString* reply) {
+    std::string url;
+    if (!LDropboxUrl(kEndpointDropboxApi, path, url)) return LTaskResult::Failed;
+    LByteBuffer body;
+    body.SetLength(form.length);
+    if (form.length > 0) std::memcpy(body.data, form.c_str(), form.length);
+    return HttpsSend(observer, "POST", url.c_str(), "", nullptr, nullptr, &body, reply,
+                     "application/x-www-form-urlencoded", 1200000);
+}

@@ -1,0 +1,100 @@
+// How the Convert, Split Zip and Encryption Manager windows look: each is
+// grabbed as it is shown (the pictures go to /tmp/i40shots for a person to
+// look at) and sampled: at least its designed size, its labels drawn, its
+// fields lighter than the window, and its group box's frame.
+#include <QColor>
+#include <QImage>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/dialogs/LConvertDialog.h"
+#include "app/dialogs/LEncryptionDialog.h"
+#include "app/dialogs/LSplitZipDialog.h"
+#include "archive/LArchiveBase.h"
+#include "formats/factory/LArchiveFactory.h"
+#include "tests/app/dialogs/DialogTestSupport.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/support/ToolRunner.h"
+#include "tests/support/qt/DialogTestKit.h"
+#include "tests/support/qt/WindowTestKit.h"
+
+namespace tessary::test {
+namespace {
+
+class ArchiveDialogLooks : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        std::filesystem::create_directories("/tmp/i40shots");
+        MakeFolders(dir / "src");
+        ASSERT_TRUE(WriteFile(dir / "src/a.txt", std::string(300000, 'a')));
+        ASSERT_EQ(RunTool({"zip", "-q", "-0", dir / "pack.zip", "a.txt"}, dir / "src").exitCode, 0);
+        archive.reset(CreateArchiveForExtension(".zip", (dir / "pack.zip").c_str()));
+        archive->SetArchivePath((dir / "pack.zip").c_str());
+    }
+
+    // The picture of the window, and what every one of them shows.
+    QImage Look(LWindow& window, const char* name, int width, int height, std::int32_t label, std::int32_t field) {
+        const QImage image = GrabDialog(window, std::string("/tmp/i40shots/") + name + ".png");
+        QWidget* top = LWindowViewWidget(&window)->window();
+        EXPECT_GE(top->width(), width) << name;
+        EXPECT_GE(top->height(), height) << name;
+        EXPECT_TRUE(HasDarkPixel(image, ControlRect(window, label))) << name << ": the label is not drawn";
+        const QRect box = ControlRect(window, field);
+        const QColor inside(image.pixel(box.right() - 6, box.center().y()));
+        const QColor background(image.pixel(2, image.height() - 3));
+        EXPECT_GT(inside.lightness(), background.lightness()) << name << ": the field does not stand out";
+        const QRect ok = ControlRect(window, kLCommandOK);
+        EXPECT_TRUE(HasDarkPixel(image, ok)) << name << ": the OK button has no caption";
+        return image;
+    }
+
+    ScopedTempDir dir;
+    std::unique_ptr<LArchiveBase> archive;
+};
+
+TEST_F(ArchiveDialogLooks, ConvertDialog) {
+    ScriptedModalResponder responder;
+    responder.Then([&](LWindow& window) {
+        Look(window, "convert", 480, 125, kConvertPathLabelId, kConvertPathId);
+        window.SendCommand(kLCommandCancel);
+    });
+    LConvertDialog dialog(*archive, (dir / "pack.zip").c_str(), ".7z", "");
+    EXPECT_FALSE(dialog.Run(nullptr));
+}
+
+TEST_F(ArchiveDialogLooks, SplitZipDialog) {
+    ScriptedModalResponder responder;
+    responder.Then([&](LWindow& window) {
+        const QImage image = Look(window, "split", 560, 287, kSplitSizeLabelId, kSplitTargetFieldId);
+        EXPECT_TRUE(HasDarkPixel(image, ControlRect(window, kSplitArchiveSizeId))) << "the size is not shown";
+        EXPECT_TRUE(HasDarkPixel(image, ControlRect(window, kSplitSizeListId))) << "the list shows no size";
+        window.SendCommand(kLCommandCancel);
+    });
+    LSplitZipDialog dialog((dir / "pack.zip").c_str());
+    EXPECT_FALSE(dialog.Run(nullptr));
+}
+
+TEST_F(ArchiveDialogLooks, EncryptionDialog) {
+    ScriptedModalResponder responder;
+    responder.Then([&](LWindow& window) {
+        const QImage image = Look(window, "encryption", 640, 355, kEncryptionNewLabelId, kEncryptionNewId);
+        // The group box's frame runs along its left edge, below its title.
+        const QRect group = ControlRect(window, kEncryptionGroupId);
+        const QColor background(image.pixel(2, image.height() - 3));
+        bool frame = false;
+        for (int x = group.left(); x < group.left() + 6 && !frame; ++x)
+            frame = QColor(image.pixel(x, group.center().y())) != background;
+        EXPECT_TRUE(frame) << "the group box has no frame";
+        EXPECT_TRUE(HasDarkPixel(image, ControlRect(window, kEncryptionAddId))) << "the radio's text is not drawn";
+        window.SendCommand(kLCommandCancel);
+    });
+    LEncryptionDialog dialog(*archive, false);
+    EXPECT_FALSE(dialog.Run(nullptr));
+}
+
+}  // namespace
+}  // namespace tessary::test

@@ -1,0 +1,438 @@
+// The command words of the built program, run as a process without any
+// display on files made at test time, their results checked with the peers'
+// own tools: the lines on standard output, the exit statuses, and what is
+// (and is not) left on disk.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "foundation/codecs/LBase64.h"
+#include "foundation/mail/LEmailDispatch.h"
+#include "foundation/process/LToolProcess.h"
+#include "foundation/settings/Settings.h"
+#include "foundation/files/LStandardFolders.h"
+#include "foundation/memory/LByteBuffer.h"
+#include "foundation/threads/LWaitHandler.h"
+#include "tests/formats/rar/RarFixtures.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/support/ToolRunner.h"
+#include "tests/support/net/FakeSmtpServer.h"
+
+using namespace tessary::test;
+
+namespace {
+
+struct WordRun {
+    int exitCode = -1;
+    std::vector<std::string> lines;  // standard output, line by line
+    std::string errorOutput;
+};
+
+// Runs the program in the folder with the arguments and no display at all.
+WordRun RunProgram(const std::string& folder, const std::vector<std::string>& arguments) {
+    LToolCommand command;
+    command.argv = {TESSARY_PROGRAM};
+    command.argv.insert(command.argv.end(), arguments.begin(), arguments.end());
+    command.environment = {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", ""}};
+    command.workingFolder = folder;
+    command.timeoutMs = 120000;
+    LWaitHandler nobody;
+    const LToolResult result = LRunTool(command, nobody);
+    WordRun run;
+    if (result.end == LToolEnd::Exited) run.exitCode = result.exitCode;
+    std::size_t start = 0;
+    while (start < result.output.size()) {
+        std::size_t end = result.output.find('\n', start);
+        if (end == std::string::npos) end = result.output.size();
+        run.lines.push_back(result.output.substr(start, end - start));
+        start = end + 1;
+    }
+    run.errorOutput = result.errorOutput;
+    return run;
+}
+
+using Lines = std::vector<std::string>;
+
+class CommandWords : public ::testing::Test {
+protected:
+    // A tree of a few files: a text, an empty file, noise in a sub-folder
+    // and a name with a blank.
+    std::string MakeTree(const std::string& name) {
+        const std::string root = folder / name;
+        MakeFolders(root + "/sub/deeper");
+        EXPECT_TRUE(WriteFile(root + "/read me.txt", std::string(3000, 'a') + "end\n"));
+        EXPECT_TRUE(WriteFile(root + "/empty", ""));
+        EXPECT_TRUE(WriteFile(root + "/sub/noise.bin", Noise(20000, 7)));
+        EXPECT_TRUE(WriteFile(root + "/sub/deeper/note.txt", "note\n"));
+        return root;
+    }
+    ToolRun Tool(const std::vector<std::string>& argv) { return RunTool(argv, folder.path()); }
+    std::string At(const std::string& name) { return folder / name; }
+    // diff -r exit status.
+    int Diff(const std::string& a, const std::string& b) { return Tool({"diff", "-r", a, b}).exitCode; }
+
+    ScopedTempDir folder;
+};
+
+TEST_F(CommandWords, ZipMakesOneArchiveFromFoldersAndFilesThePeersRead) {
+    MakeTree("tree");
+    ASSERT_TRUE(WriteFile(At("single.txt"), "single\n"));
+    // Relative paths are the working folder's; a list stops at the next option.
+    WordRun run = RunProgram(folder.path(), {"zip", "-A", "made/out.zip", "-f", "tree/", "single.txt", "-cT"});
+    EXPECT_EQ(run.exitCode, 0) << run.errorOutput;
+    EXPECT_EQ(run.lines, Lines{});
+    const ToolRun listing = Tool({"unzip", "-Z1", "made/out.zip"});
+    EXPECT_NE(listing.output.find("tree/read me.txt\n"), std::string::npos) << listing.output;
+    EXPECT_NE(listing.output.find("tree/sub/deeper/note.txt\n"), std::string::npos);
+    EXPECT_NE(listing.output.find("single.txt\n"), std::string::npos);
+    EXPECT_EQ(Tool({"unzip", "-tq", "made/out.zip"}).exitCode, 0);
+    MakeFolders(At("check"));
+    Tool({"unzip", "-q", "made/out.zip", "-d", "check"});
+    EXPECT_EQ(Diff(At("tree"), At("check/tree")), 0);
+
+    // An archive that exists stays without "-o" and is replaced with it.
+    run = RunProgram(folder.path(), {"ZIP", "-a", "made/out.zip", "-f", "single.txt"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.lines, Lines{"Archive already exists. Aborted."});
+    EXPECT_NE(Tool({"unzip", "-Z1", "made/out.zip"}).output.find("tree/"), std::string::npos);
+    run = RunProgram(folder.path(), {"ZIP", "-a", "made/out.zip", "-f", "single.txt", "-o"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.lines, (Lines{"Deleting existing archive...", "Done."}));
+    EXPECT_EQ(Tool({"unzip", "-Z1", "made/out.zip"}).output, "single.txt\n");
+
+    // With a password the archive is encrypted at the end.
+    run = RunProgram(folder.path(), {"ZIP", "-a", "locked.zip", "-p", "pw1", "-f", "single.txt"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.lines, Lines{"The password for this archive added."});
+    EXPECT_NE(Tool({"unzip", "-tq", "locked.zip"}).exitCode, 0);
+    EXPECT_EQ(Tool({"unzip", "-tq", "-P", "pw1", "locked.zip"}).exitCode, 0);
+}
+
+TEST_F(CommandWords, EachCompressionLetterReachesItsLevel) {
+    std::string text;
+    for (int i = 0; i < 20000; ++i) text += "line " + std::to_string(i * 7919 % 1000) + " of the text\n";
+    ASSERT_TRUE(WriteFile(At("text.txt"), text));
+    // What zlib makes of the text at each level, through perl's zlib binding.
+    const char* script =
+        "use Compress::Raw::Zlib; local $/; open(F, '<', $ARGV[0]) or die; my $t = <F>; "
+        "for my $l (1, 3, 6, 7, 9) { my $d = Compress::Raw::Zlib::Deflate->new(-Level => $l, "
+        "-WindowBits => -15, -MemLevel => 8, -AppendOutput => 1); my $o = ''; $d->deflate($t, $o); "
+        "$d->flush($o); print \"$l \", length($o), \"\\n\"; }";
+    const ToolRun reference = Tool({"perl", "-e", script, "text.txt"});
+    ASSERT_EQ(reference.exitCode, 0) << reference.errorOutput;
+    std::map<char, std::string> sizeAtLevel;
+    for (std::size_t at = 0; at + 2 < reference.output.size();) {
+        const std::size_t end = reference.output.find('\n', at);
+        sizeAtLevel[reference.output[at]] = reference.output.substr(at + 2, end - at - 2);
+        at = end + 1;
+    }
+    // "-cx" fastest (1), "-cf" fast (3), "-cs" small (7), "-ct" smallest (9),
+    // any other letter normal (6); the letter is taken as it is.
+    const std::map<std::string, char> levels = {{"-cx", '1'}, {"-cf", '3'}, {"-cn", '6'},
+                                                {"-cX", '6'}, {"-cs", '7'}, {"-ct", '9'}};
+    for (const auto& [letter, level] : levels) {
+        SCOPED_TRACE(letter);
+        const std::string archive = "level" + letter + ".zip";
+        ASSERT_EQ(RunProgram(folder.path(), {"ZIP", "-a", archive, "-f", "text.txt", letter}).exitCode, 0);
+        EXPECT_EQ(Tool({"unzip", "-tq", archive}).exitCode, 0);
+        const std::string info = Tool({"zipinfo", "-v", archive}).output;
+        const std::size_t at = info.find("  compressed size:");
+        ASSERT_NE(at, std::string::npos);
+        const std::size_t digits = info.find_first_of("0123456789", at);
+        EXPECT_EQ(info.substr(digits, info.find(' ', digits) - digits), sizeAtLevel[level]);
+    }
+}
+
+TEST_F(CommandWords, UnzipExtractsEveryFormatIntoAFolderPerArchive) {
+    const std::string source = MakeTree("tree");
+    ASSERT_EQ(Tool({"zip", "-qr", "a.zip", "tree"}).exitCode, 0);
+    ASSERT_EQ(Tool({"7zz", "a", "-bso0", "b.7z", "tree"}).exitCode, 0);
+    ASSERT_EQ(Tool({"tar", "czf", "c.tar.gz", "tree"}).exitCode, 0);
+    ASSERT_EQ(Tool({"genisoimage", "-quiet", "-R", "-J", "-o", "e.iso", "-graft-points", "tree/=tree"}).exitCode, 0);
+    // Rar: nothing on the system writes it; the fixture holds the same files.
+    std::vector<rar::Entry> entries;
+    for (const auto& [path, what] : TreeContents(source, "tree/")) {
+        rar::Entry entry;
+        entry.name = path;
+        entry.folder = what == "d";
+        if (!entry.folder) entry.data = what.substr(2);
+        entries.push_back(entry);
+    }
+    entries.insert(entries.begin(), rar::Entry{"tree", "", true});
+    ASSERT_TRUE(WriteFile(At("d.rar"), rar::Rar5Archive(entries)));
+
+    // Five archives, one target folder: each gets a folder of its own title.
+    const WordRun run = RunProgram(folder.path(), {"UNZIP", "-a", "a.zip", "b.7z", "c.tar.gz", "d.rar", "e.iso",
+                                                  "-d", "out", "-m", "-o"});
+    EXPECT_EQ(run.exitCode, 0) << run.errorOutput;
+    Lines expected;
+    for (const char* name : {"a.zip", "b.7z", "c.tar.gz", "d.rar", "e.iso"}) {
+        expected.push_back("Extracted " + At(name) + ".");
+    }
+    EXPECT_EQ(run.lines, expected);
+    for (const char* title : {"a", "b", "c.tar", "d", "e"}) {
+        SCOPED_TRACE(title);
+        EXPECT_EQ(Diff(source, At("out/") + title + "/tree"), 0);
+    }
+
+    // Without "-o" a file that is there stays as it was.
+    ASSERT_TRUE(WriteFile(At("out/a/tree/empty"), "mine"));
+    EXPECT_EQ(RunProgram(folder.path(), {"extract", "-a", "a.zip", "-d", "out", "-m"}).exitCode, 0);
+    EXPECT_EQ(ReadFile(At("out/a/tree/empty")), "mine");
+    EXPECT_EQ(RunProgram(folder.path(), {"EXTRACT", "-a", "a.zip", "-d", "out", "-m", "-o"}).exitCode, 0);
+    EXPECT_EQ(ReadFile(At("out/a/tree/empty")), "");
+}
+
+TEST_F(CommandWords, FailuresPrintTheirLineAndEndWithStatusOne) {
+    MakeTree("tree");
+    ASSERT_EQ(Tool({"zip", "-qr", "good.zip", "tree"}).exitCode, 0);
+    ASSERT_EQ(Tool({"zip", "-qr", "-P", "right", "locked.zip", "tree"}).exitCode, 0);
+    std::string damaged = ReadFile(At("good.zip"));
+    damaged.resize(damaged.size() / 2);
+    ASSERT_TRUE(WriteFile(At("damaged.zip"), std::string(200, 'x') + damaged.substr(200)));
+    MakeFolders(At("readonly"));
+    ASSERT_EQ(chmod(At("readonly").c_str(), 0500), 0);
+    const bool asRoot = geteuid() == 0;
+
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string line;
+        std::string leftAlone;  // a folder that must not appear (or stay empty)
+    };
+    const std::vector<Case> cases = {
+        {{"UNZIP", "-a", "missing.zip", "-d", "out1"}, "Failed to extract " + At("missing.zip") + ".", "out1"},
+        {{"UNZIP", "-a", "locked.zip", "-p", "wrong", "-d", "out2"}, "Failed to extract " + At("locked.zip") + ".",
+         "out2"},
+        // No password at all: nobody is asked, the archive fails.
+        {{"UNZIP", "-a", "locked.zip", "-d", "out3"}, "Failed to extract " + At("locked.zip") + ".", "out3"},
+        {{"UNZIP", "-a", "damaged.zip", "-d", "out4"}, "Failed to extract " + At("damaged.zip") + ".", "out4"},
+        {{"DECRYPT", "-a", "locked.zip", "-p", "wrong"}, "Failed to remove the password from " + At("locked.zip") + ".",
+         ""},
+        {{"CONVERT", "-a", "missing.7z", "-d", "conv"}, "Failed to extract " + At("missing.7z"), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments[1] + " " + c.arguments[2]);
+        const WordRun run = RunProgram(folder.path(), c.arguments);
+        EXPECT_EQ(run.exitCode, 1) << run.errorOutput;
+        EXPECT_EQ(run.lines, Lines{c.line});
+        if (!c.leftAlone.empty()) {
+            EXPECT_FALSE(PathExists(At(c.leftAlone)));
+        }
+    }
+    // The locked archive is as it was.
+    EXPECT_EQ(Tool({"unzip", "-tq", "-P", "right", "locked.zip"}).exitCode, 0);
+
+    if (!asRoot) {
+        const WordRun run = RunProgram(folder.path(), {"UNZIP", "-a", "good.zip", "-d", "readonly/x"});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.lines, Lines{"Failed to extract " + At("good.zip") + "."});
+        EXPECT_TRUE(FolderEntries(At("readonly")).empty());
+    }
+    // A target that is a file cannot hold anything either, even for root.
+    ASSERT_TRUE(WriteFile(At("plain"), "x"));
+    const WordRun run = RunProgram(folder.path(), {"UNZIP", "-a", "good.zip", "-d", "plain"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.lines, Lines{"Failed to extract " + At("good.zip") + "."});
+
+    // Options missing: nothing is done, status 2.
+    EXPECT_EQ(RunProgram(folder.path(), {"UNZIP", "-a", "good.zip"}).exitCode, 2);
+    EXPECT_EQ(RunProgram(folder.path(), {"ENCRYPT", "-a", "good.zip", "-p"}).exitCode, 2);
+    chmod(At("readonly").c_str(), 0700);
+}
+
+TEST_F(CommandWords, EncryptAndDecryptChangeThePasswordOfEachArchive) {
+    MakeTree("tree");
+    ASSERT_EQ(Tool({"zip", "-qr", "one.zip", "tree"}).exitCode, 0);
+    ASSERT_EQ(Tool({"zip", "-qr", "two.zip", "tree"}).exitCode, 0);
+    // One password for two archives.
+    WordRun run = RunProgram(folder.path(), {"Encrypt", "-a", "one.zip", "two.zip", "-p", "s3cret"});
+    EXPECT_EQ(run.exitCode, 0) << run.errorOutput;
+    EXPECT_EQ(run.lines, (Lines{"Password added for " + At("one.zip") + ".", "Password added for " + At("two.zip") + "."}));
+    for (const char* name : {"one.zip", "two.zip"}) {
+        EXPECT_NE(Tool({"unzip", "-tq", name}).exitCode, 0);
+        EXPECT_EQ(Tool({"unzip", "-tq", "-P", "s3cret", name}).exitCode, 0);
+    }
+    run = RunProgram(folder.path(), {"DECRYPT", "-a", "one.zip", "-p", "s3cret"});
+    EXPECT_EQ(run.exitCode, 0) << run.errorOutput;
+    EXPECT_EQ(run.lines, Lines{"Password removed from " + At("one.zip") + "."});
+    EXPECT_EQ(Tool({"unzip", "-tq", "one.zip"}).exitCode, 0);
+    // The password given with UNZIP opens the other without a question.
+    run = RunProgram(folder.path(), {"UNZIP", "-a", "two.zip", "-p", "s3cret", "-d", "out"});
+    EXPECT_EQ(run.exitCode, 0) << run.errorOutput;
+    EXPECT_EQ(Diff(At("tree"), At("out/tree")), 0);
+}
+
+TEST_F(CommandWords, SplitWritesPartsTheZipToolJoins) {
+    MakeTree("tree");
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(WriteFile(At("tree/part" + std::to_string(i)), Noise(40000, 30 + i)));
+    ASSERT_EQ(Tool({"zip", "-qr", "whole.zip", "tree"}).exitCode, 0);
+    MakeFolders(At("parts"));
+
+    WordRun run = RunProgram(folder.path(), {"SPLIT", "-a", "whole.zip", "-s", "parts/set.zip", "-z", "65535"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.lines, Lines{"The splitsize must be greater than 64KB (65536 bytes)"});
+    run = RunProgram(folder.path(), {"SPLIT", "-a", "whole.zip", "-s", "parts/set.zip", "-z", "99999999"});
+    EXPECT_EQ(run.lines, Lines{"Invalid split file size. Must be less than the archive size."});
+    run = RunProgram(folder.path(), {"SPLIT", "-a", "whole.zip", "-s", "nowhere/set.zip", "-z", "65536"});
+    EXPECT_EQ(run.lines, Lines{"Invalid save location. The output drive and/or folder does not exist."});
+    run = RunProgram(folder.path(), {"SPLIT", "-a", "whole.zip", "-s", "parts/ bad", "-z", "65536"});
+    EXPECT_EQ(run.lines, Lines{"Invalid file name. Cannot be empty or contain invalid characters (\\/:*?\"<>|)."});
+    EXPECT_TRUE(FolderEntries(At("parts")).empty());
+
+    // ".zip" is added to an output without it.
+    run = RunProgram(folder.path(), {"SPLIT", "-a", "whole.zip", "-s", "parts/set", "-z", "65536"});
+    EXPECT_EQ(run.exitCode, 0) << run.errorOutput;
+    EXPECT_EQ(run.lines, Lines{});
+    ASSERT_TRUE(PathExists(At("parts/set.z01")));
+    ASSERT_TRUE(PathExists(At("parts/set.zip")));
+    ASSERT_EQ(RunTool({"zip", "-q", "-s", "0", "set.zip", "--out", "joined.zip"}, At("parts")).exitCode, 0);
+    EXPECT_EQ(Tool({"unzip", "-tq", "parts/joined.zip"}).exitCode, 0);
+
+    // Without "-o" an output that exists is kept and the archive skipped.
+    const std::string before = ReadFile(At("parts/set.zip"));
+    run = RunProgram(folder.path(), {"SPLIT", "-a", "whole.zip", "-s", "parts/set.zip", "-z", "70000"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.lines, Lines{"The output file already exists"});
+    EXPECT_EQ(ReadFile(At("parts/set.zip")), before);
+    run = RunProgram(folder.path(), {"SPLIT", "-a", "whole.zip", "-s", "parts/set.zip", "-z", "70000", "-o"});
+    EXPECT_EQ(run.exitCode, 0) << run.errorOutput;
+    EXPECT_NE(ReadFile(At("parts/set.zip")), before);
+}
+
+TEST_F(CommandWords, ConvertMakesZipsOfTheSameTreesFromPrivateFolders) {
+    const std::string source = MakeTree("tree");
+    ASSERT_EQ(Tool({"7zz", "a", "-bso0", "a.7z", "tree"}).exitCode, 0);
+    ASSERT_EQ(Tool({"tar", "czf", "b.tgz", "tree"}).exitCode, 0);
+    ASSERT_EQ(Tool({"zip", "-qr", "c.zip", "tree"}).exitCode, 0);
+    // What a run left in the caches folder under the archive's name (as an
+    // older version kept it) is never packed into the new zip.
+    LShortString caches;
+    ASSERT_TRUE(GetCachesFolder(caches));
+    MakeFolders(std::string(caches.c_str()) + "/a.7z");
+    ASSERT_TRUE(WriteFile(std::string(caches.c_str()) + "/a.7z/stray.txt", "left over"));
+    MakeFolders(At("zips"));
+
+    WordRun run = RunProgram(folder.path(), {"CONVERT", "-a", "a.7z", "b.tgz", "c.zip", "-d", "zips", "zips", "zips"});
+    EXPECT_EQ(run.exitCode, 0) << run.errorOutput;
+    EXPECT_EQ(run.lines, Lines{});
+    EXPECT_EQ(FolderEntries(At("zips")), (std::set<std::string>{"a.zip", "b.zip"}));  // c.zip is one already
+    for (const char* name : {"a", "b"}) {
+        SCOPED_TRACE(name);
+        const std::string out = At(std::string("x") + name);
+        MakeFolders(out);
+        EXPECT_EQ(Tool({"unzip", "-q", At("zips/") + name + ".zip", "-d", out}).exitCode, 0);
+        EXPECT_EQ(Diff(source, out + "/tree"), 0);
+        EXPECT_FALSE(PathExists(out + "/stray.txt"));
+    }
+    // The password of an archive whose names are encrypted is given before
+    // it is read; the new zip has none.
+    ASSERT_EQ(Tool({"7zz", "a", "-bso0", "-ppw", "-mhe=on", "enc.7z", "tree"}).exitCode, 0);
+    run = RunProgram(folder.path(), {"CONVERT", "-a", "enc.7z", "-p", "pw", "-d", "zips"});
+    EXPECT_EQ(run.exitCode, 0) << run.errorOutput;
+    MakeFolders(At("xenc"));
+    EXPECT_EQ(Tool({"unzip", "-q", "zips/enc.zip", "-d", "xenc"}).exitCode, 0);
+    EXPECT_EQ(Diff(source, At("xenc/tree")), 0);
+
+    // An existing target stays without "-o"; MERGE is the same word.
+    ASSERT_TRUE(WriteFile(At("zips/a.zip"), "mine"));
+    run = RunProgram(folder.path(), {"MERGE", "-a", "a.7z", "-d", "zips"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(ReadFile(At("zips/a.zip")), "mine");
+    run = RunProgram(folder.path(), {"MERGE", "-a", "a.7z", "-d", "zips", "-o"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(Tool({"unzip", "-tq", "zips/a.zip"}).exitCode, 0);
+    // Nothing of the runs is left in the caches folder.
+    for (const std::string& name : FolderEntries(caches.c_str())) {
+        EXPECT_NE(name.rfind("a.7z.", 0), 0u) << name;
+        EXPECT_NE(name.rfind("b.tgz.", 0), 0u) << name;
+    }
+}
+
+TEST_F(CommandWords, EmailSendsOneMessagePerAttachmentThroughTheServer) {
+    FakeSmtpServer server;
+    for (const auto& [name, value] : std::map<std::string, std::string>{{"SetViewed", "1"},
+                                                                        {"DefaultsSet", "1"},
+                                                                        {"UseAppleMail", "0"},
+                                                                        {"UseSendMail", "0"},
+                                                                        {"SendDirect", "0"},
+                                                                        {"UseSMTPHost", "1"},
+                                                                        {"ReplyToEmail", "me@example.org"}}) {
+        ASSERT_TRUE(SettingsWriteStringCurrentUser(kEmailSettingsSection, name.c_str(), value.c_str()));
+    }
+    ASSERT_TRUE(SettingsWriteStringCurrentUser(kEmailSettingsSection, "MailSMTPHost", server.HostPort().c_str()));
+    const std::string first = Noise(5000, 1), second = Noise(3000, 2);
+    ASSERT_TRUE(WriteFile(At("first.zip"), first));
+    ASSERT_TRUE(WriteFile(At("second.bin"), second));
+    // A file of the user's named like a lock file beside the attachment stays.
+    ASSERT_TRUE(WriteFile(At("first.lck"), "the user's"));
+
+    WordRun run = RunProgram(folder.path(), {"EMAIL", "-a", "first.zip", "second.bin", "-e", "a@example.org",
+                                             "b@example.org,c@example.org", "-s", "One", "Two", "-b", "Hi", "Ho"});
+    EXPECT_EQ(run.exitCode, 0) << run.errorOutput;
+    EXPECT_EQ(run.lines, Lines{});
+    EXPECT_EQ(ReadFile(At("first.lck")), "the user's");
+    const std::vector<std::string> messages = server.Messages();
+    ASSERT_EQ(messages.size(), 2u);
+    const std::pair<const std::string*, const char*> expected[] = {{&first, "Subject: One"}, {&second, "Subject: Two"}};
+    for (std::size_t i = 0; i < 2; ++i) {
+        const std::string& message = messages[i];
+        EXPECT_NE(message.find(expected[i].second), std::string::npos);
+        // The attachment's base64 lines after the part's blank line, up to the boundary.
+        const std::size_t disposition = message.find("attachment");
+        ASSERT_NE(disposition, std::string::npos);
+        const std::size_t begin = message.find("\r\n\r\n", disposition) + 4;
+        const std::size_t end = message.find("\r\n--", begin);
+        std::string encoded;
+        for (char c : message.substr(begin, end - begin)) {
+            if (c != '\r' && c != '\n') encoded += c;
+        }
+        LByteBuffer decoded;
+        Base64Decode(encoded.c_str(), encoded.size(), &decoded);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(decoded.data), decoded.length), *expected[i].first);
+    }
+
+    run = RunProgram(folder.path(), {"EMAIL", "-a", "first.zip"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.lines, Lines{"You must enter an email address"});
+    run = RunProgram(folder.path(), {"EMAIL", "-a", "first.zip", "-e", "not an address"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.lines, Lines{"Email address is invalid"});
+    EXPECT_EQ(server.Messages().size(), 2u);
+}
+
+TEST_F(CommandWords, StartUpFormsWorkWithoutADisplayAndKeepTheListFile) {
+    MakeTree("tree");
+    ASSERT_EQ(Tool({"zip", "-qr", "arch.zip", "tree"}).exitCode, 0);
+    // "-extract": into a folder named after the archive, beside it.
+    WordRun run = RunProgram(folder.path(), {"-extract", "arch.zip"});
+    EXPECT_EQ(run.exitCode, 0) << run.errorOutput;
+    EXPECT_EQ(Diff(At("tree"), At("arch/tree")), 0);
+    // An encrypted archive with nobody to give its password: the program
+    // ends (it does not wait), with status 1 and no folder made.
+    ASSERT_EQ(Tool({"zip", "-qr", "-P", "pw", "locked.zip", "tree"}).exitCode, 0);
+    run = RunProgram(folder.path(), {"-extract", "locked.zip"});
+    EXPECT_EQ(run.exitCode, 1) << run.errorOutput;
+    EXPECT_FALSE(PathExists(At("locked")));
+
+    // "-add" with a list file named like a command word: an operand, not a word.
+    ASSERT_TRUE(WriteFile(At("added.txt"), "added\n"));
+    ASSERT_TRUE(WriteFile(At("split"), At("added.txt")));
+    run = RunProgram(folder.path(), {"-add", "arch.zip", "split"});
+    EXPECT_EQ(run.exitCode, 0) << run.errorOutput;
+    EXPECT_NE(Tool({"unzip", "-Z1", "arch.zip"}).output.find("added.txt\n"), std::string::npos);
+    EXPECT_EQ(ReadFile(At("split")), At("added.txt"));
+
+    // "-compress": a new archive named after the one listed folder, beside it.
+    ASSERT_TRUE(WriteFile(At("list"), At("tree")));
+    run = RunProgram(folder.path(), {"-compress", "list"});
+    EXPECT_EQ(run.exitCode, 0) << run.errorOutput;
+    EXPECT_EQ(Tool({"unzip", "-tq", "tree.zip"}).exitCode, 0);
+    EXPECT_TRUE(PathExists(At("list")));
+}
+
+}  // namespace

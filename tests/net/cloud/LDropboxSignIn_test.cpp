@@ -1,0 +1,247 @@
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <netinet/in.h>
+#include <sstream>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+#include "foundation/containers/LStringMap.h"
+#include "foundation/threads/LHeadlessProgress.h"
+#include "net/cloud/LDropboxStorage.h"
+#include "net/http/LHttpUrl.h"
+#include "net/signin/LLoopbackRedirect.h"
+#include "net/signin/LPkce.h"
+#include "net/signin/LSignInRedirect.h"
+#include "tests/net/cloud/DropboxTestKit.h"
+#include "tests/support/ResultPrinting.h"
+#include "tests/support/ScriptedAnswerer.h"
+#include "tests/support/UrlOpenRecorder.h"
+
+namespace {
+
+using namespace tessary::test;
+
+// A connection to the receiver's port; -1 when refused.
+int ConnectTo(std::uint16_t port) {
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Sends the request and reads the reply to its end.
+std::string BrowserGet(std::uint16_t port, const std::string& target) {
+    int fd = ConnectTo(port);
+    if (fd < 0) return "refused";
+    std::string request = "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    if (send(fd, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size())) return "";
+    std::string reply;
+    char buffer[4096];
+    for (ssize_t n; (n = recv(fd, buffer, sizeof buffer, 0)) > 0;) reply.append(buffer, static_cast<std::size_t>(n));
+    close(fd);
+    return reply;
+}
+
+std::uint16_t PortOf(const std::string& uri) { return static_cast<std::uint16_t>(std::stoi(uri.substr(uri.rfind(':') + 1))); }
+
+// The query parameters of a URL or form.
+std::string Parameter(const std::string& text, const char* name) {
+    LStringMap map;
+    std::size_t query = text.find('?');
+    ParseQueryString(map, query == std::string::npos ? text.c_str() : text.c_str() + query + 1);
+    LStringMapNode* node = map.Find(name);
+    return node && node->value ? node->value->c_str() : "";
+}
+
+TEST(SignInReceiver, TakesTheRedirectWhateverElseTheBrowserSends) {
+    LLoopbackRedirect receiver;
+    ASSERT_TRUE(receiver.Open());
+    ASSERT_EQ(receiver.RedirectUri().rfind("http://127.0.0.1:", 0), 0u);
+    const std::uint16_t port = PortOf(receiver.RedirectUri());
+    std::string favicon, page;
+    std::thread browser([&] {
+        int idle = ConnectTo(port);  // a connection opened early that never sends
+        favicon = BrowserGet(port, "/favicon.ico");
+        page = BrowserGet(port, "/?code=C1&state=S1");
+        if (idle >= 0) close(idle);
+    });
+    std::string target;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!receiver.Poll(target) && std::chrono::steady_clock::now() < deadline) {
+        // The browser works on its own thread; polling is what a window's timer does.
+        std::this_thread::yield();
+    }
+    browser.join();
+    EXPECT_EQ(target, "/?code=C1&state=S1");
+    EXPECT_EQ(favicon.rfind("HTTP/1.1 404", 0), 0u);
+    EXPECT_EQ(page.rfind("HTTP/1.1 200", 0), 0u);
+    EXPECT_NE(page.find("return to Tessary"), std::string::npos);
+    // One redirect only: the receiver is closed.
+    EXPECT_FALSE(receiver.IsOpen());
+    EXPECT_EQ(BrowserGet(port, "/?code=C2&state=S1"), "refused");
+}
+
+TEST(SignInReceiver, RedirectsAreReadWithTheStateChecked) {
+    struct Case {
+        const char* url;
+        const char* state;
+        LSignInOutcome outcome;
+        const char* code;
+    };
+    const Case cases[] = {
+        {"http://127.0.0.1:5/?code=X&scope=Y&state=S", "S", LSignInOutcome::Code, "X"},
+        {"http://127.0.0.1:5/?code=X&state=T", "S", LSignInOutcome::StateMismatch, ""},
+        {"http://127.0.0.1:5/?code=X", "S", LSignInOutcome::StateMismatch, ""},
+        {"http://127.0.0.1:5/?error=access_denied&state=S", "S", LSignInOutcome::Error, ""},
+        {"http://127.0.0.1:5/?state=S", "S", LSignInOutcome::Waiting, ""},
+        {"http://127.0.0.1:5/", "S", LSignInOutcome::Waiting, ""},
+        {"http://localhost/?code=4%2F0A&scope=a", "", LSignInOutcome::Code, "4/0A"},
+    };
+    for (const Case& c : cases) {
+        LShortString code;
+        EXPECT_EQ(LReadSignInRedirect(c.url, c.state, code), c.outcome) << c.url;
+        EXPECT_STREQ(code.c_str(), c.code) << c.url;
+    }
+}
+
+TEST(SignInReceiver, PkceChallengeIsTheHashOfTheVerifier) {
+    // Reference value from `openssl dgst -sha256 -binary | base64` in the URL alphabet.
+    EXPECT_EQ(LPkceChallenge("dBjftJeZ4CVP-mJ92IZ1gy4ZZRVdV_pCDtkuqqelXc1"), "-83kcMDmnycuPnbPGIG8yeIDUuYcJdMul9fQeSx4VbY");
+    LPkce first, second;
+    ASSERT_TRUE(LMakePkce(first));
+    ASSERT_TRUE(LMakePkce(second));
+    EXPECT_EQ(first.verifier.size(), 43u);
+    EXPECT_NE(first.verifier, second.verifier);
+    EXPECT_EQ(first.challenge, LPkceChallenge(first.verifier));
+}
+
+class DropboxSignIn : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previousRunner_ = LSetSignInWindowRunner(nullptr);
+        service_.api.Route("/oauth2/token", 200,
+                           R"({"access_token":"new-token","token_type":"bearer","refresh_token":"new-refresh"})");
+    }
+    void TearDown() override { LSetSignInWindowRunner(previousRunner_); }
+
+    FakeDropbox service_;
+    LSignInWindowRunner previousRunner_;
+};
+
+TEST_F(DropboxSignIn, CodeFlowStoresTheTokenEncipheredAndPrivate) {
+    UrlOpenRecorder opened;
+    ScriptedAnswerer answers;
+    answers.AnswerPrompt("  pasted-code \n");
+    LDropboxStorage client;
+    LHeadlessProgress progress;
+    ASSERT_EQ(client.Authorize(progress, LCloudAccess::AppItems), LTaskResult::Done);
+    EXPECT_STREQ(client.Token(), "new-token");
+    ASSERT_EQ(answers.prompts().size(), 1u);
+    EXPECT_EQ(answers.prompts()[0].title, "Dropbox Access Code");
+    EXPECT_EQ(answers.prompts()[0].label, "Copy and paste the code from the Dropbox web page here:");
+    ASSERT_EQ(opened.opened().size(), 1u);
+    const std::string page = opened.opened()[0];
+    EXPECT_EQ(page.rfind("https://" + service_.web.HostPort() +
+                             "/oauth2/authorize?response_type=code&client_id=testappkey&code_challenge=",
+                         0),
+              0u);
+    EXPECT_NE(page.find("&code_challenge_method=S256&token_access_type=offline"), std::string::npos);
+    const std::string form = service_.api.Requests().back().body;
+    EXPECT_EQ(form.rfind("code=pasted-code&grant_type=authorization_code&client_id=testappkey&code_verifier=", 0), 0u);
+    EXPECT_EQ(LPkceChallenge(Parameter(form, "code_verifier")), Parameter(page, "code_challenge"));
+    EXPECT_EQ(service_.api.Requests().back().contentType, "application/x-www-form-urlencoded");
+
+    // The settings file is private, and no file of the test's home holds a
+    // token in plain text (settings, logs).
+    const std::string settings = TestHome() + "/config/tessary/com.orvelsoftware.tessary.conf";
+    struct stat info {};
+    ASSERT_EQ(stat(settings.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    std::ifstream in(settings);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("DropboxV2/__Token="), std::string::npos);
+    EXPECT_EQ(system(("! grep -rqa -e new-token -e new-refresh " + TestHome()).c_str()), 0);
+    EXPECT_STREQ(LDropboxStorage().Token(), "new-token");
+}
+
+TEST_F(DropboxSignIn, CodeFlowFailuresSayWhat) {
+    UrlOpenRecorder opened;
+    ScriptedAnswerer answers;
+    LDropboxStorage client;
+    answers.CancelPrompt();
+    LHeadlessProgress cancelled;
+    EXPECT_EQ(client.Authorize(cancelled, LCloudAccess::AppItems), LTaskResult::Cancelled);
+
+    service_.api.Route("/oauth2/token", 400, R"({"error":"invalid_grant"})");
+    answers.AnswerPrompt("bad");
+    LHeadlessProgress refused;
+    EXPECT_EQ(client.Authorize(refused, LCloudAccess::AppItems), LTaskResult::Failed);
+    EXPECT_EQ(refused.Errors(), std::vector<std::string>{"Couldn't request access token."});
+
+    service_.api.Route("/oauth2/token", 200, R"({"token_type":"bearer"})");
+    answers.AnswerPrompt("odd");
+    LHeadlessProgress malformed;
+    EXPECT_EQ(client.Authorize(malformed, LCloudAccess::AppItems), LTaskResult::Failed);
+    EXPECT_EQ(malformed.Errors(), std::vector<std::string>{"Couldn't parse access token from response."});
+    EXPECT_STREQ(LDropboxStorage().Token(), "stored-token");
+}
+
+TEST_F(DropboxSignIn, TheWindowFlowSendsTheRedirectAndStateAndChecksTheOutcome) {
+    std::string shownUrl;
+    int status = 0;
+    LSetSignInWindowRunner([&](const LSignInWindowRequest& request, LSignInWindowResult& result) {
+        result.redirectUri = "http://127.0.0.1:5555";
+        shownUrl = request.authorizationUrl(result.redirectUri.c_str());
+        EXPECT_EQ(Parameter(shownUrl, "state"), request.state);
+        EXPECT_STREQ(request.title, "Dropbox Authorization");
+        result.status = status;
+        result.code.Set("window-code");
+        return true;
+    });
+    ScriptedAnswerer answers;
+    LDropboxStorage client;
+    LHeadlessProgress progress;
+    ASSERT_EQ(client.Authorize(progress, LCloudAccess::AppItems), LTaskResult::Done);
+    EXPECT_EQ(Parameter(shownUrl, "redirect_uri"), "http://127.0.0.1:5555");
+    EXPECT_NE(shownUrl.find("&redirect_uri=http%3A%2F%2F127.0.0.1%3A5555&state="), std::string::npos);
+    const std::string form = service_.api.Requests().back().body;
+    EXPECT_EQ(Parameter(form, "code"), "window-code");
+    EXPECT_EQ(Parameter(form, "redirect_uri"), "http://127.0.0.1:5555");
+    EXPECT_EQ(LPkceChallenge(Parameter(form, "code_verifier")), Parameter(shownUrl, "code_challenge"));
+
+    status = 1;
+    EXPECT_EQ(client.Authorize(progress, LCloudAccess::AppItems), LTaskResult::Cancelled);
+    status = 2;
+    answers.AnswerBox(1);
+    EXPECT_EQ(client.Authorize(progress, LCloudAccess::AppItems), LTaskResult::Failed);
+    ASSERT_EQ(answers.boxes().size(), 1u);
+    EXPECT_EQ(answers.boxes()[0].headline, "Authorization Failed");
+    EXPECT_EQ(answers.boxes()[0].text, "Couldn't authorize application.");
+    EXPECT_TRUE(answers.ScriptDone());
+}
+
+TEST_F(DropboxSignIn, WithoutAnAppKeyNothingIsAsked) {
+    SettingsDeleteValue(kSettingsCurrentUser, kCloudKeysSection, kCloudKeyDropboxApp);
+    EXPECT_FALSE(LDropboxIsSetUp());
+    UrlOpenRecorder opened;
+    LDropboxStorage client;
+    LHeadlessProgress progress;
+    EXPECT_EQ(client.Authorize(progress, LCloudAccess::AppItems), LTaskResult::Failed);
+    EXPECT_STREQ(client.ErrorText(), "The cloud storage service is not set up in this version.");
+    EXPECT_TRUE(opened.opened().empty());
+}
+
+}  // namespace
