@@ -169,10 +169,6 @@ public:
     // Dropped paths (files and folders) go into the current folder of the
     // archive; a single archive asks "Add or Open?" first. Answers 0.
     int AddDroppedFiles(const LStringList& dropped);
-    // Adds the paths of a list file (tab-separated) to the open archive, or
-    // to a new archive named by the list's rules. Only a list file inside
-    // the program's own temporary folder is deleted after reading.
-    bool ZipListedFiles(const char* listFile, bool createNew);
     // After a cancelled add: "Discard Changes" puts the archive back as it
     // was before the add (from the backup), "Keep Changes" keeps what was
     // added. True when it was put back.

@@ -18,7 +18,6 @@
 #include "formats/factory/LArchiveFactory.h"
 #include "foundation/files/LFileCopy.h"
 #include "foundation/files/LFolders.h"
-#include "foundation/files/LNumberedPath.h"
 #include "foundation/files/LPath.h"
 #include "foundation/files/LReplacementFile.h"
 #include "foundation/files/LStandardFolders.h"
@@ -299,110 +298,4 @@ void MainDialog::PasteFiles(std::int32_t, std::int32_t) {
     LShortString archiveFolder;
     GetCurrentFolderPath(archiveFolder);
     AddPathsToArchive(paths, archiveFolder.c_str(), false);
-}
-
-// ---- List files ----
-
-namespace {
-
-// The name of a new archive for the listed paths, without folder and
-// extension.
-std::string NameForListedPaths(const std::vector<std::string>& paths, const std::string& baseFolder) {
-    char useName[kSettingsTextSize] = {};
-    SettingsReadStringCurrentUser("Settings", "RightClickUseName", "", useName);
-    if (std::strcmp(useName, "0") == 0) {
-        char name[kSettingsTextSize] = {};
-        SettingsReadStringCurrentUser("Settings", "DefaultSaveName", "MyZip", name);
-        return name[0] != 0 ? name : "MyZip";
-    }
-    LShortString name;
-    if (paths.size() == 1) {
-        if (IsFolder(paths[0].c_str())) {
-            PathGetFileName(name, paths[0].c_str());
-        } else {
-            PathGetFileNameNoExt(name, paths[0].c_str());
-        }
-        if (!name.IsEmpty()) return name.c_str();
-    }
-    PathGetFileName(name, baseFolder.c_str());
-    if (!name.IsEmpty()) return name.c_str();
-    LShortString candidate;
-    PathJoin(candidate, baseFolder.c_str(), "MyZip.zip");
-    if (!LFileExists(candidate.c_str())) return "MyZip";
-    for (int number = 1;; ++number) {
-        LShortString numbered;
-        numbered.Format("MyZip(%d).zip", number);
-        PathJoin(candidate, baseFolder.c_str(), numbered.c_str());
-        if (!LFileExists(candidate.c_str())) return std::string("MyZip(") + std::to_string(number) + ")";
-    }
-}
-
-// True for a file inside the program's own caches folder (its temporary
-// files): only such list
-// files were written by the program, and only those may be deleted.
-bool IsOwnTemporaryFile(const char* path) {
-    LShortString temporary;
-    if (!GetCachesFolder(temporary) || temporary.IsEmpty()) return false;
-    char realFile[PATH_MAX], realFolder[PATH_MAX];
-    if (realpath(path, realFile) == nullptr || realpath(temporary.c_str(), realFolder) == nullptr) return false;
-    const std::size_t length = std::strlen(realFolder);
-    return std::strncmp(realFile, realFolder, length) == 0 && realFile[length] == '/';
-}
-
-}  // namespace
-
-bool MainDialog::ZipListedFiles(const char* listFile, bool createNew) {
-    if (listFile == nullptr || !LFileExists(listFile)) return false;
-    if (!createNew && (!archive || !editable)) return false;
-    std::string text;
-    {
-        std::FILE* file = std::fopen(listFile, "rb");
-        if (file == nullptr) return false;
-        char buffer[65536];
-        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, n);
-        std::fclose(file);
-    }
-    if (IsOwnTemporaryFile(listFile)) unlink(listFile);
-    std::vector<std::string> paths;
-    for (std::size_t start = 0; start <= text.size();) {
-        std::size_t tab = text.find('\t', start);
-        if (tab == std::string::npos) tab = text.size();
-        std::string path = text.substr(start, tab - start);
-        while (!path.empty() && (path.back() == '\n' || path.back() == '\r')) path.pop_back();
-        if (!path.empty() && path != "..") {
-            LShortString absolute;
-            if (path[0] == '/') {
-                paths.push_back(path);
-            } else if (LGetCurrentDirectory(absolute) && PathResolveRelative(absolute, absolute.c_str(), path.c_str())) {
-                paths.emplace_back(absolute.c_str());
-            }
-        }
-        start = tab + 1;
-    }
-    if (paths.empty()) return false;
-    LShortString base;
-    PathGetFolder(base, paths[0].c_str());
-
-    if (createNew) {
-        const std::string name = NameForListedPaths(paths, base.c_str());
-        char usePath[kSettingsTextSize] = {}, savePath[kSettingsTextSize] = {};
-        SettingsReadStringCurrentUser("Settings", "RightClickUsePath", "", usePath);
-        SettingsReadStringCurrentUser("Settings", "DefaultSavePath", "", savePath);
-        LShortString folder(std::strcmp(usePath, "0") == 0 ? savePath : base.c_str());
-        if (folder.IsEmpty()) GetDocumentsFolder(folder);
-        LShortString archivePath;
-        if (!LMakeUniqueNumberedPath(archivePath, folder.c_str(), name.c_str(), ".zip")) return false;
-        lastError.Set("");
-        if (!LoadArchiveFile(archivePath.c_str(), false)) {
-            LString message;
-            message.Format("The archive could not be created.\r\n%s", lastError.c_str());
-            LMessageBoxParams box;
-            box.Init(view, message.c_str(), "Error setting up the archive");
-            LMessageBox(box);
-            return false;
-        }
-    }
-    LShortString archiveFolder;
-    GetCurrentFolderPath(archiveFolder);
-    return AddPathsToArchive(paths, archiveFolder.c_str(), false);
 }

@@ -609,7 +609,7 @@ TEST_F(MainDialogChangeTest, TheIgnoreFilesFilter) {
     }
 }
 
-TEST_F(MainDialogChangeTest, ListFilesNameTheNewArchiveAndAreDeletedOnlyWhenTheProgramWroteThem) {
+TEST_F(MainDialogChangeTest, ListFilesNameTheNewArchiveAndStay) {
     SettingsWriteStringCurrentUser("Settings", "RightClickUseName", "1");
     SettingsWriteStringCurrentUser("Settings", "RightClickUsePath", "1");
     MainDialog& main = Start();
@@ -623,17 +623,11 @@ TEST_F(MainDialogChangeTest, ListFilesNameTheNewArchiveAndAreDeletedOnlyWhenTheP
     ASSERT_TRUE(main.ZipListedFiles(list.c_str(), true));
     EXPECT_EQ(PeerList(photos + "/photos.zip"), (std::vector<std::string>{"a.txt", "b.txt", "c.txt"}));
     // The user's list file stays.
-    EXPECT_TRUE(WriteFile(list, text) && ReadFile(list) == text);
+    EXPECT_EQ(ReadFile(list), text);
 
-    // Taken: "photos (1).zip"; a list file in the program's caches folder
-    // is its own and goes.
-    LShortString caches;
-    ASSERT_TRUE(GetCachesFolder(caches));
-    const std::string ownList = std::string(caches.c_str()) + "/list-own.txt";
-    ASSERT_TRUE(WriteFile(ownList, text));
-    ASSERT_TRUE(main.ZipListedFiles(ownList.c_str(), true));
+    // Taken: "photos (1).zip".
+    ASSERT_TRUE(main.ZipListedFiles(list.c_str(), true));
     EXPECT_EQ(PeerList(photos + "/photos (1).zip").size(), 3u);
-    EXPECT_EQ(access(ownList.c_str(), F_OK), -1);
     EXPECT_EQ(access(list.c_str(), F_OK), 0);
 
     // One listed folder names the archive after itself.
