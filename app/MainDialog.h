@@ -22,7 +22,9 @@
 #include <vector>
 
 #include "app/LFolderHistory.h"
+#include "app/LLaunchWizard.h"
 #include "app/LMainWindow.h"
+#include "app/QXStartScreen.h"
 #include "app/QXFolderInfo.h"
 #include "app/QXStatusBarDetails.h"
 #include "app/QXWatermarkPaintControl.h"
@@ -192,6 +194,25 @@ public:
     void RefreshStatusDetails(bool selectionOnly);
     // The window's title for the current archive.
     void UpdateTitle();
+
+    // ---- Settings, start screen and launch wizard ----
+    // The settings command (3014, and the application menu's settings item):
+    // the "Tessary Settings" sheet; what the user changed takes effect at once.
+    // True when the sheet was confirmed.
+    bool RunSettingsDialog();
+    void ShowSettings(std::int32_t id, std::int32_t detail) override;
+    // The new, not yet saved archive's path from "DefaultSaveName" and
+    // "DefaultSavePath" (a free numbered name in that folder).
+    void PlaceNewArchive();
+    // At the first readiness after a plain start (no documents, no command
+    // word, no options) with "ShowLaunchWizard" not "0": the start-up timer
+    // 3054, whose PlaceStartScreen shows the start screen while
+    // "ShowStartScreen" is not "0", else the launch wizard.
+    void OnWindowReady() override;
+    bool IsPlainStart();
+    bool startupWindowDecided = false;
+    QXStartScreenWindow startScreen;
+    LauncWizEmbeddedWindow launchWizard;
 
     // ---- Commands (MainDialogCommands.cpp and the files it names) ----
     // Whether an archive's contents are shown in the tree and the list.

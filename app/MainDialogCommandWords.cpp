@@ -165,6 +165,7 @@ bool IsValidOutputName(const char* name) {
 
 void MainDialog::ProcessStartupArguments(char** argv, int argc) {
     if (argc < 2 || argv == nullptr || argv[1] == nullptr) return;
+    startedWithArguments = true;
     if (HasCommandWord(argv, argc)) {
         ShowWindow(false);
         startedWithCommandWord = true;
