@@ -32,6 +32,7 @@
 #include "foundation/text/LStringList.h"
 #include "foundation/threads/LTimerOwner.h"
 #include "ui/drawn/LTabbedToolBar.h"
+#include "ui/framework/LDragDrop.h"
 #include "ui/framework/LListViewHandlers.h"
 
 class LArchiveBase;
@@ -61,7 +62,7 @@ inline constexpr const char* kListingCutText =
     "Only the first 250,000 entries of this archive are listed; it opens read-only.";
 
 class MainDialog : public LMainWindow, public LListViewSorter, public LTreeViewLabelEditHandler,
-                   public LTreeViewDragHandler, public LTimerOwner {
+                   public LTreeViewDragHandler, public LTimerOwner, public LDragDropHandler {
 public:
     MainDialog();
     ~MainDialog() override;
@@ -103,6 +104,14 @@ public:
     bool commandWordRunning = false;      // nobody is there to answer questions
     bool startedWithCommandWord = false;  // the process was started to run a word
     LShortString commandPassword;         // given to the archive OpenArchive reads next
+
+    // ---- Drops on the window (MainDialogDrop.cpp) ----
+    // Files dropped anywhere on the window that no view of it takes.
+    void PerformDrop(const LDragInfo& drag) override;
+    // The dropped paths (absolute): files for an archive that takes them go
+    // to the adding of dropped files; else a lone archive opens. True when
+    // something was done with them.
+    bool HandleDroppedPaths(const LStringList& paths);
 
     // ---- The archive ----
     // Replaces the archive object by a new one of the class for the
