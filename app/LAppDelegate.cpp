@@ -11,6 +11,7 @@
 #include "platform/cocoa/controls/LWindowFunctions.h"
 #include "platform/cocoa/desktop/LApplicationWindows.h"
 #include "services/LProductServices.h"
+#include "ui/framework/LWindowInteraction.h"
 
 namespace {
 
@@ -50,6 +51,9 @@ void LAppDelegate::ApplicationDidFinishLaunching() {
         documents.kind = LAppleEvent::Kind::OpenDocuments;
         application_->HandleAppleEvent(documents);
     }
+    // From here on questions, progress and the low-disk-space choice are
+    // asked in windows.
+    LInstallWindowInteraction(true);
     application_->SetUpMainWindow();
     // A command word works with the window hidden.
     application_->ShowWindow(!LStartsWithCommandWord());
@@ -67,6 +71,7 @@ void LAppDelegate::ApplicationWillTerminate() {
     }
     delete application_;
     application_ = nullptr;
+    LInstallWindowInteraction(false);
     // The user turned starting at login off: the autostart entry goes (the
     // choice itself stays remembered, so it is not turned on again).
     if (SettingIsOn("DisableLaunchAtLogin")) LRemoveLaunchAtLogin();

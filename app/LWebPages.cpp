@@ -88,3 +88,9 @@ bool LOpenWebPageForCommand(std::int32_t command) {
         return false;
     }
 }
+
+bool LOpenSiblingProgramPage(const char* page) {
+    LShortString rest;
+    rest.Format("/%s/index.html", page != nullptr ? page : "");
+    return OpenOn(kEndpointWeb, rest.c_str());
+}

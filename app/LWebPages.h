@@ -18,3 +18,7 @@ bool LOpenWebPageForCommand(std::int32_t command);
 bool LOpenFaqPage();
 // The suggestion page, with the suggestion's text when it is not empty.
 bool LOpenSuggestionPage(const char* text);
+// The page about one of the maker's sibling programs ("vidmorrow",
+// "tonevault", "lumbrant", "cd-ripper"); false when the web host is not
+// configured.
+bool LOpenSiblingProgramPage(const char* page);

@@ -40,21 +40,8 @@ std::unique_ptr<LArchiveBase> NewZipArchive(const char* path, void* owner) {
 
 MainDialog::MainDialog() {
     archive = NewZipArchive(nullptr, nullptr);
-    char folder[kSettingsTextSize] = {};
-    char name[kSettingsTextSize] = {};
-    LShortString documents;
-    GetDocumentsFolder(documents);
-    SettingsReadStringCurrentUser("Settings", "DefaultSavePath", documents.c_str(), folder);
-    SettingsReadStringCurrentUser("Settings", "DefaultSaveName", "New", name);
-    if (folder[0] == 0) std::strcpy(folder, documents.c_str());
-    if (name[0] == 0) std::strcpy(name, "New");
-
     currentArchiveExtension.Set(".zip");
-    if (LMakeUniqueNumberedPath(currentArchivePath, folder, name, ".zip")) {
-        PathGetFileName(currentArchiveFileName, currentArchivePath.c_str());
-        archive->SetArchivePath(currentArchivePath.c_str());
-        SetArchiveWorkPath(currentArchivePath.c_str());
-    }
+    PlaceNewArchive();
     folderInfo.emplace_back();
     statusDetails.SetDefaults();
     LScreenUnionSize(&screensWidth, &screensHeight);

@@ -22,7 +22,9 @@
 #include <vector>
 
 #include "app/LFolderHistory.h"
+#include "app/LLaunchWizard.h"
 #include "app/LMainWindow.h"
+#include "app/QXStartScreen.h"
 #include "app/QXFolderInfo.h"
 #include "app/QXStatusBarDetails.h"
 #include "app/QXWatermarkPaintControl.h"
@@ -30,6 +32,7 @@
 #include "foundation/text/LStringList.h"
 #include "foundation/threads/LTimerOwner.h"
 #include "ui/drawn/LTabbedToolBar.h"
+#include "ui/framework/LDragDrop.h"
 #include "ui/framework/LListViewHandlers.h"
 
 class LArchiveBase;
@@ -59,7 +62,7 @@ inline constexpr const char* kListingCutText =
     "Only the first 250,000 entries of this archive are listed; it opens read-only.";
 
 class MainDialog : public LMainWindow, public LListViewSorter, public LTreeViewLabelEditHandler,
-                   public LTreeViewDragHandler, public LTimerOwner {
+                   public LTreeViewDragHandler, public LTimerOwner, public LDragDropHandler {
 public:
     MainDialog();
     ~MainDialog() override;
@@ -101,6 +104,14 @@ public:
     bool commandWordRunning = false;      // nobody is there to answer questions
     bool startedWithCommandWord = false;  // the process was started to run a word
     LShortString commandPassword;         // given to the archive OpenArchive reads next
+
+    // ---- Drops on the window (MainDialogDrop.cpp) ----
+    // Files dropped anywhere on the window that no view of it takes.
+    void PerformDrop(const LDragInfo& drag) override;
+    // The dropped paths (absolute): files for an archive that takes them go
+    // to the adding of dropped files; else a lone archive opens. True when
+    // something was done with them.
+    bool HandleDroppedPaths(const LStringList& paths);
 
     // ---- The archive ----
     // Replaces the archive object by a new one of the class for the
@@ -155,6 +166,25 @@ public:
     void RefreshStatusDetails(bool selectionOnly);
     // The window's title for the current archive.
     void UpdateTitle();
+
+    // ---- Settings, start screen and launch wizard ----
+    // The settings command (3014, and the application menu's settings item):
+    // the "Tessary Settings" sheet; what the user changed takes effect at once.
+    // True when the sheet was confirmed.
+    bool RunSettingsDialog();
+    void ShowSettings(std::int32_t id, std::int32_t detail) override;
+    // The new, not yet saved archive's path from "DefaultSaveName" and
+    // "DefaultSavePath" (a free numbered name in that folder).
+    void PlaceNewArchive();
+    // At the first readiness after a plain start (no documents, no command
+    // word, no options) with "ShowLaunchWizard" not "0": the start-up timer
+    // 3054, whose PlaceStartScreen shows the start screen while
+    // "ShowStartScreen" is not "0", else the launch wizard.
+    void OnWindowReady() override;
+    bool IsPlainStart();
+    bool startupWindowDecided = false;
+    QXStartScreenWindow startScreen;
+    LauncWizEmbeddedWindow launchWizard;
 
     // ---- Commands (MainDialogCommands.cpp and the files it names) ----
     // Whether an archive's contents are shown in the tree and the list.

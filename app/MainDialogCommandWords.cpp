@@ -165,6 +165,7 @@ bool IsValidOutputName(const char* name) {
 
 void MainDialog::ProcessStartupArguments(char** argv, int argc) {
     if (argc < 2 || argv == nullptr || argv[1] == nullptr) return;
+    startedWithArguments = true;
     if (HasCommandWord(argv, argc)) {
         ShowWindow(false);
         startedWithCommandWord = true;
@@ -455,6 +456,11 @@ bool MainDialog::RunZipWord(char** argv, int argc) {
         std::fprintf(stderr, "Error adding files to archive. %s\n", archive->errorText.c_str());
         // A half-made archive is no archive: it goes.
         unlink(path.c_str());
+        Failed();
+        return false;
+    }
+    if (!LFileExists(path.c_str())) {
+        std::fprintf(stderr, "Nothing was added: no archive was made.\n");
         Failed();
         return false;
     }

@@ -132,5 +132,3 @@ void MainDialog::OnTimer(int id) {
         return;
     }
 }
-
-void MainDialog::PlaceStartScreen() {}

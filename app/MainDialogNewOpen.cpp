@@ -159,17 +159,7 @@ bool MainDialog::ChooseArchiveAndOpen(bool newWindow) {
         CountedBubble(toolBar, "ExtractFilesBubbleCount", static_cast<std::uint32_t>(kMainLargeExtract),
                       "Use the Extract button to unzip your files from this archive.");
     }
-    LShortString archiveFolder;
-    PathGetFolder(archiveFolder, currentArchivePath.c_str());
-    std::string extractTo;
-    if (SettingIsOn("Extract", "Separate") && !SettingIsOn("Settings", "ExtractSameFolder")) {
-        extractTo = SettingText("Extract", "DefExtractFolder");
-    }
-    if (extractTo.empty()) extractTo = archiveFolder.c_str();
-    SetControlText(kMainExtractToField, extractTo.c_str());
-    if (!SettingIsOn("Extract", "Separate")) {
-        SettingsWriteStringCurrentUser("Settings", "DefaultSavePath", archiveFolder.c_str());
-    }
+    // OpenArchive pointed the Extract To field and the new-archive folder.
     return true;
 }
 

@@ -156,11 +156,6 @@ void LWizard::OnInitDialog() {
     const std::int32_t m = Round(0.94f * v);
     const std::int32_t header = Round(3.13f * v);
     PlaceControl(kLSheetTabViewId, Round(2 * h), m, contentWidth, contentHeight + header + m);
-    LSeparatorCreate(this, kLWizardTopSeparatorId, 0, -300, 500);
-    PlaceControl(kLWizardTopSeparatorId, 0, m + header, clientWidth, std::max(1, Round(0.11f * v)));
-    LSeparatorCreate(this, kLWizardBottomSeparatorId, 0, -300, 500);
-    PlaceControl(kLWizardBottomSeparatorId, 0, 3 * m + contentHeight + header + m, clientWidth,
-                 std::max(1, Round(0.11f * v)));
     LButtonCreatePush(this, kLCommandOK, "Next", 0, -300, 96, 21);
     LButtonSetDefault(this, kLCommandOK);
     LButtonCreateCancel(this, 0, -300, 96);
@@ -169,6 +164,17 @@ void LWizard::OnInitDialog() {
     ShowControl(kLCommandBack, false);
     LButtonCreatePush(this, kLCommandFinish, "Finish", 0, -300, 96, 21);
     LButtonSetDefault(this, kLCommandFinish);
+    // Pages narrower than the button row widen the window to the row, so
+    // that Cancel never lands on the help button.
+    if (clientWidth < ButtonRowWidth()) {
+        clientWidth = ButtonRowWidth();
+        LWindowSetSize(this, clientWidth, clientHeight, false);
+    }
+    LSeparatorCreate(this, kLWizardTopSeparatorId, 0, -300, 500);
+    PlaceControl(kLWizardTopSeparatorId, 0, m + header, clientWidth, std::max(1, Round(0.11f * v)));
+    LSeparatorCreate(this, kLWizardBottomSeparatorId, 0, -300, 500);
+    PlaceControl(kLWizardBottomSeparatorId, 0, 3 * m + contentHeight + header + m, clientWidth,
+                 std::max(1, Round(0.11f * v)));
     LayoutButtons(0, 0, clientWidth, clientHeight);
 }
 
@@ -250,31 +256,41 @@ void LWizard::Finish() {
     EndDialog(kLCommandOK);
 }
 
-void LWizard::LayoutButtons(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) {
+LWizard::ButtonRow LWizard::MeasureButtonRow() {
     const float h = dialogUnitX;
-    const float v = dialogUnitY;
-    const double scale = LViewGetBackingScale(view);
-    const std::int32_t b = Round(1.23f * v);
-    const std::int32_t top = y + height - b - Round(0.94f * v);
-    std::int32_t left = x + Round(2 * h);
-    std::int32_t room = width - 2 * Round(2 * h);
-    if (LFindControlView(view, kLCommandHelp)) {
+    const std::int32_t d = Round(12 * h);
+    ButtonRow row;
+    row.help = LFindControlView(view, kLCommandHelp) ? Round(1.23f * dialogUnitY) : 0;
+    row.gap = Round(1.25f * h);
+    row.next = std::max({GetButtonWidth(kLCommandOK), GetButtonWidth(kLCommandFinish), d});
+    row.back = std::max(GetButtonWidth(kLCommandBack), d);
+    row.cancel = std::max(GetButtonWidth(kLCommandCancel),
+                          static_cast<std::int32_t>(96 * LViewGetBackingScale(view)));
+    return row;
+}
+
+std::int32_t LWizard::ButtonRowWidth() {
+    const ButtonRow row = MeasureButtonRow();
+    return 2 * Round(2 * dialogUnitX) + row.help + row.gap + row.cancel + row.gap + row.back + row.gap + row.next;
+}
+
+void LWizard::LayoutButtons(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) {
+    const ButtonRow row = MeasureButtonRow();
+    const std::int32_t b = Round(1.23f * dialogUnitY);
+    const std::int32_t top = y + height - b - Round(0.94f * dialogUnitY);
+    std::int32_t left = x + Round(2 * dialogUnitX);
+    std::int32_t room = width - 2 * Round(2 * dialogUnitX);
+    if (row.help > 0) {
         PlaceControl(kLCommandHelp, left, top, b, b);
         left += b;
         room -= b;
     }
-    const std::int32_t d = Round(12 * h);
-    const std::int32_t gap = Round(1.25f * h);
-    const std::int32_t nextWidth = std::max({GetButtonWidth(kLCommandOK), GetButtonWidth(kLCommandFinish), d});
-    const std::int32_t nextLeft = left + room - nextWidth;
-    PlaceControl(kLCommandOK, nextLeft, top, nextWidth, b);
-    PlaceControl(kLCommandFinish, nextLeft, top, nextWidth, b);
-    const std::int32_t backWidth = std::max(GetButtonWidth(kLCommandBack), d);
-    const std::int32_t backLeft = nextLeft - gap - backWidth;
-    PlaceControl(kLCommandBack, backLeft, top, backWidth, b);
-    const std::int32_t cancelWidth =
-        std::max(GetButtonWidth(kLCommandCancel), static_cast<std::int32_t>(96 * scale));
-    PlaceControl(kLCommandCancel, backLeft - gap - cancelWidth, top, cancelWidth, b);
+    const std::int32_t nextLeft = left + room - row.next;
+    PlaceControl(kLCommandOK, nextLeft, top, row.next, b);
+    PlaceControl(kLCommandFinish, nextLeft, top, row.next, b);
+    const std::int32_t backLeft = nextLeft - row.gap - row.back;
+    PlaceControl(kLCommandBack, backLeft, top, row.back, b);
+    PlaceControl(kLCommandCancel, backLeft - row.gap - row.cancel, top, row.cancel, b);
 }
 
 bool LWizard::ShouldSelectTab(int) { return shown && !destroying; }

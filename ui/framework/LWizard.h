@@ -76,6 +76,9 @@ public:
     void GoBack();
     void Finish();
     void LayoutButtons(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height);
+    // The client width the button row needs: margins, help, Cancel, Back and
+    // Next with the gaps between them.
+    std::int32_t ButtonRowWidth();
 
     LWizardPage* CurrentPage();
     LWizardPage* Page(int index) const;
@@ -101,6 +104,11 @@ public:
     std::int32_t contentHeight = 0;
 
 private:
+    // The widths of the button row's parts in pixels (help 0 without one).
+    struct ButtonRow {
+        std::int32_t help = 0, gap = 0, cancel = 0, back = 0, next = 0;
+    };
+    ButtonRow MeasureButtonRow();
     using LDialog::Create;
     void AddHeader(LWizardPage* page, const char* title, const char* subtitle);
     void InitPage(LWizardPage* page, int index);

@@ -123,6 +123,9 @@ bool LViewPerformKeyEquivalentCommon(QWidget* receiver, QKeyEvent* event) {
     }
     if (!(modifiers & (Qt::ControlModifier | Qt::AltModifier))) {
         if (key == Qt::Key_Escape) return false;
+        // A one-line field has no use for Return: it goes on to the window's
+        // default button, as Escape goes to its cancel button.
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && qobject_cast<const QLineEdit*>(receiver)) return false;
         // The key stays with the view, which handles it as usual.
         return asking ? keep() : false;
     }

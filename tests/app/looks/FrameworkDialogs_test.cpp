@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ExtractOptionsDialog.h"
 #include "app/par2/LPar2Dialog.h"
 #include "foundation/interaction/LProgressTask.h"
 #include "platform/cocoa/controls/LButtonFunctions.h"
@@ -289,6 +290,43 @@ TEST_F(FrameworkDialogs, Par2Dialog) {
     EXPECT_FALSE(dialog.Run(nullptr));
     ExpectOnlyControlClasses(seen, 17);
     ExpectFollowsTheLook(seen);
+}
+
+}  // namespace
+}  // namespace tessary::test
+
+namespace tessary::test {
+namespace {
+
+TEST_F(FrameworkDialogs, ExtractOptionsDialog) {
+    ScriptedModalResponder responder;
+    Seen seen;
+    QRect field;
+    responder.Then([&](LWindow& window) {
+        window.SetControlText(kExtractFolderField, "/home/user/Documents");
+        seen = Look(TopOf(window), "extract-options");
+        if (QWidget* edit = LQtWidget(LFindControlView(window.view, kExtractFolderField))) {
+            field = QRect(edit->mapTo(TopOf(window), QPoint(0, 0)), edit->size());
+        }
+        window.SendCommand(kLCommandCancel);
+    });
+    ExtractOptionsDialog dialog("archive");
+    EXPECT_FALSE(dialog.Run(nullptr));
+    // Two group boxes, the field, Browse, four radio buttons and the three
+    // buttons of the bottom row.
+    ExpectOnlyControlClasses(seen, 11);
+    ExpectFollowsTheLook(seen);
+    // The folder field's inside, right of its text: white in the light look,
+    // darker than the window in the dark one.
+    ASSERT_FALSE(field.isEmpty());
+    const double ratio = seen.image.devicePixelRatio();
+    const QColor inside = seen.image.pixelColor(static_cast<int>((field.right() - 6) * ratio),
+                                                static_cast<int>(field.center().y() * ratio));
+    if (kDark) {
+        EXPECT_LT(inside.lightness(), kDarkBackground.lightness()) << inside.name().toStdString();
+    } else {
+        EXPECT_EQ(inside, QColor(Qt::white)) << inside.name().toStdString();
+    }
 }
 
 }  // namespace

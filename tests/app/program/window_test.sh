@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The real program on a virtual X display: its main window appears under the
-# program's name with the menu bar's six menus, each of which opens; Ctrl+Q
+# program's name with the start screen over it, which goes with Escape and,
+# its check box cleared, stays away next time (the launch wizard comes
+# instead); the menu bar's six menus each open; Ctrl+Q
 # ends the program with status 0 and the window's placement is saved, and the
 # next start, ended by SIGTERM, comes back at that size.
 set -euo pipefail
@@ -12,6 +14,18 @@ source "$(dirname "$0")/xsession.sh"
 start_program first
 wait_for "the main window" has_main_window
 window="$(main_window)"
+
+# A plain start shows the start screen; its check box is in its bottom-left
+# corner (10 dialog units in, one unit above the bottom edge).
+start_screen() { xdotool search --onlyvisible --name '^Welcome to Tessary$' 2>/dev/null | head -1; }
+has_start_screen() { [ -n "$(start_screen)" ]; }
+no_start_screen() { [ -z "$(start_screen)" ]; }
+wait_for "the start screen" has_start_screen
+eval "$(xdotool getwindowgeometry --shell "$(start_screen)")"
+xdotool mousemove $((X + 80 + 6)) $((Y + HEIGHT - 17)) click 1
+xdotool key --window "$(start_screen)" Escape
+wait_for "the start screen to close" no_start_screen
+
 eval "$(xdotool getwindowgeometry --shell "$window")"
 
 # The menu titles along the top strip: runs of columns holding dark text.
@@ -48,6 +62,7 @@ for key in X Y Width Height Maximized; do
   grep -q "^MainWindow/$key=" "$settings" || fail "the placement lacks $key"
 done
 grep -q "^MainWindow/Width=$WIDTH$" "$settings" || fail "the saved width is not the window's ($WIDTH)"
+grep -q "^Settings/ShowStartScreen=0$" "$settings" || fail "the cleared check box was not kept"
 
 # The next start comes back at that size; SIGTERM (the session ending) is a
 # quit like Ctrl+Q.
@@ -56,7 +71,10 @@ start_program again
 wait_for "the main window again" has_main_window "$again"
 eval "$(xdotool getwindowgeometry --shell "$(main_window "$again")")"
 [ "$WIDTH $HEIGHT" = "$saved_width $saved_height" ] || fail "restored at $WIDTH x $HEIGHT, saved $saved_width x $saved_height"
+has_launch_wizard() { [ -n "$(xdotool search --onlyvisible --name '^Launch Tessary$' 2>/dev/null | head -1)" ]; }
+wait_for "the launch wizard instead of the start screen" has_launch_wizard
+has_start_screen && fail "the start screen came back"
 kill -TERM "$again"
 end_of "$again"
 [ "$status" = 0 ] || fail "the program ended with $status after SIGTERM"
-echo "window shown, menus open, Ctrl+Q and SIGTERM end with 0, placement saved and restored"
+echo "window and start screen shown, menus open, Ctrl+Q and SIGTERM end with 0, placement saved and restored"

@@ -13,23 +13,12 @@
 #include "foundation/settings/Settings.h"
 #include "platform/cocoa/controls/LControlBubble.h"
 #include "platform/qt/LQtViews.h"
+#include "tests/support/SettingsValues.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/qt/DialogTestKit.h"
 #include "tests/support/qt/WindowTestKit.h"
 
 namespace tessary::test {
-
-// Every value directly below the section, by name.
-inline std::map<std::string, std::string> SectionValues(const char* section) {
-    std::map<std::string, std::string> values;
-    char name[kSettingsTextSize] = {};
-    for (int index = 0; SettingsEnumValues(kSettingsCurrentUser, name, &index, section, ""); ++index) {
-        char value[kSettingsTextSize] = {};
-        SettingsReadStringCurrentUser(section, name, "", value);
-        values[name] = value;
-    }
-    return values;
-}
 
 struct ShownBubble {
     std::int32_t id;

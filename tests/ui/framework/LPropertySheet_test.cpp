@@ -125,6 +125,34 @@ TEST_F(Pages, AOnePageWizardShowsFinishOnly) {
     EXPECT_EQ(only.oks, 1);
 }
 
+TEST_F(Pages, NarrowPagesWidenTheWizardToItsButtonRow) {
+    LWizard wizard;
+    WizardPage first, second;
+    wizard.AddPage(&first, "Step", "", 40, 30, true);
+    wizard.AddPage(&second, "Step", "", 40, 30, true);
+    ScriptedModalResponder responder;
+    std::int32_t helpRight = 0, cancelLeft = 0, nextRight = 0, width = 0;
+    bool helpShown = false;
+    responder.Then([&](LWindow& window) {
+        ASSERT_TRUE(WaitFor([&] { return wizard.CurrentPage() != nullptr; }));
+        std::int32_t x = 0, y = 0, w = 0, h = 0;
+        window.GetControlRect(kLCommandHelp, &x, &y, &w, &h);
+        helpRight = x + w;
+        helpShown = Shown(window, kLCommandHelp);
+        window.GetControlRect(kLCommandCancel, &x, &y, &w, &h);
+        cancelLeft = x;
+        window.GetControlRect(kLCommandOK, &x, &y, &w, &h);
+        nextRight = x + w;
+        LWindowGetSize(&window, &width, nullptr);
+        window.SendCommand(kLCommandCancel);
+    });
+    EXPECT_FALSE(wizard.Create(nullptr, "Setup"));
+    EXPECT_TRUE(helpShown);
+    EXPECT_GT(cancelLeft, helpRight) << "Cancel clear of the help button";
+    EXPECT_LE(nextRight, width) << "Next inside the window";
+    EXPECT_GE(width, wizard.ButtonRowWidth());
+}
+
 TEST_F(Pages, NextAndBackSkipDisabledPagesAndNextOnTheLastEndsTheWizard) {
     LWizard wizard;
     WizardPage first, skipped, middle, last;
