@@ -32,9 +32,12 @@
 #include "foundation/text/LStringList.h"
 #include "foundation/threads/LTimerOwner.h"
 #include "ui/drawn/LTabbedToolBar.h"
+#include "ui/framework/LDragDrop.h"
 #include "ui/framework/LListViewHandlers.h"
 
 class LArchiveBase;
+class LArchiveItem;
+struct LSiblingRun;
 struct LExtractOptions;
 enum class LArchiveResult : int;
 class LLVFileExtensionImageList;
@@ -55,13 +58,20 @@ inline constexpr std::int32_t kMainLargeExtract = 3140;
 inline constexpr std::int32_t kMainTreeHeader = 3141;
 inline constexpr std::int32_t kMainWatermark = 3155;
 
+// The answer of the free-space check before an add.
+enum class LSpaceCheck : int {
+    GoOn = 0,
+    Cancelled = 1,
+    NoSpace = 2,
+};
+
 // The texts the window shows on its own.
 inline constexpr const char* kMainWindowTitle = "Tessary File Compression";
 inline constexpr const char* kListingCutText =
     "Only the first 250,000 entries of this archive are listed; it opens read-only.";
 
 class MainDialog : public LMainWindow, public LListViewSorter, public LTreeViewLabelEditHandler,
-                   public LTreeViewDragHandler, public LTimerOwner {
+                   public LTreeViewDragHandler, public LTimerOwner, public LDragDropHandler {
 public:
     MainDialog();
     ~MainDialog() override;
@@ -103,6 +113,14 @@ public:
     bool commandWordRunning = false;      // nobody is there to answer questions
     bool startedWithCommandWord = false;  // the process was started to run a word
     LShortString commandPassword;         // given to the archive OpenArchive reads next
+
+    // ---- Drops on the window (MainDialogDrop.cpp) ----
+    // Files dropped anywhere on the window that no view of it takes.
+    void PerformDrop(const LDragInfo& drag) override;
+    // The dropped paths (absolute): files for an archive that takes them go
+    // to the adding of dropped files; else a lone archive opens. True when
+    // something was done with them.
+    bool HandleDroppedPaths(const LStringList& paths);
 
     // ---- The archive ----
     // Replaces the archive object by a new one of the class for the
@@ -150,6 +168,34 @@ public:
     void OnLabelEdited(std::int32_t id, LTreeNode* item, const char* text) override;
     void ClearFolderInfo();
     bool HasHorizontalScroller(std::int32_t id);
+
+    // ---- Changing the archive: adding, new folder, removing, moving, handing on ----
+    // The "Ignore Files" filter: ".db" files with "HideExtensions" on, hidden
+    // files with "HiddenFiles" on and hiddenTest.
+    static bool ShouldIncludeFile(const char* path, bool hiddenTest);
+    // The folder inside the archive that the selected tree item (the root
+    // when none) stands for: "a/b", "" for the root.
+    void GetCurrentFolderPath(LShortString& path);
+    // Adds up the sizes of the paths (folders with their contents) and
+    // compares the total with the free space of the archive's volume.
+    LSpaceCheck CheckSpaceForFiles(const LStringList& paths, std::uint64_t& total);
+    // Dropped paths (files and folders) go into the current folder of the
+    // archive; a single archive asks "Add or Open?" first. Answers 0.
+    int AddDroppedFiles(const LStringList& dropped);
+    // After a cancelled add: "Discard Changes" puts the archive back as it
+    // was before the add (from the backup), "Keep Changes" keeps what was
+    // added. True when it was put back.
+    bool ConfirmDiscardAfterCancel(const char* backupPath);
+    // Moves the folder selected in the tree (source 3045) under the target.
+    void MoveTreeItem(std::int32_t source, LTreeNode* target);
+    void RunVidmorrow(const std::vector<std::string>& files);
+    void RunLumbrant(const std::vector<std::string>& files);
+    void RunTonevault(const std::vector<std::string>& files);
+    // Offers the converters for the media files: true when an offer was
+    // taken; toAdd receives the files that are still to be added, handled
+    // (may be null) the extensions of the files handed to a converter.
+    bool OfferConverters(const std::vector<std::string>& files, std::vector<std::string>& toAdd,
+                         std::vector<std::string>* handled);
 
     // ---- Other operations ----
     void ShowAddSuccess();
@@ -327,7 +373,25 @@ public:
     std::int32_t screensWidth = 0;
     std::int32_t screensHeight = 0;
 
+    // Changing the archive.
+    bool adding = false;  // an add runs
+
 private:
+    // ---- Changing the archive (MainDialogAdd.cpp, MainDialogRemove.cpp) ----
+    // The add of files and folders into the archive folder, with the space
+    // check, the 4 GB warning, the converter offer (offer) and the discard
+    // prompt after a cancel; the archive is read again at the end. True when
+    // something was added.
+    bool AddPathsToArchive(const std::vector<std::string>& paths, const std::string& archiveFolder, bool offer);
+    // The password gate of a change: true when the archive needs none or
+    // holds one it accepts (asked for when not).
+    bool EnsureChangePassword();
+    // Deletes the items (copies; folder = the folder holding each) in the
+    // "Removing ..." task and reads the archive again.
+    void DeleteArchiveItems(LArchiveItem* items);
+    // Starts a sibling program; says so when it is not installed.
+    void RunSibling(LSiblingRun& run);
+    void RunConverter(const char* programName, const std::vector<std::string>& files);
     // The command words, each answering whether it ends by closing the window.
     bool OpenForWord(const char* path, const char* password);
     bool RunZipWord(char** argv, int argc);

@@ -459,6 +459,11 @@ bool MainDialog::RunZipWord(char** argv, int argc) {
         Failed();
         return false;
     }
+    if (!LFileExists(path.c_str())) {
+        std::fprintf(stderr, "Nothing was added: no archive was made.\n");
+        Failed();
+        return false;
+    }
     if (!startedWithCommandWord) OpenArchive(path.c_str(), true);
     if (password.IsEmpty()) return true;
 

@@ -231,6 +231,8 @@ void MainDialog::CreateControls() {
     LTreeViewSetRightClickCommand(this, kMainFolderTree, kMainTreeRightClick);
     LTreeViewSetEditHandler(this, kMainFolderTree, this);
     LTreeViewDragHandlerAttach(this, this, kMainFolderTree);
+    // Files dropped on the window: archives to open, files to add.
+    LDragDropHandler::Attach(this, this);
 
     LListFlags flags;
     flags.sortableHeader = true;
@@ -304,6 +306,7 @@ void MainDialog::OnInitDialog() {
 void MainDialog::OnDestroy() {
     LTreeViewSetEditHandler(this, kMainFolderTree, nullptr);
     LTreeViewDragHandlerDetach(this, this, kMainFolderTree);
+    LDragDropHandler::Detach(this, this);
     LListViewSorterAttach(this, nullptr, kMainFileList);
     listReady = false;
     if (archive) archive->CleanUpOpenedItem(currentArchivePath.c_str());

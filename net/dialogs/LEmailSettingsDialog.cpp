@@ -11,6 +11,7 @@
 #include "net/endpoints/LEndpointTable.h"
 #include "net/mail/LEmailAddress.h"
 #include "net/mail/LEmailDefaults.h"
+#include "net/dialogs/LMailSignIn.h"
 #include "net/mail/LMailOAuth.h"
 #include "platform/cocoa/controls/LButtonFunctions.h"
 #include "platform/cocoa/controls/LControlBubble.h"
@@ -210,12 +211,13 @@ bool LEmailSettingsDialog::OnOK() {
         }
     }
     // The servers that sign in with OAuth get their sign-in now, so that
-    // sending later needs no window; without the sign-in code it waits for
-    // the first send, which reports it.
+    // sending later needs no window (installed operations stand in for the
+    // sign-in in tests).
     const LMailOAuthOperations* oauth = LMailOAuth();
-    if (!server.empty() && IsOAuthMailHost(server.c_str()) && oauth && oauth->authorizeHost &&
-        oauth->authorizeHost(view, server.c_str()) != LTaskResult::Done) {
-        return false;
+    if (!server.empty() && IsOAuthMailHost(server.c_str())) {
+        const LTaskResult signedIn = oauth && oauth->authorizeHost ? oauth->authorizeHost(view, server.c_str())
+                                                                  : AuthorizeMailHost(view, server.c_str());
+        if (signedIn != LTaskResult::Done) return false;
     }
     if (smtp) WriteEmailFlag("SMTPDownSend", LButtonIsChecked(this, kEmailDownSendCheck));
     WriteEmailFlag("UseAppleMail", LButtonIsChecked(this, kEmailUseMailProgram));

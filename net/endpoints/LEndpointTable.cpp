@@ -23,7 +23,8 @@ const Endpoint kEndpoints[] = {
     {kEndpointWebSecond, "www.orvelsoft.net"},         {kEndpointForum, "forum.orvelsoftware.com"},
     {kEndpointDropboxWeb, "www.dropbox.com"},          {kEndpointDropboxApi, "api.dropboxapi.com"},
     {kEndpointDropboxContent, "content.dropboxapi.com"}, {kEndpointGoogleAccounts, "accounts.google.com"},
-    {kEndpointGoogleToken, "oauth2.googleapis.com"},
+    {kEndpointGoogleToken, "oauth2.googleapis.com"},   {kEndpointMicrosoftLogin, "login.microsoftonline.com"},
+    {kEndpointMicrosoftGraph, "graph.microsoft.com"},  {kEndpointGmailApi, "gmail.googleapis.com"},
 };
 
 const Endpoint* Find(const char* name) {

@@ -29,6 +29,10 @@ inline constexpr const char* kEndpointDropboxApi = "dropbox-api";
 inline constexpr const char* kEndpointDropboxContent = "dropbox-content";
 inline constexpr const char* kEndpointGoogleAccounts = "google-accounts";
 inline constexpr const char* kEndpointGoogleToken = "google-token";
+// Mail sign-in: Microsoft's identity host and Graph, Gmail's API host.
+inline constexpr const char* kEndpointMicrosoftLogin = "microsoft-login";
+inline constexpr const char* kEndpointMicrosoftGraph = "microsoft-graph";
+inline constexpr const char* kEndpointGmailApi = "gmail-api";
 // The sites the share links open.
 inline constexpr const char* kEndpointFacebook = "facebook";
 inline constexpr const char* kEndpointTwitter = "twitter";

@@ -4,6 +4,7 @@
 
 #include "net/connection/LHostAddress.h"
 #include "net/endpoints/LEndpointTable.h"
+#include "net/mail/LMailTokens.h"
 
 namespace {
 
@@ -20,7 +21,10 @@ bool SameHost(const char* server, const char* endpoint) {
 }  // namespace
 
 void LSetMailOAuthOperations(const LMailOAuthOperations* operations) { gOperations = operations; }
-const LMailOAuthOperations* LMailOAuth() { return gOperations; }
+const LMailOAuthOperations* LMailOAuth() {
+    const LMailOAuthOperations* installed = gOperations;
+    return installed != nullptr ? installed : LMailTokenOperations();
+}
 
 bool IsOAuthMailHost(const char* server) {
     return SameHost(server, kEndpointSmtpOutlook) || SameHost(server, kEndpointSmtpOffice365) ||

@@ -1,8 +1,7 @@
 #pragma once
 // The OAuth part of mail sending (tokens for the Outlook, Office 365 and
-// Gmail servers, and Gmail's own send request) is provided by the sign-in
-// code, which installs these operations; until it has, sending through
-// those servers reports that the sign-in is not available.
+// Gmail servers, and Gmail's own send request). The token code
+// (LMailTokens.h) serves unless other operations are installed (tests).
 
 #include <string>
 
@@ -24,7 +23,7 @@ struct LMailOAuthOperations {
     LTaskResult (*authorizeHost)(void* ownerView, const char* server) = nullptr;
 };
 
-// Installs the operations (null: none).
+// Installs the operations (null: the token code's).
 void LSetMailOAuthOperations(const LMailOAuthOperations* operations);
 const LMailOAuthOperations* LMailOAuth();
 

@@ -12,6 +12,7 @@
 
 #include "app/MainDialog.h"
 #include "foundation/settings/Settings.h"
+#include "platform/cocoa/desktop/LPopupMenus.h"
 #include "tests/app/MainWindowFixture.h"
 #include "tests/support/ScriptedAnswerer.h"
 #include "tests/support/ScriptedPanelRunner.h"
@@ -100,6 +101,9 @@ TEST_F(MainDialogCommandsTest, GuardsShowTheirNoticeWithTheHelpButtonThatOpensTh
 TEST_F(MainDialogCommandsTest, EditableArchivesPassTheGuardsWithoutANotice) {
     Start();
     ASSERT_TRUE(Open(MakeArchive("t.zip")));
+    // The add commands open their panels; the user cancels each.
+    ScriptedPanelRunner panels;
+    for (int add = 0; add < 8; ++add) panels.Cancel();
     // The two split commands open the Split Zip dialog, which is cancelled.
     ScriptedModalResponder responder;
     for (int split = 0; split < 2; ++split)
@@ -195,6 +199,116 @@ TEST_F(MainDialogCommandsTest, PaneCommandsFollowTheUsersAttention) {
     EXPECT_EQ(LListViewGetSelectedCount(window.get(), kMainFileList), 3);
     window->OnCommand(3011, 0);
     EXPECT_EQ(LListViewGetSelectedCount(window.get(), kMainFileList), 0);
+}
+
+}  // namespace
+}  // namespace tessary::test
+
+namespace tessary::test {
+namespace {
+
+TEST_F(MainDialogCommandsTest, BackAndForwardReselectTheFoldersVisited) {
+    Start();
+    ASSERT_TRUE(Open(MakeArchive("t.zip")));
+    auto selectedText = [&] {
+        char text[260] = {};
+        LTreeViewGetItemText(window.get(), kMainFolderTree, LTreeViewGetSelection(window.get(), kMainFolderTree), text);
+        return std::string(text);
+    };
+    LTreeNode* docs = Child(Root(), "docs");
+    LTreeViewSelectItem(window.get(), kMainFolderTree, docs);
+    ASSERT_TRUE(WaitFor([&] { return Rows() == std::vector<std::string>{"sub", "a.txt"}; }));
+    LTreeViewSelectItem(window.get(), kMainFolderTree, Child(docs, "sub"));
+    ASSERT_TRUE(WaitFor([&] { return Rows() == std::vector<std::string>{"b.txt"}; }));
+    window->OnCommand(3048, 0);
+    EXPECT_EQ(selectedText(), "docs");
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"sub", "a.txt"}));
+    window->OnCommand(3048, 0);
+    EXPECT_EQ(selectedText(), "t.zip");
+    window->OnCommand(3049, 0);
+    EXPECT_EQ(selectedText(), "docs");
+    EXPECT_TRUE(window->history.CanGoForward());
+    // Opening the folder row "sub" is a visit: the way forward is gone.
+    SelectRows({"sub"});
+    window->OnCommand(3072, 0);
+    EXPECT_EQ(selectedText(), "sub");
+    EXPECT_FALSE(window->history.CanGoForward());
+    EXPECT_TRUE(answerer.boxes().empty());
+}
+
+}  // namespace
+}  // namespace tessary::test
+
+namespace tessary::test {
+namespace {
+
+// What a pop-up menu showed: its lines by command.
+struct ShownMenu {
+    std::vector<LPopupMenuLine> lines;
+    const LPopupMenuLine* Find(std::int32_t command) const {
+        for (const LPopupMenuLine& line : lines) {
+            if (line.command == command && !line.separator) return &line;
+        }
+        return nullptr;
+    }
+    bool Enabled(std::int32_t command) const {
+        const LPopupMenuLine* line = Find(command);
+        return line != nullptr && line->enabled;
+    }
+};
+
+TEST_F(MainDialogCommandsTest, TheListMenuFollowsTheSelection) {
+    ASSERT_TRUE(WriteFile(source + "/photo.JPG", "jpeg"));
+    ASSERT_TRUE(WriteFile(source + "/song.mp3", "mp3"));
+    Start();
+    ASSERT_TRUE(Open(MakeArchive("t.zip", {"docs", "top.txt", "photo.JPG", "song.mp3"})));
+    std::vector<ShownMenu> shown;
+    const LPopupMenuResponder previous = LSetPopupMenuResponder([&](const LPopupMenuRun& run) {
+        shown.push_back({run.lines});
+        return 0;
+    });
+    const struct {
+        std::vector<std::string> rows;
+        bool open, extractSelected, image, sound, remove;
+    } cases[] = {
+        {{"top.txt"}, true, true, false, false, true},
+        {{"top.txt", "photo.JPG"}, false, true, false, false, true},
+        {{"photo.JPG"}, true, true, true, false, true},
+        {{"photo.JPG", "song.mp3"}, false, true, false, false, true},
+        {{}, false, false, false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.rows));
+        SelectRows(c.rows);
+        window->OnCommand(3063, 0);
+        ASSERT_FALSE(shown.empty());
+        const ShownMenu& menu = shown.back();
+        EXPECT_EQ(window->activePane, kMainFileList);
+        EXPECT_EQ(menu.Enabled(3072), c.open);
+        EXPECT_EQ(menu.Enabled(3079), c.open);
+        EXPECT_TRUE(menu.Enabled(3032));
+        EXPECT_EQ(menu.Enabled(3033), c.extractSelected);
+        EXPECT_EQ(menu.Enabled(3126), c.image);
+        EXPECT_EQ(menu.Enabled(3127), c.sound);
+        EXPECT_FALSE(menu.Enabled(3125));
+        EXPECT_EQ(menu.Enabled(3076), c.remove);
+        EXPECT_TRUE(menu.Enabled(3077));  // not every row is selected
+        ASSERT_NE(menu.Find(3033), nullptr);
+        EXPECT_EQ(menu.Find(3033)->depth, 1);  // inside "Extract"
+        EXPECT_FALSE(menu.Find(3033)->shortcut.empty());
+        EXPECT_EQ(window->selectedPaths.count, c.rows.size());
+    }
+    // The tree's menu: the root cannot be removed, a folder can.
+    LTreeViewSelectItem(window.get(), kMainFolderTree, Root());
+    window->OnCommand(3081, 0);
+    EXPECT_EQ(window->activePane, kMainFolderTree);
+    EXPECT_FALSE(shown.back().Enabled(3085));
+    EXPECT_TRUE(shown.back().Enabled(3084));
+    LTreeViewSelectItem(window.get(), kMainFolderTree, Child(Root(), "docs"));
+    window->OnCommand(3081, 0);
+    EXPECT_TRUE(shown.back().Enabled(3085));
+    EXPECT_TRUE(shown.back().Enabled(3090));
+    LSetPopupMenuResponder(previous);
 }
 
 }  // namespace

@@ -4,7 +4,11 @@
 // enabled commands, the password prompt and the failures.
 #include "app/MainDialog.h"
 
+#include <QApplication>
+#include <QDropEvent>
 #include <QHeaderView>
+#include <QMimeData>
+#include <QUrl>
 #include <QImage>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -270,6 +274,48 @@ TEST_F(MainDialogTest, TheWatermarkShowsInTheTreesFreeCornerOnly) {
     ASSERT_TRUE(main.OpenArchive((dir / "many.zip").c_str(), false));
     ASSERT_EQ(TreeChildren(Root()).size(), 40u);
     ASSERT_TRUE(WaitFor([&] { return !mark->isVisible(); })) << tree->height();
+}
+
+// A drag of files from another application, as the desktop delivers it.
+bool DropFiles(QWidget* view, const std::vector<std::string>& paths, QPoint at) {
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const std::string& path : paths) urls.append(QUrl::fromLocalFile(QString::fromStdString(path)));
+    data.setUrls(urls);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &enter);
+    if (!enter.isAccepted()) return false;
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &drop);
+    return drop.isAccepted();
+}
+
+TEST_F(MainDialogTest, AnArchiveDroppedOnTheWindowOpens) {
+    MainDialog& main = Start();
+    const std::string iso = MakeArchive("t.iso");
+    const std::string zip = MakeArchive("t.zip");
+    ASSERT_TRUE(main.OpenArchive(iso.c_str(), false));
+    // On the window's own view, with a read-only archive open: the dropped
+    // archive takes its place.
+    QWidget* content = LQtWidget(main.view);
+    ASSERT_TRUE(DropFiles(content, {zip}, QPoint(5, content->height() - 5)));
+    ASSERT_TRUE(WaitFor([&] { return Title() == "Tessary File Compression - t.zip"; })) << Title();
+    EXPECT_EQ(Column(kColumnName), (std::vector<std::string>{"docs", "top.txt", "zeta.bin"}));
+    // Over the file list's rows, where a user drops most.
+    ASSERT_TRUE(main.OpenArchive(iso.c_str(), false));
+    auto* list = dynamic_cast<LCocoaListViewImpl*>(LQtWidget(LFindControlView(main.view, kMainFileList)));
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(DropFiles(list->viewport(), {zip}, QPoint(20, 20)));
+    ASSERT_TRUE(WaitFor([&] { return Title() == "Tessary File Compression - t.zip"; })) << Title();
+    // Files that are no archive, or several, open nothing.
+    auto dropped = [](std::initializer_list<std::string> paths) {
+        LStringList list(4);
+        for (const std::string& path : paths) list.Add(path.c_str());
+        return list;
+    };
+    EXPECT_FALSE(main.HandleDroppedPaths(dropped({source + "/top.txt"})));
+    EXPECT_FALSE(main.HandleDroppedPaths(dropped({iso, zip})));
+    EXPECT_EQ(main.currentArchivePath.c_str(), zip);
 }
 
 TEST_F(MainDialogTest, StatusDetailsShortenWithTheWindow) {

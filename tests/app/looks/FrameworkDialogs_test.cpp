@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ExtractOptionsDialog.h"
 #include "app/par2/LPar2Dialog.h"
 #include "foundation/interaction/LProgressTask.h"
 #include "platform/cocoa/controls/LButtonFunctions.h"
@@ -194,14 +195,41 @@ TEST_F(FrameworkDialogs, MessageBox) {
 TEST_F(FrameworkDialogs, TextInput) {
     ScriptedModalResponder responder;
     Seen seen;
+    QRect label, field, separator;
     responder.Then([&](LWindow& window) {
         seen = Look(TopOf(window), "text-input");
+        auto rect = [&](std::int32_t id) {
+            std::int32_t x = 0, y = 0, w = 0, h = 0;
+            window.GetControlRect(id, &x, &y, &w, &h);
+            return QRect(x, y, w, h);
+        };
+        label = rect(LTextInputDialog::kLabelId);
+        field = rect(LTextInputDialog::kFieldId);
+        separator = rect(kLSeparatorId);
         window.SendCommand(kLCommandCancel);
     });
     char text[260] = "My Archive";
     EXPECT_FALSE(LTextInputDialog::Run(text, "Rename", nullptr, "New name:", "rename", nullptr, nullptr, false));
     ExpectOnlyControlClasses(seen, 6);
     ExpectFollowsTheLook(seen);
+    // The label, the field and the separator are laid out as wide as they
+    // were made, and drawn: text in the label and the field, a line across.
+    for (const QRect& control : {label, field, separator}) EXPECT_GE(control.width(), 444) << control.x();
+    const QColor background = Background(seen);
+    auto unlike = [&](const QRect& area, int slack = 40) {
+        int count = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QColor c = seen.image.pixelColor(x, y);
+                count += std::abs(c.lightness() - background.lightness()) > slack;
+            }
+        return count;
+    };
+    EXPECT_GT(unlike(label.adjusted(0, 0, -label.width() / 2, 0)), 30) << "the label's text";
+    EXPECT_GT(unlike(field), 100) << "the field's frame and text";
+    // The dark look's line is a faint one.
+    EXPECT_GT(unlike(QRect(separator.x(), separator.y() - 1, separator.width(), 4), 8), separator.width() / 2)
+        << "the separator's line";
 }
 
 class OneSettingPage : public LPropertyPage {
@@ -289,6 +317,43 @@ TEST_F(FrameworkDialogs, Par2Dialog) {
     EXPECT_FALSE(dialog.Run(nullptr));
     ExpectOnlyControlClasses(seen, 17);
     ExpectFollowsTheLook(seen);
+}
+
+}  // namespace
+}  // namespace tessary::test
+
+namespace tessary::test {
+namespace {
+
+TEST_F(FrameworkDialogs, ExtractOptionsDialog) {
+    ScriptedModalResponder responder;
+    Seen seen;
+    QRect field;
+    responder.Then([&](LWindow& window) {
+        window.SetControlText(kExtractFolderField, "/home/user/Documents");
+        seen = Look(TopOf(window), "extract-options");
+        if (QWidget* edit = LQtWidget(LFindControlView(window.view, kExtractFolderField))) {
+            field = QRect(edit->mapTo(TopOf(window), QPoint(0, 0)), edit->size());
+        }
+        window.SendCommand(kLCommandCancel);
+    });
+    ExtractOptionsDialog dialog("archive");
+    EXPECT_FALSE(dialog.Run(nullptr));
+    // Two group boxes, the field, Browse, four radio buttons and the three
+    // buttons of the bottom row.
+    ExpectOnlyControlClasses(seen, 11);
+    ExpectFollowsTheLook(seen);
+    // The folder field's inside, right of its text: white in the light look,
+    // darker than the window in the dark one.
+    ASSERT_FALSE(field.isEmpty());
+    const double ratio = seen.image.devicePixelRatio();
+    const QColor inside = seen.image.pixelColor(static_cast<int>((field.right() - 6) * ratio),
+                                                static_cast<int>(field.center().y() * ratio));
+    if (kDark) {
+        EXPECT_LT(inside.lightness(), kDarkBackground.lightness()) << inside.name().toStdString();
+    } else {
+        EXPECT_EQ(inside, QColor(Qt::white)) << inside.name().toStdString();
+    }
 }
 
 }  // namespace

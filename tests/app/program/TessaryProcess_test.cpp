@@ -116,29 +116,16 @@ TEST(TessaryProcess, InstallationStampSurvivesOnlyForItsVersion) {
     SettingsDeleteKey(kSettingsCurrentUser, "Software");
 }
 
-// The single-instance socket of a program that has started its application.
-bool ApplicationListens() {
-    std::error_code error;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(TestHome(), error)) {
-        if (entry.path().filename() == ".spipe.Tessary") return true;
-    }
-    return false;
-}
-
-TEST(TessaryProcess, CommandWordStartsWithoutADisplayAndEndsOnSigterm) {
-    LToolProcess program;
-    LToolCommand command{TESSARY_PROGRAM, "zip", "-a", "/nonexistent/x.zip"};
+TEST(TessaryProcess, CommandWordRunsWithoutADisplayAndEndsByItself) {
+    LToolCommand command{TESSARY_PROGRAM, "unzip", "-a", "/nonexistent/x.zip", "-d", "/nonexistent/out"};
     command.environment = {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", ""}};
     command.timeoutMs = 60000;
-    ASSERT_TRUE(program.Start(command));
     LWaitHandler waits;
-    while (!ApplicationListens() && program.Pump(waits, 50) == 0) {
-    }
-    ASSERT_TRUE(program.IsRunning()) << program.Result().errorOutput;
-    EXPECT_EQ(program.Result().errorOutput.find(kNoDisplay), std::string::npos);
-    ASSERT_EQ(kill(program.Pid(), SIGTERM), 0);
-    const LToolResult& result = program.Wait(waits);
-    EXPECT_TRUE(result.ExitedWith(0)) << static_cast<int>(result.end) << " " << result.errorOutput;
+    const LToolResult result = LRunTool(command, waits);
+    EXPECT_TRUE(result.ExitedWith(1)) << static_cast<int>(result.end) << " " << result.errorOutput;
+    EXPECT_EQ(result.errorOutput.find(kNoDisplay), std::string::npos);
+    EXPECT_EQ(result.output, "Failed to extract /nonexistent/x.zip.\n");
+    EXPECT_FALSE(std::filesystem::exists("/nonexistent/out"));
 }
 
 // A launch-agent script that reports what the program's process passed on

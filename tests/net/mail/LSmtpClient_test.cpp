@@ -365,7 +365,9 @@ TEST(SmtpSendMail, OAuthServersSignInWithTheirToken) {
     {
         LHeadlessProgress progress;
         EXPECT_EQ(SmtpSendMail(progress, message), LTaskResult::Failed);
-        EXPECT_NE(progress.Errors().at(0).find("is not available"), std::string::npos);
+        // No sign-in has been made for the account.
+        EXPECT_NE(progress.Errors().at(0).find("Open Email Settings and press OK to sign in again."),
+                  std::string::npos);
     }
     LMailOAuthOperations operations;
     operations.ensureAccessToken = &EnsureToken;

@@ -105,6 +105,11 @@ TEST_F(CommandWords, ZipMakesOneArchiveFromFoldersAndFilesThePeersRead) {
     EXPECT_EQ(run.lines, (Lines{"Deleting existing archive...", "Done."}));
     EXPECT_EQ(Tool({"unzip", "-Z1", "made/out.zip"}).output, "single.txt\n");
 
+    // Nothing to add makes no archive, and says so in the status.
+    run = RunProgram(folder.path(), {"ZIP", "-a", "none.zip", "-f", "nothing-here"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_FALSE(PathExists(At("none.zip")));
+
     // With a password the archive is encrypted at the end.
     run = RunProgram(folder.path(), {"ZIP", "-a", "locked.zip", "-p", "pw1", "-f", "single.txt"});
     EXPECT_EQ(run.exitCode, 0);
@@ -292,6 +297,12 @@ TEST_F(CommandWords, SplitWritesPartsTheZipToolJoins) {
     ASSERT_TRUE(PathExists(At("parts/set.zip")));
     ASSERT_EQ(RunTool({"zip", "-q", "-s", "0", "set.zip", "--out", "joined.zip"}, At("parts")).exitCode, 0);
     EXPECT_EQ(Tool({"unzip", "-tq", "parts/joined.zip"}).exitCode, 0);
+
+    // UNZIP joins the parts first.
+    run = RunProgram(folder.path(), {"UNZIP", "-a", "parts/set.zip", "-d", "unsplit"});
+    EXPECT_EQ(run.exitCode, 0) << run.errorOutput;
+    EXPECT_EQ(run.lines, Lines{"Extracted " + At("parts/set.zip") + "."});
+    EXPECT_EQ(Diff(At("tree"), At("unsplit/tree")), 0);
 
     // Without "-o" an output that exists is kept and the archive skipped.
     const std::string before = ReadFile(At("parts/set.zip"));
