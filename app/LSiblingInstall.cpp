@@ -18,6 +18,19 @@ std::string TitleFor(const char* programName) {
 
 }  // namespace
 
+std::string LBurnerArguments(const std::string& label, const std::vector<std::string>& files) {
+    std::string text = "-type data -label \"" + label + "\"";
+    for (const std::string& file : files) text += " \"" + file + "\"";
+    return text;
+}
+
+std::string LConverterArguments(const std::vector<std::string>& files) {
+    if (files.empty()) return std::string();
+    std::string text = "-show -clear";
+    for (const std::string& file : files) text += " \"" + file + "\"";
+    return text;
+}
+
 LDiskImageInstallResult LInstallSiblingFromDiskImage(const char*, const char*) {
     return LDiskImageInstallResult::NotMounted;
 }

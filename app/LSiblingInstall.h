@@ -22,7 +22,15 @@ LDiskImageInstallResult LInstallSiblingFromDiskImage(const char* programName, co
 struct LSiblingRun {
     std::string programName;         // "Flintdisc", "Tessary", ...
     std::vector<std::string> files;  // handed to the program when it starts
+    std::string arguments;           // the program's argument text (empty: none)
+    std::string referral;            // "co" for the converters, empty for the burner
 };
+
+// The argument texts of the sibling programs. The burner: "-type data -label
+// "<label>"" and each file quoted; the converters: "-show -clear" and each
+// file quoted, or nothing without files.
+std::string LBurnerArguments(const std::string& label, const std::vector<std::string>& files);
+std::string LConverterArguments(const std::vector<std::string>& files);
 
 // "Run <program name>": installs the program when it is missing (product
 // services), then starts it with the files. Failed when it is not available.

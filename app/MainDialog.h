@@ -36,6 +36,8 @@
 #include "ui/framework/LListViewHandlers.h"
 
 class LArchiveBase;
+class LArchiveItem;
+struct LSiblingRun;
 struct LExtractOptions;
 enum class LArchiveResult : int;
 class LLVFileExtensionImageList;
@@ -55,6 +57,13 @@ inline constexpr std::int32_t kMainExtractToField = 3110;
 inline constexpr std::int32_t kMainLargeExtract = 3140;
 inline constexpr std::int32_t kMainTreeHeader = 3141;
 inline constexpr std::int32_t kMainWatermark = 3155;
+
+// The answer of the free-space check before an add.
+enum class LSpaceCheck : int {
+    GoOn = 0,
+    Cancelled = 1,
+    NoSpace = 2,
+};
 
 // The texts the window shows on its own.
 inline constexpr const char* kMainWindowTitle = "Tessary File Compression";
@@ -154,9 +163,39 @@ public:
     // direction, then by the sort column.
     int CompareListRows(int rowA, int rowB);
     int Compare(const char* textA, const char* textB) override;
+    // The key that orders a row as Compare does, made once per sort.
+    bool MakeSortKey(std::uint64_t row, const char* text, LListViewSortKey& key) override;
     void OnLabelEdited(std::int32_t id, LTreeNode* item, const char* text) override;
     void ClearFolderInfo();
     bool HasHorizontalScroller(std::int32_t id);
+
+    // ---- Changing the archive: adding, new folder, removing, moving, handing on ----
+    // The "Ignore Files" filter: ".db" files with "HideExtensions" on, hidden
+    // files with "HiddenFiles" on and hiddenTest.
+    static bool ShouldIncludeFile(const char* path, bool hiddenTest);
+    // The folder inside the archive that the selected tree item (the root
+    // when none) stands for: "a/b", "" for the root.
+    void GetCurrentFolderPath(LShortString& path);
+    // Adds up the sizes of the paths (folders with their contents) and
+    // compares the total with the free space of the archive's volume.
+    LSpaceCheck CheckSpaceForFiles(const LStringList& paths, std::uint64_t& total);
+    // Dropped paths (files and folders) go into the current folder of the
+    // archive; a single archive asks "Add or Open?" first. Answers 0.
+    int AddDroppedFiles(const LStringList& dropped);
+    // After a cancelled add: "Discard Changes" puts the archive back as it
+    // was before the add (from the backup), "Keep Changes" keeps what was
+    // added. True when it was put back.
+    bool ConfirmDiscardAfterCancel(const char* backupPath);
+    // Moves the folder selected in the tree (source 3045) under the target.
+    void MoveTreeItem(std::int32_t source, LTreeNode* target);
+    void RunVidmorrow(const std::vector<std::string>& files);
+    void RunLumbrant(const std::vector<std::string>& files);
+    void RunTonevault(const std::vector<std::string>& files);
+    // Offers the converters for the media files: true when an offer was
+    // taken; toAdd receives the files that are still to be added, handled
+    // (may be null) the extensions of the files handed to a converter.
+    bool OfferConverters(const std::vector<std::string>& files, std::vector<std::string>& toAdd,
+                         std::vector<std::string>* handled);
 
     // ---- Other operations ----
     void ShowAddSuccess();
@@ -334,7 +373,25 @@ public:
     std::int32_t screensWidth = 0;
     std::int32_t screensHeight = 0;
 
+    // Changing the archive.
+    bool adding = false;  // an add runs
+
 private:
+    // ---- Changing the archive (MainDialogAdd.cpp, MainDialogRemove.cpp) ----
+    // The add of files and folders into the archive folder, with the space
+    // check, the 4 GB warning, the converter offer (offer) and the discard
+    // prompt after a cancel; the archive is read again at the end. True when
+    // something was added.
+    bool AddPathsToArchive(const std::vector<std::string>& paths, const std::string& archiveFolder, bool offer);
+    // The password gate of a change: true when the archive needs none or
+    // holds one it accepts (asked for when not).
+    bool EnsureChangePassword();
+    // Deletes the items (copies; folder = the folder holding each) in the
+    // "Removing ..." task and reads the archive again.
+    void DeleteArchiveItems(LArchiveItem* items);
+    // Starts a sibling program; says so when it is not installed.
+    void RunSibling(LSiblingRun& run);
+    void RunConverter(const char* programName, const std::vector<std::string>& files);
     // The command words, each answering whether it ends by closing the window.
     bool OpenForWord(const char* path, const char* password);
     bool RunZipWord(char** argv, int argc);

@@ -1,27 +1,215 @@
-// Changing the archive's contents from the window: the commands the command
-// table hands to this area.
+// The main window's commands that change the open archive: the new folder,
+// Select All, the start of a rename, and the checks the adds share (the file
+// filter, the folder inside the archive, the free space).
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+
 #include "app/MainDialog.h"
 #include "archive/LArchiveBase.h"
+#include "foundation/files/LFolderWalker.h"
+#include "foundation/files/LFolders.h"
+#include "foundation/files/LHiddenFile.h"
+#include "foundation/files/LPath.h"
+#include "foundation/interaction/LInteraction.h"
 #include "foundation/interaction/LProgressTask.h"
+#include "foundation/settings/Settings.h"
+#include "foundation/threads/LWaitable.h"
 #include "platform/cocoa/controls/LListViewFunctions.h"
+#include "platform/cocoa/controls/LViewServices.h"
 
-void MainDialog::AddFiles() {}
-void MainDialog::AddFolder() {}
-void MainDialog::NewFolder() {}
+namespace {
 
-void MainDialog::SelectAll() {
-    LListViewSelectAll(this, kMainFileList);
-    activePane = kMainFileList;
+bool SettingOn(const char* name) {
+    char value[kSettingsTextSize] = {};
+    SettingsReadStringCurrentUser("Settings", name, "", value);
+    return value[0] != 0 && std::strcmp(value, "0") != 0;
 }
 
-void MainDialog::RemoveSelectedItems() {}
-void MainDialog::RemoveSelectedFolder() {}
-void MainDialog::BeginRenameTreeItem() {}
-void MainDialog::PasteFiles(std::int32_t id, std::int32_t detail) { LMainWindow::OnCommand(id, detail); }
-void MainDialog::EmailArchive() {}
-void MainDialog::BurnArchive() {}
-void MainDialog::CompressSelectedWith(std::int32_t) {}
-void MainDialog::RunSiblingProgram(std::int32_t) {}
+// The size of a file, or of a folder with everything below it (links are
+// counted as themselves).
+LTaskResult AddUpSize(LWaitable& progress, const char* path, std::uint64_t& total) {
+    struct stat st;
+    if (lstat(path, &st) != 0) return LTaskResult::Done;
+    if (!S_ISDIR(st.st_mode)) {
+        total += static_cast<std::uint64_t>(st.st_size);
+        return LTaskResult::Done;
+    }
+    LFolderWalkPolicy policy;
+    policy.progress = &progress;
+    LFolderWalker walker(policy);
+    walker.onEntry = [&total](const LFolderWalkEntry& entry) {
+        if (!entry.isFolder) total += static_cast<std::uint64_t>(entry.status.st_size);
+        return LFolderWalkStep::Continue;
+    };
+    const LTaskResult walked = walker.Walk(path);
+    // An unreadable part counts as empty; only a cancel stops the check.
+    return walked == LTaskResult::Cancelled ? walked : LTaskResult::Done;
+}
+
+}  // namespace
+
+bool MainDialog::ShouldIncludeFile(const char* path, bool hiddenTest) {
+    if (path == nullptr) return false;
+    if (SettingOn("HideExtensions")) {
+        LShortString extension;
+        PathGetExtension(extension, path);
+        if (strcasecmp(extension.c_str(), ".db") == 0) return false;
+    }
+    if (hiddenTest && SettingOn("HiddenFiles")) {
+        if (LIsFileHidden(path)) return false;
+    }
+    return true;
+}
+
+void MainDialog::GetCurrentFolderPath(LShortString& path) {
+    LTreeNode* item = LTreeViewGetSelection(this, kMainFolderTree);
+    if (item == nullptr) item = LTreeViewGetRoot(this, kMainFolderTree);
+    GetTreeItemPath(item, path);
+}
+
+LSpaceCheck MainDialog::CheckSpaceForFiles(const LStringList& paths, std::uint64_t& total) {
+    total = 0;
+    const LTaskResult added = LRunProgressTask(view, "Calculating", 0, [&](LWaitable& progress) {
+        progress.SetStatusText("Calculating ...", 0);
+        for (std::uint64_t i = 0; i < paths.count; ++i) {
+            if (progress.IsSignalled()) return LTaskResult::Cancelled;
+            const LTaskResult one = AddUpSize(progress, paths[i], total);
+            if (one != LTaskResult::Done) return one;
+        }
+        return LTaskResult::Done;
+    });
+    if (added != LTaskResult::Done) return LSpaceCheck::Cancelled;
+    LShortString folder;
+    PathGetFolder(folder, currentArchivePath.c_str());
+    return LGetFreeDiskSpace(folder.c_str()) < total ? LSpaceCheck::NoSpace : LSpaceCheck::GoOn;
+}
+
+bool MainDialog::EnsureChangePassword() {
+    if (!archive) return false;
+    // An archive that asked for its password when it was read holds it.
+    const bool exists = LFileExists(currentArchivePath.c_str());
+    const bool locked = (exists && archive->IsPasswordProtected(currentArchivePath.c_str())) || archive->hasPassword ||
+                        !archive->password.IsEmpty();
+    if (!locked) return true;
+    if (exists && (archive->password.IsEmpty() || !archive->CheckStoredPassword())) {
+        if (!PromptForPassword(archive.get())) return false;
+    }
+    // The engines write new entries with the archive's password.
+    archive->hasPassword = !archive->password.IsEmpty();
+    archive->SetHasPassword(archive->hasPassword);
+    return true;
+}
+
+// ---- New folder, Select All, rename ----
+
+void MainDialog::NewFolder() {
+    if (!archive || !editable) return;
+    LTreeNode* parent = LTreeViewGetSelection(this, kMainFolderTree);
+    if (parent == nullptr) parent = LTreeViewGetRoot(this, kMainFolderTree);
+    if (parent == nullptr) return;
+    if (!EnsureChangePassword()) return;
+    LShortString folderPath;
+    GetTreeItemPath(parent, folderPath);
+
+    // The first of "New Folder", "New Folder (1)", ... that no child of the
+    // parent bears, compared without regard to case.
+    auto taken = [&](const char* name) {
+        for (LTreeNode* child = LTreeViewGetFirstChild(this, kMainFolderTree, parent); child != nullptr;
+             child = LTreeViewGetNextSibling(this, kMainFolderTree, child)) {
+            char text[260] = {};
+            LTreeViewGetItemText(this, kMainFolderTree, child, text);
+            if (strcasecmp(text, name) == 0) return true;
+        }
+        const auto record = static_cast<std::size_t>(LTreeViewGetItemData(this, kMainFolderTree, parent));
+        if (record < folderInfo.size()) {
+            for (const QXFolderEntry& entry : folderInfo[record].entries)
+                if (strcasecmp(entry.name.c_str(), name) == 0) return true;
+        }
+        return false;
+    };
+    LShortString name("New Folder");
+    for (unsigned long number = 1; taken(name.c_str()); ++number) name.Format("%s (%lu)", "New Folder", number);
+
+    if (!archive->IsFolderPathLengthValid(folderPath.c_str(), name.c_str())) {
+        LMessageBoxParams box;
+        box.Init(view, "The folder could not be created because the path will be too long.", "Path Too Long");
+        LMessageBox(box);
+        return;
+    }
+    LArchiveItem item;
+    item.name = name;
+    item.folder = folderPath;
+    item.isFolder = true;
+    bool made = false;
+    const char* className = archive->GetClassName();
+    if (className != nullptr && std::strcmp(className, "LZipArchive") == 0) {
+        made = archive->AddFolderWithZipTool(nullptr, &item);
+    } else {
+        // An empty folder of that name, made in a private folder, goes in
+        // the way any added folder does.
+        LShortString staging, empty;
+        if (!archive->temporaryFolder.IsEmpty() && PathJoin(staging, archive->temporaryFolder.c_str(), "nfXXXXXX") &&
+            mkdtemp(staging.text) != nullptr) {
+            if (PathJoin(empty, staging.c_str(), name.c_str()) && LCreateFolderRecursive(empty.c_str())) {
+                LArchiveItem added;
+                const LTaskResult result = LRunProgressTask(view, "Building archive ...", 0, [&](LWaitable& progress) {
+                    return archive->AddFolderTree(&progress, empty.c_str(), folderPath.c_str(), &added)
+                               ? LTaskResult::Done
+                               : LTaskResult::Failed;
+                });
+                made = result == LTaskResult::Done;
+            }
+            LDeleteFolderTreeForce(staging.c_str());
+        }
+    }
+    if (!made) {
+        LString text;
+        text.Format("Tessary could not create the folder '%s' at this time.  Check that the archive is not in use by "
+                    "another application.",
+                    name.c_str());
+        LMessageBoxParams box;
+        box.Init(view, text.c_str(), "Archive Error");
+        box.alertStyle = kLAlertStyleCritical;
+        LMessageBox(box);
+        return;
+    }
+    // The views follow what the archive now holds; the new folder is
+    // selected and its label put into editing.
+    OpenArchive(currentArchivePath.c_str(), true);
+    LTreeNode* shown = LTreeViewGetSelection(this, kMainFolderTree);
+    for (LTreeNode* child = LTreeViewGetFirstChild(this, kMainFolderTree, shown); child != nullptr;
+         child = LTreeViewGetNextSibling(this, kMainFolderTree, child)) {
+        char text[260] = {};
+        LTreeViewGetItemText(this, kMainFolderTree, child, text);
+        if (std::strcmp(text, name.c_str()) != 0) continue;
+        LTreeViewSelectItem(this, kMainFolderTree, child);
+        FillFileList(child);
+        renaming = true;
+        LTreeViewEditItem(this, kMainFolderTree, child);
+        break;
+    }
+}
+
+void MainDialog::SelectAll() {
+    if (LTextInputGetFocusEditor(this, kMainExtractToField) != nullptr) {
+        SelectAllText(kMainExtractToField);
+        return;
+    }
+    LListViewSelectAll(this, kMainFileList);
+    activePane = kMainFileList;
+    RefreshStatusDetails(true);
+}
+
+void MainDialog::BeginRenameTreeItem() {
+    LTreeNode* item = LTreeViewGetSelection(this, kMainFolderTree);
+    if (item == nullptr) return;
+    renaming = true;
+    LTreeViewEditItem(this, kMainFolderTree, item);
+}
 
 bool MainDialog::AddFolderToArchive(const char* folder, LTreeNode* target) {
     if (!archive) return false;
@@ -35,3 +223,5 @@ bool MainDialog::AddFolderToArchive(const char* folder, LTreeNode* target) {
     OpenArchive(currentArchivePath.c_str(), true);
     return true;
 }
+
+void MainDialog::RunSiblingProgram(std::int32_t) {}

@@ -157,6 +157,11 @@ bool MainDialog::OpenArchive(const char* path, bool reload) {
             return false;
         }
     }
+    // Reading the current archive again keeps the password the user gave.
+    if (reading && reload && archive && archive->IsArchivePath(absolute.c_str()) && !archive->password.IsEmpty()) {
+        reading->password = archive->password;
+        reading->hasPassword = archive->hasPassword;
+    }
     LArchiveBase* subject = reading ? reading.get() : archive.get();
 
     // The password first: an archive whose contents need it is not read

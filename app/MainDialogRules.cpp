@@ -101,6 +101,29 @@ int LCompareFileListTexts(int column, bool ascending, const char* a, const char*
     return ascending ? order : -order;
 }
 
+bool LFileListSortKey(int column, const char* text, LListViewSortKey& key) {
+    if (column == 0) {
+        // strxfrm's bytes compare as strcoll compares the texts.
+        const std::string lower = Lower(text);
+        const std::size_t length = std::strxfrm(nullptr, lower.c_str(), 0);
+        key.bytes.resize(length + 1);
+        std::strxfrm(key.bytes.data(), lower.c_str(), length + 1);
+        key.bytes.resize(length);
+        return true;
+    }
+    if (column < 1 || column > 3) return false;
+    key.numbers[0] = std::strlen(text);
+    if (column == 3) {
+        key.numbers[1] = LeadingNumber(text);
+    } else {
+        char digits[260] = {};
+        std::strncpy(digits, text, sizeof digits - 1);
+        KeepDigits(digits);
+        key.numbers[1] = LeadingNumber(digits);
+    }
+    return true;
+}
+
 bool LIsValidFolderName(const char* name) {
     if (name == nullptr || name[0] == 0) return false;
     return std::strpbrk(name, "\\/:*?<>|") == nullptr;

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "foundation/text/LString.h"
+#include "ui/framework/LListViewHandlers.h"
 
 class LArchiveItem;
 
@@ -45,6 +46,9 @@ void KeepDigits(char* text);
 // to case; columns 1-3 shorter text first, then by number; other columns by
 // natural order. Descending negates; -1, 0 or 1.
 int LCompareFileListTexts(int column, bool ascending, const char* a, const char* b);
+// The key that orders a row as LCompareFileListTexts does (ascending) for
+// the columns it compares by locale or number; false for the others.
+bool LFileListSortKey(int column, const char* text, LListViewSortKey& key);
 
 // A folder name of the folder tree: not empty and without \ / : * ? < > |.
 bool LIsValidFolderName(const char* name);

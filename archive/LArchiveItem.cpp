@@ -14,7 +14,7 @@ namespace {
 #if !defined(__SANITIZE_ADDRESS__)
 LFixedSizePool& ItemPool() {
     // Never destroyed: items may outlive every other object at exit.
-    static LFixedSizePool* pool = new LFixedSizePool(sizeof(LArchiveItem));
+    static LFixedSizePool* pool = new LFixedSizePool(sizeof(LArchiveItem), alignof(LArchiveItem));
     return *pool;
 }
 #endif
@@ -56,7 +56,9 @@ void LArchiveItem::ReleaseReserve() {
 }
 
 LArchiveItem::LArchiveItem(const char* path) {
-    PathGetFileName(name, path);
+    LShortString fileName;
+    PathGetFileName(fileName, path);
+    name.Set(fileName.c_str());
     struct stat info {};
     if (path == nullptr || stat(path, &info) != 0) return;
     isFolder = S_ISDIR(info.st_mode);
@@ -124,14 +126,24 @@ void LArchiveItemCollector::Add(LArchiveItem* item) {
     items_.push_back(item);
 }
 
+void LArchiveItemCollector::Reserve(std::size_t count) { items_.reserve(count); }
+
 void LArchiveItemCollector::Finish(LArchiveItem*& head) {
     if (items_.empty()) return;
     // The list's own items go first, so that among equal names they stay ahead
     // of the newly collected ones, as sequential insertion would keep them.
+    // Listings of many items hold nothing else this large: one array, never a copy.
     std::vector<LArchiveItem*> all;
-    for (LArchiveItem* item = head; item != nullptr; item = item->next) all.push_back(item);
-    all.insert(all.end(), items_.begin(), items_.end());
-    items_.clear();
+    if (head == nullptr) {
+        all.swap(items_);
+    } else {
+        std::size_t count = items_.size();
+        for (LArchiveItem* item = head; item != nullptr; item = item->next) ++count;
+        all.reserve(count);
+        for (LArchiveItem* item = head; item != nullptr; item = item->next) all.push_back(item);
+        all.insert(all.end(), items_.begin(), items_.end());
+        std::vector<LArchiveItem*>().swap(items_);
+    }
     std::stable_sort(all.begin(), all.end(),
                      [](const LArchiveItem* a, const LArchiveItem* b) { return LArchiveItemPrecedes(*a, *b); });
     for (std::size_t i = 0; i + 1 < all.size(); ++i) all[i]->next = all[i + 1];

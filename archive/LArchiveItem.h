@@ -1,6 +1,9 @@
 #pragma once
 // One file or folder entry of an archive, and the singly linked lists of them.
 //
+// Items are small (their texts are LArchiveItemText: short ones inside the
+// item, longer ones shared), since listings hold them by the hundred thousand.
+//
 // Every archive class describes its contents as a list of LArchiveItem
 // records; the list owns its items. Lists are kept in display order: every
 // folder before every file, then by name without regard to case (the folder
@@ -10,13 +13,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "archive/LArchiveItemText.h"
 #include "foundation/text/LString.h"
 
 class LArchiveItem {
 public:
     LArchiveItem* next = nullptr;
-    LShortString name;    // the entry's own name, without any folder
-    LShortString folder;  // the folder holding it, '/'-separated, no trailing '/'; "" for the root
+    LArchiveItemText name;    // the entry's own name, without any folder
+    LArchiveItemText folder;  // the folder holding it, '/'-separated, no trailing '/'; "" for the root
     std::int64_t time = 0;           // seconds since 1970
     std::uint64_t packedSize = 0;    // bytes the entry takes inside the archive
     std::uint64_t size = 0;          // bytes once extracted
@@ -25,9 +29,9 @@ public:
 
     // Fields of the main window's views; the archive classes clear and copy
     // them (the image archive keeps its node data here).
-    LShortString displayName;
+    LArchiveItemText displayName;
     bool displayFlag = false;
-    LShortString displayPath;
+    LArchiveItemText displayPath;
     std::uint64_t viewWide[2] = {};
     std::uint32_t viewWords[4] = {};
     std::uint64_t viewWideMore[2] = {};
@@ -87,6 +91,8 @@ public:
     // Takes ownership of the item.
     void Add(LArchiveItem* item);
     std::size_t Count() const { return items_.size(); }
+    // Makes room for that many items, so that adding them copies nothing.
+    void Reserve(std::size_t count);
     // Merges the collected items into the list (which must be in list order,
     // as every list built by these functions is); the collector is empty
     // afterwards.

@@ -1,13 +1,18 @@
 # Sourced by the benchmark scripts: builds tessary-bench in the Release
-# build and sets `bench` (its path) and `work` (the first argument, or a fresh
-# temporary folder removed at exit).
+# build (unless TESSARY_BENCH names one) and sets `bench` (its path) and
+# `work` (the first argument, or a fresh temporary folder removed at exit).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$here"
 jobs=$(nproc 2>/dev/null || echo 2)
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build/release -j "$jobs" --target tessary-bench >/dev/null
-bench="$here/build/release/bench/tessary-bench"
+# TESSARY_BENCH names a tessary-bench to time instead (an older build, say).
+if [ -n "${TESSARY_BENCH:-}" ]; then
+  bench="$TESSARY_BENCH"
+else
+  cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build build/release -j "$jobs" --target tessary-bench >/dev/null
+  bench="$here/build/release/bench/tessary-bench"
+fi
 
 work="${1:-}"
 if [ -z "$work" ]; then

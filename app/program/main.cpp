@@ -13,6 +13,7 @@
 #include "net/LNetServices.h"
 #include "platform/LApplicationLoop.h"
 #include "platform/qt/LWindowApplication.h"
+#include "ui/framework/LWindowInteraction.h"
 
 namespace {
 
@@ -59,8 +60,13 @@ int main(int argc, char** argv) {
     int toolkitCount = 1;
     char* toolkitArguments[] = {argv[0], nullptr};
     LWindowApplication application(toolkitCount, toolkitArguments);
+    // With a display, questions, file panels' answers and progress show in
+    // windows; command words keep the answers without a person.
+    const bool windowed = LHasGraphicalDisplay() && !LStartsWithCommandWord();
+    if (windowed) LInstallWindowInteraction(true);
     LAppDelegate delegate;
     LRunApplication(delegate);
+    if (windowed) LInstallWindowInteraction(false);
     // A command word's outcome; 0 for every other start.
     return LCommandWordExitStatus();
 }

@@ -133,8 +133,9 @@ public:
     // equal names keep the reverse of that order, as they always have.
     void Finish(LArchiveItem*& list) {
         LArchiveItemCollector collector;
+        collector.Reserve(items_.size());
         for (auto it = items_.rbegin(); it != items_.rend(); ++it) collector.Add(*it);
-        items_.clear();
+        std::vector<LArchiveItem*>().swap(items_);
         backslashItems_.clear();
         collector.Finish(list);
     }

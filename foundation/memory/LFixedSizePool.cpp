@@ -46,8 +46,10 @@ void* MapAlignedBlock() {
 
 // Under AddressSanitizer every slot that is not handed out is poisoned, so a
 // use after Free (or before Allocate) is reported as it is with the heap.
-LFixedSizePool::LFixedSizePool(std::size_t objectSize) : objectSize_(objectSize) {
-    slotSize_ = RoundUp(objectSize < sizeof(void*) ? sizeof(void*) : objectSize, kAlignment);
+LFixedSizePool::LFixedSizePool(std::size_t objectSize, std::size_t alignment) : objectSize_(objectSize) {
+    // A slot holds the free list's link while it is free.
+    if (alignment < alignof(void*)) alignment = alignof(void*);
+    slotSize_ = RoundUp(objectSize < sizeof(void*) ? sizeof(void*) : objectSize, alignment);
     firstSlotOffset_ = RoundUp(sizeof(Block), kAlignment);
     slotsPerBlock_ = slotSize_ <= kBlockSize - firstSlotOffset_ ? (kBlockSize - firstSlotOffset_) / slotSize_ : 0;
 }

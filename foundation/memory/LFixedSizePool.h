@@ -17,7 +17,9 @@
 
 class LFixedSizePool {
 public:
-    explicit LFixedSizePool(std::size_t objectSize);
+    // Slots are aligned for any object unless a smaller alignment is given
+    // (the objects' own): a few bytes less for each of many small objects.
+    explicit LFixedSizePool(std::size_t objectSize, std::size_t alignment = alignof(std::max_align_t));
     ~LFixedSizePool();
     LFixedSizePool(const LFixedSizePool&) = delete;
     LFixedSizePool& operator=(const LFixedSizePool&) = delete;

@@ -101,6 +101,9 @@ TEST_F(MainDialogCommandsTest, GuardsShowTheirNoticeWithTheHelpButtonThatOpensTh
 TEST_F(MainDialogCommandsTest, EditableArchivesPassTheGuardsWithoutANotice) {
     Start();
     ASSERT_TRUE(Open(MakeArchive("t.zip")));
+    // The add commands open their panels; the user cancels each.
+    ScriptedPanelRunner panels;
+    for (int add = 0; add < 8; ++add) panels.Cancel();
     // The two split commands open the Split Zip dialog, which is cancelled.
     ScriptedModalResponder responder;
     for (int split = 0; split < 2; ++split)

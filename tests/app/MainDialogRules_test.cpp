@@ -63,6 +63,17 @@ TEST(MainDialogRules, FileListTextOrder) {
     for (const Case& c : cases) {
         EXPECT_EQ(LCompareFileListTexts(c.column, c.ascending, c.a, c.b), c.order)
             << c.column << " " << c.a << " vs " << c.b;
+        // The sort keys of the columns that have them order the rows alike.
+        LListViewSortKey keyA, keyB;
+        const bool keyed = LFileListSortKey(c.column, c.a, keyA);
+        EXPECT_EQ(LFileListSortKey(c.column, c.b, keyB), keyed);
+        EXPECT_EQ(keyed, c.column <= 3);
+        if (!keyed) continue;
+        int order = keyA.numbers[0] != keyB.numbers[0]   ? (keyA.numbers[0] < keyB.numbers[0] ? -1 : 1)
+                    : keyA.numbers[1] != keyB.numbers[1] ? (keyA.numbers[1] < keyB.numbers[1] ? -1 : 1)
+                                                         : keyA.bytes.compare(keyB.bytes);
+        order = order < 0 ? -1 : order > 0 ? 1 : 0;
+        EXPECT_EQ(c.ascending ? order : -order, c.order) << "key: " << c.column << " " << c.a << " vs " << c.b;
     }
     char digits[] = "1,234 KB";
     KeepDigits(digits);

@@ -5,10 +5,20 @@
 // must be detached before it is destroyed. Main thread.
 
 #include <cstdint>
+#include <string>
 
 class LCocoaListViewManager;
 class LDragSource;
 struct LTreeNode;
+
+// The key a row is sorted by, made once per sort: the group first (the same
+// in both directions: folders before files), then the numbers, then the bytes
+// (in byte order); the last two are reversed while the list sorts descending.
+struct LListViewSortKey {
+    std::int32_t group = 0;
+    std::uint64_t numbers[2] = {};
+    std::string bytes;
+};
 
 // Compares two cells of the column the list is sorted by. The manager stores
 // the two rows' data words in rowA and rowB before each comparison.
@@ -19,6 +29,11 @@ public:
     virtual int Compare(const char* textA, const char* textB) = 0;
     // Called before each sort request.
     virtual void OnSortColumn(std::int32_t) {}
+    // A sorter that can tell each row's key fills it and answers true; the
+    // list then makes every row's key once per sort (for the column in
+    // `column`) instead of comparing texts again and again. The keys must
+    // order the rows as Compare does.
+    virtual bool MakeSortKey(std::uint64_t /*row*/, const char* /*text*/, LListViewSortKey& /*key*/) { return false; }
 
     LCocoaListViewManager* manager = nullptr;
     std::int32_t column = 0;

@@ -75,12 +75,16 @@ void LTextInputDialog::OnInitDialog() {
     const std::int32_t side = Round(2 * dialogUnitX);
     const std::int32_t margin = Round(0.94f * dialogUnitY);
     const std::int32_t line = Round(1.23f * dialogUnitY);
+    // The layout keeps a control at its minimum width: the label, the field
+    // and the separator keep the 444 points they were made with (a minimum
+    // of 0 left them without any width at all).
+    const std::int32_t width444 = static_cast<std::int32_t>(444 * LViewGetBackingScale(view));
     LGUILayoutTableTemplateW* content = AddPaddedTable(&layoutRoot, this, side, margin, side, margin);
-    content->AddRowWithControl(kLabelId, 0, line, 100, 0);
+    content->AddRowWithControl(kLabelId, width444, line, 100, 0);
     AddRowGap(content);
-    content->AddRowWithControl(kFieldId, 0, line, 100, 0);
+    content->AddRowWithControl(kFieldId, width444, line, 100, 0);
     AddRowGap(content);
-    content->AddRowWithControl(kLSeparatorId, 0, 2, 100, 0);
+    content->AddRowWithControl(kLSeparatorId, width444, 2, 100, 0);
     content->Finish();
     layoutRoot.AddDialogButtonRow(true, true, true, 0, -1, -1, -1);
 

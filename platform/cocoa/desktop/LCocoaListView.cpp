@@ -708,10 +708,23 @@ int LCocoaListViewManager::CompareCells(const LCocoaOutlineViewItemModel* a, con
     return 0;
 }
 
+bool LCocoaListViewManager::MakeSortKey(const LCocoaOutlineViewItemModel* cell, LListViewSortKey& key) {
+    static const QString empty;
+    const QString& text = cell ? cell->text : empty;
+    if (!sorter_) {
+        LNumericSortKey(text, key.bytes);
+        return true;
+    }
+    return sorter_->MakeSortKey(cell ? cell->data : 0, text.toUtf8().constData(), key);
+}
+
 LSortDescriptor LCocoaListViewManager::SortDescriptorForColumn(const QString& columnId, bool ascending) {
     return {columnId, ascending,
             [this](const LCocoaOutlineViewItemModel* a, const LCocoaOutlineViewItemModel* b) {
                 return CompareCells(a, b);
+            },
+            [this, columnId](const LCocoaOutlineViewRowModel* row, LListViewSortKey& key) {
+                return MakeSortKey(row ? row->ValueForKey(columnId) : nullptr, key);
             }};
 }
 

@@ -287,6 +287,9 @@ private:
                                                     std::uint64_t data, bool imageInFirstColumn);
     LCocoaOutlineViewItemModel* CellAt(int row, int column) const;
     int CompareCells(const LCocoaOutlineViewItemModel* a, const LCocoaOutlineViewItemModel* b);
+    // The cell's key for a sort: its text in the numeric order without a
+    // sorter, else the sorter's key (false when it makes none).
+    bool MakeSortKey(const LCocoaOutlineViewItemModel* cell, LListViewSortKey& key);
     int FindWithPredicate(int startRow, const std::function<bool(LCocoaListViewRowModel*)>& predicate) const;
 
     LCocoaListViewImpl* listView_;

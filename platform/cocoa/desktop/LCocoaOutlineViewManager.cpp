@@ -4,6 +4,8 @@
 #include <QIcon>
 #include <QPixmap>
 #include <algorithm>
+#include <cstring>
+#include <unordered_map>
 #include <string>
 
 #include "graphics/qt/LQtGraphicsHandles.h"
@@ -210,13 +212,58 @@ void LCocoaOutlineViewManager::SortRows() {
 }
 
 void LCocoaOutlineViewManager::SortChildren(LTreeNode* node, const LSortDescriptor& descriptor) {
-    std::stable_sort(node->children.begin(), node->children.end(),
-                     [&](const std::unique_ptr<LTreeNode>& a, const std::unique_ptr<LTreeNode>& b) {
-                         return descriptor.Compare(a->row.get(), b->row.get()) < 0;
-                     });
+    if (!SortChildrenByKeys(node, descriptor)) {
+        std::stable_sort(node->children.begin(), node->children.end(),
+                         [&](const std::unique_ptr<LTreeNode>& a, const std::unique_ptr<LTreeNode>& b) {
+                             return descriptor.Compare(a->row.get(), b->row.get()) < 0;
+                         });
+    }
     for (const auto& child : node->children) {
         if (!child->children.empty()) SortChildren(child.get(), descriptor);
     }
+}
+
+bool LCocoaOutlineViewManager::SortChildrenByKeys(LTreeNode* node, const LSortDescriptor& descriptor) {
+    // Every key is made once, into one buffer (a key's bytes are reused from
+    // row to row); the comparisons then touch only the packed keys.
+    if (!descriptor.keyMaker) return false;
+    struct Packed {
+        std::int32_t group;
+        std::uint32_t index;
+        std::uint64_t numbers[2];
+        std::size_t offset;
+        std::size_t length;
+    };
+    std::vector<std::unique_ptr<LTreeNode>>& children = node->children;
+    std::vector<Packed> keys(children.size());
+    std::string bytes;
+    LListViewSortKey key;
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        key.group = 0;
+        key.numbers[0] = key.numbers[1] = 0;
+        key.bytes.clear();
+        if (!descriptor.keyMaker(children[i]->row.get(), key)) return false;
+        keys[i] = {key.group, static_cast<std::uint32_t>(i), {key.numbers[0], key.numbers[1]}, bytes.size(),
+                   key.bytes.size()};
+        bytes += key.bytes;
+    }
+    const bool ascending = descriptor.ascending;
+    const char* base = bytes.data();
+    std::stable_sort(keys.begin(), keys.end(), [ascending, base](const Packed& a, const Packed& b) {
+        if (a.group != b.group) return a.group < b.group;
+        int order = 0;
+        for (int i = 0; i < 2 && order == 0; ++i)
+            if (a.numbers[i] != b.numbers[i]) order = a.numbers[i] < b.numbers[i] ? -1 : 1;
+        if (order == 0) {
+            const int common = std::memcmp(base + a.offset, base + b.offset, std::min(a.length, b.length));
+            order = common != 0 ? common : a.length < b.length ? -1 : a.length > b.length ? 1 : 0;
+        }
+        return ascending ? order < 0 : order > 0;
+    });
+    std::vector<std::unique_ptr<LTreeNode>> sorted(children.size());
+    for (std::size_t i = 0; i < keys.size(); ++i) sorted[i] = std::move(children[keys[i].index]);
+    children = std::move(sorted);
+    return true;
 }
 
 void LCocoaOutlineViewManager::SortDescriptorsDidChange() {
@@ -228,13 +275,30 @@ void LCocoaOutlineViewManager::SortDescriptorsDidChange() {
     } else {
         sortDesc_.front() = descriptor;
     }
-    const LTreeNodeList kept = SelectedNodes();
+    // The view hears once that the order changed; its selection and current
+    // row move with their rows.
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    std::vector<LTreeNode*> nodes;
+    nodes.reserve(static_cast<std::size_t>(before.size()));
+    for (const QModelIndex& index : before) nodes.push_back(static_cast<LTreeNode*>(index.internalPointer()));
     SortChildren(&root_, descriptor);
-    if (kept.empty()) {
-        ReloadData();
-    } else {
-        ReloadAndRestoreGivenSelections(&kept);
+    std::unordered_map<const LTreeNode*, int> rows;
+    for (LTreeNode* moved : nodes) {
+        if (moved == nullptr || moved->parent == nullptr || rows.count(moved)) continue;
+        const auto& siblings = moved->parent->children;
+        for (std::size_t i = 0; i < siblings.size(); ++i) rows.emplace(siblings[i].get(), static_cast<int>(i));
     }
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (qsizetype i = 0; i < before.size(); ++i) {
+        const auto found = rows.find(nodes[static_cast<std::size_t>(i)]);
+        after.push_back(found == rows.end() ? QModelIndex()
+                                            : createIndex(found->second, before[i].column(), nodes[static_cast<std::size_t>(i)]));
+    }
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    ++reloadCount_;
 }
 
 // --- Editing --------------------------------------------------------------

@@ -185,6 +185,9 @@ protected:
     int IndexOfImage(const LGuiCocoaImage& image) const;
     void RestoreExpansion(LTreeNode* node);
     void SortChildren(LTreeNode* node, const LSortDescriptor& descriptor);
+    // Sorts the node's children by the keys of the descriptor's key maker;
+    // false (nothing moved) when it has none for these rows.
+    bool SortChildrenByKeys(LTreeNode* node, const LSortDescriptor& descriptor);
 
 private:
     void RunQueuedReload();

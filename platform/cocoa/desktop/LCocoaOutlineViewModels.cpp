@@ -55,6 +55,37 @@ int LSortDescriptor::Compare(const LCocoaOutlineViewRowModel* a, const LCocoaOut
     return ascending ? order : -order;
 }
 
+void LNumericSortKey(const QString& text, std::string& key) {
+    // One big-endian 32-bit token per step of LCompareTextsNumeric: a text
+    // unit (case-folded) shifted past the digits' band, or a run of digits as
+    // its significant length within the band of '0'..'9' (where the run's
+    // first digit stands against other units) and then its digits.
+    key.clear();
+    key.reserve(static_cast<std::size_t>(text.size()) * 4);
+    auto put = [&key](std::uint32_t token) {
+        const char bytes[4] = {static_cast<char>(token >> 24), static_cast<char>(token >> 16),
+                               static_cast<char>(token >> 8), static_cast<char>(token)};
+        key.append(bytes, 4);
+    };
+    const QChar* p = text.constData();
+    const qsizetype n = text.size();
+    auto isDigit = [](QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; };
+    for (qsizetype i = 0; i < n;) {
+        if (!isDigit(p[i])) {
+            put(static_cast<std::uint32_t>(p[i].toCaseFolded().unicode()) << 16);
+            ++i;
+            continue;
+        }
+        qsizetype start = i;
+        while (start < n && p[start].unicode() == '0') ++start;
+        qsizetype end = start;
+        while (end < n && isDigit(p[end])) ++end;
+        put((std::uint32_t{'0'} << 16) | static_cast<std::uint32_t>(std::min<qsizetype>(end - start, 0xFFFF)));
+        for (qsizetype k = start; k < end; ++k) put((std::uint32_t{'0'} << 16) | p[k].unicode());
+        i = end;
+    }
+}
+
 int LCompareTextsNumeric(const QString& a, const QString& b) {
     const QChar* pa = a.constData();
     const QChar* pb = b.constData();

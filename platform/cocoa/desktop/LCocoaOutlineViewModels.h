@@ -9,9 +9,11 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "graphics/LGuiImage.h"
+#include "ui/framework/LListViewHandlers.h"
 
 class LCocoaOutlineViewRowModel;
 
@@ -95,17 +97,26 @@ struct LTreeNode {
 // or after the second.
 using LCellComparator = std::function<int(const LCocoaOutlineViewItemModel*, const LCocoaOutlineViewItemModel*)>;
 
+// Makes a row's sort key for the column; false when the rows of this sort
+// have no keys (they are then compared with the comparator).
+using LSortKeyMaker = std::function<bool(const LCocoaOutlineViewRowModel*, LListViewSortKey&)>;
+
 // The key is a column identifier; a descending descriptor reverses the
-// comparator's answer.
+// comparator's answer. With a key maker, a sort makes every row's key once
+// and compares the keys (group, numbers, bytes: see LListViewSortKey), which
+// order the rows as the comparator does.
 struct LSortDescriptor {
     QString key;
     bool ascending = true;
     LCellComparator comparator;
+    LSortKeyMaker keyMaker;
 
-    LSortDescriptor Reversed() const { return {key, !ascending, comparator}; }
+    LSortDescriptor Reversed() const { return {key, !ascending, comparator, keyMaker}; }
     int Compare(const LCocoaOutlineViewRowModel* a, const LCocoaOutlineViewRowModel* b) const;
 };
 
 // Case-insensitive comparison in which runs of digits compare by their value
 // (file2 before File10).
 int LCompareTextsNumeric(const QString& a, const QString& b);
+// The bytes whose byte order is LCompareTextsNumeric's order of the texts.
+void LNumericSortKey(const QString& text, std::string& key);

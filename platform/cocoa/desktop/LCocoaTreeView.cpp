@@ -62,6 +62,11 @@ LCocoaTreeViewManager::LCocoaTreeViewManager(LCocoaTreeViewImpl* treeView, LWind
                                [](const LCocoaOutlineViewItemModel* a, const LCocoaOutlineViewItemModel* b) {
                                    static const QString empty;
                                    return LCompareTextsNumeric(a ? a->text : empty, b ? b->text : empty);
+                               },
+                               [id = column0ID_](const LCocoaOutlineViewRowModel* row, LListViewSortKey& key) {
+                                   const LCocoaOutlineViewItemModel* cell = row ? row->ValueForKey(id) : nullptr;
+                                   LNumericSortKey(cell ? cell->text : QString(), key.bytes);
+                                   return true;
                                }};
     sortDesc_.push_back(descriptor);
     if (!treeView) return;

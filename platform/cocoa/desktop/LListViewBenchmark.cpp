@@ -153,6 +153,12 @@ public:
         const std::uint64_t x = values[rowA], y = values[rowB];
         return x < y ? -1 : x > y ? 1 : 0;
     }
+    // Sizes and dates by value, made once per sort.
+    bool MakeSortKey(std::uint64_t row, const char*, LListViewSortKey& key) override {
+        if (column == 0) return false;
+        key.numbers[0] = (column == 1 ? rows_.sizeValues : rows_.dateValues)[row];
+        return true;
+    }
 
 private:
     const Rows& rows_;

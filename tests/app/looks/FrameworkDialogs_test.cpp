@@ -195,14 +195,41 @@ TEST_F(FrameworkDialogs, MessageBox) {
 TEST_F(FrameworkDialogs, TextInput) {
     ScriptedModalResponder responder;
     Seen seen;
+    QRect label, field, separator;
     responder.Then([&](LWindow& window) {
         seen = Look(TopOf(window), "text-input");
+        auto rect = [&](std::int32_t id) {
+            std::int32_t x = 0, y = 0, w = 0, h = 0;
+            window.GetControlRect(id, &x, &y, &w, &h);
+            return QRect(x, y, w, h);
+        };
+        label = rect(LTextInputDialog::kLabelId);
+        field = rect(LTextInputDialog::kFieldId);
+        separator = rect(kLSeparatorId);
         window.SendCommand(kLCommandCancel);
     });
     char text[260] = "My Archive";
     EXPECT_FALSE(LTextInputDialog::Run(text, "Rename", nullptr, "New name:", "rename", nullptr, nullptr, false));
     ExpectOnlyControlClasses(seen, 6);
     ExpectFollowsTheLook(seen);
+    // The label, the field and the separator are laid out as wide as they
+    // were made, and drawn: text in the label and the field, a line across.
+    for (const QRect& control : {label, field, separator}) EXPECT_GE(control.width(), 444) << control.x();
+    const QColor background = Background(seen);
+    auto unlike = [&](const QRect& area, int slack = 40) {
+        int count = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QColor c = seen.image.pixelColor(x, y);
+                count += std::abs(c.lightness() - background.lightness()) > slack;
+            }
+        return count;
+    };
+    EXPECT_GT(unlike(label.adjusted(0, 0, -label.width() / 2, 0)), 30) << "the label's text";
+    EXPECT_GT(unlike(field), 100) << "the field's frame and text";
+    // The dark look's line is a faint one.
+    EXPECT_GT(unlike(QRect(separator.x(), separator.y() - 1, separator.width(), 4), 8), separator.width() / 2)
+        << "the separator's line";
 }
 
 class OneSettingPage : public LPropertyPage {

@@ -166,7 +166,7 @@ TEST_F(ProgressTasks, TheServiceTasksRunTheProductServicesOrFailWithoutThem) {
 
 TEST_F(ProgressTasks, SiblingProgramsAreNotAvailableFromDiskImagesOrWithoutTheServices) {
     EXPECT_EQ(LInstallSiblingFromDiskImage("Flintdisc", "/tmp/Flintdisc.dmg"), LDiskImageInstallResult::NotMounted);
-    LSiblingRun run{"Flintdisc", {"/tmp/a.zip"}};
+    LSiblingRun run{"Flintdisc", {"/tmp/a.zip"}, "", ""};
     LRunSiblingTask task(run.programName.c_str());
     task.argument = &run;
     task.DoModal(nullptr);

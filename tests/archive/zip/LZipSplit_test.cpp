@@ -533,3 +533,47 @@ TEST(ZipSplitParts, SizesAreTakenWholeAndNamesOfOldPartsAreFound) {
     EXPECT_EQ(LZipExistingSplitParts(dir.path().c_str(), "set"),
               (std::vector<std::string>{dir / "set.z01", dir / "set.z02", dir / "set.z100"}));
 }
+
+// Sets around the 16-bit entry count: our writer splits them and the
+// combined archive keeps the zip64 end records its count needs; the peers'
+// testers accept the set and the combined archive. (zip's own "--out -s"
+// conversion of such an archive gives a set that neither 7zz nor zip itself
+// accepts, so the sets here are ours.)
+TEST(ZipSplitParts, SetsAroundTheSixteenBitEntryCountSplitAndCombine) {
+    // One run of Python makes the three archives, each in a folder of its own.
+    ScopedTempDir dir;
+    const std::string script =
+        "import os, sys, zipfile\n"
+        "for count in (65534, 65535, 65536):\n"
+        "    os.makedirs(os.path.join(sys.argv[1], str(count)))\n"
+        "    with zipfile.ZipFile(os.path.join(sys.argv[1], str(count), 'plain.zip'), 'w') as z:\n"
+        "        for i in range(count):\n"
+        "            z.writestr('e/%05d' % i, b'entry %d' % i)\n";
+    ASSERT_EQ(RunTool({"python3", "-c", script, dir.path()}).exitCode, 0);
+    for (int count : {65534, 65535, 65536}) {
+        SCOPED_TRACE(count);
+        const std::string folder = dir / std::to_string(count);
+        const std::string plain = folder + "/plain.zip";
+        const std::string archive = folder + "/set.zip";
+        LShortString error;
+        ASSERT_EQ(LZipWriteSplitArchive(nullptr, plain.c_str(), folder.c_str(), "set", 1 << 20, error),
+                  LTaskResult::Done)
+            << error.c_str();
+        EXPECT_TRUE(fs::exists(folder + "/set.z01"));
+        EXPECT_EQ(RunTool({"7zz", "t", archive}).exitCode, 0);
+
+        LShortString combined;
+        LZipArchive zip;
+        ASSERT_TRUE(zip.CombineSplitParts(nullptr, archive.c_str(), combined, error, false)) << error.c_str();
+        std::uint8_t record[kZipEndRecordSize];
+        LZipEndInfo joined;
+        ASSERT_TRUE(LZipReadEndOfCentralDirectory(combined.c_str(), record, &joined));
+        EXPECT_EQ(joined.totalEntries, static_cast<std::uint64_t>(count));
+        EXPECT_EQ(joined.thisDisk, 0u);
+        if (count >= 0xFFFF) {
+            EXPECT_TRUE(joined.zip64);
+        }
+        EXPECT_EQ(RunTool({"unzip", "-tq", combined.c_str()}).exitCode, 0);
+        EXPECT_EQ(RunTool({"7zz", "t", combined.c_str()}).exitCode, 0);
+    }
+}

@@ -120,6 +120,7 @@ std::set<Entry> ListedEntries(const LArchiveItem* head) {
 std::set<std::string> TreeOf(const std::string& folder) { return tessary::test::TreeBelow(folder); }
 
 std::string Text(const LShortString& text) { return text.c_str(); }
+std::string Text(const LArchiveItemText& text) { return text.c_str(); }
 
 bool Same(const std::string& a, const std::string& b) { return RunTool({"diff", "-r", a, b}).exitCode == 0; }
 

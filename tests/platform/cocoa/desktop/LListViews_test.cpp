@@ -3,8 +3,10 @@
 // the commands clicks and selection changes send, finding rows and cells.
 #include <QApplication>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -338,6 +340,88 @@ TEST_F(ListViews, SortingByColumn) {
         EXPECT_EQ(manager->IsSortAscending(), c.ascending);
         manager->SetLvSorter(nullptr);
         delete list;
+    }
+}
+
+TEST(ListSortKeys, NumericKeysOrderAsTheNumericComparison) {
+    const char* pairs[][2] = {
+        {"x10", "x2"},   {"file007", "file7"}, {"a1b", "a01c"}, {"abc", "ab1"},  {"a", "A"},
+        {"a/b", "a0"},   {"z", "0"},           {"a9", "a10"},   {"10", "9a"},    {"a 1", "a1"},
+        {"a-1", "a1"},   {"a:1", "a1"},        {"", "a"},       {"000", "0"},    {"x0010y", "x10z"},
+        {"\xC3\xA9", "E"}, {"\xC3\xA9", "\xC3\x89"}, {"r2d2", "r2d10"},   {"9", "00010"},  {"a", ""},
+    };
+    auto sign = [](int v) { return v < 0 ? -1 : v > 0 ? 1 : 0; };
+    for (const auto& pair : pairs) {
+        for (int swap = 0; swap < 2; ++swap) {
+            const QString a = QString::fromUtf8(pair[swap]), b = QString::fromUtf8(pair[1 - swap]);
+            std::string keyA, keyB;
+            LNumericSortKey(a, keyA);
+            LNumericSortKey(b, keyB);
+            EXPECT_EQ(sign(keyA.compare(keyB)), sign(LCompareTextsNumeric(a, b))) << pair[swap] << " : " << pair[1 - swap];
+        }
+    }
+}
+
+// Folders (a trailing '/') first in both directions, then the numeric order;
+// with keys, from keys made once per sort.
+class FoldersFirstSorter : public LListViewSorter {
+public:
+    FoldersFirstSorter(LCocoaListViewManager* list, bool withKeys) : list_(list), withKeys_(withKeys) {}
+    int Compare(const char* a, const char* b) override {
+        const bool folderA = IsFolder(a), folderB = IsFolder(b);
+        if (folderA != folderB) return folderA ? -1 : 1;
+        const int order = LCompareTextsNumeric(QString::fromUtf8(a), QString::fromUtf8(b));
+        return list_->IsSortAscending() ? order : -order;
+    }
+    bool MakeSortKey(std::uint64_t, const char* text, LListViewSortKey& key) override {
+        if (!withKeys_) return false;
+        ++keys;
+        key.group = IsFolder(text) ? 0 : 1;
+        LNumericSortKey(QString::fromUtf8(text), key.bytes);
+        return true;
+    }
+    int keys = 0;
+
+private:
+    static bool IsFolder(const char* text) { return *text && text[std::strlen(text) - 1] == '/'; }
+    LCocoaListViewManager* list_;
+    bool withKeys_;
+};
+
+TEST_F(ListViews, SortKeysOrderAsTheComparisonsAndTheViewHearsOnce) {
+    const Strings texts = {"b10", "d/", "B2", "a", "c1/", "b2", "c10/"};
+    for (bool ascending : {true, false}) {
+        Strings byComparing;
+        for (bool withKeys : {false, true}) {
+            LCocoaListViewImpl* list = MakeList();
+            LCocoaListViewManager* manager = list->Manager();
+            FoldersFirstSorter sorter(manager, withKeys);
+            manager->SetLvSorter(&sorter);
+            Fill(manager, texts);
+            manager->SelectRows({1, 3}, false);  // "d/" and "a"
+            list->selectionModel()->setCurrentIndex(list->model()->index(3, 0), QItemSelectionModel::NoUpdate);
+            QSignalSpy resets(manager, &QAbstractItemModel::modelReset);
+            QSignalSpy layouts(manager, &QAbstractItemModel::layoutChanged);
+            manager->SortRowsUsingColumn(0, ascending);
+            const Strings sorted = Column(manager, 0);
+            EXPECT_EQ(Strings(sorted.begin(), sorted.begin() + 3),
+                      ascending ? (Strings{"c1/", "c10/", "d/"}) : (Strings{"d/", "c10/", "c1/"}));
+            if (withKeys) {
+                EXPECT_EQ(sorter.keys, static_cast<int>(texts.size())) << "one key a row";
+                EXPECT_EQ(sorted, byComparing);
+            }
+            byComparing = sorted;
+            EXPECT_EQ(resets.count(), 0);
+            EXPECT_EQ(layouts.count(), 1) << "one notice that the order changed";
+            char text[260];
+            Strings selected;
+            for (int row : SelectedRows(manager)) selected.push_back(manager->GetItemText(text, row, 0));
+            std::sort(selected.begin(), selected.end());
+            EXPECT_EQ(selected, (Strings{"a", "d/"}));
+            EXPECT_STREQ(manager->GetItemText(text, list->currentIndex().row(), 0), "a");
+            manager->SetLvSorter(nullptr);
+            delete list;
+        }
     }
 }
 

@@ -1,0 +1,283 @@
+// Removing items from the open archive and moving a folder inside it by a
+// drag in the folder tree. Every change runs in a progress task; afterwards
+// the archive is read again, so the views show what it really holds.
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/MainDialog.h"
+#include "app/MainDialogRules.h"
+#include "archive/LArchiveBase.h"
+#include "archive/LArchiveWorkers.h"
+#include "foundation/files/LFileCopy.h"
+#include "foundation/files/LFolders.h"
+#include "foundation/files/LPath.h"
+#include "foundation/files/LReplacementFile.h"
+#include "foundation/interaction/LInteraction.h"
+#include "foundation/interaction/LProgressTask.h"
+#include "foundation/settings/LUsageStats.h"
+#include "foundation/settings/Settings.h"
+#include "platform/cocoa/controls/LListViewFunctions.h"
+
+namespace {
+
+constexpr const char* kDeleteFailedText =
+    "Error deleting files from archive.  Please make sure the archive is not read only or it is not in use by "
+    "another application";
+
+bool ConfirmRemoveOn() {
+    char value[kSettingsTextSize] = {};
+    SettingsReadStringCurrentUser("Settings", "ConfirmRemove", "", value);
+    return std::strcmp(value, "0") != 0;
+}
+
+bool AskRemove(void* owner, const char* text) {
+    return LMessageBoxAsk(owner, text, "Confirm Remove", "Remove", "Cancel");
+}
+
+}  // namespace
+
+void MainDialog::DeleteArchiveItems(LArchiveItem* items) {
+    LDeleteItemsRequest request;
+    request.archive = archive.get();
+    request.items = items;
+    archive->errorText.Set("");
+    const LTaskResult result = LRunProgressTask(view, "Removing ...", 0, [&](LWaitable& progress) {
+        progress.SetStatusText("Removing ...", 0);
+        return LDeleteItemsWorker(progress, request);
+    });
+    LShortString counter;
+    counter.Format("rm%s", currentArchiveExtension.c_str());
+    if (result == LTaskResult::Done) {
+        LUsageStatsIncrement(counter.c_str());
+    } else if (result == LTaskResult::Failed) {
+        LUsageStatsSetLastFailed(counter.c_str(), archive->errorText.c_str());
+        // The engine's own words say which entry it could not take out.
+        LString text(kDeleteFailedText);
+        if (!archive->errorText.IsEmpty()) text.AppendFormat("\r\n\r\n%s", archive->errorText.c_str());
+        LMessageBoxParams box;
+        box.Init(view, text.c_str(), "Error Deleting Files");
+        box.alertStyle = kLAlertStyleCritical;
+        LMessageBox(box);
+    } else {
+        LMessageBoxParams box;
+        box.Init(view, "The deleting process has been canceled.", "Delete Canceled");
+        LMessageBox(box);
+    }
+    OpenArchive(currentArchivePath.c_str(), true);
+    UpdateControls();
+}
+
+void MainDialog::RemoveSelectedItems() {
+    if (!archive || !editable) return;
+    const QXFolderInfo* shown = shownRecord >= 0 && static_cast<std::size_t>(shownRecord) < folderInfo.size()
+                                    ? &folderInfo[static_cast<std::size_t>(shownRecord)]
+                                    : nullptr;
+    if (shown == nullptr) return;
+    // The chosen entries by the rows' names; the shown folder's record gives
+    // each its folder, whatever the archive stores in front of it.
+    std::vector<const QXFolderEntry*> chosen;
+    LListViewSelectedRowsIterator rows;
+    rows.Begin(this, kMainFileList);
+    for (bool more = rows.HasItems(); more; more = rows.Next() >= 0) {
+        const int row = rows.GetRow();
+        if (row < 0) break;
+        char name[260] = {};
+        LListViewGetCellText(this, kMainFileList, row, kColumnName, name);
+        for (const QXFolderEntry& entry : shown->entries)
+            if (entry.name == name) chosen.push_back(&entry);
+    }
+    rows.End();
+    if (chosen.empty()) return;
+    if (!LFileExists(currentArchivePath.c_str()) || !EnsureChangePassword()) return;
+    if (ConfirmRemoveOn()) {
+        LString text;
+        if (chosen.size() == 1) {
+            text.Format("Are you sure you want to remove '%s' from the archive?  Note:  This operation cannot be undone.",
+                        chosen[0]->name.c_str());
+        } else {
+            text.Format("Are you sure you want to remove these %d items from the archive?  Note:  This operation "
+                        "cannot be undone.",
+                        static_cast<int>(chosen.size()));
+        }
+        if (!AskRemove(view, text.c_str())) return;
+    }
+    LArchiveItem* items = nullptr;
+    for (auto it = chosen.rbegin(); it != chosen.rend(); ++it) {
+        auto* item = new LArchiveItem();
+        item->name.Set((*it)->name.c_str());
+        item->folder.Set(shown->path.c_str());
+        item->isFolder = (*it)->isFolder;
+        item->size = (*it)->size;
+        item->next = items;
+        items = item;
+    }
+    DeleteArchiveItems(items);
+    LArchiveItemList::Clear(items);
+}
+
+void MainDialog::RemoveSelectedFolder() {
+    if (!archive || !editable) return;
+    LTreeNode* item = LTreeViewGetSelection(this, kMainFolderTree);
+    if (item == nullptr) return;
+    LTreeNode* parent = LTreeViewGetParent(this, kMainFolderTree, item);
+    if (parent == nullptr) {
+        LMessageBoxParams box;
+        box.Init(view,
+                 "You cannot remove the root directory.  If you want to create a new zip file, please use the \"New\" "
+                 "option from the main menu.",
+                 "Cannot Remove");
+        LMessageBox(box);
+        return;
+    }
+    if (!LFileExists(currentArchivePath.c_str()) || !EnsureChangePassword()) return;
+    char name[260] = {};
+    LTreeViewGetItemText(this, kMainFolderTree, item, name);
+    if (ConfirmRemoveOn()) {
+        LString text;
+        text.Format("Are you sure that you want to remove the folder '%s' and all of it's contents from the archive?  "
+                    "Note:  This operation cannot be undone.",
+                    name);
+        if (!AskRemove(view, text.c_str())) return;
+    }
+    LShortString parentPath;
+    GetTreeItemPath(parent, parentPath);
+    auto* folder = new LArchiveItem();
+    folder->name.Set(name);
+    folder->folder = parentPath;
+    folder->isFolder = true;
+    DeleteArchiveItems(folder);
+    LArchiveItemList::Clear(folder);
+}
+
+// ---- Moving a folder by a drag in the tree ----
+
+void MainDialog::MoveTreeItem(std::int32_t source, LTreeNode* target) {
+    if (!archive || !editable || source != kMainFolderTree || target == nullptr) return;
+    LTreeNode* dragged = LTreeViewGetSelection(this, kMainFolderTree);
+    if (dragged == nullptr) return;
+    LTreeNode* draggedParent = LTreeViewGetParent(this, kMainFolderTree, dragged);
+    if (draggedParent == nullptr || dragged == target || draggedParent == target) return;
+    for (LTreeNode* node = target; node != nullptr; node = LTreeViewGetParent(this, kMainFolderTree, node)) {
+        if (node != dragged) continue;
+        LMessageBoxParams box;
+        box.Init(view, "This operation is not allowed.  Parent folders cannot be moved to their children.",
+                 "Illegal Operation");
+        LMessageBox(box);
+        return;
+    }
+    if (!LFileExists(currentArchivePath.c_str()) || !EnsureChangePassword()) return;
+
+    char name[260] = {};
+    LTreeViewGetItemText(this, kMainFolderTree, dragged, name);
+    // A name the target holds already gets a number: "x (1)", "x (2)", ...
+    // The name is also kept free in the folder it comes from, where it is
+    // given first.
+    auto holds = [this](LTreeNode* folder, const char* candidate, LTreeNode* except) {
+        for (LTreeNode* child = LTreeViewGetFirstChild(this, kMainFolderTree, folder); child != nullptr;
+             child = LTreeViewGetNextSibling(this, kMainFolderTree, child)) {
+            if (child == except) continue;
+            char text[260] = {};
+            LTreeViewGetItemText(this, kMainFolderTree, child, text);
+            if (strcasecmp(text, candidate) == 0) return true;
+        }
+        const auto record = static_cast<std::size_t>(LTreeViewGetItemData(this, kMainFolderTree, folder));
+        if (record < folderInfo.size()) {
+            for (const QXFolderEntry& entry : folderInfo[record].entries)
+                if (!entry.isFolder && strcasecmp(entry.name.c_str(), candidate) == 0) return true;
+        }
+        return false;
+    };
+    LShortString newName(name);
+    for (unsigned long number = 1;
+         holds(target, newName.c_str(), nullptr) || holds(draggedParent, newName.c_str(), dragged); ++number)
+        newName.Format("%s (%lu)", name, number);
+
+    LShortString fromFolder, targetPath;
+    GetTreeItemPath(draggedParent, fromFolder);
+    GetTreeItemPath(target, targetPath);
+    LArchiveItem moved;
+    moved.name.Set(name);
+    moved.folder = fromFolder;
+    moved.isFolder = true;
+    LArchiveItem renamed(moved);
+    renamed.name = newName;
+    LArchiveItem destination;
+    destination.isFolder = true;
+    if (!targetPath.IsEmpty()) {
+        PathGetFileName(destination.name, targetPath.c_str());
+        PathGetFolder(destination.folder, targetPath.c_str());
+    }
+
+    // The archive is copied first: a failed or cancelled move puts the copy
+    // back, so the archive is either moved whole or as it was.
+    struct stat before {};
+    LShortString backup;
+    if (stat(currentArchivePath.c_str(), &before) != 0 || archive->temporaryFolder.IsEmpty() ||
+        !PathJoin(backup, archive->temporaryFolder.c_str(), "movebackupXXXXXX"))
+        return;
+    const int fd = mkstemp(backup.text);
+    if (fd < 0) return;
+    close(fd);
+    archive->errorText.Set("");
+    bool backupReady = false;
+    const LTaskResult result = LRunProgressTask(view, "Moving ...", 0, [&](LWaitable& progress) {
+        progress.SetStatusText("Preparing Backup Information ...", 0);
+        const LTaskResult copied = LCopyFileWithProgress(&progress, currentArchivePath.c_str(), backup.c_str());
+        if (copied != LTaskResult::Done) return copied;
+        chmod(backup.c_str(), before.st_mode & 07777);
+        backupReady = true;
+        bool ok = true;
+        if (std::strcmp(newName.c_str(), name) != 0) {
+            ok = archive->RenameItem(&progress, currentArchivePath.c_str(), &moved, &renamed);
+            // The engines that look items up in their listing need the new name there.
+            ok = ok && archive->ReadContents(currentArchivePath.c_str(), nullptr) == LArchiveResult::Done;
+        }
+        if (ok && !progress.IsSignalled())
+            ok = archive->MoveItems(&progress, currentArchivePath.c_str(), &renamed, &destination);
+        if (ok && !progress.IsSignalled()) return LTaskResult::Done;
+        return progress.IsSignalled() ? LTaskResult::Cancelled : LTaskResult::Failed;
+    });
+    bool backupKept = false;
+    if (result != LTaskResult::Done && backupReady &&
+        LCommitStagedFile(backup.c_str(), currentArchivePath.c_str()) != LStagedCommit::Done) {
+        backupKept = true;
+        archive->errorText.Format("The archive could not be restored. Its copy from before the move is at %s",
+                                  backup.c_str());
+    }
+    if (!backupKept) unlink(backup.c_str());
+    archive->RefreshModificationTime();
+    if (result == LTaskResult::Failed || backupKept) {
+        LString text("The folder could not be moved.");
+        if (!archive->errorText.IsEmpty()) text.AppendFormat("\r\n\r\n%s", archive->errorText.c_str());
+        LMessageBoxParams box;
+        box.Init(view, text.c_str(), "Move Failed");
+        box.alertStyle = kLAlertStyleCritical;
+        LMessageBox(box);
+    }
+    OpenArchive(currentArchivePath.c_str(), true);
+    // The target folder is shown.
+    LTreeNode* show = LTreeViewGetRoot(this, kMainFolderTree);
+    std::string rest = targetPath.c_str();
+    while (show != nullptr && !rest.empty()) {
+        const std::size_t slash = rest.find('/');
+        const std::string part = rest.substr(0, slash);
+        rest = slash == std::string::npos ? std::string() : rest.substr(slash + 1);
+        LTreeNode* found = nullptr;
+        for (LTreeNode* child = LTreeViewGetFirstChild(this, kMainFolderTree, show); child != nullptr && !found;
+             child = LTreeViewGetNextSibling(this, kMainFolderTree, child)) {
+            char text[260] = {};
+            LTreeViewGetItemText(this, kMainFolderTree, child, text);
+            if (part == text) found = child;
+        }
+        show = found;
+    }
+    if (show != nullptr) {
+        LTreeViewSelectItem(this, kMainFolderTree, show);
+        FillFileList(show);
+    }
+}

@@ -1,0 +1,174 @@
+// Handing the archive or files to other programs: sending by e-mail, the
+// disc burner, the sibling converters, and the offer of a converter when
+// media files are added.
+#include <stdlib.h>
+#include <strings.h>
+
+#include <string>
+#include <vector>
+
+#include "app/LConverterOffer.h"
+#include "app/LSiblingInstall.h"
+#include "app/MainDialog.h"
+#include "app/MainDialogRules.h"
+#include "archive/LArchiveBase.h"
+#include "foundation/files/LFolders.h"
+#include "foundation/files/LPath.h"
+#include "foundation/interaction/LInteraction.h"
+#include "foundation/settings/LSplitTest.h"
+#include "net/dialogs/EmailArchiveDlg.h"
+#include "platform/cocoa/controls/LListViewFunctions.h"
+
+namespace {
+
+// Appends each file's extension to the list unless it is there already.
+void NoteExtensions(const std::vector<std::string>& files, std::vector<std::string>* handled) {
+    if (handled == nullptr) return;
+    for (const std::string& file : files) {
+        LShortString extension;
+        PathGetExtension(extension, file.c_str());
+        bool known = false;
+        for (const std::string& seen : *handled) known = known || strcasecmp(seen.c_str(), extension.c_str()) == 0;
+        if (!known) handled->emplace_back(extension.c_str());
+    }
+}
+
+void ShowArchiveMissing(void* owner, const char* path) {
+    LString text;
+    text.Format("The archive is missing at the following location: \"%s\".", path);
+    LMessageBoxParams box;
+    box.Init(owner, text.c_str(), "Archive Missing");
+    LMessageBox(box);
+}
+
+}  // namespace
+
+void MainDialog::EmailArchive() {
+    if (!archive || !archiveValid) return;
+    if (!LFileExists(currentArchivePath.c_str())) {
+        ShowArchiveMissing(view, currentArchivePath.c_str());
+        return;
+    }
+    const bool newForm = LSplitTestVariant("TESSARYNewemaildlgon", "TESSARYNewemaildlgoff");
+    if (SendArchiveByEmail(view, archive.get(), newForm) != 0)
+        infoBar.Show("Email sent successfully.", nullptr, -1, nullptr, -1, nullptr, -1, 3098);
+}
+
+void MainDialog::BurnArchive() {
+    if (!archive || !archiveValid || !LFileExists(currentArchivePath.c_str())) return;
+    std::vector<std::string> files;
+    if (strcasecmp(currentArchiveExtension.c_str(), ".zip") == 0 && archive->multiVolume &&
+        archive->volumeNames.count > 0) {
+        for (std::uint64_t i = 0; i < archive->volumeNames.count; ++i) files.emplace_back(archive->volumeNames[i]);
+    } else {
+        files.emplace_back(currentArchivePath.c_str());
+    }
+    char label[260] = {};
+    LTreeNode* root = LTreeViewGetRoot(this, kMainFolderTree);
+    if (root != nullptr) LTreeViewGetItemText(this, kMainFolderTree, root, label);
+    LSiblingRun run;
+    run.programName = "Flintdisc";
+    run.files = files;
+    run.arguments = LBurnerArguments(label, files);
+    RunSibling(run);
+}
+
+void MainDialog::RunSibling(LSiblingRun& run) {
+    LRunSiblingTask task(run.programName.c_str());
+    task.argument = &run;
+    task.DoModal(view);
+    if (task.result == LTaskResult::Done) return;
+    // The sibling programs are not part of this system's installation.
+    LString text;
+    text.Format("%s is not installed on this computer.", run.programName.c_str());
+    LMessageBoxParams box;
+    box.Init(view, text.c_str(), "Program Not Installed");
+    LMessageBox(box);
+}
+
+void MainDialog::RunConverter(const char* programName, const std::vector<std::string>& files) {
+    LSiblingRun run;
+    run.programName = programName;
+    run.files = files;
+    run.arguments = LConverterArguments(files);
+    run.referral = "co";
+    RunSibling(run);
+}
+
+void MainDialog::RunVidmorrow(const std::vector<std::string>& files) { RunConverter("Vidmorrow", files); }
+void MainDialog::RunLumbrant(const std::vector<std::string>& files) { RunConverter("Lumbrant", files); }
+void MainDialog::RunTonevault(const std::vector<std::string>& files) { RunConverter("Tonevault", files); }
+
+bool MainDialog::OfferConverters(const std::vector<std::string>& files, std::vector<std::string>& toAdd,
+                                 std::vector<std::string>* handled) {
+    toAdd.clear();
+    if (files.empty()) return false;
+    const LConverterGroups groups = LSortForConverterOffers(files);
+    if (!groups.anyAllowed) {
+        toAdd = files;
+        return false;
+    }
+    toAdd = groups.others;
+    bool taken = false;
+    struct Offer {
+        const std::vector<std::string>& files;
+        LConverterKind kind;
+        void (MainDialog::*run)(const std::vector<std::string>&);
+    };
+    const Offer offers[] = {{groups.images, LConverterKind::kImage, &MainDialog::RunLumbrant},
+                            {groups.sounds, LConverterKind::kSound, &MainDialog::RunTonevault},
+                            {groups.videos, LConverterKind::kVideo, &MainDialog::RunVidmorrow}};
+    for (const Offer& offer : offers) {
+        if (offer.files.empty()) continue;
+        if (LConverterOfferDialog::Ask(view, offer.kind)) {
+            (this->*offer.run)(offer.files);
+            NoteExtensions(offer.files, handled);
+            taken = true;
+        } else {
+            toAdd.insert(toAdd.end(), offer.files.begin(), offer.files.end());
+        }
+    }
+    // Disc tracks (".cda") are neither offered nor added.
+    return taken;
+}
+
+void MainDialog::CompressSelectedWith(std::int32_t id) {
+    if (!archive || !archiveValid) return;
+    // The selected files of the list, extracted into a private folder, go
+    // to the converter; without a selection it starts with none.
+    const QXFolderInfo* shown = shownRecord >= 0 && static_cast<std::size_t>(shownRecord) < folderInfo.size()
+                                    ? &folderInfo[static_cast<std::size_t>(shownRecord)]
+                                    : nullptr;
+    LStringList names(16);
+    std::vector<std::string> files;
+    if (shown != nullptr) {
+        LListViewSelectedRowsIterator rows;
+        rows.Begin(this, kMainFileList);
+        for (bool more = rows.HasItems(); more; more = rows.Next() >= 0) {
+            const int row = rows.GetRow();
+            if (row < 0) break;
+            char name[260] = {};
+            LListViewGetCellText(this, kMainFileList, row, kColumnName, name);
+            const QXFolderEntry* entry = shown->Find(name, false);
+            LShortString full;
+            if (entry != nullptr && PathJoin(full, shown->path.c_str(), entry->name.c_str())) names.Add(full.c_str());
+        }
+        rows.End();
+    }
+    LShortString destination;
+    if (names.count > 0 && !archive->temporaryFolder.IsEmpty() &&
+        PathJoin(destination, archive->temporaryFolder.c_str(), "convertXXXXXX") && mkdtemp(destination.text) != nullptr) {
+        LExtractOptions options;
+        if (archive->ExtractFiles(currentArchivePath.c_str(), destination.c_str(), &names, options) !=
+            LArchiveResult::Done)
+            return;
+        for (std::uint64_t i = 0; i < names.count; ++i) {
+            LShortString extracted;
+            if (PathJoin(extracted, destination.c_str(), names[i]) && LFileExists(extracted.c_str()))
+                files.emplace_back(extracted.c_str());
+        }
+    }
+    if (id == 3125) RunVidmorrow(files);
+    if (id == 3126) RunLumbrant(files);
+    if (id == 3127) RunTonevault(files);
+}

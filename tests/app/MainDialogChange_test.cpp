@@ -1,0 +1,712 @@
+// Changing the open archive from the main window: adding through the panels,
+// a drop and the clipboard, new folders, removing rows and folders, moving a
+// folder in the tree, each on real zip, 7z and tar.gz archives checked with
+// the tools themselves, each also cancelled half-way, and on an encrypted zip.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/LConverterOffer.h"
+#include "app/LSiblingInstall.h"
+#include "app/LZipPasswordDialog.h"
+#include "app/MainDialog.h"
+#include "app/MainDialogRules.h"
+#include "archive/LArchiveBase.h"
+#include "foundation/codecs/LFileUrl.h"
+#include "foundation/settings/Settings.h"
+#include "foundation/files/LStandardFolders.h"
+#include "platform/cocoa/controls/LButtonFunctions.h"
+#include "platform/cocoa/controls/LListViewFunctions.h"
+#include "platform/cocoa/controls/LNativeWindowWidget.h"
+#include "platform/cocoa/controls/LWindowBinding.h"
+#include "foundation/threads/LHeadlessProgress.h"
+#include "tests/support/FakePasteboard.h"
+#include "tests/support/ProgressTaskRecorder.h"
+#include "tests/support/ScriptedAnswerer.h"
+#include "tests/support/ScriptedPanelRunner.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/support/ToolRunner.h"
+#include "tests/support/qt/DialogTestKit.h"
+#include "tests/support/qt/WindowTestKit.h"
+#include "ui/framework/LClipboard.h"
+#include "ui/framework/LDragDrop.h"
+
+namespace tessary::test {
+namespace {
+
+// The entries a peer tool lists, sorted, folders with a trailing '/'.
+std::vector<std::string> PeerList(const std::string& archive, const std::string& password = "") {
+    std::vector<std::string> names;
+    std::string text;
+    if (archive.ends_with(".zip")) {
+        text = RunTool({"zipinfo", "-1", archive}).output;
+    } else if (archive.ends_with(".7z")) {
+        std::vector<std::string> argv = {"7zz", "l", "-slt", "-ba", archive};
+        if (!password.empty()) argv.push_back("-p" + password);
+        const std::string listing = RunTool(argv).output;
+        std::string path;
+        std::size_t at = 0;
+        while ((at = listing.find("Path = ", at)) != std::string::npos) {
+            const std::size_t end = listing.find('\n', at);
+            path = listing.substr(at + 7, end - at - 7);
+            const std::size_t attributes = listing.find("Attributes = ", end);
+            const bool folder = attributes != std::string::npos && listing.compare(attributes + 13, 1, "D") == 0;
+            text += path + (folder ? "/" : "") + "\n";
+            at = end;
+        }
+    } else {
+        text = RunTool({"tar", "-tzf", archive}).output;
+    }
+    for (std::size_t start = 0; start < text.size();) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string name = text.substr(start, end - start);
+        if (name.rfind("./", 0) == 0) name.erase(0, 2);
+        if (!name.empty()) names.push_back(name);
+        start = end + 1;
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool Contains(const std::vector<std::string>& names, const std::string& name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+class MainDialogChangeTest : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        source = dir / "src";
+        MakeFolders(source + "/docs/sub");
+        ASSERT_TRUE(WriteFile(source + "/docs/a.txt", std::string(3000, 'a')));
+        ASSERT_TRUE(WriteFile(source + "/docs/sub/b.txt", "bee"));
+        ASSERT_TRUE(WriteFile(source + "/top.txt", std::string(5000, 't')));
+        ASSERT_TRUE(WriteFile(source + "/zeta.bin", std::string(2048, 'z')));
+        extra = dir / "extra";
+        MakeFolders(extra + "/pics/inner");
+        ASSERT_TRUE(WriteFile(extra + "/one.txt", "one"));
+        ASSERT_TRUE(WriteFile(extra + "/two.txt", "two"));
+        ASSERT_TRUE(WriteFile(extra + "/three.txt", "three"));
+        ASSERT_TRUE(WriteFile(extra + "/pics/p.txt", "p"));
+        ASSERT_TRUE(WriteFile(extra + "/pics/inner/q.txt", "q"));
+        for (const char* name : {"DontShowAddSuccess", "ConfirmRemove", "HideExtensions", "HiddenFiles"})
+            SettingsWriteStringCurrentUser("Settings", name, "");
+        SettingsWriteStringCurrentUser("Settings", "DontShowAddSuccess", "1");
+        SettingsWriteStringCurrentUser("Settings", "ConfirmRemove", "0");
+    }
+    void TearDown() override {
+        window.reset();
+        WindowTest::TearDown();
+    }
+
+    MainDialog& Start() {
+        window = std::make_unique<MainDialog>();
+        window->SetUpMainWindow();
+        EXPECT_TRUE(WaitFor([&] { return LTopLevelOf(window.get()) != nullptr; }));
+        return *window;
+    }
+
+    std::string MakeArchive(const std::string& name, const std::string& password = "") {
+        const std::string path = dir / name;
+        std::vector<std::string> argv;
+        if (name.ends_with(".zip")) {
+            argv = {"zip", "-qr"};
+            if (!password.empty()) argv.insert(argv.end(), {"-P", password});
+            argv.push_back(path);
+        } else if (name.ends_with(".7z")) {
+            argv = {"7zz", "a", "-bd", path};
+        } else {
+            argv = {"tar", "czf", path};
+        }
+        argv.insert(argv.end(), {"docs", "top.txt", "zeta.bin"});
+        const ToolRun run = RunTool(argv, source);
+        EXPECT_EQ(run.exitCode, 0) << run.errorOutput;
+        return path;
+    }
+
+    LTreeNode* Root() { return LTreeViewGetRoot(window.get(), kMainFolderTree); }
+    LTreeNode* Child(LTreeNode* node, const std::string& name) {
+        for (LTreeNode* child = LTreeViewGetFirstChild(window.get(), kMainFolderTree, node); child != nullptr;
+             child = LTreeViewGetNextSibling(window.get(), kMainFolderTree, child)) {
+            char text[260] = {};
+            LTreeViewGetItemText(window.get(), kMainFolderTree, child, text);
+            if (name == text) return child;
+        }
+        return nullptr;
+    }
+    void Show(LTreeNode* node) {
+        LTreeViewSelectItem(window.get(), kMainFolderTree, node);
+        window->FillFileList(node);
+        window->activePane = kMainFileList;
+    }
+    // Selects the rows of the names in the list.
+    void SelectRows(const std::vector<std::string>& names) {
+        LListViewSelectRow(window.get(), kMainFileList, -1);
+        for (int row = 0; row < LListViewGetCount(window.get(), kMainFileList); ++row) {
+            char text[260] = {};
+            LListViewGetCellText(window.get(), kMainFileList, row, kColumnName, text);
+            if (std::find(names.begin(), names.end(), text) != names.end())
+                LListViewSetRowSelected(window.get(), kMainFileList, row, true);
+        }
+        window->activePane = kMainFileList;
+    }
+
+    ScopedTempDir dir;
+    std::string source;
+    std::string extra;
+    std::unique_ptr<MainDialog> window;
+};
+
+// ---- Round trips on real archives ----
+
+TEST_F(MainDialogChangeTest, AddNewFolderAndRemoveRoundTripOnEveryEditableFormat) {
+    MainDialog& main = Start();
+    for (const std::string name : {"t.zip", "t.7z", "t.tar.gz"}) {
+        SCOPED_TRACE(name);
+        const std::string path = MakeArchive(name);
+        ASSERT_TRUE(main.OpenArchive(path.c_str(), false));
+        ScriptedAnswerer answerer;
+        ScriptedPanelRunner panels;
+
+        // Add Files into "docs", then Add Folder at the root.
+        Show(Child(Root(), "docs"));
+        panels.Choose({extra + "/one.txt", extra + "/two.txt"});
+        main.SendCommand(3007);
+        Show(Root());
+        panels.Choose({extra + "/pics"});
+        main.SendCommand(3006);
+        std::vector<std::string> listed = PeerList(path);
+        EXPECT_TRUE(Contains(listed, "docs/one.txt") && Contains(listed, "docs/two.txt")) << ::testing::PrintToString(listed);
+        EXPECT_TRUE(Contains(listed, "pics/p.txt") && Contains(listed, "pics/inner/q.txt"));
+        EXPECT_NE(Child(Root(), "pics"), nullptr);
+
+        // Two new folders in the root: the second is numbered.
+        Show(Root());
+        main.SendCommand(3008);
+        Show(Root());
+        main.SendCommand(3008);
+        listed = PeerList(path);
+        EXPECT_TRUE(Contains(listed, "New Folder/")) << ::testing::PrintToString(listed);
+        EXPECT_TRUE(Contains(listed, "New Folder (1)/")) << ::testing::PrintToString(listed);
+
+        // Remove one row, then three.
+        Show(Root());
+        SelectRows({"zeta.bin"});
+        main.SendCommand(3012);
+        listed = PeerList(path);
+        EXPECT_FALSE(Contains(listed, "zeta.bin"));
+        EXPECT_TRUE(Contains(listed, "top.txt"));
+        Show(Child(Root(), "docs"));
+        SelectRows({"one.txt", "two.txt", "sub"});
+        main.SendCommand(3012);
+        listed = PeerList(path);
+        EXPECT_FALSE(Contains(listed, "docs/one.txt") || Contains(listed, "docs/two.txt") ||
+                     Contains(listed, "docs/sub/b.txt"))
+            << ::testing::PrintToString(listed);
+        EXPECT_TRUE(Contains(listed, "docs/a.txt"));
+        EXPECT_TRUE(answerer.boxes().empty()) << answerer.boxes()[0].headline << ": " << answerer.boxes()[0].text;
+        EXPECT_TRUE(panels.ScriptDone());
+    }
+    LTopLevelOf(window.get())->grab().save("/tmp/i39shots/changed.png");
+}
+
+TEST_F(MainDialogChangeTest, AddFilesTakesEveryFileThePanelGives) {
+    MainDialog& main = Start();
+    const std::string path = MakeArchive("many.zip");
+    ASSERT_TRUE(main.OpenArchive(path.c_str(), false));
+    std::vector<std::string> chosen;
+    MakeFolders(dir / "many");
+    for (int i = 0; i < 300; ++i) {
+        chosen.push_back(dir / ("many/f" + std::to_string(i) + ".txt"));
+        ASSERT_TRUE(WriteFile(chosen.back(), "x"));
+    }
+    ScriptedPanelRunner panels;
+    panels.Choose(chosen);
+    main.SendCommand(3007);
+    EXPECT_EQ(PeerList(path).size(), 6u + 300u);  // zip -r stores the two folders too
+    EXPECT_EQ(RunTool({"unzip", "-tq", path}).exitCode, 0);
+}
+
+// ---- Cancelled half-way: the archive as it was ----
+
+// A progress sink that cancels at the first poll after the condition holds
+// (for example: the archive on disk has changed), or at a poll count.
+class CancelWhen final : public LWaitable {
+public:
+    explicit CancelWhen(std::function<bool()> condition) : condition_(std::move(condition)) {}
+    bool IsSignalled() override {
+        if (!fired_ && condition_()) {
+            fired_ = true;
+            inner_.Cancel();
+        }
+        return inner_.IsSignalled();
+    }
+    int WaitForStop(int timeoutMs) override {
+        IsSignalled();
+        return inner_.WaitForStop(timeoutMs);
+    }
+    int WaitForStopOrSignal(const LSignalObject& signal, int timeoutMs) override {
+        IsSignalled();
+        return inner_.WaitForStopOrSignal(signal, timeoutMs);
+    }
+    int WaitForStopOrFds(LPollSet* set, int timeoutMs) override {
+        IsSignalled();
+        return inner_.WaitForStopOrFds(set, timeoutMs);
+    }
+    void ReportError(const char* text) override { inner_.ReportError(text); }
+    void SetStatusText(const char* text, int line) override { inner_.SetStatusText(text, line); }
+    void SetProgress(double fraction) override { inner_.SetProgress(fraction); }
+    void SetIndeterminate() override { inner_.SetIndeterminate(); }
+    void SetDeterminate() override { inner_.SetDeterminate(); }
+    bool fired() const { return fired_; }
+
+private:
+    std::function<bool()> condition_;
+    LHeadlessProgress inner_;
+    bool fired_ = false;
+};
+
+// Runs the task of one title with the cancelling sink, every other task
+// (the reading of the archive afterwards) with a sink of its own.
+class CancelTaskRunner final : public LProgressTaskRunner {
+public:
+    CancelTaskRunner(std::string title, LWaitable& sink)
+        : title_(std::move(title)), sink_(sink), previous_(LSetProgressTaskRunner(this)) {}
+    ~CancelTaskRunner() override { LSetProgressTaskRunner(previous_); }
+    LTaskResult RunProgressTask(void*, const char* title, int, const LProgressWork& work) override {
+        if (title_ == title) return work(sink_);
+        LHeadlessProgress other;
+        return work(other);
+    }
+
+private:
+    std::string title_;
+    LWaitable& sink_;
+    LProgressTaskRunner* previous_;
+};
+
+TEST_F(MainDialogChangeTest, CancelledChangesLeaveTheArchiveByteIdentical) {
+    MainDialog& main = Start();
+    for (const std::string name : {"c.zip", "c.7z", "c.tar.gz"}) {
+        SCOPED_TRACE(name);
+        const std::string path = MakeArchive(name);
+        const std::string original = ReadFile(path);
+        ASSERT_TRUE(main.OpenArchive(path.c_str(), false));
+        auto changed = [&] { return ReadFile(path) != original; };
+
+        // An add of three files cancelled once the first is in: "Discard
+        // Changes" puts the archive back.
+        {
+            CancelWhen sink(changed);
+            CancelTaskRunner tasks("Adding Files ...", sink);
+            ScriptedAnswerer answerer;
+            ScriptedPanelRunner panels;
+            panels.Choose({extra + "/one.txt", extra + "/two.txt", extra + "/three.txt"});
+            answerer.AnswerBox(1);  // Discard Changes
+            main.SendCommand(3007);
+            EXPECT_TRUE(sink.fired());
+            ASSERT_EQ(answerer.boxes().size(), 1u);
+            EXPECT_EQ(answerer.boxes()[0].headline, "Archive Canceled");
+            EXPECT_EQ(answerer.boxes()[0].buttons, (std::vector<std::string>{"Discard Changes", "Keep Changes"}));
+            EXPECT_TRUE(ReadFile(path) == original);
+        }
+        // "Keep Changes" keeps what was added before the cancel.
+        {
+            CancelWhen sink(changed);
+            CancelTaskRunner tasks("Adding Files ...", sink);
+            ScriptedAnswerer answerer;
+            ScriptedPanelRunner panels;
+            panels.Choose({extra + "/one.txt", extra + "/two.txt", extra + "/three.txt"});
+            answerer.AnswerBox(2);  // Keep Changes
+            main.SendCommand(3007);
+            const std::vector<std::string> listed = PeerList(path);
+            EXPECT_TRUE(Contains(listed, "one.txt")) << ::testing::PrintToString(listed);
+            EXPECT_FALSE(Contains(listed, "three.txt"));
+        }
+        ASSERT_TRUE(WriteFile(path, original));
+        ASSERT_TRUE(main.OpenArchive(path.c_str(), true));
+
+        // A removal of three rows cancelled half-way: a whole run counts
+        // its polls first.
+        int total = 0;
+        {
+            CancelWhen counter([&] { return ++total < 0; });
+            CancelTaskRunner tasks("Removing ...", counter);
+            Show(Root());
+            SelectRows({"docs", "top.txt", "zeta.bin"});
+            main.SendCommand(3012);
+            ASSERT_TRUE(ReadFile(path) != original);
+        }
+        ASSERT_TRUE(WriteFile(path, original));
+        ASSERT_TRUE(main.OpenArchive(path.c_str(), true));
+        {
+            int polls = 0;
+            CancelWhen sink([&] { return ++polls >= std::max(1, total / 2); });
+            CancelTaskRunner tasks("Removing ...", sink);
+            ScriptedAnswerer answerer;
+            answerer.AnswerBox(1);
+            Show(Root());
+            SelectRows({"docs", "top.txt", "zeta.bin"});
+            main.SendCommand(3012);
+            EXPECT_TRUE(ReadFile(path) == original);
+            ASSERT_EQ(answerer.boxes().size(), 1u);
+            EXPECT_EQ(answerer.boxes()[0].headline, "Delete Canceled");
+        }
+        // A move cancelled once the archive has changed.
+        ASSERT_TRUE(main.OpenArchive(path.c_str(), true));
+        {
+            CancelWhen sink(changed);
+            CancelTaskRunner tasks("Moving ...", sink);
+            ScriptedAnswerer answerer;
+            LTreeViewSelectItem(window.get(), kMainFolderTree, Child(Child(Root(), "docs"), "sub"));
+            main.MoveTreeItem(kMainFolderTree, Root());
+            EXPECT_TRUE(sink.fired());
+            EXPECT_TRUE(ReadFile(path) == original);
+        }
+    }
+}
+
+// ---- Moving folders in the tree ----
+
+TEST_F(MainDialogChangeTest, MovingAFolderNumbersItsNameAndRefusesItsOwnChild) {
+    MakeFolders(source + "/target/x/in");
+    MakeFolders(source + "/target/x (1)");
+    ASSERT_TRUE(WriteFile(source + "/target/x/in/old.txt", "o"));
+    ASSERT_TRUE(WriteFile(source + "/target/x (1)/one.txt", "1"));
+    MakeFolders(source + "/mover/x/deep");
+    ASSERT_TRUE(WriteFile(source + "/mover/x/deep/moved.txt", "m"));
+    MainDialog& main = Start();
+    for (const std::string name : {"m.zip", "m.7z", "m.tar.gz"}) {
+        SCOPED_TRACE(name);
+        const std::string path = dir / name;
+        std::vector<std::string> argv = name.ends_with(".zip") ? std::vector<std::string>{"zip", "-qr", path}
+                                        : name.ends_with(".7z") ? std::vector<std::string>{"7zz", "a", "-bd", path}
+                                                                : std::vector<std::string>{"tar", "czf", path};
+        argv.insert(argv.end(), {"target", "mover"});
+        ASSERT_EQ(RunTool(argv, source).exitCode, 0);
+        ASSERT_TRUE(main.OpenArchive(path.c_str(), false));
+        ScriptedAnswerer answerer;
+
+        // Into its own child: refused, nothing changed.
+        const std::string before = ReadFile(path);
+        LTreeNode* mover = Child(Root(), "mover");
+        LTreeViewSelectItem(window.get(), kMainFolderTree, mover);
+        answerer.AnswerBox(1);
+        main.MoveTreeItem(kMainFolderTree, Child(Child(mover, "x"), "deep"));
+        ASSERT_EQ(answerer.boxes().size(), 1u);
+        EXPECT_EQ(answerer.boxes()[0].headline, "Illegal Operation");
+        EXPECT_EQ(answerer.boxes()[0].text, "This operation is not allowed.  Parent folders cannot be moved to their children.");
+        EXPECT_TRUE(ReadFile(path) == before);
+
+        // Onto its own parent: nothing moves.
+        LTreeViewSelectItem(window.get(), kMainFolderTree, Child(Root(), "mover"));
+        main.MoveTreeItem(kMainFolderTree, Root());
+        EXPECT_TRUE(ReadFile(path) == before);
+
+        // "mover/x" onto "target", which holds "x" and "x (1)": "x (2)".
+        LTreeViewSelectItem(window.get(), kMainFolderTree, Child(Child(Root(), "mover"), "x"));
+        main.MoveTreeItem(kMainFolderTree, Child(Root(), "target"));
+        const std::vector<std::string> listed = PeerList(path);
+        EXPECT_TRUE(Contains(listed, "target/x (2)/deep/moved.txt")) << ::testing::PrintToString(listed);
+        EXPECT_TRUE(Contains(listed, "target/x/in/old.txt"));
+        EXPECT_TRUE(Contains(listed, "target/x (1)/one.txt"));
+        EXPECT_FALSE(Contains(listed, "mover/x/deep/moved.txt"));
+        EXPECT_EQ(answerer.boxes().size(), 1u);
+        // The window shows the target, holding the moved folder.
+        EXPECT_NE(Child(Child(Root(), "target"), "x (2)"), nullptr);
+    }
+}
+
+// ---- Encrypted zip: new entries encrypted, nothing decrypted on disk ----
+
+TEST_F(MainDialogChangeTest, AnEncryptedZipStaysEncryptedThroughEveryChange) {
+    MainDialog& main = Start();
+    const std::string path = MakeArchive("locked.zip", "secret");
+    ScriptedAnswerer answerer;
+    ScriptedModalResponder responder;
+    responder.Then([](LWindow& dialog) {
+        dialog.SetControlText(LZipPasswordDialog::kPasswordId, "secret");
+        dialog.SendCommand(kLCommandOK);
+    });
+    ASSERT_TRUE(main.OpenArchive(path.c_str(), false));
+    // The file entries that zipinfo reports as not encrypted.
+    auto unencryptedFiles = [&] {
+        const std::string verbose = RunTool({"zipinfo", "-v", path}).output;
+        std::vector<std::string> plain;
+        std::size_t at = 0;
+        while ((at = verbose.find("Central directory entry #", at)) != std::string::npos) {
+            const std::size_t next = verbose.find("Central directory entry #", at + 1);
+            const std::string block = verbose.substr(at, next == std::string::npos ? std::string::npos : next - at);
+            const std::size_t nameStart = block.find("\n\n  ") + 4;
+            const std::string entry = block.substr(nameStart, block.find('\n', nameStart) - nameStart);
+            const std::size_t sizeAt = block.find("uncompressed size:");
+            const bool empty = sizeAt != std::string::npos &&
+                               block.compare(block.find_first_not_of(' ', sizeAt + 18), 7, "0 bytes") == 0;
+            const bool folder = empty;
+            const std::size_t status = block.find("file security status:");
+            const std::size_t word = status == std::string::npos ? status : block.find_first_not_of(' ', status + 21);
+            if (!folder && (word == std::string::npos || block.compare(word, 9, "encrypted") != 0)) plain.push_back(entry);
+            at = next == std::string::npos ? verbose.size() : next;
+        }
+        return plain;
+    };
+    ASSERT_TRUE(unencryptedFiles().empty());
+
+    ScriptedPanelRunner panels;
+    panels.Choose({extra + "/one.txt"});
+    main.SendCommand(3007);
+    EXPECT_TRUE(Contains(PeerList(path), "one.txt"));
+    EXPECT_TRUE(unencryptedFiles().empty()) << ::testing::PrintToString(unencryptedFiles()) << RunTool({"zipinfo", "-v", path}).output;
+    EXPECT_EQ(RunTool({"unzip", "-tq", "-P", "secret", path}).exitCode, 0);
+    EXPECT_NE(RunTool({"unzip", "-tq", "-P", "", path}).exitCode, 0);
+    const ToolRun content = RunTool({"unzip", "-p", "-P", "secret", path, "one.txt"});
+    EXPECT_EQ(content.output, "one");
+
+    Show(Root());
+    SelectRows({"zeta.bin"});
+    main.SendCommand(3012);
+    EXPECT_FALSE(Contains(PeerList(path), "zeta.bin"));
+    EXPECT_TRUE(unencryptedFiles().empty());
+    EXPECT_EQ(RunTool({"unzip", "-tq", "-P", "secret", path}).exitCode, 0);
+
+    LTreeViewSelectItem(window.get(), kMainFolderTree, Child(Child(Root(), "docs"), "sub"));
+    main.MoveTreeItem(kMainFolderTree, Root());
+    EXPECT_TRUE(Contains(PeerList(path), "sub/b.txt"));
+    EXPECT_TRUE(unencryptedFiles().empty());
+    EXPECT_EQ(RunTool({"unzip", "-tq", "-P", "secret", path}).exitCode, 0);
+    EXPECT_NE(RunTool({"unzip", "-tq", "-P", "", path}).exitCode, 0);
+    EXPECT_TRUE(answerer.boxes().empty());
+}
+
+// ---- Stored names that differ from the shown ones ----
+
+TEST_F(MainDialogChangeTest, RemovalTakesExactlyTheChosenEntriesWhateverTheirStoredNames) {
+    MainDialog& main = Start();
+    // "./a.txt" from `tar cf x.tar .`, and "/abs.txt" written by Python.
+    const std::string dotted = dir / "dotted.tar";
+    ASSERT_EQ(RunTool({"tar", "cf", dotted, "."}, source).exitCode, 0);
+    const std::string absolute = dir / "absolute.tar";
+    ASSERT_EQ(RunTool({"python3", "-c",
+                       "import tarfile,io,sys\n"
+                       "t=tarfile.open(sys.argv[1],'w')\n"
+                       "for n in ['/abs.txt','abs.txt.bak','./rel.txt','keep.txt']:\n"
+                       "  d=n.encode(); i=tarfile.TarInfo(n); i.size=len(d); t.addfile(i,io.BytesIO(d))\n"
+                       "t.close()\n",
+                       absolute})
+                  .exitCode,
+              0);
+    struct Case {
+        std::string archive;
+        std::vector<std::string> remove;
+        std::vector<std::string> gone;
+        std::vector<std::string> kept;
+    };
+    const std::vector<Case> cases = {
+        {dotted, {"top.txt"}, {"./top.txt"}, {"./zeta.bin", "./docs/a.txt"}},
+        {absolute, {"abs.txt", "rel.txt"}, {"/abs.txt", "./rel.txt"}, {"abs.txt.bak", "keep.txt"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.archive);
+        ASSERT_TRUE(main.OpenArchive(c.archive.c_str(), false));
+        ScriptedAnswerer answerer;
+        answerer.AnswerBox(1);
+        Show(Root());
+        SelectRows(c.remove);
+        ASSERT_EQ(LListViewGetSelectedCount(window.get(), kMainFileList), static_cast<int>(c.remove.size()));
+        main.SendCommand(3012);
+        const std::string listing = RunTool({"tar", "-tf", c.archive}).output;
+        std::vector<std::string> names;
+        for (std::size_t start = 0, end; (end = listing.find('\n', start)) != std::string::npos; start = end + 1)
+            names.push_back(listing.substr(start, end - start));
+        for (const std::string& kept : c.kept) EXPECT_TRUE(Contains(names, kept)) << kept << " " << listing;
+        // Either exactly those went, or the user was told why not and
+        // nothing went.
+        if (answerer.boxes().empty()) {
+            for (const std::string& gone : c.gone) EXPECT_FALSE(Contains(names, gone)) << gone;
+        } else {
+            EXPECT_EQ(answerer.boxes()[0].headline, "Error Deleting Files");
+            for (const std::string& gone : c.gone) EXPECT_TRUE(Contains(names, gone)) << gone;
+        }
+    }
+}
+
+// ---- A drop from another program and a paste ----
+
+TEST_F(MainDialogChangeTest, DroppedAndPastedFilesEndInTheCurrentFolder) {
+    MainDialog& main = Start();
+    const std::string path = MakeArchive("dropped.zip");
+    ASSERT_TRUE(main.OpenArchive(path.c_str(), false));
+    ScriptedAnswerer answerer;
+
+    FakePasteboard drag;
+    for (const std::string& file : {extra + "/one.txt", extra + "/two.txt", extra + "/three.txt", extra + "/pics"})
+        drag.items.push_back({{"text/uri-list", LFileUrlFromPath(file.c_str())}});
+    LDragInfo info;
+    info.pasteboard = &drag;
+    info.drag = 7;
+    info.view = main.view;
+    LStringList dropped(8);
+    LDropCollectFiles(info, &dropped);
+    ASSERT_EQ(dropped.count, 4u);
+    Show(Child(Root(), "docs"));
+    EXPECT_EQ(main.AddDroppedFiles(dropped), 0);
+    std::vector<std::string> listed = PeerList(path);
+    for (const char* name : {"docs/one.txt", "docs/two.txt", "docs/three.txt", "docs/pics/inner/q.txt"})
+        EXPECT_TRUE(Contains(listed, name)) << name << ::testing::PrintToString(listed);
+
+    // Copied files on the clipboard, as a file manager offers them.
+    FakePasteboard clipboard;
+    ASSERT_TRUE(WriteFile(dir / "pasted.txt", "pasted"));
+    clipboard.items.push_back({{"text/uri-list", LFileUrlFromPath((dir / "pasted.txt").c_str())}});
+    LPasteboard* previous = LSetClipboardPasteboard(&clipboard);
+    Show(Root());
+    main.SendCommand(3087);
+    LSetClipboardPasteboard(previous);
+    listed = PeerList(path);
+    EXPECT_TRUE(Contains(listed, "pasted.txt")) << ::testing::PrintToString(listed);
+    EXPECT_EQ(RunTool({"unzip", "-tq", path}).exitCode, 0);
+    EXPECT_TRUE(answerer.boxes().empty());
+
+    // One dropped archive asks first; "Open" opens it.
+    const std::string other = MakeArchive("other.7z");
+    LStringList one(2);
+    one.Add(other.c_str());
+    answerer.AnswerBox(1);
+    main.AddDroppedFiles(one);
+    ASSERT_EQ(answerer.boxes().size(), 1u);
+    EXPECT_EQ(answerer.boxes()[0].headline, "Add or Open?");
+    EXPECT_EQ(answerer.boxes()[0].buttons, (std::vector<std::string>{"Open", "Add"}));
+    EXPECT_STREQ(main.currentArchivePath.c_str(), other.c_str());
+}
+
+// ---- The filter, the size warning, list files ----
+
+TEST_F(MainDialogChangeTest, TheIgnoreFilesFilter) {
+    struct Case {
+        const char* hideExtensions;
+        const char* hiddenFiles;
+        const char* path;
+        bool hiddenTest;
+        bool included;
+    };
+    const Case cases[] = {
+        {"1", "", "/x/Thumbs.DB", true, false}, {"", "", "/x/Thumbs.DB", true, true},
+        {"0", "", "/x/a.db", true, true},       {"1", "", "/x/a.dbx", true, true},
+        {"", "1", "/x/.hidden", true, false},   {"", "1", "/x/.hidden", false, true},
+        {"", "1", "/x/visible", true, true},    {"", "0", "/x/.hidden", true, true},
+    };
+    for (const Case& c : cases) {
+        SettingsWriteStringCurrentUser("Settings", "HideExtensions", c.hideExtensions);
+        SettingsWriteStringCurrentUser("Settings", "HiddenFiles", c.hiddenFiles);
+        EXPECT_EQ(MainDialog::ShouldIncludeFile(c.path, c.hiddenTest), c.included)
+            << c.path << " " << c.hideExtensions << "/" << c.hiddenFiles;
+    }
+}
+
+TEST_F(MainDialogChangeTest, ListFilesNameTheNewArchiveAndStay) {
+    SettingsWriteStringCurrentUser("Settings", "RightClickUseName", "1");
+    SettingsWriteStringCurrentUser("Settings", "RightClickUsePath", "1");
+    MainDialog& main = Start();
+    const std::string photos = dir / "photos";
+    MakeFolders(photos);
+    for (const char* name : {"a.txt", "b.txt", "c.txt"}) ASSERT_TRUE(WriteFile(photos + "/" + name, name));
+    const std::string list = dir / "list.txt";
+    const std::string text = photos + "/a.txt\t" + photos + "/b.txt\t" + photos + "/c.txt";
+    ASSERT_TRUE(WriteFile(list, text));
+    ScriptedAnswerer answerer;
+    ASSERT_TRUE(main.ZipListedFiles(list.c_str(), true));
+    EXPECT_EQ(PeerList(photos + "/photos.zip"), (std::vector<std::string>{"a.txt", "b.txt", "c.txt"}));
+    // The user's list file stays.
+    EXPECT_EQ(ReadFile(list), text);
+
+    // Taken: "photos (1).zip".
+    ASSERT_TRUE(main.ZipListedFiles(list.c_str(), true));
+    EXPECT_EQ(PeerList(photos + "/photos (1).zip").size(), 3u);
+    EXPECT_EQ(access(list.c_str(), F_OK), 0);
+
+    // One listed folder names the archive after itself.
+    const std::string single = dir / "single.txt";
+    ASSERT_TRUE(WriteFile(single, extra + "/pics"));
+    ASSERT_TRUE(main.ZipListedFiles(single.c_str(), true));
+    EXPECT_TRUE(Contains(PeerList(extra + "/pics.zip"), "pics/p.txt"));
+}
+
+// ---- The converter offers ----
+
+TEST_F(MainDialogChangeTest, ConverterOfferGroupsAndArguments) {
+    EXPECT_TRUE(LIsSoundFile("/m/SONG.MP3"));
+    EXPECT_TRUE(LIsSoundFile("/m/clip.mov") && LIsVideoFile("/m/clip.mov"));
+    EXPECT_TRUE(LIsImageFile("/m/x.Raw") && LIsSoundFile("/m/x.raw"));
+    EXPECT_FALSE(LIsImageFile("/m/jpg") || LIsVideoFile("/m/readme.txt"));
+
+    for (const char* name : {"AllowPromoteForImage", "AllowPromoteForSound", "AllowPromoteForRip", "AllowPromoteForVideo"})
+        SettingsWriteStringCurrentUser("Settings", name, "");
+    const std::vector<std::string> files = {"/a/p.jpg", "/a/s.mp3", "/a/v.mkv", "/a/c.mov", "/a/t.cda", "/a/d.txt"};
+    LConverterGroups groups = LSortForConverterOffers(files);
+    EXPECT_EQ(groups.images, (std::vector<std::string>{"/a/p.jpg"}));
+    EXPECT_EQ(groups.sounds, (std::vector<std::string>{"/a/s.mp3"}));
+    EXPECT_EQ(groups.videos, (std::vector<std::string>{"/a/v.mkv", "/a/c.mov"}));  // video before sound
+    EXPECT_EQ(groups.discTracks, (std::vector<std::string>{"/a/t.cda"}));
+    EXPECT_EQ(groups.others, (std::vector<std::string>{"/a/d.txt"}));
+    SettingsWriteStringCurrentUser("Settings", "AllowPromoteForVideo", "0");
+    groups = LSortForConverterOffers(files);
+    EXPECT_EQ(groups.sounds, (std::vector<std::string>{"/a/s.mp3", "/a/c.mov"}));
+    EXPECT_EQ(groups.others, (std::vector<std::string>{"/a/v.mkv", "/a/d.txt"}));
+    for (const char* name : {"AllowPromoteForImage", "AllowPromoteForSound", "AllowPromoteForRip"})
+        SettingsWriteStringCurrentUser("Settings", name, "0");
+    groups = LSortForConverterOffers(files);
+    EXPECT_FALSE(groups.anyAllowed);
+    EXPECT_EQ(groups.others, files);
+
+    EXPECT_EQ(LBurnerArguments("t.zip", {"/a/t.z01", "/a/t.z02", "/a/t.zip"}),
+              "-type data -label \"t.zip\" \"/a/t.z01\" \"/a/t.z02\" \"/a/t.zip\"");
+    EXPECT_EQ(LConverterArguments({"/a/p.jpg", "/a/q.png"}), "-show -clear \"/a/p.jpg\" \"/a/q.png\"");
+    EXPECT_EQ(LConverterArguments({}), "");
+}
+
+TEST_F(MainDialogChangeTest, TakingTheImageOfferAndDecliningTheSoundOfferAddsTheRest) {
+    for (const char* name : {"AllowPromoteForImage", "AllowPromoteForSound", "AllowPromoteForRip", "AllowPromoteForVideo"})
+        SettingsWriteStringCurrentUser("Settings", name, "");
+    MainDialog& main = Start();
+    const std::string path = MakeArchive("media.zip");
+    ASSERT_TRUE(main.OpenArchive(path.c_str(), false));
+    for (const char* name : {"photo.jpg", "song.mp3", "track.cda", "notes.txt"})
+        ASSERT_TRUE(WriteFile(extra + "/" + name, name));
+    ScriptedAnswerer answerer;
+    ScriptedModalResponder responder;
+    responder.Then([](LWindow& dialog) {
+        EXPECT_EQ(dialog.title.c_str(), std::string("Lumbrant Image Compression Software"));
+        QWidget* top = LTopLevelOf(&dialog);
+        if (top) top->grab().save("/tmp/i39shots/offer-image.png");
+        dialog.SendCommand(kLCommandOK);
+    });
+    responder.Then([](LWindow& dialog) {
+        EXPECT_EQ(dialog.title.c_str(), std::string("Tonevault Sound Compression Software"));
+        LButtonSetCheck(&dialog, LConverterOfferDialog::CheckBoxId(LConverterKind::kSound), 1);
+        dialog.SendCommand(kLCommandCancel);
+    });
+    answerer.AnswerBox(1);  // "Lumbrant is not installed ..."
+    LStringList dropped(8);
+    for (const char* name : {"photo.jpg", "song.mp3", "track.cda", "notes.txt"}) dropped.Add((extra + "/" + name).c_str());
+    main.AddDroppedFiles(dropped);
+    const std::vector<std::string> listed = PeerList(path);
+    EXPECT_TRUE(Contains(listed, "song.mp3") && Contains(listed, "notes.txt")) << ::testing::PrintToString(listed);
+    EXPECT_FALSE(Contains(listed, "photo.jpg") || Contains(listed, "track.cda"));
+    EXPECT_TRUE(responder.ScriptDone());
+    ASSERT_EQ(answerer.boxes().size(), 1u);
+    EXPECT_EQ(answerer.boxes()[0].text, "Lumbrant is not installed on this computer.");
+    char value[kSettingsTextSize] = {};
+    SettingsReadStringCurrentUser("Settings", "AllowPromoteForSound", "", value);
+    EXPECT_STREQ(value, "0");
+    SettingsReadStringCurrentUser("Settings", "AllowPromoteForImage", "", value);
+    EXPECT_STREQ(value, "1");
+}
+
+}  // namespace
+}  // namespace tessary::test
