@@ -209,8 +209,11 @@ void MainDialog::MoveTreeItem(std::int32_t source, LTreeNode* target) {
     LArchiveItem destination;
     destination.isFolder = true;
     if (!targetPath.IsEmpty()) {
-        PathGetFileName(destination.name, targetPath.c_str());
-        PathGetFolder(destination.folder, targetPath.c_str());
+        LShortString part;
+        PathGetFileName(part, targetPath.c_str());
+        destination.name = part.c_str();
+        PathGetFolder(part, targetPath.c_str());
+        destination.folder = part.c_str();
     }
 
     // The archive is copied first: a failed or cancelled move puts the copy
