@@ -11,7 +11,6 @@
 #include "platform/cocoa/controls/LWindowFunctions.h"
 #include "platform/cocoa/desktop/LApplicationWindows.h"
 #include "services/LProductServices.h"
-#include "ui/framework/LWindowInteraction.h"
 
 namespace {
 
@@ -51,9 +50,6 @@ void LAppDelegate::ApplicationDidFinishLaunching() {
         documents.kind = LAppleEvent::Kind::OpenDocuments;
         application_->HandleAppleEvent(documents);
     }
-    // From here on questions, progress and the low-disk-space choice are
-    // asked in windows.
-    LInstallWindowInteraction(true);
     application_->SetUpMainWindow();
     // A command word works with the window hidden.
     application_->ShowWindow(!LStartsWithCommandWord());
@@ -71,7 +67,6 @@ void LAppDelegate::ApplicationWillTerminate() {
     }
     delete application_;
     application_ = nullptr;
-    LInstallWindowInteraction(false);
     // The user turned starting at login off: the autostart entry goes (the
     // choice itself stays remembered, so it is not turned on again).
     if (SettingIsOn("DisableLaunchAtLogin")) LRemoveLaunchAtLogin();

@@ -30,6 +30,10 @@ bool MainDialog::HandleDroppedPaths(const LStringList& paths) {
     if (paths.count == 0 || opening) return false;
     // An archive that takes files is where dropped files go; that road asks
     // whether a lone dropped archive is to be opened or added.
+    if (archive && editable) {
+        AddDroppedFiles(paths);
+        return true;
+    }
     // A lone archive dropped while nothing can be added opens.
     if (paths.count == 1 && IsArchiveFile(paths[0])) return OpenArchiveAtStartup(paths[0]);
     return false;

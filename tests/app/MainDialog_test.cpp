@@ -313,9 +313,21 @@ TEST_F(MainDialogTest, AnArchiveDroppedOnTheWindowOpens) {
         for (const std::string& path : paths) list.Add(path.c_str());
         return list;
     };
+    ASSERT_TRUE(main.OpenArchive(iso.c_str(), false));
     EXPECT_FALSE(main.HandleDroppedPaths(dropped({source + "/top.txt"})));
     EXPECT_FALSE(main.HandleDroppedPaths(dropped({iso, zip})));
-    EXPECT_EQ(main.currentArchivePath.c_str(), zip);
+    EXPECT_EQ(main.currentArchivePath.c_str(), iso);
+    // An archive that takes files takes what is dropped on its rows.
+    ASSERT_TRUE(main.OpenArchive(zip.c_str(), false));
+    const std::string extra = dir / "dropped.txt";
+    ASSERT_TRUE(WriteFile(extra, "dropped"));
+    ASSERT_TRUE(DropFiles(list->viewport(), {extra}, QPoint(20, 20)));
+    ASSERT_TRUE(WaitFor([&] {
+        const std::vector<std::string> names = Column(kColumnName);
+        return std::find(names.begin(), names.end(), "dropped.txt") != names.end();
+    }));
+    const ToolRun listed = RunTool({"unzip", "-Z1", zip}, source);
+    EXPECT_NE(listed.output.find("dropped.txt"), std::string::npos) << listed.output;
 }
 
 TEST_F(MainDialogTest, StatusDetailsShortenWithTheWindow) {
