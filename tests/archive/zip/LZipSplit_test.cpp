@@ -43,8 +43,13 @@ std::string FakeCentralHeader() {
 struct SetFiles {
     explicit SetFiles(const std::string& folder, std::vector<std::size_t> noiseSizes = {50000, 50000, 50000})
         : folder(folder) {
-        for (std::size_t i = 0; i < noiseSizes.size(); ++i)
-            files.push_back({"n" + std::to_string(i) + ".bin", Noise(noiseSizes[i] + i).substr(i)});
+        for (std::size_t i = 0; i < noiseSizes.size(); ++i) {
+            // Appended, not "n" + ...: GCC 12 warns falsely on prepending to a temporary.
+            std::string name = "n";
+            name += std::to_string(i);
+            name += ".bin";
+            files.push_back({name, Noise(noiseSizes[i] + i).substr(i)});
+        }
         files.push_back({"trap.bin", FakeCentralHeader()});
         files.push_back({"docs/readme.txt", std::string(30000, 'r')});
         files.push_back({"small.txt", "small"});
