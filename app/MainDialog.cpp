@@ -124,9 +124,7 @@ int MainDialog::CompareListRows(int rowA, int rowB) {
     char nameA[260] = {}, nameB[260] = {};
     LListViewGetCellText(this, kMainFileList, rowA, kColumnName, nameA);
     LListViewGetCellText(this, kMainFileList, rowB, kColumnName, nameB);
-    const QXFolderInfo* shown = shownRecord >= 0 && static_cast<std::size_t>(shownRecord) < folderInfo.size()
-                                    ? &folderInfo[static_cast<std::size_t>(shownRecord)]
-                                    : nullptr;
+    const QXFolderInfo* shown = ShownFolder();
     const bool folderA = shown != nullptr && shown->Find(nameA, true) != nullptr;
     const bool folderB = shown != nullptr && shown->Find(nameB, true) != nullptr;
     if (folderA != folderB) return folderA ? -1 : 1;
@@ -141,9 +139,7 @@ int MainDialog::CompareListRows(int rowA, int rowB) {
 int MainDialog::Compare(const char* textA, const char* textB) {
     // The rows carry their entry's index + 1 in the folder shown. Like every
     // sorter of the list, this one answers in the sort's direction.
-    const QXFolderInfo* shown = shownRecord >= 0 && static_cast<std::size_t>(shownRecord) < folderInfo.size()
-                                    ? &folderInfo[static_cast<std::size_t>(shownRecord)]
-                                    : nullptr;
+    const QXFolderInfo* shown = ShownFolder();
     auto isFolder = [shown](std::uint64_t data) {
         return shown != nullptr && data > 0 && data <= shown->entries.size() && shown->entries[data - 1].isFolder;
     };

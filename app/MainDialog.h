@@ -203,6 +203,8 @@ public:
     void SetCompressionLevel(std::int32_t command);
     // The status details for the selection and the room there is.
     void RefreshStatusDetails(bool selectionOnly);
+    // The folder record the file list shows; null when it shows none.
+    const QXFolderInfo* ShownFolder() const;
     // The window's title for the current archive.
     void UpdateTitle();
 

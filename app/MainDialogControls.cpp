@@ -390,14 +390,17 @@ void MainDialog::UpdateControls() {
     }
 }
 
+const QXFolderInfo* MainDialog::ShownFolder() const {
+    if (shownRecord < 0 || static_cast<std::size_t>(shownRecord) >= folderInfo.size()) return nullptr;
+    return &folderInfo[static_cast<std::size_t>(shownRecord)];
+}
+
 void MainDialog::RefreshStatusDetails(bool selectionOnly) {
     if (!listReady) return;
     std::uint64_t files = 0, folders = 0;
     LListViewSelectedRowsIterator rows;
     rows.Begin(this, kMainFileList);
-    const QXFolderInfo* shown = shownRecord >= 0 && static_cast<std::size_t>(shownRecord) < folderInfo.size()
-                                    ? &folderInfo[static_cast<std::size_t>(shownRecord)]
-                                    : nullptr;
+    const QXFolderInfo* shown = ShownFolder();
     for (bool more = rows.HasItems(); more; more = rows.Next() >= 0) {
         const int row = rows.GetRow();
         if (row < 0) break;

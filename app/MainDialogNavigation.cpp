@@ -183,9 +183,7 @@ void MainDialog::ShowItemProperties() {
     LListViewGetCellText(this, kMainFileList, row, kColumnPath, folder);
     LShortString full;
     PathJoin(full, folder, name);
-    const QXFolderInfo* shown = shownRecord >= 0 && static_cast<std::size_t>(shownRecord) < folderInfo.size()
-                                    ? &folderInfo[static_cast<std::size_t>(shownRecord)]
-                                    : nullptr;
+    const QXFolderInfo* shown = ShownFolder();
     if (shown != nullptr && shown->Find(name, true) != nullptr) full.Format("%s/", std::string(full.c_str()).c_str());
     LString text;
     archive->GetItemPropertiesText(full.c_str(), text);

@@ -74,9 +74,7 @@ void MainDialog::DeleteArchiveItems(LArchiveItem* items) {
 
 void MainDialog::RemoveSelectedItems() {
     if (!archive || !editable) return;
-    const QXFolderInfo* shown = shownRecord >= 0 && static_cast<std::size_t>(shownRecord) < folderInfo.size()
-                                    ? &folderInfo[static_cast<std::size_t>(shownRecord)]
-                                    : nullptr;
+    const QXFolderInfo* shown = ShownFolder();
     if (shown == nullptr) return;
     // The chosen entries by the rows' names; the shown folder's record gives
     // each its folder, whatever the archive stores in front of it.

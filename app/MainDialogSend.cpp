@@ -136,9 +136,7 @@ void MainDialog::CompressSelectedWith(std::int32_t id) {
     if (!archive || !archiveValid) return;
     // The selected files of the list, extracted into a private folder, go
     // to the converter; without a selection it starts with none.
-    const QXFolderInfo* shown = shownRecord >= 0 && static_cast<std::size_t>(shownRecord) < folderInfo.size()
-                                    ? &folderInfo[static_cast<std::size_t>(shownRecord)]
-                                    : nullptr;
+    const QXFolderInfo* shown = ShownFolder();
     LStringList names(16);
     std::vector<std::string> files;
     if (shown != nullptr) {

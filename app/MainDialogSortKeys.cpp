@@ -6,9 +6,7 @@
 
 bool MainDialog::MakeSortKey(std::uint64_t row, const char* text, LListViewSortKey& key) {
     // The rows carry their entry's index + 1 in the folder shown.
-    const QXFolderInfo* shown = shownRecord >= 0 && static_cast<std::size_t>(shownRecord) < folderInfo.size()
-                                    ? &folderInfo[static_cast<std::size_t>(shownRecord)]
-                                    : nullptr;
+    const QXFolderInfo* shown = ShownFolder();
     const bool isFolder = shown != nullptr && row > 0 && row <= shown->entries.size() && shown->entries[row - 1].isFolder;
     key.group = isFolder ? 0 : 1;
     return LFileListSortKey(LListViewSorterGetColumn(this), text, key);

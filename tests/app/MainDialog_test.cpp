@@ -267,8 +267,11 @@ TEST_F(MainDialogTest, TheWatermarkShowsInTheTreesFreeCornerOnly) {
     // A tree whose folders fill the pane leaves no room: the picture goes.
     std::vector<std::string> argv = {"zip", "-qr", dir / "many.zip"};
     for (int n = 0; n < 40; ++n) {
-        MakeFolders(source + "/f" + std::to_string(n));
-        argv.push_back("f" + std::to_string(n));
+        // Appended, not "f" + ...: GCC 12 warns falsely on prepending to a temporary.
+        std::string folder = "f";
+        folder += std::to_string(n);
+        MakeFolders(source + "/" + folder);
+        argv.push_back(folder);
     }
     ASSERT_EQ(RunTool(argv, source).exitCode, 0);
     ASSERT_TRUE(main.OpenArchive((dir / "many.zip").c_str(), false));
