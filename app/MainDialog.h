@@ -186,8 +186,9 @@ public:
     // was before the add (from the backup), "Keep Changes" keeps what was
     // added. True when it was put back.
     bool ConfirmDiscardAfterCancel(const char* backupPath);
-    // Moves the folder selected in the tree (source 3045) under the target.
-    void MoveTreeItem(std::int32_t source, LTreeNode* target);
+    // Moves the folder selected in the tree (source 3045) under the target;
+    // a row of the tree dragged onto another row comes here.
+    void MoveTreeItem(std::int32_t source, LTreeNode* target) override;
     void RunVidmorrow(const std::vector<std::string>& files);
     void RunLumbrant(const std::vector<std::string>& files);
     void RunTonevault(const std::vector<std::string>& files);
@@ -416,6 +417,10 @@ private:
     // Joins the parts of the split zip in "Combining Multipart Archive";
     // false after "Combine Failed".
     bool CombineForDialog(LShortString& combined);
+    // Before Extract and Open Item: a zip in parts is joined into the
+    // archive's private copy, which its extractions read and which goes with
+    // the archive. True for any other archive; false after "Combine Failed".
+    bool JoinSplitZipFirst();
     void RefreshModificationTimeOfArchive();
     void EnableCommand(std::int32_t id, bool enabled);
     // The file list's icon of a file type (its lower-case extension), loaded

@@ -107,7 +107,7 @@ bool MainDialog::EnsureChangePassword() {
 // ---- New folder, Select All, rename ----
 
 void MainDialog::NewFolder() {
-    if (!archive || !editable) return;
+    if (!archive || !editable || !archive->CanAddEmptyFolder()) return;
     LTreeNode* parent = LTreeViewGetSelection(this, kMainFolderTree);
     if (parent == nullptr) parent = LTreeViewGetRoot(this, kMainFolderTree);
     if (parent == nullptr) return;

@@ -355,7 +355,7 @@ void MainDialog::UpdateControls() {
     EnableCommand(3009, loaded && selectedRows < rows);
     for (std::int32_t id = 3015; id <= 3018; ++id) EnableCommand(id, editable);
     EnableCommand(3011, selectedRows > 0);
-    EnableCommand(3008, strcasecmp(currentArchiveExtension.c_str(), ".zip") == 0 && !archive->multiVolume);
+    EnableCommand(3008, editable && archive->CanAddEmptyFolder());
     EnableCommand(3022, archive->IsZipFormat() && loaded);
     const bool removable = editable && ((activePane == kMainFileList && selectedRows > 0) ||
                                         (activePane == kMainFolderTree && !rootSelected));

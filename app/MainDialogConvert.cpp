@@ -64,10 +64,16 @@ bool MainDialog::CombineForDialog(LShortString& combined) {
                                                                                          : LTaskResult::Failed;
     });
     if (joined != LTaskResult::Done) {
-        Tell(view, "Combine Failed", error.c_str());
+        Tell(view, "Combine Failed", error.c_str(), kLAlertStyleCritical);
         return false;
     }
     return true;
+}
+
+bool MainDialog::JoinSplitZipFirst() {
+    if (!archive || strcasecmp(currentArchiveExtension.c_str(), ".zip") != 0 || !archive->multiVolume) return true;
+    LShortString combined;
+    return CombineForDialog(combined);
 }
 
 void MainDialog::EncryptArchive() {

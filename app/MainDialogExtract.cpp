@@ -192,6 +192,10 @@ void MainDialog::Extract(bool all, bool direct) {
         }
     }
 
+    // A zip in parts is joined first, into the archive's private copy that
+    // the extraction then reads; a part missing or damaged ends here.
+    if (!JoinSplitZipFirst()) return;
+
     // The target: a folder named after the archive inside the destination.
     if (destination.IsEmpty()) GetDocumentsFolder(destination);
     LShortString name, target;
@@ -279,10 +283,11 @@ void MainDialog::Extract(bool all, bool direct) {
         Tell(view, "Select one or more files to extract.", "Nothing to do");
         return;
     }
-    // A zip that one engine could not extract gets one more try with the
-    // other engine, into the same place with the same choices.
+    // A zip that one engine could not read gets one more try with the other
+    // engine, into the same place with the same choices; a disk that took no
+    // more would fail the other engine too, and hide the reason.
     if (result == LArchiveResult::Failed && strcasecmp(currentArchiveExtension.c_str(), ".zip") == 0 &&
-        ReopenZipWithOtherEngine()) {
+        !archive->writeFailed && ReopenZipWithOtherEngine()) {
         selectedItem = LTreeViewGetSelection(this, kMainFolderTree);
         run();
     }

@@ -56,12 +56,15 @@ void MainDialog::OnTreeSelectionChanged() {
     if (selected == nullptr || record != shownRecord) FillFileList(selected);
     if (watermarkShown) SetTimer(3155, 50);
     RefreshStatusDetails(true);
+    // Remove, Rename and the extract commands follow the pane and selection.
+    UpdateControls();
 }
 
 void MainDialog::OnListSelectionChanged() {
     activePane = kMainFileList;
     if (watermarkShown) SetTimer(3155, 50);
     RefreshStatusDetails(true);
+    UpdateControls();
 }
 
 // ---- History ------------------------------------------------------------------------
@@ -149,7 +152,7 @@ void MainDialog::OpenItem() {
     }
     const QXFolderEntry* file = info.Find(name, false);
     if (file == nullptr) return;
-    if (!EnsurePassword(currentArchivePath.c_str())) return;
+    if (!JoinSplitZipFirst() || !EnsurePassword(currentArchivePath.c_str())) return;
     LArchiveItem* archiveItem = FindArchiveItem(*archive, file->folder, file->name);
     const int answer = archiveItem != nullptr ? archive->OpenItem(archiveItem, view) : -2;
     switch (answer) {

@@ -123,7 +123,8 @@ void MainDialog::RemoveSelectedFolder() {
     LTreeNode* item = LTreeViewGetSelection(this, kMainFolderTree);
     if (item == nullptr) return;
     LTreeNode* parent = LTreeViewGetParent(this, kMainFolderTree, item);
-    if (parent == nullptr) {
+    // The archive's own item sits at the tree's top level.
+    if (parent == nullptr || item == LTreeViewGetRoot(this, kMainFolderTree)) {
         LMessageBoxParams box;
         box.Init(view,
                  "You cannot remove the root directory.  If you want to create a new zip file, please use the \"New\" "

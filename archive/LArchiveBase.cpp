@@ -181,6 +181,8 @@ bool LArchiveBase::SetArchivePath(const char* newPath) {
 }
 
 bool LArchiveBase::IsEditable() { return editable; }
+
+bool LArchiveBase::CanAddEmptyFolder() { return IsEditable() && !multiVolume; }
 bool LArchiveBase::HasPassword() { return hasPassword; }
 bool LArchiveBase::SupportsPassword() { return false; }
 bool LArchiveBase::IsZipFormat() { return false; }

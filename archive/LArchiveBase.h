@@ -124,6 +124,9 @@ public:
     // changed) when the path or the working folder does not fit 259 bytes.
     virtual bool SetArchivePath(const char* path);
     virtual bool IsEditable();
+    // Whether an empty folder can be made inside the archive (New Folder):
+    // every editable class can unless it says otherwise.
+    virtual bool CanAddEmptyFolder();
     virtual bool HasPassword();
     virtual bool SupportsPassword();
     virtual bool IsZipFormat();
@@ -185,6 +188,9 @@ public:
     LShortString password;            // the password last accepted
     LShortString libraryPassword;     // rar: the password handed to the library while listing and testing
     LShortString errorText;           // a message left for the main window
+    // The last extraction failed writing onto the disk (full, read-only, a
+    // file too large for it): the archive itself was read.
+    bool writeFailed = false;
     std::int64_t modificationTime = 0;  // the archive file's st_mtime
     char compressionLevel = '6';
     bool workingFolderReady = false;

@@ -50,6 +50,7 @@ LArchiveResult RunExtraction(LZipArchive& archive, const char* archivePath, cons
         return LZipExtractWorker(progress, job, outcome);
     });
     archive.errorText = outcome.errorText;
+    archive.writeFailed = outcome.writeFailed;
     if (outcome.passwordRejected) archive.password.Set("");
     if (code == LTaskResult::Done) {
         archive.workingFolderReady = true;

@@ -306,6 +306,14 @@ private:
         return Step::Fail;
     }
 
+    // The volume took no more: the run ends, naming the entry that failed.
+    Step VolumeFull(const std::string& name) {
+        outcome_.writeFailed = true;
+        LString text;
+        LDescribeVolumeFailure(text, Shown(name).c_str());
+        return Stop(text.c_str());
+    }
+
     Step ExtractEntry(const LZipDirectoryEntry& entry, std::uint64_t limit) {
         const std::string name = LZipEntryNameWithSlashes(entry);
         LShortenPathMiddle(status_, name.c_str(), kStatusWidth);
@@ -329,7 +337,7 @@ private:
         relative.Set(placed);
         if (isFolder) {
             if (int error = destination_.CreateFolder(relative.c_str())) {
-                if (IsVolumeError(error)) return Stop(kZipWriteFailedText);
+                if (IsVolumeError(error)) return VolumeFull(name);
                 EntryFailure(name, error);
             }
             return Step::Next;
@@ -363,7 +371,8 @@ private:
 
         LExtractedFile file;
         if (int error = file.Begin(destination_, relative.c_str())) {
-            if (IsVolumeError(error)) return Stop(kZipWriteFailedText);
+            if (IsVolumeError(error)) return VolumeFull(name);
+            outcome_.writeFailed = true;
             EntryFailure(name, error);
             return Step::Next;
         }
@@ -387,7 +396,8 @@ private:
             return ReadFailure(entry, name, code, cancelled, writeError);
         }
         if (int error = file.Commit(entryTime, exists)) {
-            if (IsVolumeError(error)) return Stop(kZipWriteFailedText);
+            if (IsVolumeError(error)) return VolumeFull(name);
+            outcome_.writeFailed = true;
             EntryFailure(name, error);
         }
         return Step::Next;
@@ -398,7 +408,8 @@ private:
         if (cancelled) return Step::Cancel;
         switch (code) {
             case kMinizipWriteError:
-                if (IsVolumeError(writeError)) return Stop(kZipWriteFailedText);
+                if (IsVolumeError(writeError)) return VolumeFull(name);
+                outcome_.writeFailed = true;
                 EntryFailure(name, writeError);
                 return Step::Next;
             case kMinizipOverlap:

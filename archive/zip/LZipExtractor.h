@@ -60,6 +60,7 @@ struct LZipExtractOutcome {
     // A run that answers done with a text here extracted everything.
     LShortString errorText;
     bool passwordRejected = false;   // the password did not open an entry
+    bool writeFailed = false;        // a file could not be written
     std::vector<std::string> problems;  // every problem, in order (also reported to the progress sink)
 };
 

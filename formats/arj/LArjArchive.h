@@ -80,6 +80,8 @@ public:
     LArchiveResult RemovePassword(LWaitable* progress, const char* password) override;
     bool SetArchivePath(const char* path) override;
     bool IsEditable() override { return true; }
+    // The arj tool stores files only: a folder with nothing in it is not kept.
+    bool CanAddEmptyFolder() override { return false; }
     bool SupportsPassword() override { return true; }
     bool HasPassword() override { return hasPassword; }
     void SetHasPassword(bool value) override { hasPassword = value; }

@@ -130,8 +130,10 @@ private:
     // could be written either.
     Step Failure(const std::string& name, int error) {
         if (IsVolumeError(error)) {
-            job_.errorText = kWriteFailedText;
-            progress_.ReportError(kWriteFailedText);
+            LString text;
+            LDescribeVolumeFailure(text, name.c_str());
+            job_.errorText = text.c_str();
+            progress_.ReportError(text.c_str());
             return Step::Fail;
         }
         LString text;

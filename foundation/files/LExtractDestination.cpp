@@ -436,3 +436,8 @@ void LDescribeExtractFailure(LString& text, const char* name, int error) {
     }
     text.Format("\"%s\" was not extracted: %s.", name ? name : "", reason);
 }
+
+void LDescribeVolumeFailure(LString& text, const char* name) {
+    text.Format("The disk is full or you do not have write permission to the folder.  \"%s\" could not be written.",
+                name ? name : "");
+}

@@ -139,6 +139,10 @@ private:
 // operations above.
 void LDescribeExtractFailure(LString& text, const char* name, int error);
 
+// A write failure no later entry can escape (the volume is full, over its
+// quota, read-only or failing): the reason, then the file that failed.
+void LDescribeVolumeFailure(LString& text, const char* name);
+
 // Test hook: false makes the operations walk component by component as on a
 // kernel without openat2; true restores the normal choice.
 void LSetOpenat2AllowedForTesting(bool allowed);

@@ -2,6 +2,10 @@
 // a drop and the clipboard, new folders, removing rows and folders, moving a
 // folder in the tree, each on real zip, 7z and tar.gz archives checked with
 // the tools themselves, each also cancelled half-way, and on an encrypted zip.
+#include <QApplication>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,6 +28,9 @@
 #include "platform/cocoa/controls/LListViewFunctions.h"
 #include "platform/cocoa/controls/LNativeWindowWidget.h"
 #include "platform/cocoa/controls/LWindowBinding.h"
+#include "platform/cocoa/desktop/LCocoaTreeView.h"
+#include "platform/cocoa/desktop/LMainMenu.h"
+#include "platform/qt/LQtViews.h"
 #include "foundation/threads/LHeadlessProgress.h"
 #include "tests/support/FakePasteboard.h"
 #include "tests/support/ProgressTaskRecorder.h"
@@ -421,6 +428,157 @@ TEST_F(MainDialogChangeTest, MovingAFolderNumbersItsNameAndRefusesItsOwnChild) {
         // The window shows the target, holding the moved folder.
         EXPECT_NE(Child(Child(Root(), "target"), "x (2)"), nullptr);
     }
+}
+
+// A row of the tree dragged onto another row, as Qt delivers the drag to the
+// tree's rows area: enter, move and drop at the target row's middle.
+bool DropTreeRow(LCocoaTreeViewImpl* tree, const QMimeData& data, LTreeNode* target) {
+    const QPoint at = tree->visualRect(tree->IndexOfNode(target)).center();
+    QDragEnterEvent enter(at, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(tree->viewport(), &enter);
+    if (!enter.isAccepted()) return false;
+    QDragMoveEvent move(at, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(tree->viewport(), &move);
+    QDropEvent drop(QPointF(at), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(tree->viewport(), &drop);
+    return drop.isAccepted();
+}
+
+TEST_F(MainDialogChangeTest, AFolderDraggedInTheTreeOntoAnotherMovesThere) {
+    MakeFolders(source + "/target/x");
+    ASSERT_TRUE(WriteFile(source + "/target/x/old.txt", "o"));
+    MakeFolders(source + "/mover/x/deep");
+    ASSERT_TRUE(WriteFile(source + "/mover/x/deep/moved.txt", "m"));
+    MainDialog& main = Start();
+    auto* tree = dynamic_cast<LCocoaTreeViewImpl*>(LQtWidget(LFindControlView(main.view, kMainFolderTree)));
+    ASSERT_NE(tree, nullptr);
+    for (const std::string name : {"d.zip", "d.7z"}) {
+        SCOPED_TRACE(name);
+        const std::string path = dir / name;
+        std::vector<std::string> argv = name.ends_with(".zip") ? std::vector<std::string>{"zip", "-qr", path}
+                                                               : std::vector<std::string>{"7zz", "a", "-bd", path};
+        argv.insert(argv.end(), {"target", "mover"});
+        ASSERT_EQ(RunTool(argv, source).exitCode, 0);
+        ASSERT_TRUE(main.OpenArchive(path.c_str(), false));
+        ScriptedAnswerer answerer;
+
+        // "mover/x" dragged onto "target", which holds an "x": "x (1)".
+        LTreeNode* dragged = Child(Child(Root(), "mover"), "x");
+        LTreeViewSelectItem(window.get(), kMainFolderTree, dragged);
+        std::unique_ptr<QMimeData> data(tree->MimeDataOfDraggedRow());
+        ASSERT_TRUE(DropTreeRow(tree, *data, Child(Root(), "target")));
+        ASSERT_TRUE(WaitFor([&] { return Contains(PeerList(path), "target/x (1)/deep/moved.txt"); }))
+            << ::testing::PrintToString(PeerList(path));
+        const std::vector<std::string> listed = PeerList(path);
+        EXPECT_TRUE(Contains(listed, "target/x/old.txt"));
+        EXPECT_FALSE(Contains(listed, "mover/x/deep/moved.txt"));
+        EXPECT_NE(Child(Child(Root(), "target"), "x (1)"), nullptr);
+        EXPECT_TRUE(answerer.boxes().empty());
+
+        // A folder dropped onto its own child is refused as the menu's move is.
+        LTreeNode* target = Child(Root(), "target");
+        LTreeViewSelectItem(window.get(), kMainFolderTree, target);
+        const std::string before = ReadFile(path);
+        answerer.AnswerBox(1);
+        ASSERT_TRUE(DropTreeRow(tree, *data, Child(target, "x")));
+        ASSERT_TRUE(WaitFor([&] { return answerer.boxes().size() == 1; }));
+        EXPECT_EQ(answerer.boxes()[0].headline, "Illegal Operation");
+        EXPECT_TRUE(ReadFile(path) == before);
+    }
+
+    // A row of another tree is not taken for one of this tree's; files from
+    // another program go on to the window beneath the tree.
+    QMimeData foreign;
+    foreign.setData(QString::fromLatin1(kLTreeViewRowModelType), QByteArray("1:feed"));
+    EXPECT_FALSE(tree->IsOwnDraggedRow(&foreign));
+    const QPoint at = tree->visualRect(tree->IndexOfNode(Root())).center();
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(QString::fromStdString(extra + "/one.txt"))});
+    QDragEnterEvent fromFiles(at, Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(tree->viewport(), &fromFiles);
+    EXPECT_TRUE(fromFiles.isAccepted()) << "the window takes files dropped over the tree";
+}
+
+// ---- New Folder where the engine can make one ----
+
+TEST_F(MainDialogChangeTest, NewFolderIsOfferedForEveryArchiveThatCanTakeOne) {
+    struct Case {
+        std::string name;
+        std::vector<std::string> make;  // the tool's command
+        std::vector<std::string> list;  // the peer's listing command
+        bool offered;
+    };
+    const std::string at = dir.path();
+    const std::vector<Case> cases = {
+        {"n.zip", {"zip", "-qr", at + "/n.zip", "docs", "top.txt"}, {"zipinfo", "-1", at + "/n.zip"}, true},
+        {"n.7z", {"7zz", "a", "-bd", at + "/n.7z", "docs", "top.txt"}, {"7zz", "l", "-ba", "-slt", at + "/n.7z"}, true},
+        {"n.tar", {"tar", "cf", at + "/n.tar", "docs", "top.txt"}, {"tar", "-tf", at + "/n.tar"}, true},
+        {"n.tar.gz", {"tar", "czf", at + "/n.tar.gz", "docs", "top.txt"}, {"tar", "-tzf", at + "/n.tar.gz"}, true},
+        {"n.arj", {"arj", "a", "-y", at + "/n.arj", "docs/a.txt", "top.txt"}, {}, false},
+        {"n.tar.bz2", {"tar", "cjf", at + "/n.tar.bz2", "docs", "top.txt"}, {}, false},
+    };
+    MainDialog& main = Start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(RunTool(c.make, source).exitCode, 0);
+        ASSERT_TRUE(main.OpenArchive((dir / c.name).c_str(), false));
+        ScriptedAnswerer answerer;
+        EXPECT_EQ(LMainMenuIsItemEnabled(3008), c.offered);
+        if (!c.offered) continue;
+        Show(Child(Root(), "docs"));
+        main.SendCommand(3008);
+        const std::string listed = RunTool(c.list).output;
+        EXPECT_NE(listed.find("docs/New Folder"), std::string::npos) << listed;
+        EXPECT_NE(listed.find("docs/a.txt"), std::string::npos) << listed;
+        EXPECT_NE(Child(Child(Root(), "docs"), "New Folder"), nullptr);
+        EXPECT_TRUE(answerer.boxes().empty()) << answerer.boxes()[0].headline << ": " << answerer.boxes()[0].text;
+    }
+}
+
+// ---- Remove follows the row the user picks ----
+
+TEST_F(MainDialogChangeTest, PickingARowEnablesRemoveAndTheTreeRootDisablesIt) {
+    MainDialog& main = Start();
+    ASSERT_TRUE(main.OpenArchive(MakeArchive("r.zip").c_str(), false));
+    LTreeViewSelectItem(window.get(), kMainFolderTree, Root());
+    main.SendCommand(kMainTreeSelection);
+    EXPECT_FALSE(LMainMenuIsItemEnabled(3012)) << "the root cannot be removed";
+    {
+        // Reached all the same (its key with a row of the list selected):
+        // refused, and the archive stays as it was.
+        ScriptedAnswerer refusal;
+        refusal.AnswerBox(1);
+        const std::string before = ReadFile(dir / "r.zip");
+        LListViewSelectRow(window.get(), kMainFileList, 1);
+        window->activePane = kMainFolderTree;
+        main.SendCommand(3012);
+        ASSERT_EQ(refusal.boxes().size(), 1u);
+        EXPECT_EQ(refusal.boxes()[0].headline, "Cannot Remove");
+        EXPECT_TRUE(ReadFile(dir / "r.zip") == before);
+    }
+    // A row picked in the list: the click's command alone brings Remove on.
+    LListViewSelectRow(window.get(), kMainFileList, 1);
+    main.SendCommand(kMainListActivate);
+    EXPECT_TRUE(LMainMenuIsItemEnabled(3012));
+    // A folder picked in the tree.
+    LTreeViewSelectItem(window.get(), kMainFolderTree, Child(Root(), "docs"));
+    EXPECT_TRUE(WaitFor([] { return LMainMenuIsItemEnabled(3012); }));
+
+    // A file just added at the root, picked and removed again.
+    ScriptedAnswerer answerer;
+    ScriptedPanelRunner panels;
+    LTreeViewSelectItem(window.get(), kMainFolderTree, Root());
+    main.SendCommand(kMainTreeSelection);
+    panels.Choose({extra + "/one.txt"});
+    main.SendCommand(3007);
+    ASSERT_TRUE(Contains(PeerList(dir / "r.zip"), "one.txt"));
+    SelectRows({"one.txt"});
+    main.SendCommand(kMainListActivate);
+    ASSERT_TRUE(LMainMenuIsItemEnabled(3012));
+    main.SendCommand(3012);
+    EXPECT_TRUE(answerer.boxes().empty()) << answerer.boxes()[0].headline << ": " << answerer.boxes()[0].text;
+    EXPECT_EQ(PeerList(dir / "r.zip"), (std::vector<std::string>{"docs/", "docs/a.txt", "docs/sub/", "docs/sub/b.txt",
+                                                                "top.txt", "zeta.bin"}));
 }
 
 // ---- Encrypted zip: new entries encrypted, nothing decrypted on disk ----

@@ -2,7 +2,9 @@
 // kind made at test time, the Extract Options dialog answered as a person
 // would, and the files on disk compared with the source tree by diff -r.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <csignal>
 #include <utime.h>
 
 #include <string>
@@ -10,6 +12,7 @@
 
 #include "app/ExtractOptionsDialog.h"
 #include "app/MainDialog.h"
+#include "archive/LArchiveBase.h"
 #include "foundation/settings/Settings.h"
 #include "platform/cocoa/controls/LButtonFunctions.h"
 #include "platform/cocoa/controls/LCommands.h"
@@ -213,6 +216,124 @@ TEST_F(MainDialogExtractTest, AFailedExtractionRemovesOnlyTheFolderItMade) {
     ASSERT_EQ(answerer.boxes().size(), 3u);
     EXPECT_EQ(answerer.boxes()[2].headline, "Extraction fail");
     EXPECT_TRUE(Exists(mine + "/t"));
+}
+
+// While it lives, no file of this process or its children may grow past the
+// limit: a write beyond it fails (EFBIG, with SIGXFSZ ignored) as it does on
+// a volume that is full or takes no file that large.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previous_);
+    }
+
+private:
+    rlimit saved_ = {};
+    void (*previous_)(int) = nullptr;
+};
+
+TEST_F(MainDialogExtractTest, AVolumeThatFillsMidWayKeepsTheFilesWrittenAndNamesTheOneThatFailed) {
+    // In the archives' order: a small file, one larger than the volume
+    // takes, another small one.
+    const std::string small = std::string(4000, 's');
+    const std::string big = Noise(400000);
+    ASSERT_TRUE(WriteFile(source + "/a-first.txt", small));
+    ASSERT_TRUE(WriteFile(source + "/b-big.bin", big));
+    ASSERT_TRUE(WriteFile(source + "/c-last.txt", "last"));
+    for (const std::string name : {"full.zip", "full.tar.gz"}) {
+        SCOPED_TRACE(name);
+        Start();
+        ASSERT_TRUE(Open(MakeArchive(name, {"a-first.txt", "b-big.bin", "c-last.txt"})));
+        const std::string destination = dir / (name + "-out");
+        const std::string target = destination + "/" + (name.ends_with(".tar.gz") ? "full.tar" : "full");
+        AnswerOptions(destination);
+        answerer.AnswerBox(1);
+        const std::size_t before = answerer.boxes().size();
+        {
+            FileSizeLimit limit(100000);
+            window->OnCommand(3032, 0);
+        }
+        ASSERT_TRUE(responder.ScriptDone());
+        std::string shown;
+        for (std::size_t i = before; i < answerer.boxes().size(); ++i)
+            shown += answerer.boxes()[i].headline + ": " + answerer.boxes()[i].text + "\n";
+        // One report, of this engine: the other zip engine is not tried on
+        // a disk that took no more.
+        ASSERT_EQ(answerer.boxes().size(), before + 1) << shown;
+        // The zip engine fails the run; the tar engine goes on past a file
+        // too large for the volume and warns.
+        const std::string& headline = answerer.boxes()[before].headline;
+        EXPECT_TRUE(headline == "Extraction fail" || headline == "Extraction Warning") << shown;
+        EXPECT_NE(shown.find("b-big.bin"), std::string::npos) << shown;
+        // What was written before stays whole; the file that did not fit
+        // is not left behind as if it were complete.
+        EXPECT_TRUE(ReadFile(target + "/a-first.txt") == small);
+        EXPECT_FALSE(Exists(target + "/b-big.bin")) << "a half-written file is left";
+        EXPECT_TRUE(opened.opened().empty()) << "a failure opens no folder";
+        window.reset();
+    }
+}
+
+// A zip in parts (name.z01, name.z02, name.zip) as zip -s makes it: the
+// window joins the parts first, then extracts or opens an item; the joined
+// copy is private and goes when the archive closes.
+TEST_F(MainDialogExtractTest, AZipInPartsIsJoinedBeforeExtractAndOpenItem) {
+    ASSERT_TRUE(WriteFile(source + "/noise.bin", Noise(300000)));
+    const ToolRun zip = RunTool({"zip", "-qr", "-s", "100k", dir / "parts.zip", "docs", "top.txt", "zeta.bin",
+                                 "noise.bin"},
+                                source);
+    ASSERT_EQ(zip.exitCode, 0) << zip.errorOutput;
+    ASSERT_TRUE(Exists(dir / "parts.z02"));
+    const std::string part1 = ReadFile(dir / "parts.z01");
+    const std::string last = ReadFile(dir / "parts.zip");
+    SettingsWriteStringCurrentUser("Settings", "DontShowSplitzipExplaination", "1");
+    Start();
+    ASSERT_TRUE(Open(dir / "parts.zip"));
+    ASSERT_TRUE(window->archive->multiVolume);
+    const std::string all = dir / "all";
+    AnswerOptions(all);
+    window->OnCommand(3032, 0);
+    ASSERT_TRUE(responder.ScriptDone());
+    EXPECT_EQ(Diff(source, all + "/parts"), "");
+    EXPECT_TRUE(answerer.boxes().empty()) << answerer.boxes()[0].headline << ": " << answerer.boxes()[0].text;
+
+    // Open Item on a file of the last part.
+    SelectRows({"noise.bin"});
+    window->OnCommand(3072, 0);
+    ASSERT_EQ(opened.opened().size(), 2u);  // the extraction's folder, then the item
+    const std::string item = opened.opened()[1];
+    EXPECT_EQ(Diff(source + "/noise.bin", item), "");
+    EXPECT_TRUE(answerer.boxes().empty()) << answerer.boxes()[0].headline << ": " << answerer.boxes()[0].text;
+
+    // The parts are untouched, and the joined copy leaves with the archive.
+    const std::string joined = window->archive->path.c_str();
+    EXPECT_EQ(joined, dir / "parts.zip");
+    window.reset();
+    const ToolRun left = RunTool({"sh", "-c", "find \"$HOME\" \"${XDG_CACHE_HOME:-$HOME/.cache}\" -name '*.tempzip'"});
+    EXPECT_EQ(left.output, "");
+    EXPECT_TRUE(ReadFile(dir / "parts.z01") == part1 && ReadFile(dir / "parts.zip") == last);
+
+    // A part gone once the archive is open: the join says which, and
+    // nothing else is tried or made.
+    Start();
+    ASSERT_TRUE(Open(dir / "parts.zip"));
+    ASSERT_EQ(unlink((dir / "parts.z01").c_str()), 0);
+    const std::string none = dir / "none";
+    AnswerOptions(none);
+    answerer.AnswerBox(1);
+    window->OnCommand(3032, 0);
+    ASSERT_EQ(answerer.boxes().size(), 1u);
+    EXPECT_EQ(answerer.boxes()[0].headline, "Combine Failed");
+    EXPECT_NE(answerer.boxes()[0].text.find("Part 1 "), std::string::npos) << answerer.boxes()[0].text;
+    EXPECT_FALSE(Exists(none + "/parts"));
 }
 
 TEST_F(MainDialogExtractTest, TheLargeButtonExtractsOnceAndAOneRowListSelectsItsRow) {

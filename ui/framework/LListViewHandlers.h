@@ -80,8 +80,11 @@ public:
     virtual void OnLabelEdited(std::int32_t, LTreeNode*, const char*) {}
 };
 
-// A tree view lets its rows be dragged only while one is attached.
+// A tree view lets its rows be dragged only while one is attached. A row of
+// the tree dropped on another row of the same tree reaches MoveTreeItem with
+// the tree's id and the row dropped on; the dragged row is the selected one.
 class LTreeViewDragHandler {
 public:
     virtual ~LTreeViewDragHandler() = default;
+    virtual void MoveTreeItem(std::int32_t, LTreeNode*) {}
 };

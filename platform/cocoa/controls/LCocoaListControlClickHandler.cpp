@@ -44,7 +44,9 @@ bool LCocoaListControlClickHandler::eventFilter(QObject* watched, QEvent* event)
     const QPointF global = mouse->globalPosition();
     const int count = counter_.Press(int(global.x()), int(global.y()), QDateTime::currentMSecsSinceEpoch(),
                                      right ? 2 : 1);
-    if (!control_->window()->isActiveWindow()) return false;
+    // No test of the window being active: the click that activates it is
+    // a click on the row as well (and without a window manager, or with
+    // focus following the mouse, the window may never count as active).
     const QPoint inClip = clip->mapFromGlobal(global.toPoint());
     if (!clip->rect().contains(inClip)) return false;
     if (!LWindowIsAlive(window_) || !LWindowIsVisible(window_)) return false;

@@ -1,5 +1,12 @@
 #include "platform/cocoa/desktop/LCocoaTreeView.h"
 
+#include <unistd.h>
+
+#include <QDrag>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QPointer>
+#include <QTimer>
 #include <algorithm>
 #include <cstring>
 
@@ -44,6 +51,92 @@ bool LCocoaTreeViewImpl::HandleRightMouseDown(QMouseEvent*) {
 }
 
 void LCocoaTreeViewImpl::HandleMouseDown(QMouseEvent*) { LViewLoseEditControlFocus(this); }
+
+// --- Dragging a row onto another row --------------------------------------
+
+void LCocoaTreeViewImpl::SetRowDragging(bool on) {
+    setDragEnabled(on);
+    setAcceptDrops(on);
+    setDropIndicatorShown(on);
+    setDragDropMode(on ? QAbstractItemView::DragDrop : QAbstractItemView::NoDragDrop);
+}
+
+namespace {
+
+// The process and the tree a dragged row comes from.
+QByteArray DragOrigin(const LCocoaTreeViewImpl* tree) {
+    return QByteArray::number(static_cast<qint64>(getpid())) + ':' +
+           QByteArray::number(reinterpret_cast<quintptr>(tree), 16);
+}
+
+}  // namespace
+
+QMimeData* LCocoaTreeViewImpl::MimeDataOfDraggedRow() const {
+    auto* data = new QMimeData;
+    data->setData(QString::fromLatin1(kLTreeViewRowModelType), DragOrigin(this));
+    return data;
+}
+
+bool LCocoaTreeViewImpl::IsOwnDraggedRow(const QMimeData* data) const {
+    const QString type = QString::fromLatin1(kLTreeViewRowModelType);
+    return data != nullptr && data->hasFormat(type) && data->data(type) == DragOrigin(this);
+}
+
+void LCocoaTreeViewImpl::startDrag(Qt::DropActions) {
+    if (!manager_ || !manager_->TvDragHandler() || !CanDragRows()) return;
+    auto* drag = new QDrag(this);
+    drag->setMimeData(MimeDataOfDraggedRow());
+    drag->exec(Qt::MoveAction);
+    drag->deleteLater();
+}
+
+// Only rows of this tree are taken; anything else (files from another
+// program) is left to the window beneath.
+void LCocoaTreeViewImpl::dragEnterEvent(QDragEnterEvent* event) {
+    if (!manager_ || !manager_->TvDragHandler() || !IsOwnDraggedRow(event->mimeData())) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::MoveAction);
+    event->accept();
+}
+
+void LCocoaTreeViewImpl::dragMoveEvent(QDragMoveEvent* event) {
+    if (!manager_ || !manager_->TvDragHandler() || !IsOwnDraggedRow(event->mimeData())) {
+        event->ignore();
+        return;
+    }
+    const QModelIndex at = indexAt(event->position().toPoint());
+    if (!at.isValid()) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::MoveAction);
+    event->accept(visualRect(at));
+}
+
+void LCocoaTreeViewImpl::dropEvent(QDropEvent* event) {
+    if (!manager_ || !manager_->TvDragHandler() || !IsOwnDraggedRow(event->mimeData())) {
+        event->ignore();
+        return;
+    }
+    LTreeNode* target = NodeOf(indexAt(event->position().toPoint()));
+    if (target == nullptr) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::MoveAction);
+    event->accept();
+    // The move runs once the drag is over (it shows progress and may ask),
+    // on the row dropped on if it is still there.
+    const std::uint64_t serial = target->serial;
+    QTimer::singleShot(0, this, [tree = QPointer<LCocoaTreeViewImpl>(this), serial] {
+        if (!tree || !tree->manager_) return;
+        LTreeViewDragHandler* handler = tree->manager_->TvDragHandler();
+        const LTreeNodeList nodes = tree->manager_->NodesWithSerials({serial});
+        if (handler != nullptr && !nodes.empty()) handler->MoveTreeItem(static_cast<std::int32_t>(tree->Tag()), nodes[0]);
+    });
+}
 
 // --- LCocoaTreeViewRowModel -----------------------------------------------
 
@@ -301,6 +394,17 @@ bool LCocoaTreeViewManager::IsRowChecked(int row) const {
     if (row < 0) return false;
     const LTreeNode* node = TreeNodeOfRow(row, nullptr);
     return CellHasCheckBox(node, 0) && node->row->checkboxState;
+}
+
+void LCocoaTreeViewManager::SetTvDragHandler(LTreeViewDragHandler* handler) {
+    dragHandler_ = handler;
+    if (treeView_) treeView_->SetRowDragging(handler != nullptr);
+}
+
+Qt::ItemFlags LCocoaTreeViewManager::flags(const QModelIndex& index) const {
+    Qt::ItemFlags flags = LCocoaOutlineViewManager::flags(index);
+    if (dragHandler_ && flags != Qt::NoItemFlags) flags |= Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
+    return flags;
 }
 
 void LCocoaTreeViewManager::HandleCheckboxClick() { SendCommand(CheckStateChangeCommand()); }

@@ -20,6 +20,8 @@ inline constexpr std::uint32_t kLTreeViewCheckBoxes = 0x100;
 inline constexpr char kLTreeViewColumnID[] = "TVCOLUMN";
 inline constexpr char kLTreeViewRowModelType[] = "com.orvelsoftware.LCocoaTreeViewRowModel";
 
+class QMimeData;
+
 class LCocoaTreeViewImpl : public LCocoaOutlineViewImpl {
     Q_OBJECT
 public:
@@ -32,9 +34,22 @@ public:
     void SetManager(std::unique_ptr<LCocoaTreeViewManager> manager);
     void TextFieldReceivedFocus(LCocoaOutlineViewTextField* field) override;
 
+    // Rows can be dragged onto other rows of this tree while a drag handler
+    // is attached.
+    void SetRowDragging(bool on);
+    // What a drag of this tree's selected row carries: only the row type and
+    // which tree it comes from; the receiver takes the selected row.
+    QMimeData* MimeDataOfDraggedRow() const;
+    // Whether the data is a row dragged from this very tree.
+    bool IsOwnDraggedRow(const QMimeData* data) const;
+
 protected:
     bool HandleRightMouseDown(QMouseEvent* event) override;
     void HandleMouseDown(QMouseEvent* event) override;
+    void startDrag(Qt::DropActions actions) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     std::unique_ptr<LCocoaTreeViewManager> manager_;
@@ -103,7 +118,8 @@ public:
     LTreeViewLabelEditHandler* EditHandler() const { return labelEditHandler_; }
     void SetEditHandler(LTreeViewLabelEditHandler* handler) { labelEditHandler_ = handler; }
     LTreeViewDragHandler* TvDragHandler() const { return dragHandler_; }
-    void SetTvDragHandler(LTreeViewDragHandler* handler) { dragHandler_ = handler; }
+    void SetTvDragHandler(LTreeViewDragHandler* handler);
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
 
     // The base's hooks.
     bool IsItemExpandable(const LTreeNode* node) const override;

@@ -250,6 +250,44 @@ TEST_F(CommandWords, FailuresPrintTheirLineAndEndWithStatusOne) {
     chmod(At("readonly").c_str(), 0700);
 }
 
+// A volume that fills while the files come out: a small tmpfs of its own in
+// a user and mount namespace (no privileges needed where the kernel allows
+// them). The files written before stay whole, the one that did not fit is
+// not left behind, and the reason names it.
+TEST_F(CommandWords, AVolumeThatFillsMidWayKeepsWhatWasWrittenAndNamesTheFileThatFailed) {
+    MakeFolders(At("src"));
+    ASSERT_TRUE(WriteFile(At("src/a-first.txt"), std::string(4000, 's')));
+    ASSERT_TRUE(WriteFile(At("src/b-big.bin"), Noise(600000, 3)));
+    ASSERT_TRUE(WriteFile(At("src/c-last.txt"), "last"));
+    for (const std::string name : {"full.zip", "full.tar.gz"}) {
+        SCOPED_TRACE(name);
+        const std::vector<std::string> make =
+            name.ends_with(".zip") ? std::vector<std::string>{"zip", "-q", At(name), "a-first.txt", "b-big.bin", "c-last.txt"}
+                                   : std::vector<std::string>{"tar", "czf", At(name), "a-first.txt", "b-big.bin", "c-last.txt"};
+        ASSERT_EQ(RunTool(make, At("src")).exitCode, 0);
+        const char* script =
+            // The folder is there before: a folder the word made itself goes
+            // again after a failure, one that was there keeps what came.
+            "mkdir -p vol && mount -t tmpfs -o size=256k tmpfs vol && mkdir vol/out || exit 77\n"
+            "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM \"$1\" UNZIP -a \"$2\" -d vol/out\n"
+            "echo \"status $?\"\n"
+            "cmp -s src/a-first.txt vol/out/a-first.txt && echo 'first whole'\n"
+            "[ -e vol/out/b-big.bin ] && echo 'big left'\n"
+            "ls -A vol/out | grep -v -x -e a-first.txt -e b-big.bin -e c-last.txt | sed 's/^/stray /'\n"
+            "exit 0\n";
+        const ToolRun run = Tool({"unshare", "-rm", "sh", "-c", script, "sh", TESSARY_PROGRAM, At(name)});
+        if (run.exitCode == 77 || (run.exitCode != 0 && run.output.find("status") == std::string::npos))
+            GTEST_SKIP() << "no private mount namespace here: " << run.errorOutput;
+        EXPECT_NE(run.output.find("Failed to extract " + At(name) + "."), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("status 1"), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("first whole"), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("big left"), std::string::npos) << "a half-written file is left";
+        EXPECT_EQ(run.output.find("stray "), std::string::npos) << run.output;
+        EXPECT_NE(run.errorOutput.find("The disk is full"), std::string::npos) << run.errorOutput;
+        EXPECT_NE(run.errorOutput.find("b-big.bin"), std::string::npos) << run.errorOutput;
+    }
+}
+
 TEST_F(CommandWords, EncryptAndDecryptChangeThePasswordOfEachArchive) {
     MakeTree("tree");
     ASSERT_EQ(Tool({"zip", "-qr", "one.zip", "tree"}).exitCode, 0);

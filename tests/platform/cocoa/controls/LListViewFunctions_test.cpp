@@ -191,12 +191,13 @@ TEST_F(ListViewFunctions, ClicksBecomeCommandsUpToADoubleClick) {
     EXPECT_EQ(clicks(1, list->viewport(), row + QPoint(200, 20)), (std::vector<std::int32_t>{21}));
     // The column header is not the rows area.
     EXPECT_EQ(clicks(1, list->header()->viewport(), QPoint(5, 5)), std::vector<std::int32_t>{});
-    // Another window active: nothing.
+    // Another window active: the click counts all the same, as on the Linux
+    // desktops (and without a window manager no window may count as active).
     RecordingWindow other;
     CreateShown(other, 200, 100);
     ViewOf(other)->activateWindow();
     ASSERT_TRUE(WaitFor([&] { return ViewOf(other)->window()->isActiveWindow(); }));
-    EXPECT_EQ(clicks(1, list->viewport(), row - QPoint(0, 0) + QPoint(0, 1)), std::vector<std::int32_t>{});
+    EXPECT_EQ(clicks(1, list->viewport(), row + QPoint(200, 40)), std::vector<std::int32_t>{21});
 }
 
 }  // namespace

@@ -539,6 +539,23 @@ TEST_F(ListViews, ClicksAndSelectionChangesArriveAsCommands) {
     RunPendingEvents();
     EXPECT_EQ(window.Ids(), (std::vector<std::int32_t>{13, 10}));
     window.commands.clear();
+    // A click while another window is the active one is a click all the
+    // same, as on the Linux desktops (the row it selects is the row chosen).
+    {
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        ASSERT_TRUE(WaitFor([&] { return other.isActiveWindow() && !list->window()->isActiveWindow(); }));
+        const QPoint row2 = list->visualRect(list->IndexOfNode(manager->TreeNodeOfRow(2, nullptr))).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row2);
+        RunPendingEvents();
+        EXPECT_EQ(window.Ids(), (std::vector<std::int32_t>{13, 10}));
+    }
+    ViewOf(window)->activateWindow();
+    ASSERT_TRUE(WaitFor([&] { return list->window()->isActiveWindow(); }));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row1);
+    RunPendingEvents();
+    window.commands.clear();
     QTest::mousePress(list->viewport(), Qt::RightButton, {}, row1);
     QTest::mouseRelease(list->viewport(), Qt::RightButton, {}, row1);
     RunPendingEvents();

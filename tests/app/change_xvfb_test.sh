@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# Changing an archive on a virtual X display: "tessary some.zip", Add Files
+# by its shortcut with the file's path typed into the panel, then the new row
+# picked with a click and Delete (Remove). unzip -l shows the file added and
+# then the original entries only.
+set -euo pipefail
+program="$(realpath "$1")"
+if [ -z "${TESSARY_ON_XVFB:-}" ]; then TESSARY_ON_XVFB=1 exec "$(dirname "$0")/program/on-xvfb.sh" "$0" "$@"; fi
+source "$(dirname "$0")/program/xsession.sh"
+
+mkdir -p "$work/src" "$work/add"
+printf 'bee\n' > "$work/src/b.txt"
+printf 'sea\n' > "$work/src/c.txt"
+printf 'added\n' > "$work/add/aaa.txt"
+(cd "$work/src" && zip -q "$work/some.zip" b.txt c.txt)
+
+# No add-success notice and no question before the removal: the test looks
+# at the archive, not at the notices.
+mkdir -p "$XDG_CONFIG_HOME/tessary"
+printf '# Tessary settings 1\nSettings/LoadFromFolder=%s\nSettings/DontShowAddSuccess=1\nSettings/ConfirmRemove=0\n' \
+  "$work/add" > "$XDG_CONFIG_HOME/tessary/com.orvelsoftware.tessary.conf"
+
+entries() { unzip -Z1 "$work/some.zip" 2>/dev/null | sort | tr '\n' ' '; }
+
+cd "$work"
+start_program first some.zip
+window_named() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1; }
+has_window() { [ -n "$(window_named "$1")" ]; }
+wait_for "the window titled with the archive's name" has_window '^Tessary File Compression - some\.zip$'
+main="$(window_named '^Tessary File Compression - some\.zip$')"
+eval "$(xdotool getwindowgeometry --shell "$main")"
+main_x=$X main_y=$Y main_width=$WIDTH main_height=$HEIGHT
+
+# A click in the list gives the window the keyboard; Ctrl+T is Add Files.
+xdotool mousemove $((main_x + main_width / 2)) $((main_y + main_height * 3 / 10)) click 1
+xdotool key ctrl+t
+wait_for "the Add Files panel" has_window '^Add Files to Archive$'
+panel="$(window_named '^Add Files to Archive$')"
+# Without a window manager the panel gets the keyboard explicitly; its file
+# name field has the focus.
+xdotool windowfocus --sync "$panel"
+xdotool type --delay 20 "$work/add/aaa.txt"
+xdotool key Return
+added() { [ "$(entries)" = "aaa.txt b.txt c.txt " ]; }
+wait_for "aaa.txt in the archive" added
+
+# The rows of the list, found in a screenshot: bands of dark text right of
+# the folder tree; the first is the header, the next the first row, aaa.txt.
+first_row_y() {
+  import -window "$main" "$work/shot.png" 2>/dev/null || return 1
+  read -r width height <<< "$(identify -format '%w %h' "$work/shot.png")"
+  local top=$((height / 5))
+  convert "$work/shot.png" -crop "$((width * 3 / 4 - 20))x$((height * 7 / 15))+$((width / 4 + 10))+$top" \
+          +repage -colorspace gray -threshold 35% -negate -scale "1x$((height * 7 / 15))!" txt:- |
+    awk -F'[(),:]' -v top="$top" 'NR > 1 { y = $2 + 0; dark = ($4 + 0 > 0)
+         if (dark && !inside) { bands++; start = y } if (!dark && inside && bands == 2) { print top + int((start + y) / 2); exit }
+         inside = dark }'
+}
+three_rows() { row="$(first_row_y)" && [ -n "$row" ]; }
+wait_for "the list to show the added row" three_rows
+# The highlight of a picked row: saturated blue across the row's band.
+row_highlight() {
+  import -window "$main" "$work/shot.png" 2>/dev/null || { echo 0; return; }
+  read -r width height <<< "$(identify -format '%w %h' "$work/shot.png")"
+  convert "$work/shot.png" -crop "$((width / 2))x6+$((width / 4 + 10))+$((row - 3))" +repage \
+          -fx '(b > 0.5 && b - r > 0.25) ? 1 : 0' -format '%[fx:round(mean*w*h)]' info:
+}
+picked() { [ "$(row_highlight)" -ge $((main_width / 4)) ]; }
+xdotool mousemove $((main_x + main_width / 4 + 60)) $((main_y + row)) click 1
+wait_for "the first row to be picked" picked
+# Delete is Remove: it works only once the picked row has enabled it.
+xdotool key Delete
+removed() { [ "$(entries)" = "b.txt c.txt " ]; }
+wait_for "aaa.txt to be removed (entries: $(entries))" removed
+[ "$(unzip -p "$work/some.zip" b.txt)" = "bee" ] || fail "b.txt changed"
+echo "added aaa.txt through the panel and removed it again: $(entries)"
