@@ -1,5 +1,7 @@
 #include "services/LProductServices.h"
 
+#include "services/crash/LCrashDetection.h"
+
 namespace {
 
 LProductServices theDefault;
@@ -14,3 +16,7 @@ LProductServices* LSetProductServices(LProductServices* services) {
     theInstalled = services;
     return previous;
 }
+
+void LProductServices::RunCrashHandler() { ::RunCrashHandler(); }
+void LProductServices::MarkRunStarted() { CheckAbnormalTermination(nullptr); }
+void LProductServices::MarkRunEndedCleanly() { EndAbnormalTerminationCheck(); }

@@ -17,5 +17,10 @@ void RenameThreadTag(const char* tag);
 // The calling thread's tag into a buffer of at least five bytes; false (and
 // the empty text) when it has none.
 bool LGetThreadTag(char* tag5);
+// Copies the registered threads and their tags into out (at most max),
+// without the lock and without allocating, for the crash handler of a
+// signal; answers how many were copied.
+struct LCrashThreadTag;
+std::size_t LSnapshotThreadTags(LCrashThreadTag* out, std::size_t max);
 // Test hook: forgets every entry.
 void LResetThreadTagsForTesting();
