@@ -4,7 +4,8 @@
 // crash detection, usage counters, push notifications, the weekly and thanks
 // pages, the related-programs installer and the program suite. They sit
 // behind this one interface; the installed default does what stays on this
-// machine (crash detection and the crash handler), answers "go on" where the
+// machine (crash detection and the crash handler, the survey's scheduled
+// launch), answers "go on" where the
 // start asks, and "not available" where a user asked for something. Tests install their own to see the calls.
 
 #include <cstdint>
@@ -45,8 +46,8 @@ public:
     virtual void AppendThanksPageQuery(char*, int) {}
     // The survey's launch agent: starts the program with "-surveysched" so
     // many seconds from now, and its removal.
-    virtual void ScheduleLikeSurvey(std::int64_t) {}
-    virtual void RemoveLikeSurveyAgent() {}
+    virtual void ScheduleLikeSurvey(std::int64_t seconds);
+    virtual void RemoveLikeSurveyAgent();
     // What the user asks for from the menus; false: not available.
     virtual bool OpenRelatedProgramsWizard(LWindow*) { return false; }
     virtual bool CheckForNewVersion(LWindow*) { return false; }
