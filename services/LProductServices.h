@@ -5,8 +5,8 @@
 // pages, the related-programs installer and the program suite. They sit
 // behind this one interface; the installed default does what stays on this
 // machine (crash detection and the crash handler, the survey's scheduled
-// launch), answers "go on" where the
-// start asks, and "not available" where a user asked for something. Tests install their own to see the calls.
+// launch), answers "go on" where the start asks, and "not available" where a
+// user asked for something. Tests install their own to see the calls.
 
 #include <cstdint>
 #include <string>
