@@ -90,15 +90,6 @@ void AppendDecimal(std::string& out, long long value) { out += std::to_string(va
 
 }  // namespace
 
-void LAppendPercentEncoded(std::string& out, const std::string& text, std::size_t limit) {
-    for (unsigned char c : text) {
-        LString one;
-        LUrlEncodeChar(&one, c);
-        if (out.size() + one.view().size() > limit) return;
-        out += one.view();
-    }
-}
-
 bool LGetRunMarkerPath(LShortString& path) {
     path = "";
     LShortString caches;
@@ -184,7 +175,7 @@ void EncodeSystemInfo(char* out, std::size_t size) {
     std::string raw;
     BuildSystemInfoQuery(raw);
     std::string encoded;
-    LAppendPercentEncoded(encoded, raw, size - 1);
+    LUrlEncodeAppendLimited(encoded, raw, size - 1);
     std::memcpy(out, encoded.c_str(), encoded.size() + 1);
 }
 
@@ -196,13 +187,13 @@ void BuildCrashReportQuery(char* out, std::size_t size) {
     SettingsReadStringCurrentUser("RDF", "ID", "", id);
     SettingsReadStringCurrentUser("RDF", "Thread", "", thread);
     std::string query = "id=";
-    LAppendPercentEncoded(query, id, 259);
+    LUrlEncodeAppendLimited(query, id, 259);
     if (query.size() < 259) query += "&th=";
-    LAppendPercentEncoded(query, thread, 259);
+    LUrlEncodeAppendLimited(query, thread, 259);
     if (query.size() < 259) query += "&cs=";
     if (query.size() > 259) query.resize(259);
     std::string encoded;
-    LAppendPercentEncoded(encoded, query, size - 1);
+    LUrlEncodeAppendLimited(encoded, query, size - 1);
     std::memcpy(out, encoded.c_str(), encoded.size() + 1);
 }
 
@@ -234,7 +225,7 @@ void ReportCrash(bool search, void* ownerView) {
     data += "&";
     BuildSystemInfoQuery(data);
     std::string encodedData;
-    LAppendPercentEncoded(encodedData, data, kDataLimit);
+    LUrlEncodeAppendLimited(encodedData, data, kDataLimit);
     char rdf[260];
     BuildCrashReportQuery(rdf, sizeof rdf);
     int major = 0, minor = 0, patch = 0;

@@ -48,8 +48,6 @@ void EncodeSystemInfo(char* out, std::size_t size);
 void BuildCrashReportQuery(char* out, std::size_t size);
 // The file name the report is uploaded as, for the current time.
 std::string LBuildCrashDumpName();
-// Percent-encoding of the crash queries: letters, digits and "!-._~" stay.
-void LAppendPercentEncoded(std::string& out, const std::string& text, std::size_t limit);
 
 // The "-crashhandler" process: writes the report of the crash that started it.
 void RunCrashHandler();
