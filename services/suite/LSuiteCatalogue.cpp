@@ -168,7 +168,8 @@ void CountSuiteLinkUse(const char* shortName, const char* tab, const char* task,
     LCountSuiteUsage(installed ? "ar" : "ai");
     char entry[kSettingsTextSize] = {};
     char after[kSettingsTextSize] = {};
-    while (SettingsEnumSubkeys(LSettingsUser::Current, kLinksSection, after, entry)) {
+    const std::string prefix = std::string(kLinksSection) + "/";
+    while (SettingsEnumSubkeys(LSettingsUser::Current, prefix.c_str(), after, entry)) {
         std::strcpy(after, entry);
         const std::string section = std::string(kLinksSection) + "/" + entry;
         char lk[kSettingsTextSize], lt[kSettingsTextSize], lf[kSettingsTextSize];
