@@ -13,14 +13,11 @@
 
 #include <cstdint>
 
+#include "foundation/threads/LThreadTags.h"
+
 inline constexpr int kLCrashFrameCapacity = 64;
 inline constexpr int kLCrashTagCapacity = 64;
 inline constexpr std::uint32_t kLCrashRecordMagic = 0x54435231;  // "TCR1"
-
-struct LCrashThreadTag {
-    std::int32_t thread;
-    char tag[8];
-};
 
 struct LCrashRecord {
     std::uint32_t magic;

@@ -1,7 +1,5 @@
 #include "foundation/threads/LThreadTags.h"
 
-#include "foundation/system/LCrashSignals.h"
-
 #include <sys/types.h>
 #include <unistd.h>
 
