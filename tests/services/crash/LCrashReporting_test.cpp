@@ -67,8 +67,8 @@ tessary::test::ChildEnd CrashInChild() {
         CheckAbnormalTermination(nullptr);
         if (!InstallCrashExceptionHandler()) return 3;
         // An address no mapping covers (not null, which the sanitizer checks).
-        volatile int* nowhere = reinterpret_cast<volatile int*>(std::uintptr_t{16});
-        *nowhere = 1;
+        volatile std::uintptr_t nowhere = 16;
+        *reinterpret_cast<volatile int*>(nowhere) = 1;
         return 0;
     });
     return child.Reap();
