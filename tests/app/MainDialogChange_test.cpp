@@ -2,6 +2,9 @@
 // a drop and the clipboard, new folders, removing rows and folders, moving a
 // folder in the tree, each on real zip, 7z and tar.gz archives checked with
 // the tools themselves, each also cancelled half-way, and on an encrypted zip.
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -592,7 +595,13 @@ TEST_F(MainDialogChangeTest, RenamingAFolderRewritesEverythingBelowItOrNothing) 
         {
             ScriptedAnswerer answerer;
             ProgressTaskRecorder tasks;
-            main.OnLabelEdited(kMainFolderTree, Child(Root(), "docs"), "papers");
+            LTreeViewSelectItem(window.get(), kMainFolderTree, Child(Root(), "docs"));
+            main.BeginRenameTreeItem();
+            QLineEdit* field = nullptr;
+            ASSERT_TRUE(WaitFor([&] { return (field = qobject_cast<QLineEdit*>(QApplication::focusWidget())) != nullptr; }));
+            field->selectAll();
+            QTest::keyClicks(field, "papers");
+            QTest::keyClick(field, Qt::Key_Return);
             ASSERT_TRUE(WaitFor([&] { return Child(Root(), "papers") != nullptr; }));
             EXPECT_TRUE(answerer.boxes().empty());
             EXPECT_TRUE(Contains(tasks.titles, "Rebuilding ...")) << ::testing::PrintToString(tasks.titles);
