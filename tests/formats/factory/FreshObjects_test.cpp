@@ -108,6 +108,7 @@ TEST(FreshObjects, LinksComeOutAsLinks) {
         {"t.tgz", {"tar", "czf", "ARCHIVE", "top.txt", "link"}},
         {"t.7z", {"7zz", "a", "-bd", "-snl", "ARCHIVE", "top.txt", "link"}},
         {"t.iso", {"genisoimage", "-quiet", "-R", "-o", "ARCHIVE", "."}},
+        {"t.zip", {"zip", "-q", "-y", "ARCHIVE", "top.txt", "link"}},
     };
     for (const auto& engine : engines) {
         SCOPED_TRACE(engine.fileName);
