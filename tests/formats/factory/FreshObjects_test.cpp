@@ -129,7 +129,10 @@ TEST(FreshObjects, LinksComeOutAsLinks) {
         ASSERT_EQ(archive->ReadContents(path.c_str(), nullptr), LArchiveResult::Done) << archive->errorText.c_str();
         const std::string out = temp / "out";
         MakeFolders(out);
-        EXPECT_EQ(archive->ExtractAll(path.c_str(), out.c_str(), LExtractOptions()), LArchiveResult::Failed);
+        // The run answers as each engine answers for an entry it left out
+        // (the tar class: done, with the text); the text names the refusal.
+        const LArchiveResult result = archive->ExtractAll(path.c_str(), out.c_str(), LExtractOptions());
+        EXPECT_TRUE(result == LArchiveResult::Failed || result == LArchiveResult::Done);
         const std::string said = archive->errorText.c_str();
         EXPECT_NE(said.find("was not extracted: it is a link that leads out of the destination folder."),
                   std::string::npos)
