@@ -14,12 +14,6 @@
 
 namespace {
 
-LTaskResult Parse(LWaitable& observer, const LString& reply, LJsonValue& root) {
-    LJsonCursor cursor;
-    return ParseJson(cursor, &observer, &root, reply.c_str()) == LJsonParseResult::Done ? LTaskResult::Done
-                                                                                         : LTaskResult::Failed;
-}
-
 std::string FilePath(const char* id, const char* rest) {
     return "/drive/v2/files/" + LGoogleDriveEncoded(id) + rest;
 }
@@ -62,7 +56,7 @@ LTaskResult LGoogleDriveStorage::GetSharingLink(LWaitable& observer, const char*
     result = LGoogleDriveGet(request, FilePath(id.c_str(), "").c_str(), std::string(), &reply);
     if (result != LTaskResult::Done) return result;
     LJsonValue root;
-    result = Parse(observer, reply, root);
+    result = LGoogleDriveParse(observer, reply, root);
     if (result != LTaskResult::Done) return result;
     const char* link = LJsonStringMember(root, "alternateLink");
     if (link == nullptr) return LTaskResult::Failed;
@@ -113,7 +107,7 @@ LTaskResult LGoogleDriveStorage::GetPermissionId(LWaitable& observer, const char
     if (result != LTaskResult::Done) return result;
     LProgressRangeObserver parsing(&observer, 0.66, 0.34);
     LJsonValue root;
-    result = Parse(parsing, reply, root);
+    result = LGoogleDriveParse(parsing, reply, root);
     if (result != LTaskResult::Done) return result;
     const char* permission = LJsonStringMember(root, "id");
     if (permission == nullptr || *permission == 0) return LTaskResult::Failed;
@@ -154,7 +148,7 @@ LTaskResult LGoogleDriveStorage::ListFolderMembers(LWaitable& observer, const ch
     result = LGoogleDriveGet(request, FilePath(id.c_str(), "/permissions").c_str(), "supportsAllDrives=true", &reply);
     if (result != LTaskResult::Done) return result;
     LJsonValue root;
-    result = Parse(observer, reply, root);
+    result = LGoogleDriveParse(observer, reply, root);
     if (result != LTaskResult::Done) return result;
     const LJsonValue* items = root.FindMember("items");
     if (items == nullptr || items->type != kJsonArray) return LTaskResult::Failed;
@@ -233,7 +227,7 @@ LTaskResult LGoogleDriveStorage::CreateShortcutTo(LWaitable& observer, const cha
     if (result != LTaskResult::Done) return result;
     LProgressRangeObserver parsing(&observer, 0.7, 0.3);
     LJsonValue root;
-    result = Parse(parsing, reply, root);
+    result = LGoogleDriveParse(parsing, reply, root);
     if (result != LTaskResult::Done) return result;
     const char* id = LJsonStringMember(root, "id");
     return id != nullptr && *id ? LTaskResult::Done : LTaskResult::Failed;

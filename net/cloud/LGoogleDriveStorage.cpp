@@ -41,12 +41,6 @@ bool HasAccessToken() {
     return !token.IsEmpty();
 }
 
-LTaskResult Parse(LWaitable& observer, const LString& reply, LJsonValue& root) {
-    LJsonCursor cursor;
-    return ParseJson(cursor, &observer, &root, reply.c_str()) == LJsonParseResult::Done ? LTaskResult::Done
-                                                                                         : LTaskResult::Failed;
-}
-
 // A title as the paths see it: a '/' inside it would read as a separator.
 std::string PathTitle(const char* title) {
     std::string text = title ? title : "";
@@ -73,7 +67,7 @@ LTaskResult ListAllPages(LWaitable& observer, const std::string& condition, cons
         LTaskResult result = LGoogleDriveGet(observer, "/drive/v2/files", query, &reply);
         if (result != LTaskResult::Done) return result;
         LJsonValue root;
-        result = Parse(observer, reply, root);
+        result = LGoogleDriveParse(observer, reply, root);
         if (result != LTaskResult::Done) return result;
         const LJsonValue* items = root.FindMember("items");
         if (items == nullptr || items->type != kJsonArray) return LTaskResult::Failed;
@@ -124,6 +118,12 @@ std::string PropertyCondition(const char* key, const char* value) {
 }
 
 }  // namespace
+
+LTaskResult LGoogleDriveParse(LWaitable& observer, const LString& reply, LJsonValue& root) {
+    LJsonCursor cursor;
+    return ParseJson(cursor, &observer, &root, reply.c_str()) == LJsonParseResult::Done ? LTaskResult::Done
+                                                                                         : LTaskResult::Failed;
+}
 
 std::string LGoogleDriveFolderPart(const char* path) {
     const std::string text = path ? path : "";
@@ -295,7 +295,7 @@ LTaskResult LGoogleDriveStorage::ResolveFolderPath(LWaitable& observer, const ch
             "application/json", &reply);
         if (made != LTaskResult::Done) return made;
         LJsonValue root;
-        made = Parse(observer, reply, root);
+        made = LGoogleDriveParse(observer, reply, root);
         if (made != LTaskResult::Done) return made;
         const char* newId = LJsonStringMember(root, "id");
         current = newId ? newId : "";
@@ -326,7 +326,7 @@ LTaskResult LGoogleDriveStorage::FindFile(LWaitable& observer, const char* remot
                              "q=" + LGoogleDriveEncoded(condition.c_str()) + "&fields=items(id,headRevisionId)", &reply);
     if (result != LTaskResult::Done) return result;
     LJsonValue root;
-    result = Parse(observer, reply, root);
+    result = LGoogleDriveParse(observer, reply, root);
     if (result != LTaskResult::Done) return result;
     const LJsonValue* items = root.FindMember("items");
     if (items == nullptr || items->type != kJsonArray || items->count == 0) return LTaskResult::Failed;

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string>
 
+#include "foundation/json/LJsonValue.h"
 #include "net/cloud/LCloudStorage.h"
 
 inline constexpr const char* kGoogleDriveAuthSection = "GoogleDriveAuthCache";
@@ -127,6 +128,8 @@ std::string LGoogleDriveEncoded(const char* text);
 // The JSON object {"title": title, "parents": [{"id": parentId}]}, with the
 // members of extra (already formatted, e.g. "\"mimeType\":\"...\"") after them.
 std::string LGoogleDriveFileMetadata(const char* title, const char* parentId, const char* extra = nullptr);
+// Parses a reply, reporting a malformed one through the observer.
+LTaskResult LGoogleDriveParse(LWaitable& observer, const LString& reply, LJsonValue& root);
 // An authenticated request to the API host (the "Authorization: Bearer"
 // header with the stored token); body may be empty.
 LTaskResult LGoogleDriveGet(LWaitable& observer, const char* path, const std::string& query, LString* reply);

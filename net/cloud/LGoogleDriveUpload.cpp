@@ -3,7 +3,6 @@
 // that a file of any size goes up in pieces with progress and cancel.
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
@@ -12,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "foundation/files/LFileBasics.h"
 #include "foundation/files/LFileLock.h"
 #include "foundation/files/LFolders.h"
 #include "foundation/json/LJsonValue.h"
@@ -52,17 +52,6 @@ bool IsHeaderSafe(const LString& text) {
     for (std::uint64_t i = 0; i < text.length; ++i) {
         const unsigned char c = static_cast<unsigned char>(text.c_str()[i]);
         if (c < 0x20 || c == 0x7F) return false;
-    }
-    return true;
-}
-
-bool ReadWhole(int fd, char* buffer, std::size_t n) {
-    while (n > 0) {
-        ssize_t got = read(fd, buffer, n);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return false;
-        buffer += got;
-        n -= static_cast<std::size_t>(got);
     }
     return true;
 }
@@ -159,7 +148,7 @@ LTaskResult LGoogleDriveStorage::Upload(LWaitable& observer, const char* remoteP
     for (std::uint64_t sent = 0; sent < size;) {
         if (observer.IsSignalled()) return LTaskResult::Cancelled;
         const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(kPieceSize, size - sent));
-        if (!ReadWhole(file.fd, piece.data(), n)) return LTaskResult::Failed;
+        if (!LReadExact(file.fd, piece.data(), n)) return LTaskResult::Failed;
         const double share = static_cast<double>(n) / static_cast<double>(size);
         LProgressRangeObserver pieceRange(&content, static_cast<double>(sent) / static_cast<double>(size), share);
         result = SocketSendAll(pieceRange, connection, piece.data(), n, kPieceTimeoutMs);
