@@ -62,7 +62,9 @@ inline std::string UrlDecoded(const std::string& text) {
 inline std::string QueryValue(const std::string& target, const std::string& name) {
     const std::size_t question = target.find('?');
     if (question == std::string::npos) return "";
-    const std::string query = "&" + target.substr(question + 1);
+    // Built by appending: GCC 12 warns wrongly about "&" + a string.
+    std::string query = "&";
+    query += target.substr(question + 1);
     const std::size_t at = query.find("&" + name + "=");
     if (at == std::string::npos) return "";
     const std::size_t start = at + name.size() + 2;

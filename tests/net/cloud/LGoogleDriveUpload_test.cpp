@@ -131,7 +131,10 @@ TEST(GoogleDriveUpload, StatusTextsAndEmptyFiles) {
           "Uploading file... [64 of 64 KB]"}},
     };
     for (const Case& c : cases) {
-        const std::string file = folder / ("f" + std::to_string(c.size) + ".png");
+        std::string name = "f";
+        name += std::to_string(c.size);
+        name += ".png";
+        const std::string file = folder / name;
         WriteFile(file, std::string(c.size, 'p'));
         LHeadlessProgress progress;
         ASSERT_EQ(client.Upload(progress, "/f.png", file.c_str(), nullptr, false, nullptr), LTaskResult::Done);
