@@ -13,6 +13,7 @@
 #include "net/LNetServices.h"
 #include "platform/LApplicationLoop.h"
 #include "platform/qt/LWindowApplication.h"
+#include "services/LInstallServices.h"
 #include "ui/framework/LWindowInteraction.h"
 
 namespace {
@@ -35,6 +36,8 @@ int main(int argc, char** argv) {
     InitProcessEnvironment(argc, argv);
     LUpdateInstallationStamp();
     LLogProgramStart(ProcessModeText());
+    // The installation services answer the installer's process modes too.
+    LInstallInstallServices();
     int exitStatus = 0;
     if (LRunProcessMode(&exitStatus)) return exitStatus;
 
