@@ -245,7 +245,9 @@ bool LApplicationEntriesFolder(const char* prefix, LShortString& folder) {
     LShortString user;
     if (LGetUserInstallPrefix(user) && std::strcmp(user.c_str(), prefix) == 0) {
         LShortString data;
-        if (!GetDataFolder(data) || data.c_str()[0] == 0) return false;
+        // The data folder need not exist yet: the entry's folder is made.
+        GetDataFolder(data);
+        if (data.IsEmpty()) return false;
         folder.Format("%s/applications", data.c_str());
     } else {
         folder.Format("%s/share/applications", prefix);

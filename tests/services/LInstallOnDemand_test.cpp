@@ -57,7 +57,9 @@ protected:
             // An entry that climbs out of the unpack folder: zip stores
             // "xx/xx/evil", whose name is then changed in the local header
             // and the central directory alike (the name is not checksummed).
-            const std::string stored = std::string(extraEntry.size() - 4, 'x').replace(2, 1, "/") + "evil";
+            std::string stored = "xx/";
+            stored.append(extraEntry.size() - 8, 'x');
+            stored.append("/evil");
             MakeFolders(work / stored.substr(0, stored.rfind('/')));
             EXPECT_TRUE(WriteFile(work / stored, "x"));
             EXPECT_EQ(RunTool({"zip", "-q", work / "z.zip", stored}, work.path()).exitCode, 0);
