@@ -27,6 +27,7 @@
 #include "foundation/threads/LWaitHandler.h"
 #include "foundation/threads/LWaitable.h"
 #include "net/endpoints/LEndpointTable.h"
+#include "services/suite/LSuiteTables.h"
 
 namespace {
 
@@ -179,11 +180,17 @@ void ResetRelatedProgramStates() {
 }
 
 bool IsRelatedProgramInstalled(const char* applicationName) {
-    LShortString bundle;
-    bundle.Format("%s.app", LRelatedProgramFullName(applicationName));
-    if (bundle.c_str()[0] == '.') return false;
     char path[kLShortStringSize];
-    return LFindInstalledApplication(path, sizeof path, bundle.c_str());
+    if (FindRow(applicationName) != nullptr) {
+        LShortString bundle;
+        bundle.Format("%s.app", LRelatedProgramFullName(applicationName));
+        return LFindInstalledApplication(path, sizeof path, bundle.c_str());
+    }
+    // A program of the suite: a desktop entry or a program named after its
+    // installer name or short name.
+    const LSuiteProgram* program = LFindSuiteProgram(applicationName);
+    return program != nullptr && (LFindInstalledApplication(path, sizeof path, program->installerName) ||
+                                  LFindInstalledApplication(path, sizeof path, program->shortName));
 }
 
 bool IsAdministratorGroupName(const char* group) {

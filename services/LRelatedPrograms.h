@@ -40,7 +40,8 @@ const char* LRelatedProgramFullName(const char* applicationName);
 // Clears the two high state bits of every row (each layout does).
 void ResetRelatedProgramStates();
 
-// A desktop entry of the program's full name is found.
+// A desktop entry of the program's full name is found; for a program of the
+// suite (services/suite), one named after its installer name or short name.
 bool IsRelatedProgramInstalled(const char* applicationName);
 // Root, or a member of "sudo", "wheel" or "admin".
 bool IsUserAdministrator();
