@@ -16,7 +16,7 @@ struct Endpoint {
 };
 
 const Endpoint kEndpoints[] = {
-    {kEndpointWeb, "www.orvelsoftware.com"},         {kEndpointComponents, ""}, {kEndpointDump, ""},
+    {kEndpointWeb, "www.orvelsoftware.com"},         {kEndpointComponents, ""}, {kEndpointReferral, ""}, {kEndpointDump, ""},
     {kEndpointSmtpOutlook, "smtp-mail.outlook.com"}, {kEndpointSmtpOffice365, "smtp.office365.com"},
     {kEndpointSmtpGmail, "smtp.gmail.com"},           {kEndpointFacebook, "www.facebook.com"},
     {kEndpointTwitter, "twitter.com"},                 {kEndpointLinkedIn, "www.linkedin.com"},

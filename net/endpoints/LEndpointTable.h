@@ -21,6 +21,7 @@ inline constexpr const char* kEndpointWeb = "web";                // the maker's
 inline constexpr const char* kEndpointWebSecond = "web2";         // the maker's second site (support forms, policies)
 inline constexpr const char* kEndpointForum = "forum";            // the product's user forum
 inline constexpr const char* kEndpointComponents = "components";  // the component server (HTTPS)
+inline constexpr const char* kEndpointReferral = "referral";      // the referral data of a first run (HTTPS)
 inline constexpr const char* kEndpointDump = "dump";  // the crash-report server (plain HTTP, port 120 when none is given)
 inline constexpr const char* kEndpointSmtpOutlook = "smtp-outlook";
 inline constexpr const char* kEndpointSmtpOffice365 = "smtp-office365";
