@@ -15,6 +15,8 @@
 #include "foundation/threads/LThreadTags.h"
 #include "foundation/threads/LWaitHandler.h"
 #include "foundation/worker/LWorkerTask.h"
+#include "foundation/files/LBundle.h"
+#include "services/LFirstRun.h"
 #include "services/LProductServices.h"
 #include "services/LStartFlags.h"
 
@@ -108,11 +110,26 @@ bool LRunProcessMode(int* exitStatus) {
         *exitStatus = 1;
         return true;
     }
+    if (count >= 3 && Is(first, "-installinto")) {
+        // The installer's copy into a prefix it may not write to, run with
+        // administrator rights: this program's files into the prefix.
+        LShortString bundle;
+        *exitStatus = LGetBundlePath(bundle) && LCopyProgramIntoPrefix(bundle.c_str(), arguments[2]) ? 0 : 1;
+        return true;
+    }
     if (Is(first, "-installer")) LSetInstallerStart(true);
     if (std::strncmp(first, "-installrelated", 15) == 0) {
         // Without a selection nothing is selected: the vector's end is no value.
         LSetRelatedProgramsSelection(count >= 3 ? LParseRelatedSelection(arguments[2]) : 0);
-        if (LRelatedProgramsSelection() != 0) LGetProductServices().InstallRelatedPrograms(LRelatedProgramsSelection());
+        if (LRelatedProgramsSelection() != 0) {
+            // The installer is a window: without a display there is nobody to show it to.
+            if (LHasGraphicalDisplay()) {
+                LGetProductServices().InstallRelatedPrograms(LRelatedProgramsSelection());
+            } else {
+                std::fprintf(stderr, "The related programs are installed in a window; without a display "
+                                     "nothing was installed.\n");
+            }
+        }
         *exitStatus = 0;
         return true;
     }

@@ -11,6 +11,10 @@
 //   count >= 3  "-call_launchctl_script" <path> runs /bin/bash with the script
 //                                              when it exists; exit 0
 //   count >= 3  "-elevated" <anything>          ends at once; exit 1
+//   count >= 3  "-installinto" <prefix>         copies this program's files into
+//                                              the prefix (the installer's run
+//                                              with administrator rights); exit 0
+//                                              or 1
 //   count >= 2  "-installer"                    marks an installer start, then
 //                                              goes on below
 //   count >= 2  "-installrelated..." [<hex>]    installs the selected related

@@ -30,6 +30,7 @@
 #include "app/QXWatermarkPaintControl.h"
 #include "foundation/text/LString.h"
 #include "foundation/text/LStringList.h"
+#include "foundation/threads/LTaskResult.h"
 #include "foundation/threads/LTimerOwner.h"
 #include "ui/drawn/LTabbedToolBar.h"
 #include "ui/framework/LDragDrop.h"
@@ -38,6 +39,7 @@
 
 class LArchiveBase;
 class LArchiveItem;
+class LCloudStorage;
 struct LSiblingRun;
 struct LExtractOptions;
 enum class LArchiveResult : int;
@@ -342,6 +344,11 @@ public:
     // Uploads the archive to Dropbox under its full path (signing in first
     // when needed) and says how it went.
     void UploadToDropbox();
+    // The same for Google Drive.
+    void UploadToGoogleDrive();
+    // Signs in and uploads the archive in the progress window; Failed at once
+    // when the archive file is missing.
+    LTaskResult RunCloudUpload(LCloudStorage& client, const char* providerName);
 
     // The web pages of the ids 9021-9039, by index; never filled here.
     struct LinkEntry {

@@ -1,7 +1,7 @@
 // Uploading the archive to cloud storage (3147 Dropbox, 3148 Google Drive,
-// 3150 the upload launcher, 3166 the Dropbox button). Dropbox works when the
-// service is set up (its app key is configured) and an archive is open;
-// otherwise, and for Google Drive, the command says the service is not set up.
+// 3150 the upload launcher, 3166 the Dropbox button). Each service works when
+// it is set up (Dropbox's app key, Google's client id) and an archive is
+// open; otherwise the command says the service is not set up.
 
 #include <sys/stat.h>
 
@@ -10,6 +10,7 @@
 #include "foundation/threads/LProgressRangeObserver.h"
 #include "net/cloud/LCloudAppKeys.h"
 #include "net/cloud/LDropboxStorage.h"
+#include "net/cloud/LGoogleDriveStorage.h"
 #include "net/dialogs/LBrowserSignInDialog.h"
 #include "platform/cocoa/desktop/LApplicationWindows.h"
 #include "platform/cocoa/desktop/LPopupMenus.h"
@@ -18,6 +19,7 @@
 namespace {
 
 constexpr std::int32_t kUploadToDropbox = 3147;
+constexpr std::int32_t kUploadToGoogleDrive = 3148;
 constexpr std::int32_t kCloudLauncher = 3150;
 constexpr std::int32_t kDropboxButton = 3166;
 
@@ -81,23 +83,29 @@ void MainDialog::UploadToCloud(std::int32_t id) {
         UploadToDropbox();
         return;
     }
-    const bool drive = id == 3148;
+    const bool drive = id == kUploadToGoogleDrive;
+    if (drive && archive && LGoogleDriveIsSetUp()) {
+        UploadToGoogleDrive();
+        return;
+    }
     LMessageBoxParams box;
     box.Init(view, drive ? "Upload to Google Drive failed" : "Upload to Dropbox failed", drive ? "Google Drive" : "Dropbox");
     box.informativeText = "The cloud storage service is not set up in this version.";
     LMessageBox(box);
 }
 
+LTaskResult MainDialog::RunCloudUpload(LCloudStorage& client, const char* providerName) {
+    struct stat info {};
+    if (stat(currentArchivePath.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return LTaskResult::Failed;
+    LInstallSignInWindows(view);
+    LCloudUploadTask task(client, providerName, currentArchivePath.c_str(), this);
+    task.DoModal(view);
+    return task.result;
+}
+
 void MainDialog::UploadToDropbox() {
     LDropboxStorage client;
-    LTaskResult result = LTaskResult::Failed;
-    struct stat info {};
-    if (stat(currentArchivePath.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
-        LInstallSignInWindows(view);
-        LCloudUploadTask task(client, "Dropbox", currentArchivePath.c_str(), this);
-        task.DoModal(view);
-        result = task.result;
-    }
+    const LTaskResult result = RunCloudUpload(client, "Dropbox");
     static const char* const kOutcome[] = {"Upload to Dropbox complete", "Upload to Dropbox cancelled",
                                            "Upload to Dropbox failed"};
     LMessageBoxParams box;
@@ -107,5 +115,15 @@ void MainDialog::UploadToDropbox() {
     if (result != LTaskResult::Done && *client.ErrorText()) {
         box.informativeText.AppendFormat("\n\n%s", client.ErrorText());
     }
+    LMessageBox(box);
+}
+
+void MainDialog::UploadToGoogleDrive() {
+    LGoogleDriveStorage client;
+    // A cancel counts as a failure here: the upload did not happen.
+    const LTaskResult result = RunCloudUpload(client, "Google Drive");
+    LMessageBoxParams box;
+    box.Init(view, result == LTaskResult::Done ? "Upload to Google Drive complete" : "Upload to Google Drive failed",
+             "Google Drive");
     LMessageBox(box);
 }

@@ -1,9 +1,13 @@
 #include "graphics/LGuiImage.h"
 
+#include <QGuiApplication>
+#include <QIconEngine>
 #include <QImageReader>
+#include <QPalette>
 #include <QPainter>
 #include <QString>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
@@ -46,15 +50,85 @@ void LImageHandleRelease(LImageHandle* image) {
     if (image && --image->references == 0) delete image;
 }
 
+namespace {
+
+// 0 while symbolic pictures keep their own colour, else the colour (opaque).
+std::atomic<QRgb> gSymbolicColor{0};
+
+std::size_t BestIndex(const LImageHandle& image, double deviceWidth) {
+    const std::vector<QImage>& all = image.representations;
+    std::size_t best = all.size();
+    for (std::size_t i = 0; i < all.size(); ++i)
+        if (all[i].width() >= deviceWidth && (best == all.size() || all[i].width() < all[best].width())) best = i;
+    if (best != all.size()) return best;
+    best = 0;
+    for (std::size_t i = 0; i < all.size(); ++i)
+        if (all[i].width() > all[best].width()) best = i;
+    return best;
+}
+
+// The representations of a symbolic picture in a colour, kept in the handle
+// until another colour is asked for.
+const std::vector<QImage>& Recoloured(const LImageHandle& image, QRgb color) {
+    if (image.recolouredFor != color || image.recoloured.size() != image.representations.size()) {
+        image.recoloured.clear();
+        for (const QImage& picture : image.representations)
+            image.recoloured.push_back(LRecolourSymbolicPicture(picture, QColor::fromRgb(color)));
+        image.recolouredFor = color;
+    }
+    return image.recoloured;
+}
+
+// Draws a symbolic picture in the application palette's text colour of the
+// mode at each request, so a palette change is followed without a new icon.
+class LSymbolicIconEngine : public QIconEngine {
+public:
+    explicit LSymbolicIconEngine(const LImageHandle& image) : representations_(image.representations) {}
+    QIconEngine* clone() const override { return new LSymbolicIconEngine(*this); }
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+        const double ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        painter->drawPixmap(rect, pixmap(rect.size() * ratio, mode, state));
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override {
+        const QPalette palette = QGuiApplication::palette();
+        const QColor color = palette.color(mode == QIcon::Disabled ? QPalette::Disabled : QPalette::Active,
+                                           QPalette::WindowText);
+        LImageHandle sized;
+        sized.representations = representations_;
+        const QImage& best = sized.representations[BestIndex(sized, size.width())];
+        QImage picture = LRecolourSymbolicPicture(best, color);
+        if (picture.size() != size)
+            picture = picture.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        return QPixmap::fromImage(picture);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return size; }
+
+private:
+    LSymbolicIconEngine(const LSymbolicIconEngine&) = default;
+    std::vector<QImage> representations_;
+};
+
+}  // namespace
+
+void LSetSymbolicPictureColor(const LRGBColor* color) {
+    gSymbolicColor.store(color ? qRgb(color->red >> 8, color->green >> 8, color->blue >> 8) : QRgb(0));
+}
+
 const QImage& LImageBestRepresentation(const LImageHandle& image, double deviceWidth) {
-    const QImage* best = nullptr;
-    for (const QImage& candidate : image.representations)
-        if (candidate.width() >= deviceWidth && (!best || candidate.width() < best->width())) best = &candidate;
-    if (best) return *best;
-    best = &image.representations.front();
-    for (const QImage& candidate : image.representations)
-        if (candidate.width() > best->width()) best = &candidate;
-    return *best;
+    const std::size_t best = BestIndex(image, deviceWidth);
+    const QRgb color = gSymbolicColor.load();
+    if (image.symbolic && color != 0) return Recoloured(image, color)[best];
+    return image.representations[best];
+}
+
+QImage LImageRepresentationIn(const LImageHandle& image, double deviceWidth, const QColor& foreground) {
+    const QImage& best = image.representations[BestIndex(image, deviceWidth)];
+    return image.symbolic ? LRecolourSymbolicPicture(best, foreground) : best;
+}
+
+QIcon LImageIcon(const LImageHandle& image, int size) {
+    if (image.symbolic) return QIcon(new LSymbolicIconEngine(image));
+    return QIcon(QPixmap::fromImage(LImageBestRepresentation(image, size)));
 }
 
 // --- Resources folder --------------------------------------------------------------
@@ -169,13 +243,16 @@ bool LGuiCocoaImage::LoadResource(const char* name) {
 bool LGuiCocoaImage::LoadThemePicture(const char* name) {
     const LPictureEntry* entry = LFindPicture(name);
     if (!entry || !entry->themeNames) return false;
-    std::vector<QImage> pictures =
-        LThemeIconRepresentations(QString::fromUtf8(entry->themeNames).split(QChar(' '), Qt::SkipEmptyParts));
+    bool symbolic = false;
+    std::vector<QImage> pictures = LThemeIconRepresentations(
+        QString::fromUtf8(entry->themeNames).split(QChar(' '), Qt::SkipEmptyParts), &symbolic);
     if (pictures.empty()) return false;
     Release();
     image = LImageHandleCreate(std::move(pictures));
-    if (image) image->size = QSizeF(32, 32);  // themed pictures are 32 points
-    return image != nullptr;
+    if (!image) return false;
+    image->size = QSizeF(32, 32);  // themed pictures are 32 points
+    image->symbolic = symbolic;
+    return true;
 }
 
 void LGuiCocoaImage::GetSize(int* width, int* height) const {
@@ -219,10 +296,13 @@ bool LGuiCocoaImage::ResizeTo(int width, int height) {
         QPainter painter(&resized);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(QRectF(0, 0, width, height), LImageBestRepresentation(*image, width));
+        // The picture's own colours: a symbolic one is coloured when drawn.
+        painter.drawImage(QRectF(0, 0, width, height), image->representations[BestIndex(*image, width)]);
     }
+    const bool symbolic = image->symbolic;
     Release();
     image = LImageHandleCreate({resized});
+    if (image) image->symbolic = symbolic;
     return image != nullptr;
 }
 
@@ -304,9 +384,11 @@ bool LGuiIcon::LoadForFile(const char* path) {
     const char* slash = std::strrchr(path, '/');
     const char* fileName = slash ? slash + 1 : path;
     const char* dot = std::strrchr(fileName, '.');
-    image.image = LImageHandleCreate(LFileTypeIconRepresentations(dot ? dot + 1 : ""));
+    bool symbolic = false;
+    image.image = LImageHandleCreate(LFileTypeIconRepresentations(dot ? dot + 1 : "", &symbolic));
     if (!image.image) return false;
     image.image->size = QSizeF(32, 32);  // file icons are 32 points
+    image.image->symbolic = symbolic;
     return true;
 }
 
@@ -348,7 +430,10 @@ void MakeVariant(const LGuiCocoaImage& source, LGuiCocoaImage* output, Filter fi
     std::vector<QImage> representations;
     for (const QImage& representation : source.image->representations) representations.push_back(filter(representation));
     output->image = LImageHandleCreate(std::move(representations));
-    if (output->image) output->image->size = source.image->size;
+    if (!output->image) return;
+    output->image->size = source.image->size;
+    // A symbolic picture stays one: its variant's coverage is coloured when drawn.
+    output->image->symbolic = source.image->symbolic;
 }
 
 bool SystemHasColorMatrix() {

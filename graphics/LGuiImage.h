@@ -14,6 +14,12 @@ class LBitmap;
 class LPaintContext;
 struct LImageHandle;
 
+// The colour the icon theme's symbolic pictures ("...-symbolic", one colour
+// on transparency) are drawn in wherever the program draws them: null keeps
+// their own colour, made for light backgrounds. The dark-theme choice sets
+// it; any thread.
+void LSetSymbolicPictureColor(const LRGBColor* color);
+
 class LGuiCocoaImage {
 public:
     LImageHandle* image = nullptr;  // retained; none when empty

@@ -14,6 +14,7 @@
 #include "net/LNetServices.h"
 #include "platform/LApplicationLoop.h"
 #include "platform/qt/LWindowApplication.h"
+#include "services/LInstallServices.h"
 #include "services/crash/LCrashDetection.h"
 #include "ui/framework/LWindowInteraction.h"
 
@@ -39,6 +40,8 @@ int main(int argc, char** argv) {
     if (!(argc == 2 && std::strcmp(argv[1], "-crashhandler") == 0)) InstallCrashExceptionHandler();
     LUpdateInstallationStamp();
     LLogProgramStart(ProcessModeText());
+    // The installation services answer the installer's process modes too.
+    LInstallInstallServices();
     int exitStatus = 0;
     if (LRunProcessMode(&exitStatus)) return exitStatus;
 

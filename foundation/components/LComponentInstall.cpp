@@ -13,6 +13,7 @@
 
 #include "foundation/codecs/LSha256.h"
 #include "foundation/components/LComponents.h"
+#include "foundation/files/LEntryName.h"
 #include "foundation/files/LFolders.h"
 #include "foundation/files/LInterProcessLock.h"
 #include "foundation/files/LPath.h"
@@ -20,6 +21,7 @@
 #include "foundation/files/LSiblingFolder.h"
 #include "foundation/files/LStandardFolders.h"
 #include "foundation/process/LRunShellCommand.h"
+#include "foundation/process/LToolProcess.h"
 #include "foundation/settings/SharedSettings.h"
 #include "foundation/threads/LTaskResult.h"
 #include "foundation/threads/LWaitHandler.h"
@@ -27,6 +29,31 @@
 namespace {
 
 std::atomic<LComponentSource*> gSource {nullptr};
+
+// True when the entry is a plain file, or a folder holding only such
+// entries; nothing is followed.
+bool IsPlainTree(int parent, const char* entry) {
+    struct stat info {};
+    if (fstatat(parent, entry, &info, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    if (S_ISREG(info.st_mode)) return true;
+    if (!S_ISDIR(info.st_mode)) return false;
+    int fd = openat(parent, entry, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    DIR* dir = fdopendir(fd);
+    if (dir == nullptr) {
+        close(fd);
+        return false;
+    }
+    bool ok = true;
+    while (ok) {
+        dirent* child = readdir(dir);
+        if (child == nullptr) break;
+        if (std::strcmp(child->d_name, ".") == 0 || std::strcmp(child->d_name, "..") == 0) continue;
+        ok = IsPlainTree(dirfd(dir), child->d_name);
+    }
+    closedir(dir);
+    return ok;
+}
 
 // Component names become file names: letters, digits, '.', '_' and '-' only.
 bool IsSafeName(const char* name) {
@@ -42,7 +69,9 @@ bool IsSafeName(const char* name) {
 // Gives the tree its installed modes, walking through descriptors without
 // following anything; false when it holds anything but plain files and
 // folders (links, devices, sockets).
-bool SetInstalledModes(int parent, const char* entry) {
+}  // namespace
+
+bool LSetInstalledModes(int parent, const char* entry) {
     struct stat info {};
     if (fstatat(parent, entry, &info, AT_SYMLINK_NOFOLLOW) != 0) return false;
     if (S_ISREG(info.st_mode)) {
@@ -66,11 +95,13 @@ bool SetInstalledModes(int parent, const char* entry) {
             break;
         }
         if (std::strcmp(child->d_name, ".") == 0 || std::strcmp(child->d_name, "..") == 0) continue;
-        ok = SetInstalledModes(dirfd(dir), child->d_name);
+        ok = LSetInstalledModes(dirfd(dir), child->d_name);
     }
     closedir(dir);
     return ok;
 }
+
+namespace {
 
 void DeletePath(const char* path) {
     struct stat info {};
@@ -95,9 +126,8 @@ LTaskResult InstallDownloadedComponent(const char* name, const char* zipPath, bo
             if (active) unlink(path);
         }
     } remover {zipPath, deleteZip};
-    LShortString folder, unzipTool;
+    LShortString folder;
     if (!IsSafeName(name) || !GetComponentsFolder(folder)) return LTaskResult::Failed;
-    if (!ResolveComponentPath("infozip", unzipTool)) return LTaskResult::Failed;
     LShortString target;
     if (!PathJoin(target, folder.c_str(), name)) return LTaskResult::Failed;
     // Unpacked into a private folder beside the component's place, removed
@@ -106,15 +136,11 @@ LTaskResult InstallDownloadedComponent(const char* name, const char* zipPath, bo
     if (!stagingFolder.Create(target.c_str())) return LTaskResult::Failed;
     const std::string staging = stagingFolder.Path();
 
-    LToolCommand command({unzipTool.c_str(), "-qq", zipPath, "-d", staging});
-    command.timeoutMs = 600000;
-    LWaitHandler wait;
-    LToolResult result = LRunTool(command, wait);
-    if (!result.ExitedWith(0)) return LTaskResult::Failed;
+    if (!UnzipToFolder(zipPath, staging.c_str())) return LTaskResult::Failed;
 
     int stagingFd = open(staging.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (stagingFd < 0) return LTaskResult::Failed;
-    bool ok = SetInstalledModes(stagingFd, name);
+    bool ok = LSetInstalledModes(stagingFd, name);
     close(stagingFd);
     if (!ok) return LTaskResult::Failed;
 
@@ -155,18 +181,8 @@ LTaskResult DownloadAndInstallComponent(LWaitable& progress, const char* name, L
     LTaskResult result = LTaskResult::Failed;
     if (source != nullptr && source->IsConfigured() && IsSafeName(name) && GetComponentsFolder(folder)) {
         std::string zip = std::string(folder.c_str()) + "/" + name + "i.zip";
-        std::string expected, actual;
-        result = source->FetchComponent(progress, name, zip.c_str(), expected);
-        if (result == LTaskResult::Done) {
-            // The manifest's digest decides before anything is unpacked.
-            if (!LSha256OfFile(zip.c_str(), actual) || expected.size() != 64 ||
-                strcasecmp(expected.c_str(), actual.c_str()) != 0) {
-                result = LTaskResult::Failed;
-                unlink(zip.c_str());
-            } else {
-                result = InstallDownloadedComponent(name, zip.c_str(), true);
-            }
-        }
+        result = LFetchVerifiedComponent(progress, name, zip.c_str());
+        if (result == LTaskResult::Done) result = InstallDownloadedComponent(name, zip.c_str(), true);
         if (result == LTaskResult::Failed) {
             LString text;
             text.Format("Error downloading component %s", name);
@@ -177,4 +193,62 @@ LTaskResult DownloadAndInstallComponent(LWaitable& progress, const char* name, L
     }
     if (result == LTaskResult::Cancelled) return LTaskResult::Cancelled;
     return ResolveComponentPath(name, path) ? LTaskResult::Done : LTaskResult::Failed;
+}
+
+LTaskResult LFetchVerifiedComponent(LWaitable& progress, const char* name, const char* zipPath) {
+    LComponentSource* source = gSource;
+    if (source == nullptr || !source->IsConfigured() || !IsSafeName(name)) return LTaskResult::Failed;
+    std::string expected, actual;
+    LTaskResult result = source->FetchComponent(progress, name, zipPath, expected);
+    if (result != LTaskResult::Done) {
+        unlink(zipPath);
+        return result;
+    }
+    // The manifest's digest decides before anything is unpacked or run.
+    if (!LSha256OfFile(zipPath, actual) || expected.size() != 64 || strcasecmp(expected.c_str(), actual.c_str()) != 0) {
+        unlink(zipPath);
+        return LTaskResult::Failed;
+    }
+    return LTaskResult::Done;
+}
+
+bool UnzipToFolder(const char* zipPath, const char* folder) {
+    LShortString unzipTool;
+    if (zipPath == nullptr || folder == nullptr || !ResolveComponentPath("infozip", unzipTool)) return false;
+    LWaitHandler wait;
+    // The stored names first: one that leaves the folder refuses the zip.
+    LToolCommand list({unzipTool.c_str(), "-Z1", zipPath});
+    list.timeoutMs = 600000;
+    LToolResult names = LRunTool(list, wait);
+    if (!names.ExitedWith(0)) return false;
+    std::size_t start = 0;
+    const std::string& text = names.output;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string name = text.substr(start, end - start);
+        start = end + 1;
+        std::string normalized;
+        if (LNormalizeEntryName(name.c_str(), normalized, kEntryNameBackslashSeparates) != LEntryNameVerdict::Ok) {
+            return false;
+        }
+    }
+    LToolCommand command({unzipTool.c_str(), "-qq", zipPath, "-d", folder});
+    command.timeoutMs = 600000;
+    if (!LRunTool(command, wait).ExitedWith(0)) return false;
+    // Nothing but files and folders: a stored link would point anywhere.
+    int fd = open(folder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    DIR* dir = fdopendir(fd);
+    if (dir == nullptr) {
+        close(fd);
+        return false;
+    }
+    bool ok = true;
+    while (dirent* child = readdir(dir)) {
+        if (std::strcmp(child->d_name, ".") == 0 || std::strcmp(child->d_name, "..") == 0) continue;
+        if (!IsPlainTree(dirfd(dir), child->d_name)) ok = false;
+    }
+    closedir(dir);
+    return ok;
 }

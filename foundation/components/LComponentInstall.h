@@ -50,6 +50,25 @@ inline constexpr const char* kComponentVersionsSection = "ComponentVersions";
 // component <name>" when the download or the install failed).
 LTaskResult DownloadAndInstallComponent(LWaitable& progress, const char* name, LShortString& path);
 
+// Fetches the component's zip into zipPath and checks it against the digest
+// the server's manifest lists; a zip that does not match is deleted before
+// anyone can unpack or run it (Failed). LTaskResult::Done, Cancelled or
+// Failed; Failed without a configured server.
+LTaskResult LFetchVerifiedComponent(LWaitable& progress, const char* name, const char* zipPath);
+
+// Unpacks every entry of the zip into the folder (which exists). Each stored
+// name goes through the extractors' entry-path check (LNormalizeEntryName)
+// first: one that would leave the folder (a ".." part, a drive) refuses the
+// whole zip before anything is written. Afterwards the tree may hold only
+// plain files and folders (a stored link refuses it too). False on refusal
+// or when the tool failed; the caller deletes the folder.
+bool UnzipToFolder(const char* zipPath, const char* folder);
+
+// Gives the entry below the parent folder the installed modes: 0755 for
+// folders and programs, 0644 for other files, walking without following
+// anything. False when the tree holds anything but plain files and folders.
+bool LSetInstalledModes(int parentFd, const char* entry);
+
 // Unpacks the zip and moves its item named after the component into the
 // components folder; deletes the zip when asked. LTaskResult::Done or
 // LTaskResult::Failed (nothing is left behind on failure).

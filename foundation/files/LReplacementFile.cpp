@@ -230,6 +230,15 @@ LStagedCommit LCommitStagedFile(const char* staged, const char* target, const st
         SyncFolderOf(target);
         return LStagedCommit::Done;
     }
+    if ((errno == ENOTEMPTY || errno == EEXIST) && S_ISDIR(st.st_mode)) {
+        // A folder over a folder that holds something: the two change places
+        // in one step, so the old one works until the new one is there; the
+        // old one, now at the staged path, goes afterwards.
+        if (renameat2(AT_FDCWD, staged, AT_FDCWD, target, RENAME_EXCHANGE) != 0) return LStagedCommit::Failed;
+        SyncFolderOf(target);
+        LDeleteFolderTreeForce(staged);
+        return LStagedCommit::Done;
+    }
     if (errno != EXDEV || link || !LCopyFileReplacing(staged, target)) return LStagedCommit::Failed;
     unlink(staged);
     return LStagedCommit::Done;

@@ -71,7 +71,10 @@ enum class LStagedCommit {
 // backup that takes an archive's place again, a link made beside a link, an
 // unpacked component's folder. A file or folder gets the mode of the file it
 // replaces (a new target keeps its own mode) and is flushed to the disk
-// before the rename; the folder entry is flushed after it. With `expected`, the target must still be that file, of
+// before the rename; the folder entry is flushed after it. A folder that
+// replaces a folder holding something changes places with it in one step
+// (the old one works until then) and the old one is deleted afterwards. With
+// `expected`, the target must still be that file, of
 // that size and modification time. A staged file on another file system is
 // copied into a replacement file beside the target, and deleted once that has
 // taken the target's place.

@@ -42,8 +42,9 @@ void LEnsureIconTheme() {
         QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
 }
 
-std::vector<QImage> LThemeIconRepresentations(const QStringList& names) {
+std::vector<QImage> LThemeIconRepresentations(const QStringList& names, bool* symbolic) {
     LEnsureIconTheme();
+    if (symbolic) *symbolic = false;
     for (const QString& name : names) {
         for (const QString& form : {name, name + QStringLiteral("-symbolic")}) {
             QIcon icon = QIcon::fromTheme(form);
@@ -56,8 +57,23 @@ std::vector<QImage> LThemeIconRepresentations(const QStringList& names) {
                 for (const QImage& kept : pictures) known = known || kept.size() == picture.size();
                 if (!known) pictures.push_back(std::move(picture));
             }
-            if (!pictures.empty()) return pictures;
+            if (pictures.empty()) continue;
+            if (symbolic) *symbolic = form.endsWith(QStringLiteral("-symbolic"));
+            return pictures;
         }
     }
     return {};
+}
+
+QImage LRecolourSymbolicPicture(const QImage& picture, QColor color) {
+    QImage recoloured = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const int red = color.red(), green = color.green(), blue = color.blue();
+    for (int y = 0; y < recoloured.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(recoloured.scanLine(y));
+        for (int x = 0; x < recoloured.width(); ++x) {
+            const int alpha = qAlpha(line[x]);
+            line[x] = qRgba(red * alpha / 255, green * alpha / 255, blue * alpha / 255, alpha);
+        }
+    }
+    return recoloured;
 }

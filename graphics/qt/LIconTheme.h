@@ -5,6 +5,7 @@
 // fills in every name the theme in use lacks, so every machine shows the same
 // generic pictures. Main thread.
 
+#include <QColor>
 #include <QImage>
 #include <QStringList>
 #include <vector>
@@ -16,4 +17,9 @@ void LEnsureIconTheme();
 
 // The pictures of the first name the theme has, each name tried as given and
 // then as its "-symbolic" form; empty when the theme has none of them.
-std::vector<QImage> LThemeIconRepresentations(const QStringList& names);
+// `symbolic` tells whether the symbolic form was taken.
+std::vector<QImage> LThemeIconRepresentations(const QStringList& names, bool* symbolic = nullptr);
+
+// A symbolic picture in another colour: every pixel takes the colour and
+// keeps its coverage (alpha).
+QImage LRecolourSymbolicPicture(const QImage& picture, QColor color);

@@ -15,5 +15,6 @@ QImage LBitmapImageRepApplyColorMatrix(const QImage& image, float alphaFactor, f
 QImage LApplyColorControls(const QImage& image, float saturation, float brightness, float contrast);
 
 // The pictures of a file type's icon for an extension (without its dot): the
-// desktop's icon theme, else our own document icon; never empty.
-std::vector<QImage> LFileTypeIconRepresentations(const char* extension);
+// desktop's icon theme, else our own document icon; never empty. `symbolic`
+// tells whether the theme's symbolic form was taken.
+std::vector<QImage> LFileTypeIconRepresentations(const char* extension, bool* symbolic = nullptr);

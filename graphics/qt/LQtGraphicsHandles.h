@@ -3,6 +3,7 @@
 // platform layers).
 
 #include <QFont>
+#include <QIcon>
 #include <QImage>
 #include <QPainterPath>
 #include <QSizeF>
@@ -14,11 +15,16 @@ struct LFontHandle {
 };
 
 // A shared image: its representations (largest last is not required) and its
-// size, that of the first representation. Retained by count.
+// size, that of the first representation. Retained by count. A symbolic
+// picture of the icon theme also keeps its representations in the colour
+// last asked for (main thread).
 struct LImageHandle {
     int references = 1;
     std::vector<QImage> representations;  // each Format_ARGB32_Premultiplied
     QSizeF size;
+    bool symbolic = false;
+    mutable std::vector<QImage> recoloured;  // the representations in recolouredFor
+    mutable QRgb recolouredFor = 0;
 };
 
 struct LPathHandle {
@@ -30,8 +36,16 @@ LImageHandle* LImageHandleCreate(std::vector<QImage> representations);
 void LImageHandleRetain(LImageHandle* image);
 void LImageHandleRelease(LImageHandle* image);
 // The representation that best fills `deviceWidth` pixels: the smallest at
-// least as wide, else the widest.
+// least as wide, else the widest. A symbolic picture comes in the colour set
+// by LSetSymbolicPictureColor (main thread).
 const QImage& LImageBestRepresentation(const LImageHandle& image, double deviceWidth);
+// The same for a picture in a widget Qt draws with the application palette
+// (menus, list pop-ups): a symbolic picture follows the palette's text
+// colour whenever it is drawn.
+QIcon LImageIcon(const LImageHandle& image, int size);
+// The best representation with a symbolic picture in the given foreground
+// colour (a view's text colour).
+QImage LImageRepresentationIn(const LImageHandle& image, double deviceWidth, const QColor& foreground);
 
 // The font of a handle at a point size (system fonts of the given weight).
 QFont LSystemQFont(float pointSize, bool bold, bool italic);

@@ -1,6 +1,7 @@
 #include "net/cloud/LCloudAppKeys.h"
 
 #include "foundation/settings/Settings.h"
+#include "net/signin/LOAuthTokens.h"
 
 bool LCloudAppKey(const char* name, LShortString& out) {
     char value[kSettingsTextSize] = {};
@@ -12,4 +13,9 @@ bool LCloudAppKey(const char* name, LShortString& out) {
 bool LDropboxIsSetUp() {
     LShortString key;
     return LCloudAppKey(kCloudKeyDropboxApp, key);
+}
+
+bool LGoogleDriveIsSetUp() {
+    LShortString id;
+    return LCloudAppKey(kCloudKeyGoogleClient, id);
 }

@@ -14,3 +14,5 @@ inline constexpr const char* kCloudKeyDropboxSecret = "DropboxAppSecret";
 bool LCloudAppKey(const char* name, LShortString& out);
 // True when the Dropbox app key is set.
 bool LDropboxIsSetUp();
+// True when Google's client id is set (LOAuthTokens.h).
+bool LGoogleDriveIsSetUp();

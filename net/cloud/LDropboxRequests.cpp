@@ -6,10 +6,7 @@
 #include "net/http/LHttpsRequests.h"
 
 bool LDropboxUrl(const char* endpoint, const char* path, std::string& url) {
-    LShortString hostPort;
-    if (!LEndpointTable::Get(endpoint, hostPort)) return false;
-    url = std::string("https://") + hostPort.c_str() + path;
-    return true;
+    return LEndpointUrl(endpoint, path, url);
 }
 
 LTaskResult LDropboxPostForm(LWaitable& observer, const char* path, const LString& form, LString* reply) {

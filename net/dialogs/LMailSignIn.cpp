@@ -13,6 +13,7 @@
 #include "net/mail/LMailOAuth.h"
 #include "net/mail/LMailTokens.h"
 #include "net/signin/LOAuthForm.h"
+#include "net/signin/LGoogleSignIn.h"
 #include "net/signin/LOAuthTokens.h"
 #include "net/signin/LPkce.h"
 
@@ -104,43 +105,11 @@ LTaskResult MicrosoftMailSignIn(LNativeView* ownerView, const char* scope) {
 }
 
 LTaskResult GoogleMailSignIn(LNativeView* ownerView, const char* title, const char* section, const char* scope) {
-    LShortString clientId;
-    const std::string page = PageUrl(kEndpointGoogleAccounts, "/o/oauth2/v2/auth");
-    LPkce pkce;
-    const std::string state = LRandomUrlToken(16);
-    if (!LCloudAppKey(kCloudKeyGoogleClient, clientId) || page.empty() || !LMakePkce(pkce) || state.empty()) {
-        ShowFailure(ownerView, "Signing in to Google is not set up in this version.", "Authorization Failed");
-        return LTaskResult::Failed;
-    }
-    LSignInWindowResult window;
-    const int status = RunSignInWindow(ownerView, title, state, [&](const char* redirect) {
-        LString query;
-        LOAuthAppendParameter(&query, "client_id", clientId.c_str());
-        LOAuthAppendParameter(&query, "redirect_uri", redirect);
-        LOAuthAppendParameter(&query, "response_type", "code");
-        LOAuthAppendParameter(&query, "include_granted_scopes", "true");
-        LOAuthAppendParameter(&query, "scope", scope);
-        // A refresh token comes only with offline access.
-        LOAuthAppendParameter(&query, "access_type", "offline");
-        LOAuthAppendParameter(&query, "state", state.c_str());
-        LOAuthAppendParameter(&query, "code_challenge", pkce.challenge.c_str());
-        LOAuthAppendParameter(&query, "code_challenge_method", "S256");
-        return page + "?" + query.c_str();
-    }, window);
-    if (status == 1) return LTaskResult::Cancelled;
-    if (status != 0 || window.code.IsEmpty()) {
-        ShowFailure(ownerView,
-                    "Authorization has failed. Please check that you have permission to authorize applications.",
-                    "Authorization Failed");
-        return LTaskResult::Failed;
-    }
-    LTaskResult result =
-        LRunProgressTask(ownerView, "Authorizing Tessary to Use Google Account", 0, [&](LWaitable& progress) {
-            return GoogleExchangeCode(progress, window.code.c_str(), section, window.redirectUri.c_str(),
-                                      pkce.verifier.c_str());
-        });
-    if (result == LTaskResult::Done) SaveScopes(section, scope);
-    return result;
+    return LGoogleSignIn(ownerView, title, section, scope,
+                         [ownerView](const LSignInWindowRequest& request, LSignInWindowResult& result) {
+                             LBrowserSignInDialog dialog(request);
+                             return dialog.Run(ownerView, result);
+                         });
 }
 
 LTaskResult AuthorizeMailHost(LNativeView* ownerView, const char* server) {

@@ -16,7 +16,7 @@ struct Endpoint {
 };
 
 const Endpoint kEndpoints[] = {
-    {kEndpointWeb, "www.orvelsoftware.com"},         {kEndpointComponents, ""}, {kEndpointDump, ""},
+    {kEndpointWeb, "www.orvelsoftware.com"},         {kEndpointComponents, ""}, {kEndpointReferral, ""}, {kEndpointDump, ""},
     {kEndpointSmtpOutlook, "smtp-mail.outlook.com"}, {kEndpointSmtpOffice365, "smtp.office365.com"},
     {kEndpointSmtpGmail, "smtp.gmail.com"},           {kEndpointFacebook, "www.facebook.com"},
     {kEndpointTwitter, "twitter.com"},                 {kEndpointLinkedIn, "www.linkedin.com"},
@@ -25,6 +25,7 @@ const Endpoint kEndpoints[] = {
     {kEndpointDropboxContent, "content.dropboxapi.com"}, {kEndpointGoogleAccounts, "accounts.google.com"},
     {kEndpointGoogleToken, "oauth2.googleapis.com"},   {kEndpointMicrosoftLogin, "login.microsoftonline.com"},
     {kEndpointMicrosoftGraph, "graph.microsoft.com"},  {kEndpointGmailApi, "gmail.googleapis.com"},
+    {kEndpointGoogleDrive, "www.googleapis.com"},
 };
 
 const Endpoint* Find(const char* name) {
@@ -92,5 +93,12 @@ bool LEndpointTable::Get(const char* name, LShortString& hostPort) {
     }
     if (!IsValidHostPort(endpoint->defaultHost)) return false;
     hostPort.Set(endpoint->defaultHost);
+    return true;
+}
+
+bool LEndpointUrl(const char* name, const char* path, std::string& url) {
+    LShortString hostPort;
+    if (!LEndpointTable::Get(name, hostPort)) return false;
+    url = std::string("https://") + hostPort.c_str() + (path ? path : "");
     return true;
 }

@@ -12,6 +12,8 @@
 // A text that is not a plain host[:port] (blanks, '/', '@', control bytes,
 // more than 259 bytes) counts as not configured.
 
+#include <string>
+
 #include "foundation/text/LString.h"
 
 // The endpoint names.
@@ -19,6 +21,7 @@ inline constexpr const char* kEndpointWeb = "web";                // the maker's
 inline constexpr const char* kEndpointWebSecond = "web2";         // the maker's second site (support forms, policies)
 inline constexpr const char* kEndpointForum = "forum";            // the product's user forum
 inline constexpr const char* kEndpointComponents = "components";  // the component server (HTTPS)
+inline constexpr const char* kEndpointReferral = "referral";      // the referral data of a first run (HTTPS)
 inline constexpr const char* kEndpointDump = "dump";  // the crash-report server (plain HTTP, port 120 when none is given)
 inline constexpr const char* kEndpointSmtpOutlook = "smtp-outlook";
 inline constexpr const char* kEndpointSmtpOffice365 = "smtp-office365";
@@ -30,6 +33,8 @@ inline constexpr const char* kEndpointDropboxApi = "dropbox-api";
 inline constexpr const char* kEndpointDropboxContent = "dropbox-content";
 inline constexpr const char* kEndpointGoogleAccounts = "google-accounts";
 inline constexpr const char* kEndpointGoogleToken = "google-token";
+// Google Drive's API (and upload) host.
+inline constexpr const char* kEndpointGoogleDrive = "google-drive";
 // Mail sign-in: Microsoft's identity host and Graph, Gmail's API host.
 inline constexpr const char* kEndpointMicrosoftLogin = "microsoft-login";
 inline constexpr const char* kEndpointMicrosoftGraph = "microsoft-graph";
@@ -38,6 +43,10 @@ inline constexpr const char* kEndpointGmailApi = "gmail-api";
 inline constexpr const char* kEndpointFacebook = "facebook";
 inline constexpr const char* kEndpointTwitter = "twitter";
 inline constexpr const char* kEndpointLinkedIn = "linkedin";
+
+// "https://" + the endpoint's host[:port] + path into url; false when the
+// endpoint is not configured.
+bool LEndpointUrl(const char* name, const char* path, std::string& url);
 
 // The settings section of the overrides.
 inline constexpr const char* kEndpointSettingsSection = "Endpoints";

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "foundation/files/LFileBasics.h"
 #include "foundation/files/LFileLock.h"
 #include "foundation/files/LReplacementFile.h"
 #include "foundation/threads/LProgressRangeObserver.h"
@@ -75,18 +76,6 @@ LTaskResult ReadHeadersAndBody(LWaitable& observer, LNetStream& stream, LHttpRep
     LTaskResult result = LHttpReadHeaders(observer, stream, head, timeoutMs);
     if (result != LTaskResult::Done) return result;
     return LHttpReadBody(observer, stream, head, LHttpMemorySink(body), blockSize, timeoutMs);
-}
-
-// Reads up to n bytes from a descriptor; false on an error or an early end.
-bool ReadFully(int fd, char* buffer, std::size_t n) {
-    while (n > 0) {
-        ssize_t got = read(fd, buffer, n);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return false;
-        buffer += got;
-        n -= static_cast<std::size_t>(got);
-    }
-    return true;
 }
 
 }  // namespace
@@ -215,7 +204,7 @@ LTaskResult HttpsSend(LWaitable& observer, const char* method, const char* url, 
         if (body != nullptr) {
             bytes = reinterpret_cast<const char*>(body->data) + sent;
         } else {
-            if (!ReadFully(fd, block.data(), n)) return LTaskResult::Failed;
+            if (!LReadExact(fd, block.data(), n)) return LTaskResult::Failed;
             bytes = block.data();
         }
         result = stream.Send(observer, bytes, n, 120000);
@@ -324,7 +313,7 @@ LTaskResult HttpsPostFromDescriptor(LWaitable& observer, const char* url, const 
     for (std::uint64_t sent = 0; sent < length;) {
         if (observer.IsSignalled()) return LTaskResult::Cancelled;
         std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof block, length - sent));
-        if (!ReadFully(descriptor, block, n)) return LTaskResult::Failed;
+        if (!LReadExact(descriptor, block, n)) return LTaskResult::Failed;
         result = SocketSendAll(observer, connection, block, n, sendTimeoutMs);
         if (result != LTaskResult::Done) return result;
         sent += n;

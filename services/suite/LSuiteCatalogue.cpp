@@ -61,14 +61,6 @@ std::size_t LSuiteTabIndex(const std::vector<std::string>& tabs, const char* wan
     return 0;
 }
 
-bool IsRelatedProgramInstalled(const char* shortName) {
-    const LSuiteProgram* program = LFindSuiteProgram(shortName);
-    if (!program) return false;
-    char path[kSettingsTextSize];
-    return LFindInstalledApplication(path, sizeof path, program->installerName) ||
-           LFindInstalledApplication(path, sizeof path, program->shortName);
-}
-
 void LAddSuiteTask(std::vector<LLauncherGroup>& groups, const LSuiteTask& row, bool openedWithoutWindow,
                    const std::function<bool(const char*)>& installed) {
     const LSuiteProgram* program = LFindSuiteProgram(row.shortName);

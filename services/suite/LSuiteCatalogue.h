@@ -21,9 +21,8 @@ std::vector<std::string> LSuiteTabNames();
 // The index of the tab named wanted (without case); 0 when none matches.
 std::size_t LSuiteTabIndex(const std::vector<std::string>& tabs, const char* wanted);
 
-// Whether a program of the suite is installed here: a desktop entry or a
-// program named after its installer name or short name.
-bool IsRelatedProgramInstalled(const char* shortName);
+// Whether a program of the suite is installed here: IsRelatedProgramInstalled
+// (services/LRelatedPrograms.h) answers for its short name.
 
 struct LSuitePanels {
     std::vector<LLauncherGroup> list;      // every task of the tab

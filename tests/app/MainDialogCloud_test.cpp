@@ -1,7 +1,8 @@
-// "Upload to Dropbox" from the main window against a fake service: the
-// stored sign-in is refused, the user signs in through the browser (played
-// by the test), the archive goes up under its full path and the window says
-// how it went; without an app key the command says the service is not set up.
+// "Upload to Dropbox" and "Upload to Google Drive" from the main window
+// against fake services: the stored sign-in is refused or missing, the user
+// signs in through the browser (played by the test), the archive goes up
+// under its full path and the window says how it went; without an app key
+// or client id the command says the service is not set up.
 #include "app/MainDialog.h"
 
 #include <QWidget>
@@ -10,6 +11,7 @@
 #include "platform/cocoa/controls/LNativeWindowWidget.h"
 #include "platform/cocoa/controls/LWindowBinding.h"
 #include "tests/net/cloud/DropboxTestKit.h"
+#include "tests/net/cloud/GoogleDriveTestKit.h"
 #include "tests/support/ScriptedAnswerer.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/ToolRunner.h"
@@ -94,6 +96,62 @@ TEST_F(MainDialogCloud, WithoutAnAppKeyTheServiceIsNotSetUp) {
     EXPECT_EQ(answers.boxes()[0].text, "The cloud storage service is not set up in this version.");
     EXPECT_TRUE(service.api.Requests().empty());
     EXPECT_TRUE(service.content.Requests().empty());
+}
+
+TEST_F(MainDialogCloud, UploadToGoogleDriveSignsInMakesTheFoldersAndSaysSo) {
+    FakeGoogleDrive drive;
+    FakeDropboxServer accounts;
+    ScopedEnv env("TESSARY_ENDPOINT_GOOGLE_ACCOUNTS", accounts.HostPort().c_str());
+    SettingsDeleteKey(kSettingsCurrentUser, kGoogleDriveAuthSection);  // never signed in
+    accounts.Route("/o/oauth2/v2/auth", [](const FakeRequest& r) { return ProviderRedirect(r, "4/g-code"); });
+    drive.token.Route("/token", 200, R"({"access_token":"signed-in","expires_in":3599,"refresh_token":"r-1"})");
+    drive.api.Route("/upload/drive/v2/files", 200, R"({"id":"up-1","alternateLink":"https://drive.test/up-1"})");
+    TestBrowser browser;
+    ScriptedModalResponder responder;
+    responder.Then([](LWindow&) {});  // the sign-in window: the browser does the work
+    ScriptedAnswerer answers;
+    answers.AnswerBox(1);
+    window->OnCommand(3148, 0);
+    ASSERT_TRUE(browser.WaitIdle());
+
+    ASSERT_EQ(answers.boxes().size(), 1u);
+    EXPECT_EQ(answers.boxes()[0].headline, "Google Drive");
+    EXPECT_EQ(answers.boxes()[0].text, "Upload to Google Drive complete");
+    EXPECT_EQ(responder.titles(), std::vector<std::string>{"Google Drive Authorization"});
+    EXPECT_NE(browser.Opened().at(0).find("scope=https%3A%2F%2Fwww.googleapis.com%2Fauth%2Fdrive.file&"),
+              std::string::npos);
+    // Every folder of the archive's path was made below the root, one in the
+    // other, and the archive went into the last one.
+    std::vector<std::string> titles;
+    std::string parent = "root";
+    for (const DriveItem& item : drive.Items()) {
+        EXPECT_EQ(item.parent, parent) << item.title;
+        titles.push_back(item.title);
+        parent = item.id;
+    }
+    std::string expected;
+    for (const std::string& title : titles) expected += "/" + title;
+    EXPECT_EQ(expected, dir.path());
+    const FakeRequest upload = drive.api.Requests().back();
+    EXPECT_EQ(upload.target, "/upload/drive/v2/files?uploadType=multipart&supportsAllDrives=true");
+    EXPECT_EQ(upload.authorization, "Bearer signed-in");
+    const std::string metadata = "{\"title\":\"Report Ünï.zip\",\"parents\":[{\"id\":\"" + parent + "\"}]}";
+    EXPECT_NE(upload.body.find(metadata), std::string::npos);
+    EXPECT_NE(upload.body.find("\r\n\r\n" + ReadFile(archivePath) + "\r\n--OrvelGoogleDriveBoundaryABCDEF123456--"),
+              std::string::npos);
+}
+
+TEST_F(MainDialogCloud, WithoutAGoogleClientIdDriveIsNotSetUp) {
+    FakeGoogleDrive drive;
+    SettingsDeleteValue(kSettingsCurrentUser, kCloudKeysSection, kCloudKeyGoogleClient);
+    ScriptedAnswerer answers;
+    answers.AnswerBox(1);
+    window->OnCommand(3148, 0);
+    ASSERT_EQ(answers.boxes().size(), 1u);
+    EXPECT_EQ(answers.boxes()[0].headline, "Google Drive");
+    EXPECT_EQ(answers.boxes()[0].text, "The cloud storage service is not set up in this version.");
+    EXPECT_TRUE(drive.api.Requests().empty());
+    EXPECT_TRUE(drive.token.Requests().empty());
 }
 
 }  // namespace

@@ -51,10 +51,14 @@ void LDrawPanelHostDialog::OnInitDialog() {
     panel->hostWindow = this;
     panel->paintControl.Attach(this, kLDrawPanelControlId);
     panel->Create();
+    OnDarkThemeChanged();
+    LayoutPanel();
+}
+
+void LDrawPanelHostDialog::OnDarkThemeChanged() {
     const std::uint16_t grey = IsDarkTheme() ? 0x4B00 : 0xFF00;
     const LRGBColor background{grey, grey, grey};
     panel->SendPointer(kLDrawSetColour, &background, sizeof background);
-    LayoutPanel();
 }
 
 void LDrawPanelHostDialog::LayoutPanel() {

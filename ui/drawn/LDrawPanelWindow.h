@@ -53,6 +53,7 @@ public:
     explicit LDrawPanelHostDialog(LDrawPanelWindow* panel) : panel(panel) {}
 
     void OnInitDialog() override;
+    void OnDarkThemeChanged() override;
     void OnDestroy() override;
     bool OnOK() override;
     bool OnCancel() override;

@@ -71,6 +71,11 @@ LTabbedToolBarPrivate::LTabbedToolBarPrivate()
     colours = LToolBarColoursFor(dark);
 }
 
+void LTabbedToolBarPrivate::OnDarkThemeChanged() {
+    dark = IsDarkTheme();
+    colours = LToolBarColoursFor(dark);
+}
+
 LTabbedToolBarPrivate::~LTabbedToolBarPrivate() {
     pressResetTimer.Remove();
     tabs.clear();

@@ -167,6 +167,7 @@ public:
     void OnRightDown(std::int32_t x, std::int32_t y) override;
     void OnLeftDoubleClick(std::int32_t x, std::int32_t y) override { OnLeftDown(x, y); }
     void OnBackingScaleChanged(double scale) override;
+    void OnDarkThemeChanged() override;
     void Paint(LPaintContext& context) override;
 
     // --- State ------------------------------------------------------------------------
@@ -193,7 +194,7 @@ public:
     std::int32_t imageBox = 0;
 
     bool dark = false;
-    LToolBarColours colours;  // chosen with the look at construction
+    LToolBarColours colours;  // chosen with the look, again when it changes
     LFontDescription captionFont;
     LFontDescription buttonFont;
 

@@ -3,6 +3,9 @@
 #include <atomic>
 #include <mutex>
 
+#include "graphics/LGuiImage.h"
+#include "platform/qt/LNotificationCenter.h"
+
 namespace {
 std::atomic<LDarkThemeChooser> theChooser{nullptr};
 std::mutex theLock;
@@ -12,6 +15,13 @@ std::atomic<bool> theDark{false};
 bool Ask() {
     LDarkThemeChooser chooser = theChooser.load();
     return chooser ? chooser() : false;
+}
+
+// The dark look draws symbolic pictures in its text colour; the light look
+// in the pictures' own colour, made for light backgrounds.
+void TellPictures(bool dark) {
+    static const LRGBColor darkText{0xFF00, 0xFF00, 0xFF00};
+    LSetSymbolicPictureColor(dark ? &darkText : nullptr);
 }
 }  // namespace
 
@@ -24,15 +34,21 @@ bool IsDarkTheme() {
     if (!theChosen) {
         theDark = Ask();
         theChosen = true;
+        TellPictures(theDark);
     }
     return theDark;
 }
 
 bool LRefreshDarkTheme() {
     const bool dark = Ask();
-    std::lock_guard<std::mutex> lock(theLock);
-    const bool changed = theChosen && dark != theDark;
-    theDark = dark;
-    theChosen = true;
+    bool changed = false;
+    {
+        std::lock_guard<std::mutex> lock(theLock);
+        changed = theChosen && dark != theDark;
+        theDark = dark;
+        theChosen = true;
+        TellPictures(dark);
+    }
+    if (changed) LNotificationCenter::Default().Post(kLDarkThemeDidChangeNotification, nullptr);
     return changed;
 }

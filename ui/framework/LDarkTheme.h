@@ -7,6 +7,14 @@
 //
 // The desktop layer installs a chooser that follows the desktop when it
 // starts, unless one is installed already; without any the light look holds.
+//
+// A changed choice is told once, through the notification centre, under
+// kLDarkThemeDidChangeNotification (no object): windows, controls and
+// drawn controls that keep colours of the look choose them again there.
+// Symbolic pictures of the icon theme take the look's foreground colour.
+
+// Posted (main thread) after LRefreshDarkTheme found a changed choice.
+inline constexpr const char* kLDarkThemeDidChangeNotification = "LDarkThemeDidChangeNotification";
 
 using LDarkThemeChooser = bool (*)();
 
@@ -14,5 +22,6 @@ using LDarkThemeChooser = bool (*)();
 void LSetDarkThemeChooser(LDarkThemeChooser chooser);
 bool LHasDarkThemeChooser();
 bool IsDarkTheme();
-// Asks the chooser again; answers whether the choice changed. Main thread.
+// Asks the chooser again; answers whether the choice changed, and posts the
+// notification when it did. Main thread.
 bool LRefreshDarkTheme();

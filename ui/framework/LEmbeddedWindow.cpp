@@ -10,7 +10,9 @@
 
 bool LEmbeddedWindow::Create(LWindow* owner) {
     if (!owner || !owner->view) return false;
-    darkTheme = owner->darkTheme && IsDarkTheme();
+    // The owner's wish, kept while the look is light so the window turns
+    // dark with its owner when the desktop switches.
+    darkTheme = owner->darkTheme;
     LNativeView* own = LWindowCreateEmbeddedView(this, owner, horizontalScrolling, verticalScrolling);
     if (!own) return false;
     if (horizontalScrolling || verticalScrolling) {

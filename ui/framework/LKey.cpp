@@ -236,7 +236,15 @@ bool LHandleStandardShortcut(LWindow* window, std::uint64_t fullCode, const LSho
         case kLKeyCommand | kLKeyOption | kLKeyControl | 'R': return send(9400);
         case kDelete: return commandFor(kDelete | kLKeyCommand, &command) && send(command);
         case kDelete | kLKeyCommand: return commandFor(kDelete, &command) && send(command);
-        case kEscape: return LWindowIsAtModalLevel(window) && send(kLCommandCancel);
+        case kEscape: {
+            if (!LWindowIsAtModalLevel(window)) return false;
+            // The cancel knows it came from Escape (LGetCurrentModifiers).
+            const std::uint32_t before = theCurrentKeyWord;
+            theCurrentKeyWord = kEscape;
+            send(kLCommandCancel);
+            theCurrentKeyWord = before;
+            return true;
+        }
         default: return false;
     }
 }

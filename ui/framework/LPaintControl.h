@@ -128,6 +128,9 @@ public:
     }
     // The window's backing scale changed (at least 1).
     virtual void OnBackingScaleChanged(double) {}
+    // The desktop switched between the light and the dark look: colours the
+    // control keeps for the look are chosen again (it is redrawn after).
+    virtual void OnDarkThemeChanged() {}
 
     // The host window's backing scale changed from the stored one: tells the
     // control, redraws and stores the new scale (called by the observer).
@@ -151,4 +154,5 @@ private:
     LViewAnchorRef host_;
     LViewAnchorRef target_;
     int scaleObserver_ = 0;
+    int darkThemeObserver_ = 0;
 };

@@ -76,6 +76,10 @@ public:
     virtual void OnInitDialog() {}
     // The command 'wrdy' posted by the first showing has arrived.
     virtual void OnWindowReady() {}
+    // The desktop switched between the light and the dark look; the window
+    // and its controls have their new look. Colours the window chose for
+    // the look itself are chosen again here.
+    virtual void OnDarkThemeChanged() {}
     // The window is being destroyed, before the destroy notification.
     virtual void OnDestroy() {}
     // 'ok  ' and 'not!': answer whether the window may close.

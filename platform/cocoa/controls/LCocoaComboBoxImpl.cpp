@@ -335,7 +335,7 @@ void LCocoaComboBoxImpl::ReloadData() {
             // Extended entries show their image in the list.
             const LCocoaComboBoxItemModel* item = manager_->ItemAt(position);
             if (extended_ && item && !item->image.IsEmpty())
-                setItemIcon(count() - 1, QIcon(QPixmap::fromImage(LImageBestRepresentation(*item->image.image, 16))));
+                setItemIcon(count() - 1, LImageIcon(*item->image.image, 16));
         }
     }
     setCurrentIndex(selected < count() ? selected : -1);

@@ -99,7 +99,7 @@ int LCocoaPullDownListImpl::AddItem(const char* text, const LGuiCocoaImage& imag
     const int index = AddItem(text, data);
     const int row = RowOfIndex(index);
     if (row >= 0 && !image.IsEmpty())
-        setItemIcon(row, QIcon(QPixmap::fromImage(LImageBestRepresentation(*image.image, 16))));
+        setItemIcon(row, LImageIcon(*image.image, 16));
     return index;
 }
 

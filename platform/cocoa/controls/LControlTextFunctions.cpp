@@ -20,6 +20,7 @@
 #include "platform/cocoa/controls/LCocoaWindowContentView.h"
 #include "platform/cocoa/controls/LControlCommandKeys.h"
 #include "platform/cocoa/controls/LControlLookup.h"
+#include "platform/cocoa/controls/LCustomCocoaScrollView.h"
 #include "platform/cocoa/controls/LDarkThemeViews.h"
 #include "platform/cocoa/controls/LNativeWindowWidget.h"
 #include "platform/cocoa/controls/LViewServices.h"
@@ -279,4 +280,45 @@ void LWindowEnableDarkTheme(LWindow* window) {
         }
     }
     LViewEnableDarkThemeRecursive(window->view, true);
+}
+
+namespace {
+
+// The background of a window's content view and, for a top-level window, of
+// the window, in the look.
+void ApplyWindowBackground(LWindow* window, bool dark) {
+    QWidget* view = LQtWidget(window->view);
+    auto* content = dynamic_cast<LCocoaWindowContentView*>(view);
+    if (!content) return;
+    content->SetHasDarkBackground(dark);
+    if (window->topLevel) {
+        if (LNativeWindowWidget* top = LNativeWindowWidget::Of(view)) {
+            QPalette palette = top->palette();
+            palette.setColor(QPalette::Window, dark ? QColor(75, 75, 75) : QApplication::palette().color(QPalette::Window));
+            top->setPalette(palette);
+        }
+        LWindowDeleteTitleBarLabel(window);
+        LNativeWindowWidget* top = LNativeWindowWidget::Of(view);
+        if (dark && top && (top->StyleMask() & kLWindowTitled)) LWindowCreateTitleBarLabel(window);
+    } else if (auto* scroll = LCustomCocoaScrollView::EnclosingOf(content)) {
+        scroll->EnableDarkTheme(dark);
+    }
+    content->update();
+}
+
+}  // namespace
+
+void LWindowFollowDarkTheme(LWindow* window, const std::vector<LWindow*>& embedded) {
+    if (!window || !window->view || !window->topLevel) return;
+    const bool dark = window->UsesDarkTheme();
+    ApplyWindowBackground(window, dark);
+    for (LWindow* inner : embedded)
+        if (inner && inner->view) ApplyWindowBackground(inner, dark && inner->darkTheme);
+    // Controls take their look from the backgrounds above.
+    LViewEnableDarkThemeRecursive(window->view, dark);
+    LWindowLifeRef life = window->Life();
+    window->OnDarkThemeChanged();
+    for (LWindow* inner : embedded)
+        if (life->window && inner) inner->OnDarkThemeChanged();
+    if (life->window && window->view) LQtWidget(window->view)->window()->update();
 }

@@ -9,6 +9,7 @@
 // marked points are aligned to whole pixels. Main thread.
 
 #include <cstdint>
+#include <vector>
 
 #include "ui/framework/LNativeTypes.h"
 
@@ -69,6 +70,12 @@ void LComboBoxSaveHistory(LWindow* window, std::int32_t id, const char* section)
 // Turns a window dark once (again only when it is forced): background,
 // textured style, title label and every control.
 void LWindowEnableDarkTheme(LWindow* window);
+// After the dark-theme choice changed: the top-level window, its embedded
+// windows (the list its manager keeps) and every control take the look the
+// window now uses (dark when the theme is dark and the window's flag is
+// set, else light; the flags stay), then each window's OnDarkThemeChanged
+// runs and the window is redrawn.
+void LWindowFollowDarkTheme(LWindow* window, const std::vector<LWindow*>& embedded);
 
 // The title of the pull-down list's selected item into a 260-byte buffer;
 // empty when there is no list, no selection or no title.

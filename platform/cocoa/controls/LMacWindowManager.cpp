@@ -13,6 +13,7 @@
 
 #include "foundation/threads/LMainQueue.h"
 #include "platform/cocoa/controls/LCocoaPanelImpl.h"
+#include "platform/cocoa/controls/LControlTextFunctions.h"
 #include "platform/cocoa/controls/LFieldEditor.h"
 #include "platform/cocoa/controls/LLiveWindows.h"
 #include "platform/cocoa/controls/LNativeWindowWidget.h"
@@ -22,6 +23,7 @@
 #include "platform/qt/LNotificationCenter.h"
 #include "platform/qt/LScreenGeometry.h"
 #include "platform/qt/LViewTraits.h"
+#include "ui/framework/LDarkTheme.h"
 #include "ui/framework/LResizable.h"
 #include "ui/framework/LWindow.h"
 
@@ -58,9 +60,15 @@ LMacWindowManager::LMacWindowManager(LNativeWindowWidget* window, LWindow* kestW
         connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { FocusChanged(now); });
     scale_ = window->devicePixelRatioF();
     UpdateCharacterSize();
+    // The window and its embedded windows follow a switch of the look.
+    darkThemeObserver_ = LNotificationCenter::Default().AddObserver(
+        kLDarkThemeDidChangeNotification, nullptr, [this](const char*, const void*) {
+            if (kestWindow_ && window_) LWindowFollowDarkTheme(kestWindow_, embedded_);
+        });
 }
 
 LMacWindowManager::~LMacWindowManager() {
+    LNotificationCenter::Default().RemoveObserver(darkThemeObserver_);
     QObject::disconnect(appStateConnection_);
     QObject::disconnect(focusConnection_);
     QObject::disconnect(screenConnection_);

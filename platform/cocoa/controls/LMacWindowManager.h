@@ -119,6 +119,7 @@ private:
     QMetaObject::Connection appStateConnection_;
     QMetaObject::Connection focusConnection_;
     QMetaObject::Connection screenConnection_;
+    int darkThemeObserver_ = 0;
 };
 
 // The resize handler's part of a live resize of the window: names the dragged

@@ -18,6 +18,7 @@
 #include "platform/cocoa/controls/LWindowBinding.h"
 #include "platform/cocoa/controls/LWindowFunctions.h"
 #include "platform/qt/LNotificationCenter.h"
+#include "ui/framework/LDarkTheme.h"
 #include "ui/framework/LPaintControl.h"
 #include "ui/framework/LWindow.h"
 
@@ -67,6 +68,12 @@ bool LPaintControl::Attach(LWindow* window, std::int32_t id) {
         [this](const char*, const void*) {
             if (IsBound()) BackingScaleChanged(LViewGetBackingScale(hostView));
         });
+    darkThemeObserver_ =
+        LNotificationCenter::Default().AddObserver(kLDarkThemeDidChangeNotification, nullptr, [this](const char*, const void*) {
+            if (!IsBound()) return;
+            OnDarkThemeChanged();
+            Invalidate();
+        });
     return true;
 }
 
@@ -74,6 +81,8 @@ void LPaintControl::Detach() {
     if (!host_) return;
     LNotificationCenter::Default().RemoveObserver(scaleObserver_);
     scaleObserver_ = 0;
+    LNotificationCenter::Default().RemoveObserver(darkThemeObserver_);
+    darkThemeObserver_ = 0;
     if (QWidget* host = Alive(host_)) {
         if (LTimerOwner* timers = LViewTakeTimerOwner(LNativeViewOf(host))) timers->KillAllTimers();
     }

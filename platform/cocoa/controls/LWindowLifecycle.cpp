@@ -157,7 +157,8 @@ LNativeView* LWindowCreateEmbeddedView(LWindow* window, LWindow* parent, bool ho
     if (IsDarkTheme() && parent->darkTheme && window->darkTheme) {
         view->SetHasDarkBackground(true);
         if (auto* scroll = LCustomCocoaScrollView::EnclosingOf(view)) scroll->EnableDarkTheme(true);
-    } else {
+    } else if (IsDarkTheme() || !parent->darkTheme) {
+        // Light while the look is light keeps the wish (a switch follows it).
         window->darkTheme = false;
     }
     if (LNativeWindowWidget* top = LNativeWindowWidget::Of(parentView)) {

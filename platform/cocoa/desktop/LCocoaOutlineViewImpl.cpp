@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "graphics/qt/LQtGraphicsHandles.h"
+#include "platform/cocoa/controls/LCocoaScrollBarImpl.h"
 #include "platform/cocoa/controls/LCommands.h"
 #include "platform/cocoa/desktop/LCocoaOutlineViewManager.h"
 #include "platform/qt/LQtViews.h"
@@ -75,6 +76,9 @@ LCocoaOutlineViewImpl::LCocoaOutlineViewImpl(const QRect& rect, LWindow* window,
     setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
     setItemDelegate(new LCocoaOutlineViewDelegate(this));
     setAttribute(Qt::WA_MacShowFocusRect, false);
+    // The framework's scrollers, so they can turn dark with the view.
+    setVerticalScrollBar(new LCocoaScrollBarImpl(Qt::Vertical));
+    setHorizontalScrollBar(new LCocoaScrollBarImpl(Qt::Horizontal));
     InstallHeader(header());
     show();
 }
@@ -92,6 +96,8 @@ void LCocoaOutlineViewImpl::EnableDarkThemeForView(bool on) {
     setPalette(colours);
     viewport()->setPalette(colours);
     viewport()->update();
+    for (QScrollBar* bar : {verticalScrollBar(), horizontalScrollBar()})
+        if (auto* scroller = dynamic_cast<LCocoaScrollBarImpl*>(bar)) scroller->EnableDarkTheme(on);
 }
 
 void LCocoaOutlineViewImpl::SetOutlineManager(LCocoaOutlineViewManager* manager) {

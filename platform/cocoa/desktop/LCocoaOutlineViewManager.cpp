@@ -17,9 +17,10 @@
 
 namespace {
 
-QPixmap PixmapOf(const LGuiCocoaImage& image) {
+// A symbolic picture takes the view's text colour, light or dark.
+QPixmap PixmapOf(const LGuiCocoaImage& image, const QWidget* view) {
     if (!image.image) return QPixmap();
-    return QPixmap::fromImage(LImageBestRepresentation(*image.image, 16));
+    return QPixmap::fromImage(LImageRepresentationIn(*image.image, 16, view->palette().color(QPalette::Text)));
 }
 
 }  // namespace
@@ -528,7 +529,7 @@ QVariant LCocoaOutlineViewManager::CellData(const QModelIndex& index, int role) 
                 outlineView_->selectionModel() && outlineView_->selectionModel()->isRowSelected(index.row(), index.parent());
             const LGuiCocoaImage& shown = selected && !item->selectedImage.IsEmpty() ? item->selectedImage : item->image;
             if (shown.IsEmpty()) return {};
-            return QIcon(PixmapOf(shown));
+            return QIcon(PixmapOf(shown, outlineView_));
         }
         case Qt::TextAlignmentRole: {
             const int alignment = AlignmentOf(columnId);

@@ -116,7 +116,7 @@ void LMenuAddTableItem(LMenu* holder, std::int32_t command, const char* title, c
     QAction* item = LCocoaMenuImpl::AddItem(holder->menu, command, title);
     LGuiCocoaImage picture;
     if (picture.LoadFromResourceFolders(std::to_string(image).c_str()) && picture.image) {
-        item->setIcon(QIcon(QPixmap::fromImage(LImageBestRepresentation(*picture.image, 16))));
+        item->setIcon(LImageIcon(*picture.image, 16));
     }
 }
 
@@ -195,7 +195,7 @@ void LMenuCheckItem(LMenu* holder, std::int32_t command) {
 QAction* LMenuAddImageItem(LMenu* holder, std::int32_t command, const char* title, const LGuiCocoaImage& image) {
     if (!holder) return nullptr;
     QAction* item = LCocoaMenuImpl::AddItem(holder->menu, command, title);
-    if (item && image.image) item->setIcon(QIcon(QPixmap::fromImage(LImageBestRepresentation(*image.image, 16))));
+    if (item && image.image) item->setIcon(LImageIcon(*image.image, 16));
     return item;
 }
 

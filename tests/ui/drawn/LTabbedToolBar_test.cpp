@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QTest>
+#include <cstdlib>
 #include <memory>
 
 #include "foundation/threads/LPollWait.h"
@@ -17,6 +18,7 @@
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/qt/WindowTestKit.h"
 #include "tests/ui/drawn/DrawnTestSupport.h"
+#include "ui/framework/LDarkTheme.h"
 
 using tessary::test::CreateShown;
 using tessary::test::ManualClock;
@@ -395,4 +397,76 @@ TEST_F(ToolBar, LightPixels) {
     // The active tab's white fill.
     const LToolBarTab& home = *Impl().tabs[1];
     EXPECT_EQ(image.pixelColor(home.x + 3, 5), QColor(255, 255, 255));
+}
+
+namespace {
+bool theDesktopIsDark = false;
+}  // namespace
+
+// The desktop switches to the dark look and back while the bar is shown: the
+// bar chooses its colours again, and a symbolic picture of the icon theme
+// (330 has only its symbolic form in the fallback theme) is drawn in the
+// look's foreground: dark strokes on the light bar, white on the dark one.
+TEST_F(ToolBar, ColoursAndSymbolicPicturesFollowALookSwitch) {
+    static const LToolBarButtonDef buttons[] = {{0, kAdd, 330, nullptr, "Suite", "The suite"}};
+    static const LToolBarTabDef tabs[] = {{kHome, "Home", buttons, 1}, {0, nullptr, nullptr, 0}};
+    LSetDarkThemeChooser([] { return theDesktopIsDark; });
+    LRefreshDarkTheme();
+    // The light look again for the tests after this one, whatever happens.
+    struct LightAgain {
+        ~LightAgain() {
+            theDesktopIsDark = false;
+            LRefreshDarkTheme();
+        }
+    } lightAgain;
+    RecordingWindow own;
+    CreateShown(own, 600, 300);
+    LTabbedToolBar suite;
+    suite.Construct();
+    ASSERT_TRUE(suite.Create(&own, tabs, nullptr, 0, 2001));
+    std::int32_t y = 0;
+    suite.SetPosition(&y, 600);
+    suite.SelectTab(1);
+    auto grab = [&](const char* name) {
+        RunPendingEvents();
+        QImage image = LQtWidget(suite.impl->hostView)->grab().toImage();
+        if (const char* folder = std::getenv("TESSARY_GRAB_DIR"))
+            image.save(QString::fromUtf8(folder) + "/toolbar-switch-" + name + ".png");
+        return image;
+    };
+    // The darkest and the lightest grey inside the button's picture box.
+    auto range = [&](const QImage& image) {
+        const LToolBarButton& button = *suite.impl->tabs[1]->buttons[0];
+        const std::int32_t box = suite.impl->imageBox;
+        const std::int32_t left = button.x + (button.width - box) / 2;
+        const std::int32_t top = button.y + std::int32_t(4 * suite.impl->scale);
+        int low = 255, high = 0;
+        for (int py = top; py < top + box; ++py)
+            for (int px = left; px < left + box; ++px) {
+                low = std::min(low, qGray(image.pixel(px, py)));
+                high = std::max(high, qGray(image.pixel(px, py)));
+            }
+        return std::pair<int, int>(low, high);
+    };
+
+    grab("light");  // the picture is loaded on the first painting
+    QImage image = grab("light");
+    EXPECT_EQ(image.pixelColor(300, 5), QColor(211, 213, 215));
+    EXPECT_LT(range(image).first, 110) << "dark strokes";
+
+    theDesktopIsDark = true;
+    EXPECT_TRUE(LRefreshDarkTheme());
+    image = grab("dark");
+    EXPECT_EQ(image.pixelColor(300, 5), QColor(48, 48, 48)) << "the caption strip chose the dark colours";
+    EXPECT_TRUE(suite.impl->dark);
+    const auto [darkLow, darkHigh] = range(image);
+    EXPECT_GE(darkHigh, 240) << "white strokes";
+    EXPECT_LT(darkLow, 110) << "on the dark button";
+
+    theDesktopIsDark = false;
+    EXPECT_TRUE(LRefreshDarkTheme());
+    image = grab("light-again");
+    EXPECT_EQ(image.pixelColor(300, 5), QColor(211, 213, 215));
+    EXPECT_LT(range(image).first, 110);
+    EXPECT_FALSE(suite.impl->dark);
 }

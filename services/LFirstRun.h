@@ -1,0 +1,57 @@
+#pragma once
+// The first-run installation step, run before the main window: the copy of
+// the program into the install prefix when it was started as an installer,
+// the install wizard of a new version (language offer and related programs)
+// while the first-run thread records the referral data, and the version
+// bookkeeping ("InstallDate", "CurrentVersion", "PreviousVersion",
+// "RunsSinceLastInstall", "OSCheckRequired" under "Settings").
+//
+// The install prefix stands for the applications folder: the program's
+// "bundle" is <prefix>/bin/tessary with <prefix>/share/tessary and
+// <prefix>/lib/tessary; ~/.local for one user, /usr/local (through pkexec)
+// for all users when the user is an administrator. The desktop entry of the
+// prefix stands for the Dock entry.
+//
+// The bookkeeping is written only once the step has succeeded, so a first
+// run that is interrupted (killed, crashed, a failed copy) runs again at the
+// next start.
+
+#include "foundation/text/LString.h"
+#include "foundation/threads/LTaskResult.h"
+
+inline constexpr const char* kTessaryFullName = "Tessary File Compression";
+inline constexpr const char* kTessaryVersionText = "12.00";
+inline constexpr const char* kTessaryInstallWizardTitle = "Installing Tessary v 12.00";
+
+// False: the application must end now.
+bool RunFirstRunInstallStep();
+bool IsNewInstall();
+// The running program's prefix lies in (or is) the install prefix.
+bool IsInApplicationsFolder();
+// Copies the running program into the install prefix (see above).
+bool InstallIntoApplications();
+// Starts the installed copy without arguments.
+void RelaunchInstalledCopy();
+// Writes the prefix's desktop entry for the program when it has none.
+void AddApplicationToDock(const char* prefix);
+// The install prefix; tests may name another.
+bool GetApplicationsFolder(LShortString& folder);
+void LSetApplicationsFolderForTesting(const char* folder);
+// The application path: the running program's prefix, or the installed copy's.
+const char* LApplicationPath();
+void UpdateVersionBookkeeping();
+// Deletes "Software"/"SVar" and the usage-count file.
+void ResetUsageCountsForInstall();
+
+// Copies the program's files from the prefix `from` into the prefix `to`
+// (bin/tessary, lib/tessary, share/tessary and the version file). Each item
+// is copied beside its place first and put there only when every item was
+// copied: a failure leaves the earlier installation as it was and no partial
+// folder. The running user must be allowed to write there.
+bool LCopyProgramIntoPrefix(const char* from, const char* to);
+// The version text recorded in a prefix ("" when none).
+bool LReadPrefixVersion(const char* prefix, LShortString& version);
+
+// Runs a tool with administrator rights, the command line split into words
+// (never a shell): 0 done, 1 not authorised, 2 failed.
+int RunPrivilegedCommand(const char* commandLine, bool wait, const char* prompt);

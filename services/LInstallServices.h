@@ -1,0 +1,18 @@
+#pragma once
+// The installation part of the product services: the first-run step, the
+// related programs of "-installrelated" and of the menu, the install of a
+// program on demand and the desktop entry the installer asked for at exit.
+
+#include "services/LProductServices.h"
+
+class LInstallServices : public LProductServices {
+public:
+    bool RunFirstRunInstallStep() override;
+    void InstallRelatedPrograms(std::uint32_t selection) override;
+    void AddApplicationToDock() override;
+    bool OpenRelatedProgramsWizard(LWindow* owner) override;
+    LTaskResult DownloadInstallOnDemandComponent(LWaitable& progress, const void* request) override;
+};
+
+// Installs the installation services as the product services (once).
+void LInstallInstallServices();

@@ -1,0 +1,313 @@
+// The installer's windows against a loopback HTTPS component server: the
+// "Try Again"/"Skip"/website table of the installation page, the first-run
+// wizard's pages (grabbed and sampled), and "-installrelated 5" as a real
+// child process.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QImage>
+#include <QWidget>
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "foundation/codecs/LSha256.h"
+#include "foundation/components/LComponentInstall.h"
+#include "foundation/process/LToolProcess.h"
+#include "foundation/settings/Settings.h"
+#include "foundation/system/LApplications.h"
+#include "foundation/settings/SharedSettings.h"
+#include "foundation/threads/LWaitHandler.h"
+#include "net/components/LComponentServer.h"
+#include "platform/cocoa/controls/LButtonFunctions.h"
+#include "platform/cocoa/controls/LCocoaCommandLinkButton.h"
+#include "platform/cocoa/controls/LControlLookup.h"
+#include "platform/cocoa/controls/LControlFunctions.h"
+#include "services/LFirstRun.h"
+#include "services/LInstallerLanguage.h"
+#include "services/LRelatedPrograms.h"
+#include "services/LRelatedProgramsWizard.h"
+#include "services/LStartFlags.h"
+#include "tests/support/ScriptedAnswerer.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/support/ToolRunner.h"
+#include "tests/support/UrlOpenRecorder.h"
+#include "tests/support/net/FakeHttpServer.h"
+#include "tests/support/net/TestCa.h"
+#include "tests/support/qt/DialogTestKit.h"
+#include "tests/support/qt/WindowTestKit.h"
+
+using namespace tessary::test;
+
+namespace {
+
+constexpr const char* kFailure = "Component Download Failure";
+
+// A zip of a dummy related program's bundle, as the component server hands
+// it out.
+std::string MakeBundleZip(const std::string& fullName, const std::string& program) {
+    ScopedTempDir work;
+    const std::string bundle = work / fullName;
+    MakeFolders(bundle + "/bin");
+    EXPECT_TRUE(WriteFile(bundle + "/bin/" + program, "#!/bin/sh\necho " + program + "\n"));
+    chmod((bundle + "/bin/" + program).c_str(), 0755);
+    EXPECT_TRUE(WriteFile(bundle + "/com.orvelsoftware." + program + ".desktop",
+                          "[Desktop Entry]\nType=Application\nName=" + fullName + "\nExec=bin/" + program + "\n"));
+    EXPECT_EQ(RunTool({"zip", "-qr", work / "z.zip", fullName}, work.path()).exitCode, 0);
+    return ReadFile(work / "z.zip");
+}
+
+// Serves the rows' zips; rows left out fail (the manifest does not list them).
+void ServeRows(FakeHttpServer& server, const std::vector<int>& good) {
+    std::string manifest;
+    for (int row : good) {
+        const RelatedProgramRow& r = RelatedProgramsTable()[row];
+        std::string program = r.applicationName;
+        for (char& c : program) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        const std::string zip = MakeBundleZip(r.fullName, program);
+        const std::string file = std::string(r.applicationName) + "i.zip";
+        manifest += LSha256OfBytes(zip.data(), zip.size()) + "  " + file + "\n";
+        server.Route("/components/linux/" + file, HttpReply::WithLength(200, zip));
+    }
+    server.Route("/components/linux/SHA256SUMS", HttpReply::WithLength(200, manifest));
+}
+
+int ManifestRequests(const FakeHttpServer& server) {
+    int count = 0;
+    for (const std::string& request : server.Requests()) {
+        if (request.rfind("GET /components/linux/SHA256SUMS", 0) == 0) ++count;
+    }
+    return count;
+}
+
+class InstallerWindows : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        LSetUserInstallPrefixForTesting(prefix_.path().c_str());
+        LInstallComponentServer();
+    }
+    void TearDown() override {
+        LSetComponentSource(nullptr);
+        LSetUserInstallPrefixForTesting(nullptr);
+        LSetRelatedProgramsSelection(0);
+        WindowTest::TearDown();
+    }
+    ScopedTempDir prefix_;
+};
+
+TEST_F(InstallerWindows, TryAgainSkipAndTheWebsite) {
+    const std::string question0 = std::string("Automatic download of the install-on-demand component \"") +
+                                  RelatedProgramsTable()[0].fullName + "\" failed.\r\nThis might be caused by your "
+                                  "firewall being set to block automatic connections.";
+    const std::string question2 = std::string("Automatic download of the install-on-demand component \"") +
+                                  RelatedProgramsTable()[2].fullName + "\" failed.\r\nThis might be caused by your "
+                                  "firewall being set to block automatic connections.";
+    const std::string website = "\n\nThe website will now be opened where you can download it manually.";
+    const std::string error = "Download failed, please check your internet connection and try again";
+    struct Case {
+        const char* what;
+        std::vector<int> good;  // rows the server delivers
+        int answer;             // 1 "Try Again", 2 "Skip"
+        std::vector<std::string> boxes;
+        int attempts;
+        std::vector<std::string> opened;
+        bool row0Installed;
+    } cases[] = {
+        {"both fail, try again", {}, 1,
+         {error, question0, error, question0 + website, error, error}, 4,
+         {"http://www.orvelsoftware.com/videoconverter"}, false},
+        {"both fail, skip", {}, 2, {error, question0, question0 + website, error}, 2,
+         {"http://www.orvelsoftware.com/videoconverter"}, false},
+        {"the second fails, try again", {0}, 1, {error, question2, error, question2 + website}, 3,
+         {"http://www.orvelsoft.net/imageconverter"}, true},
+    };
+    for (const Case& c : cases) {
+        ScopedTempDir prefix;
+        LSetUserInstallPrefixForTesting(prefix.path().c_str());
+        FakeHttpServer server(FakeHttpServer::Security::Tls);
+        ServeRows(server, c.good);
+        ScopedEnv endpoint("TESSARY_ENDPOINT_COMPONENTS", server.HostPort().c_str());
+        ScriptedAnswerer answerer;
+        for (const std::string& text : c.boxes) {
+            answerer.AnswerBox(text == question0 || text == question2 ? c.answer : 1);
+        }
+        UrlOpenRecorder urls;
+        ScriptedModalResponder responder;
+        responder.Then([](LWindow&) {});
+        LSetRelatedProgramsSelection(5);  // rows 0 and 2
+        RunRelatedProgramsInstaller();
+        std::vector<std::string> texts, titles;
+        for (const AskedMessageBox& box : answerer.boxes()) {
+            texts.push_back(box.text);
+            if (box.text != error) titles.push_back(box.headline);
+        }
+        EXPECT_EQ(texts, c.boxes) << c.what;
+        for (const std::string& title : titles) EXPECT_EQ(title, kFailure) << c.what;
+        if (answerer.boxes().size() >= 2) {
+            EXPECT_EQ(answerer.boxes()[1].buttons, (std::vector<std::string>{"Try Again", "Skip"})) << c.what;
+        }
+        EXPECT_EQ(ManifestRequests(server), c.attempts) << c.what;
+        EXPECT_EQ(urls.opened(), c.opened) << c.what;
+        EXPECT_EQ(IsRelatedProgramInstalled(RelatedProgramsTable()[0].applicationName), c.row0Installed) << c.what;
+        EXPECT_EQ(responder.titles(), std::vector<std::string>{"Optional Programs and Extras"}) << c.what;
+        EXPECT_TRUE(answerer.ScriptDone()) << c.what;
+        // Nothing was left half-installed.
+        if (!c.row0Installed) {
+            EXPECT_FALSE(PathExists(prefix / "opt" + "/" + RelatedProgramsTable()[0].fullName));
+        }
+        if (c.row0Installed) {
+            char path[kLShortStringSize];
+            EXPECT_TRUE(LFindInstalledApplication(path, sizeof path, RelatedProgramsTable()[0].fullName));
+        }
+        LSetUserInstallPrefixForTesting(prefix_.path().c_str());
+    }
+}
+
+std::string LinkTitle(LWindow* page, std::int32_t id) {
+    auto* host = LFindControl<LCocoaCommandLinkButton>(page, id);
+    return host && host->CmdLinkBtn() ? host->CmdLinkBtn()->Title() : "";
+}
+
+// Saves a grab for looking at it (TESSARY_GRAB_DIR), and answers it.
+QImage Grab(QWidget* window, const char* name) {
+    QImage image = window->grab().toImage();
+    if (const char* folder = std::getenv("TESSARY_GRAB_DIR")) image.save(QString("%1/%2.png").arg(folder, name));
+    return image;
+}
+
+// True when some pixel of the rectangle is much darker than the window's
+// background: something is drawn there.
+bool DrawnIn(const QImage& image, const QRect& area) {
+    const QColor background = image.pixelColor(2, image.height() / 2);
+    for (int y = area.top(); y <= area.bottom() && y < image.height(); ++y) {
+        for (int x = area.left(); x <= area.right() && x < image.width(); ++x) {
+            if (background.lightness() - image.pixelColor(x, y).lightness() > 80) return true;
+        }
+    }
+    return false;
+}
+
+TEST_F(InstallerWindows, TheFirstRunWizardShowsTheLanguageAndTheProgramsPages) {
+    SettingsDeleteKey(kSettingsCurrentUser, "Settings");
+    FakeHttpServer server(FakeHttpServer::Security::Tls);
+    ServeRows(server, {});
+    ScopedEnv endpoint("TESSARY_ENDPOINT_COMPONENTS", server.HostPort().c_str());
+    ScopedEnv language("LC_ALL", "de_DE.UTF-8");
+    LSetUserAdministratorForTesting(0);
+    QImage languagePage, programsPage;
+    std::string question, download, cont, selectAll, cancelText;
+    std::vector<std::string> titles;
+    bool burnerListed = true;
+    ScriptedModalResponder responder;
+    responder.Then([&](LWindow& window) {
+        ASSERT_TRUE(WaitFor([&] { return TopModalWindow() != nullptr && window.shown; }));
+        LWizard& wizard = static_cast<LWizard&>(window);
+        ASSERT_TRUE(WaitFor([&] { return wizard.CurrentPage() != nullptr; }));
+        char text[kLShortStringSize];
+        LWizardPage* page = wizard.CurrentPage();
+        LControlGetCaption(page, kLanguageQuestionId, text);
+        question = text;
+        download = LinkTitle(page, kLanguageDownloadId);
+        cont = LinkTitle(page, kLanguageContinueId);
+        languagePage = Grab(TopModalWindow(), "first-run-language");
+        page->SendCommand(kLanguageContinueId);
+        ASSERT_TRUE(WaitFor([&] { return wizard.CurrentIndex() == 1; }));
+        page = wizard.CurrentPage();
+        for (int k = 0; k < kRelatedMostListed; ++k) {
+            LControlGetCaption(page, kRelatedTitleId + k, text);
+            titles.emplace_back(text);
+            if (std::string(text) == RelatedProgramsTable()[3].fullName) burnerListed = true;
+        }
+        burnerListed = std::find(titles.begin(), titles.end(), RelatedProgramsTable()[3].fullName) != titles.end();
+        LButtonGetText(&wizard, kLCommandCancel, text);
+        cancelText = text;
+        LButtonSetCheck(page, kRelatedCheckId + 1, 1);
+        page->UpdateControls();
+        programsPage = Grab(TopModalWindow(), "first-run-programs");
+        wizard.SendCommand(kLCommandFinish);
+    });
+    EXPECT_TRUE(RunFirstRunInstallStep());
+    LSetUserAdministratorForTesting(-1);
+    EXPECT_EQ(question, "Möchten Sie die deutsche Version von Tessary herunterladen und installieren?");
+    EXPECT_EQ(download, "Auf Deutsch (V 11.11) herunterladen und installieren");
+    EXPECT_EQ(cont, "Continue installing English (v 12.00)");
+    // Four rows, without the burner (the user is no administrator).
+    EXPECT_EQ(titles, (std::vector<std::string>{RelatedProgramsTable()[0].fullName, RelatedProgramsTable()[1].fullName,
+                                                 RelatedProgramsTable()[2].fullName, RelatedProgramsTable()[4].fullName}));
+    EXPECT_FALSE(burnerListed);
+    EXPECT_EQ(cancelText, "Skip All");
+    // The second listed row was chosen: bit 1, handed to the installer
+    // process (which finds nothing to start in a test and is not waited for).
+    EXPECT_EQ(LRelatedProgramsSelection(), 2u);
+    char runs[kSettingsTextSize] = {};
+    SharedSettingsRead("Settings", "RelatedRuns", "", runs);
+    EXPECT_STREQ(runs, "-1");
+    // The bookkeeping was written after the wizard.
+    char version[kSettingsTextSize] = {};
+    SettingsReadStringCurrentUser("Settings", "CurrentVersion", "", version);
+    EXPECT_STREQ(version, "12.00");
+    // Pixel samples: the question's text and the two links are drawn; the
+    // programs page shows its intro, titles and check boxes.
+    ASSERT_FALSE(languagePage.isNull());
+    ASSERT_FALSE(programsPage.isNull());
+    EXPECT_TRUE(DrawnIn(languagePage, QRect(20, 60, 300, 40)));
+    EXPECT_TRUE(DrawnIn(programsPage, QRect(60, 70, 400, 60)));
+    EXPECT_TRUE(DrawnIn(programsPage, QRect(60, 170, 300, 40)));
+}
+
+TEST_F(InstallerWindows, WithoutAComponentServerNoWizardIsShown) {
+    SettingsDeleteKey(kSettingsCurrentUser, "Settings");
+    ScopedEnv language("LC_ALL", "de_DE.UTF-8");
+    ScriptedModalResponder responder;  // any window fails the test
+    EXPECT_TRUE(RunFirstRunInstallStep());
+    EXPECT_TRUE(responder.titles().empty());
+    LInstallerLanguagePage page("de");
+    EXPECT_FALSE(page.Offers());
+    char version[kSettingsTextSize] = {};
+    SettingsReadStringCurrentUser("Settings", "CurrentVersion", "", version);
+    EXPECT_STREQ(version, "12.00");
+}
+
+TEST_F(InstallerWindows, InstallRelatedFiveInstallsRowsZeroAndTwoInAChildProcess) {
+    const TestCa& ca = TestCa::Get();
+    FakeHttpServer server(FakeHttpServer::Security::Tls);
+    ServeRows(server, {0, 1, 2});
+    ScopedTempDir home;
+    MakeFolders(home / "config");
+    // The child's own settings name the loopback server; it trusts the
+    // test's certificate authority through OpenSSL's own variable.
+    LToolCommand command({TESSARY_PROGRAM, "-installrelated", "5"});
+    command.environment = {{"HOME", home.path()},
+                           {"XDG_CONFIG_HOME", home / "config"},
+                           {"XDG_DATA_HOME", home / "data"},
+                           {"XDG_CACHE_HOME", home / "cache"},
+                           {"XDG_STATE_HOME", home / "state"},
+                           {"XDG_RUNTIME_DIR", home / "runtime"},
+                           {"QT_QPA_PLATFORM", "offscreen"},
+                           {"DISPLAY", ""},
+                           {"SSL_CERT_FILE", ca.CaFile()}};
+    {
+        // Written through our own settings code into the child's folder.
+        ScopedEnv config("XDG_CONFIG_HOME", (home / "config").c_str());
+        ScopedEnv homeFolder("HOME", home.path().c_str());
+        ASSERT_TRUE(SettingsWriteStringCurrentUser("Endpoints", "components", server.HostPort().c_str()));
+    }
+    command.timeoutMs = 30000;
+    LWaitHandler nobody;
+    const LToolResult result = LRunTool(command, nobody);
+    ASSERT_EQ(result.end, LToolEnd::Exited) << result.errorOutput << result.output << ReadFile(home / "config/tessary/com.orvelsoftware.tessary.conf") << server.Requests().size() << " requests";
+    EXPECT_EQ(result.exitCode, 0) << result.errorOutput;
+    const std::string opt = home / ".local/opt";
+    EXPECT_EQ(FolderEntries(opt), (std::set<std::string>{RelatedProgramsTable()[0].fullName,
+                                                         RelatedProgramsTable()[2].fullName}));
+    EXPECT_TRUE(PathExists(home / "data/applications/com.orvelsoftware.cinevert.desktop"));
+    EXPECT_TRUE(PathExists(home / "data/applications/com.orvelsoftware.pixavert.desktop"));
+    EXPECT_FALSE(PathExists(home / "data/applications/com.orvelsoftware.sonavert.desktop"));
+    const std::string program = opt + "/" + RelatedProgramsTable()[2].fullName + "/bin/pixavert";
+    EXPECT_EQ(RunTool({program}, home.path()).output, "pixavert\n");
+}
+
+}  // namespace
