@@ -228,8 +228,10 @@ void LWindowDestroy(LWindow* window) {
     QWidget* view = LWindowWidget(window);
     LWindow* owner = nullptr;
     LWindowLifeRef ownerLife;
+    bool hadKeyboard = false;
     if (view) {
         LNativeWindowWidget* top = LNativeWindowWidget::Of(view);
+        hadKeyboard = window->topLevel && top && top->isActiveWindow();
         if (top && top->focusWidget() && (top->focusWidget() == view || view->isAncestorOf(top->focusWidget()))) {
             top->focusWidget()->clearFocus();
         }
@@ -252,7 +254,16 @@ void LWindowDestroy(LWindow* window) {
         delete item;
     }
     CloseNative(window, LWindowWidget(window));
-    if (ownerLife && ownerLife->window && ownerLife->window->IsAlive()) LWindowSetEnabled(ownerLife->window->view, true);
+    if (ownerLife && ownerLife->window && ownerLife->window->IsAlive()) {
+        LWindowSetEnabled(ownerLife->window->view, true);
+        // The keyboard goes back to the owner, as a window manager would do;
+        // on a bare X server nothing else does, and the owner's menu bar then
+        // closes each menu it opens.
+        if (hadKeyboard) {
+            LNativeWindowWidget* ownerTop = LNativeWindowWidget::Of(LWindowWidget(ownerLife->window));
+            if (ownerTop && ownerTop->isVisible() && ownerTop->CanBecomeKeyWindow()) ownerTop->activateWindow();
+        }
+    }
 }
 
 void LWindowReleaseNative(LWindow* window) {

@@ -11,14 +11,26 @@ program="$(realpath "$1")"
 if [ -z "${TESSARY_ON_XVFB:-}" ]; then TESSARY_ON_XVFB=1 exec "$(dirname "$0")/on-xvfb.sh" "$0" "$@"; fi
 source "$(dirname "$0")/xsession.sh"
 
-# With the start screen and the launch wizard turned off, the menus are tried
-# on the main window alone (those windows have tests of their own).
-settings_folder="$XDG_CONFIG_HOME/tessary"
-mkdir -p "$settings_folder"
-printf '# Tessary settings 1\nSettings/ShowStartScreen=0\nSettings/ShowLaunchWizard=0\n' >"$settings_folder/com.orvelsoftware.tessary.conf"
 start_program first
 wait_for "the main window" has_main_window
 window="$(main_window)"
+
+# A plain start shows the start screen; its check box is in its bottom-left
+# corner (10 dialog units in, one unit above the bottom edge).
+start_screen() { xdotool search --onlyvisible --name '^Welcome to Tessary$' 2>/dev/null | head -1; }
+has_start_screen() { [ -n "$(start_screen)" ]; }
+no_start_screen() { [ -z "$(start_screen)" ]; }
+wait_for "the start screen" has_start_screen
+eval "$(xdotool getwindowgeometry --shell "$(start_screen)")"
+xdotool mousemove $((X + 80 + 6)) $((Y + HEIGHT - 17)) click 1
+# Escape goes to the focused window through the X server's own key state:
+# sent to a named window, the key's release can find that window already
+# gone, and the key then stays down and repeats.
+focused_start_screen() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$(start_screen)" ]; }
+wait_for "the start screen to have the keyboard" focused_start_screen
+xdotool key Escape
+wait_for "the start screen to close" no_start_screen
+
 eval "$(xdotool getwindowgeometry --shell "$window")"
 
 # The menu titles along the top strip: runs of columns holding dark text.
@@ -38,21 +50,16 @@ wait_for "six menus in the menu bar" six_titles
 program_windows() { xdotool search --onlyvisible --class tessary 2>/dev/null | wc -l; }
 menu_open() { [ "$(program_windows)" -ge 2 ]; }
 menu_closed() { [ "$(program_windows)" -eq 1 ]; }
-# Clicks the title unless a menu is open, and gives the menu a moment to
-# appear; the first click after the start screen closes can be lost.
-click_menu() {
-  menu_open && return 0
-  xdotool mousemove $((X + $1)) $((Y + 10)) click 1
-  for _ in $(seq 40); do menu_open && return 0; sleep 0.05; done
-  return 1
-}
 for x in $(menu_titles); do
-  wait_for "the menu at x=$x to open" click_menu "$x"
+  xdotool mousemove $((X + x)) $((Y + 10)) click 1
+  wait_for "the menu at x=$x to open" menu_open
   xdotool key Escape
   wait_for "the menu at x=$x to close" menu_closed
 done
 
-xdotool key --window "$window" ctrl+q
+focused_main_window() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$window" ]; }
+wait_for "the main window to have the keyboard" focused_main_window
+xdotool key ctrl+q
 end_of "$first"
 [ "$status" = 0 ] || fail "the program ended with $status after Ctrl+Q"
 
@@ -62,6 +69,7 @@ for key in X Y Width Height Maximized; do
   grep -q "^MainWindow/$key=" "$settings" || fail "the placement lacks $key"
 done
 grep -q "^MainWindow/Width=$WIDTH$" "$settings" || fail "the saved width is not the window's ($WIDTH)"
+grep -q "^Settings/ShowStartScreen=0$" "$settings" || fail "the cleared check box was not kept"
 
 # The next start comes back at that size; SIGTERM (the session ending) is a
 # quit like Ctrl+Q.
@@ -70,7 +78,10 @@ start_program again
 wait_for "the main window again" has_main_window "$again"
 eval "$(xdotool getwindowgeometry --shell "$(main_window "$again")")"
 [ "$WIDTH $HEIGHT" = "$saved_width $saved_height" ] || fail "restored at $WIDTH x $HEIGHT, saved $saved_width x $saved_height"
+has_launch_wizard() { [ -n "$(xdotool search --onlyvisible --name '^Launch Tessary$' 2>/dev/null | head -1)" ]; }
+wait_for "the launch wizard instead of the start screen" has_launch_wizard
+has_start_screen && fail "the start screen came back"
 kill -TERM "$again"
 end_of "$again"
 [ "$status" = 0 ] || fail "the program ended with $status after SIGTERM"
-echo "window shown, menus open, Ctrl+Q and SIGTERM end with 0, placement saved and restored"
+echo "window and start screen shown, menus open, Ctrl+Q and SIGTERM end with 0, placement saved and restored"

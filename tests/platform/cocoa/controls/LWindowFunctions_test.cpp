@@ -15,6 +15,7 @@
 
 using tessary::test::CreateShown;
 using tessary::test::RecordingWindow;
+using tessary::test::RunPendingEvents;
 using tessary::test::TestControl;
 using tessary::test::ViewOf;
 using tessary::test::WaitFor;
@@ -113,6 +114,31 @@ TEST_F(WindowFunctions, DestroyingNotifiesBeforeOwnedObjectsGoAndEnablesTheOwner
     EXPECT_FALSE(window.shown);
     EXPECT_EQ(LGetWindowForView(view), nullptr);
     EXPECT_TRUE(LTopLevelOf(&owner)->Enabled());
+}
+
+TEST_F(WindowFunctions, AnOwnedWindowThatHadTheKeyboardHandsItBackToItsOwner) {
+    RecordingWindow owner;
+    CreateShown(owner);
+    RecordingWindow other;
+    CreateShown(other);
+    RecordingWindow owned;
+    CreateShown(owned, 200, 100, &owner);
+    LWindowSetOwner(&owned, &owner);
+
+    // Going while another window has the keyboard leaves that window alone.
+    RecordingWindow quiet;
+    CreateShown(quiet, 200, 100, &owner);
+    LWindowSetOwner(&quiet, &owner);
+    LTopLevelOf(&other)->activateWindow();
+    ASSERT_TRUE(WaitFor([&] { return LTopLevelOf(&other)->isActiveWindow(); }));
+    LWindowDestroy(&quiet);
+    RunPendingEvents();
+    EXPECT_TRUE(LTopLevelOf(&other)->isActiveWindow());
+
+    LTopLevelOf(&owned)->activateWindow();
+    ASSERT_TRUE(WaitFor([&] { return LTopLevelOf(&owned)->isActiveWindow(); }));
+    LWindowDestroy(&owned);
+    EXPECT_TRUE(WaitFor([&] { return LTopLevelOf(&owner)->isActiveWindow(); }));
 }
 
 TEST_F(WindowFunctions, SizesArePixelsOfTheScreenTheWindowIsOn) {
