@@ -10,6 +10,7 @@
 
 #include "foundation/codecs/LUrlCodec.h"
 #include "foundation/files/LBundle.h"
+#include "foundation/files/LOpenURL.h"
 #include "foundation/settings/Settings.h"
 #include "foundation/system/LSystemVersion.h"
 #include "foundation/time/LClock.h"
@@ -51,6 +52,13 @@ bool MakeWebsitePageUrl(LString& out, const char* page) {
     if (!LEndpointTable::Get(main ? kEndpointWeb : kEndpointWebSecond, host)) return false;
     out.Format("https://%s/%s.html", host.c_str(), page ? page + (main ? 1 : 0) : "");
     return true;
+}
+
+bool LHelpLinks::Open(std::int32_t command) const {
+    const std::int64_t index = static_cast<std::int64_t>(command) - kFirstCommand;
+    if (index < 0 || index >= count_ || !entries_) return false;
+    LString address;
+    return MakeWebsitePageUrl(address, entries_[index].page) && OpenURL(address.c_str());
 }
 
 bool GetLocalHelpFolder(LShortString& out) {

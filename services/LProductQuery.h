@@ -8,6 +8,7 @@
 // Hosts come from the endpoint table; a builder answers false and leaves
 // nothing usable when its host is not configured. Main thread only.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,26 @@ bool MakeOnlineHelpUrl(LString& out, const char* topic, bool beta);
 // The address the help command opens: "file://" and the local page when
 // the help folder has "<topic>.html", else the online page.
 bool GetHelpTopicUrl(LString& out, const char* topic);
+
+// A table of web pages by command id: the entry at index id - 9021 (ids
+// 9021, 9022, ... give entries 0, 1, ...); its page name becomes the
+// address of MakeWebsitePageUrl.
+struct LHelpLinkEntry {
+    std::int32_t command;
+    const char* page;
+};
+class LHelpLinks {
+public:
+    static constexpr std::int32_t kFirstCommand = 9021;
+    LHelpLinks(const LHelpLinkEntry* entries, int count) : entries_(entries), count_(count) {}
+    // Opens the page of the command; false when the id is outside the table
+    // or the page's host is not configured.
+    bool Open(std::int32_t command) const;
+
+private:
+    const LHelpLinkEntry* entries_;
+    int count_;
+};
 
 // Whole days since "Settings"/"InstallDateFirst", rounded; false (0) when
 // that is not set.

@@ -13,6 +13,7 @@
 #include "tests/services/ServiceTestSupport.h"
 #include "tests/support/TestData.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/UrlOpenRecorder.h"
 #include "tests/support/net/TestCa.h"
 
 using namespace tessary::test;
@@ -127,6 +128,20 @@ TEST_F(ProductQuery, HelpPagesLocalFirstThenOnlineWithParameters) {
     ScopedEnv main("TESSARY_ENDPOINT_WEB", "main.test");
     ASSERT_TRUE(MakeWebsitePageUrl(address, "+zip/faq"));
     EXPECT_EQ(Text(address), "https://main.test/zip/faq.html");
+}
+
+TEST_F(ProductQuery, HelpLinksOpenTheirPageByCommandId) {
+    ScopedEnv web("TESSARY_ENDPOINT_WEB", "main.test");
+    ScopedEnv second("TESSARY_ENDPOINT_WEB2", "second.test");
+    static const LHelpLinkEntry kLinks[] = {{9021, "+zip/tutorial"}, {9022, "software/compare"}};
+    const LHelpLinks links(kLinks, 2);
+    UrlOpenRecorder browser;
+    EXPECT_FALSE(links.Open(9020));
+    EXPECT_TRUE(links.Open(9021));
+    EXPECT_TRUE(links.Open(9022));
+    EXPECT_FALSE(links.Open(9023));
+    EXPECT_EQ(browser.opened(),
+              (std::vector<std::string>{"https://main.test/zip/tutorial.html", "https://second.test/software/compare.html"}));
 }
 
 TEST_F(ProductQuery, TheInstallationIdIsMadeOnceFromTheHardwareAddressOrRandomBytes) {
