@@ -22,6 +22,7 @@
 #include "platform/cocoa/desktop/LApplicationWindows.h"
 #include "platform/cocoa/desktop/LMainMenu.h"
 #include "platform/cocoa/desktop/LMainMenuBar.h"
+#include "platform/cocoa/desktop/LUserNotificationManager.h"
 #include "platform/qt/LEventPump.h"
 #include "services/LProductServices.h"
 #include "services/LShareLinks.h"
@@ -107,6 +108,8 @@ void LMainWindow::SetUpMainWindow() {
     BuildMenuBar();
     LStatusBar::Create(view);
     infoBar.Create(this);
+    notifications = std::make_unique<LUserNotificationManager>(
+        this, [this](int type) { type == 1 ? OnNotificationClicked() : OnNotificationAction(); });
     LGetProductServices().StartPushNotifications(this);
     LGetProductServices().MarkRunStarted();
     PostCommand(kLCommandStartupReady);

@@ -20,6 +20,7 @@
 // Main thread only.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,8 @@ inline constexpr const char* kLInstanceChannel = "Tessary";
 // Whether a launch agent started the program ("-scheduled_launch" or a
 // survey start).
 bool LIsScheduledLaunchFlagSet();
+
+class LUserNotificationManager;
 
 class LMainWindow : public LDialog, public LKeyHandler, public LStatusBar, public LResizable {
 public:
@@ -240,4 +243,10 @@ public:
     bool endedBySystem = false;
     bool skipEndOfSessionServices = false;
     std::int64_t sessionStart = 0;  // seconds
+
+    // Desktop notifications: the manager made with the window, and what a
+    // click on a notification (1) or its dismissal (2) does (nothing yet).
+    std::unique_ptr<LUserNotificationManager> notifications;
+    void OnNotificationClicked() {}
+    void OnNotificationAction() {}
 };

@@ -1,5 +1,11 @@
 #include "services/LProductServices.h"
 
+#include <ctime>
+
+#include "foundation/files/LBundle.h"
+#include "services/crash/LCrashDetection.h"
+#include "services/schedule/LScheduledLaunch.h"
+
 namespace {
 
 LProductServices theDefault;
@@ -14,3 +20,16 @@ LProductServices* LSetProductServices(LProductServices* services) {
     theInstalled = services;
     return previous;
 }
+
+void LProductServices::RunCrashHandler() { ::RunCrashHandler(); }
+void LProductServices::MarkRunStarted() { CheckAbnormalTermination(nullptr); }
+void LProductServices::MarkRunEndedCleanly() { EndAbnormalTerminationCheck(); }
+
+void LProductServices::ScheduleLikeSurvey(std::int64_t seconds) {
+    LShortString program;
+    if (!LGetExecutablePath(program)) return;
+    const std::time_t launch = std::time(nullptr) + static_cast<std::time_t>(seconds);
+    WriteScheduleLaunchAgent(LScheduleRecord{}, "LikeSurvey", program.c_str(), "-surveysched", &launch);
+}
+
+void LProductServices::RemoveLikeSurveyAgent() { RemoveScheduleLaunchAgent("LikeSurvey"); }

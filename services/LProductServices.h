@@ -3,9 +3,10 @@
 // session and from its Help menu: the operating-system check, update checks,
 // crash detection, usage counters, push notifications, the weekly and thanks
 // pages, the related-programs installer and the program suite. They sit
-// behind this one interface; the installed default has nothing to do, answers
-// "go on" where the start asks, and "not available" where a user asked for
-// something. Tests install their own to see the calls.
+// behind this one interface; the installed default does what stays on this
+// machine (crash detection and the crash handler, the survey's scheduled
+// launch), answers "go on" where the start asks, and "not available" where a
+// user asked for something. Tests install their own to see the calls.
 
 #include <cstdint>
 #include <string>
@@ -26,7 +27,7 @@ public:
     // installer asked for at exit.
     virtual bool RunFirstRunInstallStep() { return true; }
     virtual void InstallRelatedPrograms(std::uint32_t) {}
-    virtual void RunCrashHandler() {}
+    virtual void RunCrashHandler();
     virtual void AddApplicationToDock() {}
     // Start: whether the launch may go on after the operating-system check.
     virtual bool CheckOperatingSystem(bool) { return true; }
@@ -39,8 +40,8 @@ public:
     virtual bool OnCommand(std::int32_t) { return false; }
     // Crash detection: an abnormal end of the previous run, this run marked
     // as running, and this run ended cleanly.
-    virtual void MarkRunStarted() {}
-    virtual void MarkRunEndedCleanly() {}
+    virtual void MarkRunStarted();
+    virtual void MarkRunEndedCleanly();
     // The end-of-session pages and prompts.
     virtual void RunEndOfSessionServices() {}
     virtual void OpenThanksForTheWeekPage() {}
@@ -48,8 +49,8 @@ public:
     virtual void AppendThanksPageQuery(char*, int) {}
     // The survey's launch agent: starts the program with "-surveysched" so
     // many seconds from now, and its removal.
-    virtual void ScheduleLikeSurvey(std::int64_t) {}
-    virtual void RemoveLikeSurveyAgent() {}
+    virtual void ScheduleLikeSurvey(std::int64_t seconds);
+    virtual void RemoveLikeSurveyAgent();
     // What the user asks for from the menus; false: not available.
     virtual bool OpenRelatedProgramsWizard(LWindow*) { return false; }
     virtual bool CheckForNewVersion(LWindow*) { return false; }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "app/LAppDelegate.h"
 #include "app/LBundleComponents.h"
@@ -14,6 +15,7 @@
 #include "net/LNetServices.h"
 #include "platform/LApplicationLoop.h"
 #include "platform/qt/LWindowApplication.h"
+#include "services/crash/LCrashDetection.h"
 #include "ui/framework/LWindowInteraction.h"
 
 namespace {
@@ -34,6 +36,8 @@ const char* ProcessModeText() {
 int main(int argc, char** argv) {
     LCreateStartupSingletons();
     InitProcessEnvironment(argc, argv);
+    // A crash starts the crash handler, which is not watched itself.
+    if (!(argc == 2 && std::strcmp(argv[1], "-crashhandler") == 0)) InstallCrashExceptionHandler();
     LUpdateInstallationStamp();
     LLogProgramStart(ProcessModeText());
     int exitStatus = 0;

@@ -41,3 +41,12 @@ void LUrlEncodeChar(LStringLongTemplate<char>* out, unsigned char byte) {
     }
     Terminate(out);
 }
+
+void LUrlEncodeAppendLimited(std::string& out, std::string_view text, std::size_t limit) {
+    for (unsigned char byte : text) {
+        LString one;
+        LUrlEncodeChar(&one, byte);
+        if (out.size() + one.view().size() > limit) return;
+        out += one.view();
+    }
+}

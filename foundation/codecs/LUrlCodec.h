@@ -3,6 +3,8 @@
 
 #include <cstddef>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include "foundation/text/LNumberText.h"
 #include "foundation/text/LString.h"
@@ -55,3 +57,7 @@ std::size_t LUrlDecodeAppend(LStringLongTemplate<char>* out, const char* text);
 // Appends one byte: ASCII letters, digits and "-._~!" as they are, every other
 // byte as "%" and two upper-case hexadecimal digits (a blank is "%20").
 void LUrlEncodeChar(LStringLongTemplate<char>* out, unsigned char byte);
+
+// Appends the text encoded byte by byte as LUrlEncodeChar does, while the
+// whole of out stays within limit bytes (an escape is never split).
+void LUrlEncodeAppendLimited(std::string& out, std::string_view text, std::size_t limit);

@@ -63,6 +63,18 @@ bool LGetThreadTag(char* tag5) {
     return true;
 }
 
+std::size_t LSnapshotThreadTags(LCrashThreadTag* out, std::size_t max) {
+    std::size_t count = 0;
+    for (const Entry& entry : theTable) {
+        if (count >= max) break;
+        if (entry.thread <= 0) continue;
+        out[count].thread = entry.thread;
+        for (std::size_t i = 0; i < sizeof out[count].tag; ++i) out[count].tag[i] = i < 4 ? entry.tag[i] : '\0';
+        ++count;
+    }
+    return count;
+}
+
 void LResetThreadTagsForTesting() {
     std::lock_guard<std::mutex> hold(theLock);
     theTable.fill(Entry{});

@@ -5,6 +5,7 @@
 // renames its thread after its task. Any thread.
 
 #include <cstddef>
+#include <cstdint>
 
 inline constexpr std::size_t kLThreadTagCapacity = 64;
 
@@ -17,5 +18,13 @@ void RenameThreadTag(const char* tag);
 // The calling thread's tag into a buffer of at least five bytes; false (and
 // the empty text) when it has none.
 bool LGetThreadTag(char* tag5);
+// Copies the registered threads and their tags into out (at most max),
+// without the lock and without allocating, for the crash handler of a
+// signal; answers how many were copied.
+struct LCrashThreadTag {
+    std::int32_t thread;
+    char tag[8];
+};
+std::size_t LSnapshotThreadTags(LCrashThreadTag* out, std::size_t max);
 // Test hook: forgets every entry.
 void LResetThreadTagsForTesting();

@@ -16,10 +16,10 @@ struct Endpoint {
 };
 
 const Endpoint kEndpoints[] = {
-    {kEndpointWeb, "www.orvelsoftware.com"},         {kEndpointComponents, ""},
     {kEndpointNotifications, ""},                      {kEndpointHelp, ""},
     {kEndpointReport, ""},                             {kEndpointProductPages, ""},
     {kEndpointStore, ""},
+    {kEndpointWeb, "www.orvelsoftware.com"},         {kEndpointComponents, ""}, {kEndpointDump, ""},
     {kEndpointSmtpOutlook, "smtp-mail.outlook.com"}, {kEndpointSmtpOffice365, "smtp.office365.com"},
     {kEndpointSmtpGmail, "smtp.gmail.com"},           {kEndpointFacebook, "www.facebook.com"},
     {kEndpointTwitter, "twitter.com"},                 {kEndpointLinkedIn, "www.linkedin.com"},

@@ -32,6 +32,7 @@ inline constexpr const char* kEndpointHelp = "help";
 inline constexpr const char* kEndpointReport = "report";
 inline constexpr const char* kEndpointProductPages = "product-pages";
 inline constexpr const char* kEndpointStore = "store";
+inline constexpr const char* kEndpointDump = "dump";  // the crash-report server (plain HTTP, port 120 when none is given)
 inline constexpr const char* kEndpointSmtpOutlook = "smtp-outlook";
 inline constexpr const char* kEndpointSmtpOffice365 = "smtp-office365";
 inline constexpr const char* kEndpointSmtpGmail = "smtp-gmail";

@@ -93,13 +93,19 @@ void LProcessPendingEvents() {
 
 int LWaitPumpingEvents(LWaitable* waitable, bool useTimeout, std::int64_t timeoutMs) {
     using Clock = std::chrono::steady_clock;
-    const Clock::time_point start = Clock::now();
+    return LWaitPumpingEvents(waitable, useTimeout, timeoutMs, [] {
+        return static_cast<std::int64_t>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count());
+    });
+}
+
+int LWaitPumpingEvents(LWaitable* waitable, bool useTimeout, std::int64_t timeoutMs,
+                       const std::function<std::int64_t()>& nowMs) {
+    const std::int64_t start = nowMs();
     if (!waitable || waitable->IsSignalled()) return 1;
     for (;;) {
         if (useTimeout) {
-            std::int64_t elapsed =
-                std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-            std::int64_t left = timeoutMs - elapsed;
+            std::int64_t left = timeoutMs - (nowMs() - start);
             if (left <= 0) return 2;
             // Wakes the wait at the end of the time left.
             QTimer wake;
@@ -111,11 +117,7 @@ int LWaitPumpingEvents(LWaitable* waitable, bool useTimeout, std::int64_t timeou
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         }
         LProcessPendingEvents();
-        if (useTimeout) {
-            std::int64_t elapsed =
-                std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-            if (elapsed >= timeoutMs) return 2;
-        }
+        if (useTimeout && nowMs() - start >= timeoutMs) return 2;
         if (waitable->IsSignalled()) return 1;
     }
 }

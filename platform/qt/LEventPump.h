@@ -10,10 +10,14 @@
 // time-out passes (2). A waitable ready at the call answers 1 at once.
 
 #include <cstdint>
+#include <functional>
 
 class LWaitable;
 
 void LProcessPendingEvents();
 int LWaitPumpingEvents(LWaitable* waitable, bool useTimeout, std::int64_t timeoutMs);
+// The same with the time read from nowMs (milliseconds; tests drive it).
+int LWaitPumpingEvents(LWaitable* waitable, bool useTimeout, std::int64_t timeoutMs,
+                       const std::function<std::int64_t()>& nowMs);
 // 0 while a pump runs, 1 after it ended, -1 before the first one.
 int LEventPumpBusyMarker();

@@ -1,0 +1,265 @@
+#include "services/crash/LCrashDetection.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <vector>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/time.h>
+#include <thread>
+#include <unistd.h>
+
+#include "foundation/codecs/LUrlCodec.h"
+#include "foundation/files/LOpenURL.h"
+#include "foundation/files/LStandardFolders.h"
+#include "foundation/interaction/LInteraction.h"
+#include "foundation/interaction/LProgressTask.h"
+#include "foundation/memory/LSystemMemory.h"
+#include "foundation/settings/Settings.h"
+#include "foundation/system/LCrashSignals.h"
+#include "foundation/system/LHardwareInfo.h"
+#include "foundation/system/LRandom.h"
+#include "foundation/system/LSystemVersion.h"
+#include "net/connection/LHostAddress.h"
+#include "net/endpoints/LEndpointTable.h"
+#include "net/http/LMultipartUpload.h"
+#include "services/crash/LCrashReportFile.h"
+
+namespace {
+
+constexpr std::int64_t kClockSlackMs = 2000;
+constexpr int kSecondQuestionPauseMs = 600;
+constexpr std::int64_t kUploadTimeoutMs = 60000;
+constexpr std::size_t kDataLimit = 8192;
+constexpr const char* kLeftoverDumps[] = {"Tessary_IP_842985.dmp", "Tessary_HM_842985.dmp"};
+
+struct RunMarker {
+    LShortString path;
+    int fd = -1;
+};
+
+RunMarker theMarker;
+bool theExitHandlerSet = false;
+
+void CloseAndDeleteMarker() {
+    if (theMarker.fd < 0) return;
+    close(theMarker.fd);
+    theMarker.fd = -1;
+    unlink(theMarker.path.c_str());
+}
+
+struct Times {
+    std::int64_t seconds;
+    std::int64_t milliseconds;  // seconds x 1000 + microseconds / 1000, in 32 bits
+};
+
+Times Now() {
+    struct timeval now;
+    gettimeofday(&now, nullptr);
+    const std::uint32_t ms =
+        static_cast<std::uint32_t>(now.tv_sec) * 1000u + static_cast<std::uint32_t>(now.tv_usec / 1000);
+    return {static_cast<std::int64_t>(now.tv_sec), static_cast<std::int64_t>(ms)};
+}
+
+bool WriteAll(int fd, const void* bytes, std::size_t length) {
+    const char* p = static_cast<const char*>(bytes);
+    while (length > 0) {
+        const ssize_t n = write(fd, p, length);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n;
+        length -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+void DeleteLeftoverDumps() {
+    LShortString folder;
+    if (!GetAppSupportFolder(folder) || folder.IsEmpty()) return;
+    for (const char* name : kLeftoverDumps) unlink((std::string(folder.c_str()) + "/" + name).c_str());
+}
+
+void AppendDecimal(std::string& out, long long value) { out += std::to_string(value); }
+
+}  // namespace
+
+bool LGetRunMarkerPath(LShortString& path) {
+    path = "";
+    LShortString caches;
+    if (!GetCachesFolder(caches) || caches.IsEmpty()) return false;
+    const char* user = std::getenv("LOGNAME");
+    if (!user || !*user) user = std::getenv("USER");
+    if (!user) user = "";
+    return path.Format("%s/_tessary_rl_%s", caches.c_str(), user);
+}
+
+void CheckAbnormalTermination(void* ownerView) {
+    if (theMarker.fd >= 0) return;
+    if (!LGetRunMarkerPath(theMarker.path)) return;
+    const Times now = Now();
+    // Private like every marker (0600), locked while the program runs.
+    const int fd = open(theMarker.path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            close(fd);
+            return;
+        }
+        const std::int64_t stamp[2] = {now.seconds, now.milliseconds};
+        WriteAll(fd, stamp, sizeof stamp);
+        theMarker.fd = fd;
+        if (!theExitHandlerSet) {
+            theExitHandlerSet = true;
+            std::atexit(CloseAndDeleteMarker);
+        }
+        return;
+    }
+    // The marker survived a run. A copy that still runs holds its lock.
+    const int old = open(theMarker.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (old < 0) return;
+    if (flock(old, LOCK_SH | LOCK_NB) != 0) {
+        close(old);
+        return;
+    }
+    std::int64_t stamp[2] = {0, 0};
+    const bool read16 = read(old, stamp, sizeof stamp) == static_cast<ssize_t>(sizeof stamp);
+    close(old);
+    unlink(theMarker.path.c_str());
+    if (!read16) return;
+    // Both clocks went on together only when the system clock was not set
+    // in between; the millisecond clock wraps in 32 bits.
+    const std::uint32_t expected = static_cast<std::uint32_t>(stamp[1] + (now.seconds - stamp[0]) * 1000);
+    const std::int64_t drift = static_cast<std::int32_t>(static_cast<std::uint32_t>(now.milliseconds) - expected);
+    if (drift <= -kClockSlackMs || drift >= kClockSlackMs) return;
+
+    if (!LMessageBoxAsk(ownerView, kLAbnormalTerminationQuestion, kLAbnormalTerminationTitle, "It Crashed",
+                        "Something Else")) {
+        return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(kSecondQuestionPauseMs));
+    if (LMessageBoxAsk(ownerView, kLAbnormalTerminationReport, kLAbnormalTerminationTitle, "Report Bug", "No")) {
+        ReportCrash(true, nullptr);
+    }
+}
+
+void EndAbnormalTerminationCheck() {
+    CloseAndDeleteMarker();
+    DeleteLeftoverDumps();
+}
+
+void BuildSystemInfoQuery(std::string& text) {
+    text += "&memphys=";
+    AppendDecimal(text, static_cast<long long>(LGetPhysicalMemory() / (1024 * 1024)));
+    text += "&cpu=";
+    char cpu[512];
+    std::snprintf(cpu, sizeof cpu, "%s (%d CPUs)", LGetProcessorBrand().c_str(),
+                  static_cast<int>(sysconf(_SC_NPROCESSORS_CONF)));
+    text += cpu;
+    text += "&disp=";
+    const std::vector<std::string> devices = LGetGraphicsDevices();
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        char device[300];
+        std::snprintf(device, sizeof device, "%sGPU%zu:%s", i == 0 ? "" : ",", i, devices[i].c_str());
+        text += device;
+    }
+}
+
+void EncodeSystemInfo(char* out, std::size_t size) {
+    if (size == 0) return;
+    std::string raw;
+    BuildSystemInfoQuery(raw);
+    std::string encoded;
+    LUrlEncodeAppendLimited(encoded, raw, size - 1);
+    std::memcpy(out, encoded.c_str(), encoded.size() + 1);
+}
+
+void BuildCrashReportQuery(char* out, std::size_t size) {
+    if (size == 0) return;
+    out[0] = '\0';
+    if (SettingsReadInt64("RDF", "Time", 0) == 0) return;
+    char id[kSettingsTextSize], thread[kSettingsTextSize];
+    SettingsReadStringCurrentUser("RDF", "ID", "", id);
+    SettingsReadStringCurrentUser("RDF", "Thread", "", thread);
+    std::string query = "id=";
+    LUrlEncodeAppendLimited(query, id, 259);
+    if (query.size() < 259) query += "&th=";
+    LUrlEncodeAppendLimited(query, thread, 259);
+    if (query.size() < 259) query += "&cs=";
+    if (query.size() > 259) query.resize(259);
+    std::string encoded;
+    LUrlEncodeAppendLimited(encoded, query, size - 1);
+    std::memcpy(out, encoded.c_str(), encoded.size() + 1);
+}
+
+std::string LBuildCrashDumpName() {
+    if (!LIsRandomSeeded()) LSeedRandom();
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char name[128];
+    std::snprintf(name, sizeof name, "Mac_%s_%.4d-%.2d-%.2d-%.2d-%.2d-%.2d-%04d.crash", "Tessary", utc.tm_year + 1900,
+                  utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, std::rand() % 10000);
+    return name;
+}
+
+void ReportCrash(bool search, void* ownerView) {
+    char iid[kSettingsTextSize];
+    SettingsReadStringCurrentUser("Software", "IID", "", iid);
+    LShortString report;
+    std::string dumpName;
+    if (search && FindLatestCrashReport(report)) dumpName = LBuildCrashDumpName();
+
+    std::string data;
+    if (!dumpName.empty()) data += "dump=" + dumpName + "&";
+    char memory[96];
+    std::snprintf(memory, sizeof memory, "memfrhp=%d&memfrlg=%d",
+                  static_cast<int>(std::min<std::uint64_t>(LGetAvailableMemory() / (1024 * 1024), INT32_MAX)),
+                  static_cast<int>(std::min<std::uint64_t>(LGetFreePhysicalMemory() / (1024 * 1024), INT32_MAX)));
+    data += memory;
+    data += "&";
+    BuildSystemInfoQuery(data);
+    std::string encodedData;
+    LUrlEncodeAppendLimited(encodedData, data, kDataLimit);
+    char rdf[260];
+    BuildCrashReportQuery(rdf, sizeof rdf);
+    int major = 0, minor = 0, patch = 0;
+    GetSystemVersion(&major, &minor, &patch);
+
+    LShortString web;
+    if (LEndpointTable::Get(kEndpointWeb, web)) {
+        char versionTag[64];
+        std::snprintf(versionTag, sizeof versionTag, "AbTermOrHang-Mac%d%02d", major, minor);
+        const std::string url = std::string("https://") + web.c_str() +
+                                "/software/bug.html?software=Tessary&version=12.00&xi=" + versionTag +
+                                "&iid=" + iid + "&data=" + encodedData + "&rdf=" + rdf;
+        OpenURL(url.c_str());
+    }
+    if (dumpName.empty()) return;
+
+    // The report leaves the machine only for a configured dump server.
+    LShortString dump, dumpHost;
+    if (!LEndpointTable::Get(kEndpointDump, dump)) return;
+    const int port = SplitHostPort(dump.c_str(), dumpHost, kLCrashDumpDefaultPort);
+    if (port <= 0) return;
+    const std::string url = "http://" + std::string(dumpHost.c_str()) + ":" + std::to_string(port) + "/minidumpupload";
+    const std::string path = report.c_str();
+    LRunProgressTask(ownerView, kLCrashDumpUploadTitle, 0, [&](LWaitable& progress) {
+        progress.SetStatusText(kLCrashDumpUploadStatus, 0);
+        int status = 0;
+        return UploadFileMultipart(progress, url.c_str(), path.c_str(), dumpName.c_str(), "application/octet-stream",
+                                   status, kUploadTimeoutMs);
+    });
+    unlink(path.c_str());
+}
+
+void RunCrashHandler() { RunCrashHandlerProcess(); }
+
+bool InstallCrashExceptionHandler() { return LInstallCrashSignalHandler("-crashhandler"); }
+
+void RemoveCrashExceptionHandler() { LRemoveCrashSignalHandler(); }
