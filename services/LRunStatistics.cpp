@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "foundation/files/LOpenURL.h"
 #include "foundation/settings/Settings.h"
@@ -36,7 +37,7 @@ bool PageAddress(LString& out, const char* path) {
 std::string ReferralValue(const char* text, const char* key) {
     const std::string lead = std::string(key) + "=";
     const char* value = nullptr;
-    if (std::strncmp(text, lead.c_str(), lead.size()) == 0) {
+    if (std::string_view(text).starts_with(lead)) {
         value = text + lead.size();
     } else if (const char* found = std::strstr(text, ("&" + lead).c_str())) {
         value = found + lead.size() + 1;
