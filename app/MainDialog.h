@@ -34,6 +34,7 @@
 #include "ui/drawn/LTabbedToolBar.h"
 #include "ui/framework/LDragDrop.h"
 #include "ui/framework/LListViewHandlers.h"
+#include "ui/framework/LVMoveBar.h"
 
 class LArchiveBase;
 class LArchiveItem;
@@ -57,6 +58,7 @@ inline constexpr std::int32_t kMainExtractToField = 3110;
 inline constexpr std::int32_t kMainLargeExtract = 3140;
 inline constexpr std::int32_t kMainTreeHeader = 3141;
 inline constexpr std::int32_t kMainWatermark = 3155;
+inline constexpr std::int32_t kMainDivider = 3190;  // the bar between the tree and the list
 
 // The answer of the free-space check before an add.
 enum class LSpaceCheck : int {
@@ -176,8 +178,10 @@ public:
     // The folder inside the archive that the selected tree item (the root
     // when none) stands for: "a/b", "" for the root.
     void GetCurrentFolderPath(LShortString& path);
-    // Adds up the sizes of the paths (folders with their contents) and
-    // compares the total with the free space of the archive's volume.
+    // Adds up the archive's size and the sizes of the paths (folders with
+    // their contents) in "Calculating" and compares them with the free space
+    // of the archive's volume; when short, offers to delete the program's old
+    // temporary files and compares again.
     LSpaceCheck CheckSpaceForFiles(const LStringList& paths, std::uint64_t& total);
     // Dropped paths (files and folders) go into the current folder of the
     // archive; a single archive asks "Add or Open?" first. Answers 0.
@@ -431,6 +435,40 @@ private:
     std::int32_t treePaneWidth_ = 0;
     std::int32_t treePaneHeight_ = 0;
     bool watermarkTreeScroller_ = false;
+
+    // ---- The divider between the tree and the list (MainDialogDivider.cpp) ----
+    // Made with the controls, at the position kept in "Settings"/"HDividerY".
+    void CreateDivider();
+    // The divider's position for the window's width W: the first layout
+    // starts from the kept position (else a quarter of the width, at least
+    // startWidth); later ones keep the divider's share of the width.
+    std::int32_t PlaceDivider(std::int32_t W, std::int32_t startWidth);
+    // Keeps the position for the next start.
+    void StoreDivider();
+
+public:
+    LVMoveBar divider;
+
+private:
+    std::int32_t storedDivider_ = 0;
+
+    // ---- Renaming a folder of the archive (MainDialogRename.cpp) ----
+    // The folder item of the tree (not the root) gets the new name in the
+    // archive, with everything below it, in the "Rebuilding ..." task.
+    bool RenameArchiveFolder(LTreeNode* item, const char* newName);
+    // The tree item of the folder "a/b" inside the archive ("" the root); null
+    // when there is none.
+    LTreeNode* TreeItemOfPath(const char* path);
+    // Runs the rename typed in the tree once its edit has ended; true for
+    // the rename's timer.
+    bool HandleRenameTimer(int id);
+    struct PendingRename {
+        LShortString path;     // the item's folder inside the archive
+        LShortString label;    // its label when the edit ended
+        LShortString newName;
+        bool isRoot = false;
+        bool waiting = false;
+    } pendingRename_;
 
     LTabbedToolBar toolBarStore_;
     std::vector<LTreeNode*> recordNodes_;  // the tree item of each folder record

@@ -2,18 +2,19 @@
 // Select All, the start of a rename, and the checks the adds share (the file
 // filter, the folder inside the archive, the free space).
 #include <strings.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <string>
 
 #include "app/MainDialog.h"
+#include "app/tasks/CheckDiskSpaceTask.h"
 #include "archive/LArchiveBase.h"
-#include "foundation/files/LFolderWalker.h"
 #include "foundation/files/LFolders.h"
 #include "foundation/files/LHiddenFile.h"
 #include "foundation/files/LPath.h"
+#include "foundation/files/LStandardFolders.h"
+#include "foundation/files/LTreeDelete.h"
 #include "foundation/interaction/LInteraction.h"
 #include "foundation/interaction/LProgressTask.h"
 #include "foundation/settings/Settings.h"
@@ -29,26 +30,9 @@ bool SettingOn(const char* name) {
     return value[0] != 0 && std::strcmp(value, "0") != 0;
 }
 
-// The size of a file, or of a folder with everything below it (links are
-// counted as themselves).
-LTaskResult AddUpSize(LWaitable& progress, const char* path, std::uint64_t& total) {
-    struct stat st;
-    if (lstat(path, &st) != 0) return LTaskResult::Done;
-    if (!S_ISDIR(st.st_mode)) {
-        total += static_cast<std::uint64_t>(st.st_size);
-        return LTaskResult::Done;
-    }
-    LFolderWalkPolicy policy;
-    policy.progress = &progress;
-    LFolderWalker walker(policy);
-    walker.onEntry = [&total](const LFolderWalkEntry& entry) {
-        if (!entry.isFolder) total += static_cast<std::uint64_t>(entry.status.st_size);
-        return LFolderWalkStep::Continue;
-    };
-    const LTaskResult walked = walker.Walk(path);
-    // An unreadable part counts as empty; only a cancel stops the check.
-    return walked == LTaskResult::Cancelled ? walked : LTaskResult::Done;
-}
+// The question when the volume is short of room, asked before the add.
+constexpr const char* kDiskFullText =
+    "C:\\ drive is full. Would you like to free up some space by deleting temporary files and try again?";
 
 }  // namespace
 
@@ -72,20 +56,30 @@ void MainDialog::GetCurrentFolderPath(LShortString& path) {
 }
 
 LSpaceCheck MainDialog::CheckSpaceForFiles(const LStringList& paths, std::uint64_t& total) {
-    total = 0;
-    const LTaskResult added = LRunProgressTask(view, "Calculating", 0, [&](LWaitable& progress) {
-        progress.SetStatusText("Calculating ...", 0);
-        for (std::uint64_t i = 0; i < paths.count; ++i) {
-            if (progress.IsSignalled()) return LTaskResult::Cancelled;
-            const LTaskResult one = AddUpSize(progress, paths[i], total);
-            if (one != LTaskResult::Done) return one;
-        }
-        return LTaskResult::Done;
-    });
-    if (added != LTaskResult::Done) return LSpaceCheck::Cancelled;
-    LShortString folder;
-    PathGetFolder(folder, currentArchivePath.c_str());
-    return LGetFreeDiskSpace(folder.c_str()) < total ? LSpaceCheck::NoSpace : LSpaceCheck::GoOn;
+    LShortString staging;
+    if (archive && !archive->temporaryFolder.IsEmpty()) {
+        staging = archive->temporaryFolder;
+    } else {
+        GetCachesFolder(staging);
+    }
+    LDiskSpaceRequest request;
+    request.sources = &paths;
+    request.targetPath = currentArchivePath.c_str();
+    request.temporaryFolder = staging.c_str();
+    const LTaskResult counted = LRunProgressTask(
+        view, "Calculating", 0, [&request](LWaitable& progress) { return CheckDiskSpaceTask(progress, &request); });
+    total = request.total;
+    if (counted == LTaskResult::Done) return LSpaceCheck::GoOn;
+    if (counted == LTaskResult::Cancelled) return LSpaceCheck::Cancelled;
+    LMessageBoxParams box;
+    box.Init(view, kDiskFullText, "Disk Space Not Enough");
+    box.button1.Set("Delete temporary files and try again");
+    box.button2.Set("No");
+    if (LMessageBox(box) == 1) {
+        LRunProgressTask(view, "Deleting Temporary Files", 0,
+                         [](LWaitable& progress) { return LCleanCachesFolder(&progress); });
+    }
+    return FreeSpaceBeside(currentArchivePath.c_str()) > request.needed ? LSpaceCheck::GoOn : LSpaceCheck::NoSpace;
 }
 
 bool MainDialog::EnsureChangePassword() {

@@ -279,6 +279,7 @@ void MainDialog::CreateControls() {
     const std::int32_t edges[] = {Round(40 * unit), Round((40 + 187.5f) * unit), -1, -1};
     SetPartCount(4, edges);
     CreateWatermark();
+    CreateDivider();
     SetVersionStatusText();
     LTreeNode* root = LTreeViewAddItemLastUnsorted(this, kMainFolderTree, currentArchiveFileName.c_str(), 0, 0, nullptr);
     recordNodes_.assign(1, root);
@@ -310,6 +311,7 @@ void MainDialog::OnDestroy() {
     LListViewSorterAttach(this, nullptr, kMainFileList);
     listReady = false;
     if (archive) archive->CleanUpOpenedItem(currentArchivePath.c_str());
+    StoreDivider();
     LMainWindow::OnDestroy();
 }
 
@@ -477,7 +479,7 @@ void MainDialog::LayoutControls(std::int32_t x, std::int32_t y, std::int32_t wid
     const std::int32_t hh = std::max(0, header[3] - header[1]);
     const std::int32_t Yt = T + 2 * b + rh;
     const std::int32_t LH = std::max(4 * rh, H - T - 15 * b + q);
-    const std::int32_t d = std::max(Round(30 * h), W / 4);
+    const std::int32_t d = PlaceDivider(W, Round(30 * h));
     PlaceControl(kMainTreeHeader, 5, Yt, d - 5, hh + 1);
     PlaceControl(kMainFolderTree, 5, Yt + hh, d - 5, LH - hh);
     hasTreeScroller_ = HasHorizontalScroller(kMainFolderTree);
@@ -486,9 +488,11 @@ void MainDialog::LayoutControls(std::int32_t x, std::int32_t y, std::int32_t wid
     PlaceWatermark(d, Yt, LH);
     PlaceControl(kMainFileList, d + 5, Yt, W - d - 10, LH);
     LListViewAdjustColumns(this, kMainFileList, kFileListColumns);
+    // An empty list (the window's first, new archive) has nothing to scroll
+    // to: its header shows where the names will be.
+    if (LListViewGetCount(this, kMainFileList) == 0) LListViewScrollToColumn(this, kMainFileList, kColumnName);
+    divider.SetSpan(Yt, LH);
 }
-
-void MainDialog::OnLabelEdited(std::int32_t, LTreeNode* item, const char* text) { OnTreeLabelEdited(item, text); }
 
 bool MainDialog::OnTreeLabelEdited(LTreeNode* item, const char* newText) {
     char label[260] = {};
@@ -512,9 +516,8 @@ bool MainDialog::RenameTreeItem(LTreeNode* item, const char* newName) {
     if (strcasecmp(newName, "New Folder") == 0) return true;
     const bool root = !recordNodes_.empty() && item == recordNodes_[0];
     if (!root) {
-        // Folders inside the archive are renamed by the archive's rename
-        // command; the name checks above and the sibling check are the
-        // window's.
+        // A sibling of the new name refuses it; else the archive renames the
+        // folder with everything below it.
         LTreeNode* parent = LTreeViewGetParent(this, kMainFolderTree, item);
         for (LTreeNode* sibling = LTreeViewGetFirstChild(this, kMainFolderTree, parent); sibling != nullptr;
              sibling = LTreeViewGetNextSibling(this, kMainFolderTree, sibling)) {
@@ -530,7 +533,7 @@ bool MainDialog::RenameTreeItem(LTreeNode* item, const char* newName) {
                 return false;
             }
         }
-        return false;
+        return RenameArchiveFolder(item, newName);
     }
     if (!editable) return false;
     LShortString fileName;

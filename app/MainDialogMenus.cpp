@@ -102,6 +102,7 @@ void MainDialog::ShowTreeContextMenu() {
 // ---- Timers -------------------------------------------------------------------------
 
 void MainDialog::OnTimer(int id) {
+    if (HandleRenameTimer(id)) return;
     switch (id) {
     case 3054:
         if (!archive) return;  // it fires again in 500 ms

@@ -110,6 +110,8 @@ bool MainDialog::LoadArchiveFile(const char* path, bool keepWorkFolder) {
     std::unique_ptr<LArchiveBase> made = MakeArchiveFor(absolute.c_str());
     if (!made) return false;
     AdoptArchive(std::move(made), absolute.c_str(), keepWorkFolder);
+    // A new archive's empty list shows where its names will be.
+    LListViewScrollToColumn(this, kMainFileList, kColumnName);
     return true;
 }
 
@@ -242,7 +244,6 @@ bool MainDialog::OpenArchive(const char* path, bool reload) {
     // Remember where the user was, to come back to it after a reload.
     LShortString shownPath;
     if (sameArchive || reload) GetTreeItemPath(LTreeViewGetSelection(this, kMainFolderTree), shownPath);
-    const bool otherFile = reading && !(archive && archive->IsArchivePath(absolute.c_str()));
     if (reading) {
         AdoptArchive(std::move(reading), absolute.c_str(), false);
     } else {
@@ -285,23 +286,15 @@ bool MainDialog::OpenArchive(const char* path, bool reload) {
     // Back to the folder shown before a reload, else the root.
     LTreeNode* show = recordNodes_.empty() ? nullptr : recordNodes_[0];
     if (!shownPath.IsEmpty()) {
-        std::int32_t record = 0;
-        std::string rest = shownPath.c_str();
-        while (!rest.empty() && record >= 0) {
-            const std::size_t slash = rest.find('/');
-            const std::string part = rest.substr(0, slash);
-            rest = slash == std::string::npos ? std::string() : rest.substr(slash + 1);
-            const QXFolderEntry* entry = folderInfo[static_cast<std::size_t>(record)].Find(part, true);
-            record = entry != nullptr ? entry->record : -1;
-        }
-        if (record >= 0) show = NodeOfRecord(record);
+        if (LTreeNode* before = TreeItemOfPath(shownPath.c_str())) show = before;
     }
     LTreeViewSelectItem(this, kMainFolderTree, show);
     FillFileList(show);
     if (!reload && !sameArchive) LListViewSorterSortByColumnDirection(this, kColumnName, true);
-    // Another file opens with the names first to the eye: the columns the
-    // order puts in front of them stay a scroll to the left.
-    if (otherFile) LListViewScrollToColumn(this, kMainFileList, kColumnName);
+    // An archive opens with the names first to the eye (the columns the
+    // order puts in front of them stay a scroll to the left); a reload keeps
+    // what the user scrolled to.
+    if (!reload) LListViewScrollToColumn(this, kMainFileList, kColumnName);
     UpdateControls();
     RefreshStatusDetails(false);
 

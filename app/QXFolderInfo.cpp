@@ -7,53 +7,45 @@
 
 namespace {
 
-std::string Key(std::string_view name, bool folder) {
-    std::string key;
-    key.reserve(name.size() + 1);
-    key.push_back(folder ? 'd' : 'f');
+// The index key of an entry: 'd' or 'f', then the name. Built in the
+// caller's buffer, which keeps its room from one entry to the next.
+const std::string& Key(std::string& key, std::string_view name, bool folder) {
+    key.assign(1, folder ? 'd' : 'f');
     key.append(name);
     return key;
 }
 
-// The folder record below `parent` named `name`, made when missing.
+// The folder record below `parent` named `name`, made when missing; entry
+// receives the index of its entry in the parent's record.
 std::int32_t EnterFolder(std::vector<QXFolderInfo>& records, std::int32_t parent, std::string_view name,
-                         std::int64_t time) {
+                         std::int64_t time, std::string& key, std::size_t& entry) {
     QXFolderInfo& here = records[static_cast<std::size_t>(parent)];
-    const std::string key = Key(name, true);
-    auto found = here.index.find(key);
-    if (found != here.index.end()) {
-        QXFolderEntry& entry = here.entries[found->second];
-        if (entry.record >= 0) return entry.record;
-    }
+    const auto [found, added] = here.index.try_emplace(Key(key, name, true), here.entries.size());
+    entry = found->second;
+    if (!added && here.entries[entry].record >= 0) return here.entries[entry].record;
+    const auto childIndex = static_cast<std::int32_t>(records.size());
     QXFolderInfo child;
     child.name.assign(name);
     child.path = here.path.empty() ? std::string(name) : here.path + "/" + std::string(name);
     child.parent = parent;
-    const auto childIndex = static_cast<std::int32_t>(records.size());
-    QXFolderEntry entry;
-    entry.name.assign(name);
-    entry.folder = child.path;
-    entry.time = time;
-    entry.isFolder = true;
-    entry.record = childIndex;
-    {
-        QXFolderInfo& parentRecord = records[static_cast<std::size_t>(parent)];
-        if (found != parentRecord.index.end()) {
-            parentRecord.entries[found->second].record = childIndex;
-        } else {
-            parentRecord.index.emplace(key, parentRecord.entries.size());
-            parentRecord.entries.push_back(entry);
-        }
-        parentRecord.children.push_back(childIndex);
+    if (added) {
+        QXFolderEntry& made = here.entries.emplace_back();
+        made.name.assign(name);
+        made.folder = child.path;
+        made.time = time;
+        made.isFolder = true;
     }
-    records.push_back(std::move(child));
+    here.entries[entry].record = childIndex;
+    here.children.push_back(childIndex);
+    records.push_back(std::move(child));  // `here` is not used past this point
     return childIndex;
 }
 
 }  // namespace
 
 const QXFolderEntry* QXFolderInfo::Find(const std::string& entryName, bool folder) const {
-    auto found = index.find(Key(entryName, folder));
+    std::string key;
+    auto found = index.find(Key(key, entryName, folder));
     return found == index.end() ? nullptr : &entries[found->second];
 }
 
@@ -63,44 +55,52 @@ LTaskResult QXBuildFolderRecords(LWaitable* progress, const LArchiveItem* items,
     records.emplace_back();
     totals = QXFolderTotals();
     std::size_t seen = 0;
+    std::string key;
+    // Listings keep the entries of a folder together: the folder of the
+    // previous item is found again without walking its path.
+    std::string lastFolder;
+    std::int32_t lastRecord = -1;
     for (const LArchiveItem* item = items; item != nullptr; item = item->next) {
         if (progress != nullptr && (++seen & 1023) == 0 && progress->IsSignalled()) return LTaskResult::Cancelled;
-        // Walk the item's folder from the root, making the folders it names.
         std::int32_t current = 0;
-        std::string_view folder(item->folder.c_str());
-        while (!folder.empty()) {
-            const std::size_t slash = folder.find_first_of("/\\");
-            const std::string_view part = folder.substr(0, slash);
-            folder = slash == std::string_view::npos ? std::string_view() : folder.substr(slash + 1);
-            if (part.empty() || part == ".") continue;
-            current = EnterFolder(records, current, part, item->time);
+        if (lastRecord >= 0 && lastFolder == item->folder.c_str()) {
+            current = lastRecord;
+        } else {
+            // Walk the item's folder from the root, making the folders it names.
+            std::string_view folder(item->folder.c_str());
+            while (!folder.empty()) {
+                const std::size_t slash = folder.find_first_of("/\\");
+                const std::string_view part = folder.substr(0, slash);
+                folder = slash == std::string_view::npos ? std::string_view() : folder.substr(slash + 1);
+                if (part.empty() || part == ".") continue;
+                std::size_t entry = 0;
+                current = EnterFolder(records, current, part, item->time, key, entry);
+            }
+            lastFolder.assign(item->folder.c_str());
+            lastRecord = current;
         }
         const std::string_view name(item->name.c_str());
         if (name.empty() || name == "..") continue;  // a folder entry of its own path, or no entry at all
         if (item->isFolder) {
-            const std::int32_t child = EnterFolder(records, current, name, item->time);
-            QXFolderInfo& parent = records[static_cast<std::size_t>(current)];
-            QXFolderEntry& entry = parent.entries[parent.index[Key(name, true)]];
-            if (entry.time == 0) entry.time = item->time;
-            (void)child;
+            std::size_t entry = 0;
+            EnterFolder(records, current, name, item->time, key, entry);
+            QXFolderEntry& made = records[static_cast<std::size_t>(current)].entries[entry];
+            if (made.time == 0) made.time = item->time;
             continue;
         }
         QXFolderInfo& record = records[static_cast<std::size_t>(current)];
-        const std::string key = Key(name, false);
-        auto found = record.index.find(key);
-        if (found != record.index.end()) {
+        const auto [found, added] = record.index.try_emplace(Key(key, name, false), record.entries.size());
+        if (!added) {
             QXFolderEntry& existing = record.entries[found->second];
             if (existing.time == 0) existing.time = item->time;
             continue;
         }
-        QXFolderEntry entry;
+        QXFolderEntry& entry = record.entries.emplace_back();
         entry.name.assign(name);
         entry.folder.assign(item->folder.c_str());
         entry.time = item->time;
         entry.size = item->size;
         entry.packedSize = item->packedSize;
-        record.index.emplace(key, record.entries.size());
-        record.entries.push_back(std::move(entry));
         ++totals.files;
         totals.totalSize += item->size;
     }

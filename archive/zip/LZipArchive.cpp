@@ -195,6 +195,11 @@ LTaskResult LZipArchive::ReadContentsWorker(LWaitable& progress, const char* arc
         errorText = kZipUnreadableText;
         return LTaskResult::Failed;
     }
+    // A copy cut before its first whole header holds nothing to show.
+    if (report.truncated && report.read == 0) {
+        errorText.Set(std::string_view(LZipDescribeDamage(report)));
+        return LTaskResult::Failed;
+    }
     sink.KeepNamesApart();
     if (LZipRepairEntryNamesIn(&progress, archivePath, sink.toRepair) != LTaskResult::Done)
         return LTaskResult::Cancelled;
@@ -232,9 +237,12 @@ LArchiveResult LZipArchive::ReadContents(const char* archivePath, void* ownerVie
     std::uint8_t record[kZipEndRecordSize];
     LZipEndInfo end;
     if (!LZipReadEndOfCentralDirectory(archivePath, record, &end)) {
-        LArchiveItemList::Clear(items);
-        errorText = kZipUnreadableText;
-        return LArchiveResult::Failed;
+        // Listed without an end record: a truncated copy, shown as far as it
+        // goes (its text says so) and never changed.
+        multiVolume = false;
+        volumeNames.Clear();
+        editable = false;
+        return LArchiveResult::Done;
     }
     multiVolume = end.thisDisk != 0;
     CollectVolumeNames();

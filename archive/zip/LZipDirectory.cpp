@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "archive/LArchiveItem.h"
+#include "archive/LTempStorage.h"
 #include "archive/zip/LZipEndRecord.h"
 #include "archive/zip/LZipVolumes.h"
 
@@ -228,6 +229,103 @@ ParseResult WalkRecords(LZipVolumeSet& volumes, LZipEntrySink& sink, std::uint64
     return ParseResult::Read;
 }
 
+// The central header of an entry known only by its local header. The host
+// is taken as Unix for names that are UTF-8 (as this system writes them),
+// so that the name is not read in the DOS code page.
+void FillEntryFromLocal(LZipDirectoryEntry& entry, const LZipRecord& local, std::uint64_t localOffset,
+                        std::uint64_t headerPosition) {
+    std::memset(entry.header, 0, sizeof entry.header);
+    LZipPut32(entry.header, kZipCentralHeaderSignature);
+    const bool folder = !local.name.empty() && (local.name.back() == '/' || local.name.back() == '\\');
+    const bool unixHost = IsUtf8Text(local.name.c_str());
+    LZipPut16(entry.header + 4, unixHost ? 0x031E : 20);
+    std::memcpy(entry.header + 6, local.fixed + 4, 26);  // version needed through the name and extra lengths
+    LZipPut16(entry.header + 30, 0);                       // no extra field in the directory
+    LZipPut32(entry.header + 16, local.Crc());
+    LZipPut32(entry.header + 20, static_cast<std::uint32_t>(std::min<std::uint64_t>(local.compressedSize, 0xFFFFFFFFu)));
+    LZipPut32(entry.header + 24,
+              static_cast<std::uint32_t>(std::min<std::uint64_t>(local.uncompressedSize, 0xFFFFFFFFu)));
+    if (unixHost) LZipPut32(entry.header + 38, (folder ? 040755u : 0100644u) << 16 | (folder ? 0x10u : 0u));
+    LZipPut32(entry.header + 42, static_cast<std::uint32_t>(std::min<std::uint64_t>(localOffset, 0xFFFFFFFFu)));
+    entry.name = local.name;
+    entry.extra.clear();
+    entry.comment.clear();
+    entry.compressedSize = local.compressedSize;
+    entry.uncompressedSize = local.uncompressedSize;
+    entry.localHeaderOffset = localOffset;
+    entry.diskNumber = 0;
+    entry.headerPosition = headerPosition;
+}
+
+// The sizes and CRC of an entry written with a data descriptor, from the
+// descriptor that ends where the next record (found by the forward scan)
+// begins: 16 bytes with its signature, 24 with zip64 sizes, else 12.
+void TakeDescriptor(LZipSource& source, std::uint64_t dataStart, std::uint64_t next, LZipRecord& local) {
+    std::uint8_t bytes[24];
+    std::uint32_t signature = 0;
+    std::uint64_t at = next;
+    bool zip64 = false;
+    if (next >= dataStart + 16 && LZipPeekUInt32(source, next - 16, signature) &&
+        signature == kZipDataDescriptorSignature) {
+        at = next - 16;
+    } else if (next >= dataStart + 24 && LZipPeekUInt32(source, next - 24, signature) &&
+               signature == kZipDataDescriptorSignature) {
+        at = next - 24;
+        zip64 = true;
+    } else if (next >= dataStart + 12 && source.ReadAt(next - 12, bytes + 4, 12) == 12) {
+        local.compressedSize = next - 12 - dataStart;
+        LZipPut32(local.fixed + 14, LZipGet32(bytes + 4));
+        local.uncompressedSize = LZipGet32(bytes + 12);
+        return;
+    }
+    if (at == next || source.ReadAt(at, bytes, zip64 ? 24 : 16) != (zip64 ? 24u : 16u)) {
+        local.compressedSize = next - dataStart;
+        return;
+    }
+    LZipPut32(local.fixed + 14, LZipGet32(bytes + 4));
+    local.compressedSize = at - dataStart;
+    local.uncompressedSize = zip64 ? LZipGet64(bytes + 16) : LZipGet32(bytes + 12);
+}
+
+// The entries of an archive cut before its directory, from its local
+// headers. The walk ends at the first place that holds no local header (the
+// directory's remains, or the cut); an entry whose data the cut runs through
+// is handed on with a size that reaches past the end.
+ParseResult RecoverFromLocalHeaders(LZipSource& source, LZipEntrySink& sink, std::uint64_t& count) {
+    const std::uint64_t size = source.Size();
+    std::uint64_t position = 0;
+    std::uint32_t signature = 0;
+    if (LZipPeekUInt32(source, 0, signature) &&
+        (signature == kZipDataDescriptorSignature || signature == kZipSpanningMarker))
+        position = 4;
+    LZipDirectoryEntry entry;
+    count = 0;
+    while (LZipPeekUInt32(source, position, signature) && signature == kZipLocalHeaderSignature) {
+        std::uint64_t dataStart = position;
+        LZipRecord local;
+        if (!LZipReadRecord(source, dataStart, local)) break;  // cut inside the header
+        std::uint64_t next = dataStart;
+        if ((local.Flags() & kZipFlagDataDescriptor) != 0 && local.compressedSize == 0) {
+            if (FindNextZipSignature(source, next))
+                TakeDescriptor(source, dataStart, next, local);
+            else
+                local.compressedSize = size - dataStart + 1;  // no record follows: the cut is in this entry
+        } else {
+            next = dataStart + local.compressedSize;
+            if (next <= size && (local.Flags() & kZipFlagDataDescriptor) != 0) {
+                std::uint32_t after = 0;
+                next += LZipPeekUInt32(source, next, after) && after == kZipDataDescriptorSignature ? 16 : 12;
+            }
+        }
+        FillEntryFromLocal(entry, local, position, size);
+        ++count;
+        if (!sink.OnEntry(entry)) return ParseResult::Stopped;
+        if (dataStart + local.compressedSize > size || next <= position) break;
+        position = next;
+    }
+    return ParseResult::Read;
+}
+
 // Keeps every entry in a directory list.
 class DirectorySink final : public LZipEntrySink {
 public:
@@ -246,10 +344,33 @@ private:
 
 }  // namespace
 
+namespace {
+
+// An archive without an end record: read from its local headers when it
+// opens with one, else unreadable.
+LTaskResult ReadTruncated(LZipEntrySink& sink, const char* archivePath, LZipDirectoryReport* report) {
+    LZipVolumeSet volumes;
+    std::uint32_t signature = 0, second = 0;
+    if (!volumes.Open(archivePath, 0) || !LZipPeekUInt32(volumes, 0, signature)) return LTaskResult::Failed;
+    const bool opensWithEntry = signature == kZipLocalHeaderSignature ||
+                                ((signature == kZipDataDescriptorSignature || signature == kZipSpanningMarker) &&
+                                 LZipPeekUInt32(volumes, 4, second) && second == kZipLocalHeaderSignature);
+    if (!opensWithEntry) return LTaskResult::Failed;
+    std::uint64_t count = 0;
+    if (RecoverFromLocalHeaders(volumes, sink, count) == ParseResult::Stopped) return LTaskResult::Cancelled;
+    if (report != nullptr) {
+        report->stated = report->read = count;
+        report->damaged = report->truncated = true;
+    }
+    return LTaskResult::Done;
+}
+
+}  // namespace
+
 LTaskResult LZipReadCentralDirectoryInto(LZipEntrySink& sink, const char* archivePath, LZipDirectoryReport* report) {
     std::uint8_t record[kZipEndRecordSize];
     LZipEndInfo end;
-    if (!LZipReadEndOfCentralDirectory(archivePath, record, &end)) return LTaskResult::Failed;
+    if (!LZipReadEndOfCentralDirectory(archivePath, record, &end)) return ReadTruncated(sink, archivePath, report);
     LZipVolumeSet volumes;
     if (!volumes.Open(archivePath, end.thisDisk)) return LTaskResult::Failed;
     sink.OnExpectedCount(std::min<std::uint64_t>(end.totalEntries, end.directorySize / kZipCentralHeaderSize));
@@ -292,6 +413,9 @@ std::string LZipItemPath(const LArchiveItem& item) {
 }
 
 std::string LZipDescribeDamage(const LZipDirectoryReport& report) {
+    if (report.truncated)
+        return "The archive is cut short: it ends before its directory, and " + std::to_string(report.read) +
+               (report.read == 1 ? " entry was" : " entries were") + " found before the cut.";
     return "The archive is damaged: its directory states " + std::to_string(report.stated) + " entries, and " +
            std::to_string(report.read) + " could be read.";
 }

@@ -108,14 +108,25 @@ struct LZipDirectoryReport {
     // The count read is not the count stated: entries may be missing, and
     // those read may not be all there is.
     bool damaged = false;
+    // The archive ends before its directory (a copy cut short): there is no
+    // end record, and the entries were found by walking the local headers
+    // from the start. `damaged` is set too; `stated` is what was found.
+    bool truncated = false;
 };
 
-// "The archive is damaged: its directory states 5 entries, and 3 could be read."
+// "The archive is damaged: its directory states 5 entries, and 3 could be read.",
+// or for a truncated archive "The archive is cut short: it ends before its
+// directory, and 3 entries were found before the cut."
 std::string LZipDescribeDamage(const LZipDirectoryReport& report);
 
 // Reads the central directory of the archive at the path into the sink:
 // Done, Cancelled (stopped by the sink) or Failed (as below). The report
-// (may be null) is filled when the answer is Done.
+// (may be null) is filled when the answer is Done. A file that opens with a
+// local header but has no end record is read as a truncated archive: its
+// entries come from the local headers (the one the cut runs through with the
+// size its header states, so that its readers find it cut short), each
+// with its header position at the end of the file, where the directory
+// would begin.
 LTaskResult LZipReadCentralDirectoryInto(LZipEntrySink& sink, const char* archivePath,
                                          LZipDirectoryReport* report = nullptr);
 

@@ -9,7 +9,6 @@
 #include <unistd.h>
 #include <vector>
 
-#include "archive/LTempStorage.h"
 #include "archive/zip/LZipDirectory.h"
 #include "archive/zip/LZipEndRecord.h"
 #include "archive/zip/LZipEntrySpans.h"
@@ -131,17 +130,6 @@ std::string WithoutExtraBlocks(const std::string& extra, std::uint16_t id) {
     return kept;
 }
 
-bool HasNonAscii(const std::string& text) {
-    return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-}
-
-// The flags of an entry that takes the new name: names that need it are
-// marked as UTF-8.
-std::uint16_t FlagsForName(std::uint16_t flags, const std::string& name) {
-    if (HasNonAscii(name) && IsUtf8Text(name.c_str())) flags |= kZipFlagUtf8;
-    return flags;
-}
-
 // A central header as stored, in the copy's input.
 struct StoredCentralHeader {
     std::uint8_t fixed[kZipCentralHeaderSize];
@@ -204,7 +192,7 @@ bool Copier::CopyLocalEntry(LZipCopyEntry& entry, std::uint64_t spanEnd) {
     std::string extra = WithoutExtraBlocks(std::string(reinterpret_cast<const char*>(extraBytes), extraLength),
                                            kUnicodePathExtraId);
     const std::string& name = *entry.newName;
-    LZipPut16(fixed + 6, FlagsForName(LZipGet16(fixed + 6), name));
+    LZipPut16(fixed + 6, LZipFlagsForName(LZipGet16(fixed + 6), name));
     LZipPut16(fixed + 26, static_cast<std::uint32_t>(name.size()));
     LZipPut16(fixed + 28, static_cast<std::uint32_t>(extra.size()));
     return out_.Append(fixed, sizeof fixed) && out_.Append(name) && out_.Append(extra) &&
@@ -243,7 +231,7 @@ bool Copier::WriteCentralHeader(const LZipCopyEntry& entry) {
     std::string name = entry.newName ? *entry.newName : std::string(stored.name);
     std::string extra = entry.newName ? WithoutExtraBlocks(std::string(stored.extra), kUnicodePathExtraId)
                                       : std::string(stored.extra);
-    if (entry.newName) LZipPut16(header + 8, FlagsForName(LZipGet16(header + 8), name));
+    if (entry.newName) LZipPut16(header + 8, LZipFlagsForName(LZipGet16(header + 8), name));
 
     const bool uncompressedSaturated = LZipGet32(header + 24) == kSaturated32;
     const bool compressedSaturated = LZipGet32(header + 20) == kSaturated32;

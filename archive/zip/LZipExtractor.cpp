@@ -147,8 +147,15 @@ struct ArchiveBytes {
     std::unique_ptr<LZipEntryReader> reader;
     std::uint64_t leadingBytes = 0;
 
-    // firstHeader: where the directory's first header was found.
-    bool Open(const char* archivePath, std::uint64_t firstHeader) {
+    // firstHeader: where the directory's first header was found; truncated:
+    // the archive has no end record, and its offsets are the file's own.
+    bool Open(const char* archivePath, std::uint64_t firstHeader, bool truncated) {
+        leadingBytes = 0;
+        if (truncated) {
+            if (!volumes.Open(archivePath, 0)) return false;
+            reader = std::make_unique<LZipEntryReader>(volumes, 0);
+            return true;
+        }
         std::uint8_t record[kZipEndRecordSize];
         LZipEndInfo end;
         if (!LZipReadEndOfCentralDirectory(archivePath, record, &end)) return false;
@@ -219,10 +226,13 @@ private:
             return LTaskResult::Failed;
         }
         if (sink.seen == 0) {
-            outcome_.errorText = report.stated > 0 ? kZipUnreadableText : kEmptyArchiveText;
+            if (report.truncated)
+                outcome_.errorText.Set(std::string_view(LZipDescribeDamage(report)));
+            else
+                outcome_.errorText = report.stated > 0 ? kZipUnreadableText : kEmptyArchiveText;
             return LTaskResult::Failed;
         }
-        if (!bytes_.Open(job_.archivePath.c_str(), sink.firstHeader)) {
+        if (!bytes_.Open(job_.archivePath.c_str(), sink.firstHeader, report.truncated)) {
             outcome_.errorText = kZipUnreadableText;
             return LTaskResult::Failed;
         }
@@ -240,7 +250,9 @@ private:
         }
         // A directory that holds fewer entries than it states has lost some;
         // one that holds more has them all extracted, with a warning.
-        if (report.damaged) Problem("", LZipDescribeDamage(report).c_str(), report.read < report.stated);
+        // A truncated one may have lost any number of entries after the cut.
+        if (report.damaged)
+            Problem("", LZipDescribeDamage(report).c_str(), report.read < report.stated || report.truncated);
         for (std::size_t n = 0; !job_.everyEntry && n < job_.names.size(); ++n) {
             if (sink.found[n]) continue;
             LString text;
@@ -361,6 +373,8 @@ private:
             }
         }
 
+        if (IsSymbolicLink(entry)) return ExtractLink(entry, name, relative.c_str(), exists, limit);
+
         LExtractedFile file;
         if (int error = file.Begin(destination_, relative.c_str())) {
             if (IsVolumeError(error)) return Stop(kZipWriteFailedText);
@@ -387,6 +401,37 @@ private:
             return ReadFailure(entry, name, code, cancelled, writeError);
         }
         if (int error = file.Commit(entryTime, exists)) {
+            if (IsVolumeError(error)) return Stop(kZipWriteFailedText);
+            EntryFailure(name, error);
+        }
+        return Step::Next;
+    }
+
+    // An entry written on a Unix system with the mode of a symbolic link,
+    // whose data is the link's target.
+    static bool IsSymbolicLink(const LZipDirectoryEntry& entry) {
+        return (entry.VersionMadeBy() >> 8) == kZipHostUnix && ((entry.ExternalAttributes() >> 16) & S_IFMT) == S_IFLNK;
+    }
+
+    // Makes the link (never followed) through the destination, which refuses
+    // a target that leads out of it.
+    Step ExtractLink(const LZipDirectoryEntry& entry, const std::string& name, const char* relative, bool exists,
+                     std::uint64_t limit) {
+        std::string target;
+        int writeError = 0;
+        const LZipDataWriter write = [&](const std::uint8_t* data, std::size_t length) {
+            if (target.size() + length > kLEntryNameMaxLength) {
+                writeError = ENAMETOOLONG;
+                return false;
+            }
+            target.append(reinterpret_cast<const char*>(data), length);
+            return true;
+        };
+        const char* password = job_.password.empty() ? nullptr : job_.password.c_str();
+        const int code = bytes_.reader->Read(entry, password, write, limit);
+        if (code != kMinizipOk) return ReadFailure(entry, name, code, false, writeError);
+        if (target.find('\0') != std::string::npos) target.clear();  // refused below as empty
+        if (int error = destination_.CreateSymbolicLink(relative, target.c_str(), exists)) {
             if (IsVolumeError(error)) return Stop(kZipWriteFailedText);
             EntryFailure(name, error);
         }
@@ -453,7 +498,8 @@ LTaskResult LZipExtractWorker(LWaitable& progress, const LZipExtractJob& job, LZ
 
 LTaskResult LZipTestPassword(LWaitable* progress, const char* archivePath, const char* password) {
     LZipDirectory directory;
-    if (!LZipReadCentralDirectory(directory, archivePath)) return LTaskResult::Failed;
+    LZipDirectoryReport report;
+    if (!LZipReadCentralDirectory(directory, archivePath, &report)) return LTaskResult::Failed;
     // The smallest encrypted entry that holds data: its CRC settles the
     // question without reading a large entry, and an empty entry would
     // leave only the check byte, which a wrong password passes once in 256.
@@ -468,7 +514,8 @@ LTaskResult LZipTestPassword(LWaitable* progress, const char* archivePath, const
     if (chosen == nullptr) return LTaskResult::Done;
     if (password == nullptr || *password == 0) return LTaskResult::Failed;
     ArchiveBytes bytes;
-    if (!bytes.Open(archivePath, directory.At(directory.Count() - 1).headerPosition)) return LTaskResult::Failed;
+    if (!bytes.Open(archivePath, directory.At(directory.Count() - 1).headerPosition, report.truncated))
+        return LTaskResult::Failed;
     bool cancelled = false;
     std::uint64_t sincePoll = 0;
     const int code = bytes.reader->Read(*chosen, password, [&](const std::uint8_t*, std::size_t length) {

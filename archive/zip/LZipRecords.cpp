@@ -1,11 +1,13 @@
 #include "archive/zip/LZipRecords.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <memory>
 
+#include "archive/LTempStorage.h"
 #include "foundation/files/LFileBasics.h"
 
 void LZipApplyZip64Extra(LZip64Values& values, const std::uint8_t* extra, std::size_t extraLength,
@@ -401,4 +403,10 @@ bool LZipWriteRecord(int fd, const LZipRecord& record, std::uint32_t signature) 
         append(record.comment, LZipGet16(f + 20));
     }
     return LWriteAll(fd, bytes.data(), bytes.size());
+}
+
+std::uint16_t LZipFlagsForName(std::uint16_t flags, const std::string& name) {
+    bool ascii = std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (!ascii && IsUtf8Text(name.c_str())) flags |= kZipFlagUtf8;
+    return flags;
 }

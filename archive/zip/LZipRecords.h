@@ -42,6 +42,15 @@ inline constexpr std::uint16_t kZipFlagEncrypted = 0x0001;
 inline constexpr std::uint16_t kZipFlagDataDescriptor = 0x0008;
 inline constexpr std::uint16_t kZipFlagUtf8 = 0x0800;
 
+// The host system of "version made by" (its high byte) whose external
+// attributes carry a Unix mode in their high 16 bits.
+inline constexpr std::uint16_t kZipHostUnix = 3;
+
+// The flags of an entry stored under the name: a name that is not plain
+// ASCII and is UTF-8 gets the UTF-8 flag, so that the peers read it as it is
+// rather than in the DOS code page. Every writer of names goes through here.
+std::uint16_t LZipFlagsForName(std::uint16_t flags, const std::string& name);
+
 inline std::uint16_t LZipGet16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 inline std::uint32_t LZipGet32(const std::uint8_t* p) {
     return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |

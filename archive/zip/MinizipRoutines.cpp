@@ -25,6 +25,7 @@
 #include "foundation/files/LExtractDestination.h"
 #include "foundation/files/LFileBasics.h"
 #include "foundation/files/LFileLock.h"
+#include "foundation/files/LFileRange.h"
 #include "foundation/files/LPath.h"
 #include "foundation/files/LReplacementFile.h"
 #include "foundation/threads/LWaitable.h"
@@ -103,6 +104,9 @@ zip_fileinfo FileInfoFor(const std::string& path, const std::string& entryName) 
     info.tmz_date.tm_mday = static_cast<uInt>(t.tm_mday);
     info.tmz_date.tm_mon = static_cast<uInt>(t.tm_mon);
     info.tmz_date.tm_year = static_cast<uInt>(t.tm_year + 1900);
+    // The Unix mode, as the entry is made on a Unix host (OpenEntry); the
+    // low byte keeps the DOS folder bit.
+    info.external_fa = (static_cast<uLong>(st.st_mode & 0xFFFF) << 16) | (S_ISDIR(st.st_mode) ? 0x10u : 0u);
     return info;
 }
 
@@ -140,13 +144,25 @@ bool FileCrc(int fd, std::uint8_t* buffer, std::size_t size, std::uint32_t& crc)
     return lseek(fd, 0, SEEK_SET) == 0;
 }
 
+// Opens the next entry in minizip: every entry written here starts through
+// this, made on a Unix host (its mode in the external attributes, names as
+// they are) and with its name flagged as the peers need (LZipFlagsForName):
+// unzip reads the names of a DOS host in the DOS code page even when they are
+// flagged as UTF-8. Raw entries take bytes compressed (and encrypted) by the
+// caller.
+bool OpenEntry(MinizipApi& api, zipFile zf, const std::string& entryName, const zip_fileinfo& info,
+               LevelChoice choice, bool raw, std::uint16_t flags, bool zip64) {
+    constexpr uLong kMadeBy = (kZipHostUnix << 8) | 20;
+    return api.zipOpenNewFileInZip4_64(zf, entryName.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, choice.method,
+                                       choice.level, raw ? 1 : 0, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY, nullptr, 0,
+                                       info.external_fa >> 16 != 0 ? kMadeBy : 0, LZipFlagsForName(flags, entryName),
+                                       zip64 ? 1 : 0) == ZIP_OK;
+}
+
 // Writes one plain entry: minizip compresses.
 bool WritePlainEntry(MinizipApi& api, zipFile zf, int fd, const SourceFile& source, const zip_fileinfo& info,
                      LevelChoice choice, bool zip64, std::uint8_t* buffer, std::size_t size, const CancelCheck* cancel) {
-    if (api.zipOpenNewFileInZip3_64(zf, source.entryName.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, choice.method,
-                                    choice.level, 0, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY, nullptr, 0,
-                                    zip64 ? 1 : 0) != ZIP_OK)
-        return false;
+    if (!OpenEntry(api, zf, source.entryName, info, choice, false, 0, zip64)) return false;
     bool ok = true;
     for (std::size_t block = 0;; ++block) {
         std::size_t got = 0;
@@ -170,10 +186,7 @@ bool WriteEncryptedEntry(MinizipApi& api, zipFile zf, int fd, const SourceFile& 
                          std::size_t size, const CancelCheck* cancel) {
     std::uint32_t crc = 0;
     if (!FileCrc(fd, buffer, size, crc)) return false;
-    if (api.zipOpenNewFileInZip4_64(zf, source.entryName.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, choice.method,
-                                    choice.level, 1, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY, nullptr, 0, 0,
-                                    kZipFlagEncrypted, zip64 ? 1 : 0) != ZIP_OK)
-        return false;
+    if (!OpenEntry(api, zf, source.entryName, info, choice, true, kZipFlagEncrypted, zip64)) return false;
     LZipCryptoKeys keys(password.c_str());
     std::uint8_t header[kZipCryptoHeaderSize];
     LZipCryptoMakeHeader(keys, LZipCryptoCheckByte(crc, 0, 0), header);
@@ -240,9 +253,7 @@ bool AddFolderEntry(MinizipApi& api, zipFile zf, const std::string& folderPath, 
                     const MinizipOptions& options) {
     zip_fileinfo info = FileInfoFor(folderPath, entryName);
     LevelChoice choice = ChooseLevel(options.level);
-    if (api.zipOpenNewFileInZip3_64(zf, entryName.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, choice.method,
-                                    choice.level, 0, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY, nullptr, 0, 0) != ZIP_OK)
-        return false;
+    if (!OpenEntry(api, zf, entryName, info, choice, false, 0, false)) return false;
     return api.zipCloseFileInZip(zf) == ZIP_OK;
 }
 
@@ -297,17 +308,6 @@ bool MinizipAddPath(MinizipApi& api, const MinizipOptions& options, zipFile zf, 
     }
     if (!added && !folderEntry.empty() && files.empty()) return AddFolderEntry(api, zf, source, folderEntry, options);
     return true;
-}
-
-bool CopyInto(int from, int to) {
-    std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow) std::uint8_t[1 << 20]);
-    if (!buffer) return false;
-    for (;;) {
-        std::size_t got = 0;
-        if (!ReadWhole(from, buffer.get(), 1 << 20, got)) return false;
-        if (got == 0) return true;
-        if (!LWriteAll(to, buffer.get(), got)) return false;
-    }
 }
 
 // minizip writes the zip64 end records only for a directory beyond 4 GiB:
@@ -440,7 +440,8 @@ bool MinizipAddToArchive(const MinizipOptions& options, const char* archivePath,
     bool exists = stat(archivePath, &archiveStat) == 0;
     if (exists) {
         int original = open(archivePath, O_RDONLY | O_CLOEXEC);
-        bool copied = original >= 0 && CopyInto(original, replacement.Descriptor());
+        bool copied = original >= 0 && LCopyFileRange(original, 0, replacement.Descriptor(),
+                                                      static_cast<std::uint64_t>(archiveStat.st_size));
         if (original >= 0) close(original);
         if (!copied) return false;
     } else {

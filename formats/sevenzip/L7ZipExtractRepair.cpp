@@ -214,22 +214,7 @@ bool L7ZipResolveRefusedLinks(std::vector<L7ZipEntryError>& errors, const std::v
 }
 
 bool L7ZipLinkStaysInside(std::string_view linkName, std::string_view target) {
-    if (target.empty() || target[0] == '/') return false;
-    long depth = 0;
-    for (char c : linkName) depth += c == '/' ? 1 : 0;
-    std::size_t start = 0;
-    while (start <= target.size()) {
-        std::size_t slash = target.find('/', start);
-        if (slash == std::string_view::npos) slash = target.size();
-        const std::string_view part = target.substr(start, slash - start);
-        if (part == "..") {
-            if (--depth < 0) return false;
-        } else if (!part.empty() && part != ".") {
-            ++depth;
-        }
-        start = slash + 1;
-    }
-    return true;
+    return LLinkTargetStaysBelow(std::string(linkName).c_str(), std::string(target).c_str());
 }
 
 int L7ZipRestoreAbsoluteLinks(const std::string& stagingFolder) {

@@ -77,3 +77,26 @@ const char* LEntryNameVerdictText(LEntryNameVerdict verdict) {
 void LDescribeEntryRefusal(LString& text, const char* name, LEntryNameVerdict verdict) {
     text.Format("\"%s\" was not extracted: %s.", name ? name : "", LEntryNameVerdictText(verdict));
 }
+
+bool LLinkTargetStaysBelow(const char* entry, const char* target) {
+    if (entry == nullptr || target == nullptr || *target == 0 || *target == '/') return false;
+    std::size_t depth = 0;  // the folders above the link's own, up to the destination
+    for (const char* c = entry; *c; ++c)
+        if (*c == '/' && c[1] != 0) ++depth;
+    bool named = false;
+    std::string_view rest(target);
+    while (!rest.empty()) {
+        const std::size_t slash = rest.find('/');
+        const std::string_view part = rest.substr(0, slash);
+        rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+        if (part.empty() || part == ".") continue;
+        if (part == "..") {
+            if (named || depth == 0) return false;
+            --depth;
+        } else {
+            named = true;
+        }
+    }
+    return true;
+}
+

@@ -49,3 +49,11 @@ const char* LEntryNameVerdictText(LEntryNameVerdict verdict);
 
 // "\"<name>\" was not extracted: <reason>." for a refused name.
 void LDescribeEntryRefusal(LString& text, const char* name, LEntryNameVerdict verdict);
+
+// True when a symbolic link placed at the entry (a normalised name) with
+// this target leads to a place below the destination: the target is
+// relative, and its ".." parts come first and climb no higher than the
+// link's own folder. A ".." after a name is refused as well, since the name
+// may itself be a link that leads elsewhere.
+bool LLinkTargetStaysBelow(const char* entry, const char* target);
+

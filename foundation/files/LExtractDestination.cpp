@@ -189,6 +189,14 @@ int LinkIn(int stagedFolder, const char* stagedLeaf, int parent, const char* lea
 
 }  // namespace
 
+bool LStagedLinkStaysBelow(int folder, const char* leaf, const char* relative) {
+    char target[4096];
+    const ssize_t length = readlinkat(folder, leaf, target, sizeof target - 1);
+    if (length <= 0) return false;
+    target[length] = 0;
+    return LLinkTargetStaysBelow(relative, target);
+}
+
 void LSetOpenat2AllowedForTesting(bool allowed) {
     gOpenat2Allowed.store(allowed);
 }
@@ -285,6 +293,8 @@ int LExtractDestination::MoveIn(const char* stagingFolder, const char* stagedNam
         error = CreateFolder(relative);
     } else if (!S_ISREG(staged.st_mode) && !S_ISLNK(staged.st_mode)) {
         error = EPERM;
+    } else if (S_ISLNK(staged.st_mode) && !LStagedLinkStaysBelow(stagedParent, stagedLeaf.c_str(), relative)) {
+        error = kLExtractLinkLeadsOut;
     } else if ((error = OpenParent(relative, true, &parent, leaf)) == 0) {
         error = RenameInto(stagedParent, stagedLeaf.c_str(), parent, leaf.c_str(), replace);
         if (error == EXDEV) {
@@ -300,6 +310,7 @@ int LExtractDestination::MoveIn(const char* stagingFolder, const char* stagedNam
 
 int LExtractDestination::CreateSymbolicLink(const char* relative, const char* target, bool replace) {
     if (target == nullptr || *target == 0) return EINVAL;
+    if (!LLinkTargetStaysBelow(relative, target)) return kLExtractLinkLeadsOut;
     int parent = -1;
     LShortString leaf;
     const int error = OpenParent(relative, true, &parent, leaf);
@@ -432,6 +443,7 @@ void LDescribeExtractFailure(LString& text, const char* name, int error) {
         case EISDIR: reason = "a folder of that name exists already"; break;
         case EINVAL: reason = "its name is not a safe path"; break;
         case EPERM: reason = "it is neither a file, a folder nor a link"; break;
+        case kLExtractLinkLeadsOut: reason = "it is a link that leads out of the destination folder"; break;
         default: reason = std::strerror(error); break;
     }
     text.Format("\"%s\" was not extracted: %s.", name ? name : "", reason);

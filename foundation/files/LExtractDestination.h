@@ -30,6 +30,7 @@
 // the path, ENOTDIR when a file stands where a folder is needed, EEXIST when
 // an entry exists and may not be replaced. LDescribeExtractFailure words them.
 
+#include <cerrno>
 #include <cstdint>
 #include <string>
 #include <sys/stat.h>
@@ -67,9 +68,11 @@ public:
     // existing entry stays and EEXIST is answered.
     int MoveIn(const char* stagingFolder, const char* stagedName, const char* relative, bool replace);
     // Makes a symbolic link holding the target text as it is, at the entry's
-    // place (its folders made). The link is never followed by any operation
-    // of this class, wherever it points. Without replace an existing entry
-    // stays and EEXIST is answered; a folder there is never replaced (EISDIR).
+    // place (its folders made). A target that leads out of the destination
+    // (LLinkTargetStaysBelow) is refused with kLExtractLinkLeadsOut, and the
+    // link is never followed by any operation of this class. Without replace
+    // an existing entry stays and EEXIST is answered; a folder there is never
+    // replaced (EISDIR). MoveIn refuses a staged link the same way.
     int CreateSymbolicLink(const char* relative, const char* target, bool replace);
     // Makes the entry a second name of an entry below the destination (a file
     // or a link, itself never followed; a folder gives EPERM), both found
@@ -88,6 +91,14 @@ private:
     LShortString cachedFolder_;  // relative path of the kept folder
     int cachedFd_ = -1;
 };
+
+// The answer for a symbolic link whose target leads out of the destination
+// (a value no call on the way answers).
+inline constexpr int kLExtractLinkLeadsOut = EDOM;
+
+// Whether the symbolic link `leaf` in the open folder, placed at the entry
+// `relative` below a destination, would lead below it (LLinkTargetStaysBelow).
+bool LStagedLinkStaysBelow(int folder, const char* leaf, const char* relative);
 
 // Keeps the time the file got when it was written.
 inline constexpr std::int64_t kLExtractKeepTime = INT64_MIN;

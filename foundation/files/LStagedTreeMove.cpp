@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/files/LDeepFolderCursor.h"
 #include "foundation/files/LEntryName.h"
 #include "foundation/files/LExtractDestination.h"
 #include "foundation/files/LRenameNoReplace.h"
@@ -100,11 +102,57 @@ private:
 
     // Moves the staged folder's entries (the descriptor is closed here).
     int Run(int staging) {
+        DropLinksLeadingOut(staging);
         std::string relative;
         const int error = Merge(staging, destination_.Descriptor(), relative, 0);
         close(staging);
         if (stopped_) return ECANCELED;
         return error;
+    }
+
+    // Takes out, before anything moves, every staged link that would lead out
+    // of the destination at its place there (LLinkTargetStaysBelow): each is
+    // reported, and the trees that move whole then hold none.
+    void DropLinksLeadingOut(int staging) {
+        // A descriptor of its own: a duplicate would share the reading
+        // position of the folder that the move reads afterwards.
+        const int own = openat(staging, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (own < 0) return;
+        LDeepFolderCursor cursor(own);
+        struct Level {
+            std::vector<std::string> folders;
+            std::size_t next = 0;
+        };
+        std::vector<Level> levels(1);
+        auto scan = [&](Level& level) {
+            std::vector<std::string> names;
+            if (!ReadNames(cursor.Descriptor(), names)) return;
+            const std::string prefix = cursor.Depth() == 0 ? std::string() : cursor.RelativePath() + "/";
+            for (const std::string& name : names) {
+                struct stat info {};
+                if (fstatat(cursor.Descriptor(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+                if (S_ISDIR(info.st_mode)) {
+                    level.folders.push_back(name);
+                } else if (S_ISLNK(info.st_mode) &&
+                           !LStagedLinkStaysBelow(cursor.Descriptor(), name.c_str(), (prefix + name).c_str())) {
+                    unlinkat(cursor.Descriptor(), name.c_str(), 0);
+                    Fail(prefix + name, kLExtractLinkLeadsOut);
+                }
+            }
+        };
+        scan(levels.back());
+        while (cursor.IsOpen()) {
+            Level& level = levels.back();
+            if (level.next < level.folders.size()) {
+                if (cursor.Enter(level.folders[level.next++])) {
+                    levels.emplace_back();
+                    scan(levels.back());
+                }
+                continue;
+            }
+            if (cursor.Depth() == 0 || !cursor.Leave()) break;
+            levels.pop_back();
+        }
     }
 
     // Moves the entries of the staged folder into the destination folder;
@@ -128,6 +176,8 @@ private:
         struct stat stagedInfo {};
         if (fstatat(staged, name, &stagedInfo, AT_SYMLINK_NOFOLLOW) != 0) return Fail(relative, errno);
         if (!IsMovableKind(stagedInfo.st_mode)) return Fail(relative, EPERM);
+        if (S_ISLNK(stagedInfo.st_mode) && !LStagedLinkStaysBelow(staged, name, relative.c_str()))
+            return Fail(relative, kLExtractLinkLeadsOut);
 
         struct stat existing {};
         if (fstatat(target, name, &existing, AT_SYMLINK_NOFOLLOW) != 0) {

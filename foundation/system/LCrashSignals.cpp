@@ -57,7 +57,9 @@ void StartHandlerAndWait() {
     const pid_t child = _Fork();
     if (child == 0) {
         if (dup2(pipeFds[0], 0) < 0) _exit(127);
-        execve(theArgv[0], theArgv, environ);
+        // The running executable itself, even when its file was replaced
+        // (an update) since the start.
+        execve("/proc/self/exe", theArgv, environ);
         _exit(127);
     }
     close(pipeFds[0]);

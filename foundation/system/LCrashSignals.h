@@ -5,8 +5,9 @@
 // alternate signal stack. It uses only async-signal-safe calls and nothing
 // it allocates: it fills a fixed record (signal, faulting thread, time, the
 // return addresses of the crashed thread and the thread tags), starts the
-// program's crash handler ("/proc/self/exe" resolved at installation, with
-// the handler argument prepared then) with the record on its standard input,
+// program's crash handler ("/proc/self/exe", the running executable even
+// when its file was replaced meanwhile, with the arguments prepared at
+// installation) with the record on its standard input,
 // waits a bounded time for it to end (so that it can still read the crashed
 // process through /proc), then restores the default action and raises the
 // signal again, so the process still ends by that signal.

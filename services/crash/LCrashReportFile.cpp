@@ -298,6 +298,8 @@ bool FindLatestCrashReport(LShortString& path, const char* folder, std::time_t* 
 }
 
 bool RunCrashHandlerProcess() {
+    // Started by hand from a terminal there is no crash to report.
+    if (isatty(0)) return false;
     LCrashRecord record;
     if (!LReadCrashRecord(0, record)) return false;
     LShortString folder, report;

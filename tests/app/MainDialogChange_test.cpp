@@ -2,6 +2,9 @@
 // a drop and the clipboard, new folders, removing rows and folders, moving a
 // folder in the tree, each on real zip, 7z and tar.gz archives checked with
 // the tools themselves, each also cancelled half-way, and on an encrypted zip.
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -533,6 +536,123 @@ TEST_F(MainDialogChangeTest, RemovalTakesExactlyTheChosenEntriesWhateverTheirSto
             EXPECT_EQ(answerer.boxes()[0].headline, "Error Deleting Files");
             for (const std::string& gone : c.gone) EXPECT_TRUE(Contains(names, gone)) << gone;
         }
+    }
+}
+
+// ---- Free space before an add ----
+
+TEST_F(MainDialogChangeTest, AnAddLargerThanTheVolumeOffersToFreeSpaceAndChangesNothing) {
+    MainDialog& main = Start();
+    const std::string path = MakeArchive("s.zip");
+    const std::string original = ReadFile(path);
+    ASSERT_TRUE(main.OpenArchive(path.c_str(), false));
+    // 8 TiB that take no blocks.
+    const std::string huge = extra + "/huge.bin";
+    ASSERT_TRUE(WriteFile(huge, ""));
+    ASSERT_EQ(truncate(huge.c_str(), 8LL << 40), 0);
+    for (const int answer : {1, 2}) {
+        SCOPED_TRACE(answer);
+        ScriptedAnswerer answerer;
+        ScriptedPanelRunner panels;
+        ProgressTaskRecorder tasks;
+        panels.Choose({huge});
+        answerer.AnswerBox(answer);
+        answerer.AnswerBox(1);
+        main.SendCommand(3007);
+        ASSERT_EQ(answerer.boxes().size(), 2u);
+        EXPECT_EQ(answerer.boxes()[0].headline, "Disk Space Not Enough");
+        EXPECT_EQ(answerer.boxes()[0].text,
+                  "C:\\ drive is full. Would you like to free up some space by deleting temporary files and try again?");
+        EXPECT_EQ(answerer.boxes()[0].buttons, (std::vector<std::string>{"Delete temporary files and try again", "No"}));
+        EXPECT_EQ(answerer.boxes()[1].headline, "No Space");
+        EXPECT_TRUE(Contains(tasks.titles, "Calculating"));
+        EXPECT_EQ(Contains(tasks.titles, "Deleting Temporary Files"), answer == 1);
+        EXPECT_FALSE(Contains(tasks.titles, "Adding Files ..."));
+        EXPECT_TRUE(ReadFile(path) == original);
+    }
+}
+
+// ---- Renaming a folder in the tree ----
+
+// What the peer tool says about the archive's health.
+int PeerTest(const std::string& archive) {
+    if (archive.ends_with(".zip")) return RunTool({"unzip", "-tq", archive}).exitCode;
+    if (archive.ends_with(".7z")) return RunTool({"7zz", "t", "-bd", archive}).exitCode;
+    return RunTool({"tar", "-tzf", archive}).exitCode;
+}
+
+TEST_F(MainDialogChangeTest, RenamingAFolderRewritesEverythingBelowItOrNothing) {
+    // No start screen: its timer selects the root of a first window.
+    SettingsWriteStringCurrentUser("Settings", "ShowLaunchWizard", "0");
+    MainDialog& main = Start();
+    for (const std::string name : {"r.zip", "r.7z", "r.tar.gz"}) {
+        SCOPED_TRACE(name);
+        const std::string path = MakeArchive(name);
+        const std::string original = ReadFile(path);
+        ASSERT_TRUE(main.OpenArchive(path.c_str(), false));
+
+        // Typed in the tree: the rename runs once the edit has ended.
+        {
+            ScriptedAnswerer answerer;
+            ProgressTaskRecorder tasks;
+            LTreeViewSelectItem(window.get(), kMainFolderTree, Child(Root(), "docs"));
+            main.BeginRenameTreeItem();
+            QLineEdit* field = nullptr;
+            ASSERT_TRUE(WaitFor([&] { return (field = qobject_cast<QLineEdit*>(QApplication::focusWidget())) != nullptr; }));
+            field->selectAll();
+            QTest::keyClicks(field, "papers");
+            QTest::keyClick(field, Qt::Key_Return);
+            ASSERT_TRUE(WaitFor([&] { return Child(Root(), "papers") != nullptr; }));
+            EXPECT_TRUE(answerer.boxes().empty());
+            EXPECT_TRUE(Contains(tasks.titles, "Rebuilding ...")) << ::testing::PrintToString(tasks.titles);
+        }
+        std::vector<std::string> listed = PeerList(path);
+        EXPECT_TRUE(Contains(listed, "papers/a.txt")) << ::testing::PrintToString(listed);
+        EXPECT_TRUE(Contains(listed, "papers/sub/b.txt"));
+        EXPECT_TRUE(Contains(listed, "top.txt"));
+        for (const std::string& entry : listed) EXPECT_NE(entry.rfind("docs", 0), 0u) << entry;
+        EXPECT_EQ(PeerTest(path), 0);
+        // The renamed folder is shown, its contents in the list.
+        LTreeNode* papers = Child(Root(), "papers");
+        ASSERT_NE(papers, nullptr);
+        EXPECT_EQ(LTreeViewGetSelection(window.get(), kMainFolderTree), papers);
+        EXPECT_EQ(Child(Root(), "docs"), nullptr);
+        EXPECT_NE(Child(papers, "sub"), nullptr);
+        char first[260] = {};
+        LListViewGetCellText(window.get(), kMainFileList, 0, kColumnName, first);
+        EXPECT_STREQ(first, "sub");
+
+        // A deeper folder, by the synchronous path.
+        ASSERT_TRUE(main.OnTreeLabelEdited(Child(papers, "sub"), "inner"));
+        listed = PeerList(path);
+        EXPECT_TRUE(Contains(listed, "papers/inner/b.txt")) << ::testing::PrintToString(listed);
+        EXPECT_NE(Child(Child(Root(), "papers"), "inner"), nullptr);
+
+        // Cancelled half-way: the archive as it was, the label put back, no
+        // message. A whole run counts its polls first.
+        ASSERT_TRUE(WriteFile(path, original));
+        ASSERT_TRUE(main.OpenArchive(path.c_str(), true));
+        int total = 0;
+        {
+            CancelWhen counter([&] { return ++total < 0; });
+            CancelTaskRunner tasks("Rebuilding ...", counter);
+            ASSERT_TRUE(main.OnTreeLabelEdited(Child(Root(), "docs"), "counted"));
+        }
+        ASSERT_TRUE(WriteFile(path, original));
+        ASSERT_TRUE(main.OpenArchive(path.c_str(), true));
+        {
+            int polls = 0;
+            CancelWhen sink([&] { return ++polls >= std::max(1, total / 2); });
+            CancelTaskRunner tasks("Rebuilding ...", sink);
+            ScriptedAnswerer answerer;
+            EXPECT_FALSE(main.OnTreeLabelEdited(Child(Root(), "docs"), "halfway"));
+            EXPECT_TRUE(sink.fired());
+            EXPECT_TRUE(answerer.boxes().empty());
+            EXPECT_TRUE(ReadFile(path) == original);
+            EXPECT_NE(Child(Root(), "docs"), nullptr);
+            EXPECT_EQ(Child(Root(), "halfway"), nullptr);
+        }
+        EXPECT_EQ(PeerTest(path), 0);
     }
 }
 

@@ -469,8 +469,13 @@ void LTreeViewEditItem(LWindow* window, std::int32_t id, LTreeNode* item) {
     LCocoaTreeViewImpl* tree = Tree(window, id);
     if (!tree || !tree->Manager() || tree->Manager()->GetItemIndex(item) == -1) return;
     const QModelIndex index = tree->IndexOfNode(item, 0);
+    // The label is edited on request also in a tree whose labels are not
+    // edited by a click.
+    const bool editable = tree->IsEditable();
+    tree->SetEditable(true);
     tree->setCurrentIndex(index);
     tree->edit(index);
+    tree->SetEditable(editable);
 }
 
 void LTreeViewSetEditHandler(LWindow* window, std::int32_t id, LTreeViewLabelEditHandler* handler) {

@@ -340,7 +340,8 @@ with zipfile.ZipFile(sys.argv[1], "w") as z:
     add(z, "..\\evil3.txt", b"evil\n")
     add(z, "/abs.txt", b"abs\n")
     add(z, "link", sys.argv[2].encode(), 0o120777)
-    add(z, "link/through.txt", b"evil\n")
+    add(z, "inlink", b".", 0o120777)
+    add(z, "inlink/through.txt", b"evil\n")
     add(z, "prelink/through2.txt", b"evil\n")
     add(z, "last.txt", b"last\n")
 )";
@@ -356,11 +357,13 @@ with zipfile.ZipFile(sys.argv[1], "w") as z:
         EXPECT_EQ(ReadFile(destination + "/good.txt"), "good\n");
         EXPECT_EQ(ReadFile(destination + "/last.txt"), "last\n");
         EXPECT_EQ(ReadFile(destination + "/abs.txt"), "abs\n");  // a leading '/' only means the top
-        EXPECT_FALSE(IsSymlink(destination + "/link"));           // a link entry never becomes a link
+        EXPECT_FALSE(IsSymlink(destination + "/link"));  // a link leading out is not made
+        EXPECT_TRUE(IsSymlink(destination + "/inlink"));  // one that stays inside is, and nothing goes through it
         EXPECT_EQ(extraction.errorText,
                   "\"../evil.txt\" was not extracted: its path leads out of the destination folder. Also not "
-                  "extracted: \"a/../../evil2.txt\", \"../evil3.txt\", \"link/through.txt\", \"prelink/through2.txt\".");
-        for (const char* refused : {"../evil.txt", "a/../../evil2.txt", "../evil3.txt", "link/through.txt",
+                  "extracted: \"a/../../evil2.txt\", \"../evil3.txt\", \"link\", \"inlink/through.txt\", "
+                  "\"prelink/through2.txt\".");
+        for (const char* refused : {"../evil.txt", "a/../../evil2.txt", "../evil3.txt", "link", "inlink/through.txt",
                                     "prelink/through2.txt"}) {
             bool reported = false;
             for (const std::string& text : extraction.reported)

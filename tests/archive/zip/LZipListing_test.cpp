@@ -303,8 +303,9 @@ TEST(ZipListing, DamagedArchivesFailCleanly) {
     } cases[] = {
         {"empty file", "", true},
         {"not a zip", std::string(5000, 'n'), true},
-        {"cut before the end record", good.substr(0, end + 10), true},
-        {"cut in the middle", good.substr(0, good.size() / 2), true},
+        // Cut copies are listed from their local headers, and say so.
+        {"cut before the end record", good.substr(0, end + 10), false},
+        {"cut in the middle", good.substr(0, good.size() / 2), false},
         {"middle cut out", good.substr(0, 200) + good.substr(400), false},
         {"directory size huge", patched(end + 12, Le32(0xFFFFFFF0)), false},
         {"entry count huge", patched(end + 8, Le16(0xFFFF) + Le16(0xFFFF)), false},
@@ -328,6 +329,10 @@ TEST(ZipListing, DamagedArchivesFailCleanly) {
         if (listing.result == LArchiveResult::Failed) {
             EXPECT_FALSE(listing.archive.errorText.IsEmpty());
             EXPECT_EQ(listing.archive.items, nullptr);
+        }
+        if (std::string(c.what).rfind("cut ", 0) == 0) {
+            EXPECT_EQ(std::string(listing.archive.errorText.c_str()).rfind("The archive is cut short: ", 0), 0u)
+                << listing.archive.errorText.c_str();
         }
     }
 }

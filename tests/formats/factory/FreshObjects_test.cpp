@@ -98,16 +98,18 @@ TEST(FreshObjects, RelativePathsAreTakenFromTheWorkingFolder) {
 namespace {
 
 // A link made by the tools as users make them comes out as a link, the same
-// from every engine that stores links as links.
+// from every engine that stores links as links; a link whose target leads
+// out of the destination is refused by name, and the rest still comes out.
 TEST(FreshObjects, LinksComeOutAsLinks) {
     const struct {
         const char* fileName;
         std::vector<std::string> make;  // run in the tree; "ARCHIVE" stands for the archive's path
     } engines[] = {
         {"t.tar", {"tar", "cf", "ARCHIVE", "."}},
-        {"t.tgz", {"tar", "czf", "ARCHIVE", "top.txt", "link"}},
-        {"t.7z", {"7zz", "a", "-bd", "-snl", "ARCHIVE", "top.txt", "link"}},
+        {"t.tgz", {"tar", "czf", "ARCHIVE", "top.txt", "link", "up", "abs"}},
+        {"t.7z", {"7zz", "a", "-bd", "-snl", "ARCHIVE", "top.txt", "link", "up", "abs"}},
         {"t.iso", {"genisoimage", "-quiet", "-R", "-o", "ARCHIVE", "."}},
+        {"t.zip", {"zip", "-q", "-y", "ARCHIVE", "top.txt", "link", "up", "abs"}},
     };
     for (const auto& engine : engines) {
         SCOPED_TRACE(engine.fileName);
@@ -115,6 +117,8 @@ TEST(FreshObjects, LinksComeOutAsLinks) {
         MakeFolders(temp / "tree");
         ASSERT_TRUE(WriteFile(temp / "tree/top.txt", "top\n"));
         ASSERT_EQ(symlink("top.txt", (temp / "tree/link").c_str()), 0);
+        ASSERT_EQ(symlink("../outside.txt", (temp / "tree/up").c_str()), 0);
+        ASSERT_EQ(symlink("/etc/hostname", (temp / "tree/abs").c_str()), 0);
         const std::string path = temp / engine.fileName;
         std::vector<std::string> argv = engine.make;
         for (std::string& argument : argv)
@@ -125,11 +129,18 @@ TEST(FreshObjects, LinksComeOutAsLinks) {
         ASSERT_EQ(archive->ReadContents(path.c_str(), nullptr), LArchiveResult::Done) << archive->errorText.c_str();
         const std::string out = temp / "out";
         MakeFolders(out);
-        EXPECT_EQ(archive->ExtractAll(path.c_str(), out.c_str(), LExtractOptions()), LArchiveResult::Done)
-            << archive->errorText.c_str();
+        // The run answers as each engine answers for an entry it left out
+        // (the tar class: done, with the text); the text names the refusal.
+        const LArchiveResult result = archive->ExtractAll(path.c_str(), out.c_str(), LExtractOptions());
+        EXPECT_TRUE(result == LArchiveResult::Failed || result == LArchiveResult::Done);
+        const std::string said = archive->errorText.c_str();
+        EXPECT_NE(said.find("was not extracted: it is a link that leads out of the destination folder."),
+                  std::string::npos)
+            << said;
         const std::map<std::string, std::string> tree = TreeContents(out);
         EXPECT_EQ(tree.count("link") ? tree.at("link") : std::string("missing"), "l:top.txt");
         EXPECT_EQ(tree.count("top.txt") ? tree.at("top.txt") : std::string("missing"), "f:top\n");
+        EXPECT_EQ(tree.count("up") + tree.count("abs"), 0u);
     }
 }
 

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <sys/stat.h>
+#include <vector>
 
 #include "archive/zip/LZipArchive.h"
 #include "archive/zip/LZipEndRecord.h"
@@ -97,6 +99,116 @@ TEST(ZipEntryCounts, PasswordsKeepTheZip64EndRecords) {
     EXPECT_EQ(unzip.exitCode, 0) << unzip.output << unzip.errorOutput;
     ToolRun sevenZip = RunTool({"7zz", "t", "-bd", "-ps3cret", path});
     EXPECT_EQ(sevenZip.exitCode, 0) << sevenZip.output;
+}
+
+}  // namespace
+
+namespace {
+
+// A zip whose first entry is 4 GiB and 64 KiB of zeros, stored, left as a
+// hole of the file (so it costs no disk and is never written), and whose
+// second entry "after.txt" lies past the 4 GiB offset: every size and offset
+// of it that does not fit 32 bits is in zip64 fields.
+void MakeSparseZip64(const std::string& path) {
+    const std::string script = R"(
+import ctypes, struct, sys, zlib
+big = (1 << 32) + 65536
+libz = ctypes.CDLL('libz.so.1')
+libz.crc32_combine64.restype = ctypes.c_ulong
+libz.crc32_combine64.argtypes = [ctypes.c_ulong, ctypes.c_ulong, ctypes.c_int64]
+block = 1 << 20
+zero_block = zlib.crc32(bytes(block))
+crc = 0
+for _ in range(big // block):
+    crc = libz.crc32_combine64(crc, zero_block, block)
+after = b'after the hole\n'
+central = b''
+with open(sys.argv[1], 'wb') as f:
+    name = b'big.bin'
+    extra = struct.pack('<HHQQ', 1, 16, big, big)
+    f.write(struct.pack('<IHHHHHIIIHH', 0x04034b50, 45, 0, 0, 0, 0x5821, crc, 0xFFFFFFFF, 0xFFFFFFFF,
+                        len(name), len(extra)) + name + extra)
+    central += struct.pack('<IHHHHHHIIIHHHHHII', 0x02014b50, 0x031E, 45, 0, 0, 0, 0x5821, crc, 0xFFFFFFFF,
+                           0xFFFFFFFF, len(name), len(extra), 0, 0, 0, 0o100644 << 16, 0) + name + extra
+    f.seek(big, 1)
+    offset = f.tell()
+    name = b'after.txt'
+    f.write(struct.pack('<IHHHHHIIIHH', 0x04034b50, 20, 0, 0, 0, 0x5821, zlib.crc32(after), len(after),
+                        len(after), len(name), 0) + name + after)
+    extra = struct.pack('<HHQ', 1, 8, offset)
+    central += struct.pack('<IHHHHHHIIIHHHHHII', 0x02014b50, 0x031E, 45, 0, 0, 0, 0x5821, zlib.crc32(after),
+                           len(after), len(after), len(name), len(extra), 0, 0, 0, 0o100644 << 16,
+                           0xFFFFFFFF) + name + extra
+    start = f.tell()
+    f.write(central)
+    end64 = f.tell()
+    f.write(struct.pack('<IQHHIIQQQQ', 0x06064b50, 44, 0x031E, 45, 0, 0, 2, 2, len(central), start))
+    f.write(struct.pack('<IIQI', 0x07064b50, 0, end64, 1))
+    f.write(struct.pack('<IHHHHIIH', 0x06054b50, 0, 0, 2, 2, len(central), 0xFFFFFFFF, 0))
+)";
+    ToolRun run = RunTool({"python3", "-c", script, path});
+    ASSERT_EQ(run.exitCode, 0) << run.errorOutput;
+}
+
+// The peers' own testers accept the named entries of the archive (the big
+// hole is left out: testing it would read 4 GiB).
+void ExpectPeersAcceptEntries(const std::string& path, const std::vector<std::string>& names) {
+    std::vector<std::string> unzip = {"unzip", "-tqq", path};
+    std::vector<std::string> sevenZip = {"7zz", "t", "-bd", path};
+    unzip.insert(unzip.end(), names.begin(), names.end());
+    sevenZip.insert(sevenZip.end(), names.begin(), names.end());
+    ToolRun unzipRun = RunTool(unzip);
+    EXPECT_EQ(unzipRun.exitCode, 0) << "unzip -t: " << unzipRun.output << unzipRun.errorOutput;
+    ToolRun sevenZipRun = RunTool(sevenZip);
+    EXPECT_EQ(sevenZipRun.exitCode, 0) << "7zz t: " << sevenZipRun.output << sevenZipRun.errorOutput;
+    EXPECT_EQ(sevenZipRun.output.find("Headers Error"), std::string::npos) << sevenZipRun.output;
+}
+
+// Entries past the 4 GiB offset are listed and extracted, and stay readable
+// by the peers after a rename, an addition and a delete through the class;
+// the archive stays sparse, so none of this writes gigabytes.
+TEST(Zip64Offsets, EntriesPastFourGiBAreReadAndWritten) {
+    ScopedTempDir dir;
+    const std::string path = dir / "sparse.zip";
+    MakeSparseZip64(path);
+    ExpectPeersAcceptEntries(path, {"after.txt"});
+
+    std::unique_ptr<LArchiveBase> archive = OpenThroughFactory(path);
+    ASSERT_NE(archive, nullptr);
+    ASSERT_EQ(archive->ReadContents(path.c_str(), nullptr), LArchiveResult::Done) << archive->errorText.c_str();
+    const LArchiveItem* big = FindListed(*archive, "big.bin");
+    ASSERT_NE(big, nullptr);
+    EXPECT_EQ(big->size, (1ull << 32) + 65536);
+    ASSERT_NE(FindListed(*archive, "after.txt"), nullptr);
+    const std::string out = dir / "out";
+    MakeFolders(out);
+    LStringList names(1);
+    names.Add("after.txt");
+    ASSERT_EQ(archive->ExtractFiles(path.c_str(), out.c_str(), &names, LExtractOptions()), LArchiveResult::Done)
+        << archive->errorText.c_str();
+    EXPECT_EQ(ReadFile(out + "/after.txt"), "after the hole\n");
+
+    LHeadlessProgress progress;
+    OneItem from("", "after.txt");
+    OneItem renamed("", "renamed.txt");
+    ASSERT_TRUE(archive->RenameItem(&progress, path.c_str(), from.head, renamed.head)) << archive->errorText.c_str();
+    ExpectPeersAcceptEntries(path, {"renamed.txt"});
+
+    ASSERT_TRUE(WriteFile(dir / "new.txt", "added past the hole\n"));
+    LStringList sources(1);
+    sources.Add((dir / "new.txt").c_str());
+    ASSERT_TRUE(archive->AddFiles(&progress, &sources, 0, (dir / "new.txt").c_str(), "")) << archive->errorText.c_str();
+    ExpectPeersAcceptEntries(path, {"renamed.txt", "new.txt"});
+    struct stat info {};
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_LT(info.st_blocks * 512, 64 << 20) << "the copies filled the hole";
+
+    // Without the big entry everything lies below 4 GiB again.
+    OneItem gone("", "big.bin");
+    ASSERT_TRUE(archive->DeleteItems(&progress, path.c_str(), gone.head)) << archive->errorText.c_str();
+    ExpectPeersAcceptZip(path);
+    ToolRun listing = RunTool({"unzip", "-Z1", path});
+    EXPECT_EQ(listing.output, "renamed.txt\nnew.txt\n");
 }
 
 }  // namespace

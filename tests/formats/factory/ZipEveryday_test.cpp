@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -129,6 +131,161 @@ TEST(ZipEveryday, AZipCutInsideItsLastEntryExtractsTheWholeOnes) {
               "\"big.bin\" was not extracted: the archive is cut short, and ends before this entry's data does.");
     EXPECT_EQ(TreeBelow(out), (std::set<std::string>{"a.txt", "c.txt"}));
     EXPECT_EQ(ReadFile(out + "/c.txt"), "gamma\n");
+}
+
+}  // namespace
+
+namespace {
+
+// Names that are not plain ASCII are written with the UTF-8 flag, so that
+// unzip and 7-Zip show them as they were given (without it unzip reads them
+// in the DOS code page); plain names stay unflagged, as the peers write them.
+TEST(ZipEveryday, NamesThatAreNotAsciiAreFlaggedAsUtf8) {
+    ScopedTempDir temp;
+    MakeFolders(temp / "in/dossier é");
+    ASSERT_TRUE(WriteFile(temp / "in/été.txt", "summer\n"));
+    ASSERT_TRUE(WriteFile(temp / "in/plain.txt", "plain\n"));
+    ASSERT_TRUE(WriteFile(temp / "in/dossier é/ü.txt", "umlaut\n"));
+    for (const char* password : {"", "s3cret"}) {
+        SCOPED_TRACE(std::string("password \"") + password + "\"");
+        const std::string path = temp / (*password ? "locked.zip" : "names.zip");
+        std::unique_ptr<LArchiveBase> archive = OpenThroughFactory(path);
+        ASSERT_NE(archive, nullptr);
+        if (*password) {
+            archive->password.Set(password);
+            archive->SetHasPassword(true);
+        }
+        LHeadlessProgress progress;
+        LStringList sources(3);
+        for (const char* name : {"été.txt", "plain.txt", "dossier é/ü.txt"})
+            sources.Add((temp / (std::string("in/") + name)).c_str());
+        ASSERT_TRUE(archive->AddFiles(&progress, &sources, 0, (temp / "in/plain.txt").c_str(), ""))
+            << archive->errorText.c_str();
+
+        ToolRun unzip = RunTool({"unzip", "-Z1", path});
+        ASSERT_EQ(unzip.exitCode, 0) << unzip.errorOutput;
+        EXPECT_NE(unzip.output.find("été.txt\n"), std::string::npos) << unzip.output;
+        EXPECT_NE(unzip.output.find("dossier é/ü.txt\n"), std::string::npos) << unzip.output;
+        ToolRun sevenZip = RunTool({"7zz", "l", "-slt", "-bd", path});
+        EXPECT_NE(sevenZip.output.find("Path = été.txt\n"), std::string::npos) << sevenZip.output;
+        EXPECT_NE(sevenZip.output.find("Path = dossier é/ü.txt\n"), std::string::npos) << sevenZip.output;
+        ToolRun flags = RunTool({"python3", "-c",
+                                 "import sys, zipfile\n"
+                                 "for i in zipfile.ZipFile(sys.argv[1]).infolist():\n"
+                                 "    print(i.filename, 'utf8' if i.flag_bits & 0x800 else 'plain')\n",
+                                 path});
+        EXPECT_NE(flags.output.find("été.txt utf8\n"), std::string::npos) << flags.output;
+        EXPECT_NE(flags.output.find("plain.txt plain\n"), std::string::npos) << flags.output;
+        ToolRun tested = RunTool({"unzip", "-tqq", "-P", password, path});
+        EXPECT_EQ(tested.exitCode, 0) << tested.output << tested.errorOutput;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Offsets of a zip's records: each entry's local header by name, and the
+// central directory.
+struct ZipLayout {
+    std::map<std::string, std::uint64_t> local;
+    std::uint64_t directory = 0;
+};
+
+ZipLayout LayoutOf(const std::string& path) {
+    ToolRun run = RunTool({"python3", "-c",
+                           "import sys, zipfile\n"
+                           "z = zipfile.ZipFile(sys.argv[1])\n"
+                           "for i in z.infolist(): print(i.filename, i.header_offset)\n"
+                           "print('-', z.start_dir)\n",
+                           path});
+    EXPECT_EQ(run.exitCode, 0) << run.errorOutput;
+    ZipLayout layout;
+    std::istringstream lines(run.output);
+    std::string name;
+    std::uint64_t offset = 0;
+    while (lines >> name >> offset) {
+        if (name == "-")
+            layout.directory = offset;
+        else
+            layout.local[name] = offset;
+    }
+    return layout;
+}
+
+// A zip copied with `head -c`, so that it has no end record: the entries
+// before the cut are listed and extracted, the cut is reported as such, and
+// the entry the cut runs through is named. Both a zip written to a file and
+// one written to a pipe (sizes in data descriptors after the data).
+TEST(ZipEveryday, AZipCutWithHeadIsReadUpToTheCut) {
+    ScopedTempDir temp;
+    MakeFolders(temp / "tree");
+    ASSERT_TRUE(WriteFile(temp / "tree/a.txt", "alpha\n"));
+    ASSERT_TRUE(WriteFile(temp / "tree/c.txt", "gamma\n"));
+    ASSERT_TRUE(WriteFile(temp / "tree/z.txt", "zeta\n"));
+    ASSERT_EQ(RunTool({"sh", "-c", "head -c 60000 /dev/urandom > mid.bin"}, temp / "tree").exitCode, 0);
+    ASSERT_EQ(RunTool({"zip", "-q", "../file.zip", "a.txt", "mid.bin", "c.txt", "z.txt"}, temp / "tree").exitCode, 0);
+    ASSERT_EQ(RunTool({"sh", "-c", "zip -q - a.txt mid.bin c.txt z.txt > ../piped.zip"}, temp / "tree").exitCode, 0);
+    const std::map<std::string, ZipLayout> layouts = {{"file.zip", LayoutOf(temp / "file.zip")},
+                                                      {"piped.zip", LayoutOf(temp / "piped.zip")}};
+    enum Where { InDirectory, InMidData, InCHeader, InFirstHeader };
+    const struct {
+        const char* zip;
+        Where where;
+        std::set<std::string> listed;     // empty: the archive does not open
+        std::set<std::string> extracted;  // below the destination
+        const char* cutEntry;             // named as cut short, or ""
+    } cases[] = {
+        {"file.zip", InDirectory, {"a.txt", "mid.bin", "c.txt", "z.txt"}, {"a.txt", "mid.bin", "c.txt", "z.txt"}, ""},
+        {"file.zip", InMidData, {"a.txt", "mid.bin"}, {"a.txt"}, "mid.bin"},
+        {"file.zip", InCHeader, {"a.txt", "mid.bin"}, {"a.txt", "mid.bin"}, ""},
+        {"file.zip", InFirstHeader, {}, {}, ""},
+        {"piped.zip", InDirectory, {"a.txt", "mid.bin", "c.txt", "z.txt"}, {"a.txt", "mid.bin", "c.txt", "z.txt"}, ""},
+        {"piped.zip", InMidData, {"a.txt", "mid.bin"}, {"a.txt"}, "mid.bin"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const ZipLayout& layout = layouts.at(c.zip);
+        const std::uint64_t cut = c.where == InDirectory  ? layout.directory + 30
+                                  : c.where == InMidData  ? layout.local.at("mid.bin") + 30000
+                                  : c.where == InCHeader  ? layout.local.at("c.txt") + 20
+                                                          : 20;
+        SCOPED_TRACE(std::string(c.zip) + " cut at " + std::to_string(cut));
+        const std::string path = temp / ("cut" + std::to_string(++n) + ".zip");
+        ASSERT_EQ(RunTool({"sh", "-c", "head -c " + std::to_string(cut) + " \"$0\" > \"$1\"", temp / c.zip, path})
+                      .exitCode,
+                  0);
+        const std::string cutText = "The archive is cut short: it ends before its directory, and " +
+                                    std::to_string(c.listed.size()) +
+                                    (c.listed.size() == 1 ? " entry was" : " entries were") + " found before the cut.";
+
+        std::unique_ptr<LArchiveBase> listing = OpenThroughFactory(path);
+        ASSERT_NE(listing, nullptr);
+        if (c.listed.empty()) {
+            EXPECT_EQ(listing->ReadContents(path.c_str(), nullptr), LArchiveResult::Failed);
+        } else {
+            ASSERT_EQ(listing->ReadContents(path.c_str(), nullptr), LArchiveResult::Done);
+            EXPECT_EQ(ListedNames(*listing), c.listed);
+            EXPECT_FALSE(listing->IsEditable());
+        }
+        EXPECT_EQ(std::string(listing->errorText.c_str()), cutText);
+
+        std::unique_ptr<LArchiveBase> archive = OpenThroughFactory(path);
+        ASSERT_NE(archive, nullptr);
+        const std::string out = temp / ("out" + std::to_string(n));
+        MakeFolders(out);
+        EXPECT_EQ(archive->ExtractAll(path.c_str(), out.c_str(), LExtractOptions()), LArchiveResult::Failed);
+        const std::string said = archive->errorText.c_str();
+        EXPECT_EQ(said.rfind(cutText, 0), 0u) << said;
+        if (*c.cutEntry) {
+            EXPECT_NE(said.find(std::string("\"") + c.cutEntry + "\""), std::string::npos) << said;
+        }
+        EXPECT_EQ(TreeBelow(out), c.extracted);
+        for (const std::string& name : c.extracted) {
+            ToolRun same = RunTool({"cmp", temp / ("tree/" + name), out + "/" + name});
+            EXPECT_EQ(same.exitCode, 0) << name;
+        }
+    }
 }
 
 }  // namespace

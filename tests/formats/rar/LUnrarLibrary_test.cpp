@@ -193,16 +193,20 @@ TEST_F(UnrarLibrary, WritesOnlyBelowTheDestination) {
     EXPECT_EQ(ReadFile(out + "/abs.txt"), "abs");
     EXPECT_EQ(ReadFile(out + "/fine.txt"), "ok");
 
-    // A stored link becomes a link, and nothing is written through it.
-    std::vector<rar::Entry> linking = {{"to-outside", outside}, {"to-outside/x.txt", "x"}};
+    // A stored link leading out is not made; one that stays inside becomes a
+    // link, and nothing is written through it.
+    std::vector<rar::Entry> linking = {{"to-outside", outside}, {"inside", "."}, {"inside/x.txt", "x"}};
     linking[0].mode = 0120777;
+    linking[1].mode = 0120777;
     const Reading links = ReadAll(Write("l.rar", rar::Rar4Archive(linking)), RAR_OM_EXTRACT, RAR_EXTRACT, out);
-    ASSERT_EQ(links.entries.size(), 2u);
-    EXPECT_EQ(links.entries[0].processed, ERAR_SUCCESS);
-    EXPECT_EQ(links.entries[1].processed, ERAR_ECREATE);
+    ASSERT_EQ(links.entries.size(), 3u);
+    EXPECT_EQ(links.entries[0].processed, ERAR_ECREATE);
+    EXPECT_EQ(links.entries[1].processed, ERAR_SUCCESS);
+    EXPECT_EQ(links.entries[2].processed, ERAR_ECREATE);
     char target[256] = {};
-    ASSERT_GT(readlink((out + "/to-outside").c_str(), target, sizeof target - 1), 0);
-    EXPECT_EQ(std::string(target), outside);
+    EXPECT_LT(readlink((out + "/to-outside").c_str(), target, sizeof target - 1), 0);
+    ASSERT_GT(readlink((out + "/inside").c_str(), target, sizeof target - 1), 0);
+    EXPECT_EQ(std::string(target), ".");
     EXPECT_TRUE(FolderEntries(outside).empty());
 
     // A RAR5 hard link is a second name of an entry extracted before.

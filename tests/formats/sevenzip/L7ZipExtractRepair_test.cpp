@@ -116,7 +116,9 @@ TEST(SevenZipExtractRepair, EntriesTheToolWroteCleanlyArePlacedAndTheRestNamed) 
     EXPECT_EQ(TreeContents(dir / "outside"), (std::map<std::string, std::string>{{"victim.txt", "f:victim\n"}}));
 }
 
-TEST(SevenZipExtractRepair, LinksKeepTheTargetTheArchiveStores) {
+// Links keep the target the archive stores when it leads inside the
+// destination; an absolute one is refused by name, the rest still extracts.
+TEST(SevenZipExtractRepair, LinksKeepTheTargetTheArchiveStoresInsideTheDestination) {
     ScopedTempDir dir;
     MakeTar(dir / "links.tar", {{"lib", "dir", ""},
                                 {"lib/abs.so", "sym", "/usr/lib/x86_64-linux-gnu/libz.so.1"},
@@ -132,16 +134,17 @@ TEST(SevenZipExtractRepair, LinksKeepTheTargetTheArchiveStores) {
     const struct Case {
         const char* archive;
         std::map<std::string, std::string> tree;
+        const char* refused;
     } cases[] = {
         {"links.tar",
          {{"lib", "d"},
-          {"lib/abs.so", "l:/usr/lib/x86_64-linux-gnu/libz.so.1"},
           {"lib/rel.so", "l:abs.so"},
           {"lib/up", "l:../data/x"},
           {"lib/same", "f:x\n"},
           {"data", "d"},
-          {"data/x", "f:x\n"}}},
-        {"links.7z", {{"tree", "d"}, {"tree/lib", "d"}, {"tree/lib/abs", "l:/etc/hostname"}, {"tree/lib/self", "l:../lib"}}},
+          {"data/x", "f:x\n"}},
+         "lib/abs.so"},
+        {"links.7z", {{"tree", "d"}, {"tree/lib", "d"}, {"tree/lib/self", "l:../lib"}}, "tree/lib/abs"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.archive);
@@ -151,10 +154,13 @@ TEST(SevenZipExtractRepair, LinksKeepTheTargetTheArchiveStores) {
         ProgressTaskRecorder runner(progress);
         int owner = 0;
         archive->owner = &owner;
-        EXPECT_EQ(archive->ExtractAll(archive->path.c_str(), out.path().c_str(), All()), LArchiveResult::Done)
+        EXPECT_EQ(archive->ExtractAll(archive->path.c_str(), out.path().c_str(), All()), LArchiveResult::Failed);
+        EXPECT_NE(std::string(archive->errorText.c_str())
+                      .find(std::string("\"") + c.refused +
+                            "\" was not extracted: it is a link that leads out of the destination folder."),
+                  std::string::npos)
             << archive->errorText.c_str();
         EXPECT_EQ(TreeContents(out.path()), c.tree);
-        EXPECT_TRUE(progress.Errors().empty());
     }
 }
 
@@ -248,6 +254,6 @@ TEST(SevenZipExtractRepair, ErrorLinesNameTheirEntriesOrFailTheWholeRun) {
         const char *link, *target;
         bool inside;
     } links[] = {{"a", "b", true},          {"a", "../b", false},  {"lib/up", "../x/y", true}, {"lib/up", "../../x", false},
-                 {"a/b/c", "../../d", true}, {"a", "/etc/x", false}, {"a", "./.././b", false}, {"a/b", "c/../../d", true}};
+                 {"a/b/c", "../../d", true}, {"a", "/etc/x", false}, {"a", "./.././b", false}, {"a/b", "c/../../d", false}};
     for (const auto& l : links) EXPECT_EQ(L7ZipLinkStaysInside(l.link, l.target), l.inside) << l.link << " " << l.target;
 }

@@ -240,11 +240,12 @@ TEST_F(TarArchive, HostileEntriesNeverLeaveTheDestination) {
     auto archive = Open(temp / "hostile.tar");
     const std::string out = temp / "out";
     ASSERT_EQ(archive->ExtractAll(archive->path.c_str(), out.c_str(), Mode(kExtractOverwriteAll)), LArchiveResult::Done);
-    EXPECT_EQ(TreeOf(out), (std::set<std::string>{"ok.txt", "abs", "abs/x", "link"}));
+    // The link to the outside is not made, so the entry behind it lands in
+    // a folder of that name, inside.
+    EXPECT_EQ(TreeOf(out), (std::set<std::string>{"ok.txt", "abs", "abs/x", "link", "link/through"}));
     EXPECT_EQ(ReadFile(out + "/abs/x"), "from abs");
     char target[256] = {};
-    ASSERT_GT(readlink((out + "/link").c_str(), target, sizeof target - 1), 0);
-    EXPECT_EQ(std::string(target), outside);
+    EXPECT_LT(readlink((out + "/link").c_str(), target, sizeof target - 1), 0);
     EXPECT_EQ(TreeOf(outside), std::set<std::string>{"secret"});
     EXPECT_EQ(ReadFile(outside + "/secret"), "secret");
     EXPECT_EQ(TreeOf(temp.path()).count("evil"), 0u);
@@ -254,7 +255,8 @@ TEST_F(TarArchive, HostileEntriesNeverLeaveTheDestination) {
     EXPECT_EQ(Text(archive->errorText), "\"../evil\" was not extracted: its path leads out of the destination folder.");
     const std::vector<std::string> reported = runner.progress.Errors();
     ASSERT_EQ(reported.size(), 4u);
-    EXPECT_NE(reported[1].find("\"link/through\""), std::string::npos);
+    EXPECT_NE(reported[1].find("\"link\" was not extracted: it is a link that leads out of the destination folder."),
+              std::string::npos);
     EXPECT_NE(reported[2].find("\"../outside/secret\""), std::string::npos);
     EXPECT_NE(reported[3].find("\"hardlink\" was not extracted: it is a hard link"), std::string::npos);
 }

@@ -273,14 +273,30 @@ TEST_P(ExtractDestination, MoveInAcrossFileSystems) {
 }
 
 // Links restored from an archive: a symbolic link keeps its stored target
-// (wherever it points) and is never followed afterwards; a hard link names
-// only an entry below the destination.
+// when that leads below the destination and is refused when it leads out; a
+// link already there (wherever it points) is never followed; a hard link
+// names only an entry below the destination.
 TEST_P(ExtractDestination, LinksStayBelowTheDestination) {
-    EXPECT_EQ(destination.CreateSymbolicLink("to/outside", outsidePath.c_str(), true), 0);
-    EXPECT_EQ(destination.CreateSymbolicLink("up", "../outside/secret", true), 0);
+    const struct {
+        const char* entry;
+        const char* target;
+        bool made;
+    } links[] = {
+        {"to/outside", "/tmp", false},       {"up", "../outside/secret", false},
+        {"a/b/up", "../../x", true},         {"a/b/out", "../../../x", false},
+        {"a/b/round", "c/../../..", false},  {"a/b/same", "./c/./d", true},
+    };
+    for (const auto& link : links) {
+        SCOPED_TRACE(link.entry);
+        EXPECT_EQ(destination.CreateSymbolicLink(link.entry, link.target, true), link.made ? 0 : kLExtractLinkLeadsOut);
+    }
     char target[256] = {};
-    ASSERT_GT(readlink((destinationPath + "/up").c_str(), target, sizeof target - 1), 0);
-    EXPECT_STREQ(target, "../outside/secret");
+    ASSERT_GT(readlink((destinationPath + "/a/b/up").c_str(), target, sizeof target - 1), 0);
+    EXPECT_STREQ(target, "../../x");
+    // Links that lead out, already in the destination folder.
+    ASSERT_EQ(mkdir((destinationPath + "/to").c_str(), 0755), 0);
+    ASSERT_EQ(symlink(outsidePath.c_str(), (destinationPath + "/to/outside").c_str()), 0);
+    ASSERT_EQ(symlink("../outside/secret", (destinationPath + "/up").c_str()), 0);
     EXPECT_EQ(WriteEntry(destination, "to/outside/secret", "overwritten"), ELOOP);
     EXPECT_EQ(destination.CreateSymbolicLink("to/outside/new", "x", true), ELOOP);
     EXPECT_EQ(destination.CreateHardLink("up", "hard-up", true), 0);  // the link itself, not its target
@@ -303,7 +319,7 @@ TEST_P(ExtractDestination, LinksStayBelowTheDestination) {
     EXPECT_EQ(destination.CreateSymbolicLink("data/file", "elsewhere", true), 0);
     EXPECT_TRUE(IsLink(destinationPath + "/data/file"));
     EXPECT_EQ(destination.CreateSymbolicLink("data", "elsewhere", true), EISDIR);
-    EXPECT_EQ(Names(destinationPath), (std::set<std::string>{"to", "up", "hard-up", "data", "other"}));
+    EXPECT_EQ(Names(destinationPath), (std::set<std::string>{"to", "up", "a", "hard-up", "data", "other"}));
     EXPECT_EQ(Names(destinationPath + "/data"), std::set<std::string>{"file"});
 }
 

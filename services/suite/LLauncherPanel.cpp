@@ -1,0 +1,160 @@
+#include "services/suite/LLauncherPanel.h"
+
+#include <algorithm>
+
+#include "foundation/text/LUtf.h"
+#include "graphics/LPaintContext.h"
+#include "platform/cocoa/controls/LControlAccess.h"
+#include "platform/cocoa/controls/LCursors.h"
+#include "platform/cocoa/controls/LPaintControlViews.h"
+#include "platform/cocoa/controls/LViewServices.h"
+#include "ui/framework/LWindow.h"
+
+namespace {
+
+constexpr float kTitleSize = 13;
+constexpr float kTextSize = 12;
+
+LGuiColorAlpha Rgb(int r, int g, int b) {
+    return LGuiColorAlpha{LRGBColor{static_cast<std::uint16_t>(r * 257), static_cast<std::uint16_t>(g * 257),
+                                    static_cast<std::uint16_t>(b * 257)},
+                          255};
+}
+
+LGuiColorAlpha Rgb(const LLauncherRgb& c) { return Rgb(c.r, c.g, c.b); }
+
+void DrawUtf8(LPaintContext& context, const char* text, float left, float top, float right, float bottom,
+              int horizontal, const LGuiColorAlpha& colour) {
+    char16_t units[1024];
+    Utf8ToUtf16(units, text, 1024);
+    LGuiSolidBrush brush(colour);
+    context.DrawTextInRect(units, LBoundingBox2T<float>{left, top, right, bottom}, horizontal, 0, 1, 3, &brush);
+}
+
+LFontDescription Font(float size, bool bold) {
+    LFontDescription font;
+    font.size = size;
+    font.style = bold ? kLFontBold : 0;
+    return font;
+}
+
+}  // namespace
+
+LLauncherPanel::LLauncherPanel(EventSink onEvent, std::function<void()> onLaunchMenu)
+    : onEvent_(std::move(onEvent)), onLaunchMenu_(std::move(onLaunchMenu)) {}
+
+bool LLauncherPanel::Create(LWindow* window, std::int32_t id) {
+    if (!window || !LPaintControlCreate(window, id, 0, 0, 0, 0, LPaintControlFlags{})) return false;
+    if (!Attach(window, id)) return false;
+    window_ = window;
+    id_ = id;
+    model_ = LLauncherPanelModel(window->dialogUnitX, window->dialogUnitY);
+    return true;
+}
+
+void LLauncherPanel::SetGroups(std::vector<LLauncherGroup> groups) {
+    model_.SetGroups(std::move(groups));
+    tooltip_.clear();
+    Invalidate();
+}
+
+bool LLauncherPanel::Dark() const { return window_ && window_->UsesDarkTheme(); }
+
+void LLauncherPanel::Paint(LPaintContext& context) {
+    const bool dark = Dark();
+    const float width = float(context.rect.x + context.rect.width);
+    const float height = float(context.rect.y + context.rect.height);
+    LGuiSolidBrush background(dark ? Rgb(75, 75, 75) : Rgb(255, 255, 255));
+    context.FillRect(&background, 0, 0, width, height);
+
+    // The title line and the description at the text width.
+    const auto textHeight = [&](const LLauncherGroup& group, std::int32_t textWidth) {
+        float w = 0, titleHeight = 0, descriptionHeight = 0;
+        LDrawTextFormat format{};
+        format.wrap = 1;
+        context.SetFont(Font(kTitleSize, true));
+        context.MeasureText(&w, &titleHeight, group.program->fullName, LBoundingBox2T<float>{0, 0, float(textWidth), 1e6f},
+                            format);
+        context.SetFont(Font(kTextSize, false));
+        context.MeasureText(&w, &descriptionHeight, group.program->description,
+                            LBoundingBox2T<float>{0, 0, float(textWidth), 1e6f}, format);
+        return static_cast<std::int32_t>(titleHeight + descriptionHeight + 0.5f);
+    };
+    model_.Layout(static_cast<std::int32_t>(width), textHeight);
+
+    const float left = float(model_.TextLeft());
+    const float right = left + float(model_.TextWidth());
+    for (std::size_t i = 0; i < model_.Groups().size(); ++i) {
+        const LLauncherGroup& group = model_.Groups()[i];
+        const LLauncherRect& rect = model_.GroupRect(i);
+        if (rect.top >= height) break;
+        const bool hovered = model_.HoveredGroup() == static_cast<int>(i);
+        context.SetFont(Font(kTitleSize, true));
+        float w = 0, titleHeight = 0;
+        LDrawTextFormat format{};
+        format.wrap = 1;
+        context.MeasureText(&w, &titleHeight, group.program->fullName, LBoundingBox2T<float>{0, 0, right - left, 1e6f},
+                            format);
+        const float top = float(rect.top) + float(model_.ButtonRect(i).top - rect.top) / 2;
+        DrawUtf8(context, group.program->fullName, left, top, right, top + titleHeight, 0,
+                 dark ? Rgb(255, 255, 255) : Rgb(17, 34, 204));
+        context.SetFont(Font(kTextSize, false));
+        const LGuiColorAlpha ink = hovered ? (dark ? Rgb(205, 205, 205) : Rgb(10, 48, 0))
+                                           : (dark ? Rgb(255, 255, 255) : Rgb(0, 0, 0));
+        DrawUtf8(context, group.program->description, left, top + titleHeight, right, float(rect.bottom), 0, ink);
+
+        const LLauncherRect& button = model_.ButtonRect(i);
+        const LLauncherButtonLook look =
+            LLauncherButtonColors(group.installed, model_.IsButtonHovered(i), model_.IsPressed(i));
+        const int bw = button.right - button.left, bh = button.bottom - button.top;
+        context.FillVerticalGradient(Rgb(look.top), Rgb(look.bottom), button.left, button.top, bw, bh);
+        context.StrokeRectXYWH(Rgb(look.frame), nullptr, float(button.left) + 0.5f, float(button.top) + 0.5f,
+                               float(bw - 1), float(bh - 1), 1);
+        if (look.innerFrame) {
+            context.StrokeRectXYWH(Rgb(look.frame), nullptr, float(button.left) + 1.5f, float(button.top) + 1.5f,
+                                   float(bw - 3), float(bh - 3), 1);
+        }
+        context.SetFont(Font(kTextSize, true));
+        char16_t label[64];
+        Utf8ToUtf16(label, look.label, 64);
+        LGuiSolidBrush white(Rgb(255, 255, 255));
+        context.DrawTextInRect(label, LBoundingBox2T<float>{float(button.left), float(button.top), float(button.right),
+                                                            float(button.bottom)},
+                               1, 1, 0, 3, &white);
+    }
+}
+
+void LLauncherPanel::Apply(const LLauncherFeedback& feedback) {
+    if (feedback.tooltipChanged) {
+        tooltip_ = feedback.tooltip;
+        if (window_) LViewSetToolTip(LWindowGetControlView(window_, id_), tooltip_.c_str());
+    }
+    if (feedback.handCursor && !handShown_) {
+        LSetPointingHandCursor();
+        handShown_ = true;
+    } else if (!feedback.handCursor && handShown_) {
+        LCursorSetArrow();
+        handShown_ = false;
+    }
+    for (const LLauncherRect& rect : feedback.redraw) {
+        InvalidateRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+    }
+    if (feedback.event != 0 && feedback.eventGroup >= 0 && onEvent_) {
+        onEvent_(feedback.event, model_.Groups()[static_cast<std::size_t>(feedback.eventGroup)]);
+    }
+    if (feedback.launchMenu && onLaunchMenu_) onLaunchMenu_();
+}
+
+void LLauncherPanel::OnMouseMove(std::int32_t x, std::int32_t y) { Apply(model_.MouseMove(x, y)); }
+
+void LLauncherPanel::OnMouseLeave() {
+    LLauncherFeedback feedback = model_.MouseExit();
+    feedback.handCursor = false;
+    Apply(feedback);
+}
+
+void LLauncherPanel::OnLeftDown(std::int32_t x, std::int32_t y) { Apply(model_.LeftDown(x, y)); }
+
+void LLauncherPanel::OnLeftUp(std::int32_t x, std::int32_t y) { Apply(model_.LeftUp(x, y)); }
+
+void LLauncherPanel::OnRightDown(std::int32_t x, std::int32_t y) { Apply(model_.RightDown(x, y)); }

@@ -1,0 +1,48 @@
+#pragma once
+// The suite's task list panel: a self-drawn control listing one group per
+// program (its full name, its description and a run button), with hover,
+// tooltips, the pointing hand over groups, and clicks reported as events
+// (1: run the group's program, 2: open its web page) and the right click on
+// a button as the "Launch..." menu request.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "services/suite/LLauncherPanelModel.h"
+#include "ui/framework/LPaintControl.h"
+
+class LWindow;
+
+class LLauncherPanel : public LPaintControl {
+public:
+    using EventSink = std::function<void(int event, const LLauncherGroup& group)>;
+
+    LLauncherPanel(EventSink onEvent, std::function<void()> onLaunchMenu);
+    // Makes the host view with the id in the window and binds to it.
+    bool Create(LWindow* window, std::int32_t id);
+    void SetGroups(std::vector<LLauncherGroup> groups);
+    const LLauncherPanelModel& Model() const { return model_; }
+    // The tooltip the view shows now ("" none).
+    const std::string& Tooltip() const { return tooltip_; }
+
+    void Paint(LPaintContext& context) override;
+    void OnMouseMove(std::int32_t x, std::int32_t y) override;
+    void OnMouseLeave() override;
+    void OnLeftDown(std::int32_t x, std::int32_t y) override;
+    void OnLeftUp(std::int32_t x, std::int32_t y) override;
+    void OnRightDown(std::int32_t x, std::int32_t y) override;
+
+private:
+    void Apply(const LLauncherFeedback& feedback);
+    bool Dark() const;
+
+    LWindow* window_ = nullptr;
+    std::int32_t id_ = 0;
+    LLauncherPanelModel model_{8, 17};
+    EventSink onEvent_;
+    std::function<void()> onLaunchMenu_;
+    std::string tooltip_;
+    bool handShown_ = false;
+};

@@ -1,0 +1,119 @@
+// The suite's task list panel on screen: painted into an image in the light
+// and the dark look, hovered and clicked with QTest's mouse.
+#include <QImage>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "platform/cocoa/controls/LViewServices.h"
+#include "services/suite/LLauncherPanel.h"
+#include "tests/support/qt/WindowTestKit.h"
+#include "ui/framework/LDarkTheme.h"
+
+using tessary::test::CreateShown;
+using tessary::test::RecordingWindow;
+using tessary::test::RunPendingEvents;
+
+namespace {
+
+bool theDark = false;
+
+class LauncherPanelView : public tessary::test::WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        LSetDarkThemeChooser([] { return theDark; });
+        LRefreshDarkTheme();
+        CreateShown(window, 520, 320);
+        ASSERT_TRUE(panel.Create(&window, 102));
+        window.PlaceControl(102, 10, 10, 500, 300);
+        panel.UpdateSize();
+        std::vector<LLauncherGroup> groups(2);
+        groups[0].program = LFindSuiteProgram("Audiora");
+        groups[1].program = LFindSuiteProgram("Tonewise");
+        groups[1].installed = true;
+        panel.SetGroups(groups);
+        view = LQtWidget(LWindowGetControlView(&window, 102));
+        ASSERT_NE(view, nullptr);
+        RunPendingEvents();
+    }
+    void TearDown() override {
+        theDark = false;
+        LRefreshDarkTheme();
+        WindowTest::TearDown();
+    }
+    QImage Grab(const char* name) {
+        RunPendingEvents();
+        QImage image = view->grab().toImage();
+        image.save(QString("launcher-panel-") + name + ".png");
+        return image;
+    }
+    QPoint ButtonCentre(std::size_t group) const {
+        const LLauncherRect& r = panel.Model().ButtonRect(group);
+        return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    }
+
+    RecordingWindow window;
+    std::vector<std::pair<int, std::string>> events;
+    int menus = 0;
+    LLauncherPanel panel{[this](int event, const LLauncherGroup& g) { events.emplace_back(event, g.program->shortName); },
+                         [this] { ++menus; }};
+    QWidget* view = nullptr;
+};
+
+}  // namespace
+
+TEST_F(LauncherPanelView, PaintsButtonsHoversAndClicks) {
+    QImage image = Grab("light");
+    // The white background below the groups; the green of the "Open App"
+    // button and the teal of "Run It Now" a few pixels inside their left edges.
+    EXPECT_EQ(image.pixelColor(250, 290).rgb(), qRgb(255, 255, 255));
+    const LLauncherRect& install = panel.Model().ButtonRect(0);
+    const QColor open = image.pixelColor(install.left + 4, (install.top + install.bottom) / 2);
+    EXPECT_GT(open.green(), 180);
+    EXPECT_LT(open.blue(), 110);
+    const LLauncherRect& run = panel.Model().ButtonRect(1);
+    const QColor runIt = image.pixelColor(run.left + 4, (run.top + run.bottom) / 2);
+    EXPECT_GT(runIt.blue(), 150);
+    // The title in the link blue somewhere on its line.
+    bool blue = false;
+    for (int x = 12; x < 200 && !blue; ++x) {
+        for (int y = 0; y < 20 && !blue; ++y) {
+            const QColor c = image.pixelColor(x, y);
+            blue = c.blue() > 150 && c.red() < 90 && c.green() < 110;
+        }
+    }
+    EXPECT_TRUE(blue);
+
+    QTest::mouseMove(view, ButtonCentre(0));
+    ASSERT_TRUE(tessary::test::WaitFor([&] { return panel.Model().IsButtonHovered(0); }));
+    EXPECT_EQ(panel.Tooltip(), "Click to install and run Audiora Audio Editor");
+    EXPECT_EQ(view->toolTip().toStdString(), panel.Tooltip());
+    const QColor hovered = Grab("light-hover").pixelColor(install.left + 4, (install.top + install.bottom) / 2);
+    EXPECT_GT(hovered.red(), open.red() + 15) << "the hovered button is lighter";
+
+    QTest::mouseMove(view, QPoint(40, (run.top + run.bottom) / 2));
+    ASSERT_TRUE(tessary::test::WaitFor([&] { return panel.Model().HoveredGroup() == 1; }));
+    EXPECT_EQ(panel.Tooltip(), "Click to visit the webpage for Tonewise Audio Converter");
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, QPoint(40, (run.top + run.bottom) / 2));
+    QTest::mouseMove(view, ButtonCentre(1));
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, ButtonCentre(1));
+    ASSERT_TRUE(tessary::test::WaitFor([&] { return events.size() == 2; }));
+    EXPECT_EQ(events[0], (std::pair<int, std::string>{2, "Tonewise"}));
+    EXPECT_EQ(events[1], (std::pair<int, std::string>{1, "Tonewise"}));
+    QTest::mousePress(view, Qt::RightButton, Qt::NoModifier, ButtonCentre(1));
+    QTest::mouseRelease(view, Qt::RightButton, Qt::NoModifier, ButtonCentre(1));
+    EXPECT_EQ(menus, 1);
+}
+
+TEST_F(LauncherPanelView, DarkLook) {
+    theDark = true;
+    LRefreshDarkTheme();
+    panel.Invalidate();
+    const QImage image = Grab("dark");
+    EXPECT_EQ(image.pixelColor(250, 290).rgb(), qRgb(75, 75, 75));
+    bool white = false;
+    for (int x = 12; x < 200 && !white; ++x) {
+        for (int y = 0; y < 20 && !white; ++y) white = image.pixelColor(x, y).rgb() == qRgb(255, 255, 255);
+    }
+    EXPECT_TRUE(white) << "the title is white";
+}
