@@ -409,6 +409,7 @@ void LMainWindow::OnCommand(std::int32_t id, std::int32_t detail) {
     default:
         break;
     }
+    if (LGetProductServices().OnCommand(id)) return;
     if (LOpenWebPageForCommand(id)) return;
     if (OnShareCommand(id)) return;
     LWindow::OnCommand(id, detail);
@@ -435,11 +436,9 @@ void LMainWindow::LayoutPass(LWindow* target) {
     // The status strip along the bottom, below everything else.
     std::int32_t fullHeight = height + LWindowGetStripHeight(target->view);
     LReserveBottomBar(target->view, &width, &fullHeight);
-    std::int32_t bottom = height;
-    if (infoBar.shown) {
-        bottom -= infoBar.Height();
-        infoBar.Layout(0, bottom, width);
-    }
+    // The information bar sits right above what is placed along the bottom.
+    std::int32_t left = 0, bottom = height;
+    infoBar.Layout(&left, &top, &width, &bottom);
     LayoutControls(0, top, width, std::max(0, bottom - top));
 }
 

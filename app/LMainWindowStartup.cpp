@@ -19,6 +19,7 @@
 #include "platform/cocoa/desktop/LApplicationWindows.h"
 #include "services/LProductServices.h"
 #include "services/LShareLinks.h"
+#include "services/LSurveyReport.h"
 #include "ui/framework/LSurveyPages.h"
 #include "ui/framework/LWizard.h"
 
@@ -50,12 +51,6 @@ void RemoveKeptArgument(int position) {
     pointers.push_back(nullptr);
     LFilterProgramArguments(static_cast<int>(pointers.size()) - 1, pointers.data());
 }
-
-class SurveyServices final : public LSurveyServices {
-public:
-    bool OpenLikeItPage() override { return ::OpenLikeItPage(); }
-    bool SendCommentReport(const char*) override { return false; }
-};
 
 }  // namespace
 
@@ -109,7 +104,7 @@ bool LMainWindow::RunScheduledSurvey(bool* surveyShown) {
 
 bool LMainWindow::RunLikeSurvey() {
     LGetProductServices().RemoveLikeSurveyAgent();
-    SurveyServices services;
+    LProductSurveyServices services;
     LSurveyQuestionPage question(&services);
     LSurveyCommentPage comment(&services);
     LWizard wizard;

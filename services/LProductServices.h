@@ -35,6 +35,9 @@ public:
     virtual void SaveUsageCounters() {}
     virtual void StartPushNotifications(LWindow*) {}
     virtual void StopPushNotifications() {}
+    // A main-window command of the services (the push notifications'
+    // 810-813); false for any other.
+    virtual bool OnCommand(std::int32_t) { return false; }
     // Crash detection: an abnormal end of the previous run, this run marked
     // as running, and this run ended cleanly.
     virtual void MarkRunStarted();

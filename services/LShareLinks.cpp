@@ -2,13 +2,16 @@
 
 #include "foundation/codecs/LUrlCodec.h"
 #include "foundation/files/LOpenURL.h"
+#include "foundation/settings/Settings.h"
 #include "net/endpoints/LEndpointTable.h"
+#include "net/mail/LEmailDefaults.h"
+#include "services/LProductQuery.h"
 
 namespace {
 
 constexpr const char* kFacebookAppId = "312957488761042";
 constexpr const char* kProductPath = "/tessary/";
-constexpr const char* kLikeItPath = "/tessary/like-it.html";
+constexpr const char* kLikeItPath = "/software/likeit.html";
 constexpr const char* kMakerPagePath = "/orvelsoftware";
 constexpr const char* kTwitterText = "I just downloaded Tessary File Compression. Try it here: ";
 
@@ -89,8 +92,21 @@ bool LOpenShareLink(std::uint32_t command) {
 }
 
 bool LBuildLikeItLink(LString& link) {
-    if (!SiteOf(kEndpointWeb, link)) return false;
-    link.Append(kLikeItPath);
+    // The page carries the installation's usage parameters: only to a
+    // configured product-pages host.
+    if (!SiteOf(kEndpointProductPages, link)) return false;
+    char smtpHost[260] = {}, account[260] = {};
+    ReadInternetConfigMailPrefs(smtpHost, account);
+    char ref[kSettingsTextSize] = {};
+    SettingsReadStringCurrentUser("Software", "Ref", "", ref);
+    LString svar;
+    SettingsReadValue(kSettingsCurrentUser, "Software", "SVar", "", &svar);
+    LString appName;
+    Encode(kLProductFullName, appName);
+    link.AppendFormat("%s?software=Tessary&version=12.00MAC&appname=%s&domain=&base=zip&email=%s%s%s%s%s", kLikeItPath,
+                      appName.c_str(), account, ref[0] ? "&ref=" : "", ref, svar.length ? "&svar=" : "",
+                      svar.c_str());
+    AppendUsageParams(link);
     return true;
 }
 

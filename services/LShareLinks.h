@@ -23,6 +23,8 @@ bool LOpenShareLink(std::uint32_t command);
 // The Twitter status link for a percent-encoded web address.
 bool LBuildTwitterLink(const char* encodedWebAddress, LString& link);
 
-// The survey's "like it" page on the maker's web site.
+// The survey's "like it" page ("/software/likeit.html" with the program,
+// the mail account, the referral and the usage parameters) on the maker's
+// product-pages host; false when that is not configured.
 bool LBuildLikeItLink(LString& link);
 bool OpenLikeItPage();

@@ -4,21 +4,28 @@
 #include "foundation/text/LString.h"
 #include "foundation/threads/LWaitHandler.h"
 #include "net/endpoints/LEndpointTable.h"
-#include "net/http/LHttpsRequests.h"
+#include "net/http/LHttpDownload.h"
+#include "services/LProductQuery.h"
 #include "services/LShareLinks.h"
+
+void LBuildCommentReport(const char* comment, LString& form) {
+    LString encoded;
+    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(comment ? comment : ""); *c; ++c)
+        LUrlEncodeChar(&encoded, *c);
+    LString usage;
+    AppendUsageParams(usage);
+    form.Format("software=Tessary&version=12.00&report=COMMENT&text=COMMENT-%s&language=en&platform=Mac%s",
+                encoded.c_str(), usage.c_str());
+}
 
 LTaskResult SendCommentReport(LWaitable& observer, const char* comment) {
     LShortString host;
-    if (!LEndpointTable::Get(kEndpointWeb, host)) return LTaskResult::Failed;
-    LString url = "https://";
-    url.Append(host.c_str());
-    url.Append(kLCommentReportPath);
-    LString body = "comment=";
-    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(comment ? comment : ""); *c; ++c)
-        LUrlEncodeChar(&body, *c);
-    LString response;
-    return HttpsPostText(observer, url.c_str(), body.c_str(), &response, kLCommentReportTimeoutMs,
-                         "application/x-www-form-urlencoded", nullptr);
+    if (!LEndpointTable::Get(kEndpointReport, host)) return LTaskResult::Failed;
+    LString url;
+    url.Format("http://%s%s", host.c_str(), kLCommentReportPath);
+    LString form;
+    LBuildCommentReport(comment, form);
+    return HttpPostForm(observer, url.c_str(), form.c_str(), kLCommentReportTimeoutMs);
 }
 
 bool LProductSurveyServices::OpenLikeItPage() { return ::OpenLikeItPage(); }

@@ -8,6 +8,7 @@
 #include "app/LBundleComponents.h"
 #include "app/LCommandWords.h"
 #include "app/LProcessEntry.h"
+#include "app/LProgramServices.h"
 #include "foundation/files/LProgramLog.h"
 #include "foundation/startup/LStartupSingletons.h"
 #include "foundation/system/LProgramEnvironment.h"
@@ -61,6 +62,7 @@ int main(int argc, char** argv) {
     // The e-mail senders (SMTP and the mail program) and the component
     // server, for the windows and the command words alike.
     LInstallNetServices();
+    LInstallProgramServices();
 
     // The toolkit sees only the program's path: the arguments are the
     // program's own (a file named like a toolkit option stays a file).

@@ -85,3 +85,13 @@ std::size_t Base64Decode(const char* text, std::size_t length, LByteBuffer* out)
     out->length = static_cast<std::uint64_t>(put - out->data);
     return static_cast<std::size_t>(out->length);
 }
+
+std::int32_t Base64EncodedSize(std::int32_t length, int flags) {
+    std::int32_t size = length * 4 / 3;
+    if (!(flags & kBase64NoPadding)) size += length % 3;
+    const std::int32_t lines = size / 76;
+    const std::int32_t rest = size - 76 * lines;
+    if (rest % 4 != 0) size += 4 - rest % 4;
+    if (!(flags & kBase64NoLineBreaks)) size += 2 * lines + 2;
+    return size;
+}

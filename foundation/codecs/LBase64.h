@@ -32,3 +32,10 @@ void LBase64Encode(const void* bytes, std::size_t count, LBoundedBuffer* target,
 // zero byte where a group of four would start ends the input. A last group of
 // n < 4 characters gives its whole bytes (two characters one byte, three two).
 std::size_t Base64Decode(const char* text, std::size_t length, LByteBuffer* out);
+
+// The room to reserve for the Base64 text of length bytes with the flags
+// (32-bit arithmetic): 4/3 of the length (plus length mod 3 with padding),
+// rounded up to a whole group within its last line, plus CR LF for each
+// complete line and 2 more unless kBase64NoLineBreaks. It may exceed what
+// the encoder writes by one line break.
+std::int32_t Base64EncodedSize(std::int32_t length, int flags);

@@ -16,6 +16,9 @@ struct Endpoint {
 };
 
 const Endpoint kEndpoints[] = {
+    {kEndpointNotifications, ""},                      {kEndpointHelp, ""},
+    {kEndpointReport, ""},                             {kEndpointProductPages, ""},
+    {kEndpointStore, ""},
     {kEndpointWeb, "www.orvelsoftware.com"},         {kEndpointComponents, ""}, {kEndpointReferral, ""}, {kEndpointDump, ""},
     {kEndpointSmtpOutlook, "smtp-mail.outlook.com"}, {kEndpointSmtpOffice365, "smtp.office365.com"},
     {kEndpointSmtpGmail, "smtp.gmail.com"},           {kEndpointFacebook, "www.facebook.com"},

@@ -22,6 +22,19 @@ inline constexpr const char* kEndpointWebSecond = "web2";         // the maker's
 inline constexpr const char* kEndpointForum = "forum";            // the product's user forum
 inline constexpr const char* kEndpointComponents = "components";  // the component server (HTTPS)
 inline constexpr const char* kEndpointReferral = "referral";      // the referral data of a first run (HTTPS)
+// The maker's product-service hosts, empty unless configured, so that nothing
+// about the installation leaves the machine by default: the notification
+// server (the version file and the notification list, plain HTTP), the help
+// server (online help pages with the product and usage parameters), the
+// report server (survey comments, plain HTTP), the web host of the pages
+// that carry the installation id and usage parameters (the like-it, thanks
+// and thanks-for-the-week pages) and the maker's secure store (the thanks
+// page of a referred installation).
+inline constexpr const char* kEndpointNotifications = "notifications";
+inline constexpr const char* kEndpointHelp = "help";
+inline constexpr const char* kEndpointReport = "report";
+inline constexpr const char* kEndpointProductPages = "product-pages";
+inline constexpr const char* kEndpointStore = "store";
 inline constexpr const char* kEndpointDump = "dump";  // the crash-report server (plain HTTP, port 120 when none is given)
 inline constexpr const char* kEndpointSmtpOutlook = "smtp-outlook";
 inline constexpr const char* kEndpointSmtpOffice365 = "smtp-office365";

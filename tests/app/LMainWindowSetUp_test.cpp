@@ -398,7 +398,7 @@ TEST_F(MainWindowSetUp, TheInfoBarShowsANoticeAboveTheStatusBarAndSendsItsButton
         }
     }
     ASSERT_TRUE(strip);
-    ASSERT_TRUE(WaitFor([&] { return strip->isVisible() && strip->height() == 30; }));
+    ASSERT_TRUE(WaitFor([&] { return strip->isVisible() && strip->height() == 40; }));
     QWidget* content = strip->parentWidget();
     EXPECT_EQ(strip->geometry().bottom() + 1, content->height() - 30) << "right above the status bar";
     EXPECT_EQ(strip->width(), content->width());

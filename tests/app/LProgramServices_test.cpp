@@ -1,0 +1,91 @@
+// The program's services in the main window: a push notification reaches the
+// information bar through command 810 and its buttons come back as 811-813;
+// the check-for-updates command says that the service is not set up.
+#include "app/LProgramServices.h"
+
+#include <QTest>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include "platform/cocoa/controls/LViewServices.h"
+#include "foundation/settings/Settings.h"
+#include "services/LPushNotifications.h"
+#include "services/LRelatedPrograms.h"
+#include "tests/app/MainWindowFixture.h"
+#include "tests/support/ScriptedAnswerer.h"
+#include "tests/support/UrlOpenRecorder.h"
+
+using namespace tessary::test;
+
+namespace {
+
+class ProgramServices : public MainWindowFixture {
+protected:
+    void SetUp() override {
+        MainWindowFixture::SetUp();
+        previous_ = LSetProductServices(&services);
+    }
+    void TearDown() override {
+        MainWindowFixture::TearDown();
+        LSetProductServices(previous_);
+    }
+    LProgramServices services;
+
+private:
+    LProductServices* previous_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(ProgramServices, ANotificationIsShownInTheBarAndItsButtonIsRun) {
+    MainDialog& main = Start();
+    LPushNotificationData data;
+    ASSERT_TRUE(LParseNotificationLine("id=n7&body=A+new+version+is+out.&btn1act=webpage&btn1label=Read+more"
+                                       "&btn1data=https://pages.test/n7&btn2act=later&btn2label=Later",
+                                       data));
+    services.Notifications().SetCurrent(data);
+    main.OnCommand(kLCommandShowNotification, 0);
+    LInfoBarBase& bar = main.infoBar;
+    ASSERT_TRUE(bar.shown);
+    EXPECT_STREQ(bar.message, "A new version is out.");
+    EXPECT_STREQ(bar.buttons[0].text, "Read more");
+    EXPECT_EQ(bar.buttons[0].command, kLCommandNotificationButton1);
+    EXPECT_STREQ(bar.buttons[1].text, "Later");
+    EXPECT_EQ(bar.buttons[1].command, kLCommandNotificationButton2);
+    EXPECT_STREQ(bar.buttons[2].text, "");
+    EXPECT_EQ(bar.closeButton.command, kLCommandNotificationClosed);
+
+    QWidget* strip = reinterpret_cast<QWidget*>(LWindowGetControlView(&main, LInfoBarBase::kId));
+    ASSERT_TRUE(WaitFor([&] { return strip && strip->isVisible(); }));
+    strip->grab();  // paints, and so places, the buttons
+    UrlOpenRecorder browser;
+    const QPoint middle((bar.buttons[0].rect.left + bar.buttons[0].rect.right) / 2, 20);
+    QTest::mouseClick(strip, Qt::LeftButton, Qt::NoModifier, middle);
+    EXPECT_FALSE(bar.shown);
+    ASSERT_EQ(browser.opened().size(), 1u);
+    EXPECT_EQ(browser.opened()[0], "https://pages.test/n7");
+    EXPECT_GT(SettingsReadInt64("PushNotifications/n7", "Viewed", 0), 0);
+    EXPECT_TRUE(services.Notifications().Current().id.empty());
+}
+
+TEST_F(ProgramServices, CheckingForUpdatesSaysTheServiceIsNotSetUp) {
+    MainDialog& main = Start();
+    ScriptedAnswerer user;
+    user.AnswerBox(1);
+    main.OnCommand(kLCommandCheckForNewVersion, 0);
+    ASSERT_EQ(user.boxes().size(), 1u);
+    EXPECT_EQ(user.boxes()[0].headline, "No Version Information");
+    EXPECT_EQ(user.boxes()[0].text,
+              "Checking for updates is not set up: no update server is configured in the \"Endpoints\" settings.");
+}
+
+TEST_F(ProgramServices, TheInstallationServicesStayInPlace) {
+    // The program's services take over from the installation services, so
+    // install on demand still answers (here: no component server is set).
+    MainDialog& main = Start();
+    ScriptedAnswerer user;
+    user.AnswerBox(1);
+    EXPECT_FALSE(LGetProductServices().OpenRelatedProgramsWizard(&main));
+    ASSERT_EQ(user.boxes().size(), 1u);
+    EXPECT_EQ(user.boxes()[0].headline, kInstallOnDemandNotAvailable);
+}
