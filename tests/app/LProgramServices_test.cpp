@@ -87,5 +87,5 @@ TEST_F(ProgramServices, TheInstallationServicesStayInPlace) {
     user.AnswerBox(1);
     EXPECT_FALSE(LGetProductServices().OpenRelatedProgramsWizard(&main));
     ASSERT_EQ(user.boxes().size(), 1u);
-    EXPECT_EQ(user.boxes()[0].headline, kInstallOnDemandNotAvailable);
+    EXPECT_EQ(user.boxes()[0].text, kInstallOnDemandNotAvailable);
 }
