@@ -1,6 +1,7 @@
 #include "platform/cocoa/desktop/LQtFilePanelRunner.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QItemSelectionModel>
@@ -93,7 +94,13 @@ bool LQtFilePanelRunner::RunFilePanel(LFilePanelRequest& request) {
     if (QScreen* screen = parent ? parent->screen() : nullptr)
         dialog.setMaximumSize(screen->availableGeometry().size());
 
-    if (dialog.exec() != QDialog::Accepted) return false;
+    const int result = dialog.exec();
+    // The keyboard goes back to the window the panel came from, as a window
+    // manager would do; on a bare X server nothing else does, and the
+    // window's shortcuts would stay dead until it is clicked.
+    QWidget* active = QApplication::activeWindow();
+    if (parent && parent->isVisible() && (active == nullptr || active == &dialog)) parent->activateWindow();
+    if (result != QDialog::Accepted) return false;
     request.chosen.clear();
     for (const QString& path : dialog.Chosen()) request.chosen.push_back(path.toStdString());
     if (!filters.isEmpty())
