@@ -222,7 +222,6 @@ TEST_F(MainDialogChangeTest, AddNewFolderAndRemoveRoundTripOnEveryEditableFormat
         EXPECT_TRUE(answerer.boxes().empty()) << answerer.boxes()[0].headline << ": " << answerer.boxes()[0].text;
         EXPECT_TRUE(panels.ScriptDone());
     }
-    LTopLevelOf(window.get())->grab().save("/tmp/i39shots/changed.png");
 }
 
 TEST_F(MainDialogChangeTest, AddFilesTakesEveryFileThePanelGives) {
@@ -959,8 +958,6 @@ TEST_F(MainDialogChangeTest, TakingTheImageOfferAndDecliningTheSoundOfferAddsThe
     ScriptedModalResponder responder;
     responder.Then([](LWindow& dialog) {
         EXPECT_EQ(dialog.title.c_str(), std::string("Lumbrant Image Compression Software"));
-        QWidget* top = LTopLevelOf(&dialog);
-        if (top) top->grab().save("/tmp/i39shots/offer-image.png");
         dialog.SendCommand(kLCommandOK);
     });
     responder.Then([](LWindow& dialog) {
