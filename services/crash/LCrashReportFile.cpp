@@ -77,12 +77,8 @@ std::string ValueAfter(const char* line, std::size_t keyLength) {
     return value;
 }
 
-// "Tessary_2026-12-13-025001_123.ips"-style names: the time after the first '-'.
-bool TimeFromIpsName(const char* name, std::time_t& when) {
-    const char* dash = std::strchr(name, '-');
-    if (!dash) return false;
-    int year, month, day, hour, minute, second;
-    if (std::sscanf(dash + 1, "%d-%d-%d-%2d%2d%2d", &year, &month, &day, &hour, &minute, &second) != 6) return false;
+// A local date and time as the calendar gives it.
+std::time_t LocalTime(int year, int month, int day, int hour, int minute, int second) {
     std::tm broken{};
     broken.tm_year = year - 1900;
     broken.tm_mon = month - 1;
@@ -91,7 +87,16 @@ bool TimeFromIpsName(const char* name, std::time_t& when) {
     broken.tm_min = minute;
     broken.tm_sec = second;
     broken.tm_isdst = -1;
-    when = std::mktime(&broken);
+    return std::mktime(&broken);
+}
+
+// "Tessary_2026-12-13-025001_123.ips"-style names: the time after the first '-'.
+bool TimeFromIpsName(const char* name, std::time_t& when) {
+    const char* dash = std::strchr(name, '-');
+    if (!dash) return false;
+    int year, month, day, hour, minute, second;
+    if (std::sscanf(dash + 1, "%d-%d-%d-%2d%2d%2d", &year, &month, &day, &hour, &minute, &second) != 6) return false;
+    when = LocalTime(year, month, day, hour, minute, second);
     return true;
 }
 
@@ -142,15 +147,7 @@ bool ReportNamesThisProgram(const std::string& path, const std::string& bundleNa
             dateSeen = true;
             int year, month, day, hour, minute, second;
             if (std::sscanf(value.c_str(), "%d-%d-%d %d:%d:%d", &year, &month, &day, &hour, &minute, &second) == 6) {
-                std::tm broken{};
-                broken.tm_year = year - 1900;
-                broken.tm_mon = month - 1;
-                broken.tm_mday = day;
-                broken.tm_hour = hour;
-                broken.tm_min = minute;
-                broken.tm_sec = second;
-                broken.tm_isdst = -1;
-                when = std::mktime(&broken);
+                when = LocalTime(year, month, day, hour, minute, second);
                 date = true;
             }
         }
