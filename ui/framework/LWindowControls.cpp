@@ -4,6 +4,7 @@
 
 #include "platform/cocoa/controls/LCommands.h"
 #include "platform/cocoa/controls/LControlAccess.h"
+#include "platform/cocoa/controls/LControlFunctions.h"
 #include "platform/cocoa/controls/LWindowFunctions.h"
 #include "ui/framework/LWindow.h"
 
@@ -35,6 +36,24 @@ std::int32_t LWindow::MeasureLabelText(const char* text) { return LControlMeasur
 
 std::int32_t LWindow::MeasureTextHeight(std::int32_t id, const char* text, std::int32_t width) {
     return LControlMeasureTextHeight(this, id, text, width);
+}
+
+std::int32_t LWindow::GetControlTextHeight(std::int32_t id, std::int32_t width) {
+    LStringLongTemplate<char> text;
+    LControlGetTextLong(this, id, &text);
+    return LControlMeasureTextHeight(this, id, text.c_str(), width);
+}
+
+void LWindow::GetControlFontMetrics(std::int32_t id, std::int32_t* ascent, std::int32_t* descent) {
+    LControlGetFontMetrics(this, id, ascent, descent);
+}
+
+void LWindow::SetClientSize(std::int32_t width, std::int32_t height) {
+    if (!topLevel && nativeWindow == nullptr) {
+        LEmbeddedWindowSetSize(this, width, height);
+    } else {
+        LWindowSetSize(this, width, height, false);
+    }
 }
 
 std::int32_t LWindow::GetScrollerWidth() { return LControlScrollerWidth(this); }
