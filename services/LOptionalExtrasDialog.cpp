@@ -4,38 +4,20 @@
 
 #include "foundation/components/LComponentInstall.h"
 #include "foundation/settings/LSplitTest.h"
-#include "foundation/settings/SharedSettings.h"
-#include "foundation/text/LString.h"
 #include "platform/cocoa/controls/LButtonFunctions.h"
 #include "platform/cocoa/controls/LControlAccess.h"
 #include "platform/cocoa/controls/LControlFunctions.h"
 #include "platform/cocoa/controls/LWindowFunctions.h"
 #include "services/LRelatedPrograms.h"
-#include "services/LStartFlags.h"
 #include "ui/framework/LWizard.h"
 
 namespace {
 
-constexpr const char* kIntroText =
-    "These options are not required for Tessary to function. They are optional extras that may complement Tessary "
-    "and provide additional functionality.\n\nSelect the tools you would like to use:";
-constexpr const char* kMakerText = "by Orvel Software";
-
 std::int32_t Round(double value) { return static_cast<std::int32_t>(value + 0.5); }
-
-void WriteRelatedRuns(int value) {
-    LShortString text;
-    text.Format("%d", value);
-    SharedSettingsSetValue("Settings", "RelatedRuns", text.c_str());
-}
 
 }  // namespace
 
-int LOptionalExtrasDialog::ListedCount() const {
-    int count = 0;
-    while (count < kRelatedMostListed && listed[count] >= 0) ++count;
-    return count;
-}
+int LOptionalExtrasDialog::ListedCount() const { return CountListedRows(listed); }
 
 void LOptionalExtrasDialog::OnInitDialog() {
     DisableDarkTheme();
@@ -47,7 +29,7 @@ void LOptionalExtrasDialog::OnInitDialog() {
     const std::int32_t wd = px(690), m = px(20), right = wd - px(20);
     const std::int32_t line = Round(1.23 * v), gap = Round(0.59 * v), top = Round(0.94 * v);
 
-    AddStaticText(kRelatedIntroId, kIntroText);
+    AddStaticText(kRelatedIntroId, kRelatedIntroText);
     PlaceControl(kRelatedIntroId, m, top, right - m, 4 * line);
     AddCheckBoxOffscreen(kRelatedSelectAllId, "Select all");
     const std::int32_t y1 = px(64) + top + line;
@@ -79,7 +61,7 @@ void LOptionalExtrasDialog::OnInitDialog() {
         PlaceControl(kRelatedTitleId + k, titleX, y, titleWidth, titleHeight);
 
         // The maker's name shares the title's baseline.
-        AddStaticText(kRelatedMakerId + k, kMakerText);
+        AddStaticText(kRelatedMakerId + k, kRelatedMakerText);
         std::int32_t makerAscent = 0, makerDescent = 0;
         GetControlFontMetrics(kRelatedMakerId + k, &makerAscent, &makerDescent);
         const std::int32_t makerX = titleX + titleWidth + Round(1.25 * h);
@@ -110,17 +92,11 @@ void LOptionalExtrasDialog::OnInitDialog() {
 }
 
 void LOptionalExtrasDialog::UpdateControls() {
-    const int count = ListedCount();
-    bool all = count > 0, any = false;
-    for (int k = 0; k < count; ++k) {
-        const bool checked = LButtonIsChecked(this, kRelatedCheckId + k);
-        all = all && checked;
-        any = any || checked;
-    }
-    LButtonSetCheck(this, kRelatedSelectAllId, all ? 1 : 0);
-    EnableControl(kExtrasAskLaterId, !any);
-    EnableControl(kExtrasNoThanksId, !any);
-    EnableControl(kLCommandOK, any);
+    const RelatedChecks checks = ReadRelatedChecks(this, ListedCount());
+    LButtonSetCheck(this, kRelatedSelectAllId, checks.all ? 1 : 0);
+    EnableControl(kExtrasAskLaterId, !checks.any);
+    EnableControl(kExtrasNoThanksId, !checks.any);
+    EnableControl(kLCommandOK, checks.any);
 }
 
 void LOptionalExtrasDialog::OnCommand(std::int32_t id, std::int32_t detail) {
@@ -133,11 +109,9 @@ void LOptionalExtrasDialog::OnCommand(std::int32_t id, std::int32_t detail) {
     case kExtrasAskLaterId:
         PostCommand(kLCommandCancel);
         return;
-    case kRelatedSelectAllId: {
-        const int state = LButtonIsChecked(this, kRelatedSelectAllId) ? 1 : 0;
-        for (int k = 0; k < ListedCount(); ++k) LButtonSetCheck(this, kRelatedCheckId + k, state);
+    case kRelatedSelectAllId:
+        ApplyRelatedSelectAll(this, ListedCount());
         return;
-    }
     default:
         if (id >= kRelatedCheckId && id < kRelatedCheckId + kRelatedMostListed) return;
         LDialog::OnCommand(id, detail);
@@ -152,17 +126,7 @@ bool LOptionalExtrasDialog::OnCancel() {
 
 bool LOptionalExtrasDialog::OnOK() {
     WriteRelatedRuns(-1);
-    RelatedProgramRow* rows = RelatedProgramsTable();
-    std::uint32_t mask = LRelatedProgramsSelection();
-    bool chosen = false;
-    for (int k = 0; k < ListedCount(); ++k) {
-        if (!LButtonIsChecked(this, kRelatedCheckId + k)) continue;
-        mask |= 1u << listed[k];
-        rows[listed[k]].state |= kRelatedRowChosen;
-        chosen = true;
-    }
-    LSetRelatedProgramsSelection(mask);
-    if (chosen) {
+    if (CollectRelatedChoices(this, listed, ListedCount())) {
         LWizard wizard;
         LRelatedProgramsProgressPage progress;
         AddRelatedProgramsProgressPage(wizard, progress);

@@ -1,4 +1,5 @@
 // The control operations of LWindow by control id.
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -52,7 +53,11 @@ void LWindow::SetClientSize(std::int32_t width, std::int32_t height) {
     if (!topLevel && nativeWindow == nullptr) {
         LEmbeddedWindowSetSize(this, width, height);
     } else {
-        LWindowSetSize(this, width, height, false);
+        // The native size counts the frame's side borders.
+        std::int32_t frameWidth = 0, frameHeight = 0, clientWidth = 0, clientHeight = 0;
+        GetWindowSize(&frameWidth, &frameHeight);
+        LWindowGetSize(this, &clientWidth, &clientHeight);
+        LWindowSetSize(this, width + std::max(frameWidth - clientWidth, 0), height, false);
     }
 }
 

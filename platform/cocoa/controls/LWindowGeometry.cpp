@@ -126,10 +126,7 @@ void LWindowSetSize(LWindow* window, std::int32_t width, std::int32_t height, bo
     QRect windowed = manager->WindowedFrame();
     LScreenRect current = LScreens::FromTopLeft(windowed.x(), windowed.y(), windowed.width(), windowed.height());
     LPixelRect rect = LScreenFrameToPixelRect(screens, ScreenIndexOf(top), current);
-    // The frame is wider than the content by its side borders.
-    const double scale = LViewGetBackingScale(window->view);
-    const auto borders = static_cast<std::int32_t>(top->FrameRect().width() * scale - top->width() * scale + 0.5);
-    rect.right = rect.left + std::max(width, 1) + borders;
+    rect.right = rect.left + std::max(width, 1);
     rect.bottom = rect.top + std::max(height, 1) + LGetTitleBarHeight(window);
     LScreenRect frame = LPixelRectToScreenFrame(screens, rect, nullptr);
     if (manager->IsWindowTogglingFullScreen()) {
