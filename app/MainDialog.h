@@ -464,6 +464,14 @@ public:
 private:
     std::int32_t storedDivider_ = 0;
 
+    // ---- Path limits of a folder moved inside the archive (MainDialogMovePaths.cpp) ----
+public:
+    // True when the folder item, moved into newFolder ("" the root) under
+    // newName, still fits the archive's path limits with everything below
+    // it: the folders by the folder test, the files by the item test.
+    bool ValidateMovePaths(LTreeNode* item, const char* newFolder, const char* newName);
+
+private:
     // ---- Renaming a folder of the archive (MainDialogRename.cpp) ----
     // The folder item of the tree (not the root) gets the new name in the
     // archive, with everything below it, in the "Rebuilding ..." task.

@@ -441,6 +441,50 @@ TEST_F(MainDialogChangeTest, MovingAFolderNumbersItsNameAndRefusesItsOwnChild) {
     }
 }
 
+TEST_F(MainDialogChangeTest, AMovedFolderMustFitThePathLimitsWithEverythingBelowIt) {
+    const std::string longFile(150, 'f');
+    const std::string longFolder(200, 'l');
+    MakeFolders(source + "/deep");
+    MakeFolders(source + "/nest/" + std::string(100, 'n'));
+    MakeFolders(source + "/far/" + longFolder);
+    ASSERT_TRUE(WriteFile(source + "/deep/" + longFile, "f"));
+    ASSERT_TRUE(WriteFile(source + "/nest/" + std::string(100, 'n') + "/n.txt", "n"));
+    ASSERT_TRUE(WriteFile(source + "/far/" + longFolder + "/x.txt", "x"));
+    const std::string path = dir / "p.zip";
+    ASSERT_EQ(RunTool({"zip", "-qr", path, "deep", "nest", "far"}, source).exitCode, 0);
+    MainDialog& main = Start();
+    ASSERT_TRUE(main.OpenArchive(path.c_str(), false));
+
+    const struct {
+        const char* folder;
+        std::string into;
+        const char* name;
+        bool fits;
+    } cases[] = {
+        {"deep", "", "d", true},
+        {"deep", "far", "deep", true},
+        {"deep", std::string(120, 'a'), "deep", false},  // its file too long
+        {"nest", std::string(150, 'b'), "nest", false},  // the folder below it too long
+        {"nest", std::string(250, 'c'), "nest", false},  // the folder itself too long
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.folder) + " into " + c.into.substr(0, 8));
+        EXPECT_EQ(main.ValidateMovePaths(Child(Root(), c.folder), c.into.c_str(), c.name), c.fits);
+    }
+
+    // A drag that would make a path too long says so and moves nothing.
+    const std::string before = ReadFile(path);
+    ScriptedAnswerer answerer;
+    answerer.AnswerBox(1);
+    LTreeViewSelectItem(window.get(), kMainFolderTree, Child(Root(), "deep"));
+    main.MoveTreeItem(kMainFolderTree, Child(Child(Root(), "far"), longFolder.c_str()));
+    ASSERT_EQ(answerer.boxes().size(), 1u);
+    EXPECT_EQ(answerer.boxes()[0].headline, "Path Too Long");
+    EXPECT_EQ(answerer.boxes()[0].text, "The folder cannot be moved because the path will be too long.");
+    EXPECT_TRUE(ReadFile(path) == before);
+    EXPECT_NE(Child(Root(), "deep"), nullptr);
+}
+
 // A row of the tree dragged onto another row, as Qt delivers the drag to the
 // tree's rows area: enter, move and drop at the target row's middle.
 bool DropTreeRow(LCocoaTreeViewImpl* tree, const QMimeData& data, LTreeNode* target) {
