@@ -483,6 +483,14 @@ TEST_F(MainDialogChangeTest, AMovedFolderMustFitThePathLimitsWithEverythingBelow
     EXPECT_EQ(answerer.boxes()[0].text, "The folder cannot be moved because the path will be too long.");
     EXPECT_TRUE(ReadFile(path) == before);
     EXPECT_NE(Child(Root(), "deep"), nullptr);
+
+    // A rename is checked the same way, and its label put back.
+    answerer.AnswerBox(1);
+    EXPECT_FALSE(main.OnTreeLabelEdited(Child(Root(), "deep"), std::string(140, 'r').c_str()));
+    ASSERT_EQ(answerer.boxes().size(), 2u);
+    EXPECT_EQ(answerer.boxes()[1].headline, "Path Too Long");
+    EXPECT_TRUE(ReadFile(path) == before);
+    EXPECT_NE(Child(Root(), "deep"), nullptr);
 }
 
 // A row of the tree dragged onto another row, as Qt delivers the drag to the
