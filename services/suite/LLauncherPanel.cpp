@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "foundation/text/LUtf.h"
 #include "graphics/LPaintContext.h"
+#include "services/suite/LLauncherDrawing.h"
 #include "platform/cocoa/controls/LControlAccess.h"
 #include "platform/cocoa/controls/LCursors.h"
 #include "platform/cocoa/controls/LPaintControlViews.h"
@@ -12,31 +12,11 @@
 
 namespace {
 
-constexpr float kTitleSize = 13;
-constexpr float kTextSize = 12;
-
-LGuiColorAlpha Rgb(int r, int g, int b) {
-    return LGuiColorAlpha{LRGBColor{static_cast<std::uint16_t>(r * 257), static_cast<std::uint16_t>(g * 257),
-                                    static_cast<std::uint16_t>(b * 257)},
-                          255};
-}
-
-LGuiColorAlpha Rgb(const LLauncherRgb& c) { return Rgb(c.r, c.g, c.b); }
-
-void DrawUtf8(LPaintContext& context, const char* text, float left, float top, float right, float bottom,
-              int horizontal, const LGuiColorAlpha& colour) {
-    char16_t units[1024];
-    Utf8ToUtf16(units, text, 1024);
-    LGuiSolidBrush brush(colour);
-    context.DrawTextInRect(units, LBoundingBox2T<float>{left, top, right, bottom}, horizontal, 0, 1, 3, &brush);
-}
-
-LFontDescription Font(float size, bool bold) {
-    LFontDescription font;
-    font.size = size;
-    font.style = bold ? kLFontBold : 0;
-    return font;
-}
+LGuiColorAlpha Rgb(int r, int g, int b) { return LLauncherColor(r, g, b); }
+LGuiColorAlpha Rgb(const LLauncherRgb& c) { return LLauncherColor(c); }
+LFontDescription Font(float size, bool bold) { return LLauncherFont(size, bold); }
+constexpr float kTitleSize = kLLauncherTitleSize;
+constexpr float kTextSize = kLLauncherTextSize;
 
 }  // namespace
 
@@ -96,12 +76,12 @@ void LLauncherPanel::Paint(LPaintContext& context) {
         context.MeasureText(&w, &titleHeight, group.program->fullName, LBoundingBox2T<float>{0, 0, right - left, 1e6f},
                             format);
         const float top = float(rect.top) + float(model_.ButtonRect(i).top - rect.top) / 2;
-        DrawUtf8(context, group.program->fullName, left, top, right, top + titleHeight, 0,
+        LLauncherDrawText(context, group.program->fullName, left, top, right, top + titleHeight, 0,
                  dark ? Rgb(255, 255, 255) : Rgb(17, 34, 204));
         context.SetFont(Font(kTextSize, false));
         const LGuiColorAlpha ink = hovered ? (dark ? Rgb(205, 205, 205) : Rgb(10, 48, 0))
                                            : (dark ? Rgb(255, 255, 255) : Rgb(0, 0, 0));
-        DrawUtf8(context, group.program->description, left, top + titleHeight, right, float(rect.bottom), 0, ink);
+        LLauncherDrawText(context, group.program->description, left, top + titleHeight, right, float(rect.bottom), 0, ink);
 
         const LLauncherRect& button = model_.ButtonRect(i);
         const LLauncherButtonLook look =
@@ -115,12 +95,8 @@ void LLauncherPanel::Paint(LPaintContext& context) {
                                    float(bw - 3), float(bh - 3), 1);
         }
         context.SetFont(Font(kTextSize, true));
-        char16_t label[64];
-        Utf8ToUtf16(label, look.label, 64);
-        LGuiSolidBrush white(Rgb(255, 255, 255));
-        context.DrawTextInRect(label, LBoundingBox2T<float>{float(button.left), float(button.top), float(button.right),
-                                                            float(button.bottom)},
-                               1, 1, 0, 3, &white);
+        LLauncherDrawText(context, look.label, float(button.left), float(button.top), float(button.right),
+                          float(button.bottom), 1, Rgb(255, 255, 255), 1, 0);
     }
 }
 
