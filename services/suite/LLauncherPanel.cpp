@@ -24,17 +24,59 @@ LLauncherPanel::LLauncherPanel(EventSink onEvent, std::function<void()> onLaunch
     : onEvent_(std::move(onEvent)), onLaunchMenu_(std::move(onLaunchMenu)) {}
 
 bool LLauncherPanel::Create(LWindow* window, std::int32_t id) {
-    if (!window || !LPaintControlCreate(window, id, 0, 0, 0, 0, LPaintControlFlags{})) return false;
+    LPaintControlFlags flags;
+    flags.verticalScroller = 1;
+    if (!window || !LPaintControlCreate(window, id, 0, 0, 0, 0, flags)) return false;
+    scrollHosted = true;
     if (!Attach(window, id)) return false;
+    if (!scroll_.Adopt(window, hostView, Target())) return false;
     window_ = window;
     id_ = id;
     model_ = LLauncherPanelModel(window->dialogUnitX, window->dialogUnitY);
     return true;
 }
 
+void LLauncherPanel::Place(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) {
+    scroll_.SetContentSize(x, y, width, height);
+    UpdateSize();
+    Measure();
+}
+
+std::int32_t LLauncherPanel::TextHeight(LPaintContext& context, const LLauncherGroup& group, std::int32_t textWidth) {
+    float w = 0, titleHeight = 0, descriptionHeight = 0;
+    LDrawTextFormat format{};
+    format.wrap = 1;
+    context.SetFont(Font(kTitleSize, true));
+    context.MeasureText(&w, &titleHeight, group.program->fullName, LBoundingBox2T<float>{0, 0, float(textWidth), 1e6f},
+                        format);
+    context.SetFont(Font(kTextSize, false));
+    context.MeasureText(&w, &descriptionHeight, group.program->description,
+                        LBoundingBox2T<float>{0, 0, float(textWidth), 1e6f}, format);
+    return static_cast<std::int32_t>(titleHeight + descriptionHeight + 0.5f);
+}
+
+void LLauncherPanel::Measure() {
+    if (!window_) return;
+    LPaintContext measuring;
+    const auto textHeight = [&](const LLauncherGroup& group, std::int32_t width) {
+        return TextHeight(measuring, group, width);
+    };
+    // A list taller than the panel shows the scroller, which narrows it:
+    // measured again at the narrower width.
+    for (int pass = 0; pass < 2; ++pass) {
+        const std::int32_t width = scroll_.GetVisibleWidth();
+        const std::int32_t height = model_.Layout(width, textHeight);
+        scroll_.SetContentExtent(width, height);
+        if (scroll_.GetVisibleWidth() == width) break;
+    }
+}
+
 void LLauncherPanel::SetGroups(std::vector<LLauncherGroup> groups) {
     model_.SetGroups(std::move(groups));
     tooltip_.clear();
+    if (window_) LViewSetToolTip(LWindowGetControlView(window_, id_), "");
+    Measure();
+    scroll_.ScrollToY(0);
     Invalidate();
 }
 
@@ -42,25 +84,13 @@ bool LLauncherPanel::Dark() const { return window_ && window_->UsesDarkTheme(); 
 
 void LLauncherPanel::Paint(LPaintContext& context) {
     const bool dark = Dark();
-    const float width = float(context.rect.x + context.rect.width);
+    const float width = std::max(float(scroll_.GetVisibleWidth()), float(context.rect.x + context.rect.width));
     const float height = float(context.rect.y + context.rect.height);
     LGuiSolidBrush background(dark ? Rgb(75, 75, 75) : Rgb(255, 255, 255));
     context.FillRect(&background, 0, 0, width, height);
 
-    // The title line and the description at the text width.
-    const auto textHeight = [&](const LLauncherGroup& group, std::int32_t textWidth) {
-        float w = 0, titleHeight = 0, descriptionHeight = 0;
-        LDrawTextFormat format{};
-        format.wrap = 1;
-        context.SetFont(Font(kTitleSize, true));
-        context.MeasureText(&w, &titleHeight, group.program->fullName, LBoundingBox2T<float>{0, 0, float(textWidth), 1e6f},
-                            format);
-        context.SetFont(Font(kTextSize, false));
-        context.MeasureText(&w, &descriptionHeight, group.program->description,
-                            LBoundingBox2T<float>{0, 0, float(textWidth), 1e6f}, format);
-        return static_cast<std::int32_t>(titleHeight + descriptionHeight + 0.5f);
-    };
-    model_.Layout(static_cast<std::int32_t>(width), textHeight);
+    model_.Layout(std::max(scroll_.GetVisibleWidth(), 1),
+                  [&](const LLauncherGroup& group, std::int32_t textWidth) { return TextHeight(context, group, textWidth); });
 
     const float left = float(model_.TextLeft());
     const float right = left + float(model_.TextWidth());

@@ -78,8 +78,7 @@ void LSuiteDialog::OnInitDialog() {
     LTabViewCreate(this, kSuiteTabsId, 0, -300, 100, 30);
     PlaceControl(kSuiteTabsId, m, gap, W - 2 * m, line);
     taskList_.Create(this, kSuiteTaskListId);
-    PlaceControl(kSuiteTaskListId, 2 * m, 3 * gap + line, W - 4 * m, listHeight);
-    taskList_.UpdateSize();
+    taskList_.Place(2 * m, 3 * gap + line, W - 4 * m, listHeight);
     const std::int32_t y0 = line + 4 * gap + listHeight;
     featured_.Create(this, kSuiteFeaturedId);
     PlaceControl(kSuiteFeaturedId, m, y0 + 2 * gap, W - 2 * m, featuredHeight);
