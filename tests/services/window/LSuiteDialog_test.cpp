@@ -49,7 +49,6 @@ protected:
         // Only the programs this test puts on PATH are installed.
         path_.Set("PATH", (bin_.path() + ":/usr/bin:/bin").c_str());
         path_.Set("XDG_DATA_HOME", (bin_.path() + "/data").c_str());
-        path_.Set("XDG_DATA_DIRS", (bin_.path() + "/none").c_str());
     }
     void TearDown() override {
         LSetPopupMenuResponder(nullptr);
