@@ -254,7 +254,9 @@ public:
     void HandleBeginEditing(LCocoaOutlineViewTextField* field) override;
     void HandleEndEditing(LCocoaOutlineViewTextField* field, const QString& text) override;
 
-    // Dragging rows out.
+    // Dragging rows out: rows can be picked up only while a handler takes
+    // the drag.
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
     LListViewDragHandler* LvDragHandler() const { return dragHandler_; }
     void SetLvDragHandler(LListViewDragHandler* handler) { dragHandler_ = handler; }
     void DraggingSessionWillBegin(const LTreeNodeList& nodes, const void* session);

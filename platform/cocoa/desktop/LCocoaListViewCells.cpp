@@ -197,6 +197,12 @@ void LCocoaListViewManager::HandleEndEditing(LCocoaOutlineViewTextField* field, 
 
 // --- Dragging rows out ----------------------------------------------------
 
+Qt::ItemFlags LCocoaListViewManager::flags(const QModelIndex& index) const {
+    Qt::ItemFlags flags = LCocoaOutlineViewManager::flags(index);
+    if (dragHandler_ && flags != Qt::NoItemFlags) flags |= Qt::ItemIsDragEnabled;
+    return flags;
+}
+
 void LCocoaListViewManager::DraggingSessionWillBegin(const LTreeNodeList& nodes, const void* session) {
     draggedNodes_ = nodes;
     draggingSession_ = session;

@@ -768,7 +768,11 @@ TEST_F(ListViews, DraggedRowsReportTheRowTheyEndAt) {
     RecordingDrag handler;
     LDragSource source;
     handler.dragSource = &source;
+    // A mouse gesture picks rows up only once a handler takes the drag.
+    const QModelIndex first = list->IndexOfNode(manager->TreeNodeOfRow(0, nullptr));
+    EXPECT_FALSE(manager->flags(first).testFlag(Qt::ItemIsDragEnabled));
     manager->SetLvDragHandler(&handler);
+    EXPECT_TRUE(manager->flags(first).testFlag(Qt::ItemIsDragEnabled));
     const int session = 0;
     source.session = &session;
     manager->DraggingSessionWillBegin({manager->TreeNodeOfRow(1, nullptr)}, &session);
