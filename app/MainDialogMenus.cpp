@@ -105,7 +105,10 @@ void MainDialog::OnTimer(int id) {
     if (HandleRenameTimer(id)) return;
     switch (id) {
     case 3054:
-        if (!archive) return;  // it fires again in 500 ms
+        if (!archive) {
+            SetTimer(3054, 500);  // look again in half a second, not at once
+            return;
+        }
         KillTimer(3054);
         if (!startedWithArguments && !LWindowIsMinimized(this)) {
             PlaceStartScreen();

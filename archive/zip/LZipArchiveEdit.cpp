@@ -23,8 +23,8 @@
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "archive/LArchiveNameHelpers.h"
@@ -113,23 +113,61 @@ std::string CopyEntryName(const LShortString& temporaryFolder, const std::string
     }
 }
 
-// The archive's entries by their names ('/' separators).
-struct ArchiveNames {
-    std::unordered_map<std::string, std::vector<std::string>> byLowerName;  // lower-cased name -> stored names
-    std::unordered_set<std::string> exact;                                  // names as stored, '/' separators
-
+// The archive's entries by their names ('/' separators), found through
+// sorted hashes of the names: a large archive costs no table node and no
+// kept text for each of its entries.
+class ArchiveNames {
+public:
     bool Read(const char* archivePath) {
-        LZipDirectory directory;
-        if (!LZipReadCentralDirectory(directory, archivePath)) return false;
-        for (std::size_t i = 0; i < directory.Count(); ++i) {
-            const LZipDirectoryEntry& entry = directory.At(i);
-            std::string name = LZipEntryNameWithSlashes(entry);
-            byLowerName[Lower(name)].push_back(entry.name);
-            exact.insert(name);
+        if (!LZipReadCentralDirectory(directory_, archivePath)) return false;
+        exact_.reserve(directory_.Count());
+        lower_.reserve(directory_.Count());
+        for (std::size_t i = 0; i < directory_.Count(); ++i) {
+            std::string name = LZipEntryNameWithSlashes(directory_.At(i));
+            exact_.push_back({Hash(name), i});
+            for (char& c : name) c = LAsciiToLower(c);
+            lower_.push_back({Hash(name), i});
         }
+        std::sort(exact_.begin(), exact_.end());
+        std::sort(lower_.begin(), lower_.end());
         return true;
     }
-    bool HoldsIgnoringCase(const std::string& name) const { return byLowerName.count(Lower(name)) != 0; }
+    // Whether an entry has the name as stored ('/' separators).
+    bool Holds(const std::string& name) const {
+        bool found = false;
+        Visit(exact_, name, [&](const std::string& slashed, std::size_t) { found = found || slashed == name; });
+        return found;
+    }
+    bool HoldsIgnoringCase(const std::string& name) const { return !StoredIgnoringCase(name).empty(); }
+    // The stored names (as in the directory) of the entries that have the
+    // name when case is not regarded.
+    std::vector<std::string> StoredIgnoringCase(const std::string& name) const {
+        const std::string lower = Lower(name);
+        std::vector<std::string> stored;
+        Visit(lower_, lower, [&](const std::string& slashed, std::size_t index) {
+            if (Lower(slashed) == lower) stored.push_back(directory_.At(index).name);
+        });
+        return stored;
+    }
+
+private:
+    using Key = std::pair<std::size_t, std::size_t>;  // hash of the name, entry index
+
+    static std::size_t Hash(std::string_view name) { return std::hash<std::string_view>{}(name); }
+
+    // Hands every entry whose key hashes as the text to the visitor, with
+    // its name in '/' separators and its index.
+    template <typename Visitor>
+    void Visit(const std::vector<Key>& keys, const std::string& text, Visitor&& visit) const {
+        const std::size_t hash = Hash(text);
+        for (auto at = std::lower_bound(keys.begin(), keys.end(), Key{hash, 0}); at != keys.end() && at->first == hash;
+             ++at)
+            visit(LZipEntryNameWithSlashes(directory_.At(at->second)), at->second);
+    }
+
+    LZipDirectory directory_;
+    std::vector<Key> exact_;
+    std::vector<Key> lower_;
 };
 
 // ---- What is added ----
@@ -198,10 +236,8 @@ LTaskResult CollectSource(const std::string& source, const std::string& entry, s
 // Drops the entries that the additions would otherwise duplicate.
 void ReplaceSameNames(const ArchiveNames& names, const std::vector<MinizipAddition>& additions, LZipEntryEdits& edits) {
     for (const MinizipAddition& addition : additions) {
-        if (!names.exact.count(addition.entryName)) continue;
-        auto found = names.byLowerName.find(Lower(addition.entryName));
-        if (found == names.byLowerName.end()) continue;
-        for (const std::string& stored : found->second)
+        if (!names.Holds(addition.entryName)) continue;
+        for (const std::string& stored : names.StoredIgnoringCase(addition.entryName))
             if (LEntryWithSlashes(stored) == addition.entryName) edits.drop.insert(stored);
     }
 }
@@ -210,7 +246,7 @@ void ReplaceSameNames(const ArchiveNames& names, const std::vector<MinizipAdditi
 void SkipExistingFolders(const ArchiveNames& names, std::vector<MinizipAddition>& additions) {
     additions.erase(std::remove_if(additions.begin(), additions.end(),
                                    [&](const MinizipAddition& a) {
-                                       return a.entryName.back() == '/' && names.exact.count(a.entryName) != 0;
+                                       return a.entryName.back() == '/' && names.Holds(a.entryName);
                                    }),
                     additions.end());
 }
@@ -414,8 +450,8 @@ bool LZipArchive::AddFiles(LWaitable* progress, const LStringList* sources, int,
     std::vector<MinizipAddition> additions;
     int rememberedAnswer = 0;
     for (MinizipAddition& file : files) {
-        auto found = names.byLowerName.find(Lower(file.entryName));
-        if (found == names.byLowerName.end()) {
+        const std::vector<std::string> found = names.StoredIgnoringCase(file.entryName);
+        if (found.empty()) {
             additions.push_back(file);
             continue;
         }
@@ -434,7 +470,7 @@ bool LZipArchive::AddFiles(LWaitable* progress, const LStringList* sources, int,
             if (box.suppressionState) rememberedAnswer = answer;
         }
         if (answer == 1) {
-            for (const std::string& stored : found->second) edits.drop.insert(stored);
+            for (const std::string& stored : found) edits.drop.insert(stored);
             additions.push_back(file);
         } else if (answer == 3) {
             std::string copy = CopyEntryName(temporaryFolder, file.entryName, [&](const std::string& name) {
@@ -463,7 +499,7 @@ bool LZipArchive::AddFiles(LWaitable* progress, const LStringList* sources, int,
                std::count(b.entryName.begin(), b.entryName.end(), '/');
     });
     for (const MinizipAddition& folder : folders) {
-        if (names.exact.count(folder.entryName) || filledFolders.count(folder.entryName)) continue;
+        if (names.Holds(folder.entryName) || filledFolders.count(folder.entryName)) continue;
         markParents(folder.entryName);
         additions.push_back(folder);
     }

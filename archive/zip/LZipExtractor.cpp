@@ -403,8 +403,15 @@ private:
             }
             return !cancelled;
         };
+        LZipFileTarget target;
+        target.descriptor = file.Descriptor();
+        target.goOn = [&] {
+            cancelled = progress_.IsSignalled();
+            return !cancelled;
+        };
         const char* password = job_.password.empty() ? nullptr : job_.password.c_str();
-        const int code = bytes_.reader->Read(entry, password, write, limit);
+        const int code = bytes_.reader->Read(entry, password, write, limit, &target);
+        if (target.error != 0) writeError = target.error;
         if (code != kMinizipOk) {
             file.Abort();
             return ReadFailure(entry, name, code, cancelled, writeError);

@@ -114,6 +114,12 @@ bool LZipVolumeSet::Locate(std::uint64_t offset, std::uint32_t& disk, std::uint6
     return true;
 }
 
+int LZipVolumeSet::PartHolding(std::uint64_t offset, std::uint64_t length, std::uint64_t& inPart) {
+    std::uint32_t disk = 0;
+    if (!Locate(offset, disk, inPart) || length > parts_[disk].size - inPart || !OpenPart(disk)) return -1;
+    return fd_;
+}
+
 std::size_t LZipVolumeSet::ReadAt(std::uint64_t offset, void* buffer, std::size_t count) {
     std::size_t done = 0;
     while (done < count) {

@@ -48,6 +48,10 @@ public:
     bool DiskStart(std::uint32_t disk, std::uint64_t& start) const;
     // The disk holding the stream offset, and the offset inside that disk.
     bool Locate(std::uint64_t offset, std::uint32_t& disk, std::uint64_t& inDisk) const;
+    // The open descriptor of the part that holds the whole range of the
+    // stream (valid until the next read of another part), and where the range
+    // begins in that part; -1 when the range crosses parts or lies outside them.
+    int PartHolding(std::uint64_t offset, std::uint64_t length, std::uint64_t& inPart);
 
 private:
     struct Part {

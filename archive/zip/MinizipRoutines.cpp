@@ -11,6 +11,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 #include <zlib.h>
 
 #include "archive/zip/LZipCrypto.h"
@@ -310,6 +311,31 @@ bool MinizipAddPath(MinizipApi& api, const MinizipOptions& options, zipFile zf, 
     return true;
 }
 
+// Bytes of a file from a position on, read whole into memory, at the
+// file's own positions: a walk over many small records then costs no read
+// for each of them.
+class LoadedRange final : public LZipSource {
+public:
+    bool Load(LZipSource& file, std::uint64_t start, std::uint64_t end) {
+        if (end < start || end > file.Size()) return false;
+        start_ = start;
+        bytes_.resize(static_cast<std::size_t>(end - start));
+        return file.ReadAt(start, bytes_.data(), bytes_.size()) == bytes_.size();
+    }
+    std::size_t ReadAt(std::uint64_t offset, void* buffer, std::size_t count) override {
+        if (offset < start_ || offset - start_ >= bytes_.size()) return 0;
+        const std::size_t from = static_cast<std::size_t>(offset - start_);
+        count = std::min(count, bytes_.size() - from);
+        std::memcpy(buffer, bytes_.data() + from, count);
+        return count;
+    }
+    std::uint64_t Size() const override { return start_ + bytes_.size(); }
+
+private:
+    std::uint64_t start_ = 0;
+    std::vector<std::uint8_t> bytes_;
+};
+
 // minizip writes the zip64 end records only for a directory beyond 4 GiB:
 // a count of 65,535 entries or more goes into the end record cut to 0xFFFF,
 // which the peers reject. Counts the central headers of such an archive and
@@ -329,10 +355,13 @@ bool CompleteEndRecords(const char* zipPath) {
         std::uint64_t count = 0;
         std::uint64_t at = end.directoryOffset;
         std::uint32_t signature = 0;
-        while (ok && at < end.recordOffset && LZipPeekUInt32(source, at, signature) &&
+        // The directory is walked in memory.
+        LoadedRange directory;
+        ok = directory.Load(source, end.directoryOffset, end.recordOffset);
+        while (ok && at < end.recordOffset && LZipPeekUInt32(directory, at, signature) &&
                signature == kZipCentralHeaderSignature) {
             std::uint64_t next = at;
-            ok = LZipSkipRecord(source, next, LZipRecord()) && next > at;
+            ok = LZipSkipRecord(directory, next, LZipRecord()) && next > at;
             at = next;
             ++count;
         }

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <unordered_set>
 
@@ -23,7 +24,6 @@ namespace {
 constexpr const char* kExtractingStatus = "Extracting...";
 constexpr const char* kWriteFailedText = "The disk is full or you do not have write permission to the folder.";
 constexpr std::size_t kStatusWidth = 58;
-constexpr std::size_t kChunk = 1u << 20;
 constexpr std::uint64_t kCancelPollBytes = 16u << 20;
 // Cancel is polled before every this many items (a poll can cost a system
 // call), and within large files.
@@ -100,7 +100,6 @@ public:
             LDescribeExtractFailure(text, job_.destination.c_str(), error);
             return Failed(IsVolumeError(error) ? kWriteFailedText : text.c_str());
         }
-        buffer_.resize(kChunk);
         std::size_t shown = 0;  // progress in thousandths
         for (std::size_t i = 0; i < list.size(); ++i) {
             if (i % kCancelPollItems == 0 && progress_.IsSignalled()) return LTaskResult::Cancelled;
@@ -222,24 +221,29 @@ private:
         return Step::Next;
     }
 
-    // Copies the node's extents into the file. A short read fails the item
-    // (failedItem_); the file is then left uncommitted.
+    // Copies the node's extents into the file, in the kernel where the file
+    // systems allow it; extents of zeros become holes. A short read fails the
+    // item (failedItem_); the file is then left uncommitted.
     Step CopyData(const LImageNode& node, LExtractedFile& file, const std::string& path) {
+        const int out = file.Descriptor();
         std::uint64_t sincePoll = 0;
         for (const LImageExtent& extent : node.extents) {
+            if (extent.zeros) {
+                if (extent.length > static_cast<std::uint64_t>(INT64_MAX) ||
+                    lseek(out, static_cast<off_t>(extent.length), SEEK_CUR) < 0) {
+                    failedItem_ = true;
+                    return WriteFailure(path, errno != 0 ? errno : EFBIG);
+                }
+                continue;
+            }
             std::uint64_t done = 0;
             while (done < extent.length) {
-                const std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, extent.length - done));
-                if (extent.zeros) {
-                    std::fill(buffer_.begin(), buffer_.begin() + piece, 0);
-                } else if (!image_.ReadAt(extent.position + done, buffer_.data(), piece)) {
+                const std::uint64_t piece = std::min<std::uint64_t>(kCancelPollBytes, extent.length - done);
+                if (!image_.CopyTo(extent.position + done, piece, out)) {
                     failedItem_ = true;
+                    if (errno != 0) return WriteFailure(path, errno);
                     ItemFailure(path, "its data could not be read from the image");
                     return Step::Next;
-                }
-                if (const int error = file.Write(buffer_.data(), piece)) {
-                    failedItem_ = true;
-                    return WriteFailure(path, error);
                 }
                 done += piece;
                 sincePoll += piece;
@@ -248,6 +252,13 @@ private:
                     if (progress_.IsSignalled()) return Step::Cancel;
                 }
             }
+        }
+        // A file that ends in zeros is given its length.
+        struct stat info {};
+        const off_t end = lseek(out, 0, SEEK_CUR);
+        if (end < 0 || fstat(out, &info) != 0 || (end > info.st_size && ftruncate(out, end) != 0)) {
+            failedItem_ = true;
+            return WriteFailure(path, errno);
         }
         return Step::Next;
     }
@@ -258,7 +269,6 @@ private:
     LExtractBaseFolder base_;
     LImageFile image_;
     LExtractDestination destination_;
-    std::vector<std::uint8_t> buffer_;
     LShortString status_;
     const LImageNode* shownFolder_ = nullptr;
     bool failed_ = false;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "foundation/files/LFileLock.h"
+#include "foundation/files/LFileRange.h"
 
 int LImageFile::Open(const char* path) {
     Close();
@@ -50,4 +51,10 @@ bool LImageFile::ReadAt(std::uint64_t position, void* buffer, std::size_t length
         length -= static_cast<std::size_t>(got);
     }
     return true;
+}
+
+bool LImageFile::CopyTo(std::uint64_t position, std::uint64_t length, int out) const {
+    errno = 0;
+    if (fd_ < 0 || !Holds(position, length)) return false;
+    return LCopyFileRange(fd_, position, out, length);
 }

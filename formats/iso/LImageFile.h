@@ -28,6 +28,11 @@ public:
     // Reads exactly length bytes at the position; false when the range is
     // not inside the image or the read comes up short.
     bool ReadAt(std::uint64_t position, void* buffer, std::size_t length) const;
+    // Copies length bytes at the position to the open file `out` at its
+    // position (in the kernel where the file systems allow it). False when
+    // the range is not inside the image, a read comes up short (errno 0) or
+    // the write failed (errno says why).
+    bool CopyTo(std::uint64_t position, std::uint64_t length, int out) const;
 
 private:
     int fd_ = -1;

@@ -24,8 +24,6 @@ namespace {
 
 constexpr const char* kWriteFailedText = "The disk is full or you do not have write permission to the folder.";
 constexpr std::size_t kStatusWidth = 58;
-// A large entry polls cancel after this many bytes written.
-constexpr std::uint64_t kCancelPollBytes = 16u << 20;
 // Cancel is polled and the progress shown once per this many entries, and
 // for every entry of at least kLargeEntry bytes.
 constexpr std::uint64_t kReportInterval = 32;
@@ -266,16 +264,10 @@ private:
         if (error != 0) return Failure(listed, error);
         int writeError = 0;
         bool cancelled = false;
-        std::uint64_t sincePoll = 0;
-        const bool read = reader_->ReadData([&](const std::uint8_t* data, std::size_t size) {
-            if ((writeError = file.Write(data, size)) != 0) return false;
-            sincePoll += size;
-            if (sincePoll >= kCancelPollBytes) {
-                sincePoll = 0;
-                cancelled = progress_.IsSignalled();
-            }
+        const bool read = reader_->CopyData(file.Descriptor(), [&] {
+            cancelled = progress_.IsSignalled();
             return !cancelled;
-        });
+        }, writeError);
         if (!read) {
             file.Abort();
             if (cancelled) return Step::Cancel;

@@ -1,14 +1,18 @@
 #include "formats/tar/LTarReader.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "formats/tar/LTarHeader.h"
+#include "foundation/files/LFileBasics.h"
 #include "foundation/text/LString.h"
 
 namespace {
 
 constexpr std::size_t kBufferSize = 256 * 1024;
+// A large entry copied in the kernel asks whether to go on after each piece.
+constexpr std::uint64_t kCopyPiece = 16u << 20;
 // The largest extended header read: far above what names and times need,
 // small enough that a damaged size cannot exhaust memory.
 constexpr std::size_t kMaxExtendedHeader = 16 * 1024 * 1024;
@@ -156,6 +160,56 @@ bool LTarReader::ReadData(const std::function<bool(const std::uint8_t* data, std
         }
     }
     return SkipData();
+}
+
+bool LTarReader::CopyData(int out, const std::function<bool()>& goOn, int& writeError) {
+    writeError = 0;
+    std::uint64_t sinceAsked = 0;
+    const auto write = [&](const std::uint8_t* data, std::size_t size) {
+        if (!LWriteAll(out, data, size)) {
+            writeError = errno != 0 ? errno : EIO;
+            return false;
+        }
+        sinceAsked += size;
+        if (sinceAsked < kCopyPiece) return true;
+        sinceAsked = 0;
+        return !goOn || goOn();
+    };
+    if (failed_) return false;
+    const std::size_t buffered = static_cast<std::size_t>(std::min<std::uint64_t>(dataLeft_, end_ - start_));
+    if (buffered > 0) {
+        const std::uint8_t* data = buffer_.data() + start_;
+        start_ += buffered;
+        position_ += buffered;
+        dataLeft_ -= buffered;
+        if (!write(data, buffered)) {
+            errorText_.clear();
+            return false;
+        }
+    }
+    // The buffer is empty now, unless the data ended inside it.
+    while (dataLeft_ >= kBufferSize) {
+        const std::uint64_t piece = std::min<std::uint64_t>(dataLeft_, kCopyPiece);
+        const std::int64_t copied = source_.CopyTo(out, piece);
+        if (copied < 0 && errno == 0) break;  // this source reads through the buffer
+        if (copied < 0) {
+            writeError = errno;
+            errorText_.clear();
+            return false;
+        }
+        position_ += static_cast<std::uint64_t>(copied);
+        dataLeft_ -= static_cast<std::uint64_t>(copied);
+        if (static_cast<std::uint64_t>(copied) < piece) {
+            ended_ = true;
+            Truncated(("the entry \"" + currentName_ + "\"").c_str());
+            return false;
+        }
+        if (dataLeft_ > 0 && goOn && !goOn()) {
+            errorText_.clear();
+            return false;
+        }
+    }
+    return ReadData(write);
 }
 
 bool LTarReader::ReadMetadata(std::uint64_t size, std::size_t limit, std::string& data, const char* what) {

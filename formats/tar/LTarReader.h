@@ -63,6 +63,12 @@ public:
     // false to stop: the reader then answers false with an empty ErrorText).
     // False when the data is cut short or cannot be read.
     bool ReadData(const std::function<bool(const std::uint8_t* data, std::size_t size)>& sink);
+    // Like ReadData, into the open file `out` at its position: what is
+    // buffered is written, a large rest copied by the source in the kernel
+    // where it can. goOn is asked between large pieces (false stops, as the
+    // sink does); writeError is the errno of a failed write (ErrorText is
+    // then empty).
+    bool CopyData(int out, const std::function<bool()>& goOn, int& writeError);
     // Passes over the current entry's data.
     bool SkipData();
 

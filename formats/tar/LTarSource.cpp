@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "archive/gzip/LGZipStream.h"
+#include "foundation/files/LFileRange.h"
 
 namespace {
 
@@ -76,6 +77,20 @@ public:
             return -1;
         }
         position_ += step;
+        return static_cast<std::int64_t>(step);
+    }
+
+    std::int64_t CopyTo(int out, std::uint64_t count) override {
+        const std::uint64_t left = size_ > position_ ? size_ - position_ : 0;
+        const std::uint64_t step = std::min(count, left);
+        errno = 0;
+        if (!LCopyFileRange(fd_, position_, out, step)) {
+            if (errno == 0) errno = EIO;  // the file became shorter
+            return -1;
+        }
+        position_ += step;
+        // Reading goes on from the descriptor's own position.
+        if (lseek(fd_, static_cast<off_t>(position_), SEEK_SET) < 0) return -1;
         return static_cast<std::int64_t>(step);
     }
 
@@ -358,6 +373,11 @@ LTarCompression LDetectTarCompression(const unsigned char* first, std::size_t si
     if (size >= 3 && std::memcmp(first, "BZh", 3) == 0) return LTarCompression::Bzip2;
     if (size >= 6 && std::memcmp(first, "\xFD" "7zXZ\0", 6) == 0) return LTarCompression::Xz;
     return LTarCompression::None;
+}
+
+std::int64_t LTarSource::CopyTo(int, std::uint64_t) {
+    errno = 0;
+    return -1;
 }
 
 std::int64_t LTarSource::Skip(std::uint64_t count) {

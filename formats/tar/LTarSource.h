@@ -29,6 +29,12 @@ public:
     // Passes over count bytes: the count passed over, fewer at the end of the
     // data; -1 on an error. The base reads them.
     virtual std::int64_t Skip(std::uint64_t count);
+    // Copies count bytes to the open file `out` at its position, in the
+    // kernel where the file systems allow it: the count copied, fewer at the
+    // end of the data; -1 when the source cannot copy that way (nothing was
+    // taken) or, with errno set, when the copy failed (the write, as a rule).
+    // Only a plain file can.
+    virtual std::int64_t CopyTo(int out, std::uint64_t count);
     // How far the reading went through the file (0 to 1), for progress.
     virtual double Fraction() const = 0;
     // Once the archive's end is found: a compressed stream is read on to its

@@ -13,7 +13,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -242,6 +244,14 @@ TEST_F(MainDialogChangeTest, AddFilesTakesEveryFileThePanelGives) {
 }
 
 // ---- Cancelled half-way: the archive as it was ----
+
+// The names in a folder: a change writes its new archive beside the old one.
+std::set<std::string> FolderNames(const std::filesystem::path& folder) {
+    std::set<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) names.insert(entry.path().filename());
+    return names;
+}
 
 // A progress sink that cancels at the first poll after the condition holds
 // (for example: the archive on disk has changed), or at a poll count.
@@ -784,21 +794,15 @@ TEST_F(MainDialogChangeTest, RenamingAFolderRewritesEverythingBelowItOrNothing) 
         EXPECT_TRUE(Contains(listed, "papers/inner/b.txt")) << ::testing::PrintToString(listed);
         EXPECT_NE(Child(Child(Root(), "papers"), "inner"), nullptr);
 
-        // Cancelled half-way: the archive as it was, the label put back, no
-        // message. A whole run counts its polls first.
-        ASSERT_TRUE(WriteFile(path, original));
-        ASSERT_TRUE(main.OpenArchive(path.c_str(), true));
-        int total = 0;
-        {
-            CancelWhen counter([&] { return ++total < 0; });
-            CancelTaskRunner tasks("Rebuilding ...", counter);
-            ASSERT_TRUE(main.OnTreeLabelEdited(Child(Root(), "docs"), "counted"));
-        }
+        // Cancelled half-way, at the first poll once the new archive has begun
+        // beside the old one: the archive as it was, the label put back, no
+        // message.
         ASSERT_TRUE(WriteFile(path, original));
         ASSERT_TRUE(main.OpenArchive(path.c_str(), true));
         {
-            int polls = 0;
-            CancelWhen sink([&] { return ++polls >= std::max(1, total / 2); });
+            const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+            const std::set<std::string> before = FolderNames(folder);
+            CancelWhen sink([&] { return FolderNames(folder) != before; });
             CancelTaskRunner tasks("Rebuilding ...", sink);
             ScriptedAnswerer answerer;
             EXPECT_FALSE(main.OnTreeLabelEdited(Child(Root(), "docs"), "halfway"));
@@ -807,6 +811,7 @@ TEST_F(MainDialogChangeTest, RenamingAFolderRewritesEverythingBelowItOrNothing) 
             EXPECT_TRUE(ReadFile(path) == original);
             EXPECT_NE(Child(Root(), "docs"), nullptr);
             EXPECT_EQ(Child(Root(), "halfway"), nullptr);
+            EXPECT_EQ(FolderNames(folder), before);
         }
         EXPECT_EQ(PeerTest(path), 0);
     }

@@ -31,14 +31,13 @@ main="$(window_named '^Tessary File Compression - some\.zip$')"
 eval "$(xdotool getwindowgeometry --shell "$main")"
 main_x=$X main_y=$Y main_width=$WIDTH main_height=$HEIGHT
 
-# A click in the list gives the window the keyboard; Ctrl+T is Add Files.
-xdotool mousemove $((main_x + main_width / 2)) $((main_y + main_height * 3 / 10)) click 1
+# Ctrl+T is Add Files.
+give_keyboard "$main"
 xdotool key ctrl+t
 wait_for "the Add Files panel" has_window '^Add Files to Archive$'
 panel="$(window_named '^Add Files to Archive$')"
-# Without a window manager the panel gets the keyboard explicitly; its file
-# name field has the focus.
-xdotool windowfocus --sync "$panel"
+# The panel's file name field has the focus.
+give_keyboard "$panel"
 xdotool type --delay 20 "$work/add/aaa.txt"
 xdotool key Return
 added() { [ "$(entries)" = "aaa.txt b.txt c.txt " ]; }
@@ -68,7 +67,9 @@ row_highlight() {
 picked() { [ "$(row_highlight)" -ge $((main_width / 4)) ]; }
 xdotool mousemove $((main_x + main_width / 4 + 60)) $((main_y + row)) click 1
 wait_for "the first row to be picked" picked
-# Delete is Remove: it works only once the picked row has enabled it.
+# Delete is Remove: it works only once the picked row has enabled it. The
+# panel that closed took the keyboard with it.
+give_keyboard "$main"
 xdotool key Delete
 removed() { [ "$(entries)" = "b.txt c.txt " ]; }
 wait_for "aaa.txt to be removed (entries: $(entries))" removed

@@ -25,17 +25,16 @@ has_window() { [ -n "$(window_named "$1")" ]; }
 wait_for "the window titled with the archive's name" has_window '^Tessary File Compression - some\.zip$'
 main="$(window_named '^Tessary File Compression - some\.zip$')"
 
-# A click on the list's first row gives it the keyboard; Ctrl+A selects
+# A click on the list's first row puts the keyboard there; Ctrl+A selects
 # every row, Ctrl+Shift+E is Extract Selected.
 eval "$(xdotool getwindowgeometry --shell "$main")"
 xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT * 3 / 10)) click 1
+give_keyboard "$main"
 xdotool key ctrl+a
 xdotool key ctrl+shift+e
 wait_for "the Extract Options dialog" has_window '^Extract Options - some$'
-# Without a window manager the new dialog gets the keyboard from a click on
-# its folder field.
-eval "$(xdotool getwindowgeometry --shell "$(window_named '^Extract Options - some$')")"
-xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT * 40 / 283 + 10)) click 1
+options="$(window_named '^Extract Options - some$')"
+give_keyboard "$options"
 xdotool key Return
 
 # The dialog offers the archive's folder, where the window's Extract To field

@@ -16,19 +16,18 @@ mkdir -p "$work/docs/tree"
 echo text > "$work/docs/tree/a.txt"
 (cd "$work/docs" && zip -qr a.zip tree && cp a.zip b.zip) || fail "no archives"
 
-status=0
-(cd "$work/docs" && "$program" UNZIP -a a.zip -d out -o) >"$work/word.out" 2>"$work/word.err" || status=$?
+cd "$work/docs"
+run_program word UNZIP -a a.zip -d out -o
 [ "$status" = 0 ] || fail "UNZIP ended with $status"
 [ "$(cat "$work/word.out")" = "Extracted $work/docs/a.zip." ] || fail "UNZIP printed: $(cat "$work/word.out")"
 diff -r "$work/docs/tree" "$work/docs/out/tree" || fail "UNZIP extracted something else"
 
-status=0
-(cd "$work/docs" && "$program" unzip -a missing.zip -d out) >"$work/missing.out" 2>"$work/missing.err" || status=$?
+run_program missing unzip -a missing.zip -d out
 [ "$status" = 1 ] || fail "UNZIP of a missing archive ended with $status"
 
-status=0
-(cd "$work/docs" && "$program" -extract b.zip) >"$work/extract.out" 2>"$work/extract.err" || status=$?
+run_program extract -extract b.zip
 [ "$status" = 0 ] || fail "-extract ended with $status"
+cd "$work"
 diff -r "$work/docs/tree" "$work/docs/b/tree" || fail "-extract extracted something else"
 
 # Nothing was handed over: the running instance's log names no hand-over.

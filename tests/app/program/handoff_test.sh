@@ -21,14 +21,14 @@ logged() { program_log && grep -qF "handed over by another start: $1" "$work/log
 mkdir -p "$work/docs"
 echo text > "$work/docs/a.txt"
 (cd "$work/docs" && zip -q "first one.zip" a.txt && 7zz a -bso0 -bsp0 second.7z a.txt) || fail "no archives to hand over"
-status=0
-(cd "$work/docs" && "$program" "$work/docs/first one.zip" second.7z) >"$work/second.out" 2>"$work/second.err" || status=$?
+cd "$work/docs"
+run_program second "$work/docs/first one.zip" second.7z
+cd "$work"
 [ "$status" = 0 ] || fail "the second start ended with $status"
 wait_for "the first document to arrive" logged "$work/docs/first one.zip"
 wait_for "the relative document to arrive made absolute" logged "$work/docs/second.7z"
 
-status=0
-"$program" >"$work/third.out" 2>"$work/third.err" || status=$?
+run_program third
 [ "$status" = 0 ] || fail "a start without documents ended with $status"
 
 # A command word put on the socket directly (as a forged client would) is
@@ -47,7 +47,8 @@ wait_for "the command word to be refused" refused
 program_log && grep -q "forged" "$work/log.txt" && fail "a command word was taken from the socket"
 has_main_window || fail "the running instance went away"
 
-xdotool key --window "$(main_window)" ctrl+q
+give_keyboard "$(main_window)"
+xdotool key ctrl+q
 end_of "$first"
 [ "$status" = 0 ] || fail "the first instance ended with $status"
 echo "documents handed over, activation answered, command word refused"

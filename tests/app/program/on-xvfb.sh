@@ -4,18 +4,37 @@
 # side by side never race for one the way guessed numbers can.
 set -euo pipefail
 dir="$(mktemp -d)"
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.log" &
-server=$!
-stop() { kill "$server" 2>/dev/null && wait "$server" 2>/dev/null || true; rm -rf "$dir"; }
-trap stop EXIT
-deadline=$((SECONDS + 60))
-until [ -s "$dir/display" ] && grep -q '^[0-9]\+$' "$dir/display"; do
-  if ! kill -0 "$server" 2>/dev/null || [ "$SECONDS" -ge "$deadline" ]; then
-    echo "FAIL: the virtual X server did not start" >&2; cat "$dir/xvfb.log" >&2; exit 1
-  fi
-  sleep 0.05
+server=
+stop() { [ -n "$server" ] && kill "$server" 2>/dev/null && wait "$server" 2>/dev/null || true; server=; }
+trap 'stop; rm -rf "$dir"' EXIT
+
+# start_server: starts Xvfb and waits until it names its display and a client
+# can connect to it. A server whose display cannot be reached (its socket taken
+# over while another test's server was ending) is replaced by a new one.
+start_server() {
+  : > "$dir/display"
+  Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.log" &
+  server=$!
+  local deadline=$((SECONDS + 60))
+  until [ -s "$dir/display" ] && grep -q '^[0-9]\+$' "$dir/display"; do
+    if ! kill -0 "$server" 2>/dev/null || [ "$SECONDS" -ge "$deadline" ]; then return 1; fi
+    sleep 0.05
+  done
+  DISPLAY=":$(head -1 "$dir/display")"
+  until xdpyinfo -display "$DISPLAY" >/dev/null 2>&1; do
+    if ! kill -0 "$server" 2>/dev/null || [ "$SECONDS" -ge "$deadline" ]; then return 1; fi
+    sleep 0.05
+  done
+}
+
+for attempt in 1 2 3; do
+  if start_server; then break; fi
+  echo "the virtual X server (attempt $attempt) could not be reached:" >&2
+  cat "$dir/xvfb.log" >&2
+  stop
+  [ "$attempt" -lt 3 ] || { echo "FAIL: the virtual X server did not start" >&2; exit 1; }
 done
-export DISPLAY=":$(head -1 "$dir/display")"
+export DISPLAY
 status=0
 "$@" || status=$?
 exit "$status"

@@ -26,8 +26,7 @@ xdotool mousemove $((X + 80 + 6)) $((Y + HEIGHT - 17)) click 1
 # Escape goes to the focused window through the X server's own key state:
 # sent to a named window, the key's release can find that window already
 # gone, and the key then stays down and repeats.
-focused_start_screen() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$(start_screen)" ]; }
-wait_for "the start screen to have the keyboard" focused_start_screen
+give_keyboard "$(start_screen)"
 xdotool key Escape
 wait_for "the start screen to close" no_start_screen
 
@@ -57,8 +56,7 @@ for x in $(menu_titles); do
   wait_for "the menu at x=$x to close" menu_closed
 done
 
-focused_main_window() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$window" ]; }
-wait_for "the main window to have the keyboard" focused_main_window
+give_keyboard "$window"
 xdotool key ctrl+q
 end_of "$first"
 [ "$status" = 0 ] || fail "the program ended with $status after Ctrl+Q"

@@ -5,28 +5,59 @@
 work="$(mktemp -d)"
 started=()
 cleanup() {
-  for pid in "${started[@]}"; do kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null || true; done
+  local pid
+  for pid in "${started[@]}"; do kill "$pid" 2>/dev/null || true; done
+  # A program that does not end on SIGTERM within 20 seconds is killed, so a
+  # failing test ends with its own message rather than CTest's timeout.
+  for pid in "${started[@]}"; do
+    local deadline=$((SECONDS + 20))
+    while running "$pid" && [ "$SECONDS" -lt "$deadline" ]; do sleep 0.05; done
+    running "$pid" && { echo "process $pid did not end on SIGTERM" >&2; kill -KILL "$pid" 2>/dev/null || true; }
+    wait "$pid" 2>/dev/null || true
+  done
   rm -rf "$work"
+}
+# running <pid>: the process exists and has not ended (an ended child stays
+# behind as a zombie until it is waited for).
+running() {
+  local state
+  state="$(ps -o stat= -p "$1" 2>/dev/null)" || return 1
+  [ -n "$state" ] && [ "${state:0:1}" != Z ]
 }
 trap cleanup EXIT
 
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share" \
-       XDG_CACHE_HOME="$work/home/.cache" XDG_RUNTIME_DIR="$work/run"
+       XDG_CACHE_HOME="$work/home/.cache" XDG_RUNTIME_DIR="$work/run" \
+       DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-session-bus"
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$work" "$XDG_RUNTIME_DIR"
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM
 
-fail() { echo "FAIL: $*" >&2; find "$XDG_DATA_HOME" -type f >&2; for f in "$work"/*.err; do [ -f "$f" ] && sed "s|^|$(basename "$f"): |" "$f" >&2; done; exit 1; }
+fail() {
+  echo "FAIL: $*" >&2
+  echo "visible windows:" >&2
+  local window
+  for window in $(xdotool search --onlyvisible --name . 2>/dev/null); do
+    echo "  $window \"$(xdotool getwindowname "$window" 2>/dev/null)\"" >&2
+  done
+  echo "keyboard focus: $(xdotool getwindowfocus 2>/dev/null)" >&2
+  find "$XDG_DATA_HOME" -type f >&2
+  for f in "$work"/*.err; do [ -f "$f" ] && sed "s|^|$(basename "$f"): |" "$f" >&2; done
+  exit 1
+}
 
 # wait_for <what> <command...>: runs the command until it succeeds, for at
-# most 60 seconds.
+# most 120 seconds: the sanitizer build starting under a loaded machine can
+# take half a minute to show a window.
 wait_for() {
   local what="$1"; shift
-  local deadline=$((SECONDS + 60))
+  local deadline=$((SECONDS + 120))
+  local began=$SECONDS
   until "$@"; do
     [ "$SECONDS" -lt "$deadline" ] || fail "timed out waiting for $what"
     sleep 0.05
   done
+  echo "after $((SECONDS - began)) s: $what"
 }
 
 # start_program <name> <arguments...>: starts the program in the background;
@@ -51,6 +82,35 @@ has_main_window() { [ -n "$(main_window "${1:-}")" ]; }
 
 # end_of <pid>: waits for the process to end; its exit status goes to $status.
 end_of() {
+  local deadline=$((SECONDS + 60))
+  while running "$1"; do
+    [ "$SECONDS" -lt "$deadline" ] || fail "timed out waiting for process $1 to end"
+    sleep 0.05
+  done
   status=0
   wait "$1" || status=$?
+}
+
+# run_program <name> <arguments...>: runs the program to its end (at most 60
+# seconds); its exit status goes to $status, its output to $work/<name>.out/.err.
+run_program() {
+  local name="$1"; shift
+  status=0
+  timeout --kill-after=10 60 "$program" "$@" >"$work/$name.out" 2>"$work/$name.err" || status=$?
+  [ "$status" != 124 ] && [ "$status" != 137 ] || fail "the start '$name' did not end within 60 seconds"
+}
+
+# give_keyboard <window>: puts the keyboard focus on the window and waits
+# until it has it. The test display has no window manager, which is what
+# gives a window the keyboard when it is clicked or when a window above it
+# closes. Keys are then sent with plain `xdotool key`, through the server's
+# key state: a key sent to a named window that closes on the press keeps its
+# release and stays down, repeating.
+give_keyboard() {
+  wait_for "window $1 to have the keyboard" focus_window "$1"
+}
+focus_window() {
+  [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ] && return 0
+  xdotool windowfocus "$1" 2>/dev/null
+  [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]
 }

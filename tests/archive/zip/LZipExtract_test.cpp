@@ -441,18 +441,26 @@ TEST(LZipExtract, UnreadableEntriesAreReportedAndTheOthersExtracted) {
     EXPECT_FALSE(PathExists(aes + " out/a.txt"));
     EXPECT_EQ(ReadFile(aes + " out/b.txt"), "bbbb\n");
 
-    // A damaged entry: its stored bytes changed, so its CRC fails.
-    ASSERT_TRUE(WriteStoredZip(temp / "damaged.zip", {{"bad.txt", "original"}, {"good.txt", "fine"}}));
-    std::string bytes = ReadFile(temp / "damaged.zip");
-    ASSERT_TRUE(PatchFile(temp / "damaged.zip", bytes.find("original"), "ORIGINAL"));
-    ASSERT_EQ(mkdir((temp / "damaged out").c_str(), 0777), 0);
-    ASSERT_TRUE(WriteFile(temp / "damaged out/bad.txt", "kept"));
-    Extraction damaged = Extract(temp / "damaged.zip", temp / "damaged out");
-    EXPECT_EQ(damaged.result, LArchiveResult::Failed);
-    EXPECT_EQ(damaged.errorText, "\"bad.txt\" was not extracted: its data in the archive is damaged.");
-    EXPECT_EQ(ReadFile(temp / "damaged out/bad.txt"), "kept");
-    EXPECT_EQ(ReadFile(temp / "damaged out/good.txt"), "fine");
-    EXPECT_EQ(FolderEntries(temp / "damaged out"), (std::set<std::string>{"bad.txt", "good.txt"}));
+    // A damaged entry: its stored bytes changed, so its CRC fails. A large
+    // one is copied as it lies in the archive, and checked all the same.
+    const std::string large = std::string(2 << 20, 'L') + "end";
+    for (const std::string& original : {std::string("original"), Noise(3 << 20)}) {
+        SCOPED_TRACE(original.size());
+        const std::string zip = temp / ("damaged " + std::to_string(original.size()) + ".zip");
+        const std::string out = zip + " out";
+        ASSERT_TRUE(WriteStoredZip(zip, {{"bad.txt", original}, {"good.txt", "fine"}, {"large.bin", large}}));
+        const std::size_t at = ReadFile(zip).find(original) + original.size() / 2;
+        ASSERT_TRUE(PatchFile(zip, at, original[original.size() / 2] == 'X' ? "Y" : "X"));
+        ASSERT_EQ(mkdir(out.c_str(), 0777), 0);
+        ASSERT_TRUE(WriteFile(out + "/bad.txt", "kept"));
+        Extraction damaged = Extract(zip, out);
+        EXPECT_EQ(damaged.result, LArchiveResult::Failed);
+        EXPECT_EQ(damaged.errorText, "\"bad.txt\" was not extracted: its data in the archive is damaged.");
+        EXPECT_EQ(ReadFile(out + "/bad.txt"), "kept");
+        EXPECT_EQ(ReadFile(out + "/good.txt"), "fine");
+        EXPECT_TRUE(ReadFile(out + "/large.bin") == large);
+        EXPECT_EQ(FolderEntries(out), (std::set<std::string>{"bad.txt", "good.txt", "large.bin"}));
+    }
 }
 
 TEST(LZipExtract, MissingArchiveOrItem) {

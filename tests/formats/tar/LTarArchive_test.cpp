@@ -23,6 +23,7 @@
 #include "tests/support/ProgressTaskRecorder.h"
 #include "tests/support/ResultPrinting.h"
 #include "tests/support/ScriptedAnswerer.h"
+#include "tests/support/TestData.h"
 
 using namespace tessary::test;
 
@@ -267,11 +268,17 @@ TEST_F(TarArchive, DamagedArchivesFailWithoutPartialFiles) {
     const std::string source = temp / "src";
     MakeFolders(source);
     ASSERT_TRUE(WriteFile(source + "/first", "first"));
-    ASSERT_TRUE(WriteFile(source + "/second", std::string(200000, 's')));
+    // Large enough that a plain tar's reader copies most of it in the kernel.
+    const std::string second = Noise(3u << 20, 5);
+    ASSERT_TRUE(WriteFile(source + "/second", second));
     Tar({"cf", temp / "whole.tar", "--format=gnu", "first", "second"}, source);
     const std::string whole = ReadFile(temp / "whole.tar");
-    ASSERT_TRUE(WriteFile(temp / "cut.tar", whole.substr(0, 1024 + 512 + 50000)));
-    ASSERT_TRUE(WriteFile(temp / "cut.tar.gz", whole.substr(0, 1024 + 512 + 50000)));
+    auto intact = Open(temp / "whole.tar");
+    ASSERT_EQ(intact->ExtractAll(intact->path.c_str(), (temp / "whole").c_str(), Mode(kExtractOverwriteAll)),
+              LArchiveResult::Done);
+    EXPECT_TRUE(ReadFile(temp / "whole/second") == second);
+    ASSERT_TRUE(WriteFile(temp / "cut.tar", whole.substr(0, 1024 + 512 + (2u << 20))));
+    ASSERT_TRUE(WriteFile(temp / "cut.tar.gz", whole.substr(0, 1024 + 512 + (2u << 20))));
     ASSERT_EQ(RunTool({"gzip", "-f", temp / "cut.tar.gz"}).exitCode, 0);
     ASSERT_EQ(rename((temp / "cut.tar.gz.gz").c_str(), (temp / "cut.tgz").c_str()), 0);
 
