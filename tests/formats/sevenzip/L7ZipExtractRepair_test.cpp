@@ -296,6 +296,8 @@ TEST(SevenZipExtractRepair, AWriteTheDiskDidNotTakeNamesTheEntryBeingWritten) {
         std::vector<std::string> names;
         for (const L7ZipWriteFailure& f : failures) names.push_back(f.name);
         EXPECT_EQ(names, c.names);
-        if (!failures.empty()) EXPECT_EQ(failures[0].error, c.error);
+        if (!failures.empty()) {
+            EXPECT_EQ(failures[0].error, c.error);
+        }
     }
 }
