@@ -26,6 +26,7 @@
 #include "platform/qt/LEventPump.h"
 #include "services/LProductServices.h"
 #include "services/LShareLinks.h"
+#include "services/suite/LSuiteTables.h"
 #include "ui/drawn/LTabbedToolBar.h"
 #include "ui/framework/LAboutBox.h"
 #include "ui/framework/LGUILayoutWindow.h"
@@ -398,7 +399,7 @@ void LMainWindow::OnCommand(std::int32_t id, std::int32_t detail) {
         SettingsWriteStringCurrentUser(
             "SuiteUsage", detail != 0 ? "oi" : "oe",
             std::to_string(SettingsReadInt("SuiteUsage", detail != 0 ? "oi" : "oe", 0) + 1).c_str());
-        LGetProductServices().OpenProgramSuite(this, "Converters");
+        LGetProductServices().OpenProgramSuite(detail != 0 ? this : nullptr, kLSuiteDefaultTab);
         return;
     case kLCommandRelatedTools:
         LGetProductServices().OpenRelatedProgramsWizard(this);

@@ -464,6 +464,37 @@ public:
 private:
     std::int32_t storedDivider_ = 0;
 
+    // ---- Drag-out extraction (MainDialogDragOut.cpp) ----
+public:
+    // What is dragged out of the window (the rows selected in the file list,
+    // else the folder selected in the tree) extracted into the drag folder,
+    // the archive's working folder with ".drag" appended, which is emptied
+    // first. Says what went wrong unless silent; a failed or cancelled run
+    // leaves no drag folder.
+    LArchiveResult ExtractForDrag(bool silent);
+    // The dragged items' paths inside the drag folder, after ExtractForDrag.
+    void PrepareDragFiles(std::vector<std::string>& files) const;
+    LShortString dragFolder;  // the drag folder of the last drag
+    LShortString dragPath;    // the first dragged item, once extracted
+
+private:
+    // A drag of rows out of the file list extracts them and offers the
+    // extracted files to the drop target.
+    struct DragOutHandler final : LListViewDragHandler {
+        MainDialog* owner = nullptr;
+        void OnDragBegin(std::int32_t id) override;
+    };
+    DragOutHandler dragOut_;
+    std::vector<std::string> dragNames_;  // the dragged items' names
+
+    // ---- Path limits of a folder moved inside the archive (MainDialogMovePaths.cpp) ----
+public:
+    // True when the folder item, moved into newFolder ("" the root) under
+    // newName, still fits the archive's path limits with everything below
+    // it: the folders by the folder test, the files by the item test.
+    bool ValidateMovePaths(LTreeNode* item, const char* newFolder, const char* newName);
+
+private:
     // ---- Renaming a folder of the archive (MainDialogRename.cpp) ----
     // The folder item of the tree (not the root) gets the new name in the
     // archive, with everything below it, in the "Rebuilding ..." task.

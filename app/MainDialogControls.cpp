@@ -238,6 +238,8 @@ void MainDialog::CreateControls() {
     flags.sortableHeader = true;
     LListViewCreateWithFlags(this, kMainFileList, flags);
     LListViewAttachManagerNoSettings(this, kMainFileList, kFileListColumns);
+    dragOut_.owner = this;
+    LListViewDragHandlerAttach(&dragOut_, this, kMainFileList);
     LListViewSetDefaultText(this, kMainFileList, "\nClick 'Add Files' or 'Add Folder' to add to this zip file");
     LListViewSetClickCommand(this, kMainFileList, kMainListActivate);
     LListViewSetRightClickCommand(this, kMainFileList, kMainListRightClick);
@@ -307,6 +309,7 @@ void MainDialog::OnInitDialog() {
 void MainDialog::OnDestroy() {
     LTreeViewSetEditHandler(this, kMainFolderTree, nullptr);
     LTreeViewDragHandlerDetach(this, this, kMainFolderTree);
+    LListViewDragHandlerDetach(&dragOut_, this, kMainFileList);
     LDragDropHandler::Detach(this, this);
     LListViewSorterAttach(this, nullptr, kMainFileList);
     listReady = false;

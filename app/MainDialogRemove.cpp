@@ -199,6 +199,12 @@ void MainDialog::MoveTreeItem(std::int32_t source, LTreeNode* target) {
     LShortString fromFolder, targetPath;
     GetTreeItemPath(draggedParent, fromFolder);
     GetTreeItemPath(target, targetPath);
+    if (!ValidateMovePaths(dragged, targetPath.c_str(), newName.c_str())) {
+        LMessageBoxParams box;
+        box.Init(view, "The folder cannot be moved because the path will be too long.", "Path Too Long");
+        LMessageBox(box);
+        return;
+    }
     LArchiveItem moved;
     moved.name.Set(name);
     moved.folder = fromFolder;

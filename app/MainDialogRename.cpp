@@ -87,19 +87,11 @@ bool MainDialog::RenameArchiveFolder(LTreeNode* item, const char* newName) {
 
     LShortString parentPath;
     GetTreeItemPath(parent, parentPath);
-    const std::string oldPath = JoinInside(parentPath.c_str(), oldName);
     const std::string newPath = JoinInside(parentPath.c_str(), newName);
 
     // Every entry below the folder takes the new name into its path: each
     // must still fit the archive's limits.
-    bool fits = archive->IsFolderPathLengthValid(parentPath.c_str(), newName);
-    LStringList below(64);
-    CollectFolderItemPaths(item, below);
-    for (std::uint64_t i = 0; fits && i < below.count; ++i) {
-        const std::string moved = newPath + std::string(below[i]).substr(oldPath.size());
-        const std::size_t slash = moved.rfind('/');
-        fits = archive->IsItemPathLengthValid(moved.substr(0, slash).c_str(), moved.substr(slash + 1).c_str());
-    }
+    const bool fits = ValidateMovePaths(item, parentPath.c_str(), newName);
     if (!fits) {
         ShowPathTooLong(view);
         putBack();

@@ -8,9 +8,14 @@
 # the faster peer.
 #
 #   bench/command-words.sh [WORK_FOLDER]     (default: a fresh temporary folder)
+# TESSARY_PROGRAM names another program to time (an older build, say).
 source "$(dirname "$0")/setup.sh"
-cmake --build build/release -j "$jobs" --target tessary >/dev/null
-program="$here/build/release/app/tessary"
+if [ -n "${TESSARY_PROGRAM:-}" ]; then
+  program="$TESSARY_PROGRAM"
+else
+  cmake --build build/release -j "$jobs" --target tessary >/dev/null
+  program="$here/build/release/app/tessary"
+fi
 out="$work/out"
 # The program's settings and caches stay inside the work folder.
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_CACHE_HOME="$work/home/.cache"

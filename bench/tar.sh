@@ -2,7 +2,8 @@
 # Tar and gzip benchmarks, timed side by side with hyperfine:
 #   1. listing a tar and a tgz of 100,000 entries (1,000 folders of 99 files)
 #      against `bsdtar -tf` and `tar tf`; the plain tar through the tar class
-#      (`list-tar`) and through the factory's 7-Zip class (`list`)
+#      (`list-tar`) and through the factory's class (`list`: the 7-Zip class,
+#      which lists a plain tar with our own tar reader)
 #   2. listing the same entries as .tar.xz and .tar.bz2 (the 7-Zip class,
 #      read in one streaming pass) against `bsdtar -tf` and `tar tJf`/`tjf`
 #   3. extracting the tgz against `tar xzf`
@@ -45,7 +46,7 @@ echo "tessary-bench lists $("$bench" list-tar "$tar_file") items"
 
 hyperfine --warmup 1 --runs 10 --export-json "$work/list.json" \
   -n "tessary list-tar x.tar" "$bench list-tar '$tar_file'" \
-  -n "tessary list x.tar (7-Zip class)" "$bench list '$tar_file'" \
+  -n "tessary list x.tar (factory)" "$bench list '$tar_file'" \
   -n "bsdtar -tf x.tar" "bsdtar -tf '$tar_file' > /dev/null" \
   -n "tar tf x.tar" "tar tf '$tar_file' > /dev/null" \
   -n "tessary list x.tgz" "$bench list '$work/entries-100k.tgz'" \
@@ -73,7 +74,7 @@ for path in sys.argv[1:]:
     results.update({r["command"]: r["mean"] for r in json.load(open(path))["results"]})
 pairs = [
     ("tessary list-tar x.tar", "bsdtar -tf x.tar"), ("tessary list-tar x.tar", "tar tf x.tar"),
-    ("tessary list x.tar (7-Zip class)", "bsdtar -tf x.tar"),
+    ("tessary list x.tar (factory)", "bsdtar -tf x.tar"),
     ("tessary list x.tgz", "bsdtar -tf x.tgz"), ("tessary list x.tgz", "tar tzf x.tgz"),
     ("tessary list x.tar.xz", "bsdtar -tf x.tar.xz"), ("tessary list x.tar.xz", "tar tJf x.tar.xz"),
     ("tessary list x.tar.bz2", "bsdtar -tf x.tar.bz2"), ("tessary list x.tar.bz2", "tar tjf x.tar.bz2"),

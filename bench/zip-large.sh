@@ -55,7 +55,9 @@ hyperfine --warmup 1 --runs "${RUNS:-5}" --export-json "$work/list.json" \
   -n "unzip -Z1 1m" "unzip -Z1 '$large' > /dev/null" \
   -n "bsdtar -tf 1m" "bsdtar -tf '$large' > /dev/null"
 
-hyperfine --warmup 1 --runs "${RUNS:-5}" --prepare "rm -rf '$out' && mkdir -p '$out'" \
+# Every run starts with no dirty pages left by the one before: the kernel's
+# writeback of the last gigabyte would otherwise land in a random run.
+hyperfine --warmup 1 --runs "${RUNS:-5}" --prepare "rm -rf '$out' && mkdir -p '$out' && sync" \
   --export-json "$work/extract.json" \
   -n "tessary extract stored 1 GB" "$bench extract '$work/stored-1g.zip' '$out'" \
   -n "bsdtar -xf stored 1 GB" "bsdtar -xf '$work/stored-1g.zip' -C '$out'" \
@@ -63,7 +65,7 @@ hyperfine --warmup 1 --runs "${RUNS:-5}" --prepare "rm -rf '$out' && mkdir -p '$
 
 hyperfine --warmup 1 --runs "${RUNS:-5}" --prepare "cp '$work/entries-100k.zip' '$work/work.zip'" \
   --export-json "$work/add.json" \
-  -n "tessary add 1,000" "$bench add '$work/work.zip' '$work/new' '$work/add.txt'" \
+  -n "tessary add 1,000" "$bench add '$work/work.zip' '$work/new/' '$work/add.txt'" \
   -n "zip -@ 1,000" "cd '$work/new' && zip -q '$work/work.zip' -@ < '$work/add.txt'"
 rm -rf "$out" "$work/work.zip"
 

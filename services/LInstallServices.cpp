@@ -14,6 +14,7 @@
 #include "services/LRelatedPrograms.h"
 #include "services/LRelatedProgramsWizard.h"
 #include "services/LStartFlags.h"
+#include "services/suite/LSuiteDialog.h"
 
 bool LInstallServices::RunFirstRunInstallStep() { return ::RunFirstRunInstallStep(); }
 
@@ -47,6 +48,11 @@ bool LInstallServices::OpenRelatedProgramsWizard(LWindow* owner) {
     }
     if (CountMissingRelatedPrograms() == 0) return true;
     ShowOptionalProgramsWizard(owner);
+    return true;
+}
+
+bool LInstallServices::OpenProgramSuite(LWindow* owner, const char* tab) {
+    LOpenSuiteDialog(owner, tab);
     return true;
 }
 

@@ -11,6 +11,9 @@ public:
     void InstallRelatedPrograms(std::uint32_t selection) override;
     void AddApplicationToDock() override;
     bool OpenRelatedProgramsWizard(LWindow* owner) override;
+    // The suite window on the tab, modal over the owner (none: opened
+    // without a window).
+    bool OpenProgramSuite(LWindow* owner, const char* tab) override;
     LTaskResult DownloadInstallOnDemandComponent(LWaitable& progress, const void* request) override;
 };
 

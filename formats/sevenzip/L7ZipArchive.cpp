@@ -180,17 +180,19 @@ LArchiveResult L7ZipArchive::ReadContents(const char* archivePath, void* ownerVi
     LArchiveItem* list = nullptr;
     LShortString innerName;
     const bool tarball = L7ZipIsShortTarName(archivePath) || IsCompressedTarName(archivePath, innerName);
+    const auto listWithTarReader = [&] {
+        job.archivePath = archivePath;
+        job.items = &list;
+        job.owner = ownerView;
+        return LRunProgressTask(ownerView, "Reading Contents ...", 0,
+                                [&](LWaitable& progress) { return L7ZipListCompressedTar(progress, job); });
+    };
     // A tar in a compressed stream is listed by our own tar reader in one
     // pass, with nothing unpacked; the inner tar is unpacked only when an
     // extraction (or the properties text) needs it.
     bool streamHoldsNoTar = false;
     if (tarball && LDetectFileCompression(archivePath) != LTarCompression::None) {
-        job.archivePath = archivePath;
-        job.items = &list;
-        job.owner = ownerView;
-        const LTaskResult code = LRunProgressTask(ownerView, "Reading Contents ...", 0, [&](LWaitable& progress) {
-            return L7ZipListCompressedTar(progress, job);
-        });
+        const LTaskResult code = listWithTarReader();
         if (code == LTaskResult::Cancelled) {
             LArchiveItemList::Clear(list);
             return LArchiveResult::Cancelled;
@@ -208,7 +210,25 @@ LArchiveResult L7ZipArchive::ReadContents(const char* archivePath, void* ownerVi
             job = L7ZipListJob();
         }
     }
-    const LTaskResult code = compressedTar ? LTaskResult::Done : RunListing(job, archivePath, list, ownerView);
+    // A plain tar is listed by our own tar reader as well: it seeks past the
+    // members' data, which the tool's child reads through. What the reader
+    // cannot read (damage, another format under the name) is left to the tool.
+    bool plainTarListed = false;
+    if (!tarball && HasExtension(archivePath, ".tar") && LDetectFileCompression(archivePath) == LTarCompression::None) {
+        job.maxEntries = listingLimit;
+        const LTaskResult listed = listWithTarReader();
+        if (listed == LTaskResult::Cancelled) {
+            LArchiveItemList::Clear(list);
+            return LArchiveResult::Cancelled;
+        }
+        plainTarListed = listed == LTaskResult::Done;
+        if (!plainTarListed) {
+            LArchiveItemList::Clear(list);
+            job = L7ZipListJob();
+        }
+    }
+    const LTaskResult code =
+        compressedTar || plainTarListed ? LTaskResult::Done : RunListing(job, archivePath, list, ownerView);
     if (code != LTaskResult::Done) {
         LArchiveItemList::Clear(list);
         if (code == LTaskResult::Cancelled) return LArchiveResult::Cancelled;

@@ -302,7 +302,8 @@ LTaskResult L7ZipListCompressedTar(LWaitable& progress, L7ZipListJob& job) {
         row.path = std::move(entry.name);
         while (row.path.size() > 1 && row.path.back() == '/') row.path.pop_back();
         row.isFolder = entry.kind == LTarEntryKind::Folder;
-        row.size = row.isFolder ? 0 : entry.size;
+        // A symbolic link's size is its target's length, as the tool gives it.
+        row.size = row.isFolder ? 0 : entry.kind == LTarEntryKind::SymbolicLink ? entry.linkName.size() : entry.size;
         row.packedSize = row.isFolder ? 0 : (entry.size + 511) / 512 * 512;
         row.hasSize = row.hasPackedSize = true;
         row.modified = static_cast<std::time_t>(entry.modificationTime);
@@ -317,6 +318,7 @@ LTaskResult L7ZipListCompressedTar(LWaitable& progress, L7ZipListJob& job) {
     job.type = "tar";
     job.oneRun = true;
     builder.Deliver(job);
+    if (job.limitReached) job.editable = false;
     return LTaskResult::Done;
 }
 

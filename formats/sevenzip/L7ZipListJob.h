@@ -56,9 +56,9 @@ struct L7ZipListJob {
 // says why). Sleep is prevented meanwhile.
 LTaskResult L7ZipListContents(LWaitable& progress, L7ZipListJob& job);
 
-// The worker for a tar in a gzip, bzip2 or xz stream: our own tar reader
-// lists it in one pass, decompressing as it reads, with no file written and
-// no tool run. The items, flags and left-out names are those the tool's
+// The worker for a tar in a gzip, bzip2 or xz stream, or a plain tar: our
+// own tar reader lists it in one pass, decompressing as it reads (a plain
+// tar's member data is seeked past), with no file written and no tool run. The items, flags and left-out names are those the tool's
 // listing of the unpacked tar gives. Failed with notTar set when the
 // stream holds no tar archive (the caller then lists it as the stream it is).
 LTaskResult L7ZipListCompressedTar(LWaitable& progress, L7ZipListJob& job);

@@ -62,17 +62,22 @@ bool ParseTarNumber(const unsigned char* field, std::size_t size, std::int64_t& 
 }
 
 LTarBlockKind ClassifyTarBlock(const unsigned char* block) {
+    // The whole block in one plain pass (which the compiler vectorises: a
+    // listing classifies every header), then the checksum field counted as
+    // blanks instead of its bytes.
     std::uint32_t unsignedSum = 0;
     std::int32_t signedSum = 0;
-    bool allZero = true;
+    unsigned char any = 0;
     for (std::size_t i = 0; i < kTarBlockSize; ++i) {
-        const bool inChecksum = i >= kChecksumOffset && i < kChecksumOffset + kChecksumSize;
-        const unsigned char byte = inChecksum ? ' ' : block[i];
-        if (block[i] != 0) allZero = false;
-        unsignedSum += byte;
-        signedSum += static_cast<signed char>(byte);
+        unsignedSum += block[i];
+        signedSum += static_cast<signed char>(block[i]);
+        any |= block[i];
     }
-    if (allZero) return LTarBlockKind::Zero;
+    if (any == 0) return LTarBlockKind::Zero;
+    for (std::size_t i = kChecksumOffset; i < kChecksumOffset + kChecksumSize; ++i) {
+        unsignedSum += static_cast<std::uint32_t>(' ') - block[i];
+        signedSum += ' ' - static_cast<signed char>(block[i]);
+    }
     const char* stored = reinterpret_cast<const char*>(block + kChecksumOffset);
     // At least one octal digit must be there: a field of blanks is no checksum.
     bool hasDigit = false;

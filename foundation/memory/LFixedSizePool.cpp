@@ -1,7 +1,8 @@
 #include "foundation/memory/LFixedSizePool.h"
 
+#include "foundation/memory/LHugePages.h"
+
 #include <new>
-#include <sys/mman.h>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
@@ -26,20 +27,11 @@ constexpr std::size_t kAlignment = alignof(std::max_align_t);
 std::size_t RoundUp(std::size_t value, std::size_t step) { return (value + step - 1) / step * step; }
 
 // A block of kBlockSize bytes at an address that is a multiple of it (the
-// block's header is found from any slot address by rounding down), which the
-// kernel is asked to back with a huge page; null when there is no memory.
+// block's header is found from any slot address by rounding down), backed
+// with a huge page; null when there is no memory.
 void* MapAlignedBlock() {
-    constexpr std::size_t size = LFixedSizePool::kBlockSize;
-    // Twice the size, then the unaligned head and tail go back.
-    void* area = mmap(nullptr, 2 * size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (area == MAP_FAILED) return nullptr;
-    auto start = reinterpret_cast<std::uintptr_t>(area);
-    std::uintptr_t aligned = RoundUp(start, size);
-    if (aligned > start) munmap(area, aligned - start);
-    std::uintptr_t end = start + 2 * size;
-    if (end > aligned + size) munmap(reinterpret_cast<void*>(aligned + size), end - aligned - size);
-    madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
-    return reinterpret_cast<void*>(aligned);
+    static_assert(LFixedSizePool::kBlockSize == kLHugePageSize);
+    return LMapHugePageArea(LFixedSizePool::kBlockSize);
 }
 
 }  // namespace
@@ -82,7 +74,7 @@ void LFixedSizePool::UnmapBlock(Block* block) {
     --blocks_;
     // The next mapping at this address must not start poisoned.
     ASAN_UNPOISON_MEMORY_REGION(block, kBlockSize);
-    munmap(block, kBlockSize);
+    LUnmapHugePageArea(block, kBlockSize);
 }
 
 void LFixedSizePool::Unlink(Block* block) {

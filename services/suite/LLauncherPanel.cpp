@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "foundation/text/LUtf.h"
 #include "graphics/LPaintContext.h"
+#include "services/suite/LLauncherDrawing.h"
 #include "platform/cocoa/controls/LControlAccess.h"
 #include "platform/cocoa/controls/LCursors.h"
 #include "platform/cocoa/controls/LPaintControlViews.h"
@@ -12,31 +12,11 @@
 
 namespace {
 
-constexpr float kTitleSize = 13;
-constexpr float kTextSize = 12;
-
-LGuiColorAlpha Rgb(int r, int g, int b) {
-    return LGuiColorAlpha{LRGBColor{static_cast<std::uint16_t>(r * 257), static_cast<std::uint16_t>(g * 257),
-                                    static_cast<std::uint16_t>(b * 257)},
-                          255};
-}
-
-LGuiColorAlpha Rgb(const LLauncherRgb& c) { return Rgb(c.r, c.g, c.b); }
-
-void DrawUtf8(LPaintContext& context, const char* text, float left, float top, float right, float bottom,
-              int horizontal, const LGuiColorAlpha& colour) {
-    char16_t units[1024];
-    Utf8ToUtf16(units, text, 1024);
-    LGuiSolidBrush brush(colour);
-    context.DrawTextInRect(units, LBoundingBox2T<float>{left, top, right, bottom}, horizontal, 0, 1, 3, &brush);
-}
-
-LFontDescription Font(float size, bool bold) {
-    LFontDescription font;
-    font.size = size;
-    font.style = bold ? kLFontBold : 0;
-    return font;
-}
+LGuiColorAlpha Rgb(int r, int g, int b) { return LLauncherColor(r, g, b); }
+LGuiColorAlpha Rgb(const LLauncherRgb& c) { return LLauncherColor(c); }
+LFontDescription Font(float size, bool bold) { return LLauncherFont(size, bold); }
+constexpr float kTitleSize = kLLauncherTitleSize;
+constexpr float kTextSize = kLLauncherTextSize;
 
 }  // namespace
 
@@ -44,17 +24,59 @@ LLauncherPanel::LLauncherPanel(EventSink onEvent, std::function<void()> onLaunch
     : onEvent_(std::move(onEvent)), onLaunchMenu_(std::move(onLaunchMenu)) {}
 
 bool LLauncherPanel::Create(LWindow* window, std::int32_t id) {
-    if (!window || !LPaintControlCreate(window, id, 0, 0, 0, 0, LPaintControlFlags{})) return false;
+    LPaintControlFlags flags;
+    flags.verticalScroller = 1;
+    if (!window || !LPaintControlCreate(window, id, 0, 0, 0, 0, flags)) return false;
+    scrollHosted = true;
     if (!Attach(window, id)) return false;
+    if (!scroll_.Adopt(window, hostView, Target())) return false;
     window_ = window;
     id_ = id;
     model_ = LLauncherPanelModel(window->dialogUnitX, window->dialogUnitY);
     return true;
 }
 
+void LLauncherPanel::Place(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) {
+    scroll_.SetContentSize(x, y, width, height);
+    UpdateSize();
+    Measure();
+}
+
+std::int32_t LLauncherPanel::TextHeight(LPaintContext& context, const LLauncherGroup& group, std::int32_t textWidth) {
+    float w = 0, titleHeight = 0, descriptionHeight = 0;
+    LDrawTextFormat format{};
+    format.wrap = 1;
+    context.SetFont(Font(kTitleSize, true));
+    context.MeasureText(&w, &titleHeight, group.program->fullName, LBoundingBox2T<float>{0, 0, float(textWidth), 1e6f},
+                        format);
+    context.SetFont(Font(kTextSize, false));
+    context.MeasureText(&w, &descriptionHeight, group.program->description,
+                        LBoundingBox2T<float>{0, 0, float(textWidth), 1e6f}, format);
+    return static_cast<std::int32_t>(titleHeight + descriptionHeight + 0.5f);
+}
+
+void LLauncherPanel::Measure() {
+    if (!window_) return;
+    LPaintContext measuring;
+    const auto textHeight = [&](const LLauncherGroup& group, std::int32_t width) {
+        return TextHeight(measuring, group, width);
+    };
+    // A list taller than the panel shows the scroller, which narrows it:
+    // measured again at the narrower width.
+    for (int pass = 0; pass < 2; ++pass) {
+        const std::int32_t width = scroll_.GetVisibleWidth();
+        const std::int32_t height = model_.Layout(width, textHeight);
+        scroll_.SetContentExtent(width, height);
+        if (scroll_.GetVisibleWidth() == width) break;
+    }
+}
+
 void LLauncherPanel::SetGroups(std::vector<LLauncherGroup> groups) {
     model_.SetGroups(std::move(groups));
     tooltip_.clear();
+    if (window_) LViewSetToolTip(LWindowGetControlView(window_, id_), "");
+    Measure();
+    scroll_.ScrollToY(0);
     Invalidate();
 }
 
@@ -62,25 +84,13 @@ bool LLauncherPanel::Dark() const { return window_ && window_->UsesDarkTheme(); 
 
 void LLauncherPanel::Paint(LPaintContext& context) {
     const bool dark = Dark();
-    const float width = float(context.rect.x + context.rect.width);
+    const float width = std::max(float(scroll_.GetVisibleWidth()), float(context.rect.x + context.rect.width));
     const float height = float(context.rect.y + context.rect.height);
     LGuiSolidBrush background(dark ? Rgb(75, 75, 75) : Rgb(255, 255, 255));
     context.FillRect(&background, 0, 0, width, height);
 
-    // The title line and the description at the text width.
-    const auto textHeight = [&](const LLauncherGroup& group, std::int32_t textWidth) {
-        float w = 0, titleHeight = 0, descriptionHeight = 0;
-        LDrawTextFormat format{};
-        format.wrap = 1;
-        context.SetFont(Font(kTitleSize, true));
-        context.MeasureText(&w, &titleHeight, group.program->fullName, LBoundingBox2T<float>{0, 0, float(textWidth), 1e6f},
-                            format);
-        context.SetFont(Font(kTextSize, false));
-        context.MeasureText(&w, &descriptionHeight, group.program->description,
-                            LBoundingBox2T<float>{0, 0, float(textWidth), 1e6f}, format);
-        return static_cast<std::int32_t>(titleHeight + descriptionHeight + 0.5f);
-    };
-    model_.Layout(static_cast<std::int32_t>(width), textHeight);
+    model_.Layout(std::max(scroll_.GetVisibleWidth(), 1),
+                  [&](const LLauncherGroup& group, std::int32_t textWidth) { return TextHeight(context, group, textWidth); });
 
     const float left = float(model_.TextLeft());
     const float right = left + float(model_.TextWidth());
@@ -96,12 +106,12 @@ void LLauncherPanel::Paint(LPaintContext& context) {
         context.MeasureText(&w, &titleHeight, group.program->fullName, LBoundingBox2T<float>{0, 0, right - left, 1e6f},
                             format);
         const float top = float(rect.top) + float(model_.ButtonRect(i).top - rect.top) / 2;
-        DrawUtf8(context, group.program->fullName, left, top, right, top + titleHeight, 0,
+        LLauncherDrawText(context, group.program->fullName, left, top, right, top + titleHeight, 0,
                  dark ? Rgb(255, 255, 255) : Rgb(17, 34, 204));
         context.SetFont(Font(kTextSize, false));
         const LGuiColorAlpha ink = hovered ? (dark ? Rgb(205, 205, 205) : Rgb(10, 48, 0))
                                            : (dark ? Rgb(255, 255, 255) : Rgb(0, 0, 0));
-        DrawUtf8(context, group.program->description, left, top + titleHeight, right, float(rect.bottom), 0, ink);
+        LLauncherDrawText(context, group.program->description, left, top + titleHeight, right, float(rect.bottom), 0, ink);
 
         const LLauncherRect& button = model_.ButtonRect(i);
         const LLauncherButtonLook look =
@@ -115,12 +125,8 @@ void LLauncherPanel::Paint(LPaintContext& context) {
                                    float(bw - 3), float(bh - 3), 1);
         }
         context.SetFont(Font(kTextSize, true));
-        char16_t label[64];
-        Utf8ToUtf16(label, look.label, 64);
-        LGuiSolidBrush white(Rgb(255, 255, 255));
-        context.DrawTextInRect(label, LBoundingBox2T<float>{float(button.left), float(button.top), float(button.right),
-                                                            float(button.bottom)},
-                               1, 1, 0, 3, &white);
+        LLauncherDrawText(context, look.label, float(button.left), float(button.top), float(button.right),
+                          float(button.bottom), 1, Rgb(255, 255, 255), 1, 0);
     }
 }
 

@@ -12,6 +12,7 @@
 
 #include "services/suite/LLauncherPanelModel.h"
 #include "ui/framework/LPaintControl.h"
+#include "ui/framework/LScrollView.h"
 
 class LWindow;
 
@@ -20,8 +21,12 @@ public:
     using EventSink = std::function<void(int event, const LLauncherGroup& group)>;
 
     LLauncherPanel(EventSink onEvent, std::function<void()> onLaunchMenu);
-    // Makes the host view with the id in the window and binds to it.
+    // Makes the host view with the id in the window (a scroll view around
+    // the drawn list) and binds to it.
     bool Create(LWindow* window, std::int32_t id);
+    // Places the panel in the window (pixels) and measures the list.
+    void Place(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height);
+    // The groups afresh, scrolled to the top.
     void SetGroups(std::vector<LLauncherGroup> groups);
     const LLauncherPanelModel& Model() const { return model_; }
     // The tooltip the view shows now ("" none).
@@ -36,6 +41,9 @@ public:
 
 private:
     void Apply(const LLauncherFeedback& feedback);
+    // Lays the list out at the visible width and sets the scroll extent.
+    void Measure();
+    std::int32_t TextHeight(LPaintContext& context, const LLauncherGroup& group, std::int32_t textWidth);
     bool Dark() const;
 
     LWindow* window_ = nullptr;
@@ -45,4 +53,5 @@ private:
     std::function<void()> onLaunchMenu_;
     std::string tooltip_;
     bool handShown_ = false;
+    LScrollView scroll_;
 };

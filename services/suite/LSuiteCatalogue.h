@@ -16,6 +16,13 @@ struct LLauncherGroup {
     std::vector<const LSuiteTask*> tasks;
 };
 
+// What a launch click names: the program, and the task when the click was
+// on a featured task (null for a program group of the task list).
+struct LSuiteTile {
+    const LSuiteProgram* program = nullptr;
+    const LSuiteTask* task = nullptr;
+};
+
 // The tab names in the order in which they first occur (without case).
 std::vector<std::string> LSuiteTabNames();
 // The index of the tab named wanted (without case); 0 when none matches.

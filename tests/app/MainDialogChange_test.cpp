@@ -3,6 +3,7 @@
 // folder in the tree, each on real zip, 7z and tar.gz archives checked with
 // the tools themselves, each also cancelled half-way, and on an encrypted zip.
 #include <QApplication>
+#include <QDrag>
 #include <QDropEvent>
 #include <QLineEdit>
 #include <QMimeData>
@@ -25,13 +26,17 @@
 #include "app/MainDialog.h"
 #include "app/MainDialogRules.h"
 #include "archive/LArchiveBase.h"
+#include "archive/LArchiveResult.h"
+#include "foundation/files/LFolders.h"
 #include "foundation/codecs/LFileUrl.h"
 #include "foundation/settings/Settings.h"
 #include "foundation/files/LStandardFolders.h"
 #include "platform/cocoa/controls/LButtonFunctions.h"
+#include "platform/cocoa/controls/LControlLookup.h"
 #include "platform/cocoa/controls/LListViewFunctions.h"
 #include "platform/cocoa/controls/LNativeWindowWidget.h"
 #include "platform/cocoa/controls/LWindowBinding.h"
+#include "platform/cocoa/desktop/LCocoaListView.h"
 #include "platform/cocoa/desktop/LCocoaTreeView.h"
 #include "platform/cocoa/desktop/LMainMenu.h"
 #include "platform/qt/LQtViews.h"
@@ -441,6 +446,58 @@ TEST_F(MainDialogChangeTest, MovingAFolderNumbersItsNameAndRefusesItsOwnChild) {
     }
 }
 
+TEST_F(MainDialogChangeTest, AMovedFolderMustFitThePathLimitsWithEverythingBelowIt) {
+    const std::string longFile(150, 'f');
+    const std::string longFolder(200, 'l');
+    MakeFolders(source + "/deep");
+    MakeFolders(source + "/nest/" + std::string(100, 'n'));
+    MakeFolders(source + "/far/" + longFolder);
+    ASSERT_TRUE(WriteFile(source + "/deep/" + longFile, "f"));
+    ASSERT_TRUE(WriteFile(source + "/nest/" + std::string(100, 'n') + "/n.txt", "n"));
+    ASSERT_TRUE(WriteFile(source + "/far/" + longFolder + "/x.txt", "x"));
+    const std::string path = dir / "p.zip";
+    ASSERT_EQ(RunTool({"zip", "-qr", path, "deep", "nest", "far"}, source).exitCode, 0);
+    MainDialog& main = Start();
+    ASSERT_TRUE(main.OpenArchive(path.c_str(), false));
+
+    const struct {
+        const char* folder;
+        std::string into;
+        const char* name;
+        bool fits;
+    } cases[] = {
+        {"deep", "", "d", true},
+        {"deep", "far", "deep", true},
+        {"deep", std::string(120, 'a'), "deep", false},  // its file too long
+        {"nest", std::string(150, 'b'), "nest", false},  // the folder below it too long
+        {"nest", std::string(250, 'c'), "nest", false},  // the folder itself too long
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.folder) + " into " + c.into.substr(0, 8));
+        EXPECT_EQ(main.ValidateMovePaths(Child(Root(), c.folder), c.into.c_str(), c.name), c.fits);
+    }
+
+    // A drag that would make a path too long says so and moves nothing.
+    const std::string before = ReadFile(path);
+    ScriptedAnswerer answerer;
+    answerer.AnswerBox(1);
+    LTreeViewSelectItem(window.get(), kMainFolderTree, Child(Root(), "deep"));
+    main.MoveTreeItem(kMainFolderTree, Child(Child(Root(), "far"), longFolder.c_str()));
+    ASSERT_EQ(answerer.boxes().size(), 1u);
+    EXPECT_EQ(answerer.boxes()[0].headline, "Path Too Long");
+    EXPECT_EQ(answerer.boxes()[0].text, "The folder cannot be moved because the path will be too long.");
+    EXPECT_TRUE(ReadFile(path) == before);
+    EXPECT_NE(Child(Root(), "deep"), nullptr);
+
+    // A rename is checked the same way, and its label put back.
+    answerer.AnswerBox(1);
+    EXPECT_FALSE(main.OnTreeLabelEdited(Child(Root(), "deep"), std::string(140, 'r').c_str()));
+    ASSERT_EQ(answerer.boxes().size(), 2u);
+    EXPECT_EQ(answerer.boxes()[1].headline, "Path Too Long");
+    EXPECT_TRUE(ReadFile(path) == before);
+    EXPECT_NE(Child(Root(), "deep"), nullptr);
+}
+
 // A row of the tree dragged onto another row, as Qt delivers the drag to the
 // tree's rows area: enter, move and drop at the target row's middle.
 bool DropTreeRow(LCocoaTreeViewImpl* tree, const QMimeData& data, LTreeNode* target) {
@@ -815,6 +872,84 @@ TEST_F(MainDialogChangeTest, RenamingAFolderRewritesEverythingBelowItOrNothing) 
         }
         EXPECT_EQ(PeerTest(path), 0);
     }
+}
+
+// ---- Items dragged out of the window ----
+
+TEST_F(MainDialogChangeTest, ItemsDraggedOutAreExtractedAndOfferedAsFileUrls) {
+    MainDialog& main = Start();
+    auto* list = LFindControl<LCocoaListViewImpl>(window.get(), kMainFileList);
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->dragEnabled());
+    for (const std::string name : {"d.zip", "d.7z", "d.tar.gz"}) {
+        SCOPED_TRACE(name);
+        const std::string path = MakeArchive(name);
+        ASSERT_TRUE(main.OpenArchive(path.c_str(), false));
+        ScriptedAnswerer answerer;
+
+        // Rows picked at the root and dragged as Qt starts a drag of rows:
+        // the drag carries the extracted files.
+        Show(Root());
+        SelectRows({"docs", "top.txt"});
+        {
+            QDrag drag(list);
+            drag.setMimeData(new QMimeData);
+            list->Manager()->DraggingSessionWillBegin(list->Manager()->SelectedNodes(), &drag);
+            const std::string folder = main.dragFolder.c_str();
+            ASSERT_FALSE(folder.empty());
+            EXPECT_EQ(drag.mimeData()->urls(), (QList<QUrl>{QUrl::fromLocalFile(QString::fromStdString(folder + "/docs")),
+                                                            QUrl::fromLocalFile(QString::fromStdString(folder + "/top.txt"))}));
+            list->Manager()->DraggingSessionEnded(&drag, QPointF(-100, -100));
+            EXPECT_EQ(RunTool({"diff", "-r", source + "/docs", folder + "/docs"}).exitCode, 0);
+            EXPECT_TRUE(ReadFile(folder + "/top.txt") == ReadFile(source + "/top.txt"));
+            EXPECT_FALSE(LFileExists((folder + "/zeta.bin").c_str()));
+            EXPECT_EQ(std::string(main.dragPath.c_str()), folder + "/docs");
+        }
+
+        // The next drag starts from an empty drag folder.
+        SelectRows({"zeta.bin"});
+        ASSERT_EQ(main.ExtractForDrag(false), LArchiveResult::Done);
+        std::vector<std::string> files;
+        main.PrepareDragFiles(files);
+        const std::string folder = main.dragFolder.c_str();
+        EXPECT_EQ(files, (std::vector<std::string>{folder + "/zeta.bin"}));
+        EXPECT_TRUE(ReadFile(folder + "/zeta.bin") == ReadFile(source + "/zeta.bin"));
+        EXPECT_FALSE(LFileExists((folder + "/top.txt").c_str()));
+
+        // Nothing picked in the list: the folder picked in the tree.
+        Show(Child(Root(), "docs"));
+        LListViewSelectRow(window.get(), kMainFileList, -1);
+        ASSERT_EQ(main.ExtractForDrag(false), LArchiveResult::Done);
+        main.PrepareDragFiles(files);
+        EXPECT_EQ(files, (std::vector<std::string>{folder + "/docs"}));
+        EXPECT_EQ(RunTool({"diff", "-r", source + "/docs", folder + "/docs"}).exitCode, 0);
+        EXPECT_TRUE(answerer.boxes().empty());
+    }
+
+    // A folder with nothing in it, and an archive gone from its place: said
+    // so, nothing offered.
+    MakeFolders(source + "/void");
+    const std::string path = dir / "e.zip";
+    ASSERT_EQ(RunTool({"zip", "-qr", path, "void", "top.txt"}, source).exitCode, 0);
+    ASSERT_TRUE(main.OpenArchive(path.c_str(), false));
+    ScriptedAnswerer answerer;
+    answerer.AnswerBox(1);
+    answerer.AnswerBox(1);
+    Show(Child(Root(), "void"));
+    LListViewSelectRow(window.get(), kMainFileList, -1);
+    EXPECT_EQ(main.ExtractForDrag(false), LArchiveResult::Failed);
+    ASSERT_TRUE(std::filesystem::remove(path));
+    Show(Root());
+    SelectRows({"top.txt"});
+    EXPECT_EQ(main.ExtractForDrag(false), LArchiveResult::Failed);
+    std::vector<std::string> headlines;
+    for (const auto& box : answerer.boxes()) headlines.push_back(box.headline);
+    ASSERT_EQ(headlines, (std::vector<std::string>{"Empty Folder", "Archive Missing"}));
+    EXPECT_EQ(answerer.boxes()[0].text,
+              "Folder is empty. Please make sure that the folder you are trying to copy contains at least one file");
+    std::vector<std::string> files;
+    main.PrepareDragFiles(files);
+    EXPECT_TRUE(files.empty());
 }
 
 // ---- A drop from another program and a paste ----

@@ -133,6 +133,12 @@ void LHyperLinkSetURL(LWindow* window, std::int32_t id, const char* url) {
     if (auto* link = LFindControl<LCocoaHyperLinkImpl>(window, id)) link->SetURL(url);
 }
 
+void LHyperLinkSetColor(LWindow* window, std::int32_t id, const LRGBColor& color) {
+    if (auto* link = LFindControl<LCocoaHyperLinkImpl>(window, id)) {
+        link->SetColor(QColor(color.red >> 8, color.green >> 8, color.blue >> 8));
+    }
+}
+
 // --- Pull-down lists -----------------------------------------------------------------
 
 namespace {

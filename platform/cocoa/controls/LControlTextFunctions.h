@@ -14,6 +14,7 @@
 #include "ui/framework/LNativeTypes.h"
 
 class LWindow;
+struct LRGBColor;
 
 // Cut, copy and paste in the text input with the id while it is being edited,
 // else in the edit view with the id.
@@ -43,6 +44,8 @@ LNativeView* LHyperLinkCreateAligned(LWindow* window, std::int32_t id, const cha
                                      int alignment, std::int32_t x, std::int32_t y, std::int32_t width,
                                      std::int32_t height);
 void LHyperLinkSetURL(LWindow* window, std::int32_t id, const char* url);
+// The link's own text colour instead of the theme's (until the theme changes).
+void LHyperLinkSetColor(LWindow* window, std::int32_t id, const LRGBColor& color);
 
 // Pull-down lists: choosing an item sends the list's own id.
 LNativeView* LPullDownListCreateForLayout(LWindow* window, std::int32_t id);

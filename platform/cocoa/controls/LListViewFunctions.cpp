@@ -1,6 +1,8 @@
 #include "platform/cocoa/controls/LListViewFunctions.h"
 
+#include <QDrag>
 #include <QItemSelectionModel>
+#include <QMimeData>
 #include <QScrollBar>
 #include <string>
 #include <cmath>
@@ -8,7 +10,9 @@
 #include <memory>
 #include <vector>
 
+#include "foundation/codecs/LFileUrl.h"
 #include "foundation/text/LNaturalCompare.h"
+#include "ui/framework/LPasteboard.h"
 #include "graphics/LGuiImage.h"
 #include "graphics/qt/LQtGraphicsHandles.h"
 #include "platform/cocoa/controls/LCommands.h"
@@ -600,4 +604,32 @@ bool LTreeViewDragHandlerAttach(LTreeViewDragHandler* handler, LWindow* window, 
 void LTreeViewDragHandlerDetach(LTreeViewDragHandler* handler, LWindow* window, std::int32_t id) {
     LCocoaTreeViewManager* manager = TreeManager(window, id);
     if (manager && manager->TvDragHandler() == handler) manager->SetTvDragHandler(nullptr);
+}
+
+bool LListViewDragHandlerAttach(LListViewDragHandler* handler, LWindow* window, std::int32_t id) {
+    LCocoaListViewImpl* list = List(window, id);
+    if (!list || !list->Manager()) return false;
+    handler->controlId = id;
+    handler->manager = list->Manager();
+    list->Manager()->SetLvDragHandler(handler);
+    list->setDragEnabled(true);
+    return true;
+}
+
+void LListViewDragHandlerDetach(LListViewDragHandler* handler, LWindow* window, std::int32_t id) {
+    LCocoaListViewImpl* list = List(window, id);
+    if (!list || !list->Manager() || list->Manager()->LvDragHandler() != handler) return;
+    list->Manager()->SetLvDragHandler(nullptr);
+    list->setDragEnabled(false);
+}
+
+bool LListViewOfferDragFiles(LWindow* window, std::int32_t id, const std::vector<std::string>& paths) {
+    LCocoaListViewManager* manager = ListManager(window, id);
+    // The session of a drag of the list's rows is its QDrag.
+    auto* drag = manager ? static_cast<QDrag*>(const_cast<void*>(manager->DraggingSession())) : nullptr;
+    if (!drag || !drag->mimeData() || paths.empty()) return false;
+    std::vector<std::string> urls;
+    for (const std::string& path : paths) urls.push_back(LFileUrlFromPath(path));
+    drag->mimeData()->setData(QString::fromLatin1(kLFileUrlType), QByteArray::fromStdString(LUriListCompose(urls)));
+    return true;
 }

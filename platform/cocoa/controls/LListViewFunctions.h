@@ -7,6 +7,8 @@
 // columns count from 0; widths are pixels. Main thread.
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "foundation/text/LString.h"
 #include "graphics/LGraphicsTypes.h"
@@ -165,3 +167,11 @@ bool LControlIsTreeView(LWindow* window, std::int32_t id);
 // detached (answers false).
 bool LTreeViewDragHandlerAttach(LTreeViewDragHandler* handler, LWindow* window, std::int32_t id);
 void LTreeViewDragHandlerDetach(LTreeViewDragHandler* handler, LWindow* window, std::int32_t id);
+// Attaches the handler of rows dragged out of the list with the id (the
+// list then lets its selected rows be dragged); false without a list.
+bool LListViewDragHandlerAttach(LListViewDragHandler* handler, LWindow* window, std::int32_t id);
+void LListViewDragHandlerDetach(LListViewDragHandler* handler, LWindow* window, std::int32_t id);
+// Puts the files, as file URLs, on the drag of rows that is starting from
+// the list (called from the handler's OnDragBegin); false when no drag of
+// its rows is under way.
+bool LListViewOfferDragFiles(LWindow* window, std::int32_t id, const std::vector<std::string>& paths);

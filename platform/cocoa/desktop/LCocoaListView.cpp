@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
+#include <QStringEncoder>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
@@ -693,6 +694,20 @@ void LCocoaListViewManager::DeleteRowWithText(const char* text) {
 
 // --- Sorting --------------------------------------------------------------
 
+namespace {
+
+// The text as UTF-8 in the buffer, which keeps its storage from call to call
+// (a sort converts every cell at least once).
+const char* Utf8Into(const QString& text, std::string& buffer) {
+    QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    buffer.resize(static_cast<std::size_t>(encoder.requiredSpace(text.size())) + 1);
+    char* end = encoder.appendToBuffer(buffer.data(), text);
+    *end = 0;
+    return buffer.data();
+}
+
+}  // namespace
+
 int LCocoaListViewManager::CompareCells(const LCocoaOutlineViewItemModel* a, const LCocoaOutlineViewItemModel* b) {
     static const QString empty;
     const QString& textA = a ? a->text : empty;
@@ -702,7 +717,7 @@ int LCocoaListViewManager::CompareCells(const LCocoaOutlineViewItemModel* a, con
     const bool ascending = sortDesc_.front().ascending;
     sorter_->rowA = a ? a->data : 0;
     sorter_->rowB = b ? b->data : 0;
-    const int result = sorter_->Compare(textA.toUtf8().constData(), textB.toUtf8().constData());
+    const int result = sorter_->Compare(Utf8Into(textA, sortTextA_), Utf8Into(textB, sortTextB_));
     if (result > 0) return ascending ? 1 : -1;
     if (result < 0) return ascending ? -1 : 1;
     return 0;
@@ -715,7 +730,7 @@ bool LCocoaListViewManager::MakeSortKey(const LCocoaOutlineViewItemModel* cell, 
         LNumericSortKey(text, key.bytes);
         return true;
     }
-    return sorter_->MakeSortKey(cell ? cell->data : 0, text.toUtf8().constData(), key);
+    return sorter_->MakeSortKey(cell ? cell->data : 0, Utf8Into(text, sortTextA_), key);
 }
 
 LSortDescriptor LCocoaListViewManager::SortDescriptorForColumn(const QString& columnId, bool ascending) {

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -296,6 +297,8 @@ private:
     LCocoaListViewHeader* header_ = nullptr;
     LListViewLabelEditHandler* labelEditHandler_ = nullptr;
     LListViewSorter* sorter_ = nullptr;
+    // The cell texts handed to the sorter, as UTF-8, reused from cell to cell.
+    std::string sortTextA_, sortTextB_;
     LListViewDragHandler* dragHandler_ = nullptr;
     LListViewDropDownHandler* dropDownHandler_ = nullptr;
     bool hasCheckboxColumn_ = false;

@@ -4,8 +4,11 @@
 #include <QIcon>
 #include <QPixmap>
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <unordered_map>
+#include <unordered_set>
 #include <string>
 
 #include "graphics/qt/LQtGraphicsHandles.h"
@@ -226,44 +229,86 @@ void LCocoaOutlineViewManager::SortChildren(LTreeNode* node, const LSortDescript
 
 bool LCocoaOutlineViewManager::SortChildrenByKeys(LTreeNode* node, const LSortDescriptor& descriptor) {
     // Every key is made once, into one buffer (a key's bytes are reused from
-    // row to row); the comparisons then touch only the packed keys.
+    // row to row); the comparisons then touch only the packed keys, which
+    // hold as a number the 8 bytes that follow the prefix all keys share.
+    // Equal keys keep their rows' order in both directions. Memory touched
+    // for the first time costs more than the sort itself, hence the small
+    // keys and the buffers kept from sort to sort.
     if (!descriptor.keyMaker) return false;
-    struct Packed {
-        std::int32_t group;
-        std::uint32_t index;
-        std::uint64_t numbers[2];
-        std::size_t offset;
-        std::size_t length;
-    };
     std::vector<std::unique_ptr<LTreeNode>>& children = node->children;
-    std::vector<Packed> keys(children.size());
-    std::string bytes;
+    const std::size_t count = children.size();
+    auto& keys = sortKeys_;
+    auto& bytes = sortKeyBytes_;
+    keys.clear();
+    keys.reserve(count);
+    bytes.clear();
+    bytes.reserve(count * 40);  // pages of the reserve that stay unused cost nothing
+    std::size_t shared = SIZE_MAX;  // the length of the prefix all keys share
     LListViewSortKey key;
-    for (std::size_t i = 0; i < children.size(); ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
+        // The rows lie all over the heap: ask for the next ones early.
+        if (i + 16 < count) __builtin_prefetch(children[i + 16].get());
+        if (i + 8 < count) __builtin_prefetch(children[i + 8]->row.get());
         key.group = 0;
         key.numbers[0] = key.numbers[1] = 0;
         key.bytes.clear();
-        if (!descriptor.keyMaker(children[i]->row.get(), key)) return false;
-        keys[i] = {key.group, static_cast<std::uint32_t>(i), {key.numbers[0], key.numbers[1]}, bytes.size(),
-                   key.bytes.size()};
-        bytes += key.bytes;
-    }
-    const bool ascending = descriptor.ascending;
-    const char* base = bytes.data();
-    std::stable_sort(keys.begin(), keys.end(), [ascending, base](const Packed& a, const Packed& b) {
-        if (a.group != b.group) return a.group < b.group;
-        int order = 0;
-        for (int i = 0; i < 2 && order == 0; ++i)
-            if (a.numbers[i] != b.numbers[i]) order = a.numbers[i] < b.numbers[i] ? -1 : 1;
-        if (order == 0) {
-            const int common = std::memcmp(base + a.offset, base + b.offset, std::min(a.length, b.length));
-            order = common != 0 ? common : a.length < b.length ? -1 : a.length > b.length ? 1 : 0;
+        if (!descriptor.keyMaker(children[i]->row.get(), key)) {
+            keys.clear();
+            bytes.clear();
+            return false;
         }
-        return ascending ? order < 0 : order > 0;
+        const std::size_t length = key.bytes.size();
+        if (bytes.size() + length > UINT32_MAX) {
+            keys.clear();
+            bytes.clear();
+            return false;  // beyond the packed offsets: compared one by one instead
+        }
+        if (i == 0) {
+            shared = length;
+        } else {
+            const std::size_t most = std::min(shared, length);
+            std::size_t same = 0;
+            while (same < most && bytes[same] == key.bytes[same]) ++same;
+            shared = same;
+        }
+        keys.push_back({{key.numbers[0], key.numbers[1]}, 0, static_cast<std::uint32_t>(bytes.size()),
+                        static_cast<std::uint32_t>(length), key.group, static_cast<std::uint32_t>(i)});
+        bytes.append(key.bytes.data(), length);
+    }
+    const char* base = bytes.data();
+    for (PackedSortKey& packed : keys) {
+        for (std::size_t k = 0; k < 8; ++k) {
+            const std::size_t at = shared + k;
+            const auto byte = at < packed.length ? static_cast<unsigned char>(base[packed.offset + at]) : 0u;
+            packed.prefix = packed.prefix << 8 | byte;
+        }
+    }
+    const std::size_t skipped = shared + 8;
+    const bool ascending = descriptor.ascending;
+    std::sort(keys.begin(), keys.end(), [ascending, base, skipped](const PackedSortKey& a, const PackedSortKey& b) {
+        if (a.group != b.group) return a.group < b.group;
+        auto compare = [](std::uint64_t x, std::uint64_t y) { return x < y ? -1 : x > y ? 1 : 0; };
+        int order = compare(a.numbers[0], b.numbers[0]);
+        if (order == 0) order = compare(a.numbers[1], b.numbers[1]);
+        if (order == 0) order = compare(a.prefix, b.prefix);
+        if (order == 0) {
+            // The prefixes matched: the bytes after them, then the lengths.
+            const std::size_t common = std::min(a.length, b.length);
+            if (common > skipped) {
+                order = std::memcmp(base + a.offset + skipped, base + b.offset + skipped, common - skipped);
+            }
+            if (order == 0) order = compare(a.length, b.length);
+        }
+        if (order != 0) return ascending ? order < 0 : order > 0;
+        return a.index < b.index;
     });
-    std::vector<std::unique_ptr<LTreeNode>> sorted(children.size());
-    for (std::size_t i = 0; i < keys.size(); ++i) sorted[i] = std::move(children[keys[i].index]);
-    children = std::move(sorted);
+    // The children move into the kept vector, which then swaps places with
+    // them (the old one, all moved from, is kept for the next sort).
+    sortedChildren_.clear();
+    sortedChildren_.reserve(count);
+    for (const PackedSortKey& packed : keys) sortedChildren_.push_back(std::move(children[packed.index]));
+    children.swap(sortedChildren_);
+    sortedChildren_.clear();
     return true;
 }
 
@@ -284,17 +329,28 @@ void LCocoaOutlineViewManager::SortDescriptorsDidChange() {
     nodes.reserve(static_cast<std::size_t>(before.size()));
     for (const QModelIndex& index : before) nodes.push_back(static_cast<LTreeNode*>(index.internalPointer()));
     SortChildren(&root_, descriptor);
+    // Only the rows the view holds on to are looked for, one pass over each
+    // of their parents' children.
     std::unordered_map<const LTreeNode*, int> rows;
+    std::unordered_set<const LTreeNode*> parents;
     for (LTreeNode* moved : nodes) {
-        if (moved == nullptr || moved->parent == nullptr || rows.count(moved)) continue;
-        const auto& siblings = moved->parent->children;
-        for (std::size_t i = 0; i < siblings.size(); ++i) rows.emplace(siblings[i].get(), static_cast<int>(i));
+        if (moved != nullptr && moved->parent != nullptr) {
+            rows.emplace(moved, -1);
+            parents.insert(moved->parent);
+        }
+    }
+    for (const LTreeNode* parent : parents) {
+        const auto& siblings = parent->children;
+        for (std::size_t i = 0; i < siblings.size(); ++i) {
+            const auto found = rows.find(siblings[i].get());
+            if (found != rows.end()) found->second = static_cast<int>(i);
+        }
     }
     QModelIndexList after;
     after.reserve(before.size());
     for (qsizetype i = 0; i < before.size(); ++i) {
         const auto found = rows.find(nodes[static_cast<std::size_t>(i)]);
-        after.push_back(found == rows.end() ? QModelIndex()
+        after.push_back(found == rows.end() || found->second < 0 ? QModelIndex()
                                             : createIndex(found->second, before[i].column(), nodes[static_cast<std::size_t>(i)]));
     }
     changePersistentIndexList(before, after);

@@ -12,8 +12,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "foundation/memory/LHugePages.h"
 #include "graphics/LGuiImage.h"
 #include "platform/cocoa/desktop/LCocoaOutlineViewImpl.h"
 #include "platform/cocoa/desktop/LCocoaOutlineViewModels.h"
@@ -210,4 +212,18 @@ private:
     std::int32_t checkStateChangeCommand_ = -1;
     std::int32_t dragStartCommand_ = -1;
     std::uint64_t reloadCount_ = 0;
+
+    // A sort's packed row keys and their bytes, in huge pages and kept from
+    // sort to sort: faulting fresh memory in costs more than sorting.
+    struct PackedSortKey {
+        std::uint64_t numbers[2];
+        std::uint64_t prefix;  // 8 bytes past the prefix all keys share, big-endian, padded with zeros
+        std::uint32_t offset;
+        std::uint32_t length;
+        std::int32_t group;
+        std::uint32_t index;
+    };
+    std::vector<PackedSortKey, LHugePageAllocator<PackedSortKey>> sortKeys_;
+    std::basic_string<char, std::char_traits<char>, LHugePageAllocator<char>> sortKeyBytes_;
+    std::vector<std::unique_ptr<LTreeNode>> sortedChildren_;
 };

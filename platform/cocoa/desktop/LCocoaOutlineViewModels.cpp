@@ -56,23 +56,32 @@ int LSortDescriptor::Compare(const LCocoaOutlineViewRowModel* a, const LCocoaOut
 }
 
 void LNumericSortKey(const QString& text, std::string& key) {
-    // One big-endian 32-bit token per step of LCompareTextsNumeric: a text
-    // unit (case-folded) shifted past the digits' band, or a run of digits as
-    // its significant length within the band of '0'..'9' (where the run's
-    // first digit stands against other units) and then its digits.
-    key.clear();
-    key.reserve(static_cast<std::size_t>(text.size()) * 4);
-    auto put = [&key](std::uint32_t token) {
-        const char bytes[4] = {static_cast<char>(token >> 24), static_cast<char>(token >> 16),
-                               static_cast<char>(token >> 8), static_cast<char>(token)};
-        key.append(bytes, 4);
-    };
+    // Each step of LCompareTextsNumeric in as few bytes as keep its order: a
+    // text unit (case-folded) in the UTF-8 form of its value (one byte for
+    // ASCII; the forms sort as the values do and none is the start of
+    // another); a run of digits as the byte '0' (where the run's first digit
+    // stands against other units, none of which folds to '0'), its
+    // significant length in two bytes, then one byte per digit. Up to a
+    // difference both keys have read the same steps, so a run's digits only
+    // ever meet digits.
     const QChar* p = text.constData();
     const qsizetype n = text.size();
+    key.resize(static_cast<std::size_t>(n) * 4);  // the most a unit takes: a run of one digit
+    char* out = key.data();
     auto isDigit = [](QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; };
     for (qsizetype i = 0; i < n;) {
         if (!isDigit(p[i])) {
-            put(static_cast<std::uint32_t>(p[i].toCaseFolded().unicode()) << 16);
+            const char16_t unit = p[i].toCaseFolded().unicode();
+            if (unit < 0x80) {
+                *out++ = static_cast<char>(unit);
+            } else if (unit < 0x800) {
+                *out++ = static_cast<char>(0xC0 | (unit >> 6));
+                *out++ = static_cast<char>(0x80 | (unit & 0x3F));
+            } else {
+                *out++ = static_cast<char>(0xE0 | (unit >> 12));
+                *out++ = static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
+                *out++ = static_cast<char>(0x80 | (unit & 0x3F));
+            }
             ++i;
             continue;
         }
@@ -80,10 +89,14 @@ void LNumericSortKey(const QString& text, std::string& key) {
         while (start < n && p[start].unicode() == '0') ++start;
         qsizetype end = start;
         while (end < n && isDigit(p[end])) ++end;
-        put((std::uint32_t{'0'} << 16) | static_cast<std::uint32_t>(std::min<qsizetype>(end - start, 0xFFFF)));
-        for (qsizetype k = start; k < end; ++k) put((std::uint32_t{'0'} << 16) | p[k].unicode());
+        const auto length = static_cast<std::uint32_t>(std::min<qsizetype>(end - start, 0xFFFF));
+        *out++ = '0';
+        *out++ = static_cast<char>(length >> 8);
+        *out++ = static_cast<char>(length);
+        for (qsizetype k = start; k < end; ++k) *out++ = static_cast<char>(p[k].unicode());
         i = end;
     }
+    key.resize(static_cast<std::size_t>(out - key.data()));
 }
 
 int LCompareTextsNumeric(const QString& a, const QString& b) {

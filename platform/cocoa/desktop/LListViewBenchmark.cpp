@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <sys/resource.h>
+#include <time.h>
 #include <vector>
 
 #include "platform/cocoa/desktop/LCocoaListView.h"
@@ -63,6 +64,14 @@ long PeakKilobytes() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
+}
+
+// The main thread's processor time: on a busy machine the sorts' own cost
+// beside the wall-clock time.
+double ProcessorMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
 // Runs the event loop until the view's rows area has painted once.
@@ -206,9 +215,11 @@ int LListViewBenchmark(int argc, char** argv) {
         // Names sort without a sorter, in the list's own natural order.
         manager->SetLvSorter(column == 0 ? nullptr : &sorter);
         sorter.column = column;
+        const double cpuBefore = ProcessorMilliseconds();
         timer.restart();
         manager->SortRowsUsingColumn(column, true);
-        std::printf("sort by %s: %.1f ms\n", names[column], timer.nsecsElapsed() / 1e6);
+        std::printf("sort by %s: %.1f ms (processor %.1f ms)\n", names[column], timer.nsecsElapsed() / 1e6,
+                    ProcessorMilliseconds() - cpuBefore);
     }
     manager->SetLvSorter(nullptr);
     return 0;

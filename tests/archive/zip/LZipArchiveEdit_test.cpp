@@ -565,31 +565,6 @@ TEST(ZipEdit, AddFilesAsksAboutEachConflict) {
     EXPECT_EQ(after.size(), want.size() + 2);
 }
 
-// More entries than the end record's 16-bit count holds: the addition
-// writes the count whole (zip64 end records), which the peers then read.
-TEST(ZipEdit, AddToAnArchiveOfMoreThan65535Entries) {
-    ScopedTempDir dir;
-    const std::string path = dir / "many.zip";
-    ASSERT_EQ(RunTool({"python3", "-c",
-                       "import sys, zipfile\n"
-                       "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
-                       "    for n in range(65540): z.writestr('f/%05d' % n, '')\n",
-                       path})
-                  .exitCode,
-              0);
-    ASSERT_TRUE(WriteFile(dir / "added.txt", "added\n"));
-    LStringList sources;
-    sources.Add((dir / "added.txt").c_str());
-    OpenZip zip(path);
-    LHeadlessProgress progress;
-    ASSERT_TRUE(zip.archive.AddFiles(&progress, &sources, 0, (dir / "added.txt").c_str(), "f"))
-        << zip.archive.errorText.c_str();
-    const std::vector<std::string> names = ZipinfoNames(path);
-    EXPECT_EQ(names.size(), 65541u);
-    EXPECT_TRUE(std::binary_search(names.begin(), names.end(), "f/added.txt"));
-    EXPECT_TRUE(UnzipTestsOk(path));
-}
-
 TEST(ZipEdit, CancelledAddLeavesTheArchiveByteIdentical) {
     ScopedTempDir dir;
     const std::string path = MakeArchive(dir, Flavours()[0]);

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -189,6 +190,52 @@ TEST_F(SevenZipArchive, ListingEqualsTheToolsTechnicalListing) {
     auto deb = Open("x.deb");
     EXPECT_EQ(ListedEntries(deb->items), (std::set<Entry>{{"data.tar", deb->items->size, false}}));
     EXPECT_FALSE(deb->compressedTar);
+}
+
+// A plain tar is listed by our own tar reader, as the tool and tar -t list
+// it: entries under "./" (shown without it, "." itself not at all), a path
+// longer than the old header holds in GNU and pax form, links. A zip that
+// carries the ".tar" name is left to the tool.
+TEST_F(SevenZipArchive, PlainTarsListAsTheToolsListThem) {
+    ScopedTempDir temp;
+    const std::string top(60, 'd');
+    const std::string deep = temp / ("tree/" + top + "/" + std::string(70, 'n'));
+    ASSERT_EQ(RunTool({"mkdir", "-p", deep}).exitCode, 0);
+    ASSERT_TRUE(WriteFile(deep + "/file.txt", "some text\n"));
+    ASSERT_EQ(RunTool({"ln", "-s", "file.txt", deep + "/link"}).exitCode, 0);
+    ASSERT_EQ(RunTool({"ln", deep + "/file.txt", deep + "/hard.txt"}).exitCode, 0);
+    const std::string tree = temp / "tree";
+    ASSERT_EQ(RunTool({"tar", "cf", temp / "dotted.tar", "-C", tree, "."}).exitCode, 0);
+    ASSERT_EQ(RunTool({"tar", "cf", temp / "gnu.tar", "--format=gnu", "-C", tree, top}).exitCode, 0);
+    ASSERT_EQ(RunTool({"tar", "cf", temp / "pax.tar", "--format=pax", "-C", tree, top}).exitCode, 0);
+    ASSERT_EQ(RunTool({"7zz", "a", "-tzip", temp / "zip.tar", tree}).exitCode, 0);
+    for (const char* name : {"dotted.tar", "gnu.tar", "pax.tar", "zip.tar"}) {
+        SCOPED_TRACE(name);
+        const std::string path = temp / name;
+        L7ZipArchive archive;
+        ASSERT_TRUE(archive.SetArchivePath(path.c_str()));
+        ASSERT_EQ(archive.ReadContents(path.c_str(), nullptr), LArchiveResult::Done) << archive.errorText.c_str();
+        std::set<Entry> expected;
+        for (Entry entry : ToolEntries(path)) {
+            if (entry.path == ".") continue;
+            if (entry.path.rfind("./", 0) == 0) entry.path.erase(0, 2);
+            expected.insert(entry);
+        }
+        EXPECT_EQ(ListedEntries(archive.items), expected);
+        EXPECT_FALSE(archive.compressedTar);
+        if (std::string(name) == "zip.tar") continue;
+        std::set<std::string> names;  // tar -t, in the same form
+        std::istringstream lines(RunTool({"tar", "tf", path}).output);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind("./", 0) == 0) line.erase(0, 2);
+            if (!line.empty() && line.back() == '/') line.pop_back();
+            if (!line.empty()) names.insert(line);
+        }
+        std::set<std::string> listed;
+        for (const Entry& entry : ListedEntries(archive.items)) listed.insert(entry.path);
+        EXPECT_EQ(listed, names);
+        EXPECT_TRUE(archive.oneRun);
+    }
 }
 
 TEST_F(SevenZipArchive, ExtractAllAndSelectedItemsEqualTheSource) {

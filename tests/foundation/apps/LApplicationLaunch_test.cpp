@@ -159,3 +159,24 @@ TEST(ApplicationLaunch, WithoutWaitingTheProgramIsLeftToRun) {
         EXPECT_TRUE(ProcessEndsWithin(pid, 10000)) << c.commandLine;
     }
 }
+
+TEST(ApplicationLaunch, ExternalApplicationStartsOnlyWhatCanRun) {
+    ScopedTempDir folder;
+    TestApplication app(folder);
+    {
+        // A missing program fails the exec check: never "launched".
+        LHeadlessProgress progress;
+        EXPECT_EQ(LaunchExternalApplication(&progress, (folder / "missing").c_str(), nullptr, true), LTaskResult::Failed);
+        ASSERT_EQ(progress.Errors().size(), 1u);
+        EXPECT_EQ(progress.Errors()[0], "missing cannot be started: No such file or directory");
+    }
+    LHeadlessProgress progress;
+    EXPECT_EQ(LaunchExternalApplication(&progress, app.program.c_str(), "x \"y z\"", true), LTaskResult::Done);
+    EXPECT_TRUE(progress.Errors().empty());
+    const std::string report = app.Report();
+    const int pid = std::atoi(report.c_str());
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(report.substr(report.find(' ', report.find(' ') + 1) + 1), "x y z");
+    kill(pid, SIGKILL);
+    EXPECT_TRUE(ProcessEndsWithin(pid, 10000));
+}

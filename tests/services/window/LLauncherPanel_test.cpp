@@ -25,8 +25,7 @@ protected:
         LRefreshDarkTheme();
         CreateShown(window, 520, 320);
         ASSERT_TRUE(panel.Create(&window, 102));
-        window.PlaceControl(102, 10, 10, 500, 300);
-        panel.UpdateSize();
+        panel.Place(10, 10, 500, 300);
         std::vector<LLauncherGroup> groups(2);
         groups[0].program = LFindSuiteProgram("Audiora");
         groups[1].program = LFindSuiteProgram("Tonewise");

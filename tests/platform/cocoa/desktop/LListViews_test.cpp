@@ -425,6 +425,27 @@ TEST_F(ListViews, SortKeysOrderAsTheComparisonsAndTheViewHearsOnce) {
     }
 }
 
+// Names that share a long lead and differ only past it, only in their length
+// or not at all: equal keys keep their rows' order in both directions.
+TEST_F(ListViews, SortKeysSharingALongLeadOrderAsTheComparisons) {
+    const std::string lead = "Holiday photos from 2024 ";
+    Strings texts;
+    for (const char* tail : {"10", "9", "9 (copy)", "09", "A", "a", "", "b 2", "B 10", "\xC3\xA9t\xC3\xA9", "\xC3\x89T\xC3\x89"})
+        texts.push_back(lead + tail);
+    for (bool ascending : {true, false}) {
+        Strings expected = texts;
+        std::stable_sort(expected.begin(), expected.end(), [ascending](const std::string& a, const std::string& b) {
+            const int order = LCompareTextsNumeric(QString::fromStdString(a), QString::fromStdString(b));
+            return ascending ? order < 0 : order > 0;
+        });
+        LCocoaListViewImpl* list = MakeList();
+        Fill(list->Manager(), texts);
+        list->Manager()->SortRowsUsingColumn(0, ascending);
+        EXPECT_EQ(Column(list->Manager(), 0), expected) << "ascending " << ascending;
+        delete list;
+    }
+}
+
 TEST_F(ListViews, HeaderClicksSortAndKeepTheSelection) {
     LCocoaListViewImpl* list = MakeList();
     LCocoaListViewManager* manager = list->Manager();
