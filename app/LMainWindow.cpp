@@ -86,6 +86,8 @@ LMainWindow::LMainWindow() : instanceListener(InstanceRequestsToMainWindow()) {
 }
 
 LMainWindow::~LMainWindow() {
+    // The notification worker asks this window whether it may show one.
+    LGetProductServices().StopPushNotifications();
     if (theMainWindow == this) theMainWindow = nullptr;
     delete aboutBox;
     aboutBox = nullptr;
@@ -419,10 +421,13 @@ void LMainWindow::OnCommand(std::int32_t id, std::int32_t detail) {
 void LMainWindow::OnHelp() { LWindow::OnHelp(); }
 
 void LMainWindow::OnActivate() {
+    isKeyWindow = true;
     if (thanksTimerStarted) return;
     thanksTimerStarted = thanksTimer.SetTimer(LThanksForTheWeekTimerHelper::kTimerId,
                                               LThanksForTheWeekTimerHelper::kIntervalMs);
 }
+
+void LMainWindow::OnDeactivate() { isKeyWindow = false; }
 
 bool LMainWindow::OnKeyDown(std::uint64_t key) { return LHandleStandardShortcut(this, key, nullptr, 0); }
 

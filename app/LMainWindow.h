@@ -19,6 +19,7 @@
 //
 // Main thread only.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -192,6 +193,7 @@ public:
     void OnCommand(std::int32_t id, std::int32_t detail) override;
     void OnHelp() override;
     void OnActivate() override;
+    void OnDeactivate() override;
     void SavePlacement(const char* section) override;
     void EnableMenuItem(std::int32_t command, bool enabled) override;
     // A list of command ids ended by 0.
@@ -249,4 +251,11 @@ public:
     std::unique_ptr<LUserNotificationManager> notifications;
     void OnNotificationClicked() {}
     void OnNotificationAction() {}
+
+    // Push notifications: shown only while the window has the keyboard
+    // focus and nothing holds them back. Both flags are read by the
+    // notification worker thread.
+    std::atomic<bool> isKeyWindow{false};
+    std::atomic<bool> holdNotifications{false};
+    bool MayShowPushNotification() const { return isKeyWindow && !holdNotifications; }
 };

@@ -19,6 +19,7 @@
 #include "platform/cocoa/desktop/LApplicationWindows.h"
 #include "services/LProductServices.h"
 #include "services/LShareLinks.h"
+#include "services/LSurveyPageLayouts.h"
 #include "services/LSurveyReport.h"
 #include "ui/framework/LSurveyPages.h"
 #include "ui/framework/LWizard.h"
@@ -108,9 +109,17 @@ bool LMainWindow::RunLikeSurvey() {
     LSurveyQuestionPage question(&services);
     LSurveyCommentPage comment(&services);
     LWizard wizard;
-    wizard.AddPage(&question, "You recently downloaded the program Tessary File Compression", "", 280, 162, false);
-    wizard.AddPage(&comment, "Please let us know what problems you found or why you didn't like it:", "", 280, 162,
-                   false);
+    LDialogSpec questionSpec, commentSpec;
+    questionSpec.Fill("LikeSurvey", 560, 324, [](LWindow* page, std::int32_t, std::int32_t, bool) {
+        LayoutSurveyQuestionPage(page);
+    }, 0);
+    commentSpec.Fill("LikeSurvey", 560, 324, [](LWindow* page, std::int32_t, std::int32_t, bool) {
+        LayoutSurveyCommentPage(page);
+    }, 0);
+    wizard.InsertPage(&question, questionSpec, "You recently downloaded the program Tessary File Compression", "",
+                      false);
+    wizard.InsertPage(&comment, commentSpec, "Please let us know what problems you found or why you didn't like it:",
+                      "", false);
     wizard.Create(nullptr, "Rate Tessary");
     return question.remind;
 }

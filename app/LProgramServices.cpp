@@ -9,6 +9,7 @@
 #include "foundation/interaction/LInteraction.h"
 #include "foundation/settings/LUsageStats.h"
 #include "foundation/settings/Settings.h"
+#include "services/LOptionalExtrasDialog.h"
 #include "services/LProductQuery.h"
 #include "services/LPushNotifications.h"
 #include "services/LRunStatistics.h"
@@ -63,6 +64,9 @@ void LProgramServices::StartPushNotifications(LWindow* window) {
     LPushNotificationClient::Hooks hooks;
     hooks.showInBar = ShowInInfoBar;
     hooks.install = InstallAndRun;
+    // A notification waits until the main window has the focus.
+    if (auto* main = dynamic_cast<LMainWindow*>(window))
+        hooks.mayShow = [main] { return main->MayShowPushNotification(); };
     notifications_->Start(window, std::move(hooks));
 }
 
@@ -82,9 +86,7 @@ void LProgramServices::RunEndOfSessionServices() {
     } else {
         CountRuns();
     }
-    // The optional-extras offer is not part of this program: the counter
-    // alone is kept, for the maker's other programs that read it.
-    CountRelatedRuns({});
+    CountRelatedRuns(OfferOptionalExtras);
 }
 
 void LProgramServices::OpenThanksForTheWeekPage() { ::OpenThanksForTheWeekPage(); }

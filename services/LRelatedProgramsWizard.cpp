@@ -25,10 +25,6 @@ namespace {
 
 constexpr const char* kProgressTitle = "Installing Related Programs";
 constexpr const char* kProgressSubtitle = "Please wait while setup installs the selected related programs on your computer.";
-constexpr const char* kIntroText =
-    "These options are not required for Tessary to function. They are optional extras that may complement Tessary "
-    "and provide additional functionality.\n\nSelect the tools you would like to use:";
-constexpr const char* kMakerText = "by Orvel Software";
 constexpr const char* kFailureTitle = "Component Download Failure";
 
 std::int32_t Round(double value) { return static_cast<std::int32_t>(value + 0.5); }
@@ -73,12 +69,6 @@ std::string FailureText(const char* fullName, bool website) {
                 fullName,
                 website ? "\n\nThe website will now be opened where you can download it manually." : "");
     return std::string(text.c_str());
-}
-
-void WriteRelatedRuns(int value) {
-    LShortString text;
-    text.Format("%d", value);
-    SharedSettingsSetValue("Settings", "RelatedRuns", text.c_str());
 }
 
 }  // namespace
@@ -164,11 +154,49 @@ void InstallSelectedRelatedPrograms(LRelatedProgramsProgressPage& page) {
 
 // The selection page.
 
-int LRelatedProgramsPage::ListedCount() const {
+int CountListedRows(const int* listed) {
     int count = 0;
     while (count < kRelatedMostListed && listed[count] >= 0) ++count;
     return count;
 }
+
+RelatedChecks ReadRelatedChecks(LWindow* window, int listedCount) {
+    RelatedChecks checks;
+    checks.all = listedCount > 0;
+    for (int k = 0; k < listedCount; ++k) {
+        const bool checked = LButtonIsChecked(window, kRelatedCheckId + k);
+        checks.all = checks.all && checked;
+        checks.any = checks.any || checked;
+    }
+    return checks;
+}
+
+void ApplyRelatedSelectAll(LWindow* window, int listedCount) {
+    const int state = LButtonIsChecked(window, kRelatedSelectAllId) ? 1 : 0;
+    for (int k = 0; k < listedCount; ++k) LButtonSetCheck(window, kRelatedCheckId + k, state);
+}
+
+bool CollectRelatedChoices(LWindow* window, const int* listed, int listedCount) {
+    RelatedProgramRow* rows = RelatedProgramsTable();
+    std::uint32_t mask = LRelatedProgramsSelection();
+    bool chosen = false;
+    for (int k = 0; k < listedCount; ++k) {
+        if (!LButtonIsChecked(window, kRelatedCheckId + k)) continue;
+        mask |= 1u << listed[k];
+        rows[listed[k]].state |= kRelatedRowChosen;
+        chosen = true;
+    }
+    LSetRelatedProgramsSelection(mask);
+    return chosen;
+}
+
+void WriteRelatedRuns(int value) {
+    LShortString text;
+    text.Format("%d", value);
+    SharedSettingsSetValue("Settings", "RelatedRuns", text.c_str());
+}
+
+int LRelatedProgramsPage::ListedCount() const { return CountListedRows(listed); }
 
 std::int32_t RelatedProgramsPageHeight(int missing) { return missing < 4 ? 176 : 202; }
 
@@ -179,8 +207,8 @@ void LRelatedProgramsPage::OnInitDialog() {
     const std::int32_t W = static_cast<std::int32_t>(widthPixels / s);
     auto px = [s](std::int32_t points) { return static_cast<std::int32_t>(points * s); };
 
-    LTextStaticCreate(this, kRelatedIntroId, kIntroText, LTextStaticFormat{}, 44, 0, W - 58, 20);
-    PlaceControl(kRelatedIntroId, px(44), 0, px(W - 58), MeasureTextHeight(kRelatedIntroId, kIntroText, px(W - 58)));
+    LTextStaticCreate(this, kRelatedIntroId, kRelatedIntroText, LTextStaticFormat{}, 44, 0, W - 58, 20);
+    PlaceControl(kRelatedIntroId, px(44), 0, px(W - 58), MeasureTextHeight(kRelatedIntroId, kRelatedIntroText, px(W - 58)));
     LButtonCreateCheckBox(this, kRelatedSelectAllId, "Select all", 44, 80, W - 58, 16);
 
     ResetRelatedProgramStates();
@@ -199,7 +227,7 @@ void LRelatedProgramsPage::OnInitDialog() {
         const std::int32_t titleHeight = Round(20 * s);
         PlaceControl(kRelatedTitleId + k, px(72), px(122 + 74 * k) - titleHeight, titleWidth, titleHeight);
         const std::int32_t makerLeft = px(72) + titleWidth + Round(1.25 * dialogUnitX);
-        LTextStaticCreate(this, kRelatedMakerId + k, kMakerText, LTextStaticFormat{}, 0, -300, 100, 17);
+        LTextStaticCreate(this, kRelatedMakerId + k, kRelatedMakerText, LTextStaticFormat{}, 0, -300, 100, 17);
         const std::int32_t makerHeight = Round(17 * s);
         PlaceControl(kRelatedMakerId + k, makerLeft, px(122 + 74 * k) - makerHeight - Round(2 * s),
                      px(W - 14) - makerLeft, makerHeight);
@@ -231,22 +259,15 @@ void LRelatedProgramsPage::OnSetActive() {
 
 void LRelatedProgramsPage::UpdateControls() {
     if (wizard == nullptr || !wizard->IsAlive()) return;
-    const int count = ListedCount();
-    bool all = count > 0, any = false;
-    for (int k = 0; k < count; ++k) {
-        const bool checked = LButtonIsChecked(this, kRelatedCheckId + k);
-        all = all && checked;
-        any = any || checked;
-    }
-    LButtonSetCheck(this, kRelatedSelectAllId, all ? 1 : 0);
+    const RelatedChecks checks = ReadRelatedChecks(this, ListedCount());
+    LButtonSetCheck(this, kRelatedSelectAllId, checks.all ? 1 : 0);
     EnableBackButton(true);
-    EnableNextButton(any);
+    EnableNextButton(checks.any);
 }
 
 void LRelatedProgramsPage::OnCommand(std::int32_t id, std::int32_t detail) {
     if (id == kRelatedSelectAllId) {
-        const int state = LButtonIsChecked(this, kRelatedSelectAllId) ? 1 : 0;
-        for (int k = 0; k < ListedCount(); ++k) LButtonSetCheck(this, kRelatedCheckId + k, state);
+        ApplyRelatedSelectAll(this, ListedCount());
         UpdateControls();
         return;
     }
@@ -259,14 +280,7 @@ void LRelatedProgramsPage::OnCommand(std::int32_t id, std::int32_t detail) {
 
 bool LRelatedProgramsPage::OnOK() {
     WriteRelatedRuns(skipped ? 0 : -1);
-    RelatedProgramRow* rows = RelatedProgramsTable();
-    std::uint32_t mask = LRelatedProgramsSelection();
-    for (int k = 0; k < ListedCount(); ++k) {
-        if (!LButtonIsChecked(this, kRelatedCheckId + k)) continue;
-        mask |= 1u << listed[k];
-        rows[listed[k]].state |= kRelatedRowChosen;
-    }
-    LSetRelatedProgramsSelection(mask);
+    CollectRelatedChoices(this, listed, ListedCount());
     return true;
 }
 

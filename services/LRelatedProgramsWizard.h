@@ -20,6 +20,10 @@ inline constexpr std::int32_t kRelatedDescriptionId = 340;  // + k
 inline constexpr std::int32_t kRelatedMakerId = 390;     // + k
 inline constexpr int kRelatedMostListed = 4;
 
+inline constexpr const char* kRelatedIntroText =
+    "These options are not required for Tessary to function. They are optional extras that may complement Tessary "
+    "and provide additional functionality.\n\nSelect the tools you would like to use:";
+inline constexpr const char* kRelatedMakerText = "by Orvel Software";
 inline constexpr const char* kRelatedPageTitle = "Optional Programs and Extras";
 inline constexpr const char* kRelatedPageSubtitle = "Optional useful programs and utilities";
 
@@ -57,6 +61,21 @@ public:
     int listed[kRelatedMostListed] = {-1, -1, -1, -1};
     int ListedCount() const;
 };
+
+// What the selection page and the optional-extras dialog share: the number
+// of listed rows (listed holds four table rows, -1 past the last), the
+// state of their check boxes, "Select all" applied to them, the checked rows
+// recorded in RelatedProgramsSelection and in their state (true when one
+// was), and "RelatedRuns" in the shared settings file.
+struct RelatedChecks {
+    bool all = false;  // every listed row is checked (and one is listed)
+    bool any = false;
+};
+int CountListedRows(const int* listed);
+RelatedChecks ReadRelatedChecks(LWindow* window, int listedCount);
+void ApplyRelatedSelectAll(LWindow* window, int listedCount);
+bool CollectRelatedChoices(LWindow* window, const int* listed, int listedCount);
+void WriteRelatedRuns(int value);
 
 // The page size in dialog units for the number of missing programs.
 std::int32_t RelatedProgramsPageHeight(int missing);

@@ -1,5 +1,8 @@
 // The main window's start-up checks, desktop events, web pages and the
-// weekly-page timer.
+// weekly-page timer; the survey's two pages.
+#include <QImage>
+#include <QTest>
+#include <QTextEdit>
 #include <deque>
 #include <gtest/gtest.h>
 #include <string>
@@ -11,7 +14,16 @@
 #include "foundation/system/LProgramEnvironment.h"
 #include "platform/cocoa/desktop/LApplicationWindows.h"
 #include "services/LProductServices.h"
+#include "platform/cocoa/controls/LCocoaCommandLinkButton.h"
+#include "platform/cocoa/controls/LControlFunctions.h"
+#include "platform/cocoa/controls/LControlLookup.h"
+#include "platform/cocoa/controls/LWindowFunctions.h"
+#include "platform/cocoa/desktop/LCocoaEditViewImpl.h"
+#include "platform/cocoa/desktop/LEditView.h"
 #include "tests/support/UrlOpenRecorder.h"
+#include "tests/support/qt/DialogTestKit.h"
+#include "ui/framework/LDarkTheme.h"
+#include "ui/framework/LSurveyPages.h"
 #include "tests/support/qt/WindowTestKit.h"
 
 using tessary::test::UrlOpenRecorder;
@@ -204,4 +216,130 @@ TEST(WebPages, HelpCommandsOpenTheirPages) {
                   "https://www.orvelsoft.net/suggestions/index.html?software=Tessary&version=12.00MAC"
                   "&suggestion=faster%20%26%20smaller",
               }));
+}
+
+namespace {
+
+bool theSurveyDark = false;
+
+std::string LinkText(LWindow* page, std::int32_t id) {
+    auto* host = LFindControl<LCocoaCommandLinkButton>(page, id);
+    return host && host->CmdLinkBtn() ? host->CmdLinkBtn()->Title() : "";
+}
+
+struct Rect {
+    std::int32_t x = 0, y = 0, width = 0, height = 0;
+};
+
+Rect RectOf(LWindow* page, std::int32_t id) {
+    Rect r;
+    page->GetControlRect(id, &r.x, &r.y, &r.width, &r.height);
+    return r;
+}
+
+// Lightness of the page's background, and whether something much darker
+// or lighter (text, frames) is drawn inside the rectangle.
+bool DrawnOn(const QImage& image, const QRect& area) {
+    const int background = image.pixelColor(image.width() - 3, image.height() / 2).lightness();
+    for (int y = area.top(); y <= area.bottom() && y < image.height(); ++y) {
+        for (int x = area.left(); x <= area.right() && x < image.width(); ++x) {
+            if (std::abs(image.pixelColor(x, y).lightness() - background) > 80) return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+TEST_F(MainWindowStartup, TheSurveyPagesAskTheQuestionAndTakeAComment) {
+    for (const bool dark : {false, true}) {
+        theSurveyDark = dark;
+        LSetDarkThemeChooser([] { return theSurveyDark; });
+        LRefreshDarkTheme();
+        // A survey that was asked for offers to ask next time; the request
+        // is used up by the page.
+        SettingsWriteStringCurrentUser("Software", "ShowSurveyNow", "1");
+        std::vector<std::string> answers;
+        Rect text, first, second, third, edit, note;
+        bool multiLine = false, laterMade = true;
+        QImage questionImage, commentImage;
+        tessary::test::ScriptedModalResponder responder;
+        responder.Then([&](LWindow& window) {
+            LWizard& wizard = static_cast<LWizard&>(window);
+            ASSERT_TRUE(WaitFor([&] { return window.shown && wizard.CurrentPage() != nullptr; }));
+            LWizardPage* page = wizard.CurrentPage();
+            for (std::int32_t id : {kLSurveyLikeIt, kLSurveyComment, kLSurveyNoThanks}) answers.push_back(LinkText(page, id));
+            laterMade = LFindControl<LCocoaCommandLinkButton>(page, kLSurveyLater) != nullptr;
+            text = RectOf(page, 111);
+            first = RectOf(page, kLSurveyLikeIt);
+            second = RectOf(page, kLSurveyComment);
+            third = RectOf(page, kLSurveyNoThanks);
+            questionImage = tessary::test::TopModalWindow()->grab().toImage();
+            questionImage.save(QString("survey-question-%1.png").arg(dark ? "dark" : "light"));
+            page->SendCommand(kLSurveyComment);
+            ASSERT_TRUE(WaitFor([&] { return wizard.CurrentIndex() == 1; }));
+            page = wizard.CurrentPage();
+            edit = RectOf(page, kLSurveyCommentEdit);
+            note = RectOf(page, kLSurveyCommentLabel);
+            LCocoaEditViewImpl* box = LGetEditViewImpl(page, kLSurveyCommentEdit);
+            ASSERT_NE(box, nullptr);
+            box->setFocus();
+            QTest::keyClicks(box, "Too slow");
+            QTest::keyClick(box, Qt::Key_Return);
+            QTest::keyClicks(box, "on big files");
+            multiLine = box->toPlainText() == "Too slow\non big files";
+            commentImage = tessary::test::TopModalWindow()->grab().toImage();
+            commentImage.save(QString("survey-comment-%1.png").arg(dark ? "dark" : "light"));
+            wizard.SendCommand(kLCommandCancel);
+        });
+        window->RunLikeSurvey();
+        EXPECT_TRUE(responder.ScriptDone());
+        EXPECT_EQ(answers, (std::vector<std::string>{"Yes, I liked Tessary.", "No, I did not like it or had problems.",
+                                                     "Ask me next time."}));
+        EXPECT_FALSE(laterMade);
+        EXPECT_EQ(Setting("Software", "ShowSurveyNow"), "");
+        // w = 520 points less 2 x round(1.25 h); gap g = round(0.59 v);
+        // answers 50 points high, one step (g + 50) apart.
+        LWindow probe;
+        const std::int32_t w = 520 - 2 * static_cast<std::int32_t>(1.25 * probe.dialogUnitX + 0.5);
+        const std::int32_t g = static_cast<std::int32_t>(0.59 * probe.dialogUnitY + 0.5);
+        EXPECT_EQ(text.width, w);
+        EXPECT_GT(text.height, 0);
+        EXPECT_EQ(first.y, text.y + text.height + g);
+        EXPECT_EQ(first.width, w);
+        EXPECT_EQ(first.height, 50);
+        EXPECT_EQ(second.y, first.y + g + 50);
+        EXPECT_EQ(third.y, second.y + g + 50);
+        EXPECT_EQ(edit.width, w);
+        EXPECT_EQ(edit.height, 160);
+        EXPECT_EQ(note.y, edit.y + 160 + g);
+        EXPECT_TRUE(multiLine);
+        // The grabs show the question, the answers' frames, the comment box
+        // and its note.
+        ASSERT_FALSE(questionImage.isNull());
+        ASSERT_FALSE(commentImage.isNull());
+        // The wizard keeps its light look on a dark desktop, as the
+        // framework's wizards do.
+        const QColor background = questionImage.pixelColor(questionImage.width() - 3, questionImage.height() / 2);
+        EXPECT_GT(background.lightness(), 200);
+        EXPECT_TRUE(DrawnOn(questionImage, QRect(30, 80, 400, 40)));
+        EXPECT_TRUE(DrawnOn(questionImage, QRect(30, 120, 400, 200)));
+        EXPECT_TRUE(DrawnOn(commentImage, QRect(30, 80, 400, 60)));
+        EXPECT_TRUE(DrawnOn(commentImage, QRect(30, 260, 400, 60)));
+    }
+    theSurveyDark = false;
+    LRefreshDarkTheme();
+
+    // Without the request the third answer runs the survey again now.
+    std::vector<std::string> third;
+    tessary::test::ScriptedModalResponder responder;
+    responder.Then([&](LWindow& window) {
+        LWizard& wizard = static_cast<LWizard&>(window);
+        ASSERT_TRUE(WaitFor([&] { return window.shown && wizard.CurrentPage() != nullptr; }));
+        third.push_back(LinkText(wizard.CurrentPage(), kLSurveyLater));
+        third.push_back(LinkText(wizard.CurrentPage(), kLSurveyNoThanks));
+        wizard.SendCommand(kLCommandCancel);
+    });
+    window->RunLikeSurvey();
+    EXPECT_EQ(third, (std::vector<std::string>{"I don't remember (run it for me again now).", ""}));
 }

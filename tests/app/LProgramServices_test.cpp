@@ -1,8 +1,10 @@
 // The program's services in the main window: a push notification reaches the
 // information bar through command 810 and its buttons come back as 811-813;
-// the check-for-updates command says that the service is not set up.
+// the check-for-updates command says that the service is not set up; a
+// notification waits until the main window has the focus.
 #include "app/LProgramServices.h"
 
+#include <QApplication>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -14,6 +16,7 @@
 #include "tests/app/MainWindowFixture.h"
 #include "tests/support/ScriptedAnswerer.h"
 #include "tests/support/UrlOpenRecorder.h"
+#include "tests/support/net/FakeHttpServer.h"
 
 using namespace tessary::test;
 
@@ -88,4 +91,45 @@ TEST_F(ProgramServices, TheInstallationServicesStayInPlace) {
     EXPECT_FALSE(LGetProductServices().OpenRelatedProgramsWizard(&main));
     ASSERT_EQ(user.boxes().size(), 1u);
     EXPECT_EQ(user.boxes()[0].text, kInstallOnDemandNotAvailable);
+}
+
+TEST_F(ProgramServices, ANotificationWaitsUntilTheMainWindowHasTheFocus) {
+    FakeHttpServer server;
+    server.Route(kLNotificationListPath, HttpReply::WithLength(200, "id=f1&body=Welcome+back.\n"));
+    const std::string url = server.Url("");
+    ScopedEnv host("TESSARY_ENDPOINT_NOTIFICATIONS", url.substr(std::string("http://").size()).c_str());
+    // The window starts with a first run: no worker yet.
+    SettingsWriteStringCurrentUser("Settings", "Runs", "0");
+    MainDialog& main = Start();
+    ASSERT_FALSE(services.Notifications().IsRunning());
+    SettingsWriteStringCurrentUser("Settings", "Runs", "2");
+    SettingsWriteStringCurrentUser("PushNotifications", "Polled", "0");
+    // Another window takes the focus before the worker starts.
+    QWidget other;
+    other.resize(200, 100);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == &other && !main.isKeyWindow; }));
+
+    LPushNotificationClient& client = services.Notifications();
+    client.initialWaitMs = 0;
+    client.retryWaitMs = 10;
+    services.StartPushNotifications(&main);
+    // The list was fetched and the worker keeps waiting: nothing is shown.
+    ASSERT_TRUE(WaitFor([&] { return !server.Requests().empty(); }));
+    ASSERT_TRUE(WaitFor([&] { return SettingsReadInt64("PushNotifications", "Polled", 0) > 0; }));
+    QApplication::processEvents();
+    EXPECT_FALSE(main.infoBar.shown);
+    EXPECT_TRUE(client.IsRunning());
+
+    // Held back, the focus alone does not show it.
+    main.holdNotifications = true;
+    Top()->activateWindow();
+    ASSERT_TRUE(WaitFor([&] { return main.isKeyWindow.load(); }));
+    EXPECT_FALSE(main.MayShowPushNotification());
+    main.holdNotifications = false;
+    ASSERT_TRUE(WaitFor([&] { return main.infoBar.shown; }));
+    EXPECT_STREQ(main.infoBar.message, "Welcome back.");
+    EXPECT_EQ(server.Requests().size(), 1u);
+    services.StopPushNotifications();
 }

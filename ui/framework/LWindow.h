@@ -147,6 +147,9 @@ public:
     void GetWindowSize(std::int32_t* width, std::int32_t* height) const;
     void CenterOnScreen();
     void CenterOnOwner();
+    // The client size in pixels: an embedded window (no native window of its
+    // own) resizes its view, a top-level window its native window.
+    void SetClientSize(std::int32_t width, std::int32_t height);
 
     // The control with the id in this window's view.
     void ShowControl(std::int32_t id, bool show);
@@ -191,6 +194,12 @@ public:
     std::int32_t MeasureLabelText(const char* text);
     std::int32_t MeasureTextHeight(std::int32_t id, const char* text, std::int32_t width);
     std::int32_t GetScrollerWidth();
+    // The height in pixels of the control's current text laid out at the
+    // width in its font.
+    std::int32_t GetControlTextHeight(std::int32_t id, std::int32_t width);
+    // The ascent and descent in pixels of the control's font (0 when the
+    // control is missing).
+    void GetControlFontMetrics(std::int32_t id, std::int32_t* ascent, std::int32_t* descent);
 
     // Controls made for the layout to place: out of sight at (0, -300) until
     // it does. A static text takes the dark text colour when the dark theme
@@ -200,6 +209,10 @@ public:
     void AddHyperlink(std::int32_t id, const char* text);
     void AddControlWide(std::int32_t id, const char* text);
     void AddControlFlagged(std::int32_t id, const char* text);
+    // A check box of 500 x 30 points and a horizontal separator, parked
+    // until placed; the separator takes the dark look with the window.
+    void AddCheckBoxOffscreen(std::int32_t id, const char* text);
+    void AddSeparator(std::int32_t id);
     // A self-drawn control's host view with the id, placed later.
     LNativeView* AddPaintControl(std::int32_t id, const LPaintControlFlags& options);
     // The text colour of static text id (opaque).

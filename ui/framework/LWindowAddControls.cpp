@@ -48,6 +48,15 @@ void LWindow::AddControlFlagged(std::int32_t id, const char* text) {
     LButtonCreateForLayout(this, id, text, format);
 }
 
+void LWindow::AddCheckBoxOffscreen(std::int32_t id, const char* text) {
+    LButtonCreateCheckBox(this, id, text, 0, kLLayoutParkedY, 500, 30);
+}
+
+void LWindow::AddSeparator(std::int32_t id) {
+    LSeparatorCreate(this, id, 0, kLLayoutParkedY, 500);
+    if (IsDarkTheme() && UsesDarkTheme()) LSeparatorEnableDarkTheme(this, id);
+}
+
 LNativeView* LWindow::AddPaintControl(std::int32_t id, const LPaintControlFlags& options) {
     return LPaintControlCreate(this, id, 0, 0, 0, 0, options);
 }

@@ -125,7 +125,7 @@ bool LWizard::Create(LNativeView* ownerView, const char* title) {
     const float v = dialogUnitY;
     clientWidth = 2 * Round(2 * h) + contentWidth;
     clientHeight = Round(1.23f * v) + contentHeight + Round(3.13f * v) + 6 * Round(0.94f * v);
-    LWindowSetSize(this, clientWidth, clientHeight, false);
+    SetClientSize(clientWidth, clientHeight);
     return LDialog::Create(LGetWindowForView(ownerView), kLShowCentredOnScreen);
 }
 

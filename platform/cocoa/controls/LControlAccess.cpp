@@ -122,6 +122,18 @@ std::int32_t LControlMeasureTextHeight(LWindow* window, std::int32_t id, const c
     return UpToPixels(bounds.height(), scale);
 }
 
+void LControlGetFontMetrics(LWindow* window, std::int32_t id, std::int32_t* ascent, std::int32_t* descent) {
+    if (ascent) *ascent = 0;
+    if (descent) *descent = 0;
+    QWidget* control = Control(window, id);
+    if (!control) return;
+    if (LCocoaEditViewImpl* edit = LGetEditViewImpl(window, id)) control = edit;
+    const QFontMetricsF metrics(control->font());
+    const double scale = LWindowBackingScale(window);
+    if (ascent) *ascent = UpToPixels(std::fabs(metrics.ascent()), scale);
+    if (descent) *descent = UpToPixels(std::fabs(metrics.descent()), scale);
+}
+
 void LControlGetPreferredSize(LWindow* window, std::int32_t id, std::int32_t* width, std::int32_t* height) {
     if (width) *width = 0;
     if (height) *height = 0;

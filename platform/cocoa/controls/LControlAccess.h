@@ -39,6 +39,9 @@ void LControlSelectAllText(LWindow* window, std::int32_t id);
 std::int32_t LControlMeasureText(LWindow* window, std::int32_t id, const char* text);
 std::int32_t LControlMeasureTextHeight(LWindow* window, std::int32_t id, const char* text, std::int32_t width);
 void LControlGetPreferredSize(LWindow* window, std::int32_t id, std::int32_t* width, std::int32_t* height);
+// The ascent and descent of the control's font (the document view's for a
+// scroll view), each rounded up; both 0 when the control is missing.
+void LControlGetFontMetrics(LWindow* window, std::int32_t id, std::int32_t* ascent, std::int32_t* descent);
 // The width of a standard scroll bar in pixels.
 std::int32_t LControlScrollerWidth(LWindow* window);
 

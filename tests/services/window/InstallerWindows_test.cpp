@@ -5,10 +5,12 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QImage>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -20,6 +22,10 @@
 #include "foundation/system/LApplications.h"
 #include "foundation/settings/SharedSettings.h"
 #include "foundation/threads/LWaitHandler.h"
+#include "platform/cocoa/controls/LControlAccess.h"
+#include "platform/cocoa/controls/LViewServices.h"
+#include "platform/qt/LViewTraits.h"
+#include "ui/framework/LDarkTheme.h"
 #include "net/components/LComponentServer.h"
 #include "platform/cocoa/controls/LButtonFunctions.h"
 #include "platform/cocoa/controls/LCocoaCommandLinkButton.h"
@@ -27,8 +33,10 @@
 #include "platform/cocoa/controls/LControlFunctions.h"
 #include "services/LFirstRun.h"
 #include "services/LInstallerLanguage.h"
+#include "services/LOptionalExtrasDialog.h"
 #include "services/LRelatedPrograms.h"
 #include "services/LRelatedProgramsWizard.h"
+#include "services/LRunStatistics.h"
 #include "services/LStartFlags.h"
 #include "tests/support/ScriptedAnswerer.h"
 #include "tests/support/TestEnvironment.h"
@@ -308,6 +316,296 @@ TEST_F(InstallerWindows, InstallRelatedFiveInstallsRowsZeroAndTwoInAChildProcess
     EXPECT_FALSE(PathExists(home / "data/applications/com.orvelsoftware.sonavert.desktop"));
     const std::string program = opt + "/" + RelatedProgramsTable()[2].fullName + "/bin/pixavert";
     EXPECT_EQ(RunTool({program}, home.path()).output, "pixavert\n");
+}
+
+// The optional-extras dialog.
+
+bool theDesktopDark = false;
+
+// A desktop entry that makes the row count as installed.
+void MarkInstalled(int row) {
+    const std::string folder = std::string(std::getenv("XDG_DATA_HOME")) + "/applications";
+    MakeFolders(folder);
+    ASSERT_TRUE(WriteFile(folder + "/installed" + std::to_string(row) + ".desktop",
+                          std::string("[Desktop Entry]\nType=Application\nName=") + RelatedProgramsTable()[row].fullName +
+                              "\nExec=/bin/true\n"));
+}
+
+std::string RelatedRuns() {
+    char runs[kSettingsTextSize] = {};
+    SharedSettingsRead("Settings", "RelatedRuns", "", runs);
+    return runs;
+}
+
+std::int32_t ControlTop(LWindow& window, std::int32_t id) {
+    std::int32_t x = 0, y = 0, w = 0, h = 0;
+    window.GetControlRect(id, &x, &y, &w, &h);
+    return y;
+}
+
+TEST_F(InstallerWindows, TheOptionalExtrasDialogListsFourRowsAndInstallsTheCheckedOne) {
+    FakeHttpServer server(FakeHttpServer::Security::Tls);
+    ServeRows(server, {3});
+    ScopedEnv endpoint("TESSARY_ENDPOINT_COMPONENTS", server.HostPort().c_str());
+    // On a dark desktop the dialog keeps the light look.
+    theDesktopDark = true;
+    LSetDarkThemeChooser([] { return theDesktopDark; });
+    LRefreshDarkTheme();
+    LSetUserAdministratorForTesting(0);
+    std::vector<std::string> titles;
+    bool selectAllShown = false, fifthRow = true, okAtFirst = true, laterAtFirst = false, laterChecked = true,
+         okChecked = false, noThanksChecked = true;
+    std::int32_t firstRowTop = 0, selectAllTop = 0;
+    QImage image;
+    ScriptedModalResponder responder;
+    responder.Then([&](LWindow& window) {
+        ASSERT_TRUE(WaitFor([&] { return window.shown; }));
+        char text[kLShortStringSize];
+        for (int k = 0; k < kRelatedMostListed; ++k) {
+            LControlGetCaption(&window, kRelatedTitleId + k, text);
+            titles.emplace_back(text);
+        }
+        fifthRow = LWindowGetControlView(&window, kRelatedCheckId + 4) != nullptr;
+        selectAllShown = LControlIsShown(&window, kRelatedSelectAllId);
+        firstRowTop = ControlTop(window, kRelatedCheckId);
+        selectAllTop = ControlTop(window, kRelatedSelectAllId);
+        okAtFirst = LControlIsEnabled(&window, kLCommandOK);
+        laterAtFirst = LControlIsEnabled(&window, kExtrasAskLaterId);
+        image = Grab(TopModalWindow(), "optional-extras-dark-desktop");
+        // The fourth listed row (the burner, listed without the
+        // administrator test) is checked.
+        LButtonSetCheck(&window, kRelatedCheckId + 3, 1);
+        window.SendCommand(kRelatedCheckId + 3);
+        laterChecked = LControlIsEnabled(&window, kExtrasAskLaterId);
+        noThanksChecked = LControlIsEnabled(&window, kExtrasNoThanksId);
+        okChecked = LControlIsEnabled(&window, kLCommandOK);
+        window.SendCommand(kLCommandOK);
+    });
+    responder.Then([](LWindow&) {});  // the installation runs by itself
+    ShowOptionalExtrasDialog();
+    theDesktopDark = false;
+    LRefreshDarkTheme();
+    LSetUserAdministratorForTesting(-1);
+
+    const RelatedProgramRow* rows = RelatedProgramsTable();
+    EXPECT_EQ(titles, (std::vector<std::string>{rows[0].fullName, rows[1].fullName, rows[2].fullName,
+                                                 rows[3].fullName}));
+    EXPECT_FALSE(fifthRow);
+    EXPECT_TRUE(selectAllShown);
+    EXPECT_FALSE(okAtFirst);
+    EXPECT_TRUE(laterAtFirst);
+    EXPECT_FALSE(laterChecked);
+    EXPECT_FALSE(noThanksChecked);
+    EXPECT_TRUE(okChecked);
+    EXPECT_EQ(responder.titles(), (std::vector<std::string>{kExtrasTitle, kRelatedPageTitle}));
+    EXPECT_EQ(LRelatedProgramsSelection(), 8u);
+    EXPECT_EQ(RelatedRuns(), "-1");
+    EXPECT_TRUE(IsRelatedProgramInstalled(rows[3].applicationName));
+    EXPECT_TRUE(PathExists(prefix_ / "opt" + "/" + rows[3].fullName));
+
+    // 690 points wide; light although the desktop is dark; the intro, the
+    // rows and the button row are drawn.
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.width(), 690);
+    EXPECT_GT(image.pixelColor(3, image.height() / 2).lightness(), 200);
+    EXPECT_TRUE(DrawnIn(image, QRect(20, 10, 400, 40)));
+    EXPECT_TRUE(DrawnIn(image, QRect(60, firstRowTop, 300, 30)));
+    EXPECT_TRUE(DrawnIn(image, QRect(460, image.height() - 35, 90, 20)));
+    // With more than one row a line and two gaps lie between "Select all"
+    // and the first row's top; the box sits 12 points lower.
+    LWindow probe;
+    const std::int32_t line = static_cast<std::int32_t>(1.23 * probe.dialogUnitY + 0.5);
+    const std::int32_t gap = static_cast<std::int32_t>(0.59 * probe.dialogUnitY + 0.5);
+    EXPECT_EQ(firstRowTop - selectAllTop, line + 2 * gap + 12);
+}
+
+TEST_F(InstallerWindows, TheOptionalExtrasDialogWritesTheRunCounterByItsButtons) {
+    FakeHttpServer server(FakeHttpServer::Security::Tls);
+    ServeRows(server, {});
+    ScopedEnv endpoint("TESSARY_ENDPOINT_COMPONENTS", server.HostPort().c_str());
+    // One program missing: no "Select all", half a gap above the row.
+    for (int row : {0, 1, 2, 4, 5}) MarkInstalled(row);
+    struct Case {
+        const char* what;
+        std::int32_t command;  // the button pressed, or 'not!' for the close box
+        const char* runs;
+    } cases[] = {
+        {"Ask Me Later", kExtrasAskLaterId, "0"},
+        {"No Thanks", kExtrasNoThanksId, "-1"},
+        {"closed", kLCommandCancel, "0"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(SharedSettingsSetValue("Settings", "RelatedRuns", "4"));
+        bool selectAllShown = true;
+        std::int32_t gap = 0;
+        std::string title;
+        ScriptedModalResponder responder;
+        responder.Then([&](LWindow& window) {
+            ASSERT_TRUE(WaitFor([&] { return window.shown; }));
+            selectAllShown = LControlIsShown(&window, kRelatedSelectAllId);
+            char text[kLShortStringSize];
+            LControlGetCaption(&window, kRelatedTitleId, text);
+            title = text;
+            gap = ControlTop(window, kRelatedCheckId) - ControlTop(window, kRelatedSelectAllId);
+            if (c.command == kExtrasAskLaterId) Grab(TopModalWindow(), "optional-extras-one-row");
+            window.SendCommand(c.command);
+        });
+        ShowOptionalExtrasDialog();
+        EXPECT_FALSE(selectAllShown) << c.what;
+        EXPECT_EQ(title, RelatedProgramsTable()[3].fullName) << c.what;
+        // The row's top is half a gap below "Select all"; its box sits 12
+        // points lower.
+        LWindow probe;
+        const std::int32_t halfGap = static_cast<std::int32_t>(0.59 * probe.dialogUnitY + 0.5) / 2;
+        EXPECT_EQ(gap, halfGap + 12) << c.what;
+        EXPECT_EQ(RelatedRuns(), c.runs) << c.what;
+        EXPECT_EQ(LRelatedProgramsSelection(), 0u) << c.what;
+    }
+}
+
+TEST_F(InstallerWindows, TheFourthRunOffersTheExtrasOnlyWhenTheyCanBeInstalled) {
+    struct Case {
+        const char* what;
+        bool server;
+        const char* svar;  // the recorded split-test codes
+        bool offered;
+        const char* runs;
+    } cases[] = {
+        {"no component server", false, "OptX", false, "4"},
+        {"the split test is off", true, "Optd", false, "4"},
+        {"offered, asked later", true, "OptX", true, "0"},
+    };
+    for (const Case& c : cases) {
+        FakeHttpServer server(FakeHttpServer::Security::Tls);
+        ServeRows(server, {});
+        ScopedEnv endpoint;
+        if (c.server) endpoint.Set("TESSARY_ENDPOINT_COMPONENTS", server.HostPort().c_str());
+        ASSERT_TRUE(SettingsWriteStringCurrentUser("Software", "SVar", c.svar));
+        ASSERT_TRUE(SharedSettingsSetValue("Settings", "RelatedRuns", "3"));
+        ScriptedModalResponder responder;  // a window the case does not expect fails it
+        if (c.offered) responder.Then([](LWindow& window) { window.SendCommand(kExtrasAskLaterId); });
+        CountRelatedRuns(OfferOptionalExtras);
+        EXPECT_EQ(responder.titles().empty(), !c.offered) << c.what;
+        EXPECT_EQ(RelatedRuns(), c.runs) << c.what;
+        if (!c.server) {
+            EXPECT_TRUE(server.Requests().empty()) << c.what;
+        }
+    }
+}
+
+// The language offer's download in its progress dialog.
+
+// A zip of a localized edition whose program leaves a mark when started.
+std::string MakeEditionZip(const std::string& mark) {
+    ScopedTempDir work;
+    MakeFolders(work / "Tessary_i/bin");
+    const std::string program = work / "Tessary_i/bin/tessary";
+    EXPECT_TRUE(WriteFile(program, "#!/bin/sh\necho started > '" + mark + "'\n"));
+    chmod(program.c_str(), 0755);
+    EXPECT_EQ(RunTool({"zip", "-qr", work / "z.zip", "Tessary_i"}, work.path()).exitCode, 0);
+    return ReadFile(work / "z.zip");
+}
+
+// The visible top-level window with the title, or null.
+QWidget* VisibleWindowTitled(const QString& title) {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible() && widget->windowTitle() == title) return widget;
+    }
+    return nullptr;
+}
+
+TEST_F(InstallerWindows, TheLanguageDownloadShowsItsProgressAndEndsByItsResult) {
+    const InstallerLanguageTexts* german = GetInstallerLanguageTexts("de");
+    ASSERT_NE(german, nullptr);
+    ScopedTempDir work;
+    const std::string mark = work / "started";
+    const std::string zip = MakeEditionZip(mark);
+    const std::string manifest = LSha256OfBytes(zip.data(), zip.size()) + "  tessary_dei.zip\n";
+    enum class Serve { Stalled, Missing, Whole };
+    struct Case {
+        const char* what;
+        Serve serve;
+        std::vector<std::string> boxes;  // what the progress dialog reports
+        bool finished;                   // the wizard ended and the edition started
+    } cases[] = {
+        {"cancelled while it downloads", Serve::Stalled, {}, false},
+        {"not on the server", Serve::Missing, {"The installer could not be downloaded."}, false},
+        {"downloaded, unpacked and started", Serve::Whole, {}, true},
+    };
+    for (const Case& c : cases) {
+        FakeHttpServer server(FakeHttpServer::Security::Tls);
+        if (c.serve != Serve::Missing) server.Route("/components/linux/SHA256SUMS", HttpReply::WithLength(200, manifest));
+        if (c.serve == Serve::Whole) server.Route("/components/linux/tessary_dei.zip", HttpReply::WithLength(200, zip));
+        if (c.serve == Serve::Stalled) {
+            HttpReply stalled;
+            stalled.bytes = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(zip.size()) + "\r\n\r\n" +
+                            zip.substr(0, 100);
+            stalled.end = HttpReply::End::Stall;
+            server.Route("/components/linux/tessary_dei.zip", stalled);
+        }
+        ScopedEnv endpoint("TESSARY_ENDPOINT_COMPONENTS", server.HostPort().c_str());
+        ScriptedAnswerer answerer;
+        for (std::size_t i = 0; i < c.boxes.size(); ++i) answerer.AnswerBox(1);
+
+        // While the stalled download waits: its window with its status line
+        // (grabbed), then Cancel.
+        std::string progressStatus;
+        QTimer watch;
+        watch.setInterval(5);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (c.serve != Serve::Stalled || !progressStatus.empty()) return;
+            QWidget* progress = VisibleWindowTitled(QString::fromUtf8(german->progressTitle));
+            if (!progress || server.Requests().size() < 2) return;
+            for (QWidget* child : progress->findChildren<QWidget*>()) {
+                LViewTraits* traits = LViewTraits::Of(child);
+                if (traits && traits->GetLWindowText() == german->progressStatus) progressStatus = german->progressStatus;
+            }
+            if (progressStatus.empty()) return;
+            Grab(progress, "language-download-progress");
+            if (QAbstractButton* cancel = FindButton(progress, "Cancel")) cancel->click();
+        });
+
+        bool pageStayed = false, bothOffered = false;
+        ScriptedModalResponder responder;
+        responder.Then([&](LWindow& window) {
+            LWizard& wizard = static_cast<LWizard&>(window);
+            ASSERT_TRUE(WaitFor([&] { return window.shown && wizard.CurrentPage() != nullptr; }));
+            LWizardPage* page = wizard.CurrentPage();
+            watch.start();
+            page->SendCommand(kLanguageDownloadId);
+            watch.stop();
+            if (!wizard.IsAlive()) return;
+            pageStayed = wizard.CurrentPage() == page;
+            bothOffered = LinkTitle(page, kLanguageDownloadId) == "Auf Deutsch (V 11.11) herunterladen und installieren" &&
+                          LinkTitle(page, kLanguageContinueId) == kLanguageContinueText;
+            wizard.SendCommand(kLCommandFinish);
+        });
+        LWizard wizard;
+        LInstallerLanguagePage language("de");
+        ASSERT_TRUE(language.Offers()) << c.what;
+        wizard.AddPage(&language, "Language Selection", "", 325, 166, false);
+        wizard.Create(nullptr, "Tessary Setup");
+
+        EXPECT_TRUE(responder.ScriptDone()) << c.what;
+        if (c.serve == Serve::Stalled) {
+            EXPECT_EQ(progressStatus, german->progressStatus) << c.what;
+        }
+        std::vector<std::string> texts, headlines;
+        for (const AskedMessageBox& box : answerer.boxes()) {
+            texts.push_back(box.text);
+            headlines.push_back(box.headline);
+        }
+        EXPECT_EQ(texts, c.boxes) << c.what;
+        for (const std::string& headline : headlines) EXPECT_EQ(headline, german->progressTitle) << c.what;
+        EXPECT_EQ(pageStayed, !c.finished) << c.what;
+        EXPECT_EQ(bothOffered, !c.finished) << c.what;
+        EXPECT_EQ(language.localizedChosen, c.finished) << c.what;
+        if (c.finished) {
+            EXPECT_TRUE(WaitFor([&] { return PathExists(mark); })) << c.what;
+        } else {
+            EXPECT_FALSE(PathExists(mark)) << c.what;
+        }
+    }
 }
 
 }  // namespace

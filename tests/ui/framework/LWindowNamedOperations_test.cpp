@@ -16,6 +16,7 @@
 #include "platform/cocoa/controls/LCocoaPaintControlImpl.h"
 #include "platform/cocoa/controls/LCocoaTextFields.h"
 #include "platform/cocoa/controls/LCommands.h"
+#include "platform/cocoa/controls/LControlAccess.h"
 #include "platform/cocoa/controls/LControlFunctions.h"
 #include "platform/cocoa/controls/LControlTextFunctions.h"
 #include "platform/cocoa/controls/LListViewFunctions.h"
@@ -100,6 +101,62 @@ TEST_F(WindowOperations, AddedControlsWaitOutOfSightForTheLayout) {
 
     ASSERT_NE(window.AddPaintControl(5, LPaintControlFlags{}), nullptr);
     EXPECT_NE(Control<LCocoaPaintControlImpl>(5), nullptr);
+}
+
+TEST_F(WindowOperations, ClientSizeFontMetricsTextHeightsSeparatorsAndParkedCheckBoxes) {
+    // A top-level window takes the client size; an embedded one sizes its view.
+    window.SetClientSize(420, 260);
+    tessary::test::RunPendingEvents();
+    std::int32_t width = 0, height = 0;
+    LWindowGetSize(&window, &width, &height);
+    EXPECT_EQ(width, 420);
+    EXPECT_EQ(height, 260);
+    RecordingWindow inner;
+    ASSERT_NE(LWindowCreateEmbeddedView(&inner, &window, false, false), nullptr);
+    tessary::test::RunPendingEvents();
+    inner.SetClientSize(150, 90);
+    LWindowGetSize(&inner, &width, &height);
+    EXPECT_EQ(width, 150);
+    EXPECT_EQ(height, 90);
+    LWindowGetSize(&window, &width, &height);
+    EXPECT_EQ(width, 420);
+
+    // Font metrics: the larger bold font has the larger ascent; a missing
+    // control has none.
+    window.AddStaticText(1, "Plain");
+    window.AddStaticText(2, "Title");
+    LControlSetFontScale(&window, 2, 15.0 / 13.0, true);
+    std::int32_t plainAscent = 0, plainDescent = 0, titleAscent = 0, titleDescent = 0;
+    window.GetControlFontMetrics(1, &plainAscent, &plainDescent);
+    window.GetControlFontMetrics(2, &titleAscent, &titleDescent);
+    EXPECT_GT(plainAscent, 0);
+    EXPECT_GT(plainDescent, 0);
+    EXPECT_GT(titleAscent, plainAscent);
+    std::int32_t none = 7, noneDescent = 7;
+    window.GetControlFontMetrics(99, &none, &noneDescent);
+    EXPECT_EQ(none + noneDescent, 0);
+
+    // The control's own text, wrapped at a width: a long text needs more
+    // lines at a narrow width; an empty one is measured as empty.
+    window.AddStaticText(3, "word word word word word word word word word word word word word word word");
+    const std::int32_t wide = window.GetControlTextHeight(3, 2000);
+    const std::int32_t narrow = window.GetControlTextHeight(3, 80);
+    EXPECT_GT(wide, 0);
+    EXPECT_GT(narrow, 2 * wide);
+    window.AddStaticText(4, "");
+    EXPECT_EQ(window.GetControlTextHeight(4, 200), window.MeasureTextHeight(4, "", 200));
+
+    window.AddCheckBoxOffscreen(5, "Select all");
+    window.AddSeparator(6);
+    auto* box = Control<LCocoaButtonImpl>(5);
+    QWidget* separator = LQtWidget(LFindControlView(window.view, 6));
+    ASSERT_TRUE(box && separator);
+    EXPECT_EQ(box->y(), -300);
+    EXPECT_EQ(box->width(), 500);
+    EXPECT_EQ(box->height(), 30);
+    EXPECT_EQ(box->text(), QString("Select all"));
+    EXPECT_EQ(separator->y(), -300);
+    EXPECT_EQ(separator->width(), 500);
 }
 
 TEST_F(WindowOperations, ListAndTreeLookupsAndListColumns) {
