@@ -8,12 +8,10 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include "foundation/process/LToolProcess.h"
 #include "foundation/settings/Settings.h"
 #include "foundation/system/LProgramEnvironment.h"
 #include "foundation/text/LString.h"
 #include "foundation/threads/LThreadTags.h"
-#include "foundation/threads/LWaitHandler.h"
 #include "foundation/worker/LWorkerTask.h"
 #include "foundation/files/LBundle.h"
 #include "services/LFirstRun.h"
@@ -79,19 +77,6 @@ std::uint32_t LParseRelatedSelection(const char* text) {
     return value;
 }
 
-bool LRunLaunchAgentScript(const char* path) {
-    if (!path || std::strlen(path) >= kLShortStringSize) {
-        std::fprintf(stderr, "The script path is longer than 259 bytes; nothing was run.\n");
-        return false;
-    }
-    if (access(path, F_OK) != 0) return false;
-    LToolCommand command{"/bin/bash", path};
-    command.captureOutput = false;
-    LWaitHandler nobodyCancels;
-    const LToolResult result = LRunTool(command, nobodyCancels);
-    return result.end == LToolEnd::Exited || result.end == LToolEnd::Signalled;
-}
-
 bool LRunProcessMode(int* exitStatus) {
     const int count = LProgramArgumentCount();
     char** arguments = LProgramArguments();
@@ -102,8 +87,10 @@ bool LRunProcessMode(int* exitStatus) {
         return true;
     }
     if (count >= 3 && Is(first, "-call_launchctl_script")) {
-        LRunLaunchAgentScript(arguments[2]);
-        *exitStatus = 0;
+        // Scheduled launches switch their timers through systemctl when they
+        // end; a script named on the command line is never run.
+        std::fputs(kLScriptStartRefusedText, stderr);
+        *exitStatus = 1;
         return true;
     }
     if (count >= 3 && Is(first, "-elevated")) {

@@ -8,8 +8,8 @@
 //   count >= 3  "-exe" <task>                  runs the worker task; exit 1 when
 //                                              its result is not 0 (or no task
 //                                              has the name), else 0
-//   count >= 3  "-call_launchctl_script" <path> runs /bin/bash with the script
-//                                              when it exists; exit 0
+//   count >= 3  "-call_launchctl_script" <path> runs nothing (no script is
+//                                              ever run), says so; exit 1
 //   count >= 3  "-elevated" <anything>          ends at once; exit 1
 //   count >= 3  "-installinto" <prefix>         copies this program's files into
 //                                              the prefix (the installer's run
@@ -50,10 +50,9 @@ bool LRaiseOpenFileLimit();
 // start up to the first other character; 0 for none or a null text.
 std::uint32_t LParseRelatedSelection(const char* text);
 
-// Runs a launch-agent script: /bin/bash with the path as its one argument,
-// without a shell in between, and waits for it. A path that does not exist,
-// or that does not fit 259 bytes, runs nothing. True when the script ran.
-bool LRunLaunchAgentScript(const char* path);
+// What the refused script start prints on standard error.
+inline constexpr const char kLScriptStartRefusedText[] =
+    "Tessary runs no scripts: \"-call_launchctl_script\" is not supported, and nothing was run.\n";
 
 // Runs the role of the kept command line when it is not the application:
 // answers true with the process's exit status in *exitStatus. False for the

@@ -418,6 +418,7 @@ LTaskResult L7ZipArchive::RunExtractJob(L7ZipExtractJob& job) {
         code = ExtractItems(nobody, job);
     }
     if (!job.errorText.empty()) errorText.Set(std::string_view(job.errorText));
+    writeFailed = job.writeFailed;
     return code;
 }
 
@@ -445,6 +446,7 @@ LArchiveResult L7ZipArchive::EnsureInnerTar(const char* archivePath) {
 }
 
 LArchiveResult L7ZipArchive::RunExtraction(L7ZipExtractJob& job) {
+    writeFailed = false;
     // A compressed tar that was never listed is listed first: the listing
     // tells it holds a tar, whose contents are what is extracted.
     LShortString innerName;

@@ -176,6 +176,28 @@ LTaskResult RepairFailedEntries(LWaitable& progress, const L7ZipExtractJob& job,
     return progress.IsSignalled() ? LTaskResult::Cancelled : LTaskResult::Done;
 }
 
+// After a run that stopped because the disk took no more: the files that
+// failed go from the staging folder, each is reported by name, and what the
+// tool wrote before them is placed. Failed when one cannot be taken out.
+LTaskResult TakeOutFailedWrites(const std::string& output, const std::vector<L7ZipWriteFailure>& failures,
+                                LExtractProblems& problems) {
+    LExtractDestination staging;
+    if (staging.Open(output.c_str()) != 0) return LTaskResult::Failed;
+    for (const L7ZipWriteFailure& failure : failures) {
+        if (!LDeleteEntryBelow(staging.Descriptor(), failure.name, false)) return LTaskResult::Failed;
+        LShortString shown;
+        LShortenPathMiddle(shown, failure.name.c_str(), kShownNameWidth);
+        LString text;
+        if (failure.error == EFBIG) {
+            LDescribeExtractFailure(text, shown.c_str(), failure.error);
+        } else {
+            LDescribeVolumeFailure(text, shown.c_str());
+        }
+        problems.Add(text.c_str());
+    }
+    return LTaskResult::Done;
+}
+
 }  // namespace
 
 LTaskResult L7ZipExtractItems(LWaitable& progress, L7ZipExtractJob& job) {
@@ -184,6 +206,7 @@ LTaskResult L7ZipExtractItems(LWaitable& progress, L7ZipExtractJob& job) {
     progress.SetIndeterminate();
     progress.SetStatusText("", 1);
     job.errorText.clear();
+    job.writeFailed = false;
 
     // Named entries of a base folder land relative to it; the others are
     // left out.
@@ -276,11 +299,14 @@ LTaskResult L7ZipExtractItems(LWaitable& progress, L7ZipExtractJob& job) {
         const std::string item = job.everything || wanted.size() != 1 ? std::string()
                                  : job.toolPattern                    ? job.toolPattern(wanted[0])
                                                                       : wanted[0];
+        std::vector<std::string> arguments = L7ZipExtractArguments(output, includeList.Path(), item,
+                                                                   job.options.overwriteMode, excludeList.Path(),
+                                                                   static_cast<bool>(job.toolPattern));
+        // Each entry named as the tool starts it: a write that fails names
+        // no file itself.
+        arguments.insert(arguments.begin(), "-bb1");
         L7ZipCommandLine tool;
-        if (tool.Run(k7ZipExtract, job.toolPath, job.archivePath,
-                     L7ZipExtractArguments(output, includeList.Path(), item, job.options.overwriteMode,
-                                           excludeList.Path(), static_cast<bool>(job.toolPattern)),
-                     job.password, false)) {
+        if (tool.Run(k7ZipExtract, job.toolPath, job.archivePath, arguments, job.password, false)) {
             tool.Wait(progress);
         }
         const L7ZipVerdict verdict = tool.Verdict(true);
@@ -288,9 +314,14 @@ LTaskResult L7ZipExtractItems(LWaitable& progress, L7ZipExtractJob& job) {
         if (verdict.outcome == L7ZipOutcome::Failed) {
             // Entries that failed one by one are taken out and reported; the
             // others are placed. Any other failure places nothing.
+            // A disk that took no more keeps what was written before.
             const bool needsPassword = job.password.empty() && L7ZipAskedForPassword(tool.Result());
-            const LTaskResult repaired =
-                needsPassword ? LTaskResult::Failed : RepairFailedEntries(progress, job, tool, output, problems);
+            std::vector<L7ZipWriteFailure> writeFailures;
+            job.writeFailed = !needsPassword && L7ZipReadWriteFailures(tool.GetErrorOutput(), tool.GetOutput(),
+                                                                       output, writeFailures);
+            const LTaskResult repaired = needsPassword      ? LTaskResult::Failed
+                                         : job.writeFailed ? TakeOutFailedWrites(output, writeFailures, problems)
+                                                           : RepairFailedEntries(progress, job, tool, output, problems);
             if (repaired == LTaskResult::Cancelled) return LTaskResult::Cancelled;
             if (repaired != LTaskResult::Done) {
                 job.errorText = needsPassword ? kNeedsPasswordText : verdict.message;

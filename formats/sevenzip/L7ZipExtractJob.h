@@ -46,12 +46,16 @@ struct L7ZipExtractJob {
 
     // Why the extraction failed, what it left out, or the tool's warning.
     std::string errorText;
+    // A file could not be written: the disk took no more (the archive was read).
+    bool writeFailed = false;
 };
 
 // The worker: Done, Cancelled or Failed. Done with errorText set when the
 // tool warned (also reported through progress); Failed when the tool failed (nothing is moved then), when the staging
 // folder cannot be made, or when entries could not be placed or were refused
-// (the others are placed).
+// (the others are placed). A disk that took no more fails the run too, but
+// what the tool wrote whole before the file that failed is placed, and the
+// text names that file.
 LTaskResult L7ZipExtractItems(LWaitable& progress, L7ZipExtractJob& job);
 
 // The names that extract every listed item: every file's full name, and every

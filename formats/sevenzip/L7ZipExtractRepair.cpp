@@ -104,6 +104,40 @@ bool ReadFolder(int fd, const std::string& staging, std::vector<std::string>& fo
     return true;
 }
 
+// The errnos of a write the disk did not take.
+bool IsWriteFailure(int error) {
+    return error == ENOSPC || error == EDQUOT || error == EROFS || error == EIO || error == EFBIG;
+}
+
+// The number after "errno=" in the text; 0 when there is none.
+int ErrnoIn(std::string_view text) {
+    const std::size_t at = text.find("errno=");
+    if (at == std::string_view::npos) return 0;
+    int error = 0;
+    for (std::size_t i = at + 6; i < text.size() && text[i] >= '0' && text[i] <= '9' && error < 100000; ++i)
+        error = error * 10 + (text[i] - '0');
+    return error;
+}
+
+// The entry named last on standard output ("- name", "- folder/"), cleaned;
+// empty when none is.
+std::string LastStartedEntry(std::string_view output) {
+    std::size_t end = output.size();
+    while (end > 0) {
+        std::size_t start = output.rfind('\n', end - 1);
+        start = start == std::string_view::npos ? 0 : start + 1;
+        std::string_view line = output.substr(start, end - start);
+        end = start > 0 ? start - 1 : 0;
+        while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line.size() > 2 && line.substr(0, 2) == "- ") {
+            std::string cleaned;
+            return CleanName(line.substr(2), cleaned) ? cleaned : std::string();
+        }
+        if (start == 0) break;
+    }
+    return std::string();
+}
+
 }  // namespace
 
 bool L7ZipReadEntryErrors(std::string_view errorOutput, const std::string& outputFolder,
@@ -277,4 +311,44 @@ int L7ZipMakeLink(LExtractDestination& folder, const L7ZipStoredLink& link, bool
     }
     close(parent);
     return made;
+}
+
+bool L7ZipReadWriteFailures(std::string_view errorOutput, std::string_view output, const std::string& outputFolder,
+                            std::vector<L7ZipWriteFailure>& failures) {
+    failures.clear();
+    const std::string outputPrefix = outputFolder + "/";
+    bool systemError = false;  // the line before was "System ERROR:"
+    std::size_t start = 0;
+    while (start < errorOutput.size()) {
+        std::size_t end = errorOutput.find('\n', start);
+        if (end == std::string_view::npos) end = errorOutput.size();
+        std::string_view line = errorOutput.substr(start, end - start);
+        start = end + 1;
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.remove_suffix(1);
+        if (line.empty()) continue;
+        if (!systemError && line == "System ERROR:") {
+            systemError = true;
+            continue;
+        }
+        const bool afterSystemError = systemError;
+        systemError = false;
+        L7ZipWriteFailure failure;
+        failure.error = ErrnoIn(line);
+        bool named = false;
+        if (afterSystemError ? line.substr(0, 6) == "errno=" : line.substr(0, 13) == "ERROR: errno=") {
+            failure.name = LastStartedEntry(output);  // the entry it was writing
+            named = !failure.name.empty();
+        } else if (line.substr(0, kErrorPrefix.size()) == kErrorPrefix) {
+            const std::size_t at = line.find(outputPrefix);
+            named = at != std::string_view::npos && CleanName(line.substr(at + outputPrefix.size()), failure.name);
+        }
+        // Any other line, or one that names no entry: not only writes failed.
+        if (!named || !IsWriteFailure(failure.error)) {
+            failures.clear();
+            return false;
+        }
+        failures.push_back(std::move(failure));
+    }
+    if (systemError) failures.clear();
+    return !failures.empty();
 }

@@ -44,6 +44,27 @@ bool L7ZipReadEntryErrors(std::string_view errorOutput, const std::string& outpu
                           std::vector<L7ZipEntryError>& errors,
                           std::vector<std::string>* archiveErrors = nullptr);
 
+// A file the tool could not write because the disk took no more (full, over
+// its quota, read-only, failing) or the file grew past what the system lets
+// it be. The tool says so with the errno only and stops there ("System
+// ERROR:" then "errno=28 : No space left on device", or "ERROR: errno=27 :
+// File too large"); run with "-bb1" it names each entry on standard output as
+// it starts writing it ("- a/b.bin"), so the last one named is the one that
+// failed, and every entry before it was written whole. A file it could not
+// even create names itself ("ERROR: Cannot open output file : errno=28 : No
+// space left on device : <folder>/a/b.bin"), and the tool goes on.
+struct L7ZipWriteFailure {
+    std::string name;  // its path below the output folder ('/'-separated, cleaned)
+    int error = 0;     // the errno the tool reports
+};
+
+// Reads the write failures of a failed extraction run that wrote into
+// outputFolder (the path as given to the tool) with "-bb1". True when there
+// is at least one and every error line of the run is one of them; false
+// otherwise (failures is then empty).
+bool L7ZipReadWriteFailures(std::string_view errorOutput, std::string_view output, const std::string& outputFolder,
+                            std::vector<L7ZipWriteFailure>& failures);
+
 // What the archive stores for a link entry.
 struct L7ZipStoredLink {
     std::string name;    // the entry's path as listed

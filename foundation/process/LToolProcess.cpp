@@ -86,11 +86,16 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
 }
 
 // Every signal back to its default (in a child after fork: async-signal-safe
-// only).
+// only), except that a file grown past the process's size limit fails its
+// write (EFBIG) instead of killing the tool: the tool then says which write
+// failed, and keeps what it wrote before.
 void ResetSignals() {
     struct sigaction standard {};
     standard.sa_handler = SIG_DFL;
     for (int signal = 1; signal < NSIG; ++signal) sigaction(signal, &standard, nullptr);
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
 // The first steps of a tool's child after fork (async-signal-safe only): the

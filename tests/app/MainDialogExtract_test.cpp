@@ -248,7 +248,7 @@ TEST_F(MainDialogExtractTest, AVolumeThatFillsMidWayKeepsTheFilesWrittenAndNames
     ASSERT_TRUE(WriteFile(source + "/a-first.txt", small));
     ASSERT_TRUE(WriteFile(source + "/b-big.bin", big));
     ASSERT_TRUE(WriteFile(source + "/c-last.txt", "last"));
-    for (const std::string name : {"full.zip", "full.tar.gz"}) {
+    for (const std::string name : {"full.zip", "full.tar.gz", "full.7z"}) {
         SCOPED_TRACE(name);
         Start();
         ASSERT_TRUE(Open(MakeArchive(name, {"a-first.txt", "b-big.bin", "c-last.txt"})));
@@ -268,8 +268,8 @@ TEST_F(MainDialogExtractTest, AVolumeThatFillsMidWayKeepsTheFilesWrittenAndNames
         // One report, of this engine: the other zip engine is not tried on
         // a disk that took no more.
         ASSERT_EQ(answerer.boxes().size(), before + 1) << shown;
-        // The zip engine fails the run; the tar engine goes on past a file
-        // too large for the volume and warns.
+        // The zip engine and the 7-Zip tool fail the run; the tar engine
+        // goes on past a file too large for the volume and warns.
         const std::string& headline = answerer.boxes()[before].headline;
         EXPECT_TRUE(headline == "Extraction fail" || headline == "Extraction Warning") << shown;
         EXPECT_NE(shown.find("b-big.bin"), std::string::npos) << shown;

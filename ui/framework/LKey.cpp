@@ -5,6 +5,7 @@
 
 #include "foundation/text/LFourCC.h"
 #include "platform/cocoa/controls/LWindowFunctions.h"
+#include "platform/cocoa/desktop/LMainMenu.h"
 #include "platform/qt/LKeyboardLayout.h"
 #include "platform/qt/LModifierState.h"
 #include "ui/framework/LWindow.h"
@@ -214,8 +215,10 @@ bool LHandleStandardShortcut(LWindow* window, std::uint64_t fullCode, const LSho
         }
         return false;
     };
+    // A key does what choosing its menu item would: nothing while the item
+    // is disabled (the key is still taken, so no other shortcut runs).
     auto send = [&](std::int32_t command) {
-        window->SendCommand(command);
+        if (LMainMenuAllowsKeyCommand(window, command)) window->SendCommand(command);
         return true;
     };
     std::int32_t command = 0;

@@ -73,5 +73,7 @@ struct LShortcutEntry {
 // 'not!', Command+Shift+/ help, Command+Option+H 'hido', Command+Option+M
 // 'mina', Command+Option+Control+R 9400, Delete and Command+Delete each the
 // other's command from the table, Escape 'not!' in a modal window): sends the
-// command and answers true, or answers false when nothing took the key.
+// command and answers true, or answers false when nothing took the key. A
+// key whose command has only disabled items in the window's main menu is
+// taken and sends nothing, as choosing the item would.
 bool LHandleStandardShortcut(LWindow* window, std::uint64_t code, const LShortcutEntry* table, int count);

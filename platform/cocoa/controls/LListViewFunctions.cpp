@@ -462,7 +462,9 @@ bool LTreeViewHasHorizontalScroller(LWindow* window, std::int32_t id) {
 }
 
 LTreeNode* LTreeViewGetParent(LWindow* window, std::int32_t id, LTreeNode* item) {
-    return Tree(window, id) && item ? item->parent : nullptr;
+    if (!Tree(window, id) || !item || !item->parent) return nullptr;
+    // The top level hangs below the tree's hidden root, which is no item.
+    return item->parent->parent ? item->parent : nullptr;
 }
 
 bool LTreeViewItemHasChildren(LWindow* window, std::int32_t id, LTreeNode* item) {

@@ -133,6 +133,7 @@ void LTreeViewDeleteAllItems(LWindow* window, std::int32_t id);
 void LTreeViewSetImages(LWindow* window, std::int32_t id, const std::int32_t* resources);
 void LTreeViewSetBackgroundColor(LWindow* window, std::int32_t id, const LRGBColor& color);
 bool LTreeViewHasHorizontalScroller(LWindow* window, std::int32_t id);
+// The item's parent item; null for an item of the top level.
 LTreeNode* LTreeViewGetParent(LWindow* window, std::int32_t id, LTreeNode* item);
 bool LTreeViewItemHasChildren(LWindow* window, std::int32_t id, LTreeNode* item);
 // Starts editing the item's label.

@@ -9,10 +9,17 @@
 
 #include <cstdint>
 
+class LWindow;
+
 bool LMainMenuExists();
 void LMainMenuEnableItem(std::int32_t command, bool enabled);
 // Whether the first item of the command is enabled; false without one.
 bool LMainMenuIsItemEnabled(std::int32_t command);
+// Whether a key of the window may send the command: a key does what
+// choosing the command's item in the window's main menu would, so it sends
+// nothing when the menu holds items of the command and none is enabled.
+// Commands without an item, and windows other than the main menu's, may.
+bool LMainMenuAllowsKeyCommand(LWindow* window, std::int32_t command);
 // Sets the check mark of the first item of the command.
 void LMainMenuCheckItem(std::int32_t command, bool checked);
 bool LMainMenuIsItemChecked(std::int32_t command);

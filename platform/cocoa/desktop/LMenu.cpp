@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTextEdit>
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -209,6 +210,12 @@ void LMainMenuSet(QWidget* menuBar, LWindow* mainWindow) {
 }
 
 LMenu* LMainMenuHolder() { return &theMainMenuHolder; }
+
+bool LMainMenuAllowsKeyCommand(LWindow* window, std::int32_t command) {
+    if (!window || window != theMainMenuHolder.window || !theMainMenuHolder.menu) return true;
+    const QList<QAction*> items = LCocoaMenuImpl::FindItems(theMainMenuHolder.menu, command);
+    return items.isEmpty() || std::any_of(items.begin(), items.end(), [](QAction* item) { return item->isEnabled(); });
+}
 
 void LMainMenuSetHelpMenu(QMenu* menu) { theHelpMenu = menu; }
 

@@ -1,16 +1,20 @@
 // The built program as a process: its start-up modes and exit statuses, the
-// installation stamp, the open-file limit and the file-creation mask.
+// installation stamp, and what its start-up does to the open-file limit and
+// the file-creation mask.
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <filesystem>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <vector>
 
+#include "app/LProcessEntry.h"
 #include "foundation/process/LToolProcess.h"
 #include "foundation/settings/Settings.h"
 #include "foundation/threads/LWaitHandler.h"
+#include "tests/support/ForkedChild.h"
 #include "tests/support/TestEnvironment.h"
 
 using namespace tessary::test;
@@ -61,7 +65,7 @@ TEST(TessaryProcess, ModesAnswerTheirExitStatusBeforeAnyWindow) {
         {{"-installer"}, 1, true},  // marks the start, then starts the application
         {{"-crashhandler"}, 0, false},
         {{"-crashhandler", "x"}, 1, true},
-        {{"-call_launchctl_script", "/nonexistent/script.sh"}, 0, false},
+        {{"-call_launchctl_script", "/nonexistent/script.sh"}, 1, false},  // refused
         {{}, 1, true},
         {{"/some/archive.zip"}, 1, true},
     };
@@ -128,74 +132,59 @@ TEST(TessaryProcess, CommandWordRunsWithoutADisplayAndEndsByItself) {
     EXPECT_FALSE(std::filesystem::exists("/nonexistent/out"));
 }
 
-// A launch-agent script that reports what the program's process passed on
-// to it: the open-file limits and the file-creation mask.
-class LaunchAgentScript : public ::testing::Test {
-protected:
-    std::string WriteReportingScript(const std::string& name) {
-        const std::string script = folder / name;
-        EXPECT_TRUE(WriteFile(script, "ulimit -Sn > \"" + report + "\"\nulimit -Hn >> \"" + report +
-                                          "\"\numask >> \"" + report + "\"\n"));
-        return script;
-    }
-    ScopedTempDir folder;
-    const std::string report = folder / "report";
-};
-
-TEST_F(LaunchAgentScript, OpenFileLimitIsRaisedWithinTheHardLimitAndNeverLowered) {
-    const std::string script = WriteReportingScript("limits.sh");
+// What the start-up leaves a process with, seen in a child made for it:
+// the open-file limit raised within the hard limit and never lowered, and
+// the user's file-creation mask.
+TEST(TessaryProcess, StartUpRaisesTheOpenFileLimitAndKeepsTheUsersMask) {
     struct Case {
-        const char* limits;  // soft:hard before the start
-        const char* expected;
+        rlim_t soft, hard;  // before the start
+        const char* expected;  // soft, hard, mask after it
     };
     const Case cases[] = {
-        {"256:4096", "1024\n4096\n"},
-        {"256:512", "512\n512\n"},
-        {"2048:4096", "2048\n4096\n"},
-        {"1024:1024", "1024\n1024\n"},
+        {256, 4096, "1024 4096 27"},
+        {256, 512, "512 512 27"},
+        {2048, 4096, "2048 4096 27"},
+        {1024, 1024, "1024 1024 27"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.limits);
-        std::remove(report.c_str());
-        ASSERT_EQ(RunProgram({"-call_launchctl_script", script}, {"prlimit", std::string("--nofile=") + c.limits, "--"})
-                      .exitCode,
-                  0);
-        const std::string lines = ReadFile(report);
-        EXPECT_EQ(lines.substr(0, lines.rfind('\n', lines.size() - 2) + 1), c.expected);
+        SCOPED_TRACE(c.expected);
+        ForkedChild child([&](int output) {
+            const rlimit limit{c.soft, c.hard};
+            if (setrlimit(RLIMIT_NOFILE, &limit) != 0) return 3;
+            umask(027);
+            char program[] = "tessary";
+            char* arguments[] = {program, nullptr};
+            InitProcessEnvironment(1, arguments);
+            rlimit after{};
+            getrlimit(RLIMIT_NOFILE, &after);
+            const mode_t mask = umask(0);
+            ForkedChild::WriteAll(output, std::to_string(after.rlim_cur) + " " + std::to_string(after.rlim_max) + " " +
+                                              std::to_string(mask >> 3 & 7) + std::to_string(mask & 7));
+            return 0;
+        });
+        const ChildEnd end = child.Reap();
+        ASSERT_TRUE(end.exited && end.exitCode == 0) << end.exitCode;
+        EXPECT_EQ(end.output, c.expected);
     }
 }
 
-TEST_F(LaunchAgentScript, KeepsTheUsersFileCreationMask) {
-    const std::string script = WriteReportingScript("mask.sh");
-    ASSERT_EQ(RunProgram({"-call_launchctl_script", script}, {"bash", "-c", "umask 027; exec \"$0\" \"$@\""}).exitCode, 0);
-    const std::string lines = ReadFile(report);
-    EXPECT_EQ(lines.substr(lines.rfind('\n', lines.size() - 2) + 1), "0027\n");
-}
-
-TEST_F(LaunchAgentScript, RunsTheScriptPathAsOneArgumentWithoutAShell) {
-    // Quotes, blanks and a command substitution in the name stay part of it.
-    const std::string odd = folder / "a b \"$(touch pwned)\" `touch pwned2`;.sh";
-    ASSERT_TRUE(WriteFile(odd, "echo ran > \"" + report + "\"\n"));
-    ASSERT_EQ(RunProgram({"-call_launchctl_script", odd}, {}).exitCode, 0);
-    EXPECT_EQ(ReadFile(report), "ran\n");
-    EXPECT_FALSE(PathExists("pwned"));
-    EXPECT_FALSE(PathExists(folder / "pwned"));
-    EXPECT_FALSE(PathExists(folder / "pwned2"));
-}
-
-TEST_F(LaunchAgentScript, PathLongerThanTheLimitIsRefused) {
-    // 259 bytes fit; a longer path would have been cut to another one.
-    std::string deep = folder.path();
-    while (deep.size() < 240) {
-        deep += "/dddddddddddddddddddd";
-        ASSERT_EQ(mkdir(deep.c_str(), 0700), 0);
+// The old script start runs nothing, whatever the script and its name.
+TEST(TessaryProcess, TheScriptStartIsRefusedAndRunsNothing) {
+    ScopedTempDir folder;
+    const std::string report = folder / "report";
+    for (const std::string& name : {std::string("plain.sh"), std::string("a b \"$(touch pwned)\" `touch pwned2`;.sh")}) {
+        SCOPED_TRACE(name);
+        const std::string script = folder / name;
+        ASSERT_TRUE(WriteFile(script, "echo ran > \"" + report + "\"\n"));
+        chmod(script.c_str(), 0755);
+        const ProgramRun run = RunProgram({"-call_launchctl_script", script});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.errorOutput.find(kNoDisplay), std::string::npos) << "it started the application";
+        EXPECT_NE(run.errorOutput.find("nothing was run"), std::string::npos) << run.errorOutput;
+        EXPECT_FALSE(PathExists(report));
+        EXPECT_FALSE(PathExists(folder / "pwned"));
+        EXPECT_FALSE(PathExists(folder / "pwned2"));
     }
-    const std::string tooLong = deep + "/" + std::string(300 - deep.size(), 's');
-    ASSERT_TRUE(WriteFile(tooLong, "echo ran > \"" + report + "\"\n"));
-    const ProgramRun run = RunProgram({"-call_launchctl_script", tooLong});
-    EXPECT_EQ(run.exitCode, 0);
-    EXPECT_FALSE(PathExists(report));
-    EXPECT_NE(run.errorOutput.find("longer than 259 bytes"), std::string::npos);
 }
 
 }  // namespace

@@ -4,7 +4,8 @@
 // tmpfs is mounted on the folder it writes to: writes past its size fail with
 // ENOSPC, for the engine and for every tool it starts. The mount ends with the
 // child, so the child itself reports what the folder held afterwards. Each
-// engine must report the failure, keep the archive byte for byte, and leave
+// engine must report the failure, keep the archive byte for byte, keep what
+// it extracted before the disk filled, name the file that failed, and leave
 // no partial file under the destination name nor a temporary file beside the
 // archive. Where user namespaces are not allowed the test is skipped.
 
@@ -138,11 +139,12 @@ TEST(FullDisk, ExtractionFailsCleanlyAndLeavesNoPartialFile) {
         ScopedTempDir temp;
         tessary::test::MakeFolders(temp / "src");
         tessary::test::MakeFolders(temp / "out");
+        // In this order in every archive (the 7-Zip tool sorts by name).
         ASSERT_TRUE(WriteFile(temp / "src/small.txt", "small\n"));
-        ASSERT_TRUE(WriteFile(temp / "src/big.bin", big));
+        ASSERT_TRUE(WriteFile(temp / "src/z-big.bin", big));
         const std::string archivePath = temp / (std::string("case") + engine.extension);
         std::vector<std::string> argv = engine.makeArchive;
-        argv.insert(argv.end(), {archivePath, "small.txt", "big.bin"});
+        argv.insert(argv.end(), {archivePath, "small.txt", "z-big.bin"});
         ASSERT_EQ(RunTool(argv, temp / "src").exitCode, 0);
         const std::string before = ReadFile(archivePath);
 
@@ -164,7 +166,11 @@ TEST(FullDisk, ExtractionFailsCleanlyAndLeavesNoPartialFile) {
         EXPECT_FALSE(report.errorText.empty()) << "no reason given";
         EXPECT_EQ(ReadFile(archivePath), before) << "the archive changed";
         EXPECT_EQ(FolderEntries(temp.path()), (std::set<std::string>{"case" + std::string(engine.extension), "out", "src"}));
-        EXPECT_EQ(report.disk.count("big.bin"), 0u) << "a partial file was left";
+        EXPECT_EQ(report.disk.count("z-big.bin"), 0u) << "a partial file was left";
+        // What was written before the disk filled stays, and the text names
+        // the file that did not fit.
+        EXPECT_EQ(report.disk.count("small.txt"), 1u) << "the file written before was not kept";
+        EXPECT_NE(report.errorText.find("z-big.bin"), std::string::npos) << report.errorText;
     }
 }
 

@@ -6,6 +6,8 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+
 #include <map>
 #include <memory>
 #include <set>
@@ -256,4 +258,46 @@ TEST(SevenZipExtractRepair, ErrorLinesNameTheirEntriesOrFailTheWholeRun) {
     } links[] = {{"a", "b", true},          {"a", "../b", false},  {"lib/up", "../x/y", true}, {"lib/up", "../../x", false},
                  {"a/b/c", "../../d", true}, {"a", "/etc/x", false}, {"a", "./.././b", false}, {"a/b", "c/../../d", false}};
     for (const auto& l : links) EXPECT_EQ(L7ZipLinkStaysInside(l.link, l.target), l.inside) << l.link << " " << l.target;
+}
+
+// A run the disk stopped: the tool gives the errno alone, and the entry it
+// was writing is the last one it named on standard output.
+TEST(SevenZipExtractRepair, AWriteTheDiskDidNotTakeNamesTheEntryBeingWritten) {
+    const std::string output = "/d/Tessary - t.temp";
+    const std::string started = "Extracting archive: t.7z\n--\nPath = t.7z\n\n- dir/\n- a-first.txt\n- dir/b-big.bin\n";
+    const struct Case {
+        const char* errors;
+        std::string standardOutput;
+        std::vector<std::string> names;  // empty: not only writes failed
+        int error;                       // of the first
+    } cases[] = {
+        {"\n\nSystem ERROR:\nerrno=28 : No space left on device\n", started, {"dir/b-big.bin"}, ENOSPC},
+        {"ERROR: errno=27 : File too large\n", started + "\nArchives with Errors: 1\n", {"dir/b-big.bin"}, EFBIG},
+        {"ERROR: Cannot open output file : errno=122 : Disk quota exceeded : /d/Tessary - t.temp/./x/y.txt\n"
+         "System ERROR:\nerrno=28 : No space left on device\n",
+         started,
+         {"x/y.txt", "dir/b-big.bin"},
+         EDQUOT},
+        {"System ERROR:\nerrno=28 : No space left on device\n", "- dir/\n- ./c.txt\r\n", {"c.txt"}, ENOSPC},
+        // Nothing named before the failure, or a name that climbs out.
+        {"System ERROR:\nerrno=28 : No space left on device\n", "Extracting archive: t.7z\n", {}, 0},
+        {"System ERROR:\nerrno=28 : No space left on device\n", "- ../up\n", {}, 0},
+        // Other failures, alone or beside a full disk.
+        {"ERROR: Cannot open output file : errno=20 : Not a directory : /d/Tessary - t.temp/link/evil.txt\n", started, {}, 0},
+        {"ERROR: CRC Failed : a-first.txt\nSystem ERROR:\nerrno=28 : No space left on device\n", started, {}, 0},
+        {"System ERROR:\nerrno=12 : Cannot allocate memory\n", started, {}, 0},
+        {"System ERROR:\n", started, {}, 0},
+        {"", started, {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.errors);
+        std::vector<L7ZipWriteFailure> failures;
+        EXPECT_EQ(L7ZipReadWriteFailures(c.errors, c.standardOutput, output, failures), !c.names.empty());
+        std::vector<std::string> names;
+        for (const L7ZipWriteFailure& f : failures) names.push_back(f.name);
+        EXPECT_EQ(names, c.names);
+        if (!failures.empty()) {
+            EXPECT_EQ(failures[0].error, c.error);
+        }
+    }
 }

@@ -247,7 +247,8 @@ TEST(ToolRunner, ChildGetsAPlainProcessState) {
         status.stdinMode = mode;
         LToolResult result = RunToEnd(status);
         EXPECT_NE(result.output.find("SigBlk:\t0000000000000000\n"), std::string::npos) << result.output;
-        EXPECT_NE(result.output.find("SigIgn:\t0000000000000000\n"), std::string::npos) << result.output;
+        // Only SIGXFSZ is ignored: a file past the size limit fails its write.
+        EXPECT_NE(result.output.find("SigIgn:\t0000000001000000\n"), std::string::npos) << result.output;
 
         LToolCommand fds{"ls", "-1", "/proc/self/fd"};
         fds.stdinMode = mode;

@@ -259,11 +259,12 @@ TEST_F(CommandWords, AVolumeThatFillsMidWayKeepsWhatWasWrittenAndNamesTheFileTha
     ASSERT_TRUE(WriteFile(At("src/a-first.txt"), std::string(4000, 's')));
     ASSERT_TRUE(WriteFile(At("src/b-big.bin"), Noise(600000, 3)));
     ASSERT_TRUE(WriteFile(At("src/c-last.txt"), "last"));
-    for (const std::string name : {"full.zip", "full.tar.gz"}) {
+    for (const std::string name : {"full.zip", "full.tar.gz", "full.7z"}) {
         SCOPED_TRACE(name);
         const std::vector<std::string> make =
-            name.ends_with(".zip") ? std::vector<std::string>{"zip", "-q", At(name), "a-first.txt", "b-big.bin", "c-last.txt"}
-                                   : std::vector<std::string>{"tar", "czf", At(name), "a-first.txt", "b-big.bin", "c-last.txt"};
+            name.ends_with(".zip")  ? std::vector<std::string>{"zip", "-q", At(name), "a-first.txt", "b-big.bin", "c-last.txt"}
+            : name.ends_with(".7z") ? std::vector<std::string>{"7zz", "a", "-bd", At(name), "a-first.txt", "b-big.bin", "c-last.txt"}
+                                    : std::vector<std::string>{"tar", "czf", At(name), "a-first.txt", "b-big.bin", "c-last.txt"};
         ASSERT_EQ(RunTool(make, At("src")).exitCode, 0);
         const char* script =
             // The folder is there before: a folder the word made itself goes

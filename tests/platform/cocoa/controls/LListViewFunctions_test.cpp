@@ -154,6 +154,13 @@ TEST_F(ListViewFunctions, TreesByItem) {
     EXPECT_EQ(LTreeViewGetItemData(&window, 80, b), 2u);
     EXPECT_EQ(LTreeViewGetItemData(&window, 80, nullptr), 0u);
     EXPECT_EQ(LTreeViewGetParent(&window, 80, a), root);
+    // The top level has no parent item (the tree's hidden root is none).
+    EXPECT_EQ(LTreeViewGetParent(&window, 80, root), nullptr);
+    LTreeNode* second = LTreeViewAddItemLastUnsorted(&window, 80, "Second", 0, 8, nullptr);
+    EXPECT_EQ(LTreeViewGetParent(&window, 80, second), nullptr);
+    EXPECT_EQ(LTreeViewGetParent(&window, 80, LTreeViewAddItemFirst(&window, 80, "deep", 0, 7, b)), b);
+    EXPECT_EQ(LTreeViewGetParent(&window, 80, nullptr), nullptr);
+    EXPECT_TRUE(LTreeViewDeleteItem(&window, 80, second));
     EXPECT_TRUE(LTreeViewItemHasChildren(&window, 80, root));
     EXPECT_FALSE(LTreeViewItemHasChildren(&window, 80, a));
     LTreeViewSetItemText(&window, 80, c, "renamed");

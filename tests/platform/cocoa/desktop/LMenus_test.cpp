@@ -296,3 +296,49 @@ TEST(MenuImages, AnItemShowsOnePictureCheckedAndAnotherUnchecked) {
     EXPECT_EQ(item.icon().pixmap(16, QIcon::Normal, QIcon::Off).toImage().pixelColor(8, 8), QColor(Qt::blue));
     LCocoaMenuImpl::SetItemImage(nullptr, QIcon(red), QIcon(blue));  // nothing
 }
+
+// A key of the window's table does what choosing its menu item would:
+// nothing while the item is disabled, and no other shortcut of the key runs.
+TEST_F(Menus, AKeyOfADisabledItemSendsNothing) {
+    Build(kTable);
+    const LShortcutEntry keys[] = {
+        {static_cast<std::int32_t>(kLKeyCommand | 'O'), 0, 3001},
+        {static_cast<std::int32_t>(kLKeyCommand | 'H'), 0, 3010},  // over the standard 'hide'
+        {static_cast<std::int32_t>(LKeyCodeOfHardwareKey(51, kLKeyCommand)), 0, 3011},
+        {static_cast<std::int32_t>(kLKeyCommand | 'K'), 0, 4000},  // no menu item
+    };
+    QMenu context("Context");
+    LCocoaMenuImpl::AddItem(&context, 3001, "Open");  // the same command outside the main menu
+    RecordingWindow other;
+    CreateShown(other);
+    struct Case {
+        const char* label;
+        std::int32_t disabled;  // the command whose items are disabled (0: none)
+        std::uint32_t key;
+        RecordingWindow* to;
+        std::vector<std::int32_t> sent;
+    };
+    const Case cases[] = {
+        {"enabled", 0, kLKeyCommand | 'O', &window, {3001}},
+        {"disabled", 3001, kLKeyCommand | 'O', &window, {}},
+        {"disabled over a standard key", 3010, kLKeyCommand | 'H', &window, {}},
+        {"plain Delete gives Command+Delete's disabled item", 3011, LKeyCodeOfHardwareKey(51), &window, {}},
+        {"Command+Delete", 3011, LKeyCodeOfHardwareKey(51, kLKeyCommand), &window, {}},
+        {"another item disabled", 3010, LKeyCodeOfHardwareKey(51), &window, {3011}},
+        {"no menu item", 3001, kLKeyCommand | 'K', &window, {4000}},
+        {"a window the menu is not for", 3001, kLKeyCommand | 'O', &other, {3001}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        for (std::int32_t command : {3001, 3010, 3011}) LMainMenuEnableItem(command, command != c.disabled);
+        c.to->commands.clear();
+        EXPECT_TRUE(LHandleStandardShortcut(c.to, c.key, keys, static_cast<int>(std::size(keys))));
+        EXPECT_EQ(c.to->Ids(), c.sent);
+    }
+    // One enabled item of the command is enough.
+    LMainMenuEnableItem(3001, false);
+    LCocoaMenuImpl::AddItem(LCocoaMenuImpl::GetSubmenu(&bar, "Edit"), 3001, "Open Again");
+    window.commands.clear();
+    LHandleStandardShortcut(&window, kLKeyCommand | 'O', keys, static_cast<int>(std::size(keys)));
+    EXPECT_EQ(window.Ids(), std::vector<std::int32_t>{3001});
+}
