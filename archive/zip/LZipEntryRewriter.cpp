@@ -20,6 +20,23 @@
 
 namespace {
 
+// A central header made on MS-DOS whose new name is flagged UTF-8 is marked as
+// made on Unix, with a mode from its DOS attributes: Debian's unzip reads the
+// names of DOS-made entries as code page 437 whatever the flag says.
+void MarkRenamedDosEntryAsUnix(std::uint8_t* header) {
+    const std::uint16_t madeBy = LZipGet16(header + 4);
+    if ((madeBy >> 8) != 0 || (LZipGet16(header + 8) & kZipFlagUtf8) == 0) return;
+    const std::uint32_t attributes = LZipGet32(header + 38);
+    if ((attributes >> 16) == 0) {
+        const bool folder = (attributes & 0x10) != 0;
+        const bool readOnly = (attributes & 0x01) != 0;
+        std::uint32_t mode = folder ? 0040755u : 0100644u;
+        if (readOnly) mode &= ~0222u;
+        LZipPut32(header + 38, (mode << 16) | (attributes & 0xFFFFu));
+    }
+    LZipPut16(header + 4, static_cast<std::uint16_t>((kZipHostUnix << 8) | (madeBy & 0xFF)));
+}
+
 constexpr std::uint32_t kSaturated32 = 0xFFFFFFFFu;
 constexpr std::uint16_t kSaturated16 = 0xFFFF;
 constexpr std::uint16_t kZip64ExtraId = 0x0001;
@@ -231,7 +248,10 @@ bool Copier::WriteCentralHeader(const LZipCopyEntry& entry) {
     std::string name = entry.newName ? *entry.newName : std::string(stored.name);
     std::string extra = entry.newName ? WithoutExtraBlocks(std::string(stored.extra), kUnicodePathExtraId)
                                       : std::string(stored.extra);
-    if (entry.newName) LZipPut16(header + 8, LZipFlagsForName(LZipGet16(header + 8), name));
+    if (entry.newName) {
+        LZipPut16(header + 8, LZipFlagsForName(LZipGet16(header + 8), name));
+        MarkRenamedDosEntryAsUnix(header);
+    }
 
     const bool uncompressedSaturated = LZipGet32(header + 24) == kSaturated32;
     const bool compressedSaturated = LZipGet32(header + 20) == kSaturated32;

@@ -413,6 +413,41 @@ TEST(ZipEdit, RenameWritesZip64OffsetsAnewAndDropsTheOldUnicodePath) {
     EXPECT_NE(ReadFile(path).find("the comment"), std::string::npos);
 }
 
+// An entry made on MS-DOS renamed to a name that is not ASCII: Debian's unzip
+// shows the new name as written, and the entry keeps a plain file's mode.
+TEST(ZipEdit, ARenamedDosEntryKeepsItsNewNameReadable) {
+    ScopedTempDir dir;
+    const std::string path = dir / "dos.zip";
+    ASSERT_EQ(RunTool({"python3", "-c",
+                       "import sys, zipfile\n"
+                       "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+                       "    for name, attributes in (('a.txt', 0x20), ('ro.txt', 0x21)):\n"
+                       "        info = zipfile.ZipInfo(name)\n"
+                       "        info.create_system = 0\n"
+                       "        info.external_attr = attributes\n"
+                       "        z.writestr(info, name)\n",
+                       path})
+                  .exitCode,
+              0);
+    for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{{"a.txt", "\xC3\xA9t\xC3\xA9.txt"},
+                                                                                  {"ro.txt", "r\xC3\xB8.txt"}}) {
+        OpenZip zip(path);
+        ItemList item;
+        item.Add("", from.c_str());
+        ItemList target;
+        target.Add("", to.c_str());
+        LHeadlessProgress progress;
+        ASSERT_TRUE(zip.archive.RenameItem(&progress, path.c_str(), item.head, target.head))
+            << zip.archive.errorText.c_str();
+    }
+    EXPECT_TRUE(UnzipTestsOk(path));
+    const ToolRun names = RunTool({"env", "LC_ALL=C.UTF-8", "unzip", "-Z1", path});
+    EXPECT_EQ(names.output, "\xC3\xA9t\xC3\xA9.txt\nr\xC3\xB8.txt\n");
+    const ToolRun listing = RunTool({"env", "LC_ALL=C.UTF-8", "zipinfo", path});
+    EXPECT_NE(listing.output.find("-rw-r--r--  2.0 unx"), std::string::npos) << listing.output;
+    EXPECT_NE(listing.output.find("-r--r--r--  2.0 unx"), std::string::npos) << listing.output;
+}
+
 TEST(ZipEdit, MovesThatCannotBeDoneChangeNothing) {
     ScopedTempDir dir;
     for (const char* sub : {"/t", "/t/docs", "/t/docs/sub", "/t/keep"}) ASSERT_EQ(mkdir((dir.path() + sub).c_str(), 0755), 0);
