@@ -245,7 +245,7 @@ void FillEntryFromLocal(LZipDirectoryEntry& entry, const LZipRecord& local, std:
     LZipPut32(entry.header + 20, static_cast<std::uint32_t>(std::min<std::uint64_t>(local.compressedSize, 0xFFFFFFFFu)));
     LZipPut32(entry.header + 24,
               static_cast<std::uint32_t>(std::min<std::uint64_t>(local.uncompressedSize, 0xFFFFFFFFu)));
-    if (unixHost) LZipPut32(entry.header + 38, (folder ? 040755u : 0100644u) << 16 | (folder ? 0x10u : 0u));
+    if (unixHost) LZipPut32(entry.header + 38, LZipUnixAttributesFromDos(folder ? 0x10u : 0u));
     LZipPut32(entry.header + 42, static_cast<std::uint32_t>(std::min<std::uint64_t>(localOffset, 0xFFFFFFFFu)));
     entry.name = local.name;
     entry.extra.clear();

@@ -27,13 +27,7 @@ void MarkRenamedDosEntryAsUnix(std::uint8_t* header) {
     const std::uint16_t madeBy = LZipGet16(header + 4);
     if ((madeBy >> 8) != 0 || (LZipGet16(header + 8) & kZipFlagUtf8) == 0) return;
     const std::uint32_t attributes = LZipGet32(header + 38);
-    if ((attributes >> 16) == 0) {
-        const bool folder = (attributes & 0x10) != 0;
-        const bool readOnly = (attributes & 0x01) != 0;
-        std::uint32_t mode = folder ? 0040755u : 0100644u;
-        if (readOnly) mode &= ~0222u;
-        LZipPut32(header + 38, (mode << 16) | (attributes & 0xFFFFu));
-    }
+    if ((attributes >> 16) == 0) LZipPut32(header + 38, LZipUnixAttributesFromDos(attributes));
     LZipPut16(header + 4, static_cast<std::uint16_t>((kZipHostUnix << 8) | (madeBy & 0xFF)));
 }
 

@@ -405,6 +405,12 @@ bool LZipWriteRecord(int fd, const LZipRecord& record, std::uint32_t signature) 
     return LWriteAll(fd, bytes.data(), bytes.size());
 }
 
+std::uint32_t LZipUnixAttributesFromDos(std::uint32_t dosAttributes) {
+    std::uint32_t mode = (dosAttributes & 0x10) != 0 ? 0040755u : 0100644u;
+    if ((dosAttributes & 0x01) != 0) mode &= ~0222u;
+    return (mode << 16) | (dosAttributes & 0xFFFFu);
+}
+
 std::uint16_t LZipFlagsForName(std::uint16_t flags, const std::string& name) {
     bool ascii = std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     if (!ascii && IsUtf8Text(name.c_str())) flags |= kZipFlagUtf8;

@@ -50,6 +50,10 @@ inline constexpr std::uint16_t kZipHostUnix = 3;
 // ASCII and is UTF-8 gets the UTF-8 flag, so that the peers read it as it is
 // rather than in the DOS code page. Every writer of names goes through here.
 std::uint16_t LZipFlagsForName(std::uint16_t flags, const std::string& name);
+// External attributes of an entry made on Unix from its DOS attributes: a
+// folder (0x10) gets 0755, a file 0644, write bits off when read-only (0x01);
+// the DOS attributes stay in the low half.
+std::uint32_t LZipUnixAttributesFromDos(std::uint32_t dosAttributes);
 
 inline std::uint16_t LZipGet16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 inline std::uint32_t LZipGet32(const std::uint8_t* p) {

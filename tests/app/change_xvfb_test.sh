@@ -24,8 +24,6 @@ entries() { unzip -Z1 "$work/some.zip" 2>/dev/null | sort | tr '\n' ' '; }
 
 cd "$work"
 start_program first some.zip
-window_named() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1; }
-has_window() { [ -n "$(window_named "$1")" ]; }
 wait_for "the window titled with the archive's name" has_window '^Tessary File Compression - some\.zip$'
 main="$(window_named '^Tessary File Compression - some\.zip$')"
 eval "$(xdotool getwindowgeometry --shell "$main")"

@@ -20,8 +20,6 @@ printf '# Tessary settings 1\nSettings/ShowExtractFolder=0\n' > "$XDG_CONFIG_HOM
 
 cd "$work"
 start_program first some.zip
-window_named() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1; }
-has_window() { [ -n "$(window_named "$1")" ]; }
 wait_for "the window titled with the archive's name" has_window '^Tessary File Compression - some\.zip$'
 main="$(window_named '^Tessary File Compression - some\.zip$')"
 

@@ -80,6 +80,10 @@ main_window() {
 }
 has_main_window() { [ -n "$(main_window "${1:-}")" ]; }
 
+# window_named <title pattern>: the first visible window whose title matches.
+window_named() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1; }
+has_window() { [ -n "$(window_named "$1")" ]; }
+
 # end_of <pid>: waits for the process to end; its exit status goes to $status.
 end_of() {
   local deadline=$((SECONDS + 60))
