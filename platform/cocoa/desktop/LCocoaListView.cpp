@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 
+#include "foundation/memory/LFixedSizePool.h"
 #include "foundation/settings/Settings.h"
 #include "foundation/text/LFormat.h"
 #include "graphics/qt/LQtGraphicsHandles.h"
@@ -209,6 +211,68 @@ void LCocoaListViewHeader::mousePressEvent(QMouseEvent* event) {
 }
 
 // --- LCocoaListViewRowModel -----------------------------------------------
+
+namespace {
+
+#if !defined(__SANITIZE_ADDRESS__)
+// Never destroyed: rows may outlive every other object at exit.
+LFixedSizePool& RowPool() {
+    static LFixedSizePool* pool = new LFixedSizePool(sizeof(LCocoaListViewRowModel), alignof(LCocoaListViewRowModel));
+    return *pool;
+}
+#endif
+
+}  // namespace
+
+LFixedSizePool* LCocoaListViewRowModel::CellPool(std::size_t count) {
+#if !defined(__SANITIZE_ADDRESS__)
+    // Never destroyed, like the rows' pool.
+    static LFixedSizePool* const* pools = [] {
+        static LFixedSizePool* made[kPooledCells + 1] = {};
+        for (std::size_t n = 1; n <= kPooledCells; ++n) made[n] = new LFixedSizePool(n * sizeof(Cell), alignof(Cell));
+        return made;
+    }();
+    if (count > 0 && count <= kPooledCells) return pools[count];
+#endif
+    (void)count;
+    return nullptr;
+}
+
+LCocoaListViewRowModel::Cell* LCocoaListViewRowModel::AllocateCells(std::size_t count) {
+    LFixedSizePool* pool = CellPool(count);
+    void* cells = pool ? pool->Allocate() : ::operator new(count * sizeof(Cell));
+    if (cells == nullptr) throw std::bad_alloc();
+    return static_cast<Cell*>(cells);
+}
+
+void LCocoaListViewRowModel::FreeCells(Cell* cells, std::size_t count) noexcept {
+    if (LFixedSizePool* pool = CellPool(count)) {
+        pool->Free(cells);
+    } else {
+        ::operator delete(cells);
+    }
+}
+
+void* LCocoaListViewRowModel::operator new(std::size_t size) {
+#if !defined(__SANITIZE_ADDRESS__)
+    if (size == sizeof(LCocoaListViewRowModel)) {
+        if (void* slot = RowPool().Allocate()) return slot;
+        throw std::bad_alloc();
+    }
+#endif
+    return ::operator new(size);
+}
+
+void LCocoaListViewRowModel::operator delete(void* row, std::size_t size) noexcept {
+#if !defined(__SANITIZE_ADDRESS__)
+    if (size == sizeof(LCocoaListViewRowModel)) {
+        RowPool().Free(row);
+        return;
+    }
+#endif
+    (void)size;
+    ::operator delete(row);
+}
 
 LCocoaListViewRowModel::LCocoaListViewRowModel(int columnCount) {
     delegate = this;

@@ -24,6 +24,7 @@
 
 class LCocoaListViewManager;
 class LCocoaPullDownListImpl;
+class LFixedSizePool;
 class LListViewDragHandler;
 class LListViewDropDownHandler;
 class LListViewLabelEditHandler;
@@ -128,6 +129,9 @@ private:
 class LCocoaListViewRowModel : public LCocoaOutlineViewRowModel, public LCocoaOutlineViewRowDelegate {
 public:
     explicit LCocoaListViewRowModel(int columnCount);
+    // Rows come from a pool of huge-page blocks, like their cells.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* row, std::size_t size) noexcept;
 
     // The cell of the column, made when missing; the first cell a row gets
     // shows the row's image. Cells live inside the row: a cell pointer stays
@@ -141,13 +145,36 @@ public:
     void SetImage(const LGuiCocoaImage& image, const QString& columnId);
     void SetData(std::uint64_t data, const QString& columnId);
     int ItemCount() const { return static_cast<int>(items_.size()); }
+    void PrefetchValues() const override {
+        const char* first = reinterpret_cast<const char*>(items_.data());
+        const char* end = reinterpret_cast<const char*>(items_.data() + items_.size());
+        for (const char* line = first; line < end; line += 64) __builtin_prefetch(line);
+    }
 
 private:
     struct Cell {
         QString columnId;
         LCocoaOutlineViewItemModel item;
     };
-    std::vector<Cell> items_;
+    // The cells of a row of up to kPooledCells come from pools of huge-page
+    // blocks (LFixedSizePool), so that a list of hundreds of thousands of
+    // rows does not fault its memory in page by page; bigger rows, and all
+    // rows under AddressSanitizer, use the heap.
+    static constexpr std::size_t kPooledCells = 16;
+    static LFixedSizePool* CellPool(std::size_t count);
+    static Cell* AllocateCells(std::size_t count);
+    static void FreeCells(Cell* cells, std::size_t count) noexcept;
+    struct CellAllocator {
+        using value_type = Cell;
+        template <class>
+        struct rebind {
+            using other = CellAllocator;
+        };
+        Cell* allocate(std::size_t count) { return AllocateCells(count); }
+        void deallocate(Cell* cells, std::size_t count) noexcept { FreeCells(cells, count); }
+        bool operator==(const CellAllocator&) const = default;
+    };
+    std::vector<Cell, CellAllocator> items_;
 };
 
 class LCocoaListViewManager : public LCocoaOutlineViewManager {

@@ -10,6 +10,8 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <string>
+#include <thread>
+#include <type_traits>
 
 #include "graphics/qt/LQtGraphicsHandles.h"
 #include "platform/cocoa/controls/LCocoaListControlClickHandler.h"
@@ -19,6 +21,9 @@
 #include "ui/framework/LWindow.h"
 
 namespace {
+
+// The key text a sort keeps room for, a row (longer texts are rare).
+constexpr std::size_t kSortKeyBytesPerRow = 40;
 
 // A symbolic picture takes the view's text colour, light or dark.
 QPixmap PixmapOf(const LGuiCocoaImage& image, const QWidget* view) {
@@ -35,7 +40,10 @@ LCocoaOutlineViewManager::LCocoaOutlineViewManager(LCocoaOutlineViewImpl* outlin
     root_.row->treeNode = &root_;
 }
 
-LCocoaOutlineViewManager::~LCocoaOutlineViewManager() { DestroyClickHandler(); }
+LCocoaOutlineViewManager::~LCocoaOutlineViewManager() {
+    WaitForSortBuffers();
+    DestroyClickHandler();
+}
 
 // --- Images ---------------------------------------------------------------
 
@@ -235,6 +243,7 @@ bool LCocoaOutlineViewManager::SortChildrenByKeys(LTreeNode* node, const LSortDe
     // for the first time costs more than the sort itself, hence the small
     // keys and the buffers kept from sort to sort.
     if (!descriptor.keyMaker) return false;
+    WaitForSortBuffers();
     std::vector<std::unique_ptr<LTreeNode>>& children = node->children;
     const std::size_t count = children.size();
     auto& keys = sortKeys_;
@@ -242,13 +251,20 @@ bool LCocoaOutlineViewManager::SortChildrenByKeys(LTreeNode* node, const LSortDe
     keys.clear();
     keys.reserve(count);
     bytes.clear();
-    bytes.reserve(count * 40);  // pages of the reserve that stay unused cost nothing
+    bytes.reserve(count * kSortKeyBytesPerRow);
     std::size_t shared = SIZE_MAX;  // the length of the prefix all keys share
     LListViewSortKey key;
     for (std::size_t i = 0; i < count; ++i) {
-        // The rows lie all over the heap: ask for the next ones early.
-        if (i + 16 < count) __builtin_prefetch(children[i + 16].get());
-        if (i + 8 < count) __builtin_prefetch(children[i + 8]->row.get());
+        // After a sort the rows are visited out of their order in memory:
+        // ask for the next ones' nodes, rows, cells and texts early, each
+        // step from what the step before brought in.
+        if (i + 32 < count) __builtin_prefetch(children[i + 32].get());
+        if (i + 24 < count) __builtin_prefetch(children[i + 24]->row.get());
+        if (i + 16 < count && children[i + 16]->row) children[i + 16]->row->PrefetchValues();
+        if (i + 8 < count && children[i + 8]->row) {
+            if (const LCocoaOutlineViewItemModel* cell = children[i + 8]->row->ValueForKey(descriptor.key))
+                __builtin_prefetch(cell->text.constData());
+        }
         key.group = 0;
         key.numbers[0] = key.numbers[1] = 0;
         key.bytes.clear();
@@ -302,13 +318,23 @@ bool LCocoaOutlineViewManager::SortChildrenByKeys(LTreeNode* node, const LSortDe
         if (order != 0) return ascending ? order < 0 : order > 0;
         return a.index < b.index;
     });
-    // The children move into the kept vector, which then swaps places with
-    // them (the old one, all moved from, is kept for the next sort).
-    sortedChildren_.clear();
-    sortedChildren_.reserve(count);
-    for (const PackedSortKey& packed : keys) sortedChildren_.push_back(std::move(children[packed.index]));
-    children.swap(sortedChildren_);
-    sortedChildren_.clear();
+    // The children in their new order, as plain pointers written over the
+    // keys already read (position k's pointer lies within keys 0 to k, and
+    // key k is read before it is written), so no second vector is faulted
+    // in; then every child takes its place.
+    static_assert(sizeof(PackedSortKey) >= 2 * sizeof(LTreeNode*) && std::is_trivially_copyable_v<PackedSortKey>);
+    auto* order = reinterpret_cast<unsigned char*>(keys.data());
+    for (std::size_t k = 0; k < count; ++k) {
+        LTreeNode* child = children[keys[k].index].get();
+        std::memcpy(order + k * sizeof child, &child, sizeof child);
+    }
+    for (std::size_t k = 0; k < count; ++k) {
+        LTreeNode* child = nullptr;
+        std::memcpy(&child, order + k * sizeof child, sizeof child);
+        (void)children[k].release();
+        children[k].reset(child);
+    }
+    keys.clear();
     return true;
 }
 
@@ -427,6 +453,22 @@ void LCocoaOutlineViewManager::ReloadData() {
     endResetModel();
     ++reloadCount_;
     RestoreExpansion(&root_);
+    PrepareSortBuffers(root_.children.size());
+}
+
+void LCocoaOutlineViewManager::PrepareSortBuffers(std::size_t rows) {
+    if (rows < kPreparedSortRows || sortBufferThread_.joinable() || sortKeys_.capacity() >= rows) return;
+    // Until the thread is joined only it touches the buffers.
+    sortBufferThread_ = std::thread([this, rows] {
+        sortKeys_.resize(rows);
+        sortKeys_.clear();
+        sortKeyBytes_.resize(rows * kSortKeyBytesPerRow);  // the same room a sort asks for
+        sortKeyBytes_.clear();
+    });
+}
+
+void LCocoaOutlineViewManager::WaitForSortBuffers() {
+    if (sortBufferThread_.joinable()) sortBufferThread_.join();
 }
 
 void LCocoaOutlineViewManager::RestoreExpansion(LTreeNode* node) {

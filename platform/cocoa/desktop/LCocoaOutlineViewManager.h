@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/memory/LHugePages.h"
@@ -225,5 +226,12 @@ private:
     };
     std::vector<PackedSortKey, LHugePageAllocator<PackedSortKey>> sortKeys_;
     std::basic_string<char, std::char_traits<char>, LHugePageAllocator<char>> sortKeyBytes_;
-    std::vector<std::unique_ptr<LTreeNode>> sortedChildren_;
+    // Once a reload shows at least kPreparedSortRows rows, a helper thread
+    // faults the sort buffers in for that many rows, so that the first click
+    // on a column header does not wait for fresh memory. A sort first waits
+    // for the thread.
+    static constexpr std::size_t kPreparedSortRows = 20000;
+    std::thread sortBufferThread_;
+    void PrepareSortBuffers(std::size_t rows);
+    void WaitForSortBuffers();
 };

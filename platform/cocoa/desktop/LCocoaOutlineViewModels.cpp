@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <new>
+
+#include "foundation/memory/LFixedSizePool.h"
 
 namespace {
 
@@ -10,9 +13,38 @@ std::uint64_t NextNodeSerial() {
     return next.fetch_add(1, std::memory_order_relaxed);
 }
 
+#if !defined(__SANITIZE_ADDRESS__)
+// Never destroyed: nodes may outlive every other object at exit.
+LFixedSizePool& NodePool() {
+    static LFixedSizePool* pool = new LFixedSizePool(sizeof(LTreeNode), alignof(LTreeNode));
+    return *pool;
+}
+#endif
+
 }  // namespace
 
 LTreeNode::LTreeNode() : serial(NextNodeSerial()) {}
+
+void* LTreeNode::operator new(std::size_t size) {
+#if !defined(__SANITIZE_ADDRESS__)
+    if (size == sizeof(LTreeNode)) {
+        if (void* slot = NodePool().Allocate()) return slot;
+        throw std::bad_alloc();
+    }
+#endif
+    return ::operator new(size);
+}
+
+void LTreeNode::operator delete(void* node, std::size_t size) noexcept {
+#if !defined(__SANITIZE_ADDRESS__)
+    if (size == sizeof(LTreeNode)) {
+        NodePool().Free(node);
+        return;
+    }
+#endif
+    (void)size;
+    ::operator delete(node);
+}
 
 int LTreeNode::IndexInParent() const {
     if (!parent) return -1;
@@ -70,6 +102,13 @@ void LNumericSortKey(const QString& text, std::string& key) {
     char* out = key.data();
     auto isDigit = [](QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; };
     for (qsizetype i = 0; i < n;) {
+        const char16_t ascii = p[i].unicode();
+        if (ascii < 0x80 && !isDigit(p[i])) {
+            // Folding ASCII only lowers A to Z: no call for most names.
+            *out++ = static_cast<char>(ascii >= 'A' && ascii <= 'Z' ? ascii + ('a' - 'A') : ascii);
+            ++i;
+            continue;
+        }
         if (!isDigit(p[i])) {
             const char16_t unit = p[i].toCaseFolded().unicode();
             if (unit < 0x80) {

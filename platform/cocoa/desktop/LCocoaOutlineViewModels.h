@@ -59,6 +59,9 @@ public:
         return delegate ? delegate->ItemForColumn(key) : nullptr;
     }
     bool IsExpanded() const { return expanded; }
+    // Asks the processor early for the memory that ValueForKey will read
+    // (a sort reads the rows out of their order in memory).
+    virtual void PrefetchValues() const {}
 
     bool canHaveChildRows = false;
     bool expanded = false;
@@ -73,6 +76,10 @@ public:
 // A node of the row tree: it owns its row model and its children.
 struct LTreeNode {
     LTreeNode();
+    // Nodes come from a pool of huge-page blocks (LFixedSizePool): a list of
+    // hundreds of thousands of rows does not fault its memory in page by page.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* node, std::size_t size) noexcept;
 
     std::unique_ptr<LCocoaOutlineViewRowModel> row;
     LTreeNode* parent = nullptr;

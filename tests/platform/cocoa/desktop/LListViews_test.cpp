@@ -202,6 +202,50 @@ TEST_F(ListViews, AThousandAdditionsGiveOneReset) {
     EXPECT_EQ(resets.count(), 2);
 }
 
+// Rows and their cells come from pools sized by the column count, or from
+// the heap past it: rows of many columns, rows that get more cells than their
+// list has columns, and rows deleted and made again keep their texts.
+TEST_F(ListViews, RowsOfAnyWidthKeepTheirCells) {
+    std::vector<std::string> titles;
+    for (int i = 0; i < 20; ++i) titles.push_back(QString("C%1").arg(i).toStdString());
+    std::vector<LListViewColumn> wide;
+    for (const std::string& title : titles) wide.push_back({title.c_str(), 5, kLTextAlignLeft, false});
+    wide.push_back({nullptr, 0, 0, false});
+    LCocoaListViewImpl* list = MakeList({}, nullptr, wide.data());
+    LCocoaListViewManager* manager = list->Manager();
+    std::vector<const char*> texts;
+    for (const std::string& title : titles) texts.push_back(title.c_str());
+    for (int row = 0; row < 3; ++row) manager->AddRowWithData(texts.data(), 20, "", false, false, -1, false, row);
+    char text[260];
+    EXPECT_STREQ(manager->GetItemText(text, 2, 19), "C19");
+    EXPECT_EQ(manager->GetItemData(2, 19), 2u);
+
+    LCocoaListViewImpl* narrow = MakeList();
+    LCocoaListViewManager* rows = narrow->Manager();
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 50; ++i) {
+            const std::string name = QString("r%1").arg(i).toStdString();
+            const char* cells[] = {name.c_str(), "size"};
+            rows->AddRowWithData(cells, 2, "", false, false, -1, false, static_cast<std::uint64_t>(i));
+        }
+        // Cells past the list's columns make the row's cells move.
+        LCocoaListViewRowModel* row = rows->RowAtIndex(7);
+        ASSERT_NE(row, nullptr);
+        for (int extra = 0; extra < 20; ++extra) row->SetText("x", QString("extra_%1").arg(extra));
+        EXPECT_EQ(row->ItemCount(), 22);
+        EXPECT_STREQ(rows->GetItemText(text, 7, 0), "r7");
+        EXPECT_STREQ(rows->GetItemText(text, 7, 1), "size");
+        EXPECT_EQ(row->TextForColumn("extra_19"), "x");
+        rows->DeleteRow(3);
+        EXPECT_STREQ(rows->GetItemText(text, 3, 0), "r4");
+        EXPECT_EQ(rows->GetItemData(48, 1), 49u);
+        rows->DeleteAllRows();
+        EXPECT_EQ(rows->RowCount(), 0);
+    }
+    delete narrow;
+    delete list;
+}
+
 TEST_F(ListViews, SelectionSurvivesReloadsInsertionsAndDeletions) {
     LCocoaListViewImpl* list = MakeList();
     LCocoaListViewManager* manager = list->Manager();
