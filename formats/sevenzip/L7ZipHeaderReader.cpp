@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "foundation/memory/LHugePages.h"
 #include "foundation/text/LUtf.h"
 
 namespace {
@@ -59,6 +60,12 @@ constexpr std::uint32_t kUnixExtensionAttribute = 0x8000;
 // Seconds from 1601-01-01 (the start of the archive's times) to 1970-01-01.
 constexpr std::int64_t kSecondsFrom1601 = 11644473600;
 constexpr std::uint64_t kTicksPerSecond = 10000000;
+
+// The big buffers of a large archive's header (megabytes of names) lie in
+// huge pages: faulting them in page by page costs more than reading them.
+template <class T>
+using BigVector = std::vector<T, LHugePageAllocator<T>>;
+using HeaderBytes = BigVector<std::uint8_t>;
 
 std::uint32_t Crc32(const std::uint8_t* data, std::size_t size) {
     return lzma_crc32(data, size, 0);
@@ -393,7 +400,7 @@ bool ReadAt(int fd, std::uint64_t offset, std::uint8_t* data, std::size_t size) 
 }
 
 // Unpacks an LZMA or LZMA2 stream of known size through liblzma's raw decoder.
-bool Unpack(const Coder& coder, const std::uint8_t* packed, std::size_t packedSize, std::vector<std::uint8_t>& out) {
+bool Unpack(const Coder& coder, const std::uint8_t* packed, std::size_t packedSize, HeaderBytes& out) {
     lzma_filter filters[2] = {};
     if (coder.id == kLzmaCoder) {
         filters[0].id = LZMA_FILTER_LZMA1;
@@ -444,14 +451,14 @@ bool NameShowsAsStored(std::u16string_view name) {
 }  // namespace
 
 struct L7ZipHeaderReader::Archive {
-    std::vector<std::uint8_t> header;  // the (unpacked) header the fields below point into
+    HeaderBytes header;  // the (unpacked) header the fields below point into
     StreamsInfo streams;
     std::uint64_t fileCount = 0;
     std::vector<bool> emptyStream, emptyFile;
-    std::vector<std::uint32_t> nameStarts;  // in header: each name, and the end of the last
+    BigVector<std::uint32_t> nameStarts;  // in header: each name, and the end of the last
     std::vector<bool> timeDefined, attributesDefined;
-    std::vector<std::uint64_t> times;  // modification times, in 100 ns since 1601
-    std::vector<std::uint32_t> attributes;
+    BigVector<std::uint64_t> times;  // modification times, in 100 ns since 1601
+    BigVector<std::uint32_t> attributes;
     bool encrypted = false;
     bool solid = false;
     long utcOffset = 0;  // the zone's offset now: the tool shows every time with it
@@ -638,9 +645,9 @@ bool L7ZipHeaderReader::Open(const char* path) {
             for (std::uint32_t p = 0; p < folder.firstPackStream; ++p) packOffset += packed.packSizes[p];
             if (packOffset > nextOffset || packSize > nextOffset - packOffset) return false;
             if (folder.unpackSize > kMaxHeaderSize || folder.unpackSize / 1024 > packSize + 1024) return false;
-            std::vector<std::uint8_t> packedData(static_cast<std::size_t>(packSize));
+            HeaderBytes packedData(static_cast<std::size_t>(packSize));
             if (!ReadAt(fd, kStartHeaderSize + packOffset, packedData.data(), packedData.size())) return false;
-            std::vector<std::uint8_t> unpacked(static_cast<std::size_t>(folder.unpackSize));
+            HeaderBytes unpacked(static_cast<std::size_t>(folder.unpackSize));
             if (!Unpack(packed.coders[0], packedData.data(), packedData.size(), unpacked)) return false;
             if (folder.crcDefined && Crc32(unpacked.data(), unpacked.size()) != folder.crc) return false;
             archive->header = std::move(unpacked);
