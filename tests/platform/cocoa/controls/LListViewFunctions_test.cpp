@@ -198,9 +198,11 @@ TEST_F(ListViewFunctions, ATreeFilledInABatchLooksAsFilledItemByItem) {
         std::vector<LTreeNode*> nodes{LTreeViewAddItemLastUnsorted(&window, id, "Archive", 0, 0, nullptr)};
         // Each folder's parent: the archive, then folders below earlier ones.
         const int parents[] = {0, 0, 0, 1, 0, 4, 0, 3, 0, 0, 6, 0, 0, 2, 0, 0, 9, 0, 0, 0, 12, 0, 0, 0, 0, 0, 17, 0, 0, 21};
-        for (int parent : parents)
-            nodes.push_back(LTreeViewAddItemLastUnsorted(&window, id, ("f" + std::to_string(nodes.size())).c_str(), 0,
-                                                         nodes.size(), nodes[static_cast<std::size_t>(parent)]));
+        for (int parent : parents) {
+            const std::string name = std::to_string(nodes.size());
+            nodes.push_back(LTreeViewAddItemLastUnsorted(&window, id, name.c_str(), 0, nodes.size(),
+                                                         nodes[static_cast<std::size_t>(parent)]));
+        }
         if (batch) LTreeViewEndUpdates(&window, id);
         auto* tree = static_cast<LCocoaTreeViewImpl*>(LQtWidget(LFindControlView(window.view, id)));
         Shown shown{{}, tree->verticalScrollBar()->value(), LTreeViewGetCount(&window, id)};
