@@ -2,16 +2,15 @@
 
 #include <strings.h>
 
-#include <condition_variable>
 #include <cstring>
 #include <memory>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 #include "archive/LArchiveBase.h"
+#include "archive/LArchiveItemMemoryAhead.h"
 #include "archive/LListingFilter.h"
 #include "formats/sevenzip/L7ZipCommandLine.h"
+#include "formats/sevenzip/L7ZipHeaderReader.h"
 #include "formats/sevenzip/L7ZipListing.h"
 #include "formats/tar/LTarListing.h"
 #include "formats/tar/LTarReader.h"
@@ -109,57 +108,20 @@ bool ShowsEmptyArchive(const L7ZipListing& listing, std::size_t rows) {
     return listing.hasEntrySection && rows == 0;
 }
 
-// Keeps the memory of the next items faulted in ahead of the builder, on a
-// helper thread that starts once a listing proves large: faulting the pages
-// of hundreds of thousands of items in costs more than building them, and
-// meanwhile the listing goes on.
-class ItemMemoryAhead {
+// While a listing runs: sleep is prevented, and the progress shows the
+// archive's name with no measure.
+class ListingWork {
 public:
-    ~ItemMemoryAhead() {
-        if (!thread_.joinable()) return;
-        {
-            std::lock_guard<std::mutex> hold(mutex_);
-            stop_ = true;
-        }
-        wake_.notify_one();
-        thread_.join();
-        LArchiveItem::ReleaseReserve();
+    ListingWork(LWaitable& progress, L7ZipListJob& job) {
+        PreventSleepBegin(&job);
+        char status[kLShortStringSize];
+        LShortenWithEllipsis(status, sizeof status, job.archivePath.c_str(), 50);
+        progress.SetStatusText(status, 0);
+        progress.SetIndeterminate();
     }
-
-    // The builder has built `count` items.
-    void Built(std::size_t count) {
-        if (count < kStart || count % kStep != 0) return;
-        if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
-        {
-            std::lock_guard<std::mutex> hold(mutex_);
-            ++requests_;
-        }
-        wake_.notify_one();
-    }
-
-private:
-    static constexpr std::size_t kStart = 4096;   // items before the helper starts
-    static constexpr std::size_t kStep = 4096;    // items between two requests
-    static constexpr std::size_t kAhead = 32768;  // items kept ready
-
-    void Run() {
-        std::size_t served = 0;
-        for (;;) {
-            {
-                std::unique_lock<std::mutex> hold(mutex_);
-                wake_.wait(hold, [&] { return stop_ || requests_ != served; });
-                if (stop_) return;
-                served = requests_;
-            }
-            LArchiveItem::Reserve(kAhead);
-        }
-    }
-
-    std::thread thread_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::size_t requests_ = 0;
-    bool stop_ = false;
+    ~ListingWork() { PreventSleepEnd(); }
+    ListingWork(const ListingWork&) = delete;
+    ListingWork& operator=(const ListingWork&) = delete;
 };
 
 // Turns the listed entries into items as they are read (while the tool is
@@ -231,7 +193,7 @@ private:
     std::unordered_set<std::string> dottedNames_;
     std::vector<std::string> unsafeNames_;
     LArchiveItemCollector collector_;
-    ItemMemoryAhead memoryAhead_;
+    LArchiveItemMemoryAhead memoryAhead_;
 };
 
 // What the whole listing tells, once its rows are read: the job's flags, and
@@ -278,14 +240,7 @@ bool L7ZipParseListing(LWaitable* progress, L7ZipListJob& job, std::string_view 
 }
 
 LTaskResult L7ZipListCompressedTar(LWaitable& progress, L7ZipListJob& job) {
-    PreventSleepBegin(&job);
-    struct SleepEnd {
-        ~SleepEnd() { PreventSleepEnd(); }
-    } sleepEnd;
-    char status[kLShortStringSize];
-    LShortenWithEllipsis(status, sizeof status, job.archivePath.c_str(), 50);
-    progress.SetStatusText(status, 0);
-    progress.SetIndeterminate();
+    const ListingWork work(progress, job);
 
     std::unique_ptr<LTarSource> source = LOpenTarSource(job.archivePath.c_str(), job.errorText);
     if (!source) return LTaskResult::Failed;
@@ -322,15 +277,30 @@ LTaskResult L7ZipListCompressedTar(LWaitable& progress, L7ZipListJob& job) {
     return LTaskResult::Done;
 }
 
+LTaskResult L7ZipListWithHeaderReader(LWaitable& progress, L7ZipListJob& job) {
+    const ListingWork work(progress, job);
+    L7ZipHeaderReader reader;
+    if (!reader.Open(job.archivePath.c_str())) return LTaskResult::Failed;
+    ItemBuilder builder(job.maxEntries);
+    L7ZipEntry entry;
+    L7ZipHeaderReader::Step step;
+    std::uint64_t count = 0;
+    while ((step = reader.Next(entry)) == L7ZipHeaderReader::Step::Entry) {
+        if (count++ % 256 == 0 && progress.IsSignalled()) return LTaskResult::Cancelled;
+        builder.Add(entry);
+    }
+    if (step == L7ZipHeaderReader::Step::Unknown) return LTaskResult::Failed;
+    if (progress.IsSignalled()) return LTaskResult::Cancelled;
+    job.type = "7z";
+    job.hasPassword = reader.Encrypted();
+    job.oneRun = reader.Solid();
+    builder.Deliver(job);
+    if (job.limitReached) job.editable = false;
+    return LTaskResult::Done;
+}
+
 LTaskResult L7ZipListContents(LWaitable& progress, L7ZipListJob& job) {
-    PreventSleepBegin(&job);
-    struct SleepEnd {
-        ~SleepEnd() { PreventSleepEnd(); }
-    } sleepEnd;
-    char status[kLShortStringSize];
-    LShortenWithEllipsis(status, sizeof status, job.archivePath.c_str(), 50);
-    progress.SetStatusText(status, 0);
-    progress.SetIndeterminate();
+    const ListingWork work(progress, job);
 
     // The rows are read while the tool is still listing.
     L7ZipListingReader reader;
