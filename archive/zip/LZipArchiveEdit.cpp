@@ -3,8 +3,9 @@
 // Every change writes a new archive beside the old one and renames it over
 // the old one only when it is complete, so a change that fails or is
 // cancelled leaves the archive as it was:
-//   - additions copy the archive into a replacement file (leaving out the
-//     entries being replaced) and minizip adds the new entries to that copy;
+//   - additions copy the archive's entries into a replacement file as they
+//     lie (leaving out the entries being replaced), write the new entries
+//     after them (LZipNewEntries) and then the one directory of both;
 //   - moves, renames and deletions copy the entries as they are stored
 //     (LZipEntryRewriter), under their new names or leaving the deleted ones
 //     out, so nothing is decompressed or decrypted. The entries are those the
@@ -32,6 +33,7 @@
 #include "archive/zip/LZipDirectory.h"
 #include "archive/zip/LZipEndRecord.h"
 #include "archive/zip/LZipEntryRewriter.h"
+#include "archive/zip/LZipNewEntries.h"
 #include "archive/zip/MinizipRoutines.h"
 #include "foundation/files/LFolderWalker.h"
 #include "foundation/files/LEntryName.h"
@@ -118,8 +120,18 @@ std::string CopyEntryName(const LShortString& temporaryFolder, const std::string
 // kept text for each of its entries.
 class ArchiveNames {
 public:
+    // False when the directory cannot be read or is damaged (an addition
+    // would keep only the entries that were read), with the reason in
+    // failure.
     bool Read(const char* archivePath) {
-        if (!LZipReadCentralDirectory(directory_, archivePath)) return false;
+        LZipDirectoryReport report;
+        failure = kChangeFailedText;
+        if (!LZipReadCentralDirectory(directory_, archivePath, &report)) return false;
+        if (report.damaged) {
+            failure = LZipDescribeDamage(report);
+            return false;
+        }
+        read_ = true;
         exact_.reserve(directory_.Count());
         lower_.reserve(directory_.Count());
         for (std::size_t i = 0; i < directory_.Count(); ++i) {
@@ -139,6 +151,9 @@ public:
         return found;
     }
     bool HoldsIgnoringCase(const std::string& name) const { return !StoredIgnoringCase(name).empty(); }
+    // The directory read, or null when none was.
+    const LZipDirectory* Directory() const { return read_ ? &directory_ : nullptr; }
+    std::string failure;
     // The stored names (as in the directory) of the entries that have the
     // name when case is not regarded.
     std::vector<std::string> StoredIgnoringCase(const std::string& name) const {
@@ -166,6 +181,7 @@ private:
     }
 
     LZipDirectory directory_;
+    bool read_ = false;
     std::vector<Key> exact_;
     std::vector<Key> lower_;
 };
@@ -251,35 +267,16 @@ void SkipExistingFolders(const ArchiveNames& names, std::vector<MinizipAddition>
                     additions.end());
 }
 
-// Copies the archive whole into the file (in-kernel where possible).
-bool CopyWholeArchive(const char* archivePath, int out) {
-    int in = LZipOpenArchiveFile(archivePath, false);
-    if (in < 0) return false;
-    struct stat st;
-    bool ok = fstat(in, &st) == 0 && LCopyFileRange(in, 0, out, static_cast<std::uint64_t>(st.st_size));
-    close(in);
-    return ok;
-}
-
-// The addition itself: the archive (less the dropped entries) into a
-// replacement file beside it, the new entries added there, then the
-// replacement takes the archive's place.
+// The addition itself, into a replacement file beside the archive: the
+// archive's entries (less the dropped ones) as they lie, the new entries
+// after them, then the one directory of both; the replacement takes the
+// archive's place when complete. `directory` is the archive's when read
+// already (null: read here).
 LTaskResult ApplyAdditions(const char* archivePath, const std::vector<MinizipAddition>& additions,
-                           const LZipEntryEdits& edits, const MinizipOptions& options, LWaitable* progress) {
+                           const LZipEntryEdits& edits, const MinizipOptions& options, LWaitable* progress,
+                           const LZipDirectory* directory, std::string& refusal) {
     LReplacementFile replacement;
     if (!replacement.Create(archivePath)) return LTaskResult::Failed;
-    struct stat st;
-    if (stat(archivePath, &st) == 0 && st.st_size > 0) {
-        if (edits.Empty()) {
-            if (!CopyWholeArchive(archivePath, replacement.Descriptor())) return LTaskResult::Failed;
-        } else {
-            LTaskResult copied = LZipCopyArchiveEdited(archivePath, replacement.Descriptor(), edits, progress);
-            if (copied != LTaskResult::Done) return copied;
-        }
-    } else {
-        std::uint8_t empty[kEmptyZipFileSize] = {0x50, 0x4b, 0x05, 0x06};
-        if (!LWriteAll(replacement.Descriptor(), empty, sizeof empty)) return LTaskResult::Failed;
-    }
     auto onEntry = [&](std::size_t index) {
         if (progress == nullptr) return;
         char status[kLShortStringSize];
@@ -287,9 +284,20 @@ LTaskResult ApplyAdditions(const char* archivePath, const std::vector<MinizipAdd
         progress->SetStatusText(status, 1);
         progress->SetProgress(additions.empty() ? 1.0 : static_cast<double>(index) / additions.size());
     };
-    LTaskResult added = MinizipAddEntriesInPlace(options, replacement.TemporaryPath(), additions, progress, onEntry);
-    if (added != LTaskResult::Done) return added;
+    LZipNewEntries added(additions, options, progress, onEntry);
+    struct stat st;
+    const LTaskResult result =
+        stat(archivePath, &st) == 0 && st.st_size > 0
+            ? LZipCopyArchiveEdited(archivePath, replacement.Descriptor(), edits, progress, directory, &refusal, &added)
+            : LZipWriteNewArchive(replacement.Descriptor(), added);
+    if (result != LTaskResult::Done) return result;
     return replacement.Commit() ? LTaskResult::Done : LTaskResult::Failed;
+}
+
+// The archive's error text for an addition that did not succeed (none when
+// cancelled).
+void SayWhyNotAdded(LShortString& errorText, LTaskResult result, const std::string& refusal) {
+    if (result == LTaskResult::Failed) errorText = refusal.empty() ? kChangeFailedText : refusal.c_str();
 }
 
 // The options of an addition: the level, and the archive's password when it
@@ -339,7 +347,7 @@ bool LZipArchive::AddFile(LWaitable* progress, const char* sourcePath, const cha
 
     ArchiveNames names;
     if (FileSize(path.c_str()) > 0 && !names.Read(path.c_str())) {
-        errorText = kChangeFailedText;
+        errorText = names.failure.c_str();
         return false;
     }
     if (names.HoldsIgnoringCase(entry)) {
@@ -363,10 +371,12 @@ bool LZipArchive::AddFile(LWaitable* progress, const char* sourcePath, const cha
     MinizipOptions options = OptionsFor(*this, compressionLevel);
 
     const std::uint64_t sizeBefore = FileSize(path.c_str());
-    LTaskResult result =
-        additions.empty() ? LTaskResult::Done : ApplyAdditions(path.c_str(), additions, {}, options, progress);
+    std::string refusal;
+    LTaskResult result = additions.empty() ? LTaskResult::Done
+                                           : ApplyAdditions(path.c_str(), additions, {}, options, progress,
+                                                            names.Directory(), refusal);
     if (result != LTaskResult::Done) {
-        if (result == LTaskResult::Failed) errorText = kChangeFailedText;
+        SayWhyNotAdded(errorText, result, refusal);
         EnsureArchiveFile(path.c_str(), true);
         return false;
     }
@@ -440,7 +450,7 @@ bool LZipArchive::AddFiles(LWaitable* progress, const LStringList* sources, int,
     }
     ArchiveNames names;
     if (FileSize(path.c_str()) > 0 && !names.Read(path.c_str())) {
-        errorText = kChangeFailedText;
+        errorText = names.failure.c_str();
         return false;
     }
     std::unordered_set<std::string> plannedLower;
@@ -506,9 +516,10 @@ bool LZipArchive::AddFiles(LWaitable* progress, const LStringList* sources, int,
     if (additions.empty()) return true;
 
     MinizipOptions options = OptionsFor(*this, compressionLevel);
-    LTaskResult result = ApplyAdditions(path.c_str(), additions, edits, options, progress);
+    std::string refusal;
+    LTaskResult result = ApplyAdditions(path.c_str(), additions, edits, options, progress, names.Directory(), refusal);
     if (result != LTaskResult::Done) {
-        if (result == LTaskResult::Failed) errorText = kChangeFailedText;
+        SayWhyNotAdded(errorText, result, refusal);
         EnsureArchiveFile(path.c_str(), true);
         return false;
     }
@@ -530,7 +541,7 @@ bool AddSourceReplacing(LZipArchive& zip, const std::string& source, const std::
     const char* archivePath = zip.path.c_str();
     ArchiveNames names;
     if (FileSize(archivePath) > 0 && !names.Read(archivePath)) {
-        zip.errorText = kChangeFailedText;
+        zip.errorText = names.failure.c_str();
         return false;
     }
     struct stat archiveStat;
@@ -542,9 +553,11 @@ bool AddSourceReplacing(LZipArchive& zip, const std::string& source, const std::
         SkipExistingFolders(names, additions);
         LZipEntryEdits edits;
         ReplaceSameNames(names, additions, edits);
+        std::string refusal;
         if (!additions.empty())
-            result = ApplyAdditions(archivePath, additions, edits, OptionsFor(zip, level), progress);
-        if (result == LTaskResult::Failed) zip.errorText = kChangeFailedText;
+            result = ApplyAdditions(archivePath, additions, edits, OptionsFor(zip, level), progress, names.Directory(),
+                                    refusal);
+        SayWhyNotAdded(zip.errorText, result, refusal);
     }
     zip.RefreshModificationTime();
     if (result != LTaskResult::Done) zip.EnsureArchiveFile(archivePath, true);

@@ -12,3 +12,11 @@
 // over the way mktime does.
 std::time_t DosDateTimeToTime(std::uint16_t dosDate, std::uint16_t dosTime);
 
+
+struct LZipDosStamp {
+    std::uint16_t date = 0;
+    std::uint16_t time = 0;
+};
+// The time as local time in MS-DOS form; times before 1980 or after 2107,
+// which the form cannot hold, become its first or last moment.
+LZipDosStamp LZipDosStampOf(std::time_t when);

@@ -12,6 +12,8 @@
 #include "archive/zip/LZipDirectory.h"
 #include "archive/zip/LZipEndRecord.h"
 #include "archive/zip/LZipEntrySpans.h"
+#include "archive/zip/LZipNewEntries.h"
+#include "archive/zip/LZipOutput.h"
 #include "archive/zip/LZipRecords.h"
 #include "foundation/files/LFileBasics.h"
 #include "foundation/files/LFileRange.h"
@@ -42,53 +44,6 @@ constexpr std::uint64_t kPollBytes = 64ull << 20;
 // Data up to this size goes through the output buffer; larger data is
 // copied file to file.
 constexpr std::uint64_t kBufferedCopyLimit = 256 * 1024;
-constexpr std::size_t kFlushSize = 1 << 20;
-
-// Buffered output that knows its position.
-class Output {
-public:
-    explicit Output(int fd) : fd_(fd) {}
-    std::uint64_t Position() const { return position_; }
-    bool Append(const void* data, std::size_t length) {
-        const auto* bytes = static_cast<const std::uint8_t*>(data);
-        buffer_.insert(buffer_.end(), bytes, bytes + length);
-        position_ += length;
-        return buffer_.size() < kFlushSize || Flush();
-    }
-    bool Append(const std::string& text) { return Append(text.data(), text.size()); }
-    // Copies the range of the input file to the output file (in-kernel where
-    // the file systems allow it).
-    bool AppendFrom(int in, std::uint64_t offset, std::uint64_t length) {
-        if (!Flush() || !LCopyFileRange(in, offset, fd_, length)) return false;
-        position_ += length;
-        StartWriteback();
-        return true;
-    }
-    bool Flush() {
-        bool ok = LWriteAll(fd_, buffer_.data(), buffer_.size());
-        buffer_.clear();
-        StartWriteback();
-        return ok;
-    }
-
-private:
-    // The copy is made durable before it replaces the archive: writing the
-    // written part back to disk while the rest is copied makes that final
-    // flush short.
-    void StartWriteback() {
-        const std::uint64_t written = position_;
-        if (written - writebackFrom_ < kWritebackStep) return;
-        sync_file_range(fd_, static_cast<off_t>(writebackFrom_), static_cast<off_t>(written - writebackFrom_),
-                        SYNC_FILE_RANGE_WRITE);
-        writebackFrom_ = written;
-    }
-    static constexpr std::uint64_t kWritebackStep = 32ull << 20;
-    std::uint64_t writebackFrom_ = 0;
-
-    int fd_;
-    std::uint64_t position_ = 0;
-    std::vector<std::uint8_t> buffer_;
-};
 
 // Sequential reads of the input through a window of a megabyte: the
 // headers and data of small entries come out of it, so that copying an
@@ -151,14 +106,28 @@ struct StoredCentralHeader {
 
 class Copier {
 public:
-    Copier(int in, int out, LWaitable* progress) : in_(in), out_(out), progress_(progress) {}
+    Copier(int in, int out, LWaitable* progress, LZipNewEntries* added)
+        : in_(in), out_(out), progress_(progress), added_(added) {}
 
     LTaskResult Run(std::vector<LZipCopyEntry>& entries);
     std::string refusal;  // why the archive cannot be copied this way ("" for a read or write failure)
 
 private:
     bool Poll() { return progress_ != nullptr && progress_->IsSignalled(); }
+    // Checks that the entry's local header is there and leaves its data
+    // whole; its data start in dataStart.
+    bool CheckLocalEntry(const LZipCopyEntry& entry, std::uint64_t spanEnd, std::uint64_t& dataStart);
     bool CopyLocalEntry(LZipCopyEntry& entry, std::uint64_t spanEnd);
+    // Every entry kept where it lies: the entries go over in one range,
+    // checked first.
+    LTaskResult CopyUnchangedEntries(std::vector<LZipCopyEntry>& entries, const LZipEntrySpans& spans);
+    // The kept entries one by one (dropped ones left out, renamed ones with
+    // their new names).
+    LTaskResult CopyEntries(std::vector<LZipCopyEntry>& entries, const LZipEntrySpans& spans);
+    void ShowProgress(std::uint64_t at);
+    // Whether the directory is the kept entries' headers one after the
+    // other, so that it can go over as it is.
+    bool DirectoryCopiesWhole(const std::vector<LZipCopyEntry>& entries) const;
     // The bytes [offset, offset + length) of the input into the output.
     bool CopyRange(std::uint64_t offset, std::uint64_t length);
     bool ReadCentralHeader(const LZipCopyEntry& entry, StoredCentralHeader& header);
@@ -166,8 +135,9 @@ private:
     bool WriteEndRecords(std::uint64_t directoryStart, std::uint64_t count);
 
     int in_;
-    Output out_;
+    LZipOutput out_;
     LWaitable* progress_;
+    LZipNewEntries* added_;
     LZipFileSource* source_ = nullptr;
     std::unique_ptr<InputWindow> entries_;    // over the entries' local headers and data
     std::unique_ptr<InputWindow> directory_;  // over the central directory
@@ -180,23 +150,30 @@ bool Copier::CopyRange(std::uint64_t offset, std::uint64_t length) {
     return bytes != nullptr && out_.Append(bytes, static_cast<std::size_t>(length));
 }
 
-bool Copier::CopyLocalEntry(LZipCopyEntry& entry, std::uint64_t spanEnd) {
+bool Copier::CheckLocalEntry(const LZipCopyEntry& entry, std::uint64_t spanEnd, std::uint64_t& dataStart) {
     const std::uint64_t offset = entry.localHeaderOffset;
     const std::uint8_t* header = entries_->Get(offset, kZipLocalHeaderSize);
     if (header == nullptr || LZipGet32(header) != kZipLocalHeaderSignature) return false;
-    std::uint8_t fixed[kZipLocalHeaderSize];
-    std::memcpy(fixed, header, sizeof fixed);
-    const std::size_t nameLength = LZipGet16(fixed + 26);
-    const std::size_t extraLength = LZipGet16(fixed + 28);
-    const std::uint64_t dataStart = offset + kZipLocalHeaderSize + nameLength + extraLength;
+    dataStart = offset + kZipLocalHeaderSize + LZipGet16(header + 26) + LZipGet16(header + 28);
     // The local name and extra field must leave the data whole before the
     // next entry: otherwise the entry would carry bytes of another.
     if (dataStart > spanEnd || spanEnd - dataStart < entry.compressedSize) {
         refusal = kZipOverlappingEntriesText;
         return false;
     }
+    return true;
+}
+
+bool Copier::CopyLocalEntry(LZipCopyEntry& entry, std::uint64_t spanEnd) {
+    const std::uint64_t offset = entry.localHeaderOffset;
+    std::uint64_t dataStart = 0;
+    if (!CheckLocalEntry(entry, spanEnd, dataStart)) return false;
     entry.newOffset = out_.Position();
     if (entry.newName == nullptr) return CopyRange(offset, spanEnd - offset);
+    std::uint8_t fixed[kZipLocalHeaderSize];
+    std::memcpy(fixed, entries_->Get(offset, kZipLocalHeaderSize), sizeof fixed);
+    const std::size_t nameLength = LZipGet16(fixed + 26);
+    const std::size_t extraLength = LZipGet16(fixed + 28);
 
     const std::uint8_t* extraBytes = entries_->Get(offset + kZipLocalHeaderSize + nameLength, extraLength);
     if (extraBytes == nullptr) return false;
@@ -336,6 +313,60 @@ bool Copier::WriteEndRecords(std::uint64_t directoryStart, std::uint64_t count) 
     return out_.Append(record, sizeof record) && out_.Append(comment);
 }
 
+LTaskResult Copier::CopyEntries(std::vector<LZipCopyEntry>& entries, const LZipEntrySpans& spans) {
+    const std::uint64_t directoryOffset = end_.directoryOffset;
+    // The entries by where their data lies (the order of the spans).
+    const std::uint64_t prefix = entries.empty() ? directoryOffset : entries[spans.IndexAt(0)].localHeaderOffset;
+    if (prefix > source_->Size() || !CopyRange(0, prefix)) return LTaskResult::Failed;
+    std::uint64_t bytesSincePoll = 0;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        LZipCopyEntry& entry = entries[spans.IndexAt(i)];
+        const std::uint64_t spanEnd = spans.LimitOf(spans.IndexAt(i));
+        bytesSincePoll += spanEnd - entry.localHeaderOffset;
+        if ((i + 1) % kPollEntries == 0 || bytesSincePoll >= kPollBytes) {
+            bytesSincePoll = 0;
+            if (Poll()) return LTaskResult::Cancelled;
+            ShowProgress(entry.localHeaderOffset);
+        }
+        if (entry.dropped) continue;
+        if (!CopyLocalEntry(entry, spanEnd)) return LTaskResult::Failed;
+    }
+    return LTaskResult::Done;
+}
+
+LTaskResult Copier::CopyUnchangedEntries(std::vector<LZipCopyEntry>& entries, const LZipEntrySpans& spans) {
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        LZipCopyEntry& entry = entries[spans.IndexAt(i)];
+        std::uint64_t dataStart = 0;
+        if (!CheckLocalEntry(entry, spans.LimitOf(spans.IndexAt(i)), dataStart)) return LTaskResult::Failed;
+        entry.newOffset = entry.localHeaderOffset;
+    }
+    const std::uint64_t directoryOffset = end_.directoryOffset;
+    for (std::uint64_t at = 0; at < directoryOffset;) {
+        const std::uint64_t piece = std::min(directoryOffset - at, kPollBytes);
+        if (!out_.AppendFrom(in_, at, piece)) return LTaskResult::Failed;
+        at += piece;
+        if (Poll()) return LTaskResult::Cancelled;
+        ShowProgress(at);
+    }
+    return LTaskResult::Done;
+}
+
+bool Copier::DirectoryCopiesWhole(const std::vector<LZipCopyEntry>& entries) const {
+    std::uint64_t length = 0;
+    std::uint64_t first = end_.directoryOffset;
+    for (const LZipCopyEntry& entry : entries) {
+        length += entry.centralHeaderLength;
+        first = std::min(first, entry.centralHeaderAt);
+    }
+    return first == end_.directoryOffset && length == end_.directorySize;
+}
+
+void Copier::ShowProgress(std::uint64_t at) {
+    if (progress_ != nullptr && end_.directoryOffset > 0)
+        progress_->SetProgress(std::min(1.0, static_cast<double>(at) / static_cast<double>(end_.directoryOffset)));
+}
+
 LTaskResult Copier::Run(std::vector<LZipCopyEntry>& entries) {
     LZipFileSource source(in_);
     source_ = &source;
@@ -355,30 +386,35 @@ LTaskResult Copier::Run(std::vector<LZipCopyEntry>& entries) {
     }
 
     if (Poll()) return LTaskResult::Cancelled;
-    // The entries by where their data lies (the order of the spans).
-    const std::uint64_t prefix = entries.empty() ? directoryOffset : entries[spans.IndexAt(0)].localHeaderOffset;
-    if (prefix > source.Size() || !CopyRange(0, prefix)) return LTaskResult::Failed;
-    std::uint64_t bytesSincePoll = 0;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        LZipCopyEntry& entry = entries[spans.IndexAt(i)];
-        const std::uint64_t spanEnd = spans.LimitOf(spans.IndexAt(i));
-        bytesSincePoll += spanEnd - entry.localHeaderOffset;
-        if ((i + 1) % kPollEntries == 0 || bytesSincePoll >= kPollBytes) {
-            bytesSincePoll = 0;
-            if (Poll()) return LTaskResult::Cancelled;
-            if (progress_ != nullptr && directoryOffset > 0)
-                progress_->SetProgress(
-                    std::min(1.0, static_cast<double>(entry.localHeaderOffset) / static_cast<double>(directoryOffset)));
-        }
-        if (entry.dropped) continue;
-        if (!CopyLocalEntry(entry, spanEnd)) return LTaskResult::Failed;
+    const bool unchanged = std::none_of(entries.begin(), entries.end(), [](const LZipCopyEntry& entry) {
+        return entry.dropped || entry.newName != nullptr;
+    });
+    if (unchanged) {
+        const LTaskResult copied = CopyUnchangedEntries(entries, spans);
+        if (copied != LTaskResult::Done) return copied;
+    } else {
+        const LTaskResult copied = CopyEntries(entries, spans);
+        if (copied != LTaskResult::Done) return copied;
+    }
+    if (added_ != nullptr) {
+        const LTaskResult written = added_->Write(out_);
+        if (written != LTaskResult::Done) return written;
     }
     const std::uint64_t directoryStart = out_.Position();
     std::uint64_t kept = 0;
-    for (const LZipCopyEntry& entry : entries) {
-        if (entry.dropped) continue;
-        if (!WriteCentralHeader(entry)) return LTaskResult::Failed;
-        ++kept;
+    if (unchanged && DirectoryCopiesWhole(entries)) {
+        if (!out_.AppendFrom(in_, end_.directoryOffset, end_.directorySize)) return LTaskResult::Failed;
+        kept = entries.size();
+    } else {
+        for (const LZipCopyEntry& entry : entries) {
+            if (entry.dropped) continue;
+            if (!WriteCentralHeader(entry)) return LTaskResult::Failed;
+            ++kept;
+        }
+    }
+    if (added_ != nullptr) {
+        if (!out_.Append(added_->CentralHeaders())) return LTaskResult::Failed;
+        kept += added_->Count();
     }
     if (!WriteEndRecords(directoryStart, kept) || !out_.Flush()) return LTaskResult::Failed;
     if (progress_ != nullptr) progress_->SetProgress(1.0);
@@ -399,10 +435,10 @@ LZipCopyEntry LZipCopyEntryOf(const LZipDirectoryEntry& entry) {
 }
 
 LTaskResult LZipCopyArchiveEntries(const char* archivePath, int outFd, std::vector<LZipCopyEntry>& entries,
-                                   LWaitable* progress, std::string* refusal) {
+                                   LWaitable* progress, std::string* refusal, LZipNewEntries* added) {
     int in = LZipOpenArchiveFile(archivePath, false);
     if (in < 0) return LTaskResult::Failed;
-    Copier copier(in, outFd, progress);
+    Copier copier(in, outFd, progress, added);
     LTaskResult result = copier.Run(entries);
     close(in);
     if (refusal != nullptr) *refusal = copier.refusal;
@@ -410,7 +446,7 @@ LTaskResult LZipCopyArchiveEntries(const char* archivePath, int outFd, std::vect
 }
 
 LTaskResult LZipCopyArchiveEdited(const char* archivePath, int outFd, const LZipEntryEdits& edits, LWaitable* progress,
-                                  const LZipDirectory* directory, std::string* refusal) {
+                                  const LZipDirectory* directory, std::string* refusal, LZipNewEntries* added) {
     LZipDirectory own;
     if (directory == nullptr) {
         LZipDirectoryReport report;
@@ -434,7 +470,7 @@ LTaskResult LZipCopyArchiveEdited(const char* archivePath, int outFd, const LZip
             if (renamed != edits.rename.end()) copy.newName = &renamed->second;
         }
     }
-    return LZipCopyArchiveEntries(archivePath, outFd, entries, progress, refusal);
+    return LZipCopyArchiveEntries(archivePath, outFd, entries, progress, refusal, added);
 }
 
 namespace {

@@ -25,6 +25,7 @@
 #include "foundation/threads/LTaskResult.h"
 
 class LWaitable;
+class LZipNewEntries;
 struct LZipDirectory;
 struct LZipDirectoryEntry;
 
@@ -41,7 +42,10 @@ struct LZipEntryEdits {
 };
 
 // Writes the edited copy of the archive to `outFd` (an empty file, written
-// from its current position). Cancel is polled before the first entry and
+// from its current position). With `added`, its entries follow the kept ones
+// and their central headers the kept ones' in the one directory written.
+// When nothing is left out or renamed, the entries and the directory go over
+// as they lie, each in one in-kernel copy. Cancel is polled before the first entry and
 // then every few hundred entries or tens of megabytes, and the progress is
 // moved along. `directory` is the archive's directory when the caller has
 // read it already (null: it is read here). Done (written), Cancelled, or
@@ -49,7 +53,8 @@ struct LZipEntryEdits {
 // given, or a read or write failed); after Cancelled or Failed the output
 // holds an incomplete copy.
 LTaskResult LZipCopyArchiveEdited(const char* archivePath, int outFd, const LZipEntryEdits& edits, LWaitable* progress,
-                                  const LZipDirectory* directory = nullptr, std::string* refusal = nullptr);
+                                  const LZipDirectory* directory = nullptr, std::string* refusal = nullptr,
+                                  LZipNewEntries* added = nullptr);
 
 // One entry of a copy, in the directory's order: where it lies and what
 // becomes of it. Only this much is kept of each entry, so that copying an
@@ -70,7 +75,8 @@ LZipCopyEntry LZipCopyEntryOf(const LZipDirectoryEntry& entry);
 // The copy with the entries as given; otherwise as LZipCopyArchiveEdited.
 // The caller has checked that the directory they came from is not damaged.
 LTaskResult LZipCopyArchiveEntries(const char* archivePath, int outFd, std::vector<LZipCopyEntry>& entries,
-                                   LWaitable* progress, std::string* refusal = nullptr);
+                                   LWaitable* progress, std::string* refusal = nullptr,
+                                   LZipNewEntries* added = nullptr);
 
 // Applies the edits to the archive: the copy goes into a replacement file
 // beside it, which takes the archive's place only when complete. Done,

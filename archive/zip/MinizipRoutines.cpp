@@ -488,40 +488,6 @@ bool MinizipAddToArchive(const MinizipOptions& options, const char* archivePath,
     return ok && CompleteEndRecords(replacement.TemporaryPath()) && replacement.Commit();
 }
 
-LTaskResult MinizipAddEntriesInPlace(const MinizipOptions& options, const char* zipPath,
-                                     const std::vector<MinizipAddition>& additions, LWaitable* progress,
-                                     const std::function<void(std::size_t)>& onEntry) {
-    if (zipPath == nullptr || !EnsureMinizipApi()) return LTaskResult::Failed;
-    MinizipApi& api = TheMinizipApi();
-    std::size_t size = 0;
-    std::unique_ptr<std::uint8_t[]> buffer = AddBuffer(size);
-    if (!buffer) return LTaskResult::Failed;
-    bool cancelled = false;
-    CancelCheck cancel = [&]() {
-        if (progress != nullptr && progress->IsSignalled()) cancelled = true;
-        return cancelled;
-    };
-    zipFile zf = api.zipOpen64(zipPath, APPEND_STATUS_ADDINZIP);
-    if (zf == nullptr) return LTaskResult::Failed;
-    bool ok = true;
-    for (std::size_t i = 0; ok && i < additions.size(); ++i) {
-        if (cancel()) break;
-        if (onEntry) onEntry(i);
-        const MinizipAddition& addition = additions[i];
-        if (addition.entryName.empty() || addition.entryName.size() > 0xFFFF) {
-            ok = false;
-        } else if (addition.entryName.back() == '/') {
-            ok = AddFolderEntry(api, zf, addition.sourcePath, addition.entryName, options);
-        } else {
-            ok = AddOneFile(api, zf, {addition.sourcePath, addition.entryName}, options, buffer.get(), size, &cancel);
-        }
-    }
-    ok = api.zipClose(zf, nullptr) == ZIP_OK && ok;
-    if (cancelled) return LTaskResult::Cancelled;
-    ok = ok && CompleteEndRecords(zipPath);
-    return ok ? LTaskResult::Done : LTaskResult::Failed;
-}
-
 bool MinizipAddFile(const char* archivePath, const char* name, const char* sourceFolder, std::uint8_t flag,
                     char level, const char* password) {
     MinizipOptions options;

@@ -73,17 +73,6 @@ struct MinizipAddition {
     std::string entryName;   // the name inside the archive; a name ending in '/' makes a folder entry
 };
 
-// Adds the entries, in order, to the zip file at the path, which is changed
-// in place: callers run it on a copy that replaces the archive only when
-// everything was added. Sources are read through links to files; anything but
-// a regular file fails. Cancel is polled before each entry and between blocks
-// of a file; onEntry (may be empty) is told the index of each entry before it
-// is added. Done, Cancelled, or Failed (the file then holds an incomplete
-// archive).
-LTaskResult MinizipAddEntriesInPlace(const MinizipOptions& options, const char* zipPath,
-                                     const std::vector<MinizipAddition>& additions, LWaitable* progress,
-                                     const std::function<void(std::size_t)>& onEntry = {});
-
 // Extracts the entry of that name (compared as minizip does) to the
 // destination folder joined with its normalised name, with the password when
 // the options carry one, and gives the file the entry's time. False (and the

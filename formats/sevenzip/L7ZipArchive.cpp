@@ -16,6 +16,7 @@
 
 #include "archive/zip/LZipArchive.h"
 #include "formats/sevenzip/L7ZipCommandLine.h"
+#include "formats/sevenzip/L7ZipHeaderReader.h"
 #include "formats/sevenzip/L7ZipProperties.h"
 #include "formats/tar/LTarSource.h"
 #include "foundation/components/LComponents.h"
@@ -38,11 +39,18 @@ constexpr const char* kLongPasswordText = "The password is too long.";
 // one size, only the last may be shorter: the first part before the last
 // whose size is not the one most of them have is damaged. "" when none is (or
 // the path names no such set).
-std::string DamagedNumberedPart(const char* path) {
+// True when the path names one of numbered parts (ends in ".NNN").
+bool IsNumberedPartName(const char* path) {
     const std::size_t length = std::strlen(path);
-    if (length < 5 || path[length - 4] != '.') return std::string();
+    if (length < 5 || path[length - 4] != '.') return false;
     for (std::size_t i = length - 3; i < length; ++i)
-        if (!std::isdigit(static_cast<unsigned char>(path[i]))) return std::string();
+        if (!std::isdigit(static_cast<unsigned char>(path[i]))) return false;
+    return true;
+}
+
+std::string DamagedNumberedPart(const char* path) {
+    if (!IsNumberedPartName(path)) return std::string();
+    const std::size_t length = std::strlen(path);
     const std::string base(path, length - 3);
     std::vector<std::pair<std::string, off_t>> parts;
     for (int number = 1; number <= 999; ++number) {
@@ -180,13 +188,15 @@ LArchiveResult L7ZipArchive::ReadContents(const char* archivePath, void* ownerVi
     LArchiveItem* list = nullptr;
     LShortString innerName;
     const bool tarball = L7ZipIsShortTarName(archivePath) || IsCompressedTarName(archivePath, innerName);
-    const auto listWithTarReader = [&] {
+    // Listing with one of our own readers instead of the tool.
+    const auto listOurselves = [&](LTaskResult (*worker)(LWaitable&, L7ZipListJob&)) {
         job.archivePath = archivePath;
         job.items = &list;
         job.owner = ownerView;
         return LRunProgressTask(ownerView, "Reading Contents ...", 0,
-                                [&](LWaitable& progress) { return L7ZipListCompressedTar(progress, job); });
+                                [&](LWaitable& progress) { return worker(progress, job); });
     };
+    const auto listWithTarReader = [&] { return listOurselves(L7ZipListCompressedTar); };
     // A tar in a compressed stream is listed by our own tar reader in one
     // pass, with nothing unpacked; the inner tar is unpacked only when an
     // extraction (or the properties text) needs it.
@@ -227,8 +237,26 @@ LArchiveResult L7ZipArchive::ReadContents(const char* archivePath, void* ownerVi
             job = L7ZipListJob();
         }
     }
-    const LTaskResult code =
-        compressedTar || plainTarListed ? LTaskResult::Done : RunListing(job, archivePath, list, ownerView);
+    // A 7z archive is listed by our own header reader too, when it reads the
+    // headers as the tool shows them; numbered parts, encrypted headers and
+    // whatever the reader does not know are left to the tool.
+    bool headersListed = false;
+    if (!tarball && !isZip && !plainTarListed && !IsNumberedPartName(archivePath) && L7ZipHasSignature(archivePath)) {
+        job.maxEntries = listingLimit;
+        const LTaskResult listed = listOurselves(L7ZipListWithHeaderReader);
+        if (listed == LTaskResult::Cancelled) {
+            LArchiveItemList::Clear(list);
+            return LArchiveResult::Cancelled;
+        }
+        headersListed = listed == LTaskResult::Done;
+        if (!headersListed) {
+            LArchiveItemList::Clear(list);
+            job = L7ZipListJob();
+        }
+    }
+    const LTaskResult code = compressedTar || plainTarListed || headersListed
+                                 ? LTaskResult::Done
+                                 : RunListing(job, archivePath, list, ownerView);
     if (code != LTaskResult::Done) {
         LArchiveItemList::Clear(list);
         if (code == LTaskResult::Cancelled) return LArchiveResult::Cancelled;

@@ -12,6 +12,7 @@
 #include "archive/LArchiveBase.h"
 #include "archive/LListingFilter.h"
 #include "formats/sevenzip/L7ZipCommandLine.h"
+#include "formats/sevenzip/L7ZipHeaderReader.h"
 #include "formats/sevenzip/L7ZipListing.h"
 #include "formats/tar/LTarListing.h"
 #include "formats/tar/LTarReader.h"
@@ -108,6 +109,22 @@ bool ShowsEmptyArchive(const L7ZipListing& listing, std::size_t rows) {
     }
     return listing.hasEntrySection && rows == 0;
 }
+
+// While a listing runs: sleep is prevented, and the progress shows the
+// archive's name with no measure.
+class ListingWork {
+public:
+    ListingWork(LWaitable& progress, L7ZipListJob& job) {
+        PreventSleepBegin(&job);
+        char status[kLShortStringSize];
+        LShortenWithEllipsis(status, sizeof status, job.archivePath.c_str(), 50);
+        progress.SetStatusText(status, 0);
+        progress.SetIndeterminate();
+    }
+    ~ListingWork() { PreventSleepEnd(); }
+    ListingWork(const ListingWork&) = delete;
+    ListingWork& operator=(const ListingWork&) = delete;
+};
 
 // Keeps the memory of the next items faulted in ahead of the builder, on a
 // helper thread that starts once a listing proves large: faulting the pages
@@ -278,14 +295,7 @@ bool L7ZipParseListing(LWaitable* progress, L7ZipListJob& job, std::string_view 
 }
 
 LTaskResult L7ZipListCompressedTar(LWaitable& progress, L7ZipListJob& job) {
-    PreventSleepBegin(&job);
-    struct SleepEnd {
-        ~SleepEnd() { PreventSleepEnd(); }
-    } sleepEnd;
-    char status[kLShortStringSize];
-    LShortenWithEllipsis(status, sizeof status, job.archivePath.c_str(), 50);
-    progress.SetStatusText(status, 0);
-    progress.SetIndeterminate();
+    const ListingWork work(progress, job);
 
     std::unique_ptr<LTarSource> source = LOpenTarSource(job.archivePath.c_str(), job.errorText);
     if (!source) return LTaskResult::Failed;
@@ -322,15 +332,30 @@ LTaskResult L7ZipListCompressedTar(LWaitable& progress, L7ZipListJob& job) {
     return LTaskResult::Done;
 }
 
+LTaskResult L7ZipListWithHeaderReader(LWaitable& progress, L7ZipListJob& job) {
+    const ListingWork work(progress, job);
+    L7ZipHeaderReader reader;
+    if (!reader.Open(job.archivePath.c_str())) return LTaskResult::Failed;
+    ItemBuilder builder(job.maxEntries);
+    L7ZipEntry entry;
+    L7ZipHeaderReader::Step step;
+    std::uint64_t count = 0;
+    while ((step = reader.Next(entry)) == L7ZipHeaderReader::Step::Entry) {
+        if (count++ % 256 == 0 && progress.IsSignalled()) return LTaskResult::Cancelled;
+        builder.Add(entry);
+    }
+    if (step == L7ZipHeaderReader::Step::Unknown) return LTaskResult::Failed;
+    if (progress.IsSignalled()) return LTaskResult::Cancelled;
+    job.type = "7z";
+    job.hasPassword = reader.Encrypted();
+    job.oneRun = reader.Solid();
+    builder.Deliver(job);
+    if (job.limitReached) job.editable = false;
+    return LTaskResult::Done;
+}
+
 LTaskResult L7ZipListContents(LWaitable& progress, L7ZipListJob& job) {
-    PreventSleepBegin(&job);
-    struct SleepEnd {
-        ~SleepEnd() { PreventSleepEnd(); }
-    } sleepEnd;
-    char status[kLShortStringSize];
-    LShortenWithEllipsis(status, sizeof status, job.archivePath.c_str(), 50);
-    progress.SetStatusText(status, 0);
-    progress.SetIndeterminate();
+    const ListingWork work(progress, job);
 
     // The rows are read while the tool is still listing.
     L7ZipListingReader reader;

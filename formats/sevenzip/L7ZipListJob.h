@@ -63,6 +63,12 @@ LTaskResult L7ZipListContents(LWaitable& progress, L7ZipListJob& job);
 // stream holds no tar archive (the caller then lists it as the stream it is).
 LTaskResult L7ZipListCompressedTar(LWaitable& progress, L7ZipListJob& job);
 
+// The worker for a 7z archive our own header reader knows: the items and
+// flags the tool's plain listing gives, with no tool run. Failed (with no
+// text) when the reader cannot read the archive's headers as the tool shows
+// them: the caller then lists it through the tool.
+LTaskResult L7ZipListWithHeaderReader(LWaitable& progress, L7ZipListJob& job);
+
 // Reads the output of a plain listing into *job.items and the job's flags.
 // False when the output is no listing the program can read. A cancel reported
 // by progress (null: none) stops the reading and answers true; the caller

@@ -358,7 +358,11 @@ std::time_t L7ZipParseTime(std::string_view text) {
             ++i;
         }
     }
-    std::time_t value = LCachedLocalTime(fields[0], fields[1], fields[2], fields[3], fields[4], fields[5]);
+    return L7ZipLocalTime(fields[0], fields[1], fields[2], fields[3], fields[4], fields[5]);
+}
+
+std::time_t L7ZipLocalTime(int year, int month, int day, int hour, int minute, int second) {
+    const std::time_t value = LCachedLocalTime(year, month, day, hour, minute, second);
     return value == -1 ? 0 : value;
 }
 

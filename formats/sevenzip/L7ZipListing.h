@@ -134,6 +134,8 @@ bool L7ZipReadTechnicalListing(std::string_view output, L7ZipListing& listing);
 // The local time of a listing's "YYYY-MM-DD hh:mm:ss" text (a fraction of a
 // second after it is ignored); 0 when the text is blank or not such a time.
 std::time_t L7ZipParseTime(std::string_view text);
+// The local time of the fields a listing shows, as L7ZipParseTime reads them.
+std::time_t L7ZipLocalTime(int year, int month, int day, int hour, int minute, int second);
 
 // The name the tool gives the one stream of a compressed file that stores no
 // name: the file name of path without its extension; a short tar extension

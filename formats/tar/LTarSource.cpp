@@ -10,16 +10,17 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
-#include <deque>
 #include <mutex>
 #include <thread>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "archive/gzip/LGZipStream.h"
 #include "foundation/files/LFileRange.h"
+#include "foundation/memory/LHugePages.h"
 
 namespace {
 
@@ -51,6 +52,53 @@ bool ReadToEnd(LTarSource& source) {
     }
     return got == 0;
 }
+
+// The decompressors' big tables (the xz dictionary, bzip2's block of up to
+// 3.6 MB) are written all over for any archive of size: from the heap that is
+// a page fault every 4 KiB (on virtual machines dearer than decoding the
+// data), from huge-page areas one every 2 MiB. Each allocation carries its
+// size and kind ahead of it, since the libraries free without a size.
+struct alignas(16) DecoderMemoryHead {
+    std::size_t size;
+    bool huge;
+};
+constexpr std::size_t kHugeDecoderMemory = 1u << 20;
+
+void* DecoderAllocate(std::size_t count, std::size_t size) {
+    if (size != 0 && count > (SIZE_MAX - sizeof(DecoderMemoryHead)) / size) return nullptr;
+    const std::size_t whole = count * size + sizeof(DecoderMemoryHead);
+    DecoderMemoryHead* head = nullptr;
+    bool huge = false;
+    if (whole >= kHugeDecoderMemory) {
+        head = static_cast<DecoderMemoryHead*>(LMapHugePageArea(whole));
+        huge = head != nullptr;
+    }
+    if (head == nullptr) head = static_cast<DecoderMemoryHead*>(std::malloc(whole));
+    if (head == nullptr) return nullptr;
+    head->size = whole;
+    head->huge = huge;
+    return head + 1;
+}
+
+void DecoderFree(void* memory) {
+    if (memory == nullptr) return;
+    DecoderMemoryHead* head = static_cast<DecoderMemoryHead*>(memory) - 1;
+    if (head->huge) {
+        LUnmapHugePageArea(head, head->size);
+    } else {
+        std::free(head);
+    }
+}
+
+void* LzmaAllocate(void*, std::size_t count, std::size_t size) { return DecoderAllocate(count, size); }
+void LzmaFree(void*, void* memory) { DecoderFree(memory); }
+const lzma_allocator kLzmaAllocator = {LzmaAllocate, LzmaFree, nullptr};
+
+void* Bzip2Allocate(void*, int count, int size) {
+    if (count < 0 || size < 0) return nullptr;
+    return DecoderAllocate(static_cast<std::size_t>(count), static_cast<std::size_t>(size));
+}
+void Bzip2Free(void*, void* memory) { DecoderFree(memory); }
 
 class FileSource final : public LTarSource {
 public:
@@ -138,6 +186,7 @@ private:
 class XzSource final : public LTarSource, CompressedFile {
 public:
     XzSource(int fd, std::uint64_t size) : CompressedFile(fd, size), input_(kInputChunk) {
+        stream_.allocator = &kLzmaAllocator;
         ready_ = lzma_stream_decoder(&stream_, UINT64_MAX, LZMA_CONCATENATED) == LZMA_OK;
     }
     ~XzSource() override { lzma_end(&stream_); }
@@ -194,7 +243,7 @@ private:
 class Bzip2Source final : public LTarSource, CompressedFile {
 public:
     Bzip2Source(int fd, std::uint64_t size) : CompressedFile(fd, size), input_(kInputChunk) {
-        std::memset(&stream_, 0, sizeof stream_);
+        ClearStream();
         ready_ = BZ2_bzDecompressInit(&stream_, 0, 0) == BZ_OK;
     }
     ~Bzip2Source() override {
@@ -234,7 +283,7 @@ public:
             char* const nextIn = stream_.next_in;
             const unsigned availIn = stream_.avail_in;
             BZ2_bzDecompressEnd(&stream_);
-            std::memset(&stream_, 0, sizeof stream_);
+            ClearStream();
             if (BZ2_bzDecompressInit(&stream_, 0, 0) != BZ_OK) {
                 ready_ = false;
                 errorText_ = "There is not enough memory to decompress the file.";
@@ -253,6 +302,12 @@ public:
     bool Finish() override { return ReadToEnd(*this); }
 
 private:
+    void ClearStream() {
+        std::memset(&stream_, 0, sizeof stream_);
+        stream_.bzalloc = Bzip2Allocate;
+        stream_.bzfree = Bzip2Free;
+    }
+
     bool Refill() {
         const long got = ReadSome(fd_, input_.data(), input_.size());
         if (got < 0) {
@@ -279,10 +334,21 @@ private:
 // that decompressing and reading the headers (or writing the files) overlap.
 // Errors and the end of the data reach the reader in order, after the data
 // before them; the thread stops when the object goes away.
+//
+// The chunks are the slots of one ring of a huge page, filled again and
+// again: a listing decompresses a hundred megabytes and more, and fresh
+// memory for each chunk would cost a page fault every 4 KiB (on virtual
+// machines dearer than the decompression).
 class ReadAheadSource final : public LTarSource {
 public:
-    explicit ReadAheadSource(std::unique_ptr<LTarSource> inner)
-        : inner_(std::move(inner)), worker_([this] { Work(); }) {}
+    explicit ReadAheadSource(std::unique_ptr<LTarSource> inner) : inner_(std::move(inner)) {
+        ring_ = static_cast<char*>(LMapHugePageArea(kRingSize));
+        if (ring_ == nullptr) {
+            heapRing_.reset(new char[kRingSize]);
+            ring_ = heapRing_.get();
+        }
+        worker_ = std::thread([this] { Work(); });
+    }
     ~ReadAheadSource() override {
         {
             std::lock_guard<std::mutex> hold(mutex_);
@@ -290,22 +356,33 @@ public:
         }
         changed_.notify_all();
         worker_.join();
+        if (!heapRing_) LUnmapHugePageArea(ring_, kRingSize);
     }
 
     long Read(void* buffer, std::size_t size) override {
-        std::unique_lock<std::mutex> hold(mutex_);
-        changed_.wait(hold, [&] { return !chunks_.empty() || finished_; });
-        if (chunks_.empty()) {
-            if (failed_) errorText_ = innerError_;
-            return failed_ ? -1 : 0;
+        std::size_t slot = 0;
+        std::size_t filled = 0;
+        {
+            std::unique_lock<std::mutex> hold(mutex_);
+            changed_.wait(hold, [&] { return count_ > 0 || finished_; });
+            if (count_ == 0) {
+                if (failed_) errorText_ = innerError_;
+                return failed_ ? -1 : 0;
+            }
+            slot = head_;
+            filled = sizes_[slot];
         }
-        std::vector<char>& chunk = chunks_.front();
-        const std::size_t piece = std::min(size, chunk.size() - offset_);
-        std::memcpy(buffer, chunk.data() + offset_, piece);
+        // The slot at the head is the reader's until it is given back.
+        const std::size_t piece = std::min(size, filled - offset_);
+        std::memcpy(buffer, ring_ + slot * kSlotSize + offset_, piece);
         offset_ += piece;
-        if (offset_ == chunk.size()) {
-            chunks_.pop_front();
+        if (offset_ == filled) {
             offset_ = 0;
+            {
+                std::lock_guard<std::mutex> hold(mutex_);
+                head_ = (head_ + 1) % kSlots;
+                --count_;
+            }
             changed_.notify_all();
         }
         return static_cast<long>(piece);
@@ -315,26 +392,32 @@ public:
     bool Finish() override { return ReadToEnd(*this); }
 
 private:
-    static constexpr std::size_t kChunk = 256 * 1024;
-    static constexpr std::size_t kChunksAhead = 8;
+    static constexpr std::size_t kRingSize = kLHugePageSize;
+    static constexpr std::size_t kSlots = 16;
+    static constexpr std::size_t kSlotSize = kRingSize / kSlots;
 
     void Work() {
         for (;;) {
+            std::size_t slot = 0;
             {
                 std::unique_lock<std::mutex> hold(mutex_);
-                changed_.wait(hold, [&] { return stopping_ || chunks_.size() < kChunksAhead; });
+                changed_.wait(hold, [&] { return stopping_ || count_ < kSlots; });
                 if (stopping_) return;
+                slot = (head_ + count_) % kSlots;
             }
-            std::vector<char> chunk(kChunk);
+            // A slot past the filled ones is the worker's alone.
+            char* const chunk = ring_ + slot * kSlotSize;
             std::size_t filled = 0;
             long got = 1;
-            while (filled < chunk.size() && (got = inner_->Read(chunk.data() + filled, chunk.size() - filled)) > 0) {
+            while (filled < kSlotSize && (got = inner_->Read(chunk + filled, kSlotSize - filled)) > 0) {
                 filled += static_cast<std::size_t>(got);
             }
             fraction_.store(inner_->Fraction());
-            chunk.resize(filled);
             std::lock_guard<std::mutex> hold(mutex_);
-            if (!chunk.empty()) chunks_.push_back(std::move(chunk));
+            if (filled > 0) {
+                sizes_[slot] = filled;
+                ++count_;
+            }
             if (got <= 0) {
                 failed_ = got < 0;
                 if (failed_) innerError_ = inner_->ErrorText();
@@ -347,16 +430,20 @@ private:
     }
 
     std::unique_ptr<LTarSource> inner_;
+    char* ring_ = nullptr;
+    std::unique_ptr<char[]> heapRing_;  // when no huge-page area could be mapped
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::deque<std::vector<char>> chunks_;
-    std::size_t offset_ = 0;
+    std::size_t sizes_[kSlots] = {};
+    std::size_t head_ = 0;    // the slot read now
+    std::size_t count_ = 0;   // filled slots from the head on
+    std::size_t offset_ = 0;  // bytes of the head slot read (the reader's own)
     bool stopping_ = false;
     bool finished_ = false;
     bool failed_ = false;
     std::string innerError_;
     std::atomic<double> fraction_{0.0};
-    std::thread worker_;  // last: it starts once everything above is made
+    std::thread worker_;
 };
 
 LTarCompression DetectOpenFile(int fd) {

@@ -13,6 +13,7 @@
 
 #include "archive/zip/LZipArchive.h"
 #include "archive/zip/LZipDirectory.h"
+#include "archive/zip/LZipEndRecord.h"
 #include "foundation/files/LFolders.h"
 #include "foundation/files/LStandardFolders.h"
 #include "foundation/threads/LHeadlessProgress.h"
@@ -114,6 +115,22 @@ std::map<std::string, std::string> Renamed(const std::map<std::string, std::stri
             out[name] = data;
     }
     return out;
+}
+
+// What the change answers when no file may grow beyond the limit (a disk
+// that fills up).
+template <typename Change>
+bool WithFileSizeLimit(std::size_t limit, Change change) {
+    struct rlimit old;
+    if (getrlimit(RLIMIT_FSIZE, &old) != 0) return true;
+    struct rlimit low = old;
+    low.rlim_cur = limit;
+    auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+    if (setrlimit(RLIMIT_FSIZE, &low) != 0) return true;
+    const bool ok = change();
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, oldHandler);
+    return ok;
 }
 
 }  // namespace
@@ -502,17 +519,10 @@ TEST(ZipEdit, FailedOrCancelledMoveLeavesTheArchiveByteIdentical) {
     target.Add("", "b.txt");
     OpenZip zip(path);
     {
-        struct rlimit old;
-        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-        struct rlimit low = old;
-        low.rlim_cur = before.size() / 2;
-        auto oldHandler = signal(SIGXFSZ, SIG_IGN);
-        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &low), 0);
         LHeadlessProgress progress;
-        bool ok = zip.archive.RenameItem(&progress, path.c_str(), item.head, target.head);
-        setrlimit(RLIMIT_FSIZE, &old);
-        signal(SIGXFSZ, oldHandler);
-        EXPECT_FALSE(ok);
+        EXPECT_FALSE(WithFileSizeLimit(before.size() / 2, [&] {
+            return zip.archive.RenameItem(&progress, path.c_str(), item.head, target.head);
+        }));
         EXPECT_STRNE(zip.archive.errorText.c_str(), "");
     }
     EXPECT_TRUE(ReadFile(path) == before);
@@ -627,6 +637,72 @@ TEST(ZipEdit, CancelledAddLeavesTheArchiveByteIdentical) {
     std::map<std::string, std::string> entries = ReadEntries(path);
     EXPECT_EQ(entries["in/f1.bin"], Noise(5 << 20));
     EXPECT_EQ(entries["in/f3.bin"], "small");
+}
+
+// How often the bytes occur in the text.
+std::size_t Occurrences(const std::string& text, const std::string& bytes) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(bytes); at != std::string::npos; at = text.find(bytes, at + 1)) ++count;
+    return count;
+}
+
+// An addition keeps every entry and the archive's comment, and the archive
+// holds one directory: the kept entries' headers and the new ones', nothing
+// of the old directory left behind. Replacing an entry takes the copy path
+// that leaves entries out, a plain addition the one that keeps them where
+// they lie; a failed write leaves the archive as it was.
+TEST(ZipEdit, AddWritesOneDirectoryAndKeepsEveryFlavourWhole) {
+    for (const Flavour& flavour : Flavours()) {
+        for (const bool replacing : {false, true}) {
+            SCOPED_TRACE(std::string(flavour.name) + (replacing ? " replacing" : " adding"));
+            ScopedTempDir dir;
+            const std::string path = MakeArchive(dir, flavour);
+            ASSERT_EQ(RunTool({"bash", "-c", "echo 'the comment' | zip -q -z \"$0\"", path}).exitCode, 0);
+            std::map<std::string, std::string> want = ReadEntries(path, flavour.password);
+            ASSERT_EQ(mkdir((dir / "src").c_str(), 0755), 0);
+            ASSERT_TRUE(WriteFile(dir / "src/top.txt", "new top"));
+            ASSERT_TRUE(WriteFile(dir / "src/new one.txt", std::string(70000, 'n')));
+            LStringList sources;
+            sources.Add((dir / (replacing ? "src/top.txt" : "src/new one.txt")).c_str());
+            if (replacing) sources.Add((dir / "src/new one.txt").c_str());
+            ScriptedAnswerer answers;
+            if (replacing) answers.AnswerBox(1);  // top.txt: Replace
+            const std::string before = ReadFile(path);
+            std::uint8_t record[kZipEndRecordSize];
+            LZipEndInfo end;
+            ASSERT_TRUE(LZipReadEndOfCentralDirectory(path.c_str(), record, &end));
+            {
+                OpenZip zip(path, flavour.password);
+                LHeadlessProgress progress;
+                EXPECT_FALSE(WithFileSizeLimit(before.size() / 2, [&] {
+                    return zip.archive.AddFiles(&progress, &sources, 0, (dir / "src/x").c_str(), "");
+                }));
+                EXPECT_TRUE(ReadFile(path) == before);
+            }
+            if (replacing) answers.AnswerBox(1);
+            OpenZip zip(path, flavour.password);
+            LHeadlessProgress progress;
+            ASSERT_TRUE(zip.archive.AddFiles(&progress, &sources, 0, (dir / "src/x").c_str(), ""))
+                << zip.archive.errorText.c_str();
+            EXPECT_TRUE(answers.ScriptDone());
+
+            want["new one.txt"] = std::string(70000, 'n');
+            if (replacing) want["top.txt"] = "new top";
+            EXPECT_TRUE(UnzipTestsOk(path, flavour.password));
+            EXPECT_TRUE(ReadEntries(path, flavour.password) == want);
+            const std::string after = ReadFile(path);
+            EXPECT_EQ(Occurrences(after, std::string("PK\1\2", 4)), want.size());
+            EXPECT_EQ(Occurrences(after, std::string("PK\5\6", 4)), 1u);
+            EXPECT_EQ(RunTool({"unzip", "-z", path}).output.find("the comment") != std::string::npos, true);
+            const ToolRun zipinfo = RunTool({"zipinfo", "-v", path});
+            EXPECT_EQ(zipinfo.exitCode, 0) << zipinfo.output;
+            EXPECT_EQ(zipinfo.output.find("warning"), std::string::npos) << zipinfo.output;
+            if (!replacing) {
+                // The entries were kept where they lay.
+                EXPECT_TRUE(after.compare(0, end.directoryOffset, before, 0, end.directoryOffset) == 0);
+            }
+        }
+    }
 }
 
 TEST(ZipEdit, AddFileTakesACopyNameAndFillsTheItem) {
