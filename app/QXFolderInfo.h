@@ -7,7 +7,7 @@
 
 #include <cstdint>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
 #include "foundation/threads/LTaskResult.h"
@@ -31,12 +31,13 @@ struct QXFolderInfo {
     std::int32_t parent = -1;
     std::vector<std::int32_t> children;  // sub-folder records, in the order they were found
     std::vector<QXFolderEntry> entries;
-    // Entry index by name and kind ('d' or 'f' first), for the duplicate and
-    // sub-folder look-ups while building.
-    std::unordered_map<std::string, std::size_t> index;
+    // Entries by name and kind: an open-addressed table of entry positions
+    // plus one (0 an empty slot), its size a power of two at least twice the
+    // entries. One allocation per folder instead of one per entry.
+    std::vector<std::uint32_t> index;
 
     // The entry of that name and kind, or null.
-    const QXFolderEntry* Find(const std::string& entryName, bool folder) const;
+    const QXFolderEntry* Find(std::string_view entryName, bool folder) const;
 };
 
 // What the build found.

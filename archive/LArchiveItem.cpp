@@ -123,6 +123,12 @@ LArchiveItemCollector::~LArchiveItemCollector() {
 void LArchiveItemCollector::Add(LArchiveItem* item) {
     if (item == nullptr) return;
     item->next = nullptr;
+    // A listing that proves large grows into whole huge pages: growing by
+    // doubling from the heap maps fresh memory, page by page, at every step.
+    constexpr std::size_t kHugeFrom = 8192;
+    constexpr std::size_t kHugeCount = kLHugePageSize / sizeof(LArchiveItem*);
+    if (items_.size() == items_.capacity() && items_.size() >= kHugeFrom)
+        items_.reserve(std::max(items_.size() * 2, kHugeCount));
     items_.push_back(item);
 }
 
@@ -133,7 +139,7 @@ void LArchiveItemCollector::Finish(LArchiveItem*& head) {
     // The list's own items go first, so that among equal names they stay ahead
     // of the newly collected ones, as sequential insertion would keep them.
     // Listings of many items hold nothing else this large: one array, never a copy.
-    std::vector<LArchiveItem*> all;
+    Items all;
     if (head == nullptr) {
         all.swap(items_);
     } else {
@@ -142,7 +148,7 @@ void LArchiveItemCollector::Finish(LArchiveItem*& head) {
         all.reserve(count);
         for (LArchiveItem* item = head; item != nullptr; item = item->next) all.push_back(item);
         all.insert(all.end(), items_.begin(), items_.end());
-        std::vector<LArchiveItem*>().swap(items_);
+        Items().swap(items_);
     }
     std::stable_sort(all.begin(), all.end(),
                      [](const LArchiveItem* a, const LArchiveItem* b) { return LArchiveItemPrecedes(*a, *b); });

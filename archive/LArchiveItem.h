@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "archive/LArchiveItemText.h"
+#include "foundation/memory/LHugePages.h"
 #include "foundation/text/LString.h"
 
 class LArchiveItem {
@@ -98,8 +99,10 @@ public:
     // afterwards.
     void Finish(LArchiveItem*& head);
 
+    using Items = std::vector<LArchiveItem*, LHugePageAllocator<LArchiveItem*>>;
+
 private:
-    std::vector<LArchiveItem*> items_;
+    Items items_;
 };
 
 // The one item built from a path that the add operations work with.

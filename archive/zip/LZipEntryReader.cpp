@@ -19,6 +19,7 @@
 #include "archive/zip/LZipRecords.h"
 #include "archive/zip/LZipVolumes.h"
 #include "archive/zip/MinizipRoutines.h"
+#include "foundation/codecs/LCrc32.h"
 #include "foundation/files/LFileRange.h"
 
 namespace {
@@ -37,18 +38,18 @@ constexpr std::uint64_t kCopyPiece = 64u << 20;
 // fails or comes up short, or once `stop` is set.
 std::optional<std::uint32_t> RangeCrc(int in, std::uint64_t at, std::uint64_t length, const std::atomic<bool>& stop) {
     std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(length, kInputSize)));
-    uLong crc = crc32(0, Z_NULL, 0);
+    std::uint32_t crc = 0;
     while (length > 0) {
         if (stop.load(std::memory_order_relaxed)) return std::nullopt;
         const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(length, buffer.size()));
         const ssize_t got = pread(in, buffer.data(), want, static_cast<off_t>(at));
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) return std::nullopt;
-        crc = crc32_z(crc, buffer.data(), static_cast<std::size_t>(got));
+        crc = LCrc32(crc, buffer.data(), static_cast<std::size_t>(got));
         at += static_cast<std::uint64_t>(got);
         length -= static_cast<std::uint64_t>(got);
     }
-    return static_cast<std::uint32_t>(crc);
+    return crc;
 }
 
 }  // namespace
@@ -85,7 +86,7 @@ int LZipEntryDecoder::Begin(std::uint16_t method, bool encrypted, const char* pa
     checkByte_ = checkByte;
     statedSize_ = statedSize;
     total_ = 0;
-    crc_ = crc32(0, Z_NULL, 0);
+    crc_ = 0;
     streamEnded_ = method == 0;
     if (method == Z_DEFLATED) {
         // One inflate state serves every entry: resetting it is much cheaper
@@ -109,7 +110,7 @@ int LZipEntryDecoder::Deliver(const std::uint8_t* data, std::size_t length, cons
     // Nothing beyond the stated size is handed on, however much the data
     // would still unpack to.
     if (length > statedSize_ - total_) return kMinizipBeyondStatedSize;
-    crc_ = crc32_z(crc_, data, length);
+    crc_ = LCrc32(crc_, data, length);
     total_ += length;
     return write(data, length) ? kMinizipOk : kMinizipWriteError;
 }

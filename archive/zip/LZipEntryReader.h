@@ -81,7 +81,7 @@ private:
     bool streamEnded_ = false;
     std::uint64_t statedSize_ = 0;
     std::uint64_t total_ = 0;
-    unsigned long crc_ = 0;
+    std::uint32_t crc_ = 0;
 };
 
 // The open file an entry's contents go to when they can be copied as they

@@ -12,6 +12,7 @@
 #include "archive/zip/LZipOutput.h"
 #include "archive/zip/LZipRecords.h"
 #include "archive/zip/LZipSplitRecords.h"
+#include "foundation/codecs/LCrc32.h"
 #include "foundation/threads/LWaitable.h"
 
 namespace {
@@ -149,13 +150,12 @@ bool ReadSome(int fd, std::uint8_t* buffer, std::size_t size, std::size_t& got) 
 
 // The CRC-32 of the whole file; the file is read from the start again then.
 bool WholeFileCrc(int fd, std::uint8_t* buffer, std::size_t size, std::uint32_t& crc) {
-    uLong value = crc32(0, Z_NULL, 0);
+    crc = 0;
     for (std::size_t got = 0;;) {
         if (!ReadSome(fd, buffer, size, got)) return false;
         if (got == 0) break;
-        value = crc32_z(value, buffer, got);
+        crc = LCrc32(crc, buffer, got);
     }
-    crc = static_cast<std::uint32_t>(value);
     return lseek(fd, 0, SEEK_SET) == 0;
 }
 
@@ -295,17 +295,17 @@ LTaskResult LZipNewEntries::WriteFile(LZipOutput& out, const MinizipAddition& ad
         piece_.resize(kDeflatedPiece);
     }
     DataSink sink(out, entry.method, stream_.get(), keys.get(), piece_.data());
-    uLong crc = crc32(0, Z_NULL, 0);
+    std::uint32_t crc = 0;
     for (std::size_t block = 0;; ++block) {
         if (block > 0 && Cancelled()) return LTaskResult::Cancelled;
         std::size_t got = 0;
         if (!ReadSome(fd, buffer_.data(), buffer_.size(), got)) return LTaskResult::Failed;
-        if (!encrypted) crc = crc32_z(crc, buffer_.data(), got);
+        if (!encrypted) crc = LCrc32(crc, buffer_.data(), got);
         entry.uncompressed += got;
         if (!sink.Put(buffer_.data(), got, got == 0)) return LTaskResult::Failed;
         if (got == 0) break;
     }
-    if (!encrypted) entry.crc = static_cast<std::uint32_t>(crc);
+    if (!encrypted) entry.crc = crc;
     // Plain deflated data that zlib found to be text is marked so.
     if (!encrypted && entry.method.id == kMethodDeflated && stream_->data_type == Z_TEXT) entry.internal = 1;
     entry.compressed = out.Position() - dataStart;

@@ -455,10 +455,12 @@ struct L7ZipHeaderReader::Archive {
     StreamsInfo streams;
     std::uint64_t fileCount = 0;
     std::vector<bool> emptyStream, emptyFile;
-    BigVector<std::uint32_t> nameStarts;  // in header: each name, and the end of the last
+    // The names, modification times (in 100 ns since 1601) and attributes
+    // are read where they lie in the header, entry by entry.
+    const std::uint8_t* names = nullptr;
     std::vector<bool> timeDefined, attributesDefined;
-    BigVector<std::uint64_t> times;  // modification times, in 100 ns since 1601
-    BigVector<std::uint32_t> attributes;
+    const std::uint8_t* times = nullptr;
+    const std::uint8_t* attributes = nullptr;
     bool encrypted = false;
     bool solid = false;
     long utcOffset = 0;  // the zone's offset now: the tool shows every time with it
@@ -469,6 +471,8 @@ struct L7ZipHeaderReader::Archive {
     std::uint64_t leftInFolder = 0;
     std::size_t substream = 0;
     std::uint64_t emptySeen = 0;  // entries without a stream so far
+    const std::uint8_t* nextName = nullptr;
+    std::uint64_t timesSeen = 0, attributesSeen = 0;
     std::u16string name;
 
     bool ReadFilesInfo(Bytes& in);
@@ -505,18 +509,15 @@ bool L7ZipHeaderReader::Archive::ReadFilesInfo(Bytes& in) {
                 break;
             case kName: {
                 if (property.Byte() != 0) return false;  // names kept in another stream
-                const std::uint8_t* start = property.Here();
+                // One name ended by a 0 unit for each entry, and nothing after.
+                names = property.Here();
                 const std::size_t units = property.Left() / 2;
                 if (property.Left() % 2 != 0) return false;
-                nameStarts.reserve(fileCount + 1);
-                const std::uint32_t base = static_cast<std::uint32_t>(start - header.data());
-                nameStarts.push_back(base);
-                for (std::size_t u = 0; u < units && nameStarts.size() <= fileCount; ++u) {
-                    if (start[2 * u] == 0 && start[2 * u + 1] == 0) {
-                        nameStarts.push_back(base + static_cast<std::uint32_t>(2 * (u + 1)));
-                    }
+                std::uint64_t ends = 0;
+                for (std::size_t u = 0; u < units; ++u) ends += (names[2 * u] | names[2 * u + 1]) == 0 ? 1 : 0;
+                if (ends != fileCount || (units > 0 && (names[2 * units - 2] | names[2 * units - 1]) != 0)) {
+                    return false;
                 }
-                if (nameStarts.size() != fileCount + 1 || nameStarts.back() != base + 2 * units) return false;
                 break;
             }
             case kMTime:
@@ -529,24 +530,15 @@ bool L7ZipHeaderReader::Archive::ReadFilesInfo(Bytes& in) {
                 if (values == nullptr || property.Left() != 0) return false;
                 if (type != kMTime) break;
                 timeDefined = std::move(defined);
-                times.resize(fileCount);
-                std::size_t at = 0;
-                for (std::uint64_t f = 0; f < fileCount; ++f) {
-                    if (timeDefined[f]) times[f] = LittleEndian64(values + 8 * at++);
-                }
+                times = values;
                 break;
             }
             case kWinAttributes: {
                 attributesDefined = property.Defined(fileCount);
                 if (property.Byte() != 0) return false;
                 const std::uint64_t count = CountTrue(attributesDefined);
-                const std::uint8_t* values = property.Take(count * 4);
-                if (values == nullptr || property.Left() != 0) return false;
-                attributes.resize(fileCount);
-                std::size_t at = 0;
-                for (std::uint64_t f = 0; f < fileCount; ++f) {
-                    if (attributesDefined[f]) attributes[f] = LittleEndian32(values + 4 * at++);
-                }
+                attributes = property.Take(count * 4);
+                if (attributes == nullptr || property.Left() != 0) return false;
                 break;
             }
             case kDummy:
@@ -561,6 +553,7 @@ bool L7ZipHeaderReader::Archive::ReadFilesInfo(Bytes& in) {
     if (!seen[kEmptyFile]) emptyFile.assign(emptyStreams, false);
     if (!seen[kMTime]) timeDefined.assign(fileCount, false);
     if (!seen[kWinAttributes]) attributesDefined.assign(fileCount, false);
+    nextName = names;
     // Every entry with data has its stream, and every stream its entry.
     return fileCount - emptyStreams == streams.substreamSizes.size();
 }
@@ -698,11 +691,15 @@ L7ZipHeaderReader::Step L7ZipHeaderReader::Next(L7ZipEntry& entry) {
     if (a.next == a.fileCount) return Step::End;
     const std::uint64_t index = a.next++;
 
-    const std::uint8_t* nameBytes = a.header.data() + a.nameStarts[index];
-    const std::size_t units = (a.nameStarts[index + 1] - a.nameStarts[index]) / 2 - 1;
-    a.name.resize(units);
-    for (std::size_t u = 0; u < units; ++u) {
-        a.name[u] = static_cast<char16_t>(nameBytes[2 * u] | nameBytes[2 * u + 1] << 8);
+    // Every name ends with a 0 unit (checked when the header was read).
+    a.name.clear();
+    for (const std::uint8_t* unit = a.nextName;; unit += 2) {
+        const char16_t c = static_cast<char16_t>(unit[0] | unit[1] << 8);
+        if (c == 0) {
+            a.nextName = unit + 2;
+            break;
+        }
+        a.name.push_back(c);
     }
     if (!NameShowsAsStored(a.name)) return Step::Unknown;
     entry.path = Utf16ToUtf8String(a.name);
@@ -715,7 +712,7 @@ L7ZipHeaderReader::Step L7ZipHeaderReader::Next(L7ZipEntry& entry) {
     // The listing marks a folder by its attributes: they must agree with
     // its kind.
     const bool hasAttributes = a.attributesDefined[index];
-    const std::uint32_t attributes = hasAttributes ? a.attributes[index] : 0;
+    const std::uint32_t attributes = hasAttributes ? LittleEndian32(a.attributes + 4 * a.attributesSeen++) : 0;
     if (isFolder && !hasAttributes) return Step::Unknown;
     if (((attributes & kDirectoryAttribute) != 0) != isFolder) return Step::Unknown;
     if ((attributes & kUnixExtensionAttribute) != 0) {
@@ -741,6 +738,8 @@ L7ZipHeaderReader::Step L7ZipHeaderReader::Next(L7ZipEntry& entry) {
         entry.packedSize = first ? folder.packSize : 0;
     }
     entry.modified = 0;
-    if (a.timeDefined[index] && !a.Shown(a.times[index], entry.modified)) return Step::Unknown;
+    if (a.timeDefined[index] && !a.Shown(LittleEndian64(a.times + 8 * a.timesSeen++), entry.modified)) {
+        return Step::Unknown;
+    }
     return Step::Entry;
 }

@@ -2,14 +2,12 @@
 
 #include <strings.h>
 
-#include <condition_variable>
 #include <cstring>
 #include <memory>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 #include "archive/LArchiveBase.h"
+#include "archive/LArchiveItemMemoryAhead.h"
 #include "archive/LListingFilter.h"
 #include "formats/sevenzip/L7ZipCommandLine.h"
 #include "formats/sevenzip/L7ZipHeaderReader.h"
@@ -126,59 +124,6 @@ public:
     ListingWork& operator=(const ListingWork&) = delete;
 };
 
-// Keeps the memory of the next items faulted in ahead of the builder, on a
-// helper thread that starts once a listing proves large: faulting the pages
-// of hundreds of thousands of items in costs more than building them, and
-// meanwhile the listing goes on.
-class ItemMemoryAhead {
-public:
-    ~ItemMemoryAhead() {
-        if (!thread_.joinable()) return;
-        {
-            std::lock_guard<std::mutex> hold(mutex_);
-            stop_ = true;
-        }
-        wake_.notify_one();
-        thread_.join();
-        LArchiveItem::ReleaseReserve();
-    }
-
-    // The builder has built `count` items.
-    void Built(std::size_t count) {
-        if (count < kStart || count % kStep != 0) return;
-        if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
-        {
-            std::lock_guard<std::mutex> hold(mutex_);
-            ++requests_;
-        }
-        wake_.notify_one();
-    }
-
-private:
-    static constexpr std::size_t kStart = 4096;   // items before the helper starts
-    static constexpr std::size_t kStep = 4096;    // items between two requests
-    static constexpr std::size_t kAhead = 32768;  // items kept ready
-
-    void Run() {
-        std::size_t served = 0;
-        for (;;) {
-            {
-                std::unique_lock<std::mutex> hold(mutex_);
-                wake_.wait(hold, [&] { return stop_ || requests_ != served; });
-                if (stop_) return;
-                served = requests_;
-            }
-            LArchiveItem::Reserve(kAhead);
-        }
-    }
-
-    std::thread thread_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::size_t requests_ = 0;
-    bool stop_ = false;
-};
-
 // Turns the listed entries into items as they are read (while the tool is
 // still listing), and hands them to the job once the whole listing proved
 // readable.
@@ -248,7 +193,7 @@ private:
     std::unordered_set<std::string> dottedNames_;
     std::vector<std::string> unsafeNames_;
     LArchiveItemCollector collector_;
-    ItemMemoryAhead memoryAhead_;
+    LArchiveItemMemoryAhead memoryAhead_;
 };
 
 // What the whole listing tells, once its rows are read: the job's flags, and

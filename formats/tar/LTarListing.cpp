@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "archive/LArchiveBase.h"
+#include "archive/LArchiveItemMemoryAhead.h"
 #include "archive/LListingFilter.h"
 #include "formats/tar/LTarReader.h"
 #include "foundation/power/LSleepPrevention.h"
@@ -73,6 +74,7 @@ LTaskResult LTarListContents(LWaitable& progress, const char* archivePath, LTarL
     LTarReader reader(*source);
     const bool hideHidden = LListingHidesHiddenFiles();
     LArchiveItemCollector collector;
+    LArchiveItemMemoryAhead memoryAhead;
     LTarEntry entry;
     LTarReader::Step step;
     while ((step = reader.Next(entry)) == LTarReader::Step::Entry) {
@@ -94,6 +96,7 @@ LTaskResult LTarListContents(LWaitable& progress, const char* archivePath, LTarL
         item->time = entry.modificationTime;
         item->size = item->packedSize = item->isFolder ? 0 : entry.size;
         collector.Add(item);
+        memoryAhead.Built(collector.Count());
     }
     if (step == LTarReader::Step::Failed) {
         listing.notTar = reader.FoundNoTar();

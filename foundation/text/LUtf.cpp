@@ -350,8 +350,13 @@ void Utf8AppendCodePoint(std::string* text, char32_t c) {
 
 std::string Utf16ToUtf8String(std::u16string_view units) {
     std::string text;
+    text.reserve(units.size());
     for (std::size_t i = 0; i < units.size(); ++i) {
         char32_t c = units[i];
+        if (c < 0x80) {
+            text.push_back(static_cast<char>(c));
+            continue;
+        }
         if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
             c = 0x10000 + ((c - 0xD800) << 10) + (units[++i] - 0xDC00);
         } else if (c >= 0xD800 && c <= 0xDFFF) {

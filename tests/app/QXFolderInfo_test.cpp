@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -86,6 +88,76 @@ TEST(QXFolderInfo, BuildsOneRecordPerFolderWithoutDuplicates) {
     EXPECT_EQ(all.folders, 3u);
     EXPECT_EQ(all.size, 310u);
     EXPECT_EQ(all.packedSize, 155u);
+}
+
+TEST(QXFolderInfo, GroupsItemsOfAFolderThatTheListingKeepsApart) {
+    // Listings put every folder first, then the files by name whatever their
+    // folder: a folder's items come far apart, folders are made from paths
+    // below folders made from paths, and a folder's own item can come after
+    // a path made it.
+    LArchiveItem* items = MakeList({
+        {"", "b", true, 0, 0},
+        {"a/x", "y", true, 0, 1},
+        {"a/x", "", true, 0, 2},
+        {"", "a", true, 0, 3},
+        {"b", "1.txt", false, 1, 4},
+        {"a/x", "1.txt", false, 2, 5},
+        {"", "1.txt", false, 4, 6},
+        {"b", "2.txt", false, 8, 0},
+        {"a/x/y", "2.txt", false, 16, 7},
+        {"b", "2.txt", false, 32, 8},
+        {"a", "3.txt", false, 64, 9},
+        {"b", "3.txt", false, 128, 10},
+        {"a/x", "3.txt", false, 256, 11},
+        {"a/x", "x", false, 512, 12},
+    });
+    std::vector<QXFolderInfo> records;
+    QXFolderTotals totals;
+    ASSERT_EQ(QXBuildFolderRecords(nullptr, items, records, totals), LTaskResult::Done);
+    LArchiveItemList::Clear(items);
+
+    struct Expected {
+        const char* path;
+        const char* parent;
+        std::vector<std::string> names;
+    };
+    const Expected expected[] = {
+        {"", nullptr, {"d:b", "d:a", "f:1.txt"}},
+        {"b", "", {"f:1.txt", "f:2.txt", "f:3.txt"}},
+        {"a", "", {"d:x", "f:3.txt"}},
+        {"a/x", "a", {"d:y", "f:1.txt", "f:3.txt", "f:x"}},
+        {"a/x/y", "a/x", {"f:2.txt"}},
+    };
+    ASSERT_EQ(records.size(), std::size(expected));
+    for (const Expected& want : expected) {
+        SCOPED_TRACE(want.path);
+        const auto record = std::find_if(records.begin(), records.end(),
+                                         [&](const QXFolderInfo& info) { return info.path == want.path; });
+        ASSERT_NE(record, records.end());
+        EXPECT_EQ(Names(*record), want.names);
+        if (want.parent != nullptr) {
+            EXPECT_EQ(records[static_cast<std::size_t>(record->parent)].path, want.parent);
+        }
+        // Every entry is found by its name and kind, and no other kind.
+        for (const QXFolderEntry& entry : record->entries) {
+            EXPECT_EQ(record->Find(entry.name, entry.isFolder), &entry);
+            if (entry.isFolder) {
+                EXPECT_EQ(records[static_cast<std::size_t>(entry.record)].path, entry.folder);
+                EXPECT_EQ(record->Find(entry.name, false), nullptr);
+            }
+        }
+        EXPECT_EQ(record->Find("missing", false), nullptr);
+    }
+    EXPECT_EQ(totals.files, 9u);
+    EXPECT_EQ(totals.folders, 4u);
+    EXPECT_EQ(totals.totalSize, 1023u - 32u);
+    // A folder made from a path takes the first item's time; its own later
+    // item keeps it. The duplicate without a time takes the next one's.
+    EXPECT_EQ(records[0].Find("a", true)->time, 1);
+    const QXFolderInfo& b = records[static_cast<std::size_t>(records[0].Find("b", true)->record)];
+    EXPECT_EQ(b.Find("2.txt", false)->time, 8);
+    EXPECT_EQ(b.Find("2.txt", false)->size, 8u);
+    EXPECT_EQ(b.Find("1.txt", false)->folder, "b");
 }
 
 }  // namespace

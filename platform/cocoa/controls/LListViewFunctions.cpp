@@ -445,7 +445,10 @@ void LTreeViewAttachManager(LWindow* window, std::int32_t id) {
 }
 
 void LTreeViewDeleteAllItems(LWindow* window, std::int32_t id) {
-    if (LCocoaTreeViewManager* manager = TreeManager(window, id)) manager->DeleteAllRows();
+    if (LCocoaTreeViewManager* manager = TreeManager(window, id)) {
+        manager->ShowPendingItems();
+        manager->DeleteAllRows();
+    }
 }
 
 void LTreeViewSetImages(LWindow* window, std::int32_t id, const std::int32_t* resources) {
@@ -589,6 +592,7 @@ void LTreeViewEndUpdates(LWindow* window, std::int32_t id) {
     LCocoaTreeViewImpl* tree = Tree(window, id);
     if (!tree) return;
     tree->EndUpdates();
+    if (!tree->IsRedrawSuspended() && tree->Manager()) tree->Manager()->ShowPendingItems();
     if (QWidget* content = LWindowViewWidget(window)) content->update();
 }
 

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstring>
+#include <unordered_set>
 
 #include "platform/cocoa/controls/LCommands.h"
 #include "platform/cocoa/controls/LControlCommandKeys.h"
@@ -215,20 +216,22 @@ LTreeNode* LCocoaTreeViewManager::AddItem(const char* text, LTreeNode* parent, L
     if (after && after->parent == under) index = after->IndexInParent() + 1;
     LTreeNode* added = InsertItem(CreateItem(text, image, data), parent, index);
     if (treeView_ && treeView_->TableColumnCount() > 0) {
-        const double wanted = 200.0 + 16.0 * (static_cast<double>(added->IndexPath().size()) - 1.0);
+        std::size_t depth = 0;
+        for (const LTreeNode* node = added; node->parent != nullptr; node = node->parent) ++depth;
+        const double wanted = 200.0 + 16.0 * (static_cast<double>(depth) - 1.0);
         LTableColumn& column = treeView_->TableColumn(0);
         if (wanted > column.minWidth) {
             column.minWidth = wanted;
             treeView_->SetTableColumnWidth(0, column.width);
         }
     }
-    EnsureVisible(added);
+    ShowAddedItem(added);
     return added;
 }
 
 LTreeNode* LCocoaTreeViewManager::AddItemFirst(const char* text, LTreeNode* parent, int image, std::uint64_t data) {
     LTreeNode* added = InsertItem(CreateItem(text, image, data), parent, 0);
-    EnsureVisible(added);
+    ShowAddedItem(added);
     return added;
 }
 
@@ -238,6 +241,7 @@ LTreeNode* LCocoaTreeViewManager::AddItemLast(const char* text, LTreeNode* paren
 
 void LCocoaTreeViewManager::DeleteItem(LTreeNode* item) {
     if (!item || !item->parent) return;
+    ShowPendingItems();
     EndRowEditing();
     LTreeNode* parent = item->parent;
     const int position = item->IndexInParent();
@@ -303,6 +307,7 @@ LTreeNode* LCocoaTreeViewManager::GetSelectedItem() const {
 
 void LCocoaTreeViewManager::SelectItem(LTreeNode* item) {
     if (!treeView_) return;
+    ShowPendingItems();
     if (!item) {
         treeView_->clearSelection();
         return;
@@ -371,6 +376,7 @@ void LCocoaTreeViewManager::ExpandItem(LTreeNode* item) {
 
 void LCocoaTreeViewManager::CollapseItem(LTreeNode* item) {
     if (!item || !treeView_) return;
+    ShowPendingItems();
     treeView_->collapse(treeView_->IndexOfNode(item));
     if (item->row) item->row->expanded = false;
 }
@@ -379,6 +385,46 @@ void LCocoaTreeViewManager::EnsureVisible(LTreeNode* item) {
     if (!item || !treeView_) return;
     ExpandAncestors(item);
     if (IndexOfNode(item) >= 0) treeView_->scrollTo(treeView_->IndexOfNode(item));
+}
+
+void LCocoaTreeViewManager::ShowAddedItem(LTreeNode* item) {
+    if (!treeView_ || !treeView_->IsRedrawSuspended()) {
+        EnsureVisible(item);
+        return;
+    }
+    // An item that comes last in the tree's order is the last row once its
+    // ancestors are open; scrolling to each such item in turn ends where one
+    // scroll to the last ends. Any other item is shown as it comes, after
+    // the ones waiting, so the tree ends scrolled exactly as item by item.
+    bool last = true;
+    for (const LTreeNode* node = item; last && node->parent != nullptr; node = node->parent)
+        last = node->parent->children.back().get() == node;
+    if (last) {
+        pendingShown_.push_back(item);
+        return;
+    }
+    ShowPendingItems();
+    EnsureVisible(item);
+}
+
+void LCocoaTreeViewManager::ShowPendingItems() {
+    if (pendingShown_.empty()) return;
+    const std::vector<LTreeNode*> items = std::move(pendingShown_);
+    pendingShown_.clear();
+    // Each ancestor is expanded once, outermost first, in the order the
+    // items came; only the last item is scrolled to.
+    std::unordered_set<const LTreeNode*> expanded;
+    std::vector<LTreeNode*> ancestors;
+    for (LTreeNode* item : items) {
+        ancestors.clear();
+        for (LTreeNode* node = item->parent; node && node != RootNode() && !expanded.contains(node); node = node->parent)
+            ancestors.push_back(node);
+        for (auto it = ancestors.rbegin(); it != ancestors.rend(); ++it) {
+            ExpandItem(*it);
+            expanded.insert(*it);
+        }
+    }
+    EnsureVisible(items.back());
 }
 
 void LCocoaTreeViewManager::ChangeCheckState(int row, bool check) {

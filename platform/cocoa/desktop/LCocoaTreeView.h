@@ -110,6 +110,11 @@ public:
     void ExpandItem(LTreeNode* item);
     void CollapseItem(LTreeNode* item);
     void EnsureVisible(LTreeNode* item);
+    // Shows the items added while the view's updates were suspended: their
+    // ancestors expanded, the last one scrolled to. Done once the updates
+    // end, and before anything that could undo it (a collapse, a deletion,
+    // a selection).
+    void ShowPendingItems();
 
     void ChangeCheckState(int row, bool check);
     bool IsRowChecked(int row) const;
@@ -131,9 +136,13 @@ public:
 private:
     LTreeNode* InsertItem(std::unique_ptr<LCocoaTreeViewRowModel> row, LTreeNode* parent, int index);
     LCocoaTreeViewRowModel* RowOf(LTreeNode* item) const;
+    // Shows the added item now, or in a batch once the updates end when
+    // that looks the same: each scroll lays the whole tree out again.
+    void ShowAddedItem(LTreeNode* item);
 
     LCocoaTreeViewImpl* treeView_;
     LTreeViewLabelEditHandler* labelEditHandler_ = nullptr;
     LTreeViewDragHandler* dragHandler_ = nullptr;
     LTreeNodeList selectedNodes_;
+    std::vector<LTreeNode*> pendingShown_;  // added in a batch, in order
 };

@@ -43,6 +43,17 @@ void MakeSevenZipSeeds(SeedFolder& seeds) {
                     "Description: a package to list\n");
     test::WriteFile(work + "/deb/usr/share/doc/seed/readme", "readme\n");
     seeds.Run({"dpkg-deb", "--root-owner-group", "-Zxz", "--build", work + "/deb", work + "/seed.deb"}, work);
+    // Our own header reader's seeds: headers as they are stored and unpacked
+    // (the fuzz target mends the header checksums).
+    test::MakeFolders(work + "/tree/empty folder");
+    test::WriteFile(work + "/tree/empty file", "");
+    seeds.Run({"7zz", "a", "-bd", "-y", "-mhc=off", work + "/headers.7z", "tree"}, work);
+    seeds.Run({"7zz", "a", "-bd", "-y", "-mhc=off", "-ms=off", "-mtc=on", work + "/headers-nonsolid.7z", "tree"},
+              work);
+    seeds.Run({"7zz", "a", "-bd", "-y", "-mhc=off", "-mf=BCJ2", "-psecret", work + "/headers-bcj2.7z", "tree"},
+              work);
+    for (const char* archive : {"headers.7z", "headers-nonsolid.7z", "headers-bcj2.7z", "solid.7z", "hidden.7z"})
+        seeds.Add("sevenzip_headers", archive, test::ReadFile(work + "/" + archive));
     const std::string solid = test::ReadFile(work + "/solid.7z");
     test::WriteFile(work + "/cut.7z", solid.substr(0, solid.size() - 100));
 

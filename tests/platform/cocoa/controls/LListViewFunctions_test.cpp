@@ -2,6 +2,7 @@
 // natural sorting, the selected-row iteration, trees, and the commands the
 // click handler posts for single, double and triple clicks.
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QTest>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "platform/cocoa/controls/LListViewFunctions.h"
 #include "platform/cocoa/controls/LViewServices.h"
 #include "platform/cocoa/desktop/LCocoaListView.h"
+#include "platform/cocoa/desktop/LCocoaTreeView.h"
 #include "tests/support/qt/WindowTestKit.h"
 #include "ui/framework/LLVFileExtensionImageList.h"
 
@@ -176,6 +178,44 @@ TEST_F(ListViewFunctions, TreesByItem) {
     EXPECT_FALSE(LTreeViewDragHandlerAttach(&handler, &window, kList));
     EXPECT_TRUE(LTreeViewDragHandlerAttach(&handler, &window, 80));
     LTreeViewDragHandlerDetach(&handler, &window, 80);
+}
+
+// Items added between begin and end of updates are shown once the updates
+// end (ancestors expanded, the last scrolled to): the tree looks as it does
+// when each is shown as it comes. Added parents first but not in the order
+// shown, as the main window adds an archive's folders.
+TEST_F(ListViewFunctions, ATreeFilledInABatchLooksAsFilledItemByItem) {
+    struct Shown {
+        std::vector<bool> expanded;
+        int scrolled;
+        int rows;
+    };
+    const auto fill = [&](std::int32_t id, bool batch) {
+        LTreeViewCreate(&window, id, 0);
+        LTreeViewAttachManager(&window, id);
+        LWindowPlaceControl(&window, id, 10, 320, 200, 120);
+        if (batch) LTreeViewBeginUpdates(&window, id);
+        std::vector<LTreeNode*> nodes{LTreeViewAddItemLastUnsorted(&window, id, "Archive", 0, 0, nullptr)};
+        // Each folder's parent: the archive, then folders below earlier ones.
+        const int parents[] = {0, 0, 0, 1, 0, 4, 0, 3, 0, 0, 6, 0, 0, 2, 0, 0, 9, 0, 0, 0, 12, 0, 0, 0, 0, 0, 17, 0, 0, 21};
+        for (int parent : parents) {
+            const std::string name = std::to_string(nodes.size());
+            nodes.push_back(LTreeViewAddItemLastUnsorted(&window, id, name.c_str(), 0, nodes.size(),
+                                                         nodes[static_cast<std::size_t>(parent)]));
+        }
+        if (batch) LTreeViewEndUpdates(&window, id);
+        auto* tree = static_cast<LCocoaTreeViewImpl*>(LQtWidget(LFindControlView(window.view, id)));
+        Shown shown{{}, tree->verticalScrollBar()->value(), LTreeViewGetCount(&window, id)};
+        for (LTreeNode* node : nodes) shown.expanded.push_back(tree->isExpanded(tree->IndexOfNode(node)));
+        return shown;
+    };
+    const Shown each = fill(81, false);
+    const Shown batch = fill(82, true);
+    EXPECT_EQ(batch.rows, 31);
+    EXPECT_EQ(batch.rows, each.rows);
+    EXPECT_EQ(batch.expanded, each.expanded);
+    EXPECT_EQ(batch.scrolled, each.scrolled);
+    EXPECT_GT(batch.scrolled, 0);  // the last folder is far below the first rows
 }
 
 TEST_F(ListViewFunctions, ClicksBecomeCommandsUpToADoubleClick) {
