@@ -43,6 +43,13 @@ void LAppDelegate::ApplicationDidFinishLaunching() {
         EndLaunch();
         return;
     }
+    // A command word needs no window: it runs before any control or picture
+    // of the main window is made, and the program ends with it.
+    if (LStartsWithCommandWord()) {
+        application_->RunStartupCommandWord();
+        EndLaunch();
+        return;
+    }
     // Documents named on the command line arrive like documents the desktop
     // hands over: kept until the window is ready.
     LAppleEvent documents;
@@ -51,8 +58,7 @@ void LAppDelegate::ApplicationDidFinishLaunching() {
         application_->HandleAppleEvent(documents);
     }
     application_->SetUpMainWindow();
-    // A command word works with the window hidden.
-    application_->ShowWindow(!LStartsWithCommandWord());
+    application_->ShowWindow(true);
 }
 
 bool LAppDelegate::ApplicationShouldTerminateAfterLastWindowClosed() {

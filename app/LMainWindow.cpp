@@ -215,14 +215,18 @@ void LMainWindow::OnStartupReady() {
         RunLaunchParameterText();
         launchParameterText.Empty();
     } else {
-        std::vector<std::string> arguments;
-        char** kept = LProgramArguments();
-        for (int i = 0; i < LProgramArgumentCount() && i < 128 && kept[i]; ++i) {
-            arguments.emplace_back(std::string(kept[i]).substr(0, 259));
-        }
-        RunCommandLine(arguments);
+        RunCommandLine(StartupCommandLine());
     }
     SendCommand(kLCommandWindowReady);
+}
+
+std::vector<std::string> LMainWindow::StartupCommandLine() {
+    std::vector<std::string> arguments;
+    char** kept = LProgramArguments();
+    for (int i = 0; i < LProgramArgumentCount() && i < 128 && kept[i]; ++i) {
+        arguments.emplace_back(std::string(kept[i]).substr(0, 259));
+    }
+    return arguments;
 }
 
 void LMainWindow::RunLaunchParameterText() {

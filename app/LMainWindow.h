@@ -12,10 +12,12 @@
 // Life: the application delegate constructs the window, runs
 // RunStartupChecks, then SetUpMainWindow, which builds the native window, the
 // menu bar and the status bar, restores the placement under "MainWindow" and
-// shows it. A quit (the menu, Ctrl+Q, the desktop's quit) goes through
-// RequestClose and Close: a progress task that runs is asked to cancel and
-// allowed to finish first, then Shutdown saves the placement and the program's
-// event loop ends. Closing the window with its close box only hides it.
+// shows it (a start with a command word runs RunStartupCommandWord instead
+// and never builds the window). A quit (the menu, Ctrl+Q, the desktop's
+// quit) goes through RequestClose and Close: a progress task that runs is
+// asked to cancel and allowed to finish first, then Shutdown saves the
+// placement and the program's event loop ends. Closing the window with its
+// close box only hides it.
 //
 // Main thread only.
 
@@ -141,6 +143,10 @@ public:
     void ShowThanksPage();
     // Builds and shows the window once launching has finished.
     void SetUpMainWindow();
+    // A start with a command word, in place of SetUpMainWindow: the word
+    // runs at once, without the native window, its controls and pictures,
+    // and the run ends with it (the caller ends the event loop).
+    void RunStartupCommandWord();
 
     // The menu bar: the application menu, the derived window's menus from a
     // table (-1 with a title opens a menu or submenu, -1 without one closes
@@ -178,6 +184,9 @@ public:
     // brings the window to the front; "-surveysched" alone handles the
     // survey; every other list goes to ProcessStartupArguments.
     void RunCommandLine(const std::vector<std::string>& arguments);
+    // The kept command line as a start hands it on (at most 128 arguments
+    // of at most 259 characters).
+    static std::vector<std::string> StartupCommandLine();
 
     // The derived window's document and argument handling.
     virtual void ProcessStartupArguments(char** argv, int argc);

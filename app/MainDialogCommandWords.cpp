@@ -170,7 +170,9 @@ void MainDialog::ProcessStartupArguments(char** argv, int argc) {
         ShowWindow(false);
         startedWithCommandWord = true;
         RunCommandWord(argv, argc);
-        RequestClose();
+        // A word run before the window was built ends with the start that
+        // ran it.
+        if (view) RequestClose();
         return;
     }
     if (argc == 2) {

@@ -260,6 +260,9 @@ bool MainDialog::OpenArchive(const char* path, bool reload) {
     archiveValid = true;
     listingCut = archive->listingCut;
     editable = archive->IsEditable();
+    // A command word runs before the window is built: the archive read and
+    // current is all it uses, and there are no views to fill.
+    if (!view) return true;
 
     QXFolderTotals totals;
     const LTaskResult built = LRunProgressTask(view, "Loading ...", 0, [&](LWaitable& progress) {

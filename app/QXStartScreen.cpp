@@ -72,10 +72,7 @@ std::int32_t LStartScreenEaseOut(std::int32_t value, std::uint32_t elapsedMs) {
 
 // ---- The control -------------------------------------------------------------------
 
-QXStartScreen::QXStartScreen() : clock(NowMs) {
-    largePicture.LoadResource("355");
-    for (int i = 0; i < kStartScreenTileCount; ++i) tilePictures[i].LoadResource(kTiles[i].picture);
-}
+QXStartScreen::QXStartScreen() : clock(NowMs) {}
 
 QXStartScreen::~QXStartScreen() { KillAllTimers(); }
 
@@ -90,6 +87,12 @@ std::int32_t QXStartScreen::HorizontalUnits(float units) const {
 bool QXStartScreen::Attach(LWindow* window, std::int32_t id) {
     ownerWindow = window;
     if (!LPaintControl::Attach(window, id)) return false;
+    // The pictures are decoded when the screen is first put up, not with
+    // every main window (most starts never show it).
+    if (largePicture.IsEmpty()) largePicture.LoadResource("355");
+    for (int i = 0; i < kStartScreenTileCount; ++i) {
+        if (tilePictures[i].IsEmpty()) tilePictures[i].LoadResource(kTiles[i].picture);
+    }
     if (!largePicture.IsEmpty()) largePicture.ResizeTo(VerticalUnits(9), VerticalUnits(5.5f));
     for (LGuiJPG& picture : tilePictures)
         if (!picture.IsEmpty()) picture.ResizeTo(VerticalUnits(1.5f), VerticalUnits(1.5f));

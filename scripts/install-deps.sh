@@ -15,7 +15,7 @@ packages=(
   # icon), the icon theme behind the desktop's
   libqt6svg6 adwaita-icon-theme
   # test and benchmarks
-  genisoimage xorriso libarchive-tools dbus-daemon locales python3 hyperfine time curl
+  genisoimage xorriso libarchive-tools dbus-daemon locales python3 hyperfine time curl pigz
   tar gzip bzip2 xz-utils
   # the desktop entry checked; the real window driven under a virtual X display
   desktop-file-utils shared-mime-info xvfb xauth xdotool x11-utils imagemagick

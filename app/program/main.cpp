@@ -65,9 +65,18 @@ int main(int argc, char** argv) {
     LInstallProgramServices();
 
     // The toolkit sees only the program's path: the arguments are the
-    // program's own (a file named like a toolkit option stays a file).
+    // program's own (a file named like a toolkit option stays a file). A
+    // command word shows no window, display or not: its toolkit draws
+    // offscreen and never connects to the display (by the toolkit's own
+    // option, so the environment the word's child programs inherit stays).
     int toolkitCount = 1;
-    char* toolkitArguments[] = {argv[0], nullptr};
+    char platformOption[] = "-platform";
+    char offscreen[] = "offscreen";
+    char* toolkitArguments[] = {argv[0], nullptr, nullptr, nullptr};
+    if (LStartsWithCommandWord()) {
+        toolkitArguments[toolkitCount++] = platformOption;
+        toolkitArguments[toolkitCount++] = offscreen;
+    }
     LWindowApplication application(toolkitCount, toolkitArguments);
     // With a display, questions, file panels' answers and progress show in
     // windows; command words keep the answers without a person.
