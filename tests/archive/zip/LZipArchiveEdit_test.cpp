@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <ctime>
 #include <fcntl.h>
 #include <zlib.h>
 #include <map>
@@ -267,6 +268,8 @@ TEST(ZipEdit, DeleteTakesOutExactlyTheSelectedEntry) {
 // whose directory lost entries is not changed.
 TEST(ZipEdit, DamagedArchivesAreNotChanged) {
     ScopedTempDir dir;
+    ScopedTempDir source;
+    ASSERT_TRUE(WriteFile(source / "new.txt", "new"));
     const std::string path = dir / "damaged.zip";
     ASSERT_TRUE(WriteStoredZip(path, {{"a.txt", "aaaa"}, {"b.txt", "bbbb"}, {"c.txt", "cccc"}}));
     const std::string good = ReadFile(path);
@@ -296,6 +299,11 @@ TEST(ZipEdit, DamagedArchivesAreNotChanged) {
         ItemList target;
         target.Add("", "d.txt");
         EXPECT_FALSE(zip.archive.RenameItem(&progress, path.c_str(), items.head, target.head));
+        EXPECT_STREQ(zip.archive.errorText.c_str(), c.text);
+        // An addition would keep only the entries that could be read.
+        LStringList sources;
+        sources.Add((source / "new.txt").c_str());
+        EXPECT_FALSE(zip.archive.AddFiles(&progress, &sources, 0, (source / "x").c_str(), ""));
         EXPECT_STREQ(zip.archive.errorText.c_str(), c.text);
         EXPECT_TRUE(ReadFile(path) == c.bytes);
         EXPECT_EQ(FolderNames(dir.path()), std::vector<std::string>{"damaged.zip"});
@@ -735,6 +743,60 @@ TEST(ZipEdit, AddFileTakesACopyNameAndFillsTheItem) {
         ASSERT_TRUE(LZipReadCentralDirectory(directory, path.c_str()));
         ASSERT_TRUE(LZipFindEntry(directory, "src/a - Copy.txt"));
         EXPECT_EQ(directory.Current()->IsEncrypted(), *password != 0);
+    }
+}
+
+// The stored date of an added file is its local time; a file older than the
+// form's first day (1980-01-01) is dated that day, not some day the fields
+// wrap around to.
+TEST(ZipEdit, AddedFilesOlderThanTheDateFormAreDatedItsFirstDay) {
+    ScopedTempDir dir;
+    ASSERT_EQ(mkdir((dir / "src").c_str(), 0755), 0);
+    const struct {
+        const char* name;
+        int year, month, day, hour;
+        int storedYear, storedMonth, storedDay, storedHour;
+    } cases[] = {
+        {"epoch.txt", 1970, 1, 2, 12, 1980, 1, 1, 0},
+        {"eve.txt", 1979, 12, 31, 23, 1980, 1, 1, 0},
+        {"first.txt", 1980, 1, 1, 12, 1980, 1, 1, 12},
+        {"later.txt", 2024, 5, 6, 7, 2024, 5, 6, 7},
+    };
+    LStringList sources;
+    for (const auto& c : cases) {
+        const std::string file = dir / ("src/" + std::string(c.name));
+        ASSERT_TRUE(WriteFile(file, c.name));
+        std::tm local{};
+        local.tm_year = c.year - 1900;
+        local.tm_mon = c.month - 1;
+        local.tm_mday = c.day;
+        local.tm_hour = c.hour;
+        local.tm_isdst = -1;
+        const timespec times[2] = {{0, UTIME_NOW}, {std::mktime(&local), 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+        sources.Add(file.c_str());
+    }
+    const std::string path = dir / "dated.zip";
+    ASSERT_TRUE(WriteStoredZip(path, {{"kept.txt", "kept"}}));
+    {
+        OpenZip zip(path);
+        LHeadlessProgress progress;
+        ASSERT_TRUE(zip.archive.AddFiles(&progress, &sources, 0, (dir / "src/x").c_str(), ""))
+            << zip.archive.errorText.c_str();
+    }
+    EXPECT_TRUE(UnzipTestsOk(path));
+    LZipDirectory directory;
+    ASSERT_TRUE(LZipReadCentralDirectory(directory, path.c_str()));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(LZipFindEntry(directory, c.name));
+        const std::uint16_t date = directory.Current()->DosDate();
+        const std::uint16_t time = directory.Current()->DosTime();
+        EXPECT_EQ(1980 + (date >> 9), c.storedYear);
+        EXPECT_EQ((date >> 5) & 0x0F, c.storedMonth);
+        EXPECT_EQ(date & 0x1F, c.storedDay);
+        EXPECT_EQ(time >> 11, c.storedHour);
+        EXPECT_EQ((time >> 5) & 0x3F, 0);
     }
 }
 
