@@ -93,9 +93,13 @@ void LProcessPendingEvents() {
 
 int LWaitPumpingEvents(LWaitable* waitable, bool useTimeout, std::int64_t timeoutMs) {
     using Clock = std::chrono::steady_clock;
-    return LWaitPumpingEvents(waitable, useTimeout, timeoutMs, [] {
+    // Whole milliseconds since this call: counted from the clock's own epoch,
+    // both ends would be cut down to the millisecond and a wait could end up
+    // to a millisecond short of its time.
+    const Clock::time_point origin = Clock::now();
+    return LWaitPumpingEvents(waitable, useTimeout, timeoutMs, [origin] {
         return static_cast<std::int64_t>(
-            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count());
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - origin).count());
     });
 }
 
