@@ -764,7 +764,9 @@ bool L7ZipArchive::DeleteItems(LWaitable* progressIn, const char*, LArchiveItem*
         }
         close(working);
     }
-    return !progress.IsSignalled();
+    // The archive has changed: a cancel that came after the change was made
+    // does not make it unmade, so it is not reported as cancelled.
+    return true;
 }
 
 bool L7ZipArchive::DeleteFolder(LWaitable* progress, const char* archivePath, LArchiveItem* folderItem) {

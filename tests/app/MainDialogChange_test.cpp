@@ -355,12 +355,12 @@ TEST_F(MainDialogChangeTest, CancelledChangesLeaveTheArchiveByteIdentical) {
         ASSERT_TRUE(WriteFile(path, original));
         ASSERT_TRUE(main.OpenArchive(path.c_str(), true));
 
-        // A removal of three rows cancelled half-way: a whole run counts
-        // its polls first.
-        int total = 0;
+        // A removal of three rows: a whole run changes the archive; one
+        // cancelled half-way, at the first poll once the new archive has
+        // begun beside the old one, leaves it as it was.
         {
-            CancelWhen counter([&] { return ++total < 0; });
-            CancelTaskRunner tasks("Removing ...", counter);
+            CancelWhen never([] { return false; });
+            CancelTaskRunner tasks("Removing ...", never);
             Show(Root());
             SelectRows({"docs", "top.txt", "zeta.bin"});
             main.SendCommand(3012);
@@ -369,17 +369,20 @@ TEST_F(MainDialogChangeTest, CancelledChangesLeaveTheArchiveByteIdentical) {
         ASSERT_TRUE(WriteFile(path, original));
         ASSERT_TRUE(main.OpenArchive(path.c_str(), true));
         {
-            int polls = 0;
-            CancelWhen sink([&] { return ++polls >= std::max(1, total / 2); });
+            const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+            const std::set<std::string> before = FolderNames(folder);
+            CancelWhen sink([&] { return FolderNames(folder) != before; });
             CancelTaskRunner tasks("Removing ...", sink);
             ScriptedAnswerer answerer;
             answerer.AnswerBox(1);
             Show(Root());
             SelectRows({"docs", "top.txt", "zeta.bin"});
             main.SendCommand(3012);
+            EXPECT_TRUE(sink.fired());
             EXPECT_TRUE(ReadFile(path) == original);
             ASSERT_EQ(answerer.boxes().size(), 1u);
             EXPECT_EQ(answerer.boxes()[0].headline, "Delete Canceled");
+            EXPECT_EQ(FolderNames(folder), before);
         }
         // A move cancelled once the archive has changed.
         ASSERT_TRUE(main.OpenArchive(path.c_str(), true));
