@@ -64,10 +64,6 @@ bool MainDialog::RefuseAmbiguous(const QXItemLinks& links, const std::string& sh
     return true;
 }
 
-namespace {
-
-}  // namespace
-
 void MainDialog::DeleteArchiveItems(LArchiveItem* items) {
     LDeleteItemsRequest request;
     request.archive = archive.get();
