@@ -683,6 +683,7 @@ bool MainDialog::RunSplitWord(char** argv, int argc) {
         record.targetPath = output;
         PathGetFileName(record.targetFileName, output.c_str());
         record.splitSize = static_cast<std::uint64_t>(partSize);
+        record.replace = replace;
         const LTaskResult split = RunSplitZipTask(view, record);
         if (split != LTaskResult::Done) {
             PrintToConsole("Split Process Error: %s", record.errorText.c_str());
