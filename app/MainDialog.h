@@ -298,9 +298,19 @@ public:
     void RemoveSelectedFolder();
     void BeginRenameTreeItem();
     void PasteFiles(std::int32_t id, std::int32_t detail);
-    // Adds the folder on disk with everything below it into the tree item's
-    // folder (the root for null), without asking; false when it failed.
-    bool AddFolderToArchive(const char* folder, LTreeNode* target);
+    // Adds the folder on disk with everything below it that the "Ignore
+    // Files" settings take into the tree item's folder (the root for null):
+    // "Scanning", the converter offer on the files found, then "Building
+    // archive ..." without the extensions of the offers taken. Answers the
+    // folder's tree item (selected), or null (lastAddResult_ says whether it
+    // failed, was cancelled or had nothing to add); with reopen the archive
+    // is read again after a success, with showError a failure says "Error
+    // adding folders to archive.".
+    LTreeNode* AddFolderToArchive(const char* folder, LTreeNode* parent, bool reopen, bool showError);
+    // Each folder the "Ignore Files" settings take, in order, through
+    // AddFolderToArchive under the parent; false at the first failure or
+    // cancel. added (may be null) counts the folders added.
+    bool AddFolders(const std::vector<std::string>& folders, LTreeNode* parent, std::size_t* added = nullptr);
     void EmailArchive();
     void BurnArchive();
     // 3125-3127: the selected files extracted, then handed to the converter.
@@ -378,10 +388,19 @@ public:
 private:
     // ---- Changing the archive (MainDialogAdd.cpp, MainDialogRemove.cpp) ----
     // The add of files and folders into the archive folder, with the space
-    // check, the 4 GB warning, the converter offer (offer) and the discard
-    // prompt after a cancel; the archive is read again at the end. True when
-    // something was added.
-    bool AddPathsToArchive(const std::vector<std::string>& paths, const std::string& archiveFolder, bool offer);
+    // check, the 4 GB warning, the folders through AddFolders, the converter
+    // offer on the files and the discard prompt after a cancel; the archive
+    // is read again at the end. True when something was added.
+    bool AddPathsToArchive(const std::vector<std::string>& paths, const std::string& archiveFolder);
+    // The chosen, dropped or pasted paths that the "Ignore Files" settings
+    // take, through AddPathsToArchive into the folder shown.
+    void AddGatheredPaths(const LStringList& gathered);
+    // The space check and the 4 GB warning of an add: true to go on.
+    bool CheckAddSize(const LStringList& paths);
+    void ReloadAfterAdd();
+    class AddSession;                        // the copy a cancelled add goes back to
+    AddSession* addSession_ = nullptr;       // the add under way
+    LTaskResult lastAddResult_ = LTaskResult::Done;  // of the last AddFolderToArchive
     // The password gate of a change: true when the archive needs none or
     // holds one it accepts (asked for when not).
     bool EnsureChangePassword();

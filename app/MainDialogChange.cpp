@@ -10,8 +10,8 @@
 #include "app/MainDialog.h"
 #include "app/tasks/CheckDiskSpaceTask.h"
 #include "archive/LArchiveBase.h"
+#include "archive/LFileScan.h"
 #include "foundation/files/LFolders.h"
-#include "foundation/files/LHiddenFile.h"
 #include "foundation/files/LPath.h"
 #include "foundation/files/LStandardFolders.h"
 #include "foundation/files/LTreeDelete.h"
@@ -24,12 +24,6 @@
 
 namespace {
 
-bool SettingOn(const char* name) {
-    char value[kSettingsTextSize] = {};
-    SettingsReadStringCurrentUser("Settings", name, "", value);
-    return value[0] != 0 && std::strcmp(value, "0") != 0;
-}
-
 // The question when the volume is short of room, asked before the add.
 constexpr const char* kDiskFullText =
     "C:\\ drive is full. Would you like to free up some space by deleting temporary files and try again?";
@@ -37,16 +31,7 @@ constexpr const char* kDiskFullText =
 }  // namespace
 
 bool MainDialog::ShouldIncludeFile(const char* path, bool hiddenTest) {
-    if (path == nullptr) return false;
-    if (SettingOn("HideExtensions")) {
-        LShortString extension;
-        PathGetExtension(extension, path);
-        if (strcasecmp(extension.c_str(), ".db") == 0) return false;
-    }
-    if (hiddenTest && SettingOn("HiddenFiles")) {
-        if (LIsFileHidden(path)) return false;
-    }
-    return true;
+    return LIgnoreFiles::FromSettings().Includes(path, hiddenTest);
 }
 
 void MainDialog::GetCurrentFolderPath(LShortString& path) {
@@ -203,19 +188,6 @@ void MainDialog::BeginRenameTreeItem() {
     if (item == nullptr) return;
     renaming = true;
     LTreeViewEditItem(this, kMainFolderTree, item);
-}
-
-bool MainDialog::AddFolderToArchive(const char* folder, LTreeNode* target) {
-    if (!archive) return false;
-    LShortString inside;
-    GetTreeItemPath(target, inside);
-    LArchiveItem item;
-    const LTaskResult result = LRunProgressTask(view, "Adding Files", 0, [&](LWaitable& progress) {
-        return archive->AddFolderTree(&progress, folder, inside.c_str(), &item) ? LTaskResult::Done : LTaskResult::Failed;
-    });
-    if (result != LTaskResult::Done) return false;
-    OpenArchive(currentArchivePath.c_str(), true);
-    return true;
 }
 
 void MainDialog::RunSiblingProgram(std::int32_t) {}

@@ -221,6 +221,7 @@ void MainDialog::QuickZipSpecialFolder(std::int32_t id) {
     } else {
         LShortString path;
         if (!LMakeUniqueNumberedPath(path, folder.c_str(), label, ".zip") || !LoadArchiveFile(path.c_str(), false)) {
+            LUsageStatsSetLastFailed("quickzip", lastError.c_str());
             ShowSetUpFailure(view, lastError.c_str());
             return;
         }
@@ -228,7 +229,10 @@ void MainDialog::QuickZipSpecialFolder(std::int32_t id) {
         history.Reset();
         target = LTreeViewGetRoot(this, kMainFolderTree);
     }
-    if (!AddFolderToArchive(folder.c_str(), target)) {
+    // The whole folder, as Add Folder takes it, without its own messages.
+    if (AddFolderToArchive(folder.c_str(), target, true, false) == nullptr) {
+        ReloadAfterAdd();
+        if (lastAddResult_ != LTaskResult::Failed) return;
         LShortString text;
         text.Format("Error quick zipping %s folder. Please check if disk space is still sufficient", folder.c_str());
         LMessageBoxParams box;

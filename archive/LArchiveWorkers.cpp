@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "archive/LArchiveBase.h"
+#include "archive/LFileScan.h"
 #include "foundation/files/LDirectoryIterator.h"
 #include "foundation/files/LFileBasics.h"
 #include "foundation/files/LFileCopy.h"
@@ -21,17 +22,7 @@
 
 namespace {
 
-constexpr const char* kTooLongTitle = "Destination Path Too Long";
-constexpr const char* kOneTooLongText =
-    "The file could not be added to archive because the resulting path will be too long.";
-constexpr const char* kAllTooLongText =
-    "Not a single file could be added to archive because the resulting path will be too long.";
-constexpr const char* kSomeTooLongText =
-    "Not all files will be added to archive because the path will be too long.\r\nWould you like to skip %s, and "
-    "continue processing?";
 constexpr const char* kRestoreFailedText = "The archive could not be restored. Its copy from before the move is at %s";
-// The first failing source is named with at most this many characters.
-constexpr std::size_t kNamedSourceLength = 95;
 
 // Keeps the machine awake for the lifetime of the object.
 struct SleepBracket {
@@ -62,34 +53,16 @@ std::string JoinInside(std::string folder, const std::string& part) {
 bool CheckPathLengths(LAddFilesRequest& request, std::vector<const char*>& passing) {
     const LStringList& sources = *request.sources;
     std::uint64_t failures = 0;
-    std::string firstFailing;
-    bool firstWasLong = false;
+    const char* firstFailing = "";
     for (std::uint64_t i = 0; i < sources.count; ++i) {
         const char* source = sources[i];
         if (request.archive->IsItemPathLengthValid(request.destinationFolder.c_str(), source)) {
             passing.push_back(source);
-            continue;
-        }
-        if (failures++ == 0) {
-            firstWasLong = Utf8CharCount(source) > kNamedSourceLength;
-            firstFailing.assign(source, LUtf8ByteCount(source, kNamedSourceLength));
+        } else if (failures++ == 0) {
+            firstFailing = source;
         }
     }
-    if (failures == 0) return true;
-    if (passing.empty()) {
-        LMessageBoxParams box;
-        box.Init(nullptr, failures == 1 ? kOneTooLongText : kAllTooLongText, kTooLongTitle);
-        LMessageBox(box);
-        return false;
-    }
-    LString description;
-    if (failures == 1)
-        description.Format("\"%s%s\" file", firstFailing.c_str(), firstWasLong ? "..." : "");
-    else
-        description.Format("%d Files", static_cast<int>(failures));
-    LString text;
-    text.Format(kSomeTooLongText, description.c_str());
-    return LMessageBoxAsk(nullptr, text.c_str(), kTooLongTitle, "Continue", "Cancel");
+    return LConfirmSkippingLongPaths(nullptr, failures, firstFailing, !passing.empty());
 }
 
 // The folder inside the archive that a source goes to.
@@ -104,6 +77,23 @@ std::string TargetFolderFor(const LAddFilesRequest& request, const char* source)
 }
 
 }  // namespace
+
+void LAddFilesNaming(LArchiveBase& archive, const char* folder, const char* inside, LShortString& basePath,
+                     LShortString& targetFolder) {
+    const char* className = archive.GetClassName();
+    const std::string kind = className != nullptr ? className : "";
+    if (kind == "LZipArchive" || kind == "LTarArchive") {
+        PathJoin(basePath, folder, ".");
+    } else {
+        basePath.Set(folder);
+    }
+    const std::string folderInside = JoinInside(inside != nullptr ? inside : "", "");
+    if (kind == "LArjArchive") {
+        targetFolder.Format("%s%s/%s", archive.title.c_str(), archive.extension.c_str(), folderInside.c_str());
+    } else {
+        targetFolder.Set(folderInside.c_str());
+    }
+}
 
 void LFreeFileScanList(LFileScanRecord*& head) {
     while (head != nullptr) {
@@ -195,69 +185,56 @@ bool ExtensionExcluded(const char* path, const LStringList* excluded) {
     return false;
 }
 
-// Scans the folder (links are listed, never descended into; the archive
-// itself is left out): each folder, and each file the filter accepts, is
-// pushed at the head of the scan list.
-LTaskResult ScanFolder(LWaitable& task, LAddFolderStructureRequest& request) {
-    LFolderWalkPolicy policy;
-    policy.progress = &task;
-    policy.maxPathBytes = kLShortStringSize - 1;
-    struct stat archiveFile;
-    if (stat(request.archive->path.c_str(), &archiveFile) == 0) policy.exclude = &archiveFile;
-    LFolderWalker walker(policy);
-    bool rootShown = false;
-    auto push = [&](const LFolderWalkEntry& entry) {
-        auto* record = new LFileScanRecord();
-        record->path.Set(std::string_view(entry.path));
-        record->relativePath.Set(std::string_view(entry.relative));
-        record->item = new LArchiveItem(entry.path.c_str());
-        std::size_t slash = entry.relative.rfind('/');
-        record->item->folder.Set(std::string_view(entry.relative).substr(0, slash == std::string::npos ? 0 : slash));
-        record->next = request.scanList;
-        request.scanList = record;
-    };
-    walker.onEntry = [&](const LFolderWalkEntry& entry) {
-        if (entry.isFolder) {
-            if (!rootShown) {
-                task.SetStatusText(request.folder.c_str(), 1);
-                rootShown = true;
-            }
-            push(entry);
-        } else if (!request.includeFile || request.includeFile(entry.path.c_str())) {
-            ++request.fileCount;
-            request.sizeEstimate += (static_cast<std::uint64_t>(entry.status.st_size) >> 20) + 1;
-            push(entry);
-        }
-        return LFolderWalkStep::Continue;
-    };
-    return walker.Walk(request.folder.c_str());
-}
-
 }  // namespace
 
 LTaskResult LAddFolderStructureWorker(LWaitable& task, LAddFolderStructureRequest& request) {
     SleepBracket awake;
-    task.SetStatusText("Analyzing file structure ...", 0);
-    LFreeFileScanList(request.scanList);
     if (request.archive == nullptr) return LTaskResult::Failed;
-    const LTaskResult scanned = ScanFolder(task, request);
-    if (scanned != LTaskResult::Done) return scanned;
+    request.fileCount = 0;
+    request.sizeEstimate = 0;
+    LStringList scan(64);
+    const LStringList* scanned = request.scanned;
+    if (scanned == nullptr) {
+        task.SetStatusText(request.folder.c_str(), 1);
+        LStringList roots;
+        roots.Add(request.folder.c_str());
+        LStringList tooLong;
+        LFileScanRequest scanRequest;
+        scanRequest.paths = &roots;
+        scanRequest.heading = "Analyzing file structure ...";
+        scanRequest.ignore = request.ignore;
+        scanRequest.listFolders = true;
+        struct stat archiveFile;
+        if (stat(request.archive->path.c_str(), &archiveFile) == 0) scanRequest.exclude = &archiveFile;
+        scanRequest.files = &scan;
+        scanRequest.tooLong = &tooLong;
+        const LTaskResult result = LScanFiles(task, scanRequest);
+        if (result != LTaskResult::Done) return result;
+        if (scan.count == 0 && tooLong.count == 0) return LTaskResult::Failed;  // not there, or left out whole
+        if (!LConfirmSkippingLongPaths(nullptr, tooLong, scan.count > 0)) return LTaskResult::Cancelled;
+        scanned = &scan;
+    }
 
     task.SetStatusText("Building archive ...", 0);
     task.SetProgress(0.1);
     if (task.IsSignalled()) return LTaskResult::Cancelled;
-    LStringList files;
-    for (const LFileScanRecord* record = request.scanList; record != nullptr; record = record->next) {
-        LShortString name;
-        PathGetFileName(name, record->path.c_str());
-        if (std::string_view(name.c_str()) == ".DS_Store" || ExtensionExcluded(record->path.c_str(), request.excludedExtensions))
-            continue;
-        if (request.includeFile && !request.includeFile(record->path.c_str())) continue;
-        files.Add(record->path.c_str());
+    LStringList files(64);
+    for (std::uint64_t i = 0; i < scanned->count; ++i) {
+        const char* path = (*scanned)[i];
+        struct stat status;
+        const bool folder = lstat(path, &status) == 0 && S_ISDIR(status.st_mode);
+        if (!folder && ExtensionExcluded(path, request.excludedExtensions)) continue;
+        files.Add(path);
+        if (folder) continue;
+        ++request.fileCount;
+        request.sizeEstimate += (S_ISREG(status.st_mode) ? static_cast<std::uint64_t>(status.st_size) >> 20 : 0) + 1;
     }
     if (task.IsSignalled()) return LTaskResult::Cancelled;
-    bool ok = request.archive->AddFiles(&task, &files, static_cast<int>(request.sizeEstimate),
-                                        request.basePath.c_str(), request.targetFolder.c_str());
+    LShortString parent, basePath, targetFolder;
+    PathGetFolder(parent, request.folder.c_str());
+    LAddFilesNaming(*request.archive, parent.c_str(), request.targetFolder.c_str(), basePath, targetFolder);
+    bool ok = request.archive->AddFiles(&task, &files, static_cast<int>(request.sizeEstimate), basePath.c_str(),
+                                        targetFolder.c_str());
     if (task.IsSignalled()) return LTaskResult::Cancelled;
     return ok ? LTaskResult::Done : LTaskResult::Failed;
 }

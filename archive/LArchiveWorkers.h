@@ -14,6 +14,7 @@
 #include <functional>
 
 #include "archive/LArchiveItem.h"
+#include "archive/LFileScan.h"
 #include "foundation/text/LString.h"
 #include "foundation/text/LStringList.h"
 #include "foundation/threads/LTaskResult.h"
@@ -57,21 +58,32 @@ struct LAddFilesRequest {
 // archive's folder routine, then for batch archives one AddFiles.
 LTaskResult LAddFilesWorker(LWaitable& task, LAddFilesRequest& request);
 
+// The base path and the target folder that make the archive's AddFiles name
+// each path below `folder` by its path relative to `folder`, inside the
+// folder `inside` of the archive ("" its root). The engines read the base
+// differently: the zip and tar engines relative to the base path's folder,
+// the others relative to the base itself; the arj engine's target folder
+// starts with the archive's own name.
+void LAddFilesNaming(LArchiveBase& archive, const char* folder, const char* inside, LShortString& basePath,
+                     LShortString& targetFolder);
+
 struct LAddFolderStructureRequest {
-    LShortString folder;         // the folder to scan
-    LShortString basePath;       // handed to AddFiles
-    LShortString targetFolder;   // handed to AddFiles
+    LShortString folder;        // the folder to add: its entries are named "<its name>/..."
+    LShortString targetFolder;  // the folder inside the archive ("" its root)
     const LStringList* excludedExtensions = nullptr;  // ".ext" or "ext", compared ignoring case
-    std::uint64_t sizeEstimate = 0;  // out: MiB of the accepted files (each counted at least 1)
-    std::uint64_t fileCount = 0;     // out: the accepted files
+    // The folder's scan (LScanFiles with listFolders, the archive excluded)
+    // when the caller made it already; null: the worker scans with ignore.
+    const LStringList* scanned = nullptr;
+    LIgnoreFiles ignore;
+    std::uint64_t sizeEstimate = 0;  // out: MiB of the files added (each counted at least 1)
+    std::uint64_t fileCount = 0;     // out: the files added
     LArchiveBase* archive = nullptr;
-    LFileScanRecord* scanList = nullptr;  // out: the scan, latest first (free with LFreeFileScanList)
-    LFileFilter includeFile;
 };
 
-// "Analyzing file structure ...", then "Building archive ...": scans the
-// folder (links to folders are not descended into) and adds what it found in
-// one AddFiles.
+// "Analyzing file structure ..." (when it scans), then "Building archive
+// ...": the folder's files and folders, less the excluded extensions, go into
+// the archive in one AddFiles. Paths too long to scan are named and the user
+// asked whether to go on without them.
 LTaskResult LAddFolderStructureWorker(LWaitable& task, LAddFolderStructureRequest& request);
 
 struct LDeleteItemsRequest {

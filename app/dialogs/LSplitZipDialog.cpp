@@ -211,19 +211,11 @@ bool LSplitZipDialog::OnOK() {
     }
     if (std::strcmp(target.c_str(), targetText) != 0) SetControlText(kSplitTargetFieldId, target.c_str());
 
-    // One question for every file of the names the new set takes: its last
-    // file and the parts it will write (a header kept whole may take one
-    // part more than the size asks for).
-    LShortString folder, title, name;
-    PathGetFolder(folder, target.c_str());
-    PathGetFileNameNoExt(title, target.c_str());
-    const std::uint64_t parts = LSplitPartCount(archiveSize_, size);
-    std::vector<std::string> taken;
-    if (LFileExists(target.c_str())) taken.push_back(target.c_str());
-    for (const std::string& part : LZipExistingSplitParts(folder.c_str(), title.c_str())) {
-        if (std::stoull(part.substr(part.rfind(".z") + 2)) <= parts) taken.push_back(part);
-    }
+    // One question for every file of the set's names: its last file, its
+    // parts, and the parts of an older, longer set, which the split removes.
+    const std::vector<std::string> taken = LExistingSplitSet(target.c_str());
     if (!taken.empty()) {
+        LShortString name;
         PathGetFileName(name, taken.front().c_str());
         LMessageBoxParams box;
         LString text;
@@ -239,6 +231,7 @@ bool LSplitZipDialog::OnOK() {
     record.targetPath = target;
     PathGetFileName(record.targetFileName, target.c_str());
     record.splitSize = size;
+    record.replace = !taken.empty();
     if (RunSplitZipTask(view, record) != LTaskResult::Done) {
         LMessageBoxParams box;
         box.Init(view, record.errorText.c_str(), "Split Process Error");

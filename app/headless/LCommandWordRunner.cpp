@@ -409,6 +409,9 @@ void RunSplitWord(char** argv, int argc) {
         record.targetPath = output;
         PathGetFileName(record.targetFileName, output.c_str());
         record.splitSize = static_cast<std::uint64_t>(partSize);
+        // Without "-o" no file of the new set that exists is touched; with
+        // it the set on disk becomes exactly the new one.
+        record.replace = replace;
         if (RunSplitZipTask(nullptr, record) != LTaskResult::Done) {
             PrintToConsole("Split Process Error: %s", record.errorText.c_str());
             Failed();

@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "archive/LArchiveBase.h"
+#include "archive/LArchiveWorkers.h"
+#include "archive/LFileScan.h"
 #include "foundation/files/LFolders.h"
 
 bool LMadeFolder::Make(const char* path) {
@@ -18,17 +20,26 @@ void LMadeFolder::RemoveWhenMade() {
 
 bool LAddToArchive(void* ownerView, LArchiveBase& archive, const std::vector<std::string>& folders,
                    const LStringList& files) {
+    // The "Ignore Files" settings hold at every depth, as in the window's adds.
+    const LIgnoreFiles ignore = LIgnoreFiles::FromSettings();
     for (const std::string& folder : folders) {
-        LArchiveItem item;
+        if (!ignore.Includes(folder.c_str())) continue;
+        LAddFolderStructureRequest request;
+        request.folder.Set(folder.c_str());
+        request.ignore = ignore;
+        request.archive = &archive;
         const LTaskResult added = LRunProgressTask(ownerView, kLAddingFilesTitle, 0, [&](LWaitable& progress) {
-            if (archive.AddFolderTree(&progress, folder.c_str(), "", &item)) return LTaskResult::Done;
-            return progress.IsSignalled() ? LTaskResult::Cancelled : LTaskResult::Failed;
+            return LAddFolderStructureWorker(progress, request);
         });
         if (added != LTaskResult::Done) return false;
     }
-    if (files.count == 0) return true;
+    LStringList taken;
+    for (std::uint64_t i = 0; i < files.count; ++i) {
+        if (ignore.Includes(files[i])) taken.Add(files[i]);
+    }
+    if (taken.count == 0) return true;
     const LTaskResult added = LRunProgressTask(ownerView, kLAddingFilesTitle, 0, [&](LWaitable& progress) {
-        if (archive.AddFiles(&progress, &files, 0, files[0], "")) return LTaskResult::Done;
+        if (archive.AddFiles(&progress, &taken, 0, taken[0], "")) return LTaskResult::Done;
         return progress.IsSignalled() ? LTaskResult::Cancelled : LTaskResult::Failed;
     });
     return added == LTaskResult::Done;

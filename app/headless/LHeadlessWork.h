@@ -31,8 +31,9 @@ private:
 
 // Adds each folder with everything below it and then the files, each under
 // its own name at the archive's root, inside "Adding Files ..." tasks over
-// the owner view (null without a window). False at the first failure (the
-// archive's errorText says why).
+// the owner view (null without a window), leaving out what the "Ignore
+// Files" settings leave out, at every depth. False at the first failure
+// (the archive's errorText says why).
 bool LAddToArchive(void* ownerView, LArchiveBase& archive, const std::vector<std::string>& folders,
                    const LStringList& files);
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/tasks/LEncryptionTask.h"
+#include "archive/LArchiveWorkers.h"
 #include "archive/LArchiveBase.h"
 #include "archive/zip/LZipArchive.h"
 #include "formats/arj/LArjArchive.h"
@@ -75,18 +76,9 @@ LTaskResult LFillArchiveFromFolder(LWaitable& progress, LArchiveBase& target, co
         if (walked == LTaskResult::Failed) errorText.Format("Failed to read \"%s\".", folder);
         return walked;
     }
-    // The engines name what they add relative to different places: the zip
-    // engine relative to the folder of its base path, the others relative to
-    // the base itself; the arj engine's target folder starts with the
-    // archive's own name.
     LShortString base;
     LShortString targetFolder;
-    if (Is(target.extension.c_str(), ".zip")) {
-        PathJoin(base, folder, ".");
-    } else {
-        base.Set(folder);
-    }
-    if (Is(target.extension.c_str(), ".arj")) targetFolder.Format("%s%s/", target.title.c_str(), target.extension.c_str());
+    LAddFilesNaming(target, folder, "", base, targetFolder);
     if (sources.count == 0 && Is(target.extension.c_str(), ".zip")) {
         // An empty archive is a valid result: the zip engine makes one.
         LZipArchive& zip = static_cast<LZipArchive&>(target);

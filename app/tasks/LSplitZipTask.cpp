@@ -13,6 +13,16 @@
 #include "foundation/interaction/LProgressTask.h"
 #include "foundation/threads/LWaitable.h"
 
+std::vector<std::string> LExistingSplitSet(const char* lastPath) {
+    std::vector<std::string> found;
+    LShortString folder, title;
+    if (!PathGetFolder(folder, lastPath) || PathGetFileNameNoExt(title, lastPath) < 0) return found;
+    struct stat st;
+    if (lstat(lastPath, &st) == 0) found.emplace_back(lastPath);
+    for (const std::string& part : LZipExistingSplitParts(folder.c_str(), title.c_str())) found.push_back(part);
+    return found;
+}
+
 LTaskResult LSplitZipWorker(LWaitable& progress, LSplitZipRecord* record) {
     if (record == nullptr) return LTaskResult::Failed;
     record->errorText.Set("");
@@ -24,9 +34,23 @@ LTaskResult LSplitZipWorker(LWaitable& progress, LSplitZipRecord* record) {
         record->errorText.Set("Invalid save location. The output drive and/or folder does not exist.");
         return LTaskResult::Failed;
     }
+    const std::vector<std::string> before = LExistingSplitSet(record->targetPath.c_str());
+    if (!record->replace && !before.empty()) {
+        record->errorText.Format("\"%s\" already exists.", before.front().c_str());
+        return LTaskResult::Failed;
+    }
     progress.SetDeterminate();
-    return LZipWriteSplitArchive(&progress, record->sourcePath.c_str(), folder.c_str(), title.c_str(),
-                                 record->splitSize, record->errorText);
+    const LTaskResult split = LZipWriteSplitArchive(&progress, record->sourcePath.c_str(), folder.c_str(),
+                                                    title.c_str(), record->splitSize, record->errorText);
+    if (split != LTaskResult::Done) return split;
+    // Parts of an older set beyond the new set's last disk belong to nothing now.
+    std::uint8_t end[kZipEndRecordSize];
+    LZipEndInfo info;
+    if (!LZipReadEndOfCentralDirectory(record->targetPath.c_str(), end, &info)) return LTaskResult::Done;
+    for (const std::string& part : LZipExistingSplitParts(folder.c_str(), title.c_str())) {
+        if (std::stoul(part.substr(part.rfind(".z") + 2)) > info.thisDisk) unlink(part.c_str());
+    }
+    return LTaskResult::Done;
 }
 
 LTaskResult RunSplitZipTask(void* ownerView, LSplitZipRecord& record) {
@@ -43,22 +67,13 @@ std::uint64_t LSplitPartSizeOf(const char* lastPath) {
 
 LTaskResult LReplaceSplitSet(LWaitable& progress, const char* singleFile, const char* lastPath, std::uint64_t partSize,
                              LShortString& errorText) {
-    LShortString folder, title;
-    if (!PathGetFolder(folder, lastPath) || PathGetFileNameNoExt(title, lastPath) < 0) {
-        errorText.Set("Invalid save location. The output drive and/or folder does not exist.");
-        return LTaskResult::Failed;
-    }
-    const std::vector<std::string> before = LZipExistingSplitParts(folder.c_str(), title.c_str());
-    const LTaskResult split =
-        LZipWriteSplitArchive(&progress, singleFile, folder.c_str(), title.c_str(), partSize, errorText);
-    if (split != LTaskResult::Done) return split;
-    // Parts of the old set beyond the new set's last disk belong to nothing now.
-    std::uint8_t record[kZipEndRecordSize];
-    LZipEndInfo end;
-    if (!LZipReadEndOfCentralDirectory(lastPath, record, &end)) return LTaskResult::Done;
-    for (const std::string& part : before) {
-        const std::string digits = part.substr(part.rfind(".z") + 2);
-        if (std::stoul(digits) > end.thisDisk) unlink(part.c_str());
-    }
-    return LTaskResult::Done;
+    LSplitZipRecord record;
+    record.sourcePath.Set(singleFile);
+    record.targetPath.Set(lastPath);
+    PathGetFileName(record.targetFileName, lastPath);
+    record.splitSize = partSize;
+    record.replace = true;
+    const LTaskResult result = LSplitZipWorker(progress, &record);
+    errorText = record.errorText;
+    return result;
 }

@@ -5,6 +5,8 @@
 // it.
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "foundation/text/LString.h"
 #include "foundation/threads/LTaskResult.h"
@@ -19,9 +21,15 @@ struct LSplitZipRecord {
     LShortString targetFileName;  // its file name ("name.zip")
     std::uint64_t splitSize = 0;  // bytes per part
     LShortString errorText;       // why it failed
+    // Files of the new set's names ("name.z01", ..., "name.zip") that exist
+    // already: left alone, the split failing with a text that names the
+    // first, unless the user agreed to replace them; then the set on disk is
+    // exactly the new one (the parts of an older, longer set go too).
+    bool replace = false;
 };
 
-// The worker: Done, or Failed / Cancelled with errorText filled.
+// The worker: Done, or Failed / Cancelled with errorText filled. Nothing
+// that was on disk changes unless the new set is complete.
 LTaskResult LSplitZipWorker(LWaitable& progress, LSplitZipRecord* record);
 
 // Runs the worker as the progress task "Splitting Zip Archive..." over the
@@ -32,9 +40,11 @@ LTaskResult RunSplitZipTask(void* ownerView, LSplitZipRecord& record);
 // ("name.z01" beside "name.zip"); 0 when there is none.
 std::uint64_t LSplitPartSizeOf(const char* lastPath);
 
+// The files of the set whose last file is lastPath that exist: the last file
+// first, then the parts ("name.z01", ...) by name.
+std::vector<std::string> LExistingSplitSet(const char* lastPath);
+
 // Puts a new split set in the place of the set whose last file is lastPath:
-// the single zip file is cut into parts of the size under that name; only
-// when the new set is complete are the old set's parts that it did not
-// replace removed. On failure the old set is left as it was.
+// the worker with replace over the single zip file.
 LTaskResult LReplaceSplitSet(LWaitable& progress, const char* singleFile, const char* lastPath, std::uint64_t partSize,
                              LShortString& errorText);

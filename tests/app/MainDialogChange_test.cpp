@@ -1028,6 +1028,122 @@ TEST_F(MainDialogChangeTest, TheIgnoreFilesFilter) {
     }
 }
 
+// Every road that gathers the user's files into the archive applies the
+// "Ignore Files" settings, inside folders at every depth, and a hidden
+// folder goes with everything below it.
+TEST_F(MainDialogChangeTest, IgnoreFilesReachEveryAddAndEveryDepth) {
+    LShortString documents;
+    ASSERT_TRUE(GetDocumentsFolder(documents));
+    const std::string tree = std::string(documents.c_str()) + "/ftree";
+    MakeFolders(tree + "/in");
+    MakeFolders(tree + "/.hiddendir");
+    for (const char* name : {"visible.txt", ".hidden", "in/.deephidden", ".hiddendir/inner.txt", "thumbs.DB"})
+        ASSERT_TRUE(WriteFile(tree + "/" + name, name));
+    SettingsWriteStringCurrentUser("Settings", "ZelvoDontPrompt", "1");
+    SettingsWriteStringCurrentUser("Settings", "ZelvoCreateNew", "1");
+    MainDialog& main = Start();
+
+    enum class Road { AddFiles, AddFolder, Drop, Paste, QuickZip };
+    const std::vector<std::string> all = {".hidden", ".hiddendir/inner.txt", "in/.deephidden", "thumbs.DB",
+                                          "visible.txt"};
+    const struct {
+        const char* hiddenFiles;
+        const char* hideExtensions;
+        std::vector<std::string> stored;
+    } settings[] = {
+        {"0", "0", all},
+        {"1", "0", {"thumbs.DB", "visible.txt"}},
+        {"0", "1", {".hidden", ".hiddendir/inner.txt", "in/.deephidden", "visible.txt"}},
+    };
+    for (const Road road : {Road::AddFiles, Road::AddFolder, Road::Drop, Road::Paste, Road::QuickZip}) {
+        for (const auto& setting : settings) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(road)) + " hidden " + setting.hiddenFiles + " db " +
+                         setting.hideExtensions);
+            SettingsWriteStringCurrentUser("Settings", "HiddenFiles", setting.hiddenFiles);
+            SettingsWriteStringCurrentUser("Settings", "HideExtensions", setting.hideExtensions);
+            std::filesystem::remove(dir / "ignore.zip");
+            const std::string path = MakeArchive("ignore.zip");
+            const std::vector<std::string> before = PeerList(path);
+            ASSERT_TRUE(main.OpenArchive(path.c_str(), false));
+            Show(Root());
+            ScriptedAnswerer answerer;
+            ScriptedPanelRunner panels;
+            FakePasteboard board;
+            LStringList gathered(8);
+            std::string prefix = "ftree/";
+            std::string archive = path;
+            switch (road) {
+            case Road::AddFiles:
+                panels.Choose({tree + "/visible.txt", tree + "/.hidden", tree + "/thumbs.DB", tree + "/in",
+                               tree + "/.hiddendir"});
+                main.SendCommand(3007);
+                prefix = "";
+                break;
+            case Road::AddFolder:
+                panels.Choose({tree});
+                main.SendCommand(3006);
+                break;
+            case Road::Drop:
+                gathered.Add(tree.c_str());
+                main.AddDroppedFiles(gathered);
+                break;
+            case Road::Paste: {
+                board.items.push_back({{"text/uri-list", LFileUrlFromPath(tree.c_str())}});
+                LPasteboard* previous = LSetClipboardPasteboard(&board);
+                main.SendCommand(3087);
+                LSetClipboardPasteboard(previous);
+                break;
+            }
+            case Road::QuickZip:
+                main.SendCommand(3015);
+                archive = main.currentArchivePath.c_str();
+                prefix = std::string("Documents/ftree/");
+                break;
+            }
+            std::vector<std::string> stored;
+            for (const std::string& name : PeerList(archive)) {
+                if (name.back() == '/' || name.compare(0, prefix.size(), prefix) != 0 || Contains(before, name)) continue;
+                stored.push_back(name.substr(prefix.size()));
+            }
+            EXPECT_EQ(stored, setting.stored) << ::testing::PrintToString(PeerList(archive));
+            EXPECT_TRUE(answerer.boxes().empty());
+            if (road == Road::QuickZip) {
+                EXPECT_FALSE(Contains(PeerList(archive), "Documents/MyDocuments.zip"));
+                main.OpenArchive(path.c_str(), false);
+                std::filesystem::remove(archive);
+            }
+        }
+    }
+}
+
+// A path too long for the archive's records is named, not passed over in
+// silence; "Continue" adds the rest.
+TEST_F(MainDialogChangeTest, AFolderAddNamesWhatIsTooLongToTake) {
+    MainDialog& main = Start();
+    const std::string path = MakeArchive("long.zip");
+    ASSERT_TRUE(main.OpenArchive(path.c_str(), false));
+    const std::string tree = dir / "deep";
+    MakeFolders(tree);
+    ASSERT_TRUE(WriteFile(tree + "/short.txt", "s"));
+    const std::string longName(250 - tree.size(), 'n');
+    ASSERT_TRUE(WriteFile(tree + "/" + longName + "-too-long.txt", "l"));
+    Show(Root());
+    ScriptedAnswerer answerer;
+    answerer.AnswerBox(1);  // "Continue"
+    ScriptedPanelRunner panels;
+    panels.Choose({tree});
+    main.SendCommand(3006);
+    ASSERT_EQ(answerer.boxes().size(), 1u);
+    EXPECT_EQ(answerer.boxes()[0].headline, "Destination Path Too Long");
+    EXPECT_NE(answerer.boxes()[0].text.find("Would you like to skip \"" + tree.substr(0, 95)), std::string::npos)
+        << answerer.boxes()[0].text;
+    const std::vector<std::string> listed = PeerList(path);
+    EXPECT_TRUE(Contains(listed, "deep/short.txt")) << ::testing::PrintToString(listed);
+    ASSERT_EQ(panels.requests().size(), 1u);
+    EXPECT_EQ(panels.requests()[0].title, "Add Folder");
+    EXPECT_EQ(panels.requests()[0].prompt, "Select a folder to add to the current archive.");
+}
+
 TEST_F(MainDialogChangeTest, ListFilesNameTheNewArchiveAndStay) {
     SettingsWriteStringCurrentUser("Settings", "RightClickUseName", "1");
     SettingsWriteStringCurrentUser("Settings", "RightClickUsePath", "1");

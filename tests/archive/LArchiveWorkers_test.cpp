@@ -177,11 +177,13 @@ TEST(AddFilesWorker, AddsFilesAndFoldersAndReportsOnlyItsOwnItemsOnCancel) {
     LFreeFileScanList(request.folderRecords);
 }
 
-TEST(AddFolderStructureWorker, LeavesOutExcludedAndFilteredFiles) {
+TEST(AddFolderStructureWorker, LeavesOutExcludedAndIgnoredFilesAtEveryDepth) {
     ScopedTempDir dir;
     const std::string tree = dir / "tree";
-    for (const char* sub : {"", "/sub", "/empty", "/empty/inner"}) ASSERT_EQ(mkdir((tree + sub).c_str(), 0755), 0);
-    for (const char* file : {"/a.txt", "/b.jpg", "/sub/c.JPG", "/sub/d.txt", "/sub/hidden.txt", "/.DS_Store"})
+    for (const char* sub : {"", "/sub", "/sub/.hid", "/empty", "/empty/inner"})
+        ASSERT_EQ(mkdir((tree + sub).c_str(), 0755), 0);
+    for (const char* file : {"/a.txt", "/b.jpg", "/sub/c.JPG", "/sub/d.txt", "/sub/.e.txt", "/sub/f.DB",
+                             "/sub/.hid/g.txt", "/.DS_Store"})
         ASSERT_TRUE(WriteFile(tree + file, file));
     ASSERT_EQ(symlink(dir.path().c_str(), (tree + "/loop").c_str()), 0);
     const std::string archive = dir / "s.zip";
@@ -193,26 +195,19 @@ TEST(AddFolderStructureWorker, LeavesOutExcludedAndFilteredFiles) {
     excluded.Add("jpg");
     LAddFolderStructureRequest request;
     request.folder = tree.c_str();
-    request.basePath = tree.c_str();
     request.targetFolder = "t";
     request.excludedExtensions = &excluded;
     request.archive = &zip;
-    request.includeFile = [](const char* path) { return std::string(path).find("hidden") == std::string::npos; };
+    request.ignore.hiddenFiles = true;
+    request.ignore.databaseFiles = true;
     LHeadlessProgress task;
     EXPECT_EQ(LAddFolderStructureWorker(task, request), LTaskResult::Done);
-    // Folders get entries only when nothing below them is added.
-    EXPECT_EQ(Names(archive),
-              (std::vector<std::string>{"t/tree/a.txt", "t/tree/empty/inner/", "t/tree/sub/d.txt"}));
-    EXPECT_EQ(request.fileCount, 6u);  // a, b, c, d, .DS_Store and the link
-    EXPECT_EQ(request.sizeEstimate, 6u);
-    EXPECT_EQ(task.StatusHistory(0),
-              (std::vector<std::string>{"Analyzing file structure ...", "Building archive ...", "Preparing ...",
-                                        "Archiving ..."}));
-    std::set<std::string> scanned;
-    for (const LFileScanRecord* r = request.scanList; r; r = r->next) scanned.insert(r->relativePath.c_str());
-    EXPECT_EQ(scanned, (std::set<std::string>{"a.txt", "b.jpg", "sub", "sub/c.JPG", "sub/d.txt", "empty",
-                                              "empty/inner", ".DS_Store", "loop"}));
-    LFreeFileScanList(request.scanList);
+    // Folders get entries only when nothing below them is added; the link
+    // to a folder is handed on as itself (the zip engine passes it over).
+    EXPECT_EQ(Names(archive), (std::vector<std::string>{"t/tree/a.txt", "t/tree/empty/inner/", "t/tree/sub/d.txt"}));
+    EXPECT_EQ(request.fileCount, 3u);  // a, d and the link
+    EXPECT_EQ(task.StatusHistory(0), (std::vector<std::string>{"Analyzing file structure ...", "Building archive ...",
+                                                               "Preparing ...", "Archiving ..."}));
 
     LAddFolderStructureRequest missing;
     missing.folder = (dir / "missing").c_str();

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -166,7 +167,7 @@ TEST_F(SplitZipDialogTest, SplitsIntoPartsThePeersJoin) {
     EXPECT_EQ(tasks.titles, std::vector<std::string>{"Splitting Zip Archive..."});
 
     EXPECT_EQ(std::string(dialog.Target()), dir / "photos-split.zip");
-    EXPECT_EQ(ReadFile(dir / "photos-split.z09"), "beyond the new set");
+    EXPECT_FALSE(PathExists(dir / "photos-split.z09"));  // no stale part beside the new set
     const ToolRun joined = RunTool({"zip", "-q", "-s", "0", dir / "photos-split.zip", "--out", dir / "joined.zip"});
     ASSERT_EQ(joined.exitCode, 0) << joined.output << joined.errorOutput;
     EXPECT_EQ(RunTool({"unzip", "-tq", dir / "joined.zip"}).exitCode, 0);
@@ -176,6 +177,53 @@ TEST_F(SplitZipDialogTest, SplitsIntoPartsThePeersJoin) {
     char custom[kSettingsTextSize] = {};
     SettingsReadStringCurrentUser("Settings", "LastSplitCustom", "", custom);
     EXPECT_STREQ(custom, "1");
+}
+
+// Files named like the new set's: "Cancel" leaves every one as it was,
+// "Overwrite" leaves exactly the new set (no part of an older, longer set).
+TEST_F(SplitZipDialogTest, ExistingSetFilesAreReplacedOnlyOnOverwrite) {
+    const struct {
+        const char* label;
+        std::vector<std::string> existing;  // files of the set's names before
+    } cases[] = {
+        {"nothing", {}},
+        {".z01 only", {"set.z01"}},
+        {".zip only", {"set.zip"}},
+        {"older three-part set", {"set.zip", "set.z01", "set.z02", "set.z03"}},
+    };
+    for (const auto& c : cases) {
+        for (const int answer : {2, 1}) {  // "Cancel", "Overwrite"
+            if (c.existing.empty() && answer == 2) continue;
+            SCOPED_TRACE(std::string(c.label) + (answer == 1 ? ", overwrite" : ", cancel"));
+            ScopedTempDir dir;
+            MakeZip(dir, "a.zip", 3000000);  // two parts of 2 MB
+            for (const std::string& name : c.existing) ASSERT_TRUE(WriteFile(dir / name, "user data " + name));
+            ScriptedAnswerer answers;
+            if (!c.existing.empty()) answers.AnswerBox(answer);
+            ScriptedModalResponder responder;
+            responder.Then([&](LWindow& window) {
+                LPullDownListSelect(&window, kSplitSizeListId, 0);
+                window.SendCommand(kSplitSizeListId);
+                window.SetControlText(kSplitTargetFieldId, (dir / "set.zip").c_str());
+                window.SendCommand(kLCommandOK);
+                if (!window.destroying) window.SendCommand(kLCommandCancel);
+            });
+            LSplitZipDialog dialog((dir / "a.zip").c_str());
+            EXPECT_EQ(dialog.Run(nullptr), answer == 1);
+            if (!c.existing.empty()) {
+                ASSERT_EQ(answers.boxes().size(), 1u);
+                EXPECT_EQ(answers.boxes()[0].text,
+                          "\"" + c.existing.front() + "\" already exists.  Do you want to overwrite it with this split zip?");
+            }
+            if (answer == 2) {
+                for (const std::string& name : c.existing) EXPECT_EQ(ReadFile(dir / name), "user data " + name);
+                EXPECT_EQ(FolderEntries(dir.path()).size(), c.existing.size() + 2);  // a.zip and src besides
+                continue;
+            }
+            EXPECT_EQ(FolderEntries(dir.path()), (std::set<std::string>{"a.zip", "set.z01", "set.zip", "src"}));
+            EXPECT_EQ(RunTool({"7zz", "t", "-bso0", "-bsp0", dir / "set.zip"}).exitCode, 0);
+        }
+    }
 }
 
 // A failed split keeps the dialog open with the writer's reason; Cancel

@@ -57,6 +57,44 @@ TEST(SplitZipTask, ASetIsReplacedWithThePartSizeItHad) {
     EXPECT_EQ(ReadFile(dir / "out/small.bin"), ReadFile(dir / "src/small.bin"));
 }
 
+// Files of the new set's names are the user's until the caller says to
+// replace them: without, nothing is written and the text names the first;
+// with, the set on disk is exactly the new one.
+TEST(SplitZipTask, ExistingSetFilesStayUnlessReplaced) {
+    const struct {
+        const char* label;
+        std::vector<std::string> existing;
+        const char* named;
+    } cases[] = {
+        {".z01 only", {"set.z01"}, "set.z01"},
+        {".zip only", {"set.zip"}, "set.zip"},
+        {"older three-part set", {"set.z01", "set.z02", "set.z03", "set.zip"}, "set.zip"},
+        {"a part far beyond", {"set.z17"}, "set.z17"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        ScopedTempDir dir;
+        MakeFolders(dir / "src");
+        ASSERT_TRUE(WriteFile(dir / "src/big.bin", Noise(100000, 4)));
+        ASSERT_EQ(RunTool({"zip", "-q", "-0", dir / "a.zip", "big.bin"}, dir / "src").exitCode, 0);
+        for (const std::string& name : c.existing) ASSERT_TRUE(WriteFile(dir / name, "user data " + name));
+        LSplitZipRecord record;
+        record.sourcePath.Set((dir / "a.zip").c_str());
+        record.targetPath.Set((dir / "set.zip").c_str());
+        record.splitSize = 65536;
+        LHeadlessProgress progress;
+        EXPECT_EQ(LSplitZipWorker(progress, &record), LTaskResult::Failed);
+        EXPECT_EQ(std::string(record.errorText.c_str()), "\"" + (dir / c.named) + "\" already exists.");
+        for (const std::string& name : c.existing) EXPECT_EQ(ReadFile(dir / name), "user data " + name);
+        EXPECT_EQ(FolderEntries(dir.path()).size(), c.existing.size() + 2);
+
+        record.replace = true;
+        ASSERT_EQ(LSplitZipWorker(progress, &record), LTaskResult::Done) << record.errorText.c_str();
+        EXPECT_EQ(FolderEntries(dir.path()), (std::set<std::string>{"a.zip", "set.z01", "set.zip", "src"}));
+        EXPECT_EQ(RunTool({"7zz", "t", "-bso0", "-bsp0", dir / "set.zip"}).exitCode, 0);
+    }
+}
+
 // The split task as the dialog and the command words run it.
 TEST(SplitZipTask, RunsUnderItsTitle) {
     ScopedTempDir dir;
@@ -73,6 +111,7 @@ TEST(SplitZipTask, RunsUnderItsTitle) {
     EXPECT_EQ(tasks.titles, std::vector<std::string>{"Splitting Zip Archive..."});
     EXPECT_EQ(RunTool({"7zz", "t", "-bso0", "-bsp0", dir / "out.zip"}).exitCode, 0);
     record.splitSize = 65535;
+    record.replace = true;
     EXPECT_EQ(RunSplitZipTask(nullptr, record), LTaskResult::Failed);
     EXPECT_STREQ(record.errorText.c_str(), "The part size must be between 64 KB and 4 GB.");
 }

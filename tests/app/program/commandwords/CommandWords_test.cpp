@@ -552,7 +552,9 @@ TEST_F(CommandWords, ZipReplacesAnArchiveOnlyWithACompleteNewOne) {
         ASSERT_EQ(RunTool({"zip", "-qj", "old.zip", "old.txt"}, caseFolder).exitCode, 0);
         unlink((caseFolder + "/old.txt").c_str());
         const std::string before = ReadFile(caseFolder + "/old.zip");
-        if (c.readOnlyFolder) ASSERT_EQ(chmod(caseFolder.c_str(), 0500), 0);
+        if (c.readOnlyFolder) {
+            ASSERT_EQ(chmod(caseFolder.c_str(), 0500), 0);
+        }
 
         std::vector<std::string> arguments = {"ZIP", "-a", std::string(c.name) + "/old.zip"};
         arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
@@ -667,6 +669,86 @@ TEST_F(CommandWords, RunsWithoutAWindowLoadNoWindowLibrary) {
     const WordRun listing = RunProgram(folder.path(), {"list", "arch.zip"}, true, TESSARY_BENCH);
     EXPECT_EQ(listing.exitCode, 0) << listing.errorOutput;
     EXPECT_EQ(listing.errorOutput.find("libQt6"), std::string::npos);
+}
+
+// The "Ignore Files" settings reach the ZIP word's listed files and folders
+// at every depth, and the list files of the forms; a hidden folder goes with
+// everything below it.
+TEST_F(CommandWords, TheIgnoreFilesSettingsReachEveryFileTheWordsGather) {
+    MakeFolders(At("tree/in"));
+    MakeFolders(At("tree/.hiddendir"));
+    for (const char* name : {"tree/visible.txt", "tree/.hidden", "tree/in/.deephidden", "tree/.hiddendir/inner.txt",
+                             "tree/thumbs.DB", ".toplevelhidden"}) {
+        ASSERT_TRUE(WriteFile(At(name), "x\n"));
+    }
+    struct Case {
+        const char* hidden;
+        const char* database;
+        std::set<std::string> files;  // the files stored (folders left out of the comparison)
+    };
+    const std::vector<Case> cases = {
+        {"0", "0", {"tree/visible.txt", "tree/.hidden", "tree/in/.deephidden", "tree/.hiddendir/inner.txt",
+                    "tree/thumbs.DB", ".toplevelhidden"}},
+        {"1", "0", {"tree/visible.txt", "tree/thumbs.DB"}},
+        {"0", "1", {"tree/visible.txt", "tree/.hidden", "tree/in/.deephidden", "tree/.hiddendir/inner.txt",
+                    ".toplevelhidden"}},
+    };
+    ASSERT_TRUE(WriteFile(At("list"), At("tree") + "\t" + At(".toplevelhidden")));
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("HiddenFiles ") + c.hidden + ", HideExtensions " + c.database);
+        ASSERT_TRUE(SettingsWriteStringCurrentUser("Settings", "HiddenFiles", c.hidden));
+        ASSERT_TRUE(SettingsWriteStringCurrentUser("Settings", "HideExtensions", c.database));
+        const std::string name = "t" + std::to_string(n++) + ".zip";
+        const WordRun run = RunProgram(folder.path(), {"ZIP", "-a", name, "-f", "tree", ".toplevelhidden"});
+        EXPECT_EQ(run.exitCode, 0) << run.errorOutput;
+        std::set<std::string> stored;
+        std::string listing = Tool({"unzip", "-Z1", name}).output;
+        for (std::size_t at = 0, end; (end = listing.find('\n', at)) != std::string::npos; at = end + 1) {
+            if (listing[end - 1] != '/') stored.insert(listing.substr(at, end - at));
+        }
+        EXPECT_EQ(stored, c.files);
+        // The list file of "-compress" gathers the same files, into a new
+        // archive named after their folder.
+        const std::set<std::string> before = FolderEntries(folder.path());
+        ASSERT_EQ(RunProgram(folder.path(), {"-compress", "list"}).exitCode, 0);
+        std::string made;
+        for (const std::string& entry : FolderEntries(folder.path())) {
+            if (before.count(entry) == 0) made = entry;
+        }
+        ASSERT_FALSE(made.empty());
+        std::set<std::string> listed;
+        listing = Tool({"unzip", "-Z1", made}).output;
+        for (std::size_t at = 0, end; (end = listing.find('\n', at)) != std::string::npos; at = end + 1) {
+            if (listing[end - 1] != '/') listed.insert(listing.substr(at, end - at));
+        }
+        EXPECT_EQ(listed, c.files);
+        unlink(At(made).c_str());
+    }
+    SettingsWriteStringCurrentUser("Settings", "HiddenFiles", "0");
+    SettingsWriteStringCurrentUser("Settings", "HideExtensions", "0");
+}
+
+// SPLIT never overwrites a file of the new set without "-o"; with it the set
+// on disk is exactly the new one.
+TEST_F(CommandWords, SplitKeepsFilesNamedLikeItsPartsWithoutReplace) {
+    ASSERT_TRUE(WriteFile(At("big.bin"), Noise(300000, 9)));
+    ASSERT_EQ(Tool({"zip", "-q", "-0", "big.zip", "big.bin"}).exitCode, 0);
+    MakeFolders(At("p9"));
+    ASSERT_TRUE(WriteFile(At("p9/other.z01"), "the user's first"));
+    ASSERT_TRUE(WriteFile(At("p9/other.z05"), "the user's fifth"));
+
+    WordRun run = RunProgram(folder.path(), {"SPLIT", "-a", "big.zip", "-s", "p9/other.zip", "-z", "100000"});
+    EXPECT_NE(run.exitCode, 0);
+    ASSERT_EQ(run.lines.size(), 1u) << run.errorOutput;
+    EXPECT_NE(run.lines[0].find("other.z01"), std::string::npos) << run.lines[0];
+    EXPECT_EQ(FolderEntries(At("p9")), (std::set<std::string>{"other.z01", "other.z05"}));
+    EXPECT_EQ(ReadFile(At("p9/other.z01")), "the user's first");
+
+    run = RunProgram(folder.path(), {"SPLIT", "-a", "big.zip", "-s", "p9/other.zip", "-z", "100000", "-o"});
+    EXPECT_EQ(run.exitCode, 0) << run.errorOutput;
+    EXPECT_EQ(FolderEntries(At("p9")), (std::set<std::string>{"other.z01", "other.z02", "other.z03", "other.zip"}));
+    EXPECT_EQ(RunTool({"7zz", "t", "other.zip"}, At("p9")).exitCode, 0);
 }
 
 }  // namespace
