@@ -210,13 +210,20 @@ void LMainWindow::ProcessOpenDocuments() {
 }
 
 void LMainWindow::OnStartupReady() {
-    if (documentsPending) ProcessOpenDocuments();
+    if (documentsPending) {
+        startedForOneDocument = pendingDocuments.size() == 1;
+        ProcessOpenDocuments();
+    }
     if (launchParameterSet && !launchParameterText.IsEmpty()) {
+        startedForOneDocument = false;
         RunLaunchParameterText();
         launchParameterText.Empty();
     } else {
-        RunCommandLine(StartupCommandLine());
+        const std::vector<std::string> arguments = StartupCommandLine();
+        if (arguments.size() == 2) startedForOneDocument = true;
+        RunCommandLine(arguments);
     }
+    startedForOneDocument = false;
     SendCommand(kLCommandWindowReady);
 }
 

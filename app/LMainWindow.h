@@ -238,6 +238,10 @@ public:
 
     bool documentsPending = false;
     std::vector<std::string> pendingDocuments;
+    // True while the program's own start hands its one document (or its one
+    // argument) to the window: only then may a file nothing reads end the
+    // program. A running window never ends for a document handed to it.
+    bool startedForOneDocument = false;
     bool launchParameterSet = false;
     LString launchParameterText;
     bool quitBySystem = false;

@@ -34,16 +34,18 @@ void MainDialog::ProcessStartupArguments(char** argv, int argc) {
     if (argc == 2) {
         // A lone option is a mode of the program, taken before the window.
         if (argv[1][0] == '-') return;
-        LShortString extension;
-        PathGetExtension(extension, argv[1]);
-        if (!extension.IsEmpty() && LIsKnownArchiveType(extension.c_str())) {
+        // Judged by what the archive classes read, not by the short list of
+        // known types: .deb, .cab, .tbz2, numbered parts and the like open.
+        if (LIsReadableArchiveFile(argv[1])) {
             OpenArchiveAtStartup(argv[1]);
             return;
         }
         LMessageBoxParams box;
         box.Init(view, "The file is either corrupt or not supported by Tessary.", "Not Supported");
         LMessageBox(box);
-        RequestClose();
+        // Only a program started for this file alone ends with it; a running
+        // window keeps its archive.
+        if (startedForOneDocument) RequestClose();
         return;
     }
     if (argv[2] == nullptr || argv[2][0] == 0) return;
