@@ -3,13 +3,14 @@
 #include <QApplication>
 #include <random>
 #include <set>
+#include <unistd.h>
 
 #include "foundation/files/LFileLock.h"
+#include "foundation/files/LStandardFolders.h"
 
 #include "net/LNetServices.h"
 #include "net/dialogs/EmailPartsDlg.h"
 #include "net/endpoints/LEndpointTable.h"
-#include "ui/framework/LModalDialog.h"
 #include "platform/cocoa/controls/LButtonFunctions.h"
 #include "platform/cocoa/controls/LControlFunctions.h"
 #include "platform/cocoa/desktop/LEditView.h"
@@ -19,6 +20,7 @@
 #include "tests/support/ToolRunner.h"
 #include "tests/support/UrlOpenRecorder.h"
 #include "tests/support/net/FakeSmtpServer.h"
+#include "ui/framework/LModalDialog.h"
 
 namespace {
 
@@ -311,6 +313,106 @@ TEST_F(SendArchive, TheWebmailHintOffersItsPageOnlyWithTheSiteKnown) {
         }
     }
     SettingsDeleteValue(kSettingsCurrentUser, kEndpointSettingsSection, kEndpointWeb);
+}
+
+// What the dialog starts with under the stored defaults, and what a send
+// stores, the default body's file written whole and read back whole.
+TEST_F(SendArchive, DefaultsShownAndStored) {
+    LShortString shared;
+    ASSERT_TRUE(GetSharedFolder(shared));
+    const std::string bodyFile = std::string(shared.c_str()) + "/EmailDefBody.txt";
+    std::string longBody;
+    for (int line = 0; line < 400; ++line) longBody += "Line " + std::to_string(line) + " of the default body.\n";
+    struct Case {
+        const char* name;
+        std::map<std::string, std::string> settings;  // "Settings" before
+        const char* bodyFileContent;                  // null: no file
+        std::string recipient, subject, body;         // shown at opening
+        bool keepChecked;
+        // Stored after Send (the recipient typed is "new@example.org", the
+        // subject "Typed subject" where none was shown).
+        std::map<std::string, std::string> stored;
+        const char* storedBody;  // the body file after Send (null: none)
+    };
+    const std::vector<Case> cases = {
+        {"nothing stored", {{"EmailLastAddress", "last@example.org"}}, nullptr, "last@example.org", "", "", false,
+         {{"EmailLastAddress", "new@example.org"}, {"KeepTheseSettingsSet", "0"}, {"EmailUseLastAddress", "0"}},
+         nullptr},
+        {"a default recipient",
+         {{"EmailDefSend", "1"}, {"EmailDefSendAdr", "def@example.org"}, {"EmailLastAddress", "last@example.org"}},
+         nullptr, "def@example.org", "", "", false,
+         {{"EmailDefSend", "1"}, {"EmailDefSendAdr", "def@example.org"}, {"EmailLastAddress", "new@example.org"},
+          {"KeepTheseSettingsSet", "0"}, {"EmailUseLastAddress", "0"}},
+         nullptr},
+        {"the last recipient asked for",
+         {{"EmailDefSend", "1"}, {"EmailDefSendAdr", "def@example.org"}, {"EmailLastAddress", "last@example.org"},
+          {"EmailUseLastAddress", "1"}},
+         nullptr, "last@example.org", "", "", false,
+         {{"EmailDefSend", "1"}, {"EmailDefSendAdr", "def@example.org"}, {"EmailLastAddress", "new@example.org"},
+          {"KeepTheseSettingsSet", "0"}, {"EmailUseLastAddress", "0"}},
+         nullptr},
+        {"the default message", {{"EmailDefMsg", "1"}, {"EmailDefSubject", "Weekly backup"}}, longBody.c_str(), "",
+         "Weekly backup", longBody, false,
+         {{"EmailDefMsg", "1"}, {"EmailDefSubject", "Weekly backup"}, {"EmailLastAddress", "new@example.org"},
+          {"KeepTheseSettingsSet", "0"}, {"EmailUseLastAddress", "0"}},
+         longBody.c_str()},
+        {"the default message without its file", {{"EmailDefMsg", "1"}, {"EmailDefSubject", "Weekly backup"}}, nullptr,
+         "", "Weekly backup", "", false,
+         {{"EmailDefMsg", "1"}, {"EmailDefSubject", "Weekly backup"}, {"EmailLastAddress", "new@example.org"},
+          {"KeepTheseSettingsSet", "0"}, {"EmailUseLastAddress", "0"}},
+         nullptr},
+        {"keep these settings", {{"KeepTheseSettingsSet", "1"}}, nullptr, "", "", "", true,
+         {{"KeepTheseSettingsSet", "1"}, {"EmailDefSend", "1"}, {"EmailDefMsg", "1"},
+          {"EmailDefSendAdr", "new@example.org"}, {"EmailDefSubject", "Typed subject"},
+          {"EmailLastAddress", "new@example.org"}, {"EmailUseLastAddress", "0"}},
+         "Typed body\nsecond line\n"},
+    };
+    LSetSmtpMailSender(&NoteLinesAndAnswer);
+    gSenderAnswer = LTaskResult::Done;
+    const LEmailArchive archive = OneArchive();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SettingsDeleteKey(kSettingsCurrentUser, "Settings");
+        SettingsDeleteKey(kSettingsCurrentUser, "Contacts");
+        unlink(bodyFile.c_str());
+        for (const auto& [name, value] : c.settings) SettingsWriteStringCurrentUser("Settings", name.c_str(), value.c_str());
+        if (c.bodyFileContent) {
+            ASSERT_TRUE(WriteFile(bodyFile, c.bodyFileContent));
+        }
+        std::string recipient, subject, body;
+        bool keep = false;
+        responder.Then([&](LWindow& window) {
+            char text[260] = {};
+            window.GetComboBoxText(kEmailArchiveRecipient, text);
+            recipient = text;
+            window.GetControlText(kEmailArchiveSubject, text);
+            subject = text;
+            LString long_;
+            LControlGetTextLong(&window, kEmailArchiveBody, &long_);
+            body = std::string(long_.c_str(), long_.length);
+            keep = LButtonIsChecked(&window, kEmailArchiveKeepDefaults);
+            window.SetComboBoxText(kEmailArchiveRecipient, "new@example.org");
+            if (subject.empty()) window.SetControlText(kEmailArchiveSubject, "Typed subject");
+            if (c.keepChecked) LEditViewSetText(&window, kEmailArchiveBody, "Typed body\nsecond line\n");
+            window.SendCommand(kLCommandOK);
+            if (window.IsAlive()) {
+                ADD_FAILURE() << "the dialog stayed open";
+                window.SendCommand(kLCommandCancel);
+            }
+        });
+        EXPECT_EQ(SendArchiveByEmail(nullptr, archive, false), LEmailSendOutcome::Sent);
+        EXPECT_EQ(recipient, c.recipient);
+        EXPECT_EQ(subject, c.subject);
+        EXPECT_EQ(body, c.body);
+        EXPECT_EQ(keep, c.keepChecked);
+        EXPECT_EQ(SectionValues("Settings"), c.stored);
+        if (c.storedBody) {
+            EXPECT_EQ(ReadFile(bodyFile), c.storedBody);
+        } else {
+            EXPECT_FALSE(PathExists(bodyFile));
+        }
+    }
+    unlink(bodyFile.c_str());
 }
 
 TEST_F(SendArchive, RefusalsKeepTheDialogOpen) {
