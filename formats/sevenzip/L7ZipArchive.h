@@ -229,6 +229,9 @@ private:
                          const std::string& storedFolder) const;
     // The name that names the item's entry to the tool.
     std::string StoredNameOfItem(const LArchiveItem* item) const;
+    // The item as the listing gives it: one named by its stored spelling
+    // ("./a.txt") becomes the shown item ("a.txt") with that stored name.
+    static LArchiveItem ListedItem(const LArchiveItem* item);
     // Renames (pairs of old and new names) and then deletes entries, in one
     // change; the pair of `exact` is renamed by its stored names.
     bool RenameEntries(LWaitable& progress, const std::vector<std::string>& pairs,

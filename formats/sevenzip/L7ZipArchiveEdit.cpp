@@ -258,6 +258,20 @@ std::string L7ZipArchive::StoredName(const std::string& shown) const {
     return IsDotted(shown) ? "./" + shown : shown;
 }
 
+LArchiveItem L7ZipArchive::ListedItem(const LArchiveItem* item) {
+    LArchiveItem listed;
+    if (item == nullptr) return listed;
+    listed = *item;
+    if (!item->storedName.IsEmpty()) return listed;
+    const std::string path = LEntryPathOfItem(item);
+    const std::string shown = L7ZipShownPath(path);
+    if (shown.empty() || shown == path) return listed;
+    listed.folder.Set(std::string_view(ParentPart(shown)));
+    listed.name.Set(std::string_view(LEntryLastPart(shown)));
+    listed.storedName.Set(std::string_view(path));
+    return listed;
+}
+
 std::string L7ZipArchive::StoredNameOfItem(const LArchiveItem* item) const {
     if (item != nullptr && !item->storedName.IsEmpty()) return item->storedName.c_str();
     return StoredName(LEntryPathOfItem(item));
@@ -715,11 +729,14 @@ bool L7ZipArchive::MoveItems(LWaitable* progressIn, const char*, LArchiveItem* i
     LWaitable& progress = progressIn ? *progressIn : nobody;
     progress.SetStatusText("Moving ...", 0);
     if (!IsEditable()) return RefuseChange();
-    const std::string oldPath = LEntryPathOfItem(item);
-    const std::string newPath = LEntryJoin(LEntryPathOfItem(destinationFolderItem), LEntryLastPart(oldPath));
+    const LArchiveItem listed = ListedItem(item);
+    const LArchiveItem listedDestination = ListedItem(destinationFolderItem);
+    const std::string oldPath = LEntryPathOfItem(&listed);
+    const std::string destination = LEntryPathOfItem(&listedDestination);
+    const std::string newPath = LEntryJoin(destination, LEntryLastPart(oldPath));
     ShowStatus(progress, oldPath.c_str(), 1);
-    const std::string destination = LEntryPathOfItem(destinationFolderItem);
-    const StoredPair exact = ExactPair(item, oldPath, newPath, destination.empty() ? destination : StoredName(destination));
+    const StoredPair exact =
+        ExactPair(&listed, oldPath, newPath, destination.empty() ? destination : StoredNameOfItem(&listedDestination));
     return MoveEntry(*this, oldPath, newPath,
                      [&](const std::vector<std::string>& pairs, const std::vector<std::string>& deletions) {
                          return RenameEntries(progress, pairs, deletions, exact.stored.empty() ? nullptr : &exact);
@@ -732,7 +749,8 @@ bool L7ZipArchive::RenameItem(LWaitable* progressIn, const char*, LArchiveItem* 
     LWaitable& progress = progressIn ? *progressIn : nobody;
     progress.SetStatusText("Renaming", 0);
     if (!IsEditable()) return RefuseChange();
-    const std::string oldPath = LEntryPathOfItem(item);
+    const LArchiveItem listed = ListedItem(item);
+    const std::string oldPath = LEntryPathOfItem(&listed);
     const std::string newName = renamedItem == nullptr             ? std::string()
                                 : !renamedItem->name.IsEmpty() ? std::string(renamedItem->name.c_str())
                                                                : LEntryLastPart(LEntryPathOfItem(renamedItem));
@@ -742,7 +760,7 @@ bool L7ZipArchive::RenameItem(LWaitable* progressIn, const char*, LArchiveItem* 
     }
     ShowStatus(progress, oldPath.c_str(), 1);
     const std::string newPath = LEntryJoin(ParentPart(oldPath), newName);
-    const StoredPair exact = ExactPair(item, oldPath, newPath, std::string());
+    const StoredPair exact = ExactPair(&listed, oldPath, newPath, std::string());
     return MoveEntry(*this, oldPath, newPath,
                      [&](const std::vector<std::string>& pairs, const std::vector<std::string>& deletions) {
                          return RenameEntries(progress, pairs, deletions, exact.stored.empty() ? nullptr : &exact);
@@ -760,11 +778,12 @@ bool L7ZipArchive::DeleteItems(LWaitable* progressIn, const char*, LArchiveItem*
     std::vector<std::string> names;
     std::vector<std::string> patterns;
     bool asStored = allDotted_ || !dottedNames_.empty();
-    for (const LArchiveItem* item = list; item != nullptr; item = item->next) {
-        const std::string name = LEntryPathOfItem(item);
+    for (const LArchiveItem* given = list; given != nullptr; given = given->next) {
+        const LArchiveItem item = ListedItem(given);
+        const std::string name = LEntryPathOfItem(&item);
         if (name.empty()) continue;
         names.push_back(name);
-        patterns.push_back(StoredNameOfItem(item));
+        patterns.push_back(StoredNameOfItem(&item));
         asStored = asStored || patterns.back() != name;
     }
     if (names.empty()) return true;

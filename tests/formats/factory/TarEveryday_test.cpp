@@ -119,6 +119,12 @@ TEST(TarEveryday, ToolDeletesAndRenamesOfDotNamesAreMadeAndChecked) {
     ASSERT_TRUE(archive->RenameItem(&progress, path.c_str(), from.head, to.head)) << archive->errorText.c_str();
     EXPECT_EQ(TarNames(path), (std::set<std::string>{"./", "./docs/", "./docs/sub/", "./docs/sub/b.txt", "./renamed.txt"}));
 
+    // An item named by its stored spelling is that entry too.
+    ASSERT_EQ(archive->ReadContents(path.c_str(), nullptr), LArchiveResult::Done) << archive->errorText.c_str();
+    OneItem spelled("./docs/sub", "b.txt");
+    ASSERT_TRUE(archive->DeleteItems(&progress, path.c_str(), spelled.head)) << archive->errorText.c_str();
+    EXPECT_EQ(TarNames(path), (std::set<std::string>{"./", "./docs/", "./docs/sub/", "./renamed.txt"}));
+
     // A name that is not there: the tool would say all went well.
     const std::string before = ReadFile(path);
     OneItem missing("docs", "missing.txt");
