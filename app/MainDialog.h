@@ -309,8 +309,8 @@ public:
     void AddFolder();
     void NewFolder();
     void SelectAll();
-    void RemoveSelectedItems();
-    void RemoveSelectedFolder();
+    void RemoveItems();
+    void RemoveFolder();
     void BeginRenameTreeItem();
     void PasteFiles(std::int32_t id, std::int32_t detail);
     // Adds the folder on disk with everything below it that the "Ignore
