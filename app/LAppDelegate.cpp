@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "app/LCommandLineDocuments.h"
-#include "app/LCommandWords.h"
 #include "app/MainDialog.h"
 #include "foundation/apps/LLaunchAtLogin.h"
 #include "foundation/settings/Settings.h"
@@ -40,13 +39,6 @@ void LAppDelegate::ApplicationWillFinishLaunching() {
 void LAppDelegate::ApplicationDidFinishLaunching() {
     if (!application_ || launchEnded_) return;
     if (!application_->RunStartupChecks()) {
-        EndLaunch();
-        return;
-    }
-    // A command word needs no window: it runs before any control or picture
-    // of the main window is made, and the program ends with it.
-    if (LStartsWithCommandWord()) {
-        application_->RunStartupCommandWord();
         EndLaunch();
         return;
     }

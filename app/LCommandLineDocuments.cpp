@@ -1,6 +1,6 @@
 #include "app/LCommandLineDocuments.h"
 
-#include "app/LCommandWords.h"
+#include "app/headless/LCommandWords.h"
 #include "foundation/files/LPath.h"
 #include "foundation/system/LProgramEnvironment.h"
 

@@ -6,7 +6,7 @@
 #include <ctime>
 #include <memory>
 
-#include "app/LCommandWords.h"
+#include "app/headless/LCommandWords.h"
 #include "app/LWebPages.h"
 #include "foundation/apps/LLaunchAtLogin.h"
 #include "foundation/files/LLogFile.h"
@@ -210,13 +210,20 @@ void LMainWindow::ProcessOpenDocuments() {
 }
 
 void LMainWindow::OnStartupReady() {
-    if (documentsPending) ProcessOpenDocuments();
+    if (documentsPending) {
+        startedForOneDocument = pendingDocuments.size() == 1;
+        ProcessOpenDocuments();
+    }
     if (launchParameterSet && !launchParameterText.IsEmpty()) {
+        startedForOneDocument = false;
         RunLaunchParameterText();
         launchParameterText.Empty();
     } else {
-        RunCommandLine(StartupCommandLine());
+        const std::vector<std::string> arguments = StartupCommandLine();
+        if (arguments.size() == 2) startedForOneDocument = true;
+        RunCommandLine(arguments);
     }
+    startedForOneDocument = false;
     SendCommand(kLCommandWindowReady);
 }
 
@@ -276,8 +283,6 @@ void LMainWindow::RunCommandLine(const std::vector<std::string>& arguments) {
 
 void LMainWindow::ProcessStartupArguments(char**, int) {}
 void LMainWindow::OpenDocument(const char*) {}
-int LMainWindow::RunCommandLine(int, char**) { return 0; }
-bool LMainWindow::HasCommandWord(char**, int) { return false; }
 void LMainWindow::ShowSettings(std::int32_t, std::int32_t) {}
 
 // --- Closing ---------------------------------------------------------------

@@ -12,8 +12,8 @@
 // Life: the application delegate constructs the window, runs
 // RunStartupChecks, then SetUpMainWindow, which builds the native window, the
 // menu bar and the status bar, restores the placement under "MainWindow" and
-// shows it (a start with a command word runs RunStartupCommandWord instead
-// and never builds the window). A quit (the menu, Ctrl+Q, the desktop's
+// shows it (a command word never reaches the window: the program's entry
+// runs it without one). A quit (the menu, Ctrl+Q, the desktop's
 // quit) goes through RequestClose and Close: a progress task that runs is
 // asked to cancel and allowed to finish first, then Shutdown saves the
 // placement and the program's event loop ends. Closing the window with its
@@ -143,10 +143,6 @@ public:
     void ShowThanksPage();
     // Builds and shows the window once launching has finished.
     void SetUpMainWindow();
-    // A start with a command word, in place of SetUpMainWindow: the word
-    // runs at once, without the native window, its controls and pictures,
-    // and the run ends with it (the caller ends the event loop).
-    void RunStartupCommandWord();
 
     // The menu bar: the application menu, the derived window's menus from a
     // table (-1 with a title opens a menu or submenu, -1 without one closes
@@ -192,9 +188,6 @@ public:
     virtual void ProcessStartupArguments(char** argv, int argc);
     // Opens one document given by its path.
     virtual void OpenDocument(const char* path);
-    // Runs a command word directly; answers 0.
-    virtual int RunCommandLine(int argc, char** argv);
-    virtual bool HasCommandWord(char** argv, int argc);
     // The settings dialog ('pref').
     virtual void ShowSettings(std::int32_t id, std::int32_t detail);
 
@@ -245,6 +238,10 @@ public:
 
     bool documentsPending = false;
     std::vector<std::string> pendingDocuments;
+    // True while the program's own start hands its one document (or its one
+    // argument) to the window: only then may a file nothing reads end the
+    // program. A running window never ends for a document handed to it.
+    bool startedForOneDocument = false;
     bool launchParameterSet = false;
     LString launchParameterText;
     bool quitBySystem = false;

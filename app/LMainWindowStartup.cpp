@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/LCommandWords.h"
+#include "app/headless/LCommandWords.h"
 #include "app/LMainWindow.h"
 #include "foundation/apps/LLaunchAtLogin.h"
 #include "foundation/files/LOpenURL.h"
@@ -81,22 +81,6 @@ bool LMainWindow::RunStartupChecks() {
 
     bool surveyShown = false;
     return !RunScheduledSurvey(&surveyShown);
-}
-
-void LMainWindow::RunStartupCommandWord() {
-    // What the set-up marks for every run, and nothing of the window.
-    SettingsWriteStringCurrentUser("Settings", "FirstRun", "1");
-    LGetProductServices().MarkRunStarted();
-    RunCommandLine(StartupCommandLine());
-    // The word has ended, and with it the run. The window never existed: no
-    // placement to save, and the end of a window's session (thanks pages
-    // in the browser, the survey) is no part of a script's run.
-    if (shutDown) return;
-    shutDown = true;
-    skipEndOfSessionServices = true;
-    RecordRunTime();
-    instanceListener.SignalStopAndWait();
-    LGetProductServices().MarkRunEndedCleanly();
 }
 
 bool LMainWindow::RunScheduledSurvey(bool* surveyShown) {

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "app/LCommandWords.h"
+#include "app/headless/LCommandWords.h"
 #include "app/LZipPasswordDialog.h"
 #include "app/MainDialogRules.h"
 #include "archive/LArchiveBase.h"
@@ -91,8 +91,6 @@ bool MainDialog::EnsurePassword(const char* path) {
 bool MainDialog::PromptForPassword(LArchiveBase* target) {
     LArchiveBase* subject = target != nullptr ? target : archive.get();
     if (subject == nullptr) return false;
-    // A command word has nobody to ask: its password came with the word.
-    if (commandWordRunning) return false;
     return LZipPasswordDialog::PromptForArchive(view, *subject);
 }
 

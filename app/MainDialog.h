@@ -94,19 +94,7 @@ public:
     void ProcessStartupArguments(char** argv, int argc) override;
     // Opens the document when the file exists; a missing path is ignored.
     void OpenDocument(const char* path) override;
-    // Runs the command word of the arguments directly; answers 0.
-    int RunCommandLine(int argc, char** argv) override;
-    using LMainWindow::RunCommandLine;
-    // True when argument 1 is a command word ("ZIP", "UNZIP", "EXTRACT",
-    // "CONVERT", "ENCRYPT", "SPLIT", "MERGE", "EMAIL", "DECRYPT"), compared
-    // without regard to case.
-    bool HasCommandWord(char** argv, int argc) override;
-
-    // ---- Command words and start-up forms (MainDialogCommandWords.cpp) ----
-    // Runs the word of argument 1 with the window hidden; its lines go to
-    // standard output, its outcome to the process's exit status. True when
-    // the word ends by closing the window.
-    bool RunCommandWord(char** argv, int argc);
+    // ---- Start-up forms (MainDialogCommandWords.cpp) ----
     // Zips the paths of a list file (tab-separated) into a new archive
     // named after them, or adds them to the open archive. The list file is
     // the caller's and stays.
@@ -114,9 +102,6 @@ public:
     // "-extract"/"-extractip": extracts the archive beside itself (into a
     // folder named after it when asked).
     void ExtractAtStartup(const char* path, bool intoArchiveFolder);
-    bool commandWordRunning = false;      // nobody is there to answer questions
-    bool startedWithCommandWord = false;  // the process was started to run a word
-    LShortString commandPassword;         // given to the archive OpenArchive reads next
 
     // ---- Drops on the window (MainDialogDrop.cpp) ----
     // Files dropped anywhere on the window that no view of it takes.
@@ -425,14 +410,6 @@ private:
     // Starts a sibling program; says so when it is not installed.
     void RunSibling(LSiblingRun& run);
     void RunConverter(const char* programName, const std::vector<std::string>& files);
-    // The command words, each answering whether it ends by closing the window.
-    bool OpenForWord(const char* path, const char* password);
-    bool RunZipWord(char** argv, int argc);
-    bool RunUnzipWord(char** argv, int argc);
-    bool RunConvertWord(char** argv, int argc);
-    bool RunEncryptWord(char** argv, int argc, bool decrypt);
-    bool RunSplitWord(char** argv, int argc);
-    bool RunEmailWord(char** argv, int argc);
 
     // Makes an archive object for the path and gives it the path; null (and
     // lastError) when no class serves it.

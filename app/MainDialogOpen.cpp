@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/MainDialog.h"
+#include "app/headless/LArchiveAccess.h"
 #include "app/MainDialogRules.h"
 #include "archive/LArchiveBase.h"
 #include "formats/factory/LArchiveFactory.h"
@@ -55,19 +56,9 @@ constexpr const char* kCannotOpenText =
 }  // namespace
 
 std::unique_ptr<LArchiveBase> MainDialog::MakeArchiveFor(const char* path) {
-    LShortString extension;
-    PathGetExtension(extension, path);
-    std::unique_ptr<LArchiveBase> made(CreateArchiveForExtension(extension.c_str(), path));
-    if (!made->ready) {
-        lastError = made->errorText;
-        return nullptr;
-    }
-    made->owner = view;
-    if (!made->SetArchivePath(path)) {
-        lastError.Set("The archive's path is too long.");
-        return nullptr;
-    }
-    if (LFileExists(path)) made->RefreshModificationTime();
+    LShortString reason;
+    std::unique_ptr<LArchiveBase> made = LMakeArchiveFor(path, view, reason);
+    if (!made) lastError = reason;
     return made;
 }
 
@@ -168,12 +159,6 @@ bool MainDialog::OpenArchive(const char* path, bool reload) {
 
     // The password first: an archive whose contents need it is not read
     // without one.
-    // A password given with a command word is the archive's before anybody
-    // is asked.
-    if (!commandPassword.IsEmpty()) {
-        subject->password = commandPassword;
-        subject->hasPassword = subject->IsPasswordProtected(absolute.c_str());
-    }
     if (subject->IsPasswordProtected(absolute.c_str()) &&
         (subject->password.IsEmpty() || !subject->CheckStoredPassword())) {
         if (!PromptForPassword(subject)) {
@@ -190,33 +175,9 @@ bool MainDialog::OpenArchive(const char* path, bool reload) {
         return false;
     }
 
-    LArchiveResult result = subject->ReadContents(absolute.c_str(), view);
-    std::unique_ptr<LArchiveBase> retry;
-    if (result == LArchiveResult::Failed) {
-        // Once more with the other engine; when that fails too, the first
-        // engine's words are the ones that name the fault.
-        const char* className = subject->GetClassName();
-        LShortString extension;
-        PathGetExtension(extension, absolute.c_str());
-        const bool sevenZip = className != nullptr && std::strcmp(className, "L7ZipArchive") == 0;
-        if (strcasecmp(extension.c_str(), ".zip") == 0 || strcasecmp(extension.c_str(), ".7z") == 0) {
-            retry.reset(CreateArchiveForExtension(sevenZip ? ".zip" : ".7z", absolute.c_str()));
-            if (retry->ready && retry->SetArchivePath(absolute.c_str())) {
-                retry->owner = view;
-                retry->password = subject->password;
-                retry->hasPassword = subject->hasPassword;
-                const LArchiveResult second = retry->ReadContents(absolute.c_str(), view);
-                if (second == LArchiveResult::Done) {
-                    result = second;
-                    if (!reading) reading = std::move(retry);
-                    else reading = std::move(retry);
-                    subject = reading.get();
-                } else if (second == LArchiveResult::Cancelled) {
-                    result = second;
-                }
-            }
-        }
-    }
+    // A zip or 7z the first engine cannot read is read with the other one.
+    const LArchiveResult result = LReadArchiveContents(reading ? reading : archive, absolute.c_str(), view);
+    subject = reading ? reading.get() : archive.get();
     if (result == LArchiveResult::Cancelled) {
         LMessageBoxParams box;
         box.Init(view, "Open Archive was canceled.", "Open Canceled");

@@ -53,8 +53,18 @@ void MainDialog::EmailArchive() {
         return;
     }
     const bool newForm = LSplitTestVariant("TESSARYNewemaildlgon", "TESSARYNewemaildlgoff");
-    if (SendArchiveByEmail(view, archive.get(), newForm) != 0)
+    // "Sent" only once a server took it; a message the mail program composed
+    // waits there for the user's Send.
+    switch (SendArchiveByEmail(view, archive.get(), newForm)) {
+    case LEmailSendOutcome::Sent:
         infoBar.Show("Email sent successfully.", nullptr, -1, nullptr, -1, nullptr, -1, 3098);
+        break;
+    case LEmailSendOutcome::Composed:
+        infoBar.Show(kEmailComposedInMailProgram, nullptr, -1, nullptr, -1, nullptr, -1, 3098);
+        break;
+    case LEmailSendOutcome::NotSent:
+        break;
+    }
 }
 
 void MainDialog::BurnArchive() {

@@ -23,8 +23,7 @@ bool NotTurnedOff(const char* key) {
 bool MainDialog::IsPlainStart() {
     // Documents handed over at the start arrive through the start-up
     // arguments; words and options stay among the kept arguments.
-    if (startedWithArguments || startedWithCommandWord || LProgramArgumentCount() > 1) return false;
-    if (HasCommandWord(LProgramArguments(), LProgramArgumentCount())) return false;
+    if (startedWithArguments || LProgramArgumentCount() > 1) return false;
     return LWindowIsVisible(this) && !LWindowIsMinimized(this);
 }
 

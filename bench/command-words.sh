@@ -1,11 +1,19 @@
 #!/usr/bin/env bash
-# The UNZIP command word of the Release program, process start included,
-# timed side by side with hyperfine against `unzip -q -o` and `bsdtar -xf`:
-#   1. a zip of 20,000 small files (deflated);
-#   2. a zip of one 1 GB file, stored.
-# The program runs as a script runs it: no display, the offscreen platform.
-# Every run starts from an empty destination. The goal: at most 1.1 times
-# the faster peer.
+# The command words of the Release program, process start included, timed
+# side by side with hyperfine against the peers on the same input, and a
+# check that nothing that runs without a window maps a window library.
+#   1. processor time (user + system) of `tessary UNZIP` of a one-file zip
+#      against `unzip -o` (goal: at most 2x), and of `tessary-bench list` of
+#      it against `unzip -Z1` (goal: at most 2x);
+#   2. `tessary UNZIP -o` of a zip of 20,000 small files (deflated) against
+#      the faster of `unzip -q -o` and `bsdtar -xf` (goal: at most 0.9x);
+#   3. `tessary ZIP` of the same 20,000-file tree against `zip -qr` (goal:
+#      at most 0.9x);
+#   4. `tessary UNZIP` of a zip of one 1 GB stored file against the faster
+#      peer (goal: at most 1.1x; LARGE=0 leaves it out);
+#   5. every word, every form that ends the program and tessary-bench's
+#      listing run under LD_DEBUG=files: none may load a libQt6 library.
+# The program runs as a script runs it: no display, a home of its own.
 #
 #   bench/command-words.sh [WORK_FOLDER]     (default: a fresh temporary folder)
 # TESSARY_PROGRAM names another program to time (an older build, say).
@@ -20,7 +28,7 @@ out="$work/out"
 # The program's settings and caches stay inside the work folder.
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_CACHE_HOME="$work/home/.cache"
 mkdir -p "$HOME"
-unset DISPLAY WAYLAND_DISPLAY
+unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
 
 if [ ! -f "$work/words-small-20k.zip" ]; then
   echo "Making the archives ..."
@@ -34,28 +42,90 @@ with zipfile.ZipFile(os.path.join(work, "words-small-20k.zip"), "w", zipfile.ZIP
         size = rng.randint(200, 6000)
         data = (line * (size // len(line) + 1))[:size]
         z.writestr(zipfile.ZipInfo("dir-%03d/small-%05d.txt" % (n // 100, n), (2024, 5, 6, 7, 8, 10)), data)
+with zipfile.ZipFile(os.path.join(work, "words-one-file.zip"), "w", zipfile.ZIP_DEFLATED) as z:
+    z.writestr("one.txt", line * 40)
 PY
+  (mkdir -p "$work/tree" && cd "$work/tree" && unzip -q ../words-small-20k.zip)
+fi
+if [ "${LARGE:-1}" != 0 ] && [ ! -f "$work/words-stored-1g.zip" ]; then
   head -c 1000000000 /dev/urandom > "$work/one-gigabyte.bin"
   (cd "$work" && zip -q -0 words-stored-1g.zip one-gigabyte.bin && rm one-gigabyte.bin)
 fi
 
-run() {  # name, archive
+unzip_run() {  # name, archive, runs
   local name="$1" archive="$work/$2"
-  hyperfine --warmup 1 --runs "${RUNS:-5}" --prepare "rm -rf '$out'; mkdir -p '$out'" \
+  hyperfine --warmup 1 --runs "$3" --prepare "rm -rf '$out'; mkdir -p '$out'" \
     --export-json "$work/$name.json" \
     -n "tessary UNZIP" "'$program' UNZIP -a '$archive' -d '$out' -o" \
     -n "unzip -q -o" "unzip -q -o '$archive' -d '$out'" \
-    -n "bsdtar -xf" "bsdtar -xf '$archive' -C '$out'"
+    -n "bsdtar -xf" "bsdtar -xf '$archive' -C '$out'" >/dev/null
 }
-run words-small words-small-20k.zip
-RUNS=3 run words-large words-stored-1g.zip
-rm -rf "$out"
+one="$work/words-one-file.zip"
+hyperfine -N --warmup 3 --runs "${RUNS:-30}" --export-json "$work/words-one.json" \
+  -n "tessary UNZIP" "$program UNZIP -a $one -d $out -o" \
+  -n "unzip -o" "unzip -q -o $one -d $out" \
+  -n "tessary-bench list" "$bench list $one" \
+  -n "unzip -Z1" "unzip -Z1 $one" >/dev/null
+unzip_run words-small words-small-20k.zip "${RUNS_SMALL:-7}"
+zipped="$work/zipped.zip"
+hyperfine --warmup 1 --runs "${RUNS_SMALL:-7}" --prepare "rm -f '$zipped'" --export-json "$work/words-zip.json" \
+  -n "tessary ZIP" "cd '$work' && '$program' ZIP -a '$zipped' -f tree" \
+  -n "zip -qr" "cd '$work' && zip -qr '$zipped' tree" >/dev/null
+[ "${LARGE:-1}" != 0 ] && unzip_run words-large words-stored-1g.zip 3
+rm -rf "$out" "$zipped"
 
-python3 - "$work" <<'PY'
+# The mapped-library check: the loader's own list of the files it loads.
+mapped=0 checked=0
+check() {  # label, command...
+  local label="$1"; shift
+  checked=$((checked + 1))
+  if LD_DEBUG=files "$@" 2>&1 >/dev/null | grep -q 'libQt6'; then
+    echo "  maps Qt: $label"; mapped=$((mapped + 1))
+  fi
+}
+cp "$one" "$work/check.zip"
+printf '%s' "$work/tree/dir-000" > "$work/list"
+(
+  cd "$work"
+  check "UNZIP" "$program" UNZIP -a check.zip -d c1 -o
+  check "ZIP" "$program" ZIP -a c2.zip -f tree/dir-001
+  check "ENCRYPT" "$program" ENCRYPT -a c2.zip -p pw
+  check "DECRYPT" "$program" DECRYPT -a c2.zip -p pw
+  check "SPLIT" "$program" SPLIT -a words-small-20k.zip -s c3.zip -z 1000000 -o
+  check "CONVERT" "$program" CONVERT -a c3.zip -d c4
+  check "EMAIL" "$program" EMAIL -a check.zip
+  check "-extract" "$program" -extract check.zip
+  check "-extractip" "$program" -extractip check.zip
+  check "-compress" "$program" -compress list
+  check "-add" "$program" -add c2.zip list
+  check "-crashhandler" "$program" -crashhandler
+  check "a window start" "$program" check.zip
+  check "tessary-bench list" "$bench" list check.zip
+  echo "$checked $mapped" > "$work/mapped.txt"
+)
+rm -rf "$work"/c1 "$work"/c2.zip "$work"/c3.z* "$work"/c4 "$work"/check "$work"/*.zip.tmp "$work/dir-000"*.zip
+
+python3 - "$work" "${LARGE:-1}" <<'PY'
 import json, os, sys
-for name, label in (("words-small", "20,000 small files"), ("words-large", "one 1 GB stored file")):
-    means = {r["command"]: r["mean"] for r in json.load(open(os.path.join(sys.argv[1], name + ".json")))["results"]}
+work, large = sys.argv[1], sys.argv[2] != "0"
+def results(name):
+    return {r["command"]: r for r in json.load(open(os.path.join(work, name + ".json")))["results"]}
+one = results("words-one")
+cpu = lambda r: r["user"] + r["system"]
+for ours, peer, goal in (("tessary UNZIP", "unzip -o", 2.0), ("tessary-bench list", "unzip -Z1", 2.0)):
+    print("one-file zip, processor time: %-18s %.1f ms, %-9s %.1f ms, ratio %.2f (goal %.1f)" %
+          (ours, cpu(one[ours]) * 1000, peer, cpu(one[peer]) * 1000, cpu(one[ours]) / cpu(one[peer]), goal))
+names = [("words-small", "UNZIP of 20,000 small files", 0.9)]
+if large:
+    names.append(("words-large", "UNZIP of one 1 GB stored file", 1.1))
+for name, label, goal in names:
+    means = {k: r["mean"] for k, r in results(name).items()}
     ours, peer = means["tessary UNZIP"], min(means["unzip -q -o"], means["bsdtar -xf"])
-    print("%-21s tessary %.3f s, unzip %.3f s, bsdtar %.3f s, ratio to the faster %.2f (goal 1.1)" %
-          (label + ":", ours, means["unzip -q -o"], means["bsdtar -xf"], ours / peer))
+    print("%-30s tessary %.3f s, unzip %.3f s, bsdtar %.3f s, ratio to the faster %.2f (goal %.1f)" %
+          (label + ":", ours, means["unzip -q -o"], means["bsdtar -xf"], ours / peer, goal))
+zipped = {k: r["mean"] for k, r in results("words-zip").items()}
+print("%-30s tessary %.3f s, zip -qr %.3f s, ratio %.2f (goal 0.9)" %
+      ("ZIP of 20,000 small files:", zipped["tessary ZIP"], zipped["zip -qr"], zipped["tessary ZIP"] / zipped["zip -qr"]))
+checked, mapped = open(os.path.join(work, "mapped.txt")).read().split()
+print("window libraries: %s of %s window-less runs map a libQt6 library (goal 0)" % (mapped, checked))
 PY

@@ -30,7 +30,12 @@
 //   tessary-bench list-sort N    the same, then sorts the list by name, size
 //                                and date and prints each sort's time
 //
+// The two list-view commands draw: they run in tessary-list-view-bench
+// beside this program, so that the others load no window library.
+//
 // Exit status 0 on success, 1 when the operation failed, 2 on bad arguments.
+
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -47,7 +52,7 @@
 #include "foundation/files/LPath.h"
 #include "foundation/json/LJsonValue.h"
 #include "foundation/threads/LHeadlessProgress.h"
-#include "platform/cocoa/desktop/LListViewBenchmark.h"
+#include "foundation/files/LBundle.h"
 
 namespace {
 
@@ -190,11 +195,23 @@ int Json(const char* path) {
     return 0;
 }
 
+// Runs the drawing command in the list-view benchmark program beside this one.
+int RunDrawingCommand(char** argv) {
+    LShortString self, folder, program;
+    if (!LGetExecutablePath(self) || !PathGetFolder(folder, self.c_str()) ||
+        !PathJoin(program, folder.c_str(), "tessary-list-view-bench")) {
+        return 1;
+    }
+    execv(program.c_str(), argv);
+    std::fprintf(stderr, "tessary-bench: %s cannot be started\n", program.c_str());
+    return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "list-view") == 0) return LListViewBenchmark(argc, argv);
-    if (argc == 3 && std::strcmp(argv[1], "list-sort") == 0) return LListViewBenchmark(argc, argv);
+    if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "list-view") == 0) return RunDrawingCommand(argv);
+    if (argc == 3 && std::strcmp(argv[1], "list-sort") == 0) return RunDrawingCommand(argv);
     if (argc == 3 && std::strcmp(argv[1], "list") == 0) return List(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "list-tar") == 0) return List(argv[2], true);
     if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "extract") == 0)

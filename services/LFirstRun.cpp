@@ -24,6 +24,7 @@
 #include "foundation/threads/LPollWait.h"
 #include "foundation/system/LDesktopEntry.h"
 #include "services/LFirstRunThread.h"
+#include "services/LPrefixCopy.h"
 #include "services/LInstallerLanguage.h"
 #include "services/LRelatedPrograms.h"
 #include "services/LRelatedProgramsWizard.h"
@@ -35,9 +36,6 @@ namespace {
 std::string gApplicationsFolder;
 LShortString gApplicationPath;
 
-// The items that make the program's installation in a prefix.
-constexpr const char* kProgramItems[] = {"bin/tessary", "lib/tessary", "share/tessary"};
-constexpr const char* kVersionFile = "share/tessary/version";
 constexpr const char* kDesktopEntryName = "tessary.desktop";
 
 bool IsFolder(const char* path) {
@@ -72,20 +70,6 @@ void ShowInstallFailure(const char* text, const char* title) {
     LMessageBox(box);
 }
 
-bool WriteTextFile(const std::string& path, const std::string& text, mode_t mode) {
-    LReplacementFile file;
-    if (!file.Create(path.c_str(), mode)) return false;
-    file.SetMode(mode);
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t written = write(file.Descriptor(), text.data() + done, text.size() - done);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
-        done += static_cast<std::size_t>(written);
-    }
-    return file.Commit();
-}
-
 }  // namespace
 
 const char* LApplicationPath() { return gApplicationPath.c_str(); }
@@ -96,55 +80,6 @@ bool GetApplicationsFolder(LShortString& folder) {
     if (!gApplicationsFolder.empty()) return folder.Set(gApplicationsFolder.c_str());
     if (IsUserAdministrator()) return folder.Set("/usr/local");
     return LGetUserInstallPrefix(folder);
-}
-
-bool LReadPrefixVersion(const char* prefix, LShortString& version) {
-    version.Set("");
-    const std::string path = std::string(prefix) + "/" + kVersionFile;
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return false;
-    char text[32] = {};
-    const std::size_t got = std::fread(text, 1, sizeof text - 1, file);
-    std::fclose(file);
-    text[got] = 0;
-    text[std::strcspn(text, "\r\n")] = 0;
-    return version.Set(text) && text[0] != 0;
-}
-
-bool LCopyProgramIntoPrefix(const char* from, const char* to) {
-    if (from == nullptr || to == nullptr || !IsFolder(from)) return false;
-    // Every item is copied beside its place first.
-    std::vector<std::unique_ptr<LSiblingTemporaryFolder>> staging;
-    std::vector<std::string> staged, targets;
-    for (const char* item : kProgramItems) {
-        const std::string source = std::string(from) + "/" + item;
-        const std::string target = std::string(to) + "/" + item;
-        if (!Exists(source)) {
-            if (std::strcmp(item, "bin/tessary") == 0) return false;
-            continue;
-        }
-        const std::string folder = target.substr(0, target.rfind('/'));
-        if (!LEnsureFolder(folder.c_str(), 0755)) return false;
-        auto room = std::make_unique<LSiblingTemporaryFolder>();
-        if (!room->Create(target.c_str())) return false;
-        const std::string copy = std::string(room->Path()) + "/" + target.substr(target.rfind('/') + 1);
-        const bool copied = IsFolder(source.c_str()) ? LCopyFolderTree(source.c_str(), copy.c_str())
-                                                     : LCopyFileReplacing(source.c_str(), copy.c_str());
-        if (!copied) return false;
-        if (std::strcmp(item, "share/tessary") == 0 &&
-            !WriteTextFile(copy + "/version", std::string(kTessaryVersionText) + "\n", 0644)) {
-            return false;
-        }
-        chmod(copy.c_str(), 0755);
-        staged.push_back(copy);
-        targets.push_back(target);
-        staging.push_back(std::move(room));
-    }
-    // Then each takes its place in one step.
-    for (std::size_t i = 0; i < staged.size(); ++i) {
-        if (LCommitStagedFile(staged[i].c_str(), targets[i].c_str()) != LStagedCommit::Done) return false;
-    }
-    return true;
 }
 
 int RunPrivilegedCommand(const char* commandLine, bool wait, const char* prompt) {
@@ -231,7 +166,7 @@ void AddApplicationToDock(const char* prefix) {
     const std::string text = "[Desktop Entry]\nType=Application\nName=Tessary\nGenericName=Archive Manager\n"
                              "Exec=" + LDesktopEntry::EscapeValue(LDesktopEntry::QuoteExecArgument(program)) +
                              " %F\nIcon=tessary\nTerminal=false\nCategories=Utility;Archiving;Compression;\n";
-    if (WriteTextFile(path, text, 0644)) LRefreshDesktopDatabases(entries.c_str());
+    if (LWriteTextFileReplacing(path, text, 0644)) LRefreshDesktopDatabases(entries.c_str());
 }
 
 bool IsNewInstall() {

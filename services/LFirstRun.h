@@ -18,6 +18,7 @@
 
 #include "foundation/text/LString.h"
 #include "foundation/threads/LTaskResult.h"
+#include "services/LPrefixCopy.h"
 
 inline constexpr const char* kTessaryFullName = "Tessary File Compression";
 inline constexpr const char* kTessaryVersionText = "12.00";
@@ -42,15 +43,6 @@ const char* LApplicationPath();
 void UpdateVersionBookkeeping();
 // Deletes "Software"/"SVar" and the usage-count file.
 void ResetUsageCountsForInstall();
-
-// Copies the program's files from the prefix `from` into the prefix `to`
-// (bin/tessary, lib/tessary, share/tessary and the version file). Each item
-// is copied beside its place first and put there only when every item was
-// copied: a failure leaves the earlier installation as it was and no partial
-// folder. The running user must be allowed to write there.
-bool LCopyProgramIntoPrefix(const char* from, const char* to);
-// The version text recorded in a prefix ("" when none).
-bool LReadPrefixVersion(const char* prefix, LShortString& version);
 
 // Runs a tool with administrator rights, the command line split into words
 // (never a shell): 0 done, 1 not authorised, 2 failed.

@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -189,12 +188,4 @@ void AppendNetworkClassParams(LString& out) {
 void AppendRefDataParam(LString& out) {
     LString refData;
     if (GetReferralParam(refData)) out.AppendFormat("&refdata=%s", refData.c_str());
-}
-
-void LConsolePrintf(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    std::vprintf(format, args);
-    va_end(args);
-    std::fflush(stdout);
 }

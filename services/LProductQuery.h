@@ -81,5 +81,3 @@ void AppendNetworkClassParams(LString& out);
 // "&refdata=" and the referral data when there is any.
 void AppendRefDataParam(LString& out);
 
-// Formatted text to standard output (the command-line mode's messages).
-void LConsolePrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -1,23 +1,27 @@
-// The program's entry: the process modes first, then the application.
+// The program's entry. It decides from its arguments before anything of the
+// window stack is loaded: the process modes, the command words and (without
+// a display) the start-up forms that do their work and end run here, with
+// no window library mapped. Everything else is the window program, a
+// library of this program loaded only then.
+
+#include <dlfcn.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "app/LAppDelegate.h"
-#include "app/LBundleComponents.h"
-#include "app/LCommandWords.h"
-#include "app/LProcessEntry.h"
-#include "app/LProgramServices.h"
+#include "app/headless/LBundleComponents.h"
+#include "app/headless/LCommandWords.h"
+#include "app/headless/LHeadlessStart.h"
+#include "app/headless/LProcessEntry.h"
+#include "app/program/LWindowProgram.h"
+#include "foundation/files/LBundle.h"
+#include "foundation/files/LPath.h"
 #include "foundation/files/LProgramLog.h"
 #include "foundation/startup/LStartupSingletons.h"
 #include "foundation/system/LProgramEnvironment.h"
 #include "net/LNetServices.h"
-#include "platform/LApplicationLoop.h"
-#include "platform/qt/LWindowApplication.h"
-#include "services/LInstallServices.h"
 #include "services/crash/LCrashDetection.h"
-#include "ui/framework/LWindowInteraction.h"
 
 namespace {
 
@@ -32,6 +36,28 @@ const char* ProcessModeText() {
     return "window";
 }
 
+// Loads the window program beside the program's own libraries and runs it.
+int RunWindowProgram(int argc, char** argv) {
+    LShortString folder, library;
+    if (!LGetBundleLibraryPath(folder) || !PathJoin(library, folder.c_str(), kLWindowProgramLibrary)) {
+        std::fprintf(stderr, "Tessary cannot find its window library.\n");
+        return 1;
+    }
+    void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_GLOBAL);
+    if (handle == nullptr) {
+        std::fprintf(stderr, "Tessary cannot load its window library: %s\n", dlerror());
+        return 1;
+    }
+    auto* run = reinterpret_cast<LWindowProgramEntry>(dlsym(handle, kLWindowProgramEntry));
+    if (run == nullptr) {
+        std::fprintf(stderr, "Tessary's window library has no entry: %s\n", dlerror());
+        return 1;
+    }
+    // The library stays loaded until the process ends: its objects live
+    // as long as the program.
+    return run(argc, argv);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -41,50 +67,21 @@ int main(int argc, char** argv) {
     if (!(argc == 2 && std::strcmp(argv[1], "-crashhandler") == 0)) InstallCrashExceptionHandler();
     LUpdateInstallationStamp();
     LLogProgramStart(ProcessModeText());
-    // The installation services answer the installer's process modes too.
-    LInstallInstallServices();
     int exitStatus = 0;
     if (LRunProcessMode(&exitStatus)) return exitStatus;
 
-    if (!LHasGraphicalDisplay()) {
-        if (!LMustRunInThisProcess(LProgramArguments(), LProgramArgumentCount())) {
-            std::fprintf(stderr,
-                         "Tessary shows windows and needs a graphical display, but neither DISPLAY nor "
-                         "WAYLAND_DISPLAY is set.\n");
-            return 1;
-        }
-        // A command word (and a form that does its work and ends) works on a
-        // server too: its windows go nowhere.
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const bool withoutWindow = LRunsWithoutWindow();
+    if (!withoutWindow && !LHasGraphicalDisplay()) {
+        std::fprintf(stderr,
+                     "Tessary shows windows and needs a graphical display, but neither DISPLAY nor "
+                     "WAYLAND_DISPLAY is set.\n");
+        return 1;
     }
     InstallComponentsFromBundle();
     OpenComponentsFolderPermissions();
     // The e-mail senders (SMTP and the mail program) and the component
     // server, for the windows and the command words alike.
     LInstallNetServices();
-    LInstallProgramServices();
-
-    // The toolkit sees only the program's path: the arguments are the
-    // program's own (a file named like a toolkit option stays a file). A
-    // command word shows no window, display or not: its toolkit draws
-    // offscreen and never connects to the display (by the toolkit's own
-    // option, so the environment the word's child programs inherit stays).
-    int toolkitCount = 1;
-    char platformOption[] = "-platform";
-    char offscreen[] = "offscreen";
-    char* toolkitArguments[] = {argv[0], nullptr, nullptr, nullptr};
-    if (LStartsWithCommandWord()) {
-        toolkitArguments[toolkitCount++] = platformOption;
-        toolkitArguments[toolkitCount++] = offscreen;
-    }
-    LWindowApplication application(toolkitCount, toolkitArguments);
-    // With a display, questions, file panels' answers and progress show in
-    // windows; command words keep the answers without a person.
-    const bool windowed = LHasGraphicalDisplay() && !LStartsWithCommandWord();
-    if (windowed) LInstallWindowInteraction(true);
-    LAppDelegate delegate;
-    LRunApplication(delegate);
-    if (windowed) LInstallWindowInteraction(false);
-    // A command word's outcome; 0 for every other start.
-    return LCommandWordExitStatus();
+    if (withoutWindow) return LRunWithoutWindow();
+    return RunWindowProgram(argc, argv);
 }

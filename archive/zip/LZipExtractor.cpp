@@ -27,6 +27,7 @@
 #include "foundation/files/LFolders.h"
 #include "foundation/power/LSleepPrevention.h"
 #include "foundation/text/LFormat.h"
+#include "foundation/threads/LProgressPacer.h"
 #include "foundation/threads/LWaitable.h"
 
 namespace {
@@ -99,6 +100,14 @@ public:
         found[match->second] = true;
         Choose(entry);
         return true;
+    }
+    // The directory's count: room for every entry at once.
+    void OnExpectedCount(std::uint64_t count) override {
+        places.reserve(static_cast<std::size_t>(count));
+        if (wanted_ == nullptr) {
+            chosen.reserve(static_cast<std::size_t>(count));
+            chosenPlace.reserve(static_cast<std::size_t>(count));
+        }
     }
     void OnRestart() override {
         chosen.clear();
@@ -263,7 +272,9 @@ private:
         progress_.SetStatusText(kZipExtractingStatus, 0);
         const double count = static_cast<double>(chosen.size());
         for (std::size_t i = 0; i < chosen.size(); ++i) {
-            progress_.SetProgress(static_cast<double>(i) / count);
+            // The bar and the entry's name show at most every 50 ms.
+            showProgress_ = pacer_.Due();
+            if (showProgress_) progress_.SetProgress(static_cast<double>(i) / count);
             if (std::find(cutShort_.begin(), cutShort_.end(), sink.chosenPlace[i]) != cutShort_.end()) {
                 EntryProblem(chosen[i].name, kCutShortText);
                 continue;
@@ -328,8 +339,10 @@ private:
 
     Step ExtractEntry(const LZipDirectoryEntry& entry, std::uint64_t limit) {
         const std::string name = LZipEntryNameWithSlashes(entry);
-        LShortenPathMiddle(status_, name.c_str(), kStatusWidth);
-        progress_.SetStatusText(status_.c_str(), 1);
+        if (showProgress_) {
+            LShortenPathMiddle(status_, name.c_str(), kStatusWidth);
+            progress_.SetStatusText(status_.c_str(), 1);
+        }
 
         LShortString relative;
         bool isFolder = false;
@@ -491,6 +504,8 @@ private:
     }
 
     LWaitable& progress_;
+    LProgressPacer pacer_;
+    bool showProgress_ = true;
     const LZipExtractJob& job_;
     LZipExtractOutcome& outcome_;
     LOverwriteQuestion question_;

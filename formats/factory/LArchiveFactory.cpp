@@ -141,3 +141,14 @@ bool LIsKnownArchiveType(const char* extension) {
     }
     return false;
 }
+
+bool LIsReadableArchiveFile(const char* path) {
+    if (path == nullptr || path[0] == 0) return false;
+    if (LDetectArchiveContent(path) != LArchiveContent::Unknown) return true;
+    LShortString extension;
+    if (!PathGetExtension(extension, path) || extension.IsEmpty()) return false;
+    const char* ext = extension.c_str();
+    return LIsKnownArchiveType(ext) || IsNumberedPartExtension(ext) || strcasecmp(ext, ".cab") == 0 ||
+           IsOneOf(ext, k7ZipExtensions, std::size(k7ZipExtensions)) ||
+           IsOneOf(ext, kOther7ZipExtensions, std::size(kOther7ZipExtensions));
+}

@@ -57,3 +57,10 @@ inline constexpr LArchiveTypeRow ArchiveTypeTable[] = {
 // True when the extension equals (without regard to case) one of the table's
 // extensions.
 bool LIsKnownArchiveType(const char* extension);
+
+// True when an archive class here reads the file: its first bytes are a kind
+// the classes read, else its extension is one the factory gives a class of its
+// own (the known types, the 7-Zip tool's, ".cab", numbered parts). A file
+// given to the program from outside is judged by this, never by the known
+// types alone.
+bool LIsReadableArchiveFile(const char* path);

@@ -1,6 +1,8 @@
 #include "foundation/files/LFileLock.h"
 
 #include <cerrno>
+#include <cstring>
+#include <string>
 #include <ctime>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -8,7 +10,6 @@
 #include <unistd.h>
 
 #include "foundation/files/LFileBasics.h"
-#include "foundation/files/LPath.h"
 
 namespace {
 
@@ -36,38 +37,46 @@ int FlockWithRetry(int fd, int operation, int limitMs) {
 
 LLockFile::~LLockFile() { Release(); }
 
+bool LLockFile::PathFor(const char* name, LShortString& lockPath) {
+    lockPath.Set("");
+    if (!name || !*name) return false;
+    const char* slash = std::strrchr(name, '/');
+    const char* fileName = slash ? slash + 1 : name;
+    if (!*fileName) return false;
+    const std::string folder(name, static_cast<std::size_t>(fileName - name));
+    const std::string full = folder + "." + fileName + ".tessary-lock";
+    if (full.size() >= sizeof lockPath.text) return false;
+    lockPath.Set(full.c_str());
+    return true;
+}
+
 bool LLockFile::Acquire(const char* name) {
     Release();
-    if (!name || !*name || !PathReplaceExtension(path, name, ".lck")) {
-        path.text[0] = 0;
+    LShortString wanted;
+    if (!PathFor(name, wanted)) return false;
+    // O_EXCL: a file of that name, whoever made it, is never opened, so it
+    // can be neither truncated nor taken for ours and deleted.
+    int lockFd = open(wanted.text, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
+    if (lockFd < 0) return false;
+    // A file just made: no other holder can have its lock yet.
+    if (flock(lockFd, LOCK_EX | LOCK_NB) != 0) {
+        unlink(wanted.text);
+        close(lockFd);
         return false;
     }
-    // A holder that releases deletes the file; a file we locked after it was
-    // deleted (or replaced) is not the lock any more, so look again.
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        int lockFd = open(path.text, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
-        if (lockFd < 0) return false;
-        if (flock(lockFd, LOCK_EX | LOCK_NB) != 0) {
-            close(lockFd);
-            return false;
-        }
-        struct stat held, named;
-        if (fstat(lockFd, &held) == 0 && lstat(path.text, &named) == 0 && LSameFile(held, named)) {
-            fd = lockFd;
-            return true;
-        }
-        close(lockFd);
-    }
-    return false;
+    fd = lockFd;
+    path = wanted;
+    return true;
 }
 
 void LLockFile::Release() {
     if (fd < 0) return;
-    // Delete the file only while it is still the one this object locked.
+    // Delete the file only while the name still names the one this object made.
     struct stat held, named;
     if (fstat(fd, &held) == 0 && lstat(path.text, &named) == 0 && LSameFile(held, named)) unlink(path.text);
     close(fd);
     fd = -1;
+    path.Set("");
 }
 
 bool LIsFileLocked(const char* path) {

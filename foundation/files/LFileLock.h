@@ -11,9 +11,13 @@
 // any other error or when the limit is reached.
 int FlockWithRetry(int fd, int operation, int limitMs);
 
-// A lock file beside a named file: the name with its extension replaced by
-// ".lck", held open with an exclusive flock() lock. The file is created
-// private (0600) and is deleted again only by the holder.
+// A lock file beside a named file: ".<file name>.tessary-lock" in the same
+// folder, a name that only this program uses. Acquire makes the file with
+// O_EXCL (0600, a link at the name is never followed) and holds an exclusive
+// flock() lock on it. A file already there under that name, whoever made
+// it, is left alone: it is not opened, truncated or deleted, and the lock is
+// not had. Release deletes the file only when this object made it and the
+// name still names it.
 class LLockFile {
 public:
     LLockFile() = default;
@@ -21,17 +25,22 @@ public:
     LLockFile(const LLockFile&) = delete;
     LLockFile& operator=(const LLockFile&) = delete;
 
-    // Releases a lock still held, then takes the lock for the name without
-    // waiting. True when this object now holds it; false when another holder
-    // has it or the lock file cannot be made.
+    // The lock file's path for a named file; false when there is none (an
+    // empty name, or a path too long).
+    static bool PathFor(const char* name, LShortString& lockPath);
+
+    // Releases a lock still held, then makes the lock file for the name. True
+    // when this object made it and now holds it; false when the name is taken
+    // or the file cannot be made.
     bool Acquire(const char* name);
-    // Deletes and closes the lock file when this object holds it.
+    // Deletes the lock file this object made and closes it.
     void Release();
     bool IsHeld() const { return fd >= 0; }
+    // The lock file's path ("" when none is held).
     const char* Path() const { return path.text; }
 
-    int fd = -1;         // the held lock file, -1 when none
-    LShortString path;   // the lock file's path
+    int fd = -1;         // the lock file this object made, -1 when none
+    LShortString path;   // its path
 };
 
 // True when another holder has an exclusive or shared flock() lock on the

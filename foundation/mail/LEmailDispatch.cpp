@@ -235,7 +235,9 @@ LTaskResult SendEmail(LWaitable& progress, const LEmailMessage& message) {
         char password[kSettingsTextSize] = {};
         ReadEncryptedSetting(kEmailSettingsSection, "SMTPPassword", nullptr, password);
         request.password = password;
-        request.sendDirect = ReadFlag("SendDirect", false);
+        // "If server is down, attempt to send directly", as the settings
+        // dialog shows it (unchecked when never written).
+        request.sendDirect = ReadFlag("SMTPDownSend", true);
         request.useTls = ReadFlag("UseSSL", true);
     } else {
         request.server.clear();

@@ -8,9 +8,6 @@
 #include "foundation/threads/LWaitable.h"
 #include "net/endpoints/LEndpointTable.h"
 
-// "https://" + the endpoint's host[:port] + path; false when the endpoint is
-// not configured.
-bool LDropboxUrl(const char* endpoint, const char* path, std::string& url);
 // POST of a form body to the API host's path (the token endpoint); the reply
 // body to reply whatever the status.
 LTaskResult LDropboxPostForm(LWaitable& observer, const char* path, const LString& form, LString* reply);

@@ -3,15 +3,16 @@
 // receiver), or, when no window can be shown, through the code the user
 // copies from Dropbox's page.
 
-#include <cctype>
 #include <string>
 
 #include "foundation/files/LOpenURL.h"
 #include "foundation/interaction/LInteraction.h"
+#include "foundation/text/LTrimSpaces.h"
 #include "foundation/threads/LProgressRangeObserver.h"
 #include "net/cloud/LCloudAppKeys.h"
 #include "net/cloud/LDropboxRequests.h"
 #include "net/cloud/LDropboxStorage.h"
+#include "net/endpoints/LEndpointTable.h"
 #include "net/signin/LOAuthForm.h"
 #include "net/signin/LPkce.h"
 #include "net/signin/LSignInRedirect.h"
@@ -20,10 +21,9 @@ namespace {
 
 constexpr const char* kNotSetUp = "The cloud storage service is not set up in this version.";
 
-// The sign-in page with the parameters every flow sends.
+// The sign-in page with the parameters every flow sends ("" when the
+// service's address is not set up).
 std::string AuthorizationUrl(const char* appKey, const LPkce& pkce, const char* redirectUri, const char* state) {
-    std::string page;
-    if (!LDropboxUrl(kEndpointDropboxWeb, "/oauth2/authorize", page)) return std::string();
     LString query;
     LOAuthAppendParameter(&query, "response_type", "code");
     LOAuthAppendParameter(&query, "client_id", appKey);
@@ -32,7 +32,7 @@ std::string AuthorizationUrl(const char* appKey, const LPkce& pkce, const char* 
     LOAuthAppendParameter(&query, "code_challenge", pkce.challenge.c_str());
     LOAuthAppendParameter(&query, "code_challenge_method", "S256");
     LOAuthAppendParameter(&query, "token_access_type", "offline");
-    return page + "?" + query.c_str();
+    return LEndpointUrl(kEndpointDropboxWeb, "/oauth2/authorize", query.c_str()).value_or("");
 }
 
 // The token request's form: the code, and how this program proves it asked
@@ -47,15 +47,6 @@ LString ExchangeForm(const char* code, const char* appKey, const LPkce& pkce, co
     LOAuthAppendParameter(&form, "code_verifier", pkce.verifier.c_str());
     if (redirectUri != nullptr) LOAuthAppendParameter(&form, "redirect_uri", redirectUri);
     return form;
-}
-
-std::string Trimmed(const char* text) {
-    std::string value(text ? text : "");
-    auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
-    while (!value.empty() && blank(value.back())) value.pop_back();
-    std::size_t start = 0;
-    while (start < value.size() && blank(value[start])) ++start;
-    return value.substr(start);
 }
 
 // Posts the form to the token endpoint and stores what comes back.
@@ -119,12 +110,16 @@ LTaskResult LDropboxStorage::AuthorizeWithCode(LWaitable& observer) {
     if (!LMakePkce(pkce)) return LTaskResult::Failed;
     const std::string page = AuthorizationUrl(appKey.c_str(), pkce, nullptr, nullptr);
     if (page.empty()) return LTaskResult::Failed;
-    OpenURL(page.c_str());
+    // The code is asked for only when its page is in front of the user.
+    if (!OpenURL(page.c_str())) {
+        observer.ReportError("No web browser could open the Dropbox sign-in page.");
+        return LTaskResult::Failed;
+    }
     LTextPromptParams prompt;
     prompt.title.Set("Dropbox Access Code");
     prompt.label.Set("Copy and paste the code from the Dropbox web page here:");
     if (!LPromptForText(prompt)) return LTaskResult::Cancelled;
-    const std::string code = Trimmed(prompt.text.c_str());
+    const std::string code = LTrimSpaces(prompt.text.c_str());
     LTaskResult result = ExchangeCode(observer, ExchangeForm(code.c_str(), appKey.c_str(), pkce, nullptr));
     if (result == LTaskResult::Done) LoadToken();
     return result;

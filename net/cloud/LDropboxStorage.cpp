@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/file.h>
@@ -15,6 +16,7 @@
 #include "foundation/threads/LProgressRangeObserver.h"
 #include "net/cloud/LCloudAppKeys.h"
 #include "net/cloud/LDropboxRequests.h"
+#include "net/endpoints/LEndpointTable.h"
 #include "net/signin/LOAuthForm.h"
 #include "net/http/LHttpsRequests.h"
 
@@ -97,17 +99,8 @@ std::string LDropboxHeaderArg(const std::string& json) {
 LDropboxStorage::LDropboxStorage() : LCloudStorage(LCloudProvider::Dropbox) { LoadToken(); }
 
 void LDropboxStorage::LoadToken() {
-    char token[kSettingsTextSize] = {};
-    ReadEncryptedSetting(kDropboxSettingsSection, kDropboxTokenName, nullptr, token);
-    token_.Set(token);
-}
-
-void LDropboxStorage::StoreToken(const char* token, const char* refreshToken) {
-    token_.Set(token);
-    SettingsWriteEncrypted(kDropboxSettingsSection, kDropboxTokenName, token);
-    if (refreshToken != nullptr && *refreshToken) {
-        SettingsWriteEncrypted(kDropboxSettingsSection, kDropboxRefreshTokenName, refreshToken);
-    }
+    // Whole, whatever the length the service gave it.
+    SettingsReadEncrypted(kDropboxSettingsSection, kDropboxTokenName, nullptr, &token_);
 }
 
 void LDropboxStorage::NormalizePath(const char* path, LShortString& out) {
@@ -123,14 +116,14 @@ void LDropboxStorage::NormalizePath(const char* path, LShortString& out) {
 
 LTaskResult LDropboxStorage::ApiRequest(LWaitable& observer, const char* path, const std::string& body,
                                         LString* reply) {
-    std::string url;
-    if (!LDropboxUrl(kEndpointDropboxApi, path, url)) return LTaskResult::Failed;
+    const std::optional<std::string> url = LEndpointUrl(kEndpointDropboxApi, path);
+    if (!url) return LTaskResult::Failed;
     LString headers;
     headers.Format("Authorization: Bearer %s", token_.c_str());
     LByteBuffer bytes;
     bytes.SetLength(body.size());
     if (!body.empty()) std::memcpy(bytes.data, body.data(), body.size());
-    return HttpsSend(observer, "POST", url.c_str(), "", headers.c_str(), nullptr, &bytes, reply, "application/json",
+    return HttpsSend(observer, "POST", url->c_str(), "", headers.c_str(), nullptr, &bytes, reply, "application/json",
                      kRequestTimeoutMs);
 }
 
@@ -178,13 +171,13 @@ LTaskResult LDropboxStorage::GetCurrentAccount(LWaitable& observer, LString* rep
     observer.SetStatusText("Request Account Information", 0);
     observer.SetStatusText("Preparing request...", 1);
     observer.SetProgress(0.0);
-    std::string url;
-    if (!LDropboxUrl(kEndpointDropboxApi, "/2/users/get_current_account", url)) return LTaskResult::Failed;
+    const std::optional<std::string> url = LEndpointUrl(kEndpointDropboxApi, "/2/users/get_current_account");
+    if (!url) return LTaskResult::Failed;
     LString headers;
     headers.Format("Authorization: Bearer %s", token_.c_str());
     int status = 0;
     LString body;
-    LTaskResult result = HttpsPostBuffer(observer, "POST", url.c_str(), headers.c_str(), nullptr, 0, &status, &body,
+    LTaskResult result = HttpsPostBuffer(observer, "POST", url->c_str(), headers.c_str(), nullptr, 0, &status, &body,
                                          kSessionSendTimeoutMs, kSessionReplyTimeoutMs);
     if (status != 0 && reply != nullptr) *reply = body;
     if (result != LTaskResult::Done) return result;
@@ -240,10 +233,10 @@ LTaskResult LDropboxStoreTokenReply(LWaitable&, const LString& reply) {
     LJsonCursor cursor;
     if (ParseJson(cursor, nullptr, &root, reply.c_str()) != LJsonParseResult::Done) return LTaskResult::Failed;
     const char* token = LJsonStringMember(root, "access_token");
-    if (token == nullptr || *token == 0 || std::strlen(token) > 259) return LTaskResult::Failed;
+    if (token == nullptr || *token == 0) return LTaskResult::Failed;
     const char* refresh = LJsonStringMember(root, "refresh_token");
     if (!SettingsWriteEncrypted(kDropboxSettingsSection, kDropboxTokenName, token)) return LTaskResult::Failed;
-    if (refresh != nullptr && *refresh && std::strlen(refresh) <= 259) {
+    if (refresh != nullptr && *refresh) {
         SettingsWriteEncrypted(kDropboxSettingsSection, kDropboxRefreshTokenName, refresh);
     }
     return LTaskResult::Done;
@@ -251,7 +244,7 @@ LTaskResult LDropboxStoreTokenReply(LWaitable&, const LString& reply) {
 
 void LDropboxStorage::SignOut() {
     if (keepToken) return;
-    token_.Set("");
+    token_ = "";
     SettingsDeleteValueAndEncrypted(kDropboxSettingsSection, kDropboxTokenName);
     SettingsDeleteValueAndEncrypted(kDropboxSettingsSection, kDropboxRefreshTokenName);
 }
@@ -274,13 +267,13 @@ LTaskResult LDropboxStorage::Upload(LWaitable& observer, const char* remotePath,
         std::string arg = "{\"path\":" + LJsonQuote(path.c_str()) + ",\"mode\":" + mode;
         if (!overwrite) arg += ",\"autorename\":false";
         arg += "}";
-        std::string url;
-        if (!LDropboxUrl(kEndpointDropboxContent, "/2/files/upload", url)) return LTaskResult::Failed;
+        const std::optional<std::string> url = LEndpointUrl(kEndpointDropboxContent, "/2/files/upload");
+        if (!url) return LTaskResult::Failed;
         LString headers;
         headers.Format("Authorization: Bearer %s\r\nDropbox-API-Arg: %s", token_.c_str(),
                        LDropboxHeaderArg(arg).c_str());
         LString reply;
-        result = HttpsSend(observer, "POST", url.c_str(), "", headers.c_str(), localPath, nullptr, &reply,
+        result = HttpsSend(observer, "POST", url->c_str(), "", headers.c_str(), localPath, nullptr, &reply,
                            "application/octet-stream", kRequestTimeoutMs);
         if (result == LTaskResult::Failed) ParseDropboxError(observer, reply);
         if (result == LTaskResult::Done && !CommitConfirmed(reply, size)) {
@@ -304,10 +297,11 @@ LTaskResult LDropboxStorage::UploadSession(LWaitable& observer, const std::strin
         return LTaskResult::Failed;
     }
     const std::uint64_t size = static_cast<std::uint64_t>(info.st_size);
-    std::string startUrl, appendUrl, finishUrl;
-    if (!LDropboxUrl(kEndpointDropboxContent, "/2/files/upload_session/start", startUrl) ||
-        !LDropboxUrl(kEndpointDropboxContent, "/2/files/upload_session/append_v2", appendUrl) ||
-        !LDropboxUrl(kEndpointDropboxContent, "/2/files/upload_session/finish", finishUrl)) {
+    const std::optional<std::string> startUrl = LEndpointUrl(kEndpointDropboxContent, "/2/files/upload_session/start");
+    const std::optional<std::string> appendUrl =
+        LEndpointUrl(kEndpointDropboxContent, "/2/files/upload_session/append_v2");
+    const std::optional<std::string> finishUrl = LEndpointUrl(kEndpointDropboxContent, "/2/files/upload_session/finish");
+    if (!startUrl || !appendUrl || !finishUrl) {
         close(fd);
         return LTaskResult::Failed;
     }
@@ -326,16 +320,16 @@ LTaskResult LDropboxStorage::UploadSession(LWaitable& observer, const std::strin
         const std::string cursor =
             "{\"session_id\":" + LJsonQuote(sessionId.c_str()) + ",\"offset\":" + std::to_string(sent) + "}";
         std::string arg;
-        const std::string* url = &startUrl;
+        const std::string* url = &*startUrl;
         if (state == State::Start) {
             arg = "{\"close\":false}";
         } else if (state == State::Append) {
             arg = "{\"cursor\":" + cursor + ",\"close\":false}";
-            url = &appendUrl;
+            url = &*appendUrl;
         } else {
             arg = "{\"cursor\":" + cursor + ",\"commit\":{\"path\":" + LJsonQuote(path.c_str()) + ",\"mode\":" + mode +
                   ",\"autorename\":false,\"mute\":false}}";
-            url = &finishUrl;
+            url = &*finishUrl;
         }
         const std::uint64_t n = std::min(size - sent, kDropboxChunkSize);
         LString headers;
@@ -401,11 +395,11 @@ LTaskResult LDropboxStorage::Download(LWaitable& observer, const char* remotePat
     } else {
         arg = "{\"path\":" + LJsonQuote(path.c_str()) + "}";
     }
-    std::string url;
-    if (!LDropboxUrl(kEndpointDropboxContent, "/2/files/download", url)) return LTaskResult::Failed;
+    const std::optional<std::string> url = LEndpointUrl(kEndpointDropboxContent, "/2/files/download");
+    if (!url) return LTaskResult::Failed;
     LString headers;
     headers.Format("Authorization: Bearer %s\r\nDropbox-API-Arg: %s", token_.c_str(), LDropboxHeaderArg(arg).c_str());
-    LTaskResult result = HttpsGet(observer, url.c_str(), nullptr, headers.c_str(), localPath, nullptr, nullptr, false,
+    LTaskResult result = HttpsGet(observer, url->c_str(), nullptr, headers.c_str(), localPath, nullptr, nullptr, false,
                                   nullptr);
     if (result != LTaskResult::Done) return result;
     observer.SetStatusText("Download completed", 1);

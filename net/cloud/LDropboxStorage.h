@@ -90,9 +90,8 @@ private:
     LTaskResult UploadSession(LWaitable& observer, const std::string& path, const char* localPath,
                               const std::string& mode, std::uint64_t size);
     LTaskResult RefreshToken(LWaitable& observer);
-    void StoreToken(const char* token, const char* refreshToken);
 
-    LShortString token_;
+    LString token_;  // kept whole, whatever its length
 };
 
 // Stores tokens from a token-endpoint reply (access token, and refresh token

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "foundation/codecs/LUrlCodec.h"
@@ -149,8 +150,6 @@ std::string LGoogleDriveQuoted(const char* text) {
     return quoted + "'";
 }
 
-bool LGoogleDriveUrl(const char* path, std::string& url) { return LEndpointUrl(kEndpointGoogleDrive, path, url); }
-
 std::string LGoogleDriveEncoded(const char* text) {
     LString encoded;
     for (const char* c = text ? text : ""; *c; ++c) LUrlEncodeChar(&encoded, static_cast<unsigned char>(*c));
@@ -167,26 +166,26 @@ std::string LGoogleDriveFileMetadata(const char* title, const char* parentId, co
 }
 
 LTaskResult LGoogleDriveGet(LWaitable& observer, const char* path, const std::string& query, LString* reply) {
-    std::string url;
-    if (!LGoogleDriveUrl(path, url)) return LTaskResult::Failed;
+    const std::optional<std::string> url = LEndpointUrl(kEndpointGoogleDrive, path);
+    if (!url) return LTaskResult::Failed;
     LString token, headers;
     ReadAccessToken(token);
     headers.Format("Authorization: Bearer %s", token.c_str());
-    return HttpsGet(observer, url.c_str(), query.empty() ? nullptr : query.c_str(), headers.c_str(), nullptr, reply,
+    return HttpsGet(observer, url->c_str(), query.empty() ? nullptr : query.c_str(), headers.c_str(), nullptr, reply,
                     nullptr, false, nullptr);
 }
 
 LTaskResult LGoogleDriveSend(LWaitable& observer, const char* method, const char* path, const std::string& body,
                              const char* contentType, LString* reply) {
-    std::string url;
-    if (!LGoogleDriveUrl(path, url)) return LTaskResult::Failed;
+    const std::optional<std::string> url = LEndpointUrl(kEndpointGoogleDrive, path);
+    if (!url) return LTaskResult::Failed;
     LString token, headers;
     ReadAccessToken(token);
     headers.Format("Authorization: Bearer %s", token.c_str());
     LByteBuffer bytes;
     bytes.SetLength(body.size());
     if (!body.empty()) std::memcpy(bytes.data, body.data(), body.size());
-    return HttpsSend(observer, method, url.c_str(), "", headers.c_str(), nullptr, &bytes, reply, contentType,
+    return HttpsSend(observer, method, url->c_str(), "", headers.c_str(), nullptr, &bytes, reply, contentType,
                      kRequestTimeoutMs);
 }
 
@@ -350,17 +349,16 @@ LTaskResult LGoogleDriveStorage::Download(LWaitable& observer, const char* remot
     LProgressRangeObserver finding(&observer, 0.02, 0.13);
     result = FindFile(finding, remotePath, id, revision);
     if (result != LTaskResult::Done) return result;
-    std::string url;
-    if (!LGoogleDriveUrl(("/drive/v2/files/" + LGoogleDriveEncoded(id.c_str())).c_str(), url)) {
-        return LTaskResult::Failed;
-    }
+    const std::optional<std::string> url =
+        LEndpointUrl(kEndpointGoogleDrive, ("/drive/v2/files/" + LGoogleDriveEncoded(id.c_str())).c_str());
+    if (!url) return LTaskResult::Failed;
     const std::string query =
         "revisionID=" + LGoogleDriveEncoded(revision.c_str()) + "&alt=media&supportsAllDrives=true";
     LString token, headers;
     ReadAccessToken(token);
     headers.Format("Authorization: Bearer %s", token.c_str());
     LProgressRangeObserver fetching(&observer, 0.15, 0.85);
-    return HttpsGet(fetching, url.c_str(), query.c_str(), headers.c_str(), localPath, nullptr, nullptr, true,
+    return HttpsGet(fetching, url->c_str(), query.c_str(), headers.c_str(), localPath, nullptr, nullptr, true,
                     nullptr);
 }
 

@@ -121,8 +121,6 @@ std::string LGoogleDriveNamePart(const char* path);
 // The text as a quoted value of a Drive query: "'" + text + "'", with every
 // "\\" and "'" inside escaped by a backslash, so a name cannot end the value.
 std::string LGoogleDriveQuoted(const char* text);
-// "https://" + the Drive API host + path; false when it is not configured.
-bool LGoogleDriveUrl(const char* path, std::string& url);
 // Each byte of the text percent-encoded (letters, digits and "-._~!" stay).
 std::string LGoogleDriveEncoded(const char* text);
 // The JSON object {"title": title, "parents": [{"id": parentId}]}, with the

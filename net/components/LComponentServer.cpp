@@ -3,6 +3,8 @@
 #include <cctype>
 #include <charconv>
 #include <cstring>
+#include <optional>
+#include <string>
 
 #include "foundation/threads/LProgressRangeObserver.h"
 #include "foundation/threads/LTaskResult.h"
@@ -53,29 +55,30 @@ bool LComponentServer::FindInManifest(const std::string& manifest, const std::st
 
 LTaskResult LComponentServer::FetchComponent(LWaitable& progress, const char* name, const char* zipPath,
                                              std::string& sha256) {
-    LShortString host;
-    if (!ServerHost(host)) return LTaskResult::Failed;
-    std::string base = std::string("https://") + host.c_str() + "/components/linux/";
-    std::string fileName = std::string(name) + "i.zip";
+    const std::string fileName = std::string(name) + "i.zip";
+    const std::optional<std::string> manifestUrl = LEndpointUrl(kEndpointComponents, "/components/linux/SHA256SUMS");
+    const std::optional<std::string> fileUrl =
+        LEndpointUrl(kEndpointComponents, ("/components/linux/" + fileName).c_str());
+    if (!manifestUrl || !fileUrl) return LTaskResult::Failed;
     LString manifest;
     {
         LProgressRangeObserver part(&progress, 0.0, 0.05);
-        LTaskResult result = HttpsGet(part, (base + "SHA256SUMS").c_str(), nullptr, nullptr, nullptr, &manifest,
+        LTaskResult result = HttpsGet(part, manifestUrl->c_str(), nullptr, nullptr, nullptr, &manifest,
                                       nullptr, false, nullptr);
         if (result != LTaskResult::Done) return result;
     }
     if (!FindInManifest(std::string(manifest.view()), fileName, sha256)) return LTaskResult::Failed;
     LProgressRangeObserver part(&progress, 0.05, 0.95);
-    return HttpsGet(part, (base + fileName).c_str(), nullptr, nullptr, zipPath, nullptr, nullptr, true, nullptr);
+    return HttpsGet(part, fileUrl->c_str(), nullptr, nullptr, zipPath, nullptr, nullptr, true, nullptr);
 }
 
 bool LComponentServer::FetchVersion(const char* name, double& version) {
-    LShortString host;
-    if (!ServerHost(host)) return false;
-    std::string url = std::string("https://") + host.c_str() + "/versions/components/" + name + "_linux.txt";
+    const std::optional<std::string> url =
+        LEndpointUrl(kEndpointComponents, ("/versions/components/" + std::string(name) + "_linux.txt").c_str());
+    if (!url) return false;
     char reply[2048];
     LWaitHandler wait;
-    if (LHttpsGetSimple(wait, url.c_str(), reply, sizeof reply, 25000) != LTaskResult::Done) return false;
+    if (LHttpsGetSimple(wait, url->c_str(), reply, sizeof reply, 25000) != LTaskResult::Done) return false;
     // Only a 200 reply's body counts: "version=" elsewhere means nothing.
     if (std::strncmp(reply, "HTTP/1.", 7) != 0 || std::strncmp(reply + 8, " 200", 4) != 0) return false;
     const char* body = std::strstr(reply, "\r\n\r\n");

@@ -1,6 +1,7 @@
 #include "net/dialogs/EmailArchiveDlg.h"
 
 #include <cstring>
+#include <optional>
 #include <strings.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,6 +14,7 @@
 #include "foundation/files/LStandardFolders.h"
 #include "foundation/interaction/LInteraction.h"
 #include "foundation/mail/LEmailDispatch.h"
+#include "foundation/settings/LUsageStats.h"
 #include "foundation/settings/Settings.h"
 #include "foundation/text/LString.h"
 #include "net/dialogs/EmailPartsDlg.h"
@@ -84,11 +86,9 @@ void WriteDefaultBody(const std::string& body) {
     file.Commit();
 }
 
-std::string SupportPage() {
-    LShortString web;
-    LEndpointTable::Get(kEndpointWeb, web);
-    return "https://" + std::string(web.c_str()) + "/support/email-setup.html";
-}
+// The page on setting up webmail accounts for other programs; none without
+// the maker's site.
+std::optional<std::string> SupportPage() { return LEndpointUrl(kEndpointWeb, "/support/email-setup.html"); }
 
 std::string SummaryOf(const LEmailArchive& archive) {
     std::uint64_t total = 0;
@@ -111,10 +111,7 @@ std::string FileNameOf(const std::string& path) {
 // only composed it.
 void TellComposedInMailProgram(void* ownerView) {
     LMessageBoxParams params;
-    params.Init(ownerView,
-                "The email has been opened in your mail program with the archive attached. Check it and press Send "
-                "there.",
-                "Email Ready");
+    params.Init(ownerView, kEmailComposedInMailProgram, "Email Ready");
     LMessageBox(params);
 }
 
@@ -155,7 +152,7 @@ void EmailArchiveDlg::Build(LWindow* window, std::int32_t x, std::int32_t y, boo
     LButtonCreateOK(window, x + 522, y + 288, 100, "Send");
 }
 
-bool EmailArchiveDlg::Run(LNativeView* ownerView) {
+LEmailSendOutcome EmailArchiveDlg::Run(LNativeView* ownerView) {
     if (!SettingIsSet(kEmailSettingsSection, "SetViewed")) {
         LMessageBoxParams params;
         params.Init(ownerView,
@@ -164,11 +161,12 @@ bool EmailArchiveDlg::Run(LNativeView* ownerView) {
                     "Email Configuration");
         params.button1.Set("Open Email Settings");
         params.button2.Set("Cancel");
-        if (LMessageBox(params) != 1 || !OpenEmailSettingsDialog(ownerView)) return false;
+        if (LMessageBox(params) != 1 || !OpenEmailSettingsDialog(ownerView)) return LEmailSendOutcome::NotSent;
     }
     LDialogSpec spec;
     spec.Fill(kTitle, 640, 325, &EmailArchiveDlg::Build, 1);
-    return DoModal(ownerView, spec);
+    if (!DoModal(ownerView, spec)) return LEmailSendOutcome::NotSent;
+    return lastComposed ? LEmailSendOutcome::Composed : LEmailSendOutcome::Sent;
 }
 
 void EmailArchiveDlg::FitKeepDefaultsRow() {
@@ -325,13 +323,18 @@ bool EmailArchiveDlg::OnOK() {
         return false;
     }
 
+    // Sends go on without the lock when another send holds it.
     LLockFile lock;
     lock.Acquire(archive_.path.c_str());
-    lastResult = LSendEmailsWithProgress(view, "Sending Email", std::move(steps));
+    std::string error;
+    lastResult = LSendEmailsWithProgress(view, "Sending Email", std::move(steps), &error);
     lock.Release();
 
+    if (lastResult == LTaskResult::Done) LUsageStatsIncrement("email");
+    if (lastResult == LTaskResult::Failed) LUsageStatsSetLastFailed("email", error.c_str());
     if (lastResult == LTaskResult::Done) {
-        if (LEmailComposesInMailProgram()) TellComposedInMailProgram(view);
+        lastComposed = LEmailComposesInMailProgram();
+        if (lastComposed) TellComposedInMailProgram(view);
         return true;
     }
     LMessageBoxParams params;
@@ -346,37 +349,37 @@ bool EmailArchiveDlg::OnOK() {
     if (SettingIsSet(kEmailSettingsSection, "UseSMTPHost")) {
         for (const char* domain : kWebmailDomains) webmail = webmail || host.find(domain) != std::string::npos;
     }
-    if (!webmail) {
+    const std::optional<std::string> page = webmail ? SupportPage() : std::nullopt;
+    if (!page) {
         params.Init(view, "Sending email failed", kErrorTitle);
         params.alertStyle = kLAlertStyleCritical;
         LMessageBox(params);
         return false;
     }
-    const std::string page = SupportPage();
     const std::string text =
         "Please check if your email and password have been set up correctly.\r\n\r\nIf you are still experiencing "
         "problems sending email, please refer to this page " +
-        page + ".";
+        *page + ".";
     params.Init(view, text.c_str(), kErrorTitle);
     params.alertStyle = kLAlertStyleCritical;
     params.button1.Set("Go to page");
     params.button2.Set("No");
-    if (LMessageBox(params) == 1) OpenURL(page.c_str());
+    if (LMessageBox(params) == 1) OpenURL(page->c_str());
     return false;
 }
 
 void EmailArchiveDlg::OnHelp() { LOpenHelpTopic(view, "sendemail"); }
 
-int SendArchiveByEmail(LNativeView* ownerView, LArchiveBase* archive, bool useNewForm) {
-    if (archive == nullptr) return 0;
+LEmailSendOutcome SendArchiveByEmail(LNativeView* ownerView, LArchiveBase* archive, bool useNewForm) {
+    if (archive == nullptr) return LEmailSendOutcome::NotSent;
     return SendArchiveByEmail(ownerView, LEmailArchive::From(*archive), useNewForm);
 }
 
-int SendArchiveByEmail(LNativeView* ownerView, const LEmailArchive& archive, bool useNewForm) {
-    if (archive.path.empty()) return 0;
+LEmailSendOutcome SendArchiveByEmail(LNativeView* ownerView, const LEmailArchive& archive, bool useNewForm) {
+    if (archive.path.empty()) return LEmailSendOutcome::NotSent;
     if (!useNewForm) {
         EmailArchiveDlg dialog(archive);
-        return dialog.Run(ownerView) ? 1 : 0;
+        return dialog.Run(ownerView);
     }
     std::string subject = ReadSetting(kSettings, "EmailDefSubject");
     if (subject.empty()) subject = "Tessary Archive Attachment";
@@ -385,8 +388,8 @@ int SendArchiveByEmail(LNativeView* ownerView, const LEmailArchive& archive, boo
     LSendEmailDialog form;
     if (!form.DoModal(ownerView, "Tessary File Compression Software.", subject.c_str(), archive.path.c_str(),
                       body.c_str(), true)) {
-        return 0;
+        return LEmailSendOutcome::NotSent;
     }
     WriteSetting("EmailDefSubject", form.subject.c_str());
-    return 1;
+    return form.composed ? LEmailSendOutcome::Composed : LEmailSendOutcome::Sent;
 }

@@ -39,13 +39,23 @@ enum : std::int32_t {
     kEmailArchiveSettingsButton = 111,
 };
 
+// What became of an archive handed to SendArchiveByEmail.
+enum class LEmailSendOutcome {
+    NotSent,   // cancelled, refused or failed
+    Sent,      // the mail server (or the local sendmail) took the message
+    Composed,  // the mail program composed it; the user sends it from there
+};
+
+// The text that tells the user the message waits in the mail program.
+inline constexpr const char* kEmailComposedInMailProgram =
+    "The email has been opened in your mail program with the archive attached. Check it and press Send there.";
+
 class EmailArchiveDlg : public LDialog {
 public:
     explicit EmailArchiveDlg(LEmailArchive archive) : archive_(std::move(archive)) {}
 
-    // The configuration check, then the modal dialog; true when an e-mail
-    // left (or was handed to the mail program).
-    bool Run(LNativeView* ownerView);
+    // The configuration check, then the modal dialog.
+    LEmailSendOutcome Run(LNativeView* ownerView);
 
     static void Build(LWindow* window, std::int32_t x0, std::int32_t y0, bool withButtons);
     void OnInitDialog() override;
@@ -53,8 +63,10 @@ public:
     void OnCommand(std::int32_t id, std::int32_t detail) override;
     void OnHelp() override;
 
-    // The result of the last send (Failed before any).
+    // The result of the last send (Failed before any), and whether the mail
+    // program only composed it.
     LTaskResult lastResult = LTaskResult::Failed;
+    bool lastComposed = false;
 
 private:
     void FitKeepDefaultsRow();
@@ -64,7 +76,7 @@ private:
     LEmailArchive archive_;
 };
 
-// Answers 0 when nothing was sent. With useNewForm the drawn send form is
-// used, else the classic dialog.
-int SendArchiveByEmail(LNativeView* ownerView, LArchiveBase* archive, bool useNewForm);
-int SendArchiveByEmail(LNativeView* ownerView, const LEmailArchive& archive, bool useNewForm);
+// Sends the archive through the drawn send form (useNewForm) or the classic
+// dialog, and tells whether it was sent, only composed, or neither.
+LEmailSendOutcome SendArchiveByEmail(LNativeView* ownerView, LArchiveBase* archive, bool useNewForm);
+LEmailSendOutcome SendArchiveByEmail(LNativeView* ownerView, const LEmailArchive& archive, bool useNewForm);

@@ -1,10 +1,13 @@
 #include "net/dialogs/LBrowserSignInDialog.h"
 
 #include <algorithm>
+#include <string>
 
+#include "foundation/threads/LPollWait.h"
 #include "platform/cocoa/controls/LButtonFunctions.h"
 #include "platform/cocoa/controls/LControlFunctions.h"
 #include "platform/cocoa/controls/LWindowFunctions.h"
+#include "ui/framework/LAuthDialog.h"
 
 namespace {
 
@@ -19,10 +22,12 @@ bool LBrowserSignInDialog::Run(LNativeView* ownerView, LSignInWindowResult& resu
     result_ = &result;
     result.status = 1;
     LString redirect;
-    if (!webView_.OpenRedirectReceiver(&redirect)) return false;
+    if (!webView_.OpenRedirectReceiver(request_.state.c_str(), &redirect)) return false;
     result.redirectUri = redirect.c_str();
     webView_.SetMatchString(redirect.c_str());
-    if (!webView_.LoadURL(request_.authorizationUrl(redirect.c_str()).c_str())) return false;
+    // No page (the service's address is not set up): nothing is opened.
+    const std::string page = request_.authorizationUrl(redirect.c_str());
+    if (page.empty() || !webView_.LoadURL(page.c_str())) return false;
     DoModal(ownerView, "SignInDlg", 56, 7, 40, 6);
     return true;
 }
@@ -50,29 +55,38 @@ void LBrowserSignInDialog::OnInitDialog() {
         LWindowSetSize(this, width, height, false);
     }
     LayoutControls(0, 0, width, height);
+    startedMs_ = LMonotonicMs();
     SetTimer(kPollTimer, kPollMs);
+}
+
+void LBrowserSignInDialog::LayoutControls(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) {
+    LAuthDialogLayoutControls(this, x, y, width, height);
+}
+
+void LBrowserSignInDialog::Finish(int status) {
+    KillTimer(kPollTimer);
+    if (result_ != nullptr) result_->status = status;
+    LAuthDialogClose(this, status == 0);
 }
 
 void LBrowserSignInDialog::OnTimer(int id) {
     if (id != kPollTimer || result_ == nullptr || destroying) return;
     LString url;
     webView_.GetInterceptedURL(&url);
-    if (url.IsEmpty()) return;
-    LShortString code;
-    switch (LReadSignInRedirect(url.c_str(), request_.state.c_str(), code)) {
+    std::string code;
+    switch (url.IsEmpty() ? LSignInOutcome::Waiting : LReadSignInRedirect(url.c_str(), request_.state.c_str(), code)) {
     case LSignInOutcome::Waiting:
+        if (LMonotonicMs() - startedMs_ >= waitLimitMs) Finish(1);
         return;
     case LSignInOutcome::Code:
-        result_->status = 0;
         result_->code = code;
-        break;
+        Finish(0);
+        return;
     case LSignInOutcome::Error:
     case LSignInOutcome::StateMismatch:
-        result_->status = 2;
-        break;
+        Finish(2);
+        return;
     }
-    KillTimer(kPollTimer);
-    EndDialog(kLCommandOK);
 }
 
 bool LBrowserSignInDialog::OnCancel() {

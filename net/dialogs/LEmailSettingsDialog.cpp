@@ -1,12 +1,14 @@
 #include "net/dialogs/LEmailSettingsDialog.h"
 
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "foundation/files/LOpenURL.h"
 #include "foundation/mail/LEmailDispatch.h"
 #include "foundation/settings/Settings.h"
 #include "foundation/settings/SettingsEncrypted.h"
+#include "foundation/text/LTrimSpaces.h"
 #include "net/dialogs/LEmailProviders.h"
 #include "net/endpoints/LEndpointTable.h"
 #include "net/mail/LEmailAddress.h"
@@ -24,14 +26,6 @@ constexpr const char* kTitle = "Email Settings";
 constexpr std::int32_t kWidth = 640;
 constexpr std::int32_t kHeight = 425;
 
-std::string Trimmed(const char* text) {
-    std::string value = text;
-    const std::size_t first = value.find_first_not_of(' ');
-    if (first == std::string::npos) return std::string();
-    const std::size_t last = value.find_last_not_of(' ');
-    return value.substr(first, last - first + 1);
-}
-
 std::string ReadEmailText(const char* name) {
     char value[kSettingsTextSize] = {};
     SettingsReadStringCurrentUser(kEmailSettingsSection, name, "", value);
@@ -47,7 +41,7 @@ void WriteEmailFlag(const char* name, bool on) { WriteEmail(name, on ? "1" : "0"
 std::string FieldText(LWindow* window, std::int32_t id) {
     char text[260] = {};
     window->GetControlText(id, text);
-    return Trimmed(text);
+    return LTrimSpaces(text);
 }
 
 }  // namespace
@@ -160,7 +154,7 @@ void LEmailSettingsDialog::OnCommand(std::int32_t id, std::int32_t detail) {
 std::string LEmailSettingsDialog::ChosenServer() {
     char text[260] = {};
     GetComboBoxText(kEmailServerCombo, text);
-    const std::string server = Trimmed(text);
+    const std::string server = LTrimSpaces(text);
     if (server.empty() || GetComboBoxSelection(kEmailServerCombo) == 0) return std::string();
     const std::size_t open = server.find('[');
     if (open == std::string::npos) return server;
@@ -237,10 +231,8 @@ bool LEmailSettingsDialog::OnOK() {
 }
 
 void LEmailSettingsDialog::OnHelp() {
-    LShortString web;
-    LEndpointTable::Get(kEndpointWeb, web);
-    const std::string url = "https://" + std::string(web.c_str()) + "/kb/10018.html";
-    OpenURL(url.c_str());
+    // Without the maker's site there is no article to open.
+    if (const std::optional<std::string> url = LEndpointUrl(kEndpointWeb, "/kb/10018.html")) OpenURL(url->c_str());
 }
 
 bool OpenEmailSettingsDialog(LNativeView* ownerView) {

@@ -1,5 +1,6 @@
 #include "net/dialogs/LMailSignIn.h"
 
+#include <optional>
 #include <string>
 
 #include "foundation/interaction/LInteraction.h"
@@ -25,12 +26,6 @@ void ShowFailure(LNativeView* ownerView, const char* text, const char* title) {
     LMessageBox(box);
 }
 
-std::string PageUrl(const char* endpoint, const char* path) {
-    LShortString hostPort;
-    if (!LEndpointTable::Get(endpoint, hostPort)) return std::string();
-    return std::string("https://") + hostPort.c_str() + path;
-}
-
 // Runs the sign-in window for the page; 0 with the code, 1 closed, 2 refused
 // (or no window could be shown).
 int RunSignInWindow(LNativeView* ownerView, const char* title, const std::string& state,
@@ -52,11 +47,10 @@ LTaskResult MicrosoftMailSignIn(LNativeView* ownerView, const char* scope) {
         SettingsDeleteValueAndEncrypted(kMicrosoftAuthSection, name);
     }
     LShortString clientId, secret;
-    const std::string page = PageUrl(kEndpointMicrosoftLogin, "/consumers/oauth2/v2.0/authorize");
-    const std::string tokenUrl = PageUrl(kEndpointMicrosoftLogin, "/consumers/oauth2/v2.0/token");
+    const std::optional<std::string> tokenUrl = LEndpointUrl(kEndpointMicrosoftLogin, "/consumers/oauth2/v2.0/token");
     LPkce pkce;
     const std::string state = LRandomUrlToken(16);
-    if (!LCloudAppKey(kCloudKeyMicrosoftClient, clientId) || page.empty() || !LMakePkce(pkce) || state.empty()) {
+    if (!LCloudAppKey(kCloudKeyMicrosoftClient, clientId) || !tokenUrl || !LMakePkce(pkce) || state.empty()) {
         ShowFailure(ownerView, "Signing in to Microsoft is not set up in this version.", kFailedTitle);
         return LTaskResult::Failed;
     }
@@ -71,7 +65,7 @@ LTaskResult MicrosoftMailSignIn(LNativeView* ownerView, const char* scope) {
         LOAuthAppendParameter(&query, "state", state.c_str());
         LOAuthAppendParameter(&query, "code_challenge", pkce.challenge.c_str());
         LOAuthAppendParameter(&query, "code_challenge_method", "S256");
-        return page + "?" + query.c_str();
+        return LEndpointUrl(kEndpointMicrosoftLogin, "/consumers/oauth2/v2.0/authorize", query.c_str()).value_or("");
     }, window);
     if (status == 1) return LTaskResult::Cancelled;
     if (status != 0) {
@@ -89,7 +83,7 @@ LTaskResult MicrosoftMailSignIn(LNativeView* ownerView, const char* scope) {
     LString reply;
     LTaskResult result = LRunProgressTask(ownerView, "Microsoft Authentication", 0, [&](LWaitable& progress) {
         progress.SetStatusText("Requesting access token", 0);
-        return HttpsPostText(progress, tokenUrl.c_str(), form.c_str(), &reply, 120000,
+        return HttpsPostText(progress, tokenUrl->c_str(), form.c_str(), &reply, 120000,
                              "application/x-www-form-urlencoded", nullptr);
     });
     if (result != LTaskResult::Done) {

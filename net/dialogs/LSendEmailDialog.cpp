@@ -6,6 +6,7 @@
 #include "foundation/interaction/LInteraction.h"
 #include "foundation/mail/LEmailDispatch.h"
 #include "foundation/settings/Settings.h"
+#include "foundation/text/LTrimSpaces.h"
 #include "net/dialogs/LEmailSendTask.h"
 #include "net/dialogs/LEmailSettingsDialog.h"
 #include "net/mail/LEmailAddress.h"
@@ -22,13 +23,6 @@
 namespace {
 
 constexpr const char* kHistorySection = "EmailRecipients";
-
-// Blanks (' ' only) off both ends.
-std::string TrimBlanks(const std::string& text) {
-    const std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return std::string();
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
 
 }  // namespace
 
@@ -128,29 +122,31 @@ std::string LSendEmailDialog::LongFieldText(std::int32_t id) {
 }
 
 bool LSendEmailDialog::ShowFieldMessage(std::int32_t id, const char* text) {
-    messageField = id;
-    message = text;
-    if (LDrawElement* tip = Lookup(messageTipIndex); LDrawIsReal(tip)) {
-        const LDrawRect origin{};
-        tip->SendPointer(kLDrawSetRect, &origin, sizeof origin);
-    }
+    // A bubble as large as its text, starting at the middle of the field.
     SendToElementCentre(FindChild(id), text);
     return false;
 }
 
+void LSendEmailDialog::HideFieldMessage() {
+    if (LDrawElement* tip = Lookup(messageTipIndex); LDrawIsReal(tip)) tip->Send(kLDrawSetVisible, 0);
+}
+
 bool LSendEmailDialog::OnOK() {
+    HideFieldMessage();
     const std::string recipients = FieldText(kSendEmailTo);
-    std::string subjectText = TrimBlanks(FieldText(kSendEmailSubject));
+    std::string subjectText = FieldText(kSendEmailSubject);
+    LTrimSpaces(subjectText);
     std::string bodyText = LongFieldText(kSendEmailBody);
     const std::string footerText = LongFieldText(kSendEmailFooter);
     if (!IsValidEmailAddressList(recipients.c_str())) {
         return ShowFieldMessage(kSendEmailTo, "Please enter a valid email address.");
     }
     if (subjectText.empty()) return ShowFieldMessage(kSendEmailSubject, "Subject is empty.");
-    bodyText = TrimBlanks(bodyText);
+    LTrimSpaces(bodyText);
     if (bodyText.empty()) return ShowFieldMessage(kSendEmailBody, "Body is empty.");
     if (!footerText.empty()) bodyText += "\n\n\n" + footerText;
-    const std::string attachmentPath = TrimBlanks(FieldText(kSendEmailAttachment));
+    std::string attachmentPath = FieldText(kSendEmailAttachment);
+    LTrimSpaces(attachmentPath);
 
     LNativeView* ownerView = hostWindow ? hostWindow->view : nullptr;
     if (!LEmailSettingIsSet("SetViewed") && !OpenEmailSettingsDialog(ownerView)) return false;
@@ -185,7 +181,8 @@ bool LSendEmailDialog::OnOK() {
         LMessageBox(params);
         return false;
     }
-    if (LEmailComposesInMailProgram()) {
+    composed = LEmailComposesInMailProgram();
+    if (composed) {
         params.Init(ownerView, "The email has been opened in your mail program. Check it and press Send there.",
                     "Email Ready");
     } else {

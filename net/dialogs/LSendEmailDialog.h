@@ -59,16 +59,17 @@ public:
     LShortString attachment;
     LString body;
     bool attachmentFlag = true;
+    // After a Send that closed the form: the mail program only composed the
+    // message (the user sends it from there).
+    bool composed = false;
     std::vector<std::string> recipientHistory;
-
-    // The last message shown at a field (for the user in the tip, kept for
-    // callers that check it).
-    std::int32_t messageField = 0;
-    std::string message;
 
 private:
     void Relayout();
+    // Shows the text in the message tip at the field; answers false (the
+    // form stays open).
     bool ShowFieldMessage(std::int32_t id, const char* text);
+    void HideFieldMessage();
     std::string FieldText(std::int32_t id);
     std::string LongFieldText(std::int32_t id);
 

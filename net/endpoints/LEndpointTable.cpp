@@ -99,9 +99,10 @@ bool LEndpointTable::Get(const char* name, LShortString& hostPort) {
     return true;
 }
 
-bool LEndpointUrl(const char* name, const char* path, std::string& url) {
+std::optional<std::string> LEndpointUrl(const char* name, const char* path, const char* query, const char* scheme) {
     LShortString hostPort;
-    if (!LEndpointTable::Get(name, hostPort)) return false;
-    url = std::string("https://") + hostPort.c_str() + (path ? path : "");
-    return true;
+    if (!LEndpointTable::Get(name, hostPort)) return std::nullopt;
+    std::string url = std::string(scheme && *scheme ? scheme : "https") + "://" + hostPort.c_str() + (path ? path : "");
+    if (query && *query) url += std::string("?") + query;
+    return url;
 }

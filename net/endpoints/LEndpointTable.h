@@ -12,6 +12,7 @@
 // A text that is not a plain host[:port] (blanks, '/', '@', control bytes,
 // more than 259 bytes) counts as not configured.
 
+#include <optional>
 #include <string>
 
 #include "foundation/text/LString.h"
@@ -57,9 +58,12 @@ inline constexpr const char* kEndpointFacebook = "facebook";
 inline constexpr const char* kEndpointTwitter = "twitter";
 inline constexpr const char* kEndpointLinkedIn = "linkedin";
 
-// "https://" + the endpoint's host[:port] + path into url; false when the
-// endpoint is not configured.
-bool LEndpointUrl(const char* name, const char* path, std::string& url);
+// The one builder of a service's address: the scheme, "://", the endpoint's
+// host[:port], the path and, when there is a query, "?" and the query. None
+// when the endpoint is unknown, missing or not a plain host[:port]: the
+// caller then opens and offers nothing.
+std::optional<std::string> LEndpointUrl(const char* name, const char* path, const char* query = nullptr,
+                                        const char* scheme = "https");
 
 // The settings section of the overrides.
 inline constexpr const char* kEndpointSettingsSection = "Endpoints";

@@ -2,8 +2,9 @@
 // The once-per-user defaults of the "Email" settings, and the operating
 // system's mail preferences they come from.
 
-// The system's SMTP host and mail address. The desktop keeps no such shared
-// preferences, so this answers false with both texts empty.
+// The system's SMTP host and mail address. The Linux desktop keeps no
+// shared mail preferences to read them from, so this answers false with both
+// texts empty, and the settings start from their own defaults.
 bool ReadInternetConfigMailPrefs(char* host260, char* address260);
 
 // Once per user: when "DefaultsSet" is empty or "0", writes "1" and, when the

@@ -19,8 +19,10 @@ constexpr const char* kMissingToolText =
 }  // namespace
 
 std::vector<std::string> LMailProgramCommand(const LEmailMessage& message) {
-    std::vector<std::string> argv = {"xdg-email", "--subject", message.subject, "--body",
-                                     message.body.empty() ? std::string(" ") : message.body};
+    std::vector<std::string> argv = {"xdg-email"};
+    // A subject the user chose to leave empty is left out, not sent empty.
+    if (!message.subject.empty()) argv.insert(argv.end(), {"--subject", message.subject});
+    argv.insert(argv.end(), {"--body", message.body.empty() ? std::string(" ") : message.body});
     for (const std::string& path : message.attachments) {
         argv.push_back("--attach");
         argv.push_back(path);
@@ -30,10 +32,6 @@ std::vector<std::string> LMailProgramCommand(const LEmailMessage& message) {
 }
 
 LTaskResult SendEmailViaAppleScript(LWaitable& observer, const LEmailMessage& message, bool) {
-    if (message.subject.empty()) {
-        observer.ReportError("Subject must not be empty");
-        return LTaskResult::Failed;
-    }
     for (const std::string& path : message.attachments) {
         struct stat info {};
         if (stat(path.c_str(), &info) != 0) {

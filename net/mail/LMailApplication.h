@@ -11,14 +11,15 @@
 #include "foundation/threads/LTaskResult.h"
 #include "foundation/threads/LWaitable.h"
 
-// Checks the message (a subject; every attachment exists; recipients when
-// there are attachments), then opens it in the mail program: Done once
+// Checks the message (every attachment exists; recipients when there are
+// attachments), then opens it in the mail program: Done once
 // "xdg-email" has handed it over; Failed (reported) when the tool is missing
 // (the message names the "xdg-utils" package) or ends with an error.
 // sendAtOnce cannot be honoured: the message is always only composed.
 LTaskResult SendEmailViaAppleScript(LWaitable& observer, const LEmailMessage& message, bool sendAtOnce);
 
-// The argument vector handed to the tool runner.
+// The argument vector handed to the tool runner (no "--subject" for an
+// empty subject).
 std::vector<std::string> LMailProgramCommand(const LEmailMessage& message);
 
 // Makes SendEmailViaAppleScript the mail-application sender of the e-mail

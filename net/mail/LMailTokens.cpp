@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -31,13 +32,6 @@ namespace {
 constexpr const char* kAccessToken = "AccessToken";
 constexpr const char* kExpires = "AccessTokenExpires";
 constexpr const char* kRefreshToken = "RefreshToken";
-
-bool EndpointUrl(const char* endpoint, const char* path, std::string& url) {
-    LShortString hostPort;
-    if (!LEndpointTable::Get(endpoint, hostPort)) return false;
-    url = std::string("https://") + hostPort.c_str() + path;
-    return true;
-}
 
 std::int64_t ReadExpiry(const char* section) {
     char text[kSettingsTextSize] = {};
@@ -122,11 +116,11 @@ LTaskResult ValidateMicrosoftToken(LWaitable& observer) {
         ForgetAccessToken(kMicrosoftAuthSection);
         return LTaskResult::Failed;
     }
-    std::string url;
-    if (!EndpointUrl(kEndpointMicrosoftGraph, "/v1.0/me", url)) return LTaskResult::Failed;
+    const std::optional<std::string> url = LEndpointUrl(kEndpointMicrosoftGraph, "/v1.0/me");
+    if (!url) return LTaskResult::Failed;
     LString headers, reply;
     headers.Format("Authorization: Bearer %s", token.c_str());
-    LTaskResult result = HttpsGet(observer, url.c_str(), nullptr, headers.c_str(), nullptr, &reply, nullptr, false,
+    LTaskResult result = HttpsGet(observer, url->c_str(), nullptr, headers.c_str(), nullptr, &reply, nullptr, false,
                                   nullptr);
     if (result == LTaskResult::Failed) ForgetAccessToken(kMicrosoftAuthSection);
     return result;
@@ -165,11 +159,8 @@ LTaskResult RefreshMicrosoftToken(LWaitable& observer, const char* scope) {
     }
     ForgetAccessToken(kMicrosoftAuthSection);
     LShortString clientId, secret;
-    std::string url;
-    if (!LCloudAppKey(kCloudKeyMicrosoftClient, clientId) ||
-        !EndpointUrl(kEndpointMicrosoftLogin, "/consumers/oauth2/v2.0/token", url)) {
-        return LTaskResult::Failed;
-    }
+    const std::optional<std::string> url = LEndpointUrl(kEndpointMicrosoftLogin, "/consumers/oauth2/v2.0/token");
+    if (!LCloudAppKey(kCloudKeyMicrosoftClient, clientId) || !url) return LTaskResult::Failed;
     LString form;
     LOAuthAppendParameter(&form, "client_id", clientId.c_str());
     if (LCloudAppKey(kCloudKeyMicrosoftSecret, secret)) LOAuthAppendParameter(&form, "client_secret", secret.c_str());
@@ -178,7 +169,7 @@ LTaskResult RefreshMicrosoftToken(LWaitable& observer, const char* scope) {
     LOAuthAppendParameter(&form, "grant_type", "refresh_token");
     LProgressRangeObserver request(&observer, 0.1, 0.8);
     LString reply;
-    LTaskResult result = HttpsPostText(request, url.c_str(), form.c_str(), &reply, 120000,
+    LTaskResult result = HttpsPostText(request, url->c_str(), form.c_str(), &reply, 120000,
                                        "application/x-www-form-urlencoded", nullptr);
     if (result != LTaskResult::Done) {
         if (result == LTaskResult::Failed) observer.ReportError("Couldn't request access token.");
@@ -199,10 +190,8 @@ LTaskResult RefreshGoogleToken(LWaitable& observer, const char* section, const c
     if (refresh.IsEmpty()) return LTaskResult::Failed;
     observer.SetStatusText("Retrieving Access Token...", 0);
     LShortString clientId, secret;
-    std::string url;
-    if (!LCloudAppKey(kCloudKeyGoogleClient, clientId) || !EndpointUrl(kEndpointGoogleToken, "/token", url)) {
-        return LTaskResult::Failed;
-    }
+    const std::optional<std::string> url = LEndpointUrl(kEndpointGoogleToken, "/token");
+    if (!LCloudAppKey(kCloudKeyGoogleClient, clientId) || !url) return LTaskResult::Failed;
     LString form;
     LOAuthAppendParameter(&form, "refresh_token", refresh.c_str());
     LOAuthAppendParameter(&form, "client_id", clientId.c_str());
@@ -210,7 +199,7 @@ LTaskResult RefreshGoogleToken(LWaitable& observer, const char* section, const c
     LOAuthAppendParameter(&form, "grant_type", "refresh_token");
     LByteBuffer body = BodyOf(form);
     LString reply;
-    LTaskResult result = HttpsSend(observer, "POST", url.c_str(), "", nullptr, nullptr, &body, &reply,
+    LTaskResult result = HttpsSend(observer, "POST", url->c_str(), "", nullptr, nullptr, &body, &reply,
                                    "application/x-www-form-urlencoded", 1200000);
     if (result != LTaskResult::Done) return LTaskResult::Failed;
     if (observer.IsSignalled()) return LTaskResult::Cancelled;
@@ -311,13 +300,13 @@ LTaskResult GmailSendMessage(LWaitable& observer, const LEmailMessage& message) 
     LString body;
     body.Format("{\"%J\":\"%J\"}", "raw", encoded.c_str());
     observer.SetStatusText("Sending Email", 1);
-    std::string url;
-    if (!EndpointUrl(kEndpointGmailApi, "/gmail/v1/users/me/messages/send", url)) return LTaskResult::Failed;
+    const std::optional<std::string> url = LEndpointUrl(kEndpointGmailApi, "/gmail/v1/users/me/messages/send");
+    if (!url) return LTaskResult::Failed;
     LString headers, reply;
     headers.Format("Authorization: Bearer %s", token.c_str());
     LProgressRangeObserver request(&observer, 0.0, 0.1);
     LTaskResult result =
-        HttpsPostText(request, url.c_str(), body.c_str(), &reply, 240000, "application/json", headers.c_str());
+        HttpsPostText(request, url->c_str(), body.c_str(), &reply, 240000, "application/json", headers.c_str());
     if (result != LTaskResult::Done) return result;
     // Only Gmail's word that the message went counts: an empty reply proves nothing.
     return std::strstr(reply.c_str(), "SENT") != nullptr ? LTaskResult::Done : LTaskResult::Failed;

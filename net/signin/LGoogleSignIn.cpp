@@ -23,10 +23,9 @@ void ShowFailure(void* ownerView, const char* text, const char* title) {
 LTaskResult LGoogleSignIn(void* ownerView, const char* title, const char* section, const char* scope,
                           const LSignInWindowRunner& window) {
     LShortString clientId;
-    std::string page;
     LPkce pkce;
     const std::string state = LRandomUrlToken(16);
-    if (!LCloudAppKey(kCloudKeyGoogleClient, clientId) || !LEndpointUrl(kEndpointGoogleAccounts, "/o/oauth2/v2/auth", page) ||
+    if (!LCloudAppKey(kCloudKeyGoogleClient, clientId) || !LEndpointUrl(kEndpointGoogleAccounts, "/o/oauth2/v2/auth") ||
         !LMakePkce(pkce) || state.empty()) {
         ShowFailure(ownerView, "Signing in to Google is not set up in this version.", "Authorization Failed");
         return LTaskResult::Failed;
@@ -46,12 +45,12 @@ LTaskResult LGoogleSignIn(void* ownerView, const char* title, const char* sectio
         LOAuthAppendParameter(&query, "state", state.c_str());
         LOAuthAppendParameter(&query, "code_challenge", pkce.challenge.c_str());
         LOAuthAppendParameter(&query, "code_challenge_method", "S256");
-        return page + "?" + query.c_str();
+        return LEndpointUrl(kEndpointGoogleAccounts, "/o/oauth2/v2/auth", query.c_str()).value_or("");
     };
     LSignInWindowResult outcome;
     const int status = window && window(request, outcome) ? outcome.status : 2;
     if (status == 1) return LTaskResult::Cancelled;
-    if (status != 0 || outcome.code.IsEmpty()) {
+    if (status != 0 || outcome.code.empty()) {
         ShowFailure(ownerView,
                     "Authorization has failed. Please check that you have permission to authorize applications.",
                     "Authorization Failed");

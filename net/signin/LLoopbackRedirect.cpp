@@ -7,19 +7,35 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "foundation/containers/LStringMap.h"
+#include "net/http/LHttpUrl.h"
+
 namespace {
 
 constexpr std::size_t kMaxRequest = 8192;
 constexpr std::size_t kMaxConnections = 8;
 
-const char kDonePage[] =
+const char kSignedInPage[] =
     "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Tessary</title></head><body>"
     "<p>The sign-in is finished. You can close this page and return to Tessary.</p></body></html>";
+const char kRefusedPage[] =
+    "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Tessary</title></head><body>"
+    "<p>The sign-in was refused, so Tessary was not given access. You can close this page and return to "
+    "Tessary.</p></body></html>";
+const char kNotFoundPage[] =
+    "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Not Found</title></head><body>"
+    "<p>Not found.</p></body></html>";
+
+const char* Value(const LStringMap& map, const char* key) {
+    LStringMapNode* node = map.Find(key);
+    return node != nullptr && node->value != nullptr ? node->value->c_str() : "";
+}
 
 }  // namespace
 
-bool LLoopbackRedirect::Open() {
+bool LLoopbackRedirect::Open(const std::string& expectedState) {
     Close();
+    if (expectedState.empty()) return false;
     int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) return false;
     sockaddr_in address {};
@@ -33,6 +49,7 @@ bool LLoopbackRedirect::Open() {
         return false;
     }
     listener_ = fd;
+    state_ = expectedState;
     uri_ = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
     return true;
 }
@@ -58,6 +75,16 @@ void LLoopbackRedirect::Answer(int fd, int status, const char* body) {
     }
     shutdown(fd, SHUT_WR);
     close(fd);
+}
+
+const char* LLoopbackRedirect::PageFor(const std::string& method, const std::string& target) const {
+    if (method != "GET" || target.rfind("/?", 0) != 0) return nullptr;
+    LStringMap parameters;
+    ParseQueryString(parameters, target.c_str() + 2);
+    if (state_ != Value(parameters, "state")) return nullptr;
+    if (*Value(parameters, "error")) return kRefusedPage;
+    if (*Value(parameters, "code")) return kSignedInPage;
+    return nullptr;
 }
 
 bool LLoopbackRedirect::Poll(std::string& target) {
@@ -112,13 +139,13 @@ bool LLoopbackRedirect::Poll(std::string& target) {
             secondSpace == std::string::npos ? std::string() : line.substr(space + 1, secondSpace - space - 1);
         const int fd = connection.fd;
         pending_.erase(pending_.begin() + static_cast<std::ptrdiff_t>(i));
-        if (method == "GET" && (requested == "/" || requested.rfind("/?", 0) == 0)) {
-            Answer(fd, 200, kDonePage);
+        if (const char* page = PageFor(method, requested)) {
+            Answer(fd, 200, page);
             target = requested;
             Close();
             return true;
         }
-        Answer(fd, 404, "");
+        Answer(fd, 404, kNotFoundPage);
     }
     return false;
 }

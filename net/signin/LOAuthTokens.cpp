@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -82,10 +83,9 @@ LTaskResult GoogleExchangeCode(LWaitable& observer, const char* code, const char
                                const char* codeVerifier) {
     if (observer.IsSignalled()) return LTaskResult::Cancelled;
     observer.SetStatusText("Requesting access token", 0);
-    LShortString clientId, secret, hostPort;
-    if (!LCloudAppKey(kCloudKeyGoogleClient, clientId) || !LEndpointTable::Get(kEndpointGoogleToken, hostPort)) {
-        return LTaskResult::Failed;
-    }
+    LShortString clientId, secret;
+    const std::optional<std::string> url = LEndpointUrl(kEndpointGoogleToken, "/token");
+    if (!LCloudAppKey(kCloudKeyGoogleClient, clientId) || !url) return LTaskResult::Failed;
     LCloudAppKey(kCloudKeyGoogleSecret, secret);
     LString form;
     LOAuthAppendParameter(&form, "code", code);
@@ -94,12 +94,11 @@ LTaskResult GoogleExchangeCode(LWaitable& observer, const char* code, const char
     LOAuthAppendParameter(&form, "redirect_uri", redirectUri);
     LOAuthAppendParameter(&form, "grant_type", "authorization_code");
     if (codeVerifier != nullptr && *codeVerifier) LOAuthAppendParameter(&form, "code_verifier", codeVerifier);
-    const std::string url = std::string("https://") + hostPort.c_str() + "/token";
     LByteBuffer body;
     body.SetLength(form.length);
     if (form.length > 0) std::memcpy(body.data, form.c_str(), form.length);
     LString reply;
-    LTaskResult result = HttpsSend(observer, "POST", url.c_str(), "", nullptr, nullptr, &body, &reply,
+    LTaskResult result = HttpsSend(observer, "POST", url->c_str(), "", nullptr, nullptr, &body, &reply,
                                    "application/x-www-form-urlencoded", 1200000);
     if (result != LTaskResult::Done) {
         if (result == LTaskResult::Failed) observer.ReportError("Unable to post authorization request.");

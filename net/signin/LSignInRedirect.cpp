@@ -19,8 +19,8 @@ LSignInWindowRunner& Runner() {
 
 }  // namespace
 
-LSignInOutcome LReadSignInRedirect(const char* url, const char* expectedState, LShortString& code) {
-    code.Set("");
+LSignInOutcome LReadSignInRedirect(const char* url, const char* expectedState, std::string& code) {
+    code.clear();
     const char* start = url ? std::strpbrk(url, "?#") : nullptr;
     if (start == nullptr || start[1] == 0) return LSignInOutcome::Waiting;
     LStringMap parameters;
@@ -33,7 +33,7 @@ LSignInOutcome LReadSignInRedirect(const char* url, const char* expectedState, L
     }
     const char* value = Value(parameters, "code");
     if (value == nullptr || *value == 0) return LSignInOutcome::Waiting;
-    code.Set(value);
+    code = value;
     return LSignInOutcome::Code;
 }
 

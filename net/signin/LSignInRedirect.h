@@ -16,9 +16,9 @@ enum class LSignInOutcome {
 
 // Reads the parameters after the first "?" (or "#") of the address: an
 // "error" gives Error; a "state" other than the expected one (when one is
-// expected) gives StateMismatch; a non-empty "code" (at most 259 bytes) gives
-// Code; anything else Waiting.
-LSignInOutcome LReadSignInRedirect(const char* url, const char* expectedState, LShortString& code);
+// expected) gives StateMismatch; a non-empty "code" (kept whole, whatever
+// its length) gives Code; anything else Waiting.
+LSignInOutcome LReadSignInRedirect(const char* url, const char* expectedState, std::string& code);
 
 // What a sign-in window is asked to do: show the service's page for the
 // address the receiver gives, then wait for the redirect.
@@ -32,7 +32,7 @@ struct LSignInWindowResult {
     // 0 the code arrived, 1 closed or cancelled, 2 the service refused or
     // the answer did not match.
     int status = 1;
-    LShortString code;
+    std::string code;
     std::string redirectUri;
 };
 // Runs the window; false when it could not be opened (no receiver, no

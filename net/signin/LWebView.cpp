@@ -14,8 +14,8 @@ LWebViewBackendFactory& Factory() {
 
 class BrowserBackend final : public LWebViewBackend {
 public:
-    bool OpenRedirectReceiver(LString* redirectUri) override {
-        if (!receiver_.Open()) return false;
+    bool OpenRedirectReceiver(const char* state, LString* redirectUri) override {
+        if (!receiver_.Open(state ? state : "")) return false;
         *redirectUri = receiver_.RedirectUri().c_str();
         return true;
     }
@@ -55,8 +55,8 @@ LWebView::LWebView() : backend_(Factory() ? Factory()() : LMakeBrowserWebViewBac
     if (!backend_) backend_ = LMakeBrowserWebViewBackend();
 }
 
-bool LWebView::OpenRedirectReceiver(LString* redirectUri) {
-    return backend_ && backend_->OpenRedirectReceiver(redirectUri);
+bool LWebView::OpenRedirectReceiver(const char* state, LString* redirectUri) {
+    return backend_ && backend_->OpenRedirectReceiver(state, redirectUri);
 }
 
 bool LWebView::LoadURL(const char* url) { return backend_ && backend_->LoadURL(url); }

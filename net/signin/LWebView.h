@@ -18,9 +18,9 @@
 class LWebViewBackend {
 public:
     virtual ~LWebViewBackend() = default;
-    // Opens the receiver of the redirect and gives its address; false when
-    // there is none.
-    virtual bool OpenRedirectReceiver(LString* redirectUri) = 0;
+    // Opens the receiver of the redirect that carries the sign-in's state
+    // and gives its address; false when there is none.
+    virtual bool OpenRedirectReceiver(const char* state, LString* redirectUri) = 0;
     // Shows the page; false when it could not be shown.
     virtual bool LoadURL(const char* url) = 0;
     // The address of the page being shown ("" before any load).
@@ -43,7 +43,7 @@ class LWebView {
 public:
     // Takes a backend from the installed maker.
     LWebView();
-    bool OpenRedirectReceiver(LString* redirectUri);
+    bool OpenRedirectReceiver(const char* state, LString* redirectUri);
     bool LoadURL(const char* url);
     void GetURL(LString* out);
     void SetMatchString(const char* prefix);

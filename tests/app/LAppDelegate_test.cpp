@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "app/LAppDelegate.h"
-#include "app/LCommandWords.h"
 #include "app/MainDialog.h"
 #include "foundation/apps/LLaunchAtLogin.h"
 #include "foundation/settings/Settings.h"
@@ -84,41 +83,6 @@ TEST_F(AppDelegate, CommandLineDocumentsWaitForTheReadyWindowAndASignalQuits) {
     EXPECT_TRUE(window.shutDown);
     EXPECT_TRUE(window.quitBySystem);
     EXPECT_EQ(quits, 1);
-}
-
-TEST_F(AppDelegate, ACommandWordRunsBeforeTheWindowIsBuiltAndEndsTheRun) {
-    tessary::test::ScopedTempDir folder;
-    tessary::test::MakeFolders(folder / "tree");
-    std::ofstream(folder / "tree/a.txt") << "text\n";
-    ASSERT_EQ(std::system(("cd '" + folder.path() + "' && zip -qr a.zip tree").c_str()), 0);
-    std::vector<std::string> texts = {"/usr/bin/tessary", "unzip", "-a", folder / "a.zip", "-d", folder / "out"};
-    std::vector<char*> argv;
-    for (std::string& text : texts) argv.push_back(text.data());
-    argv.push_back(nullptr);
-    LFilterProgramArguments(static_cast<int>(texts.size()), argv.data());
-    LResetCommandWordStatus();
-    tessary::test::UrlOpenRecorder pages;
-
-    LAppDelegate delegate;
-    delegate.ApplicationWillFinishLaunching();
-    delegate.ApplicationDidFinishLaunching();
-    ASSERT_NE(delegate.Application(), nullptr);
-    MainDialog& window = *delegate.Application();
-    // The word is done when launching has finished, and no native window,
-    // control or picture of the main window was made for it.
-    EXPECT_EQ(window.view, nullptr);
-    EXPECT_TRUE(tessary::test::PathExists(folder / "out/tree/a.txt"));
-    EXPECT_EQ(LCommandWordExitStatus(), 0);
-    // The run ended with the word: the program quits, the run is recorded,
-    // and no page of a window's session (the thanks page) opens.
-    EXPECT_TRUE(window.shutDown);
-    EXPECT_EQ(quits, 1);
-    char minutes[kSettingsTextSize] = {};
-    SettingsReadStringCurrentUser("Settings", "MinutesRunSinceLastInstall", "", minutes);
-    EXPECT_STRNE(minutes, "");
-    EXPECT_TRUE(pages.opened().empty());
-    delegate.ApplicationWillTerminate();
-    EXPECT_EQ(delegate.Application(), nullptr);
 }
 
 TEST_F(AppDelegate, ExitStepsAddToTheDesktopAndRemoveTheAutostartEntry) {

@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/LBundleComponents.h"
+#include "app/headless/LBundleComponents.h"
 #include "foundation/files/LStandardFolders.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/ToolRunner.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/LCommandWords.h"
+#include "app/headless/LCommandWords.h"
 #include "foundation/files/LPath.h"
 
 namespace {
@@ -104,6 +104,15 @@ TEST(CommandWordOptions, OnlyArgumentOneNamesAWordOrAFormThatStaysHere) {
         {{"t", "-extractip", "x.zip"}, true},
         {{"t", "-compress", "list"}, true},
         {{"t", "-add", "x.zip", "list"}, true},
+        // Forms are matched without regard to case.
+        {{"t", "-EXTRACT", "x.zip"}, true},
+        {{"t", "-Extract", "x.zip"}, true},
+        {{"t", "-ExtractIP", "x.zip"}, true},
+        {{"t", "-COMPRESS", "list"}, true},
+        {{"t", "-Add", "x.zip", "list"}, true},
+        // The forms that open the window go to a running one.
+        {{"t", "-ZIP", "list"}, false},
+        {{"t", "-emzip", "list"}, false},
         // An operand named like a word is a file.
         {{"t", "-zip", "split"}, false},
         {{"t", "-unzip", "email"}, false},

@@ -1,6 +1,7 @@
 #pragma once
 // Records, for its lifetime, what the code under test asks the desktop to
-// open (nothing is opened); the previous opener comes back afterwards.
+// open (nothing is opened) and answers as told (opened by default); the
+// previous opener comes back afterwards.
 
 #include <string>
 #include <vector>
@@ -11,10 +12,10 @@ namespace tessary::test {
 
 class UrlOpenRecorder {
 public:
-    UrlOpenRecorder()
-        : previous_(LSetUrlOpener([this](const char* target, bool) {
+    explicit UrlOpenRecorder(bool answer = true)
+        : previous_(LSetUrlOpener([this, answer](const char* target, bool) {
               opened_.emplace_back(target != nullptr ? target : "");
-              return true;
+              return answer;
           })) {}
     ~UrlOpenRecorder() { LSetUrlOpener(previous_); }
     UrlOpenRecorder(const UrlOpenRecorder&) = delete;

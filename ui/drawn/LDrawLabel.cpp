@@ -141,8 +141,10 @@ void LDrawTooltip::PreferredRect(LDrawRect* r) {
     float width = 0, height = 0;
     const LDrawRect within{0, 0, bounds.right - bounds.left - marginX, bounds.bottom - bounds.top - marginY};
     measure.MeasureText(&width, &height, text.text, within, format);
-    r->right = r->left + width + marginX;
-    r->bottom = r->top + height + marginY;
+    // Whole pixels, rounded up: the body is cut to whole pixels when it is
+    // painted, and a text a fraction too wide would wrap and lose its end.
+    r->right = r->left + std::ceil(width) + marginX;
+    r->bottom = r->top + std::ceil(height) + marginY;
 }
 
 int LDrawTooltip::HandleMessage(LDrawMessage& message) {

@@ -28,8 +28,9 @@ void LDrawPanelWindow::ShowMessageTip(const char* text, std::int32_t dx, std::in
     LDrawElement* tip = Lookup(messageTipIndex);
     if (!LDrawIsReal(tip)) return;
     tip->SendPointer(kLDrawSetText, text ? text : "", 0);
+    // The size the text needs, at the origin; then moved by the offsets.
     LDrawRect r{};
-    tip->SendPointer(kLDrawGetRect, &r, sizeof r);
+    tip->SendPointer(kLDrawGetPreferredRect, &r, sizeof r);
     r.left += float(dx);
     r.right += float(dx);
     r.top += float(dy);

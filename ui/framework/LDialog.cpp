@@ -57,7 +57,8 @@ bool LDialog::DoModalSized(LNativeView* ownerView, float width, float height) {
 }
 
 bool LDialog::CreateDialogWindow(LNativeView* ownerView, std::int32_t width, std::int32_t height) {
-    const double scale = LViewGetBackingScale(ownerView);
+    // The window has no view yet: its pixels are the main screen's.
+    const double scale = LMainScreenBackingScale();
     LWindowCreate(this, static_cast<std::int32_t>(width * 2 * scale), static_cast<std::int32_t>(height * 2 * scale),
                   kLWindowTitled | kLWindowClosable, panel, nullptr);
     return Create(LGetWindowForView(ownerView), kLShowCentredOnScreen);

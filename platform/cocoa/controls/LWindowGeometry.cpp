@@ -17,6 +17,7 @@
 #include "platform/cocoa/controls/LWindowFunctions.h"
 #include "platform/qt/LScreenGeometry.h"
 #include "platform/qt/LViewTraits.h"
+#include "ui/framework/LScrollView.h"
 #include "ui/framework/LWindow.h"
 
 namespace {
@@ -325,6 +326,12 @@ void LWindow::ShowControl(std::int32_t id, bool show) { LViewSetVisible(LFindCon
 
 void LWindow::PlaceControl(std::int32_t id, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) {
     QWidget* control = LQtWidget(LFindControlView(view, id));
+    // A scroll view that holds its framework scroll view is placed by it,
+    // which also keeps its document at least as large as the rectangle.
+    if (auto* scroll = qobject_cast<LCustomCocoaScrollView*>(control); scroll && scroll->KestScrollView()) {
+        scroll->KestScrollView()->SetContentSize(x, y, width, height);
+        return;
+    }
     LViewTraits* traits = LViewTraits::Of(control);
     if (!traits) return;
     double scale = LViewGetBackingScale(view);

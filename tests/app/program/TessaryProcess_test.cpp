@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "app/LProcessEntry.h"
+#include "app/headless/LProcessEntry.h"
 #include "foundation/process/LToolProcess.h"
 #include "foundation/settings/Settings.h"
 #include "foundation/threads/LWaitHandler.h"

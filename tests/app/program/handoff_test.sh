@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Two processes: a later start hands its documents (made absolute) to the
 # instance that runs and ends with status 0; a start without documents only
-# asks it to come to the front. The running instance takes document paths
+# asks it to come to the front. A handed-over file nothing reads never ends
+# the running window; a start for that file alone ends after its box. The running instance takes document paths
 # only: a command word sent over its socket is refused.
 set -euo pipefail
 program="$(realpath "$1")"
@@ -31,6 +32,33 @@ wait_for "the relative document to arrive made absolute" logged "$work/docs/seco
 run_program third
 [ "$status" = 0 ] || fail "a start without documents ended with $status"
 
+# A handed-over file that nothing reads gets its box; after OK the running
+# window goes on with the archive it showed.
+shows_second() { [ -n "$(xdotool search --onlyvisible --name '^Tessary File Compression - second.7z$' 2>/dev/null)" ]; }
+wait_for "the window to show the second archive" shows_second
+echo "not an archive" > "$work/docs/notes.txt"
+run_program fourth "$work/docs/notes.txt"
+[ "$status" = 0 ] || fail "the start handing over a text file ended with $status"
+# A message box: a visible window of the process other than its main window
+# and its start screen.
+message_box() {
+  local window name
+  for window in $(xdotool search --all --onlyvisible --pid "$1" --name '' 2>/dev/null); do
+    name="$(xdotool getwindowname "$window" 2>/dev/null)" || continue
+    [[ "$name" =~ ^(Tessary|Tessary\ File\ Compression\ -\ .*|Welcome\ to\ Tessary)$ ]] && continue
+    echo "$window"
+    return
+  done
+}
+has_message_box() { [ -n "$(message_box "$1")" ]; }
+wait_for "the Not Supported box" has_message_box "$first"
+give_keyboard "$(message_box "$first")"
+xdotool key Return
+box_gone() { ! has_message_box "$first"; }
+wait_for "the box to close" box_gone
+running "$first" || fail "the running window ended after a handed-over text file"
+shows_second || fail "the window no longer shows its archive"
+
 # A command word put on the socket directly (as a forged client would) is
 # refused by the running instance, which goes on running.
 python3 - "$(find "$XDG_RUNTIME_DIR" -name '.spipe.Tessary' -print -quit)" <<'PY'
@@ -51,4 +79,11 @@ give_keyboard "$(main_window)"
 xdotool key ctrl+q
 end_of "$first"
 [ "$status" = 0 ] || fail "the first instance ended with $status"
-echo "documents handed over, activation answered, command word refused"
+
+# A program started for that file alone ends after the box.
+start_program lone "$work/docs/notes.txt"
+wait_for "the Not Supported box of a lone start" has_message_box "$lone"
+give_keyboard "$(message_box "$lone")"
+xdotool key Return
+end_of "$lone"
+echo "documents handed over, activation answered, command word refused, unreadable files handled"

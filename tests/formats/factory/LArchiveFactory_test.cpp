@@ -132,3 +132,27 @@ TEST(ArchiveFactory, KnownArchiveTypes) {
         EXPECT_FALSE(LIsKnownArchiveType(unknown)) << unknown;
     }
 }
+
+// A file from outside is judged by its bytes first, then by the extensions
+// some class reads: more than the known types, never a plain text file.
+TEST(ArchiveFactory, ReadableArchiveFiles) {
+    ScopedTempDir dir;
+    const std::string text = "just some words\n";
+    const std::string zipBytes = std::string("PK\x05\x06", 4) + std::string(18, '\0');
+    const struct {
+        const char* name;
+        const std::string* bytes;
+        bool readable;
+    } cases[] = {
+        {"a.deb", &text, true},   {"a.cab", &text, true},  {"a.qcow2", &text, true}, {"a.tbz", &text, true},
+        {"a.tbz2", &text, true},  {"a.txz", &text, true},  {"a.001", &text, true},   {"a.ZIP", &text, true},
+        {"a.tar.gz", &text, true}, {"notes.txt", &text, false}, {"noextension", &text, false},
+        {"a.0001", &text, false}, {"zip-inside.txt", &zipBytes, true},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(WriteFile(dir / c.name, *c.bytes));
+        EXPECT_EQ(LIsReadableArchiveFile((dir / c.name).c_str()), c.readable) << c.name;
+    }
+    EXPECT_FALSE(LIsReadableArchiveFile(""));
+    EXPECT_FALSE(LIsReadableArchiveFile(nullptr));
+}

@@ -66,36 +66,94 @@ TEST(FileLocks, IsFileLocked) {
     EXPECT_FALSE(LIsFileLocked((dir / "missing").c_str()));
 }
 
-TEST(FileLocks, LockFileIsHeldOnceAndDeletedOnlyByItsHolder) {
-    ScopedTempDir dir;
-    std::string name = dir / "archive.zip";
-    std::string lockPath = dir / "archive.lck";
-    {
-        LLockFile first;
-        ASSERT_TRUE(first.Acquire(name.c_str()));
-        EXPECT_TRUE(first.IsHeld());
-        EXPECT_EQ(std::string(first.Path()), lockPath);
-        struct stat st;
-        ASSERT_EQ(stat(lockPath.c_str(), &st), 0);
-        EXPECT_EQ(st.st_mode & 0777, 0600u);
-
-        {
-            LLockFile second;
-            EXPECT_FALSE(second.Acquire(name.c_str()));
-            EXPECT_FALSE(second.IsHeld());
+// What lies beside the archive before a lock is taken, and what must be there
+// after it was released: only files the lock did not make, each unchanged.
+TEST(FileLocks, LockFileNeverTouchesAFileItDidNotMake) {
+    struct Case {
+        const char* name;
+        const char* userLck;  // content of a user's "archive.lck" (null: none)
+        const char* planted;  // content of a file under the lock's own name (null: none)
+        bool held;
+    };
+    const Case cases[] = {
+        {"nothing beside the archive", nullptr, nullptr, true},
+        {"a user's archive.lck", "user data\n", nullptr, true},
+        {"a file under the lock's own name", nullptr, "someone else's\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedTempDir dir;
+        const std::string name = dir / "archive.zip";
+        LShortString lockPath;
+        ASSERT_TRUE(LLockFile::PathFor(name.c_str(), lockPath));
+        EXPECT_EQ(std::string(lockPath.c_str()), dir / ".archive.zip.tessary-lock");
+        if (c.userLck) {
+            ASSERT_TRUE(WriteFile(dir / "archive.lck", c.userLck));
         }
-        // The failed attempt's teardown did not delete the holder's lock file.
-        EXPECT_TRUE(PathExists(lockPath));
-        EXPECT_TRUE(LIsFileLocked(lockPath.c_str()));
+        struct stat before {};
+        if (c.planted) {
+            ASSERT_TRUE(WriteFile(lockPath.c_str(), c.planted));
+            ASSERT_EQ(chmod(lockPath.c_str(), 0644), 0);
+            ASSERT_EQ(stat(lockPath.c_str(), &before), 0);
+        }
+        {
+            LLockFile lock;
+            EXPECT_EQ(lock.Acquire(name.c_str()), c.held);
+            EXPECT_EQ(lock.IsHeld(), c.held);
+            if (c.held) {
+                EXPECT_STREQ(lock.Path(), lockPath.c_str());
+                struct stat made {};
+                ASSERT_EQ(stat(lockPath.c_str(), &made), 0);
+                EXPECT_EQ(made.st_mode & 0777, 0600u);
+                EXPECT_TRUE(LIsFileLocked(lockPath.c_str()));
+            }
+        }
+        if (c.userLck) {
+            EXPECT_EQ(ReadFile(dir / "archive.lck"), c.userLck);
+        }
+        if (c.planted) {
+            EXPECT_EQ(ReadFile(lockPath.c_str()), c.planted);
+            struct stat after {};
+            ASSERT_EQ(stat(lockPath.c_str(), &after), 0);
+            EXPECT_EQ(after.st_ino, before.st_ino);
+            EXPECT_EQ(after.st_mode & 0777, 0644u);
+            EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+        } else {
+            EXPECT_FALSE(PathExists(lockPath.c_str())) << "the lock it made goes with the release";
+        }
     }
-    EXPECT_FALSE(PathExists(lockPath));
+}
 
-    // Re-acquiring with the same object releases the old lock first.
+TEST(FileLocks, ReleaseRemovesOnlyTheFileThisObjectMade) {
+    ScopedTempDir dir;
+    const std::string name = dir / "archive.zip";
+    LLockFile first;
+    ASSERT_TRUE(first.Acquire(name.c_str()));
+    const std::string lockPath = first.Path();
+    {
+        // A second sender of the same archive does without the lock, and its
+        // end leaves the first one's file alone.
+        LLockFile second;
+        EXPECT_FALSE(second.Acquire(name.c_str()));
+        second.Release();
+    }
+    EXPECT_TRUE(PathExists(lockPath));
+    EXPECT_TRUE(LIsFileLocked(lockPath.c_str()));
+
+    // Another file put in its place meanwhile is not the one it made.
+    ASSERT_TRUE(WriteFile(dir / "other", "not the lock"));
+    ASSERT_EQ(rename((dir / "other").c_str(), lockPath.c_str()), 0);
+    first.Release();
+    EXPECT_FALSE(first.IsHeld());
+    EXPECT_EQ(ReadFile(lockPath), "not the lock");
+
+    // Acquiring again with the same object first releases what it holds.
+    ASSERT_EQ(unlink(lockPath.c_str()), 0);
     LLockFile again;
     ASSERT_TRUE(again.Acquire(name.c_str()));
     ASSERT_TRUE(again.Acquire((dir / "other.txt").c_str()));
     EXPECT_FALSE(PathExists(lockPath));
-    EXPECT_TRUE(PathExists(dir / "other.lck"));
+    EXPECT_TRUE(PathExists(dir / ".other.txt.tessary-lock"));
 }
 
 TEST(FileLocks, LockFileThatCannotBeMadeIsNotHeld) {
@@ -104,12 +162,14 @@ TEST(FileLocks, LockFileThatCannotBeMadeIsNotHeld) {
     EXPECT_FALSE(lock.Acquire((dir / "no/such/folder/file.zip").c_str()));
     EXPECT_FALSE(lock.IsHeld());
     EXPECT_FALSE(lock.Acquire(""));
+    EXPECT_FALSE(lock.Acquire((dir / "folder/").c_str()));
+    EXPECT_FALSE(lock.Acquire((std::string(300, 'a') + ".zip").c_str()));
 
-    // A link planted at the lock path is not followed.
+    // A link planted at the lock's name is not followed.
     WriteFile(dir / "target", "keep");
-    ASSERT_EQ(symlink((dir / "target").c_str(), (dir / "a.lck").c_str()), 0);
+    ASSERT_EQ(symlink((dir / "target").c_str(), (dir / ".a.zip.tessary-lock").c_str()), 0);
     EXPECT_FALSE(lock.Acquire((dir / "a.zip").c_str()));
     lock.Release();
     EXPECT_EQ(ReadFile(dir / "target"), "keep");
-    EXPECT_TRUE(PathExists(dir / "a.lck"));
+    EXPECT_TRUE(PathExists(dir / ".a.zip.tessary-lock"));
 }

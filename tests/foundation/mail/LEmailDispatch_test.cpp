@@ -195,14 +195,12 @@ TEST_F(SendEmailTest, SmtpTakesTheServerSettings) {
     EXPECT_EQ(gSmtpRequest.server, "smtp.example.org:587");
     EXPECT_EQ(gSmtpRequest.userName, "me");
     EXPECT_EQ(gSmtpRequest.password, "s3cret");
-    EXPECT_TRUE(gSmtpRequest.sendDirect);  // a missing flag is on
-    EXPECT_FALSE(gSmtpRequest.useTls);     // this one must be present
+    EXPECT_FALSE(gSmtpRequest.sendDirect);  // unchecked while never written
+    EXPECT_FALSE(gSmtpRequest.useTls);      // this one must be present
 
     Set("UseSSL", "1");
-    Set("SendDirect", "0");
     ASSERT_EQ(SendEmail(progress, Message()), LTaskResult::Done);
     EXPECT_TRUE(gSmtpRequest.useTls);
-    EXPECT_FALSE(gSmtpRequest.sendDirect);
 
     Set("UseSMTPHost", "0");
     ASSERT_EQ(SendEmail(progress, Message()), LTaskResult::Done);
@@ -211,6 +209,27 @@ TEST_F(SendEmailTest, SmtpTakesTheServerSettings) {
     EXPECT_EQ(gSmtpRequest.password, "");
     EXPECT_TRUE(gSmtpRequest.sendDirect);
     EXPECT_FALSE(gSmtpRequest.useTls);
+}
+
+// Direct delivery is tried with a server only when "If server is down,
+// attempt to send directly" is checked; without a server it is the way.
+TEST_F(SendEmailTest, SendDirectlyFollowsTheServerDownCheckBox) {
+    LSetSmtpMailSender(&RecordSmtpRequest);
+    Set("UseAppleMail", "0");
+    Set("UseSendMail", "0");
+    Set("MailSMTPHost", "localhost:2599");
+    for (int bits = 0; bits < 8; ++bits) {
+        const bool server = bits & 1, downSend = bits & 2, sendDirect = bits & 4;
+        SCOPED_TRACE(std::string("UseSMTPHost=") + (server ? "1" : "0") + " SMTPDownSend=" + (downSend ? "1" : "0") +
+                     " SendDirect=" + (sendDirect ? "1" : "0"));
+        Set("UseSMTPHost", server ? "1" : "0");
+        Set("SMTPDownSend", downSend ? "1" : "0");
+        Set("SendDirect", sendDirect ? "1" : "0");
+        LHeadlessProgress progress;
+        ASSERT_EQ(SendEmail(progress, Message()), LTaskResult::Done);
+        EXPECT_EQ(gSmtpRequest.sendDirect, server ? downSend : true);
+        EXPECT_EQ(gSmtpRequest.server, server ? "localhost:2599" : "");
+    }
 }
 
 }  // namespace

@@ -1,21 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <chrono>
 #include <cstring>
 #include <fstream>
-#include <netinet/in.h>
 #include <sstream>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <thread>
-#include <unistd.h>
 
 #include "foundation/containers/LStringMap.h"
 #include "foundation/threads/LHeadlessProgress.h"
 #include "net/cloud/LDropboxStorage.h"
 #include "net/http/LHttpUrl.h"
-#include "net/signin/LLoopbackRedirect.h"
 #include "net/signin/LPkce.h"
 #include "net/signin/LSignInRedirect.h"
 #include "tests/net/cloud/DropboxTestKit.h"
@@ -27,35 +20,6 @@ namespace {
 
 using namespace tessary::test;
 
-// A connection to the receiver's port; -1 when refused.
-int ConnectTo(std::uint16_t port) {
-    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(port);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-// Sends the request and reads the reply to its end.
-std::string BrowserGet(std::uint16_t port, const std::string& target) {
-    int fd = ConnectTo(port);
-    if (fd < 0) return "refused";
-    std::string request = "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
-    if (send(fd, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size())) return "";
-    std::string reply;
-    char buffer[4096];
-    for (ssize_t n; (n = recv(fd, buffer, sizeof buffer, 0)) > 0;) reply.append(buffer, static_cast<std::size_t>(n));
-    close(fd);
-    return reply;
-}
-
-std::uint16_t PortOf(const std::string& uri) { return static_cast<std::uint16_t>(std::stoi(uri.substr(uri.rfind(':') + 1))); }
-
 // The query parameters of a URL or form.
 std::string Parameter(const std::string& text, const char* name) {
     LStringMap map;
@@ -63,34 +27,6 @@ std::string Parameter(const std::string& text, const char* name) {
     ParseQueryString(map, query == std::string::npos ? text.c_str() : text.c_str() + query + 1);
     LStringMapNode* node = map.Find(name);
     return node && node->value ? node->value->c_str() : "";
-}
-
-TEST(SignInReceiver, TakesTheRedirectWhateverElseTheBrowserSends) {
-    LLoopbackRedirect receiver;
-    ASSERT_TRUE(receiver.Open());
-    ASSERT_EQ(receiver.RedirectUri().rfind("http://127.0.0.1:", 0), 0u);
-    const std::uint16_t port = PortOf(receiver.RedirectUri());
-    std::string favicon, page;
-    std::thread browser([&] {
-        int idle = ConnectTo(port);  // a connection opened early that never sends
-        favicon = BrowserGet(port, "/favicon.ico");
-        page = BrowserGet(port, "/?code=C1&state=S1");
-        if (idle >= 0) close(idle);
-    });
-    std::string target;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!receiver.Poll(target) && std::chrono::steady_clock::now() < deadline) {
-        // The browser works on its own thread; polling is what a window's timer does.
-        std::this_thread::yield();
-    }
-    browser.join();
-    EXPECT_EQ(target, "/?code=C1&state=S1");
-    EXPECT_EQ(favicon.rfind("HTTP/1.1 404", 0), 0u);
-    EXPECT_EQ(page.rfind("HTTP/1.1 200", 0), 0u);
-    EXPECT_NE(page.find("return to Tessary"), std::string::npos);
-    // One redirect only: the receiver is closed.
-    EXPECT_FALSE(receiver.IsOpen());
-    EXPECT_EQ(BrowserGet(port, "/?code=C2&state=S1"), "refused");
 }
 
 TEST(SignInReceiver, RedirectsAreReadWithTheStateChecked) {
@@ -110,9 +46,9 @@ TEST(SignInReceiver, RedirectsAreReadWithTheStateChecked) {
         {"http://localhost/?code=4%2F0A&scope=a", "", LSignInOutcome::Code, "4/0A"},
     };
     for (const Case& c : cases) {
-        LShortString code;
+        std::string code;
         EXPECT_EQ(LReadSignInRedirect(c.url, c.state, code), c.outcome) << c.url;
-        EXPECT_STREQ(code.c_str(), c.code) << c.url;
+        EXPECT_EQ(code, c.code) << c.url;
     }
 }
 
@@ -143,7 +79,7 @@ protected:
 TEST_F(DropboxSignIn, CodeFlowStoresTheTokenEncipheredAndPrivate) {
     UrlOpenRecorder opened;
     ScriptedAnswerer answers;
-    answers.AnswerPrompt("  pasted-code \n");
+    answers.AnswerPrompt("  pasted-code  ");
     LDropboxStorage client;
     LHeadlessProgress progress;
     ASSERT_EQ(client.Authorize(progress, LCloudAccess::AppItems), LTaskResult::Done);
@@ -208,7 +144,7 @@ TEST_F(DropboxSignIn, TheWindowFlowSendsTheRedirectAndStateAndChecksTheOutcome) 
         EXPECT_EQ(Parameter(shownUrl, "state"), request.state);
         EXPECT_STREQ(request.title, "Dropbox Authorization");
         result.status = status;
-        result.code.Set("window-code");
+        result.code = "window-code";
         return true;
     });
     ScriptedAnswerer answers;
@@ -231,6 +167,63 @@ TEST_F(DropboxSignIn, TheWindowFlowSendsTheRedirectAndStateAndChecksTheOutcome) 
     EXPECT_EQ(answers.boxes()[0].headline, "Authorization Failed");
     EXPECT_EQ(answers.boxes()[0].text, "Couldn't authorize application.");
     EXPECT_TRUE(answers.ScriptDone());
+}
+
+// No browser could show the sign-in page: no code is asked for, and the
+// sign-in fails saying why.
+TEST_F(DropboxSignIn, WithoutABrowserNoCodeIsAskedFor) {
+    UrlOpenRecorder opened(false);
+    ScriptedAnswerer answers;
+    LDropboxStorage client;
+    LHeadlessProgress progress;
+    EXPECT_EQ(client.Authorize(progress, LCloudAccess::AppItems), LTaskResult::Failed);
+    EXPECT_EQ(progress.Errors(), std::vector<std::string>{"No web browser could open the Dropbox sign-in page."});
+    EXPECT_TRUE(answers.prompts().empty());
+    EXPECT_EQ(opened.opened().size(), 1u);
+    EXPECT_TRUE(service_.api.Requests().empty());
+    EXPECT_STREQ(client.Token(), "stored-token");
+}
+
+// Tokens and codes are kept whole, whatever their length: stored, read
+// back, sent as the bearer and as the refresh token.
+TEST_F(DropboxSignIn, TokensAndCodesOfAnyLengthAreKeptWhole) {
+    for (std::size_t length : {100u, 259u, 260u, 2000u}) {
+        SCOPED_TRACE(length);
+        const std::string access = "a" + std::string(length - 1, 'A');
+        const std::string refresh = "r" + std::string(length - 1, 'R');
+        const std::string code = "c" + std::string(length - 1, 'C');
+        service_.api.Route("/oauth2/token", 200,
+                           "{\"access_token\":\"" + access + "\",\"refresh_token\":\"" + refresh + "\"}");
+        LSetSignInWindowRunner([&](const LSignInWindowRequest&, LSignInWindowResult& result) {
+            result.redirectUri = "http://127.0.0.1:5555";
+            result.status = 0;
+            result.code = code;
+            return true;
+        });
+        LDropboxStorage client;
+        LHeadlessProgress progress;
+        ASSERT_EQ(client.Authorize(progress, LCloudAccess::AppItems), LTaskResult::Done);
+        EXPECT_EQ(Parameter(service_.api.Requests().back().body, "code"), code);
+        EXPECT_EQ(client.Token(), access);
+        LString stored;
+        SettingsReadEncrypted(kDropboxSettingsSection, kDropboxRefreshTokenName, nullptr, &stored);
+        EXPECT_EQ(stored.c_str(), refresh);
+
+        // Read back by a new client and sent as the bearer; a refused one is
+        // renewed with the whole refresh token.
+        service_.api.Route("/2/users/get_current_account", [&](const FakeRequest& request) {
+            return JsonReply(request.authorization == "Bearer " + access ? 401 : 200, "{}");
+        });
+        service_.api.Route("/oauth2/token", 200, R"({"access_token":"renewed"})");
+        LDropboxStorage again;
+        EXPECT_EQ(again.Token(), access);
+        EXPECT_EQ(again.VerifyAccess(progress, nullptr, LCloudAccess::AppItems), LTaskResult::Done);
+        const std::vector<FakeRequest> requests = service_.api.Requests();
+        ASSERT_GE(requests.size(), 3u);
+        EXPECT_EQ(requests[requests.size() - 3].authorization, "Bearer " + access);
+        EXPECT_EQ(Parameter(requests[requests.size() - 2].body, "refresh_token"), refresh);
+        EXPECT_EQ(requests.back().authorization, "Bearer renewed");
+    }
 }
 
 TEST_F(DropboxSignIn, WithoutAnAppKeyNothingIsAsked) {

@@ -104,7 +104,7 @@ TEST(GoogleDriveTokens, AuthorizeSignsInForTheScopeOfTheAccessLevel) {
             titles.push_back(request.title);
             pages.push_back(request.authorizationUrl("http://127.0.0.1:9/"));
             result.status = 0;
-            result.code.Set("4/code");
+            result.code = "4/code";
             result.redirectUri = "http://127.0.0.1:9/";
             return true;
         });

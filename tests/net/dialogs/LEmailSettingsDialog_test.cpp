@@ -6,7 +6,9 @@
 #include "foundation/settings/SettingsEncrypted.h"
 #include "platform/cocoa/controls/LButtonFunctions.h"
 #include "platform/cocoa/controls/LCommands.h"
+#include "net/endpoints/LEndpointTable.h"
 #include "tests/net/dialogs/EmailDialogTestKit.h"
+#include "tests/support/UrlOpenRecorder.h"
 
 namespace {
 
@@ -215,6 +217,25 @@ TEST_F(EmailSettings, Screenshot) {
     EXPECT_GT(background.lightness(), 200);
     // The text field of the server draws its own (white) base.
     EXPECT_EQ(image.pixelColor(208 + 200, 154 + 12).lightness(), 255);
+}
+
+// Help opens the article on the maker's site, and nothing when the site's
+// address is not a plain host.
+TEST_F(EmailSettings, HelpOpensTheArticleOnlyWithTheSiteKnown) {
+    for (const char* site : {"www.example.org", "example.org/evil"}) {
+        SCOPED_TRACE(site);
+        SettingsWriteStringCurrentUser(kEndpointSettingsSection, kEndpointWeb, site);
+        UrlOpenRecorder opened;
+        responder.Then([](LWindow& window) {
+            window.SendCommand(kLCommandHelp);
+            window.SendCommand(kLCommandCancel);
+        });
+        EXPECT_FALSE(OpenEmailSettingsDialog(nullptr));
+        EXPECT_EQ(opened.opened(), std::string(site) == "www.example.org"
+                                       ? std::vector<std::string>{"https://www.example.org/kb/10018.html"}
+                                       : std::vector<std::string>{});
+    }
+    SettingsDeleteValue(kSettingsCurrentUser, kEndpointSettingsSection, kEndpointWeb);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "tests/support/FakeXdgEmail.h"
 #include "tests/support/ScriptedAnswerer.h"
 #include "tests/support/net/FakeSmtpServer.h"
+#include "ui/drawn/LDrawLabel.h"
 #include "ui/drawn/LDrawMessage.h"
 
 namespace {
@@ -37,6 +38,12 @@ protected:
     ScriptedAnswerer answerer;
 };
 
+std::string FieldText(LSendEmailDialog& form, std::int32_t id) {
+    char text[260] = {};
+    form.SendItemMessage(id, kLDrawGetText, text);
+    return text;
+}
+
 void SetField(LSendEmailDialog& form, std::int32_t id, const char* text) {
     if (id == kSendEmailBody || id == kSendEmailFooter) {
         LString value(text);
@@ -44,6 +51,23 @@ void SetField(LSendEmailDialog& form, std::int32_t id, const char* text) {
     } else {
         form.SendItemMessage(id, kLDrawSetText, text);
     }
+}
+
+// What the form shows in its message tip: visible, as large as its text,
+// starting inside the field it concerns.
+struct ShownTip {
+    bool visible = false;
+    std::string text;
+    LDrawRect rect{};
+};
+ShownTip TipOf(LSendEmailDialog& form) {
+    ShownTip shown;
+    if (auto* tip = dynamic_cast<LDrawTooltip*>(form.Lookup(form.messageTipIndex))) {
+        shown.visible = tip->visible != 0;
+        shown.text = tip->text.c_str();
+        shown.rect = tip->rect;
+    }
+    return shown;
 }
 
 TEST_F(SendEmailForm, ValidationInOrderThenSendAndHistory) {
@@ -55,30 +79,59 @@ TEST_F(SendEmailForm, ValidationInOrderThenSendAndHistory) {
         const char* message;
     };
     const Step steps[] = {
+        {kSendEmailTo, "", kSendEmailTo, "Please enter a valid email address."},
+        {kSendEmailTo, "not an address", kSendEmailTo, "Please enter a valid email address."},
         {kSendEmailTo, "a@example.org b@example.org", kSendEmailTo, "Please enter a valid email address."},
         {kSendEmailTo, "a@example.org,", kSendEmailTo, "Please enter a valid email address."},
         {kSendEmailTo, "a@example.org, b@example.org", kSendEmailSubject, "Subject is empty."},
         {kSendEmailSubject, "   ", kSendEmailSubject, "Subject is empty."},
         {kSendEmailSubject, " Photos ", kSendEmailBody, "Body is empty."},
         {kSendEmailBody, "   ", kSendEmailBody, "Body is empty."},
+        {kSendEmailSubject, "Photos\nBcc: all@example.org", kSendEmailBody, "Body is empty."},
+        {kSendEmailBody, "Hi", kSendEmailSubject, nullptr},
     };
     std::vector<std::string> problems;
+    QImage before, after;
     responder.Then([&](LWindow& window) {
+        SetField(form, kSendEmailBody, "  Hi,\n\nthe photos.  ");
         SetField(form, kSendEmailBody, "");
+        RunPendingEvents();
+        before = Screenshot(window, "send-email-form-clean.png");
         for (const Step& step : steps) {
+            SCOPED_TRACE(step.text);
             SetField(form, step.field, step.text);
-            form.messageField = 0;
             window.SendCommand(kLCommandOK);
-            if (!window.IsAlive() || form.messageField != step.messageField || form.message != step.message) {
-                problems.push_back(std::string(step.text) + " -> " + form.message);
+            EXPECT_TRUE(window.IsAlive());
+            const ShownTip tip = TipOf(form);
+            const LDrawRect field = form.FindChild(step.messageField)->rect;
+            EXPECT_TRUE(tip.visible);
+            if (step.message) {
+                EXPECT_EQ(tip.text, step.message);
+            } else {
+                EXPECT_NE(tip.text.find("\"Subject\" contains a line break"), std::string::npos) << tip.text;
+            }
+            EXPECT_GT(tip.rect.right - tip.rect.left, 40);
+            EXPECT_GT(tip.rect.bottom - tip.rect.top, 8);
+            EXPECT_TRUE(tip.rect.left >= field.left && tip.rect.left < field.right && tip.rect.top >= field.top &&
+                        tip.rect.top < field.bottom)
+                << "the tip at " << tip.rect.left << "," << tip.rect.top;
+            // Everything typed stays.
+            EXPECT_EQ(FieldText(form, kSendEmailTo), step.field == kSendEmailTo ? step.text : "a@example.org, b@example.org");
+            if (&step == &steps[1]) {
+                RunPendingEvents();
+                after = Screenshot(window, "send-email-form-message.png");
             }
         }
+        SetField(form, kSendEmailSubject, " Photos ");
         SetField(form, kSendEmailBody, "  Hi,\n\nthe photos.  ");
         window.SendCommand(kLCommandOK);
     });
     answerer.AnswerBox(1);  // "Email sent successfully."
     EXPECT_TRUE(form.DoModal(nullptr, "Sent with Tessary.", "", (folder / "Photos.zip").c_str(), "", true));
-    EXPECT_TRUE(problems.empty()) << problems.size() << ": " << (problems.empty() ? "" : problems[0]);
+    // The message is drawn: the picture of the Send To row changed.
+    ASSERT_FALSE(before.isNull());
+    ASSERT_FALSE(after.isNull());
+    EXPECT_NE(before.copy(0, 0, before.width(), before.height() / 4), after.copy(0, 0, after.width(), after.height() / 4));
     ASSERT_EQ(server.Messages().size(), 1u);
     const std::string message = server.Messages()[0];
     EXPECT_NE(message.find("Subject: Photos\r\n"), std::string::npos);
@@ -171,7 +224,7 @@ TEST_F(SendEmailForm, ArchiveFormFillsAndKeepsTheSubject) {
         window.SendCommand(kLCommandOK);
     });
     answerer.AnswerBox(1);
-    EXPECT_EQ(SendArchiveByEmail(nullptr, archive, true), 1);
+    EXPECT_EQ(SendArchiveByEmail(nullptr, archive, true), LEmailSendOutcome::Sent);
     EXPECT_EQ(subject, "Tessary Archive Attachment");
     EXPECT_EQ(attachment, folder / "Photos.zip");
     EXPECT_EQ(body, "Hello,\r\n\r\nI wanted to share Photos.zip with you.\r\n\r\nThank you.\r\n");

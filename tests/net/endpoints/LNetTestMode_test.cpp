@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <optional>
+#include <string>
 
 #include "foundation/settings/Settings.h"
 #include "foundation/threads/LTaskResult.h"
@@ -75,6 +77,38 @@ TEST(EndpointTable, NoComponentServerUnlessConfiguredAndOnlyPlainHostPorts) {
     for (const Case& c : cases) EXPECT_EQ(LEndpointTable::IsValidHostPort(c.text), c.valid) << c.text;
     environment.Set("TESSARY_ENDPOINT_COMPONENTS", "evil.example/../x");
     EXPECT_FALSE(LEndpointTable::Get(kEndpointComponents, host));
+}
+
+// The one builder of service addresses: the URL, or none for an endpoint
+// that is missing or not a plain host[:port].
+TEST(EndpointTable, ServiceUrlsOrNone) {
+    ScopedEnv environment;
+    environment.Set("TESSARY_ENDPOINT_DROPBOX_WEB", "localhost:8443").Set("TESSARY_ENDPOINT_COMPONENTS", nullptr);
+    struct Case {
+        const char* endpoint;
+        const char* configured;  // the settings value (null: none)
+        const char* path;
+        const char* query;
+        const char* scheme;
+        std::optional<std::string> url;
+    };
+    const Case cases[] = {
+        {kEndpointDropboxWeb, nullptr, "/oauth2/authorize", "a=1&b=2", "https",
+         "https://localhost:8443/oauth2/authorize?a=1&b=2"},
+        {kEndpointDropboxWeb, nullptr, "/oauth2/authorize", "", "https", "https://localhost:8443/oauth2/authorize"},
+        {kEndpointDropboxWeb, nullptr, "", nullptr, "http", "http://localhost:8443"},
+        {kEndpointWeb, "www.example.org", "/kb/10018.html", nullptr, "https", "https://www.example.org/kb/10018.html"},
+        {kEndpointWeb, "", "/kb/10018.html", nullptr, "https", std::nullopt},
+        {kEndpointWeb, "example.org/evil", "/kb/10018.html", nullptr, "https", std::nullopt},
+        {kEndpointComponents, nullptr, "/versions/x.txt", nullptr, "https", std::nullopt},
+        {"no-such-endpoint", nullptr, "/", nullptr, "https", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.endpoint) + " " + (c.configured ? c.configured : "-"));
+        if (c.configured) SettingsWriteStringCurrentUser(kEndpointSettingsSection, c.endpoint, c.configured);
+        EXPECT_EQ(LEndpointUrl(c.endpoint, c.path, c.query, c.scheme), c.url);
+        SettingsDeleteValue(kSettingsCurrentUser, kEndpointSettingsSection, c.endpoint);
+    }
 }
 
 }  // namespace

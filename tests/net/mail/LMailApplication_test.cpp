@@ -48,6 +48,19 @@ TEST_F(MailProgram, DefaultSettingsComposeThroughXdgEmail) {
     EXPECT_FALSE(PathExists("pwned"));
 }
 
+// A subject the user chose to leave empty: composed without one.
+TEST_F(MailProgram, AnEmptySubjectIsLeftOut) {
+    message.subject.clear();
+    EXPECT_EQ(LMailProgramCommand(message),
+              (std::vector<std::string>{"xdg-email", "--body", "Line 1\r\nLine 2", "--attach", folder / "Backup 1.zip",
+                                        "you@example.org", "them@example.org"}));
+    FakeXdgEmail tool;
+    LHeadlessProgress progress;
+    ASSERT_EQ(SendEmail(progress, message), LTaskResult::Done);
+    EXPECT_TRUE(progress.Errors().empty());
+    EXPECT_EQ(tool.Arguments().rfind("--body\n", 0), 0u) << tool.Arguments();
+}
+
 TEST_F(MailProgram, RefusalsAndToolFailures) {
     {
         // Without xdg-email the message names the package that brings it.
@@ -70,7 +83,6 @@ TEST_F(MailProgram, RefusalsAndToolFailures) {
         const char* error;
     };
     const Case cases[] = {
-        {"no subject", [](LEmailMessage& m) { m.subject.clear(); }, "Subject must not be empty"},
         {"missing attachment", [](LEmailMessage& m) { m.attachments = {"/nonexistent/a.zip"}; },
          "The attachment \"/nonexistent/a.zip\" does not exist"},
         {"no recipient for an attachment", [](LEmailMessage& m) { m.to.clear(); }, "Email address must not be empty"},

@@ -62,7 +62,7 @@ std::string TlsGet(const std::string& url) {
 
 }  // namespace
 
-std::string LoopbackGet(std::uint16_t port, const std::string& target) {
+int LoopbackConnect(std::uint16_t port) {
     int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address {};
     address.sin_family = AF_INET;
@@ -70,11 +70,19 @@ std::string LoopbackGet(std::uint16_t port, const std::string& target) {
     address.sin_port = htons(port);
     if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
         close(fd);
-        return "refused";
+        return -1;
     }
+    return fd;
+}
+
+std::string LoopbackGet(std::uint16_t port, const std::string& target) { return LoopbackRequest(port, "GET", target); }
+
+std::string LoopbackRequest(std::uint16_t port, const std::string& method, const std::string& target) {
+    const int fd = LoopbackConnect(port);
+    if (fd < 0) return "refused";
     timeval limit {10, 0};
     setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-    const std::string request = "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    const std::string request = method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 0\r\n\r\n";
     std::string reply;
     if (send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
         char buffer[4096];

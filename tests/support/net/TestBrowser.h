@@ -50,7 +50,11 @@ private:
 // empty) and the page's state, or with stateOverride instead when given.
 HttpReply ProviderRedirect(const FakeRequest& request, const std::string& code, const char* stateOverride = nullptr);
 
-// A plain GET to 127.0.0.1:port; the whole reply, or "refused".
+// A plain GET (or another method, with an empty body) to 127.0.0.1:port;
+// the whole reply, or "refused".
 std::string LoopbackGet(std::uint16_t port, const std::string& target);
+std::string LoopbackRequest(std::uint16_t port, const std::string& method, const std::string& target);
+// A connection to 127.0.0.1:port (the caller closes it); -1 when refused.
+int LoopbackConnect(std::uint16_t port);
 
 }  // namespace tessary::test

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "tests/graphics/PaintTestSupport.h"
 #include "tests/ui/drawn/DrawnTestSupport.h"
@@ -98,6 +99,39 @@ TEST(DrawTooltip, AnEmptyTooltipIsAsLargeAsItsMargins) {
     tooltip->Send(kLDrawSetText, Param(Text("Attach a file")));
     tooltip->SendPointer(kLDrawGetPreferredRect, &wanted, sizeof wanted);
     EXPECT_GT(wanted.right - wanted.left, 40);
+}
+
+// A bubble as large as its preferred rectangle draws its whole text on one
+// line: the same dark columns as in a bubble with room to spare.
+TEST(DrawTooltip, AtItsPreferredSizeTheWholeTextIsDrawn) {
+    std::vector<int> columns;
+    for (float extra : {0.0f, 80.0f}) {
+        PanelFixture f(400, 100);
+        LDrawTooltip* tooltip = f.panel->AddTooltip(-1, LDrawRect{});
+        tooltip->Send(kLDrawSetText, Param(Text("Please enter a valid email address.")));
+        LDrawRect wanted{10, 10, 0, 0};
+        tooltip->SendPointer(kLDrawGetPreferredRect, &wanted, sizeof wanted);
+        wanted.right += extra;
+        tooltip->SendPointer(kLDrawSetRect, &wanted, sizeof wanted);
+        f.panel->tooltipHandle = tooltip->handle;
+        tooltip->Send(kLDrawSetVisible, 1);
+        Canvas canvas(400, 100);
+        f.panel->OnHostPaint(canvas.context);
+        canvas.Finish();
+        // Dark pixels inside the body, border and shadow left out.
+        int dark = 0;
+        for (int x = int(wanted.left) + 2; x < int(wanted.right) - 4; ++x) {
+            for (int y = int(wanted.top) + 2; y < int(wanted.bottom) - 4; ++y) {
+                if (qGray(canvas.image.pixel(x, y)) < 128) {
+                    ++dark;
+                    break;
+                }
+            }
+        }
+        columns.push_back(dark);
+    }
+    EXPECT_GT(columns[0], 100);
+    EXPECT_EQ(columns[0], columns[1]);
 }
 
 // The bubble: a black shadow at alpha 0x5C two pixels down and right, the

@@ -4,6 +4,7 @@
 #include "ui/drawn/LDrawPanelWindow.h"
 
 #include <QWidget>
+#include <string>
 
 #include "platform/cocoa/controls/LWindowFunctions.h"
 #include "tests/support/qt/DialogTestKit.h"
@@ -101,24 +102,39 @@ TEST_F(PanelWindow, TypedCharactersReachTheFocusedField) {
     EXPECT_EQ(typed, u"q7");
 }
 
-TEST_F(PanelWindow, TheMessageTipMovesByTheOffsetAndShows) {
+TEST_F(PanelWindow, TheMessageTipTakesTheSizeOfItsTextAtTheOffset) {
     FormPanel panel(&registry);
     panel.ShowMessageTip("nothing", 10, 10);  // no tip element: nothing happens
-    LDrawLabel* tip = panel.AddLabel(9, {0, 0, 0, 0});
-    tip->visible = 0;
-    panel.messageTipIndex = tip->handle;
-    panel.ShowMessageTip("Enter an address", 120, 40);
-    EXPECT_EQ(tip->rect.left, 120);
-    EXPECT_EQ(tip->rect.top, 40);
-    EXPECT_EQ(tip->rect.right, 120);
-    EXPECT_EQ(tip->rect.bottom, 40);
-    EXPECT_EQ(tip->visible, 1);
-    EXPECT_STREQ(tip->text.c_str(), "Enter an address");
-
-    // Pointing at a child's centre.
-    LDrawLabel* child = panel.AddLabel(10, {100, 20, 151, 41});
-    panel.ShowMessageTip("", -120, -40);
-    panel.SendToElementCentre(child, "Here");
-    EXPECT_EQ(tip->rect.left, 125);
-    EXPECT_EQ(tip->rect.top, 30);
+    LDrawRect wanted{}, first{}, second{};
+    int visible = 0;
+    std::string text;
+    responder.Then([&](LWindow& window) {
+        LDrawTooltip* tip = panel.AddTooltip(9, {0, 0, 0, 0});
+        panel.messageTipIndex = tip->handle;
+        panel.ShowMessageTip("Enter an address", 120, 40);
+        first = tip->rect;
+        visible = tip->visible;
+        text = tip->text.c_str();
+        // As large as its text needs, whatever its rectangle was before.
+        wanted = {};
+        tip->SendPointer(kLDrawGetPreferredRect, &wanted, sizeof wanted);
+        // Pointing at a child's centre: the tip starts there, not at the old place.
+        LDrawLabel* child = panel.AddLabel(10, {100, 20, 151, 41});
+        panel.SendToElementCentre(child, "Enter an address");
+        second = tip->rect;
+        window.SendCommand(kLCommandCancel);
+    });
+    EXPECT_FALSE(panel.DoModal(nullptr, 40, 20));
+    EXPECT_GT(wanted.right, 40);
+    EXPECT_GT(wanted.bottom, 8);
+    EXPECT_EQ(first.left, 120);
+    EXPECT_EQ(first.top, 40);
+    EXPECT_EQ(first.right, 120 + wanted.right);
+    EXPECT_EQ(first.bottom, 40 + wanted.bottom);
+    EXPECT_EQ(visible, 1);
+    EXPECT_EQ(text, "Enter an address");
+    EXPECT_EQ(second.left, 125);
+    EXPECT_EQ(second.top, 30);
+    EXPECT_EQ(second.right, 125 + wanted.right);
+    EXPECT_EQ(second.bottom, 30 + wanted.bottom);
 }

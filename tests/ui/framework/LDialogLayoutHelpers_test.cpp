@@ -2,6 +2,8 @@
 // controls exactly where they are asked for, and the resizable key-handling
 // dialog.
 #include <QRect>
+#include <QSize>
+#include <vector>
 
 #include "platform/cocoa/controls/LButtonFunctions.h"
 #include "platform/cocoa/controls/LCommands.h"
@@ -11,6 +13,7 @@
 #include "tests/support/qt/WindowTestKit.h"
 #include "ui/framework/LDialog.h"
 #include "ui/framework/LKeyHandlerDialog.h"
+#include "ui/framework/LScrollView.h"
 
 namespace {
 
@@ -97,6 +100,56 @@ TEST_F(DialogLayoutHelpers, KeyHandlerDialogIsResizableWithAMinimumAndRunsOnce) 
     EXPECT_STREQ(dialog.windowName, "NamedDialogPlacement");
     EXPECT_EQ(dialog.LKeyHandler::window, &dialog);
     EXPECT_EQ(dialog.limitWidth, 320);
+}
+
+// A scroll view of the framework is placed by itself: the rectangle goes to
+// it unchanged, and it keeps its document at least that large.
+class RecordingScrollView final : public LScrollView {
+public:
+    void SetContentSize(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) override {
+        asked.push_back(QRect(x, y, width, height));
+        LScrollView::SetContentSize(x, y, width, height);
+    }
+    std::vector<QRect> asked;
+};
+
+TEST_F(DialogLayoutHelpers, AScrollViewIsPlacedThroughItsFrameworkScrollView) {
+    LDialog dialog;
+    CreateShown(dialog, 400, 300);
+    RecordingScrollView scroll;
+    scroll.Attach(&dialog, 0);
+    ASSERT_NE(scroll.scrollView, nullptr);
+    dialog.PlaceControl(0, 10, 20, 300, 150);
+    EXPECT_EQ(scroll.asked, std::vector<QRect>{QRect(10, 20, 300, 150)});
+    EXPECT_EQ(LQtWidget(scroll.scrollView)->geometry(), QRect(10, 20, 300, 150));
+    const QSize document = LQtWidget(scroll.documentView)->size();
+    EXPECT_GE(document.width(), 300);
+    EXPECT_GE(document.height(), 150);
+    dialog.EndDialog(kLCommandCancel);
+    RunPendingEvents();
+}
+
+// The dialog window's size is in units of two points of the main screen,
+// whatever the screen of its owner.
+TEST_F(DialogLayoutHelpers, ADialogWindowIsSizedByTheMainScreen) {
+    ASSERT_EQ(LMainScreenBackingScale(), 1.0);
+    for (int screen : {0, 1}) {
+        SCOPED_TRACE(screen);
+        LWindow owner;
+        CreateShown(owner);
+        if (screen == 1) LWindowMove(&owner, 1440 + 200, 100, 800, 600);
+        RunPendingEvents();
+        ASSERT_EQ(LViewGetBackingScale(owner.view), screen == 1 ? 2.0 : 1.0);
+        ScriptedModalResponder responder;
+        QSize points;
+        responder.Then([&](LWindow& window) {
+            points = LQtWidget(window.view)->size();
+            window.SendCommand(kLCommandCancel);
+        });
+        LDialog dialog;
+        EXPECT_FALSE(dialog.CreateDialogWindow(owner.view, 200, 200));
+        EXPECT_EQ(points, QSize(400, 400));
+    }
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -33,12 +35,16 @@ struct WordRun {
     std::string errorOutput;
 };
 
-// Runs the program in the folder with the arguments and no display at all.
-WordRun RunProgram(const std::string& folder, const std::vector<std::string>& arguments) {
+// Runs the program in the folder with the arguments and no display at all
+// (with the dynamic loader's list of the files it loads on standard error
+// when asked).
+WordRun RunProgram(const std::string& folder, const std::vector<std::string>& arguments,
+                   bool listLoadedFiles = false, const char* program = TESSARY_PROGRAM) {
     LToolCommand command;
-    command.argv = {TESSARY_PROGRAM};
+    command.argv = {program};
     command.argv.insert(command.argv.end(), arguments.begin(), arguments.end());
     command.environment = {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", ""}};
+    if (listLoadedFiles) command.environment.push_back({"LD_DEBUG", "files"});
     command.workingFolder = folder;
     command.timeoutMs = 120000;
     LWaitHandler nobody;
@@ -57,6 +63,35 @@ WordRun RunProgram(const std::string& folder, const std::vector<std::string>& ar
 }
 
 using Lines = std::vector<std::string>;
+
+// The decoded bytes of the (first) attachment of a message as it came on the wire.
+std::string AttachmentOf(const std::string& message) {
+    const std::size_t disposition = message.find("attachment");
+    if (disposition == std::string::npos) return std::string();
+    const std::size_t begin = message.find("\r\n\r\n", disposition) + 4;
+    const std::size_t end = message.find("\r\n--", begin);
+    std::string encoded;
+    for (char c : message.substr(begin, end - begin)) {
+        if (c != '\r' && c != '\n') encoded += c;
+    }
+    LByteBuffer decoded;
+    Base64Decode(encoded.c_str(), encoded.size(), &decoded);
+    return std::string(reinterpret_cast<const char*>(decoded.data), decoded.length);
+}
+
+// Points the e-mail settings at the server.
+void UseMailServer(const FakeSmtpServer& server) {
+    for (const auto& [name, value] : std::map<std::string, std::string>{{"SetViewed", "1"},
+                                                                        {"DefaultsSet", "1"},
+                                                                        {"UseAppleMail", "0"},
+                                                                        {"UseSendMail", "0"},
+                                                                        {"SendDirect", "0"},
+                                                                        {"UseSMTPHost", "1"},
+                                                                        {"ReplyToEmail", "me@example.org"},
+                                                                        {"MailSMTPHost", server.HostPort()}}) {
+        ASSERT_TRUE(SettingsWriteStringCurrentUser(kEmailSettingsSection, name.c_str(), value.c_str()));
+    }
+}
 
 class CommandWords : public ::testing::Test {
 protected:
@@ -405,16 +440,7 @@ TEST_F(CommandWords, ConvertMakesZipsOfTheSameTreesFromPrivateFolders) {
 
 TEST_F(CommandWords, EmailSendsOneMessagePerAttachmentThroughTheServer) {
     FakeSmtpServer server;
-    for (const auto& [name, value] : std::map<std::string, std::string>{{"SetViewed", "1"},
-                                                                        {"DefaultsSet", "1"},
-                                                                        {"UseAppleMail", "0"},
-                                                                        {"UseSendMail", "0"},
-                                                                        {"SendDirect", "0"},
-                                                                        {"UseSMTPHost", "1"},
-                                                                        {"ReplyToEmail", "me@example.org"}}) {
-        ASSERT_TRUE(SettingsWriteStringCurrentUser(kEmailSettingsSection, name.c_str(), value.c_str()));
-    }
-    ASSERT_TRUE(SettingsWriteStringCurrentUser(kEmailSettingsSection, "MailSMTPHost", server.HostPort().c_str()));
+    UseMailServer(server);
     const std::string first = Noise(5000, 1), second = Noise(3000, 2);
     ASSERT_TRUE(WriteFile(At("first.zip"), first));
     ASSERT_TRUE(WriteFile(At("second.bin"), second));
@@ -432,18 +458,7 @@ TEST_F(CommandWords, EmailSendsOneMessagePerAttachmentThroughTheServer) {
     for (std::size_t i = 0; i < 2; ++i) {
         const std::string& message = messages[i];
         EXPECT_NE(message.find(expected[i].second), std::string::npos);
-        // The attachment's base64 lines after the part's blank line, up to the boundary.
-        const std::size_t disposition = message.find("attachment");
-        ASSERT_NE(disposition, std::string::npos);
-        const std::size_t begin = message.find("\r\n\r\n", disposition) + 4;
-        const std::size_t end = message.find("\r\n--", begin);
-        std::string encoded;
-        for (char c : message.substr(begin, end - begin)) {
-            if (c != '\r' && c != '\n') encoded += c;
-        }
-        LByteBuffer decoded;
-        Base64Decode(encoded.c_str(), encoded.size(), &decoded);
-        EXPECT_EQ(std::string(reinterpret_cast<const char*>(decoded.data), decoded.length), *expected[i].first);
+        EXPECT_EQ(AttachmentOf(message), *expected[i].first);
     }
 
     run = RunProgram(folder.path(), {"EMAIL", "-a", "first.zip"});
@@ -483,6 +498,257 @@ TEST_F(CommandWords, StartUpFormsWorkWithoutADisplayAndKeepTheListFile) {
     EXPECT_EQ(run.exitCode, 0) << run.errorOutput;
     EXPECT_EQ(Tool({"unzip", "-tq", "tree.zip"}).exitCode, 0);
     EXPECT_TRUE(PathExists(At("list")));
+}
+
+// Each part of a split set is a message of its own, whether or not
+// anything else knows the set: the word finds the parts beside the file.
+TEST_F(CommandWords, EmailOfASplitSetSendsEveryPartInAMessageOfItsOwn) {
+    FakeSmtpServer server;
+    UseMailServer(server);
+    ASSERT_TRUE(WriteFile(At("big.bin"), Noise(150000, 5)));
+    ASSERT_EQ(Tool({"zip", "-q", "-0", "-s", "64k", "set.zip", "big.bin"}).exitCode, 0);
+    ASSERT_TRUE(PathExists(At("set.z02")));
+    ASSERT_FALSE(PathExists(At("set.z03")));
+
+    const WordRun run = RunProgram(folder.path(), {"EMAIL", "-a", "set.zip", "-e", "a@example.org", "-s", "Set",
+                                                   "-b", "The parts"});
+    EXPECT_EQ(run.exitCode, 0) << run.errorOutput;
+    const std::vector<std::string> messages = server.Messages();
+    ASSERT_EQ(messages.size(), 3u);
+    const char* parts[] = {"set.z01", "set.z02", "set.zip"};
+    for (std::size_t k = 0; k < 3; ++k) {
+        SCOPED_TRACE(parts[k]);
+        const std::string subject = "Subject: Set (Part " + std::to_string(k + 1) + " of 3)";
+        EXPECT_NE(messages[k].find(subject), std::string::npos);
+        EXPECT_EQ(AttachmentOf(messages[k]), ReadFile(At(parts[k])));
+    }
+}
+
+// "-o" replaces an archive only with a complete new one: whatever fails
+// leaves the old archive as it was and nothing beside it.
+TEST_F(CommandWords, ZipReplacesAnArchiveOnlyWithACompleteNewOne) {
+    ASSERT_TRUE(WriteFile(At("good.txt"), "good\n"));
+    const bool asRoot = geteuid() == 0;
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;  // after "ZIP -a <case>/old.zip"
+        bool readOnlyFolder;
+        int exitCode;
+        Lines lines;  // empty: any line naming the cause
+    };
+    const std::vector<Case> cases = {
+        {"only-missing", {"-o", "-f", "nothing-here"}, false, 1, {}},
+        {"one-missing", {"-o", "-f", "good.txt", "nothing-here"}, false, 1, {}},
+        {"read-only", {"-o", "-f", "good.txt"}, true, 1, {}},
+        {"replaced", {"-o", "-f", "good.txt"}, false, 0, {"Deleting existing archive...", "Done."}},
+        {"kept", {"-f", "good.txt"}, false, 1, {"Archive already exists. Aborted."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.readOnlyFolder && asRoot) continue;
+        const std::string caseFolder = At(c.name);
+        MakeFolders(caseFolder);
+        ASSERT_TRUE(WriteFile(caseFolder + "/old.txt", "old\n"));
+        ASSERT_EQ(RunTool({"zip", "-qj", "old.zip", "old.txt"}, caseFolder).exitCode, 0);
+        unlink((caseFolder + "/old.txt").c_str());
+        const std::string before = ReadFile(caseFolder + "/old.zip");
+        if (c.readOnlyFolder) {
+            ASSERT_EQ(chmod(caseFolder.c_str(), 0500), 0);
+        }
+
+        std::vector<std::string> arguments = {"ZIP", "-a", std::string(c.name) + "/old.zip"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const WordRun run = RunProgram(folder.path(), arguments);
+        chmod(caseFolder.c_str(), 0700);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.errorOutput;
+        EXPECT_EQ(FolderEntries(caseFolder), std::set<std::string>{"old.zip"});
+        if (c.exitCode == 0) {
+            EXPECT_EQ(run.lines, c.lines);
+            EXPECT_EQ(RunTool({"unzip", "-tq", "old.zip"}, caseFolder).exitCode, 0);
+            EXPECT_EQ(RunTool({"unzip", "-Z1", "old.zip"}, caseFolder).output, "good.txt\n");
+            continue;
+        }
+        EXPECT_EQ(ReadFile(caseFolder + "/old.zip"), before);
+        if (!c.lines.empty()) {
+            EXPECT_EQ(run.lines, c.lines);
+        } else {
+            ASSERT_EQ(run.lines.size(), 1u) << run.errorOutput;
+            EXPECT_EQ(std::find(run.lines.begin(), run.lines.end(), "Done."), run.lines.end());
+        }
+    }
+}
+
+// A failure of a word or of a form that ends the program says what went
+// wrong, naming the file, and ends with a status other than 0.
+TEST_F(CommandWords, FailingFormsAndWordsNameTheirCause) {
+    MakeTree("tree");
+    ASSERT_EQ(Tool({"zip", "-qr", "arch.zip", "tree"}).exitCode, 0);
+    ASSERT_EQ(Tool({"7zz", "a", "-bd", "-bb0", "s.7z", "tree"}).exitCode, 0);
+    MakeFolders(At("conv"));
+    ASSERT_TRUE(WriteFile(At("conv/s.zip"), "the user's"));
+    ASSERT_TRUE(WriteFile(At("empty-list"), "\t\n"));
+    MakeFolders(At("readonly"));
+    ASSERT_EQ(chmod(At("readonly").c_str(), 0500), 0);
+    const std::string before = ReadFile(At("arch.zip"));
+
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string named;  // what a line of the output names
+        bool needsUser;     // only an unprivileged user cannot write the folder
+    };
+    const std::vector<Case> cases = {
+        {{"-add", "arch.zip", "missing-list"}, "missing-list", false},
+        {{"-compress", "missing-list"}, "missing-list", false},
+        {{"-add", "arch.zip", "empty-list"}, "empty-list", false},
+        {{"-compress", "empty-list"}, "empty-list", false},
+        {{"-add", "arch.zip"}, "list file", false},
+        {{"CONVERT", "-a", "s.7z", "-d", "conv"}, "conv/s.zip", false},
+        {{"ZIP", "-a", "readonly/new.zip", "-f", "tree"}, "readonly", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments[0] + " " + c.arguments[1]);
+        if (c.needsUser && geteuid() == 0) continue;
+        const WordRun run = RunProgram(folder.path(), c.arguments);
+        EXPECT_NE(run.exitCode, 0);
+        EXPECT_NE(run.exitCode, -1);
+        bool named = false;
+        for (const std::string& line : run.lines) named = named || line.find(c.named) != std::string::npos;
+        EXPECT_TRUE(named) << testing::PrintToString(run.lines) << run.errorOutput;
+    }
+    chmod(At("readonly").c_str(), 0700);
+    EXPECT_EQ(ReadFile(At("arch.zip")), before);
+    EXPECT_EQ(ReadFile(At("conv/s.zip")), "the user's");
+    EXPECT_TRUE(FolderEntries(At("readonly")).empty());
+
+    // The forms are taken in any case, without a display too.
+    const WordRun run = RunProgram(folder.path(), {"-EXTRACT", "arch.zip"});
+    EXPECT_EQ(run.exitCode, 0) << run.errorOutput;
+    EXPECT_EQ(Diff(At("tree"), At("arch/tree")), 0);
+}
+
+// Nothing that runs without a window loads a window library: each word,
+// each form that ends the program, the process modes and the benchmark's
+// listing, seen through the dynamic loader's own list of what it loads.
+TEST_F(CommandWords, RunsWithoutAWindowLoadNoWindowLibrary) {
+    MakeTree("tree");
+    ASSERT_EQ(Tool({"zip", "-qr", "arch.zip", "tree"}).exitCode, 0);
+    ASSERT_EQ(Tool({"zip", "-qr", "big.zip", "tree"}).exitCode, 0);
+    ASSERT_EQ(Tool({"7zz", "a", "-bd", "-bb0", "s.7z", "tree"}).exitCode, 0);
+    ASSERT_TRUE(WriteFile(At("list"), At("tree/empty")));
+    const std::vector<std::vector<std::string>> runs = {
+        {"ZIP", "-a", "new.zip", "-f", "tree"},
+        {"unzip", "-a", "arch.zip", "-d", "out"},
+        {"EXTRACT", "-a", "arch.zip", "-d", "out2"},
+        {"CONVERT", "-a", "s.7z", "-d", "conv"},
+        {"MERGE", "-a", "s.7z", "-d", "merged"},
+        {"ENCRYPT", "-a", "arch.zip", "-p", "pw"},
+        {"DECRYPT", "-a", "arch.zip", "-p", "pw"},
+        {"SPLIT", "-a", "big.zip", "-s", "parts.zip", "-z", "65536"},
+        {"EMAIL", "-a", "arch.zip"},
+        {"-extract", "arch.zip"},
+        {"-extractip", "new.zip"},
+        {"-compress", "list"},
+        {"-add", "arch.zip", "list"},
+        {"-crashhandler"},
+        {"-exe", "NoSuchTask"},
+        {"-elevated", "x"},
+        {"-installrelated"},
+        // A start that needs a window says so without loading one.
+        {"arch.zip"},
+    };
+    for (const std::vector<std::string>& arguments : runs) {
+        SCOPED_TRACE(arguments[0]);
+        const WordRun run = RunProgram(folder.path(), arguments, true);
+        EXPECT_NE(run.exitCode, -1);
+        // The loader did report (the C library is among its files) ...
+        EXPECT_NE(run.errorOutput.find("libc.so"), std::string::npos);
+        // ... and no window library.
+        EXPECT_EQ(run.errorOutput.find("libQt6"), std::string::npos);
+        EXPECT_EQ(run.errorOutput.find("libtessary-window"), std::string::npos);
+    }
+    const WordRun listing = RunProgram(folder.path(), {"list", "arch.zip"}, true, TESSARY_BENCH);
+    EXPECT_EQ(listing.exitCode, 0) << listing.errorOutput;
+    EXPECT_EQ(listing.errorOutput.find("libQt6"), std::string::npos);
+}
+
+// The "Ignore Files" settings reach the ZIP word's listed files and folders
+// at every depth, and the list files of the forms; a hidden folder goes with
+// everything below it.
+TEST_F(CommandWords, TheIgnoreFilesSettingsReachEveryFileTheWordsGather) {
+    MakeFolders(At("tree/in"));
+    MakeFolders(At("tree/.hiddendir"));
+    for (const char* name : {"tree/visible.txt", "tree/.hidden", "tree/in/.deephidden", "tree/.hiddendir/inner.txt",
+                             "tree/thumbs.DB", ".toplevelhidden"}) {
+        ASSERT_TRUE(WriteFile(At(name), "x\n"));
+    }
+    struct Case {
+        const char* hidden;
+        const char* database;
+        std::set<std::string> files;  // the files stored (folders left out of the comparison)
+    };
+    const std::vector<Case> cases = {
+        {"0", "0", {"tree/visible.txt", "tree/.hidden", "tree/in/.deephidden", "tree/.hiddendir/inner.txt",
+                    "tree/thumbs.DB", ".toplevelhidden"}},
+        {"1", "0", {"tree/visible.txt", "tree/thumbs.DB"}},
+        {"0", "1", {"tree/visible.txt", "tree/.hidden", "tree/in/.deephidden", "tree/.hiddendir/inner.txt",
+                    ".toplevelhidden"}},
+    };
+    ASSERT_TRUE(WriteFile(At("list"), At("tree") + "\t" + At(".toplevelhidden")));
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("HiddenFiles ") + c.hidden + ", HideExtensions " + c.database);
+        ASSERT_TRUE(SettingsWriteStringCurrentUser("Settings", "HiddenFiles", c.hidden));
+        ASSERT_TRUE(SettingsWriteStringCurrentUser("Settings", "HideExtensions", c.database));
+        const std::string name = "t" + std::to_string(n++) + ".zip";
+        const WordRun run = RunProgram(folder.path(), {"ZIP", "-a", name, "-f", "tree", ".toplevelhidden"});
+        EXPECT_EQ(run.exitCode, 0) << run.errorOutput;
+        std::set<std::string> stored;
+        std::string listing = Tool({"unzip", "-Z1", name}).output;
+        for (std::size_t at = 0, end; (end = listing.find('\n', at)) != std::string::npos; at = end + 1) {
+            if (listing[end - 1] != '/') stored.insert(listing.substr(at, end - at));
+        }
+        EXPECT_EQ(stored, c.files);
+        // The list file of "-compress" gathers the same files, into a new
+        // archive named after their folder.
+        const std::set<std::string> before = FolderEntries(folder.path());
+        ASSERT_EQ(RunProgram(folder.path(), {"-compress", "list"}).exitCode, 0);
+        std::string made;
+        for (const std::string& entry : FolderEntries(folder.path())) {
+            if (before.count(entry) == 0) made = entry;
+        }
+        ASSERT_FALSE(made.empty());
+        std::set<std::string> listed;
+        listing = Tool({"unzip", "-Z1", made}).output;
+        for (std::size_t at = 0, end; (end = listing.find('\n', at)) != std::string::npos; at = end + 1) {
+            if (listing[end - 1] != '/') listed.insert(listing.substr(at, end - at));
+        }
+        EXPECT_EQ(listed, c.files);
+        unlink(At(made).c_str());
+    }
+    SettingsWriteStringCurrentUser("Settings", "HiddenFiles", "0");
+    SettingsWriteStringCurrentUser("Settings", "HideExtensions", "0");
+}
+
+// SPLIT never overwrites a file of the new set without "-o"; with it the set
+// on disk is exactly the new one.
+TEST_F(CommandWords, SplitKeepsFilesNamedLikeItsPartsWithoutReplace) {
+    ASSERT_TRUE(WriteFile(At("big.bin"), Noise(300000, 9)));
+    ASSERT_EQ(Tool({"zip", "-q", "-0", "big.zip", "big.bin"}).exitCode, 0);
+    MakeFolders(At("p9"));
+    ASSERT_TRUE(WriteFile(At("p9/other.z01"), "the user's first"));
+    ASSERT_TRUE(WriteFile(At("p9/other.z05"), "the user's fifth"));
+
+    WordRun run = RunProgram(folder.path(), {"SPLIT", "-a", "big.zip", "-s", "p9/other.zip", "-z", "100000"});
+    EXPECT_NE(run.exitCode, 0);
+    ASSERT_EQ(run.lines.size(), 1u) << run.errorOutput;
+    EXPECT_NE(run.lines[0].find("other.z01"), std::string::npos) << run.lines[0];
+    EXPECT_EQ(FolderEntries(At("p9")), (std::set<std::string>{"other.z01", "other.z05"}));
+    EXPECT_EQ(ReadFile(At("p9/other.z01")), "the user's first");
+
+    run = RunProgram(folder.path(), {"SPLIT", "-a", "big.zip", "-s", "p9/other.zip", "-z", "100000", "-o"});
+    EXPECT_EQ(run.exitCode, 0) << run.errorOutput;
+    EXPECT_EQ(FolderEntries(At("p9")), (std::set<std::string>{"other.z01", "other.z02", "other.z03", "other.zip"}));
+    EXPECT_EQ(RunTool({"7zz", "t", "other.zip"}, At("p9")).exitCode, 0);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "app/LCommandWords.h"
+#include "app/headless/LCommandWords.h"
 
 #include <atomic>
 #include <cstdarg>
@@ -39,7 +39,7 @@ bool LMustRunInThisProcess(char** argv, int argc) {
     if (argc < 2 || argv == nullptr || argv[1] == nullptr) return false;
     if (LIsCommandWord(argv[1])) return true;
     for (const char* form : {"-extract", "-extractip", "-compress", "-add"}) {
-        if (std::strcmp(argv[1], form) == 0) return true;
+        if (strcasecmp(argv[1], form) == 0) return true;
     }
     return false;
 }

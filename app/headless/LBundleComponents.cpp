@@ -1,4 +1,4 @@
-#include "app/LBundleComponents.h"
+#include "app/headless/LBundleComponents.h"
 
 #include <cstring>
 #include <strings.h>

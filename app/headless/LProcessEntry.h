@@ -19,7 +19,9 @@
 //                                              goes on below
 //   count >= 2  "-installrelated..." [<hex>]    installs the selected related
 //                                              programs (none for 0 or no
-//                                              selection); exit 0
+//                                              selection); exit 0. With a
+//                                              selection and a display it is
+//                                              the window program's (false)
 //   count == 2  "-crashhandler"                 runs the crash handler; exit 0
 //   anything else                               the interactive application
 //

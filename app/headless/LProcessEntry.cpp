@@ -1,4 +1,4 @@
-#include "app/LProcessEntry.h"
+#include "app/headless/LProcessEntry.h"
 
 #include <clocale>
 #include <cstdio>
@@ -14,7 +14,7 @@
 #include "foundation/threads/LThreadTags.h"
 #include "foundation/worker/LWorkerTask.h"
 #include "foundation/files/LBundle.h"
-#include "services/LFirstRun.h"
+#include "services/LPrefixCopy.h"
 #include "services/LProductServices.h"
 #include "services/LStartFlags.h"
 
@@ -109,13 +109,11 @@ bool LRunProcessMode(int* exitStatus) {
         // Without a selection nothing is selected: the vector's end is no value.
         LSetRelatedProgramsSelection(count >= 3 ? LParseRelatedSelection(arguments[2]) : 0);
         if (LRelatedProgramsSelection() != 0) {
-            // The installer is a window: without a display there is nobody to show it to.
-            if (LHasGraphicalDisplay()) {
-                LGetProductServices().InstallRelatedPrograms(LRelatedProgramsSelection());
-            } else {
-                std::fprintf(stderr, "The related programs are installed in a window; without a display "
-                                     "nothing was installed.\n");
-            }
+            // The installer is a window: the window program runs it, and
+            // without a display there is nobody to show it to.
+            if (LHasGraphicalDisplay()) return false;
+            std::fprintf(stderr, "The related programs are installed in a window; without a display "
+                                 "nothing was installed.\n");
         }
         *exitStatus = 0;
         return true;

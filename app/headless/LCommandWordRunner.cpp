@@ -1,0 +1,544 @@
+#include "app/headless/LCommandWordRunner.h"
+
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/headless/LArchiveAccess.h"
+#include "app/headless/LCommandWords.h"
+#include "app/headless/LHeadlessWork.h"
+#include "app/tasks/LConvertTask.h"
+#include "app/tasks/LEncryptionTask.h"
+#include "app/tasks/LSplitZipTask.h"
+#include "archive/LArchiveBase.h"
+#include "archive/zip/LZipArchive.h"
+#include "archive/zip/LZipVolumes.h"
+#include "foundation/files/LFileLock.h"
+#include "foundation/files/LFolders.h"
+#include "foundation/files/LPath.h"
+#include "foundation/files/LReplacementFile.h"
+#include "foundation/files/LRuntimeFolder.h"
+#include "foundation/files/LSiblingFolder.h"
+#include "foundation/interaction/LProgressTask.h"
+#include "foundation/mail/LEmailDispatch.h"
+#include "foundation/threads/LHeadlessProgress.h"
+#include "foundation/settings/Settings.h"
+#include "net/mail/LEmailAddress.h"
+#include "net/mail/LEmailDefaults.h"
+
+namespace {
+
+void Failed() { LNoteCommandWordStatus(LCommandWordStatus::Failed); }
+void Usage(const char* text) {
+    std::fprintf(stderr, "%s\n", text);
+    LNoteCommandWordStatus(LCommandWordStatus::Usage);
+}
+
+bool IsFolder(const char* path) {
+    struct stat info {};
+    return stat(path, &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::uint64_t FileSize(const char* path) {
+    struct stat info {};
+    return stat(path, &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
+}
+
+bool HasExtension(const char* path, const char* extension) {
+    LShortString found;
+    PathGetExtension(found, path);
+    return strcasecmp(found.c_str(), extension) == 0;
+}
+
+// The encryption task under the title: puts the password on, or with
+// remove takes it off.
+bool RunPasswordTask(LArchiveBase& archive, const char* title, const char* password, bool remove) {
+    LEncryptionRecord record;
+    record.archive = &archive;
+    (remove ? record.oldPassword : record.newPassword).Set(password);
+    return RunEncryptionTask(nullptr, title, record) == LTaskResult::Done;
+}
+
+// A file name a split output may carry.
+bool IsValidOutputName(const char* name) {
+    if (name == nullptr || name[0] == 0 || name[0] == ' ') return false;
+    return std::strpbrk(name, "\"*/:<>?\\|") == nullptr;
+}
+
+// The compression level of the letter ("-cx" ... "-ct"), as the window's
+// menu command and as the archive's level.
+void ApplyCompressionLetter(LArchiveBase& archive, char letter) {
+    struct Level {
+        char letter;
+        const char* command;
+        char level;
+    };
+    static constexpr Level kLevels[] = {{'x', "3023", '1'}, {'f', "3024", '3'}, {'n', "3025", '6'},
+                                        {'s', "3026", '7'}, {'t', "3027", '9'}};
+    // The letter is taken as it is: "-cX" is no "-cx".
+    const Level* chosen = &kLevels[2];
+    for (const Level& level : kLevels) {
+        if (level.letter == letter) chosen = &level;
+    }
+    SettingsWriteStringCurrentUser("Settings", "LastCompressionLevel", chosen->command);
+    archive.SetCompressionLevel(chosen->level);
+}
+
+// ---- ZIP ---------------------------------------------------------------------------
+
+void RunZipWord(char** argv, int argc) {
+    const bool replace = HasOption(argv, argc, "-o");
+    const char letter = GetCompressionOption(argv, argc);
+    LShortString path, password;
+    LStringList sources;
+    GetOptionValue(argv, argc, "-a", path);
+    GetOptionValue(argv, argc, "-p", password);
+    GetOptionValues(argv, argc, "-f", sources);
+    LMakeOptionPathAbsolute(path);
+    LMakeOptionPathsAbsolute(sources);
+    if (path.IsEmpty()) {
+        Usage("ZIP needs the archive to make: -a archive.zip");
+        return;
+    }
+    const bool exists = LFileExists(path.c_str());
+    if (exists && !replace) {
+        PrintToConsole("Archive already exists. Aborted.");
+        Failed();
+        return;
+    }
+
+    // The sources first: a missing one ends the word before anything is
+    // written.
+    std::vector<std::string> folders;
+    LStringList files;
+    bool missing = false;
+    for (std::uint64_t i = 0; i < sources.count; ++i) {
+        std::string source = sources[i];
+        if (IsFolder(source.c_str())) {
+            if (source.size() > 1 && source.back() == '/') source.pop_back();
+            folders.push_back(source);
+        } else if (LFileExists(source.c_str())) {
+            files.Add(source.c_str());
+        } else {
+            std::fprintf(stderr, "Not found: %s\n", source.c_str());
+            missing = true;
+        }
+    }
+    if (missing) {
+        PrintToConsole("Nothing was added: a file or folder to add was not found.");
+        Failed();
+        return;
+    }
+    if (folders.empty() && files.count == 0) {
+        PrintToConsole("Nothing was added: no archive was made.");
+        Failed();
+        return;
+    }
+
+    // The new archive is built beside the old one under a name of its own
+    // and takes the old one's place only when it is complete.
+    LShortString folder;
+    PathGetFolder(folder, path.c_str());
+    if (!LFolderExists(folder.c_str())) LCreateFolderRecursive(folder.c_str());
+    LSiblingTemporaryFolder staging;
+    LShortString staged, name;
+    PathGetFileName(name, path.c_str());
+    if (!staging.Create(path.c_str()) || !PathJoin(staged, staging.Path(), name.c_str())) {
+        PrintToConsole("Error adding files to archive. %s cannot be written to: %s.", folder.c_str(),
+                       std::strerror(errno != 0 ? errno : EACCES));
+        Failed();
+        return;
+    }
+    LShortString reason;
+    std::unique_ptr<LArchiveBase> archive = LMakeArchiveFor(staged.c_str(), nullptr, reason);
+    if (!archive) {
+        PrintToConsole("Error processing new archive. Aborted. %s", reason.c_str());
+        Failed();
+        return;
+    }
+    ApplyCompressionLetter(*archive, letter);
+    if (!LAddToArchive(nullptr, *archive, folders, files)) {
+        PrintToConsole("Error adding files to archive. %s",
+                       !archive->errorText.IsEmpty() ? archive->errorText.c_str() : "The work was stopped.");
+        Failed();
+        return;
+    }
+    if (!LFileExists(staged.c_str())) {
+        PrintToConsole("Nothing was added: no archive was made.");
+        Failed();
+        return;
+    }
+    if (!password.IsEmpty()) {
+        if (!RunPasswordTask(*archive, "Encrypt", password.c_str(), false)) {
+            PrintToConsole("The encryption process could not be completed as requested.  Please make sure the "
+                           "archive is not in use by another application and try again later.");
+            Failed();
+            return;
+        }
+    }
+    if (exists) PrintToConsole("Deleting existing archive...");
+    if (LCommitStagedFile(staged.c_str(), path.c_str()) != LStagedCommit::Done) {
+        PrintToConsole("The archive could not take the place of %s: %s.", path.c_str(), std::strerror(errno));
+        Failed();
+        return;
+    }
+    if (exists) PrintToConsole("Done.");
+    if (!password.IsEmpty()) PrintToConsole("The password for this archive added.");
+}
+
+// ---- UNZIP and EXTRACT ---------------------------------------------------------------
+
+void RunUnzipWord(char** argv, int argc) {
+    LExtractOptions options;
+    options.overwriteMode = HasOption(argv, argc, "-o") ? kExtractOverwriteAll : kExtractOverwriteNever;
+    const bool folderPerArchive = HasOption(argv, argc, "-m");
+    LStringList archives, passwords, targets;
+    GetOptionValues(argv, argc, "-a", archives);
+    GetOptionValues(argv, argc, "-p", passwords);
+    GetOptionValues(argv, argc, "-d", targets);
+    LMakeOptionPathsAbsolute(archives);
+    LMakeOptionPathsAbsolute(targets);
+    if (archives.count == 0 || targets.count == 0) {
+        Usage("UNZIP and EXTRACT need archives and a target folder: -a archive ... -d folder ...");
+        return;
+    }
+
+    LShortString target;
+    for (std::uint64_t i = 0; i < archives.count; ++i) {
+        const char* path = archives[i];
+        if (i < targets.count) target.Set(targets[i]);
+        const char* password = i < passwords.count ? passwords[i] : "";
+        std::string reason;
+        std::unique_ptr<LArchiveBase> archive;
+        if (!target.IsEmpty()) archive = LOpenArchiveForWork(path, password, reason);
+        if (!archive) {
+            PrintToConsole("Failed to extract %s.", path);
+            Failed();
+            continue;
+        }
+        LShortString destination = target;
+        if (folderPerArchive) PathJoin(destination, target.c_str(), archive->title.c_str());
+        LMadeFolder made;
+        if (!made.Make(destination.c_str())) {
+            std::fprintf(stderr, "%s cannot be made: %s\n", destination.c_str(), std::strerror(errno));
+            PrintToConsole("Failed to extract %s.", path);
+            Failed();
+            continue;
+        }
+
+        if (HasExtension(path, ".zip") && archive->multiVolume) {
+            auto* zip = dynamic_cast<LZipArchive*>(archive.get());
+            LShortString combined, error;
+            const LTaskResult joined =
+                zip == nullptr ? LTaskResult::Failed
+                               : LRunProgressTask(nullptr, "Combining Multipart Archive", 0, [&](LWaitable& progress) {
+                                     return zip->CombineSplitParts(&progress, archive->path.c_str(), combined, error,
+                                                                   false)
+                                                ? LTaskResult::Done
+                                                : LTaskResult::Failed;
+                                 });
+            if (joined != LTaskResult::Done) {
+                PrintToConsole("%s", error.c_str());
+                made.RemoveWhenMade();
+                Failed();
+                continue;
+            }
+            archive->SetArchivePath(combined.c_str());
+        }
+
+        if (archive->ExtractAll(archive->path.c_str(), destination.c_str(), options) == LArchiveResult::Done) {
+            PrintToConsole("Extracted %s.", path);
+        } else {
+            LTellArchiveReason(*archive);
+            made.RemoveWhenMade();
+            PrintToConsole("Failed to extract %s.", path);
+            Failed();
+        }
+    }
+}
+
+// ---- CONVERT and MERGE ---------------------------------------------------------------
+
+void RunConvertWord(char** argv, int argc) {
+    const bool replace = HasOption(argv, argc, "-o");
+    LStringList archives, targets, passwords;
+    GetOptionValues(argv, argc, "-a", archives);
+    GetOptionValues(argv, argc, "-d", targets);
+    GetOptionValues(argv, argc, "-p", passwords);
+    LMakeOptionPathsAbsolute(archives);
+    LMakeOptionPathsAbsolute(targets);
+    if (archives.count == 0 || targets.count == 0) {
+        Usage("CONVERT and MERGE need archives and target folders: -a archive ... -d folder ...");
+        return;
+    }
+    for (std::uint64_t i = 0; i < archives.count; ++i) {
+        const char* path = archives[i];
+        if (HasExtension(path, ".zip")) continue;
+        std::string reason;
+        std::unique_ptr<LArchiveBase> archive =
+            LOpenArchiveForWork(path, i < passwords.count ? passwords[i] : "", reason);
+        if (!archive) {
+            PrintToConsole("Failed to extract %s", path);
+            Failed();
+            continue;
+        }
+        const char* folder = i < targets.count ? targets[i] : "";
+        LShortString title, target;
+        PathGetFileNameNoExt(title, path);
+        PathJoin(target, folder, title.c_str(), ".zip");
+        if (LFileExists(target.c_str()) && !replace) {
+            // Without "-o" a target that exists is the user's: it stays.
+            PrintToConsole("Failed to convert %s: %s already exists (-o replaces it).", path, target.c_str());
+            Failed();
+            continue;
+        }
+
+        // The conversion extracts into a private folder of its own (nothing
+        // of an earlier run reaches the new archive) and the new zip takes the
+        // target's name only when it is complete.
+        LShortString converted, error;
+        const LTaskResult done = LRunProgressTask(nullptr, "Converting ...", 0, [&](LWaitable& progress) {
+            return LConvertArchiveFile(progress, *archive, target.c_str(), nullptr, converted, error);
+        });
+        if (done != LTaskResult::Done || std::strcmp(converted.c_str(), target.c_str()) != 0) {
+            if (!error.IsEmpty()) std::fprintf(stderr, "%s\n", error.c_str());
+            PrintToConsole("Failed to convert %s.", path);
+            Failed();
+        }
+    }
+}
+
+// ---- ENCRYPT and DECRYPT -------------------------------------------------------------
+
+void RunEncryptWord(char** argv, int argc, bool decrypt) {
+    LStringList archives, passwords;
+    GetOptionValues(argv, argc, "-a", archives);
+    GetOptionValues(argv, argc, "-p", passwords);
+    LMakeOptionPathsAbsolute(archives);
+    if (archives.count == 0 || passwords.count == 0) {
+        Usage(decrypt ? "DECRYPT needs archives and passwords: -a archive ... -p password ..."
+                      : "ENCRYPT needs archives and passwords: -a archive ... -p password ...");
+        return;
+    }
+    LShortString password;
+    for (std::uint64_t i = 0; i < archives.count; ++i) {
+        const char* path = archives[i];
+        if (i < passwords.count) password.Set(passwords[i]);
+        std::string reason;
+        std::unique_ptr<LArchiveBase> archive;
+        if (!password.IsEmpty()) archive = LOpenArchiveForWork(path, decrypt ? password.c_str() : "", reason);
+        if (archive && !decrypt && RunPasswordTask(*archive, "Encrypt", password.c_str(), false)) {
+            PrintToConsole("Password added for %s.", path);
+            continue;
+        }
+        if (archive && decrypt) {
+            archive->password = password;
+            archive->hasPassword = true;
+            if (RunPasswordTask(*archive, "Decrypt", password.c_str(), true)) {
+                PrintToConsole("Password removed from %s.", path);
+                continue;
+            }
+        }
+        if (archive) LTellArchiveReason(*archive);
+        PrintToConsole(decrypt ? "Failed to remove the password from %s." : "Failed to add a password to %s.", path);
+        Failed();
+    }
+}
+
+// ---- SPLIT ---------------------------------------------------------------------------
+
+void RunSplitWord(char** argv, int argc) {
+    const bool replace = HasOption(argv, argc, "-o");
+    LStringList archives, outputs, sizes;
+    GetOptionValues(argv, argc, "-a", archives);
+    GetOptionValues(argv, argc, "-s", outputs);
+    GetOptionValues(argv, argc, "-z", sizes);
+    LMakeOptionPathsAbsolute(archives);
+    LMakeOptionPathsAbsolute(outputs);
+    if (archives.count == 0 || outputs.count == 0 || sizes.count == 0) {
+        Usage("SPLIT needs archives, outputs and part sizes: -a archive ... -s output ... -z bytes ...");
+        return;
+    }
+    for (std::uint64_t i = 0; i < archives.count && i < outputs.count && i < sizes.count; ++i) {
+        const char* path = archives[i];
+        const long long partSize = std::strtoll(sizes[i], nullptr, 10);
+        if (partSize < 65536) {
+            PrintToConsole("The splitsize must be greater than 64KB (65536 bytes)");
+            Failed();
+            return;
+        }
+        if (!LFileExists(path) || static_cast<std::uint64_t>(partSize) >= FileSize(path)) {
+            PrintToConsole("Invalid split file size. Must be less than the archive size.");
+            Failed();
+            return;
+        }
+        LShortString output(outputs[i]), folder, name;
+        PathGetFolder(folder, output.c_str());
+        PathGetFileName(name, output.c_str());
+        if (folder.IsEmpty() || !LFolderExists(folder.c_str())) {
+            PrintToConsole("Invalid save location. The output drive and/or folder does not exist.");
+            Failed();
+            return;
+        }
+        if (!IsValidOutputName(name.c_str())) {
+            PrintToConsole("Invalid file name. Cannot be empty or contain invalid characters (\\/:*?\"<>|).");
+            Failed();
+            return;
+        }
+        if (!HasExtension(output.c_str(), ".zip")) {
+            LShortString withExtension;
+            withExtension.Format("%s.zip", output.c_str());
+            output = withExtension;
+        }
+        if (LFileExists(output.c_str()) && !replace) {
+            // Without "-o" an output that exists is the user's: it stays.
+            PrintToConsole("The output file already exists");
+            Failed();
+            continue;
+        }
+        LSplitZipRecord record;
+        record.sourcePath.Set(path);
+        record.targetPath = output;
+        PathGetFileName(record.targetFileName, output.c_str());
+        record.splitSize = static_cast<std::uint64_t>(partSize);
+        // Without "-o" no file of the new set that exists is touched; with
+        // it the set on disk becomes exactly the new one.
+        record.replace = replace;
+        if (RunSplitZipTask(nullptr, record) != LTaskResult::Done) {
+            PrintToConsole("Split Process Error: %s", record.errorText.c_str());
+            Failed();
+            return;
+        }
+    }
+}
+
+// ---- EMAIL ---------------------------------------------------------------------------
+
+// The messages of one attachment: one, or for a split zip one per part,
+// each part attached once and named in the subject.
+std::vector<std::pair<LEmailMessage, std::string>> MessagesFor(const LEmailMessage& base, const char* path) {
+    std::vector<std::pair<LEmailMessage, std::string>> messages;
+    std::vector<std::string> parts;
+    if (HasExtension(path, ".zip")) parts = LZipCollectVolumePaths(path);
+    if (parts.size() < 2) {
+        LEmailMessage message = base;
+        message.attachments = {path};
+        messages.emplace_back(std::move(message), "Sending Email ...");
+        return messages;
+    }
+    const unsigned long count = static_cast<unsigned long>(parts.size());
+    for (unsigned long k = 1; k <= count; ++k) {
+        LEmailMessage message = base;
+        LString text;
+        text.Format("%s (Part %lu of %lu)", base.subject.c_str(), k, count);
+        message.subject = text.c_str();
+        if (k > 1) message.body.clear();
+        message.attachments = {parts[k - 1]};
+        text.Format("Sending Email (%lu of %lu)...", k, count);
+        messages.emplace_back(std::move(message), text.c_str());
+    }
+    return messages;
+}
+
+void RunEmailWord(char** argv, int argc) {
+    LStringList attachments, recipients, subjects, bodies;
+    GetOptionValues(argv, argc, "-a", attachments);
+    GetOptionValues(argv, argc, "-e", recipients);
+    GetOptionValues(argv, argc, "-s", subjects);
+    GetOptionValues(argv, argc, "-b", bodies);
+    LMakeOptionPathsAbsolute(attachments);
+    if (attachments.count == 0) {
+        Usage("EMAIL needs attachments: -a file ... -e recipients ...");
+        return;
+    }
+    for (std::uint64_t i = 0; i < attachments.count; ++i) {
+        const char* path = attachments[i];
+        const char* to = i < recipients.count ? recipients[i] : "";
+        if (to[0] == 0) {
+            PrintToConsole("You must enter an email address");
+            Failed();
+            return;
+        }
+        if (!IsValidEmailAddressList(to)) {
+            PrintToConsole("Email address is invalid");
+            Failed();
+            return;
+        }
+        EnsureEmailDefaults();
+        SettingsWriteStringCurrentUser(kEmailSettingsSection, "UseSSL", "1");
+        char replyTo[kSettingsTextSize] = {};
+        SettingsReadStringCurrentUser(kEmailSettingsSection, "ReplyToEmail", "", replyTo);
+
+        // The lock that keeps two sends of one file apart lives in the
+        // program's runtime folder, never beside the user's file.
+        LShortString runtime, fileName, lockName;
+        LLockFile lock;
+        PathGetFileName(fileName, path);
+        if (LGetRuntimeFolder(runtime) && PathJoin(lockName, runtime.c_str(), fileName.c_str())) {
+            lock.Acquire(lockName.c_str());
+        }
+
+        LEmailMessage base;
+        base.to = to;
+        base.from = replyTo;
+        base.subject = i < subjects.count ? subjects[i] : "";
+        base.body = i < bodies.count ? bodies[i] : "";
+        const auto messages = MessagesFor(base, path);
+        bool sent = true;
+        for (const auto& [message, status] : messages) {
+            LHeadlessProgress check;
+            if (!LCheckEmailMessage(check, message) && !check.Errors().empty()) {
+                std::fprintf(stderr, "%s\n", check.Errors().front().c_str());
+                sent = false;
+                break;
+            }
+        }
+        if (sent) {
+            sent = LRunProgressTask(nullptr, "Sending Email", 0, [&](LWaitable& progress) {
+                       for (const auto& [message, status] : messages) {
+                           progress.SetStatusText(status.c_str(), 0);
+                           const LTaskResult result = SendEmail(progress, message);
+                           if (result != LTaskResult::Done) return result;
+                       }
+                       return LTaskResult::Done;
+                   }) == LTaskResult::Done;
+        }
+        lock.Release();
+        if (!sent) {
+            PrintToConsole("Sending email failed");
+            Failed();
+        }
+    }
+}
+
+}  // namespace
+
+bool LRunCommandWord(char** argv, int argc) {
+    if (argc < 2 || argv == nullptr || !LIsCommandWord(argv[1])) return false;
+    LUnattendedWork unattended;
+    const char* word = argv[1];
+    if (strcasecmp(word, "ZIP") == 0) {
+        RunZipWord(argv, argc);
+    } else if (strcasecmp(word, "UNZIP") == 0 || strcasecmp(word, "EXTRACT") == 0) {
+        RunUnzipWord(argv, argc);
+    } else if (strcasecmp(word, "CONVERT") == 0 || strcasecmp(word, "MERGE") == 0) {
+        RunConvertWord(argv, argc);
+    } else if (strcasecmp(word, "ENCRYPT") == 0) {
+        RunEncryptWord(argv, argc, false);
+    } else if (strcasecmp(word, "DECRYPT") == 0) {
+        RunEncryptWord(argv, argc, true);
+    } else if (strcasecmp(word, "SPLIT") == 0) {
+        RunSplitWord(argv, argc);
+    } else if (strcasecmp(word, "EMAIL") == 0) {
+        RunEmailWord(argv, argc);
+    }
+    return true;
+}

@@ -1,0 +1,55 @@
+#pragma once
+// Pieces the command words and the start-up forms share with the main
+// window: a folder made for an extraction (and taken away again when it
+// fails), the add of folders and files inside "Adding Files ..." tasks, the
+// archive's reason on standard error, and work without anybody to ask.
+
+#include <string>
+#include <vector>
+
+#include "foundation/interaction/LInteraction.h"
+#include "foundation/interaction/LProgressTask.h"
+#include "foundation/text/LString.h"
+#include "foundation/text/LStringList.h"
+
+class LArchiveBase;
+
+inline constexpr const char kLAddingFilesTitle[] = "Adding Files ...";
+
+// The folder made (with its missing parents) for a piece of work, so that a
+// failure can take it away again; nothing is removed that was there before.
+class LMadeFolder {
+public:
+    // False when the folder is not there afterwards (errno says why).
+    bool Make(const char* path);
+    void RemoveWhenMade();
+
+private:
+    LShortString path_;
+    bool made_ = false;
+};
+
+// Adds each folder with everything below it and then the files, each under
+// its own name at the archive's root, inside "Adding Files ..." tasks over
+// the owner view (null without a window), leaving out what the "Ignore
+// Files" settings leave out, at every depth. False at the first failure
+// (the archive's errorText says why).
+bool LAddToArchive(void* ownerView, LArchiveBase& archive, const std::vector<std::string>& folders,
+                   const LStringList& files);
+
+// What the archive said about its last failure, on standard error.
+void LTellArchiveReason(const LArchiveBase& archive);
+
+// While it lives, questions get the answer a cancel gives (printed to
+// standard error) and progress shows nowhere, whatever was installed.
+class LUnattendedWork {
+public:
+    LUnattendedWork();
+    ~LUnattendedWork();
+    LUnattendedWork(const LUnattendedWork&) = delete;
+    LUnattendedWork& operator=(const LUnattendedWork&) = delete;
+
+private:
+    LInteractionAnswerer* answerer_;
+    LProgressTaskRunner* runner_;
+};

@@ -1,0 +1,232 @@
+#include "app/headless/LStartupForms.h"
+
+#include <strings.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "app/headless/LArchiveAccess.h"
+#include "app/headless/LCommandWords.h"
+#include "app/headless/LHeadlessWork.h"
+#include "archive/LArchiveBase.h"
+#include "foundation/files/LFolders.h"
+#include "foundation/files/LNumberedPath.h"
+#include "foundation/files/LPath.h"
+#include "foundation/files/LStandardFolders.h"
+#include "foundation/settings/Settings.h"
+
+namespace {
+
+bool IsFolder(const char* path) {
+    struct stat info {};
+    return stat(path, &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+void Fail(const std::string& line) {
+    PrintToConsole("%s", line.c_str());
+    LNoteCommandWordStatus(LCommandWordStatus::Failed);
+}
+
+void RunExtractForm(const char* path, bool intoArchiveFolder) {
+    std::string reason;
+    std::unique_ptr<LArchiveBase> archive = LOpenArchiveForWork(path, "", reason);
+    LShortString target;
+    LStartupExtractTarget(path, intoArchiveFolder, target);
+    if (!archive || !LExtractArchiveInto(*archive, target.c_str())) Fail(std::string("Failed to extract ") + path + ".");
+}
+
+void RunListedFilesForm(const char* listFile, const char* intoArchive) {
+    std::vector<std::string> paths;
+    std::string reason;
+    if (!LReadListFile(listFile, paths, reason)) {
+        Fail("Nothing was added: " + reason);
+        return;
+    }
+    std::unique_ptr<LArchiveBase> archive;
+    LShortString archivePath;
+    if (intoArchive != nullptr) {
+        archivePath.Set(intoArchive);
+        archive = LOpenArchiveForWork(intoArchive, "", reason);
+        if (archive && !archive->IsEditable()) reason = "The archive cannot be changed.";
+        if (!archive || !archive->IsEditable()) {
+            Fail(std::string("Nothing was added to ") + intoArchive + ": " + reason);
+            return;
+        }
+    } else {
+        LShortString folder, made;
+        if (!LListedFilesArchivePath(paths, archivePath) || !PathGetFolder(folder, archivePath.c_str()) ||
+            !LDirectoryIsWritable(folder.c_str())) {
+            Fail(std::string("The archive could not be created. The folder cannot be written to: ") + folder.c_str());
+            return;
+        }
+        archive = LMakeArchiveFor(archivePath.c_str(), nullptr, made);
+        if (!archive) {
+            Fail(std::string("The archive could not be created. ") + made.c_str());
+            return;
+        }
+    }
+    if (!LAddListedPaths(nullptr, *archive, paths)) {
+        LTellArchiveReason(*archive);
+        Fail(std::string("Error adding files to archive ") + archivePath.c_str() + ".");
+    }
+}
+
+}  // namespace
+
+const char* LEndingStartupForm(char** argv, int argc) {
+    if (argc < 2 || argv == nullptr || argv[1] == nullptr) return nullptr;
+    for (const char* form : {"-extract", "-extractip", "-compress", "-add"}) {
+        if (strcasecmp(argv[1], form) == 0) return form;
+    }
+    return nullptr;
+}
+
+void LStartupExtractTarget(const char* path, bool intoArchiveFolder, LShortString& target) {
+    PathGetFolder(target, path);
+    if (intoArchiveFolder) {
+        LShortString title, folder = target;
+        PathGetFileNameNoExt(title, path);
+        PathJoin(target, folder.c_str(), title.c_str());
+    }
+}
+
+bool LExtractArchiveInto(LArchiveBase& archive, const char* target) {
+    LMadeFolder made;
+    if (!made.Make(target)) {
+        std::fprintf(stderr, "%s cannot be made: %s\n", target, std::strerror(errno));
+        return false;
+    }
+    LExtractOptions options;
+    options.overwriteMode = kExtractOverwriteAsk;
+    if (archive.ExtractAll(archive.path.c_str(), target, options) == LArchiveResult::Done) return true;
+    LTellArchiveReason(archive);
+    // A folder made for this extraction goes again; one that was there
+    // stays with what it held.
+    made.RemoveWhenMade();
+    return false;
+}
+
+bool LReadListFile(const char* listFile, std::vector<std::string>& paths, std::string& reason) {
+    paths.clear();
+    std::string text;
+    FILE* file = listFile != nullptr ? std::fopen(listFile, "rb") : nullptr;
+    if (file == nullptr) {
+        reason = std::string("the list file ") + (listFile ? listFile : "") + " cannot be read: " + std::strerror(errno);
+        return false;
+    }
+    char buffer[65536];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
+    const bool readError = std::ferror(file) != 0;
+    std::fclose(file);
+    if (readError) {
+        reason = std::string("the list file ") + listFile + " cannot be read: " + std::strerror(EIO);
+        return false;
+    }
+    for (std::size_t start = 0; start <= text.size();) {
+        std::size_t tab = text.find('\t', start);
+        if (tab == std::string::npos) tab = text.size();
+        std::string path = text.substr(start, tab - start);
+        while (!path.empty() && (path.back() == '\n' || path.back() == '\r')) path.pop_back();
+        while (!path.empty() && (path.front() == '\n' || path.front() == '\r')) path.erase(0, 1);
+        if (!path.empty() && path != "..") {
+            LShortString absolute(path.c_str());
+            LMakeOptionPathAbsolute(absolute);
+            paths.emplace_back(absolute.c_str());
+        }
+        start = tab + 1;
+    }
+    if (paths.empty()) {
+        reason = std::string("the list file ") + listFile + " names no files.";
+        return false;
+    }
+    return true;
+}
+
+bool LListedFilesArchivePath(const std::vector<std::string>& paths, LShortString& path) {
+    if (paths.empty()) return false;
+    LShortString baseFolder;
+    PathGetFolder(baseFolder, paths[0].c_str());
+    char setting[kSettingsTextSize] = {};
+    LShortString name;
+    SettingsReadStringCurrentUser("Settings", "RightClickUseName", "", setting);
+    if (std::strcmp(setting, "0") == 0) {
+        SettingsReadStringCurrentUser("Settings", "DefaultSaveName", "MyZip", setting);
+        name.Set(setting[0] != 0 ? setting : "MyZip");
+    } else if (paths.size() == 1) {
+        if (IsFolder(paths[0].c_str())) {
+            PathGetFileName(name, paths[0].c_str());
+        } else {
+            PathGetFileNameNoExt(name, paths[0].c_str());
+        }
+    } else {
+        PathGetFileName(name, baseFolder.c_str());
+        if (name.IsEmpty()) {
+            name.Set("MyZip");
+            LShortString candidate;
+            for (int number = 1; PathJoin(candidate, baseFolder.c_str(), name.c_str(), ".zip") &&
+                                 LFileExists(candidate.c_str());
+                 ++number) {
+                name.Format("MyZip(%d)", number);
+            }
+        }
+    }
+    LShortString folder;
+    SettingsReadStringCurrentUser("Settings", "RightClickUsePath", "", setting);
+    if (std::strcmp(setting, "0") == 0) {
+        SettingsReadStringCurrentUser("Settings", "DefaultSavePath", "", setting);
+        folder.Set(setting);
+    } else {
+        folder = baseFolder;
+    }
+    if (folder.IsEmpty()) GetDocumentsFolder(folder);
+    return LMakeUniqueNumberedPath(path, folder.c_str(), name.c_str(), ".zip");
+}
+
+bool LAddListedPaths(void* ownerView, LArchiveBase& archive, const std::vector<std::string>& paths) {
+    std::vector<std::string> folders;
+    LStringList files;
+    for (const std::string& path : paths) {
+        if (IsFolder(path.c_str())) {
+            folders.push_back(path);
+        } else if (LFileExists(path.c_str())) {
+            files.Add(path.c_str());
+        }
+    }
+    return LAddToArchive(ownerView, archive, folders, files);
+}
+
+bool LRunStartupFormWithoutWindow(char** argv, int argc) {
+    const char* form = LEndingStartupForm(argv, argc);
+    if (form == nullptr) return false;
+    LUnattendedWork unattended;
+    if (argc < 3 || argv[2] == nullptr || argv[2][0] == 0) {
+        std::fprintf(stderr, "%s needs %s.\n", form,
+                     std::strcmp(form, "-compress") == 0 ? "a list file" : std::strcmp(form, "-add") == 0
+                                                                               ? "an archive and a list file"
+                                                                               : "an archive");
+        PrintToConsole("Nothing was done: %s needs its arguments.", form);
+        LNoteCommandWordStatus(LCommandWordStatus::Usage);
+        return true;
+    }
+    LShortString operand(argv[2]);
+    LMakeOptionPathAbsolute(operand);
+    if (std::strcmp(form, "-extract") == 0 || std::strcmp(form, "-extractip") == 0) {
+        RunExtractForm(operand.c_str(), std::strcmp(form, "-extract") == 0);
+    } else if (std::strcmp(form, "-compress") == 0) {
+        RunListedFilesForm(operand.c_str(), nullptr);
+    } else {
+        if (argc < 4 || argv[3] == nullptr || argv[3][0] == 0) {
+            PrintToConsole("Nothing was added to %s: -add needs a list file after the archive.", operand.c_str());
+            LNoteCommandWordStatus(LCommandWordStatus::Usage);
+            return true;
+        }
+        LShortString list(argv[3]);
+        LMakeOptionPathAbsolute(list);
+        RunListedFilesForm(list.c_str(), operand.c_str());
+    }
+    return true;
+}
