@@ -401,6 +401,7 @@ private:
     class AddSession;                        // the copy a cancelled add goes back to
     AddSession* addSession_ = nullptr;       // the add under way
     LTaskResult lastAddResult_ = LTaskResult::Done;  // of the last AddFolderToArchive
+    LShortString heldPassword_;  // tried on the archive OpenArchive reads next (a conversion's)
     // The password gate of a change: true when the archive needs none or
     // holds one it accepts (asked for when not).
     bool EnsureChangePassword();

@@ -139,9 +139,9 @@ void MainDialog::ConvertArchive(const char* extension) {
     const LShortString convertedPath(dialog.ConvertedPath());
     // The new archive carries the password just used: it opens with it,
     // nobody is asked again.
-    commandPassword = heldPassword;
+    heldPassword_ = heldPassword;
     const bool opened = OpenArchiveAtStartup(convertedPath.c_str());
-    commandPassword.Set("");
+    heldPassword_.Set("");
     if (hadBubbles) {
         SettingsWriteStringCurrentUser("Settings", "ExtractFilesBubbleCount", bubbles);
     } else {
