@@ -296,6 +296,12 @@ public:
     void SelectAll();
     void RemoveItems();
     void RemoveFolder();
+    // A new item that hands the archive the stored entry of a shown item
+    // (MainDialogRemove.cpp); the caller owns it.
+    static LArchiveItem* ItemOfLinks(const QXItemLinks& links);
+    // True, after telling the user which stored entries the shown item
+    // stands for, when it stands for several: a change must not pick one.
+    bool RefuseAmbiguous(const QXItemLinks& links, const std::string& shown, const char* title);
     void BeginRenameTreeItem();
     void PasteFiles(std::int32_t id, std::int32_t detail);
     // Adds the folder on disk with everything below it that the "Ignore

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,28 @@ bool AskRemove(void* owner, const char* text) {
 }
 
 }  // namespace
+
+// The item a change hands the archive for a shown item: the link to its
+// stored entry, never the shown names spelled again.
+LArchiveItem* MainDialog::ItemOfLinks(const QXItemLinks& links) {
+    auto* item = new LArchiveItem();
+    item->folder.Set(std::string_view(links.link.folder));
+    item->name.Set(std::string_view(links.link.name));
+    item->storedName.Set(std::string_view(links.link.storedName));
+    item->isFolder = links.isFolder;
+    return item;
+}
+
+// Several stored entries show as the one item: the change is refused, and
+// the user told which entries they are.
+bool MainDialog::RefuseAmbiguous(const QXItemLinks& links, const std::string& shown, const char* title) {
+    if (!links.Ambiguous()) return false;
+    LMessageBoxParams box;
+    box.Init(view, QXDescribeAmbiguity(shown, links.storedNames).c_str(), title);
+    box.alertStyle = kLAlertStyleCritical;
+    LMessageBox(box);
+    return true;
+}
 
 void MainDialog::DeleteArchiveItems(LArchiveItem* items) {
     LDeleteItemsRequest request;
@@ -76,8 +99,8 @@ void MainDialog::RemoveItems() {
     if (!archive || !editable) return;
     const QXFolderInfo* shown = ShownFolder();
     if (shown == nullptr) return;
-    // The chosen entries by the rows' names; the shown folder's record gives
-    // each its folder, whatever the archive stores in front of it.
+    // The chosen entries by the rows' names, each handed to the archive by
+    // its link to the stored entry.
     std::vector<const QXFolderEntry*> chosen;
     LListViewSelectedRowsIterator rows;
     rows.Begin(this, kMainFileList);
@@ -91,6 +114,11 @@ void MainDialog::RemoveItems() {
     }
     rows.End();
     if (chosen.empty()) return;
+    std::vector<QXItemLinks> links;
+    for (const QXFolderEntry* entry : chosen) {
+        links.push_back(QXLinksOfEntry(folderInfo, *shown, *entry));
+        if (RefuseAmbiguous(links.back(), entry->name, "Cannot Remove")) return;
+    }
     if (!LFileExists(currentArchivePath.c_str()) || !EnsureChangePassword()) return;
     if (ConfirmRemoveOn()) {
         LString text;
@@ -105,12 +133,9 @@ void MainDialog::RemoveItems() {
         if (!AskRemove(view, text.c_str())) return;
     }
     LArchiveItem* items = nullptr;
-    for (auto it = chosen.rbegin(); it != chosen.rend(); ++it) {
-        auto* item = new LArchiveItem();
-        item->name.Set((*it)->name.c_str());
-        item->folder.Set(shown->path.c_str());
-        item->isFolder = (*it)->isFolder;
-        item->size = (*it)->size;
+    for (std::size_t i = chosen.size(); i-- > 0;) {
+        LArchiveItem* item = ItemOfLinks(links[i]);
+        item->size = chosen[i]->size;
         item->next = items;
         items = item;
     }
@@ -133,9 +158,12 @@ void MainDialog::RemoveFolder() {
         LMessageBox(box);
         return;
     }
-    if (!LFileExists(currentArchivePath.c_str()) || !EnsureChangePassword()) return;
     char name[260] = {};
     LTreeViewGetItemText(this, kMainFolderTree, item, name);
+    const QXItemLinks links =
+        QXLinksOfFolder(folderInfo, static_cast<std::int32_t>(LTreeViewGetItemData(this, kMainFolderTree, item)));
+    if (RefuseAmbiguous(links, name, "Cannot Remove")) return;
+    if (!LFileExists(currentArchivePath.c_str()) || !EnsureChangePassword()) return;
     if (ConfirmRemoveOn()) {
         LString text;
         text.Format("Are you sure that you want to remove the folder '%s' and all of it's contents from the archive?  "
@@ -143,12 +171,7 @@ void MainDialog::RemoveFolder() {
                     name);
         if (!AskRemove(view, text.c_str())) return;
     }
-    LShortString parentPath;
-    GetTreeItemPath(parent, parentPath);
-    auto* folder = new LArchiveItem();
-    folder->name.Set(name);
-    folder->folder = parentPath;
-    folder->isFolder = true;
+    LArchiveItem* folder = ItemOfLinks(links);
     DeleteArchiveItems(folder);
     LArchiveItemList::Clear(folder);
 }
@@ -169,10 +192,22 @@ void MainDialog::MoveTreeItem(std::int32_t source, LTreeNode* target) {
         LMessageBox(box);
         return;
     }
-    if (!LFileExists(currentArchivePath.c_str()) || !EnsureChangePassword()) return;
-
     char name[260] = {};
     LTreeViewGetItemText(this, kMainFolderTree, dragged, name);
+    // The folder and its new place as the archive's entries spell them.
+    const QXItemLinks movedLinks =
+        QXLinksOfFolder(folderInfo, static_cast<std::int32_t>(LTreeViewGetItemData(this, kMainFolderTree, dragged)));
+    const QXItemLinks targetLinks =
+        QXLinksOfFolder(folderInfo, static_cast<std::int32_t>(LTreeViewGetItemData(this, kMainFolderTree, target)));
+    if (RefuseAmbiguous(movedLinks, name, "Move Failed")) return;
+    if (targetLinks.Ambiguous()) {
+        char targetName[260] = {};
+        LTreeViewGetItemText(this, kMainFolderTree, target, targetName);
+        RefuseAmbiguous(targetLinks, targetName, "Move Failed");
+        return;
+    }
+    if (!LFileExists(currentArchivePath.c_str()) || !EnsureChangePassword()) return;
+
     // A name the target holds already gets a number: "x (1)", "x (2)", ...
     // The name is also kept free in the folder it comes from, where it is
     // given first.
@@ -196,8 +231,7 @@ void MainDialog::MoveTreeItem(std::int32_t source, LTreeNode* target) {
          holds(target, newName.c_str(), nullptr) || holds(draggedParent, newName.c_str(), dragged); ++number)
         newName.Format("%s (%lu)", name, number);
 
-    LShortString fromFolder, targetPath;
-    GetTreeItemPath(draggedParent, fromFolder);
+    LShortString targetPath;
     GetTreeItemPath(target, targetPath);
     if (!ValidateMovePaths(dragged, targetPath.c_str(), newName.c_str())) {
         LMessageBoxParams box;
@@ -205,21 +239,13 @@ void MainDialog::MoveTreeItem(std::int32_t source, LTreeNode* target) {
         LMessageBox(box);
         return;
     }
-    LArchiveItem moved;
-    moved.name.Set(name);
-    moved.folder = fromFolder;
-    moved.isFolder = true;
+    const std::unique_ptr<LArchiveItem> linked(ItemOfLinks(movedLinks));
+    LArchiveItem& moved = *linked;
     LArchiveItem renamed(moved);
     renamed.name = newName;
-    LArchiveItem destination;
-    destination.isFolder = true;
-    if (!targetPath.IsEmpty()) {
-        LShortString part;
-        PathGetFileName(part, targetPath.c_str());
-        destination.name = part.c_str();
-        PathGetFolder(part, targetPath.c_str());
-        destination.folder = part.c_str();
-    }
+    // The root has no link: the destination is then an item without names.
+    const std::unique_ptr<LArchiveItem> destinationLinked(ItemOfLinks(targetLinks));
+    LArchiveItem& destination = *destinationLinked;
 
     // The archive is copied first: a failed or cancelled move puts the copy
     // back, so the archive is either moved whole or as it was.

@@ -3,6 +3,7 @@
 // ..."), writing beside the archive and replacing it only when the run
 // succeeds: a failure or a cancel leaves the file as it was.
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "app/MainDialog.h"
@@ -97,22 +98,25 @@ bool MainDialog::RenameArchiveFolder(LTreeNode* item, const char* newName) {
         putBack();
         return false;
     }
-    if (!LFileExists(currentArchivePath.c_str()) || !EnsureChangePassword()) {
-        putBack();
-        return false;
-    }
 
     // The folder as the parent's record lists it; a folder that only the
     // tree knew (nothing of it is stored) is shown again as the archive holds it.
     const auto parentRecord = static_cast<std::size_t>(LTreeViewGetItemData(this, kMainFolderTree, parent));
-    if (parentRecord >= folderInfo.size() || folderInfo[parentRecord].Find(oldName, true) == nullptr) {
+    const QXFolderEntry* shown =
+        parentRecord < folderInfo.size() ? folderInfo[parentRecord].Find(oldName, true) : nullptr;
+    if (shown == nullptr) {
         OpenArchive(currentArchivePath.c_str(), true);
         return true;
     }
-    LArchiveItem folder;
-    folder.name.Set(oldName.c_str());
-    folder.folder.Set(parentPath.c_str());
-    folder.isFolder = true;
+    // The archive is handed the folder as its entries spell it.
+    const QXItemLinks links = QXLinksOfFolder(folderInfo, shown->record);
+    if (RefuseAmbiguous(links, oldName, "Rename Failed") || !LFileExists(currentArchivePath.c_str()) ||
+        !EnsureChangePassword()) {
+        putBack();
+        return false;
+    }
+    const std::unique_ptr<LArchiveItem> linked(ItemOfLinks(links));
+    LArchiveItem& folder = *linked;
     LArchiveItem renamed(folder);
     renamed.name.Set(newName);
 

@@ -1,5 +1,6 @@
 #include "app/QXFolderInfo.h"
 
+#include <algorithm>
 #include <functional>
 #include <unordered_map>
 
@@ -53,33 +54,53 @@ public:
     RecordMaker(std::vector<QXFolderInfo>& records, std::vector<Step>& steps) : records_(records), steps_(steps) {}
 
     // The record of the folder text of an item, the folders it names made
-    // on first sight with the item's time.
-    std::int32_t RecordOfFolder(std::string_view text, std::int64_t time) {
-        const auto known = byText_.find(text);
-        if (known != byText_.end()) return known->second;
-        std::int32_t current = 0;
-        std::string_view rest = text;
-        while (!rest.empty()) {
-            const std::size_t slash = rest.find_first_of("/\\");
-            const std::string_view part = rest.substr(0, slash);
-            rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
-            if (part.empty() || part == ".") continue;
-            current = EnterFolder(current, part, time, false);
+    // on first sight with the item's time. storedText is the folder part of
+    // the item's stored name when the listing shows it otherwise ("" when
+    // not): each folder on the way notes how the items spell it.
+    std::int32_t RecordOfFolder(std::string_view text, std::string_view storedText, std::int64_t time) {
+        std::string_view key = text;
+        if (!storedText.empty()) {
+            pairKey_.assign(text);
+            pairKey_ += '\0';
+            pairKey_.append(storedText);
+            key = pairKey_;
         }
-        byText_.emplace(std::string(text), current);
+        const auto known = byText_.find(key);
+        if (known != byText_.end()) return known->second;
+        const std::vector<std::size_t> ends = PartEnds(text);
+        std::vector<std::size_t> storedEnds = storedText.empty() ? ends : PartEnds(storedText);
+        // A stored text that names other folders than the shown one says
+        // nothing of their spelling.
+        if (storedEnds.size() != ends.size()) {
+            storedText = text;
+            storedEnds = ends;
+        } else if (storedText.empty()) {
+            storedText = text;
+        }
+        std::int32_t current = 0;
+        for (std::size_t i = 0; i < ends.size(); ++i) {
+            const std::size_t start = text.find_last_of("/\\", ends[i] - 1);
+            const std::string_view part = text.substr(start == std::string_view::npos ? 0 : start + 1,
+                                                      ends[i] - (start == std::string_view::npos ? 0 : start + 1));
+            current = EnterFolder(current, part, time, false, text.substr(0, ends[i]), storedText.substr(0, storedEnds[i]));
+        }
+        byText_.emplace(std::string(key), current);
         return current;
     }
 
     // The sub-folder below `parent` named `name`, made when missing with that
     // time. A folder's own item gives a folder made earlier its time when it
-    // had none (`ownItem`); a path through it does not.
-    std::int32_t EnterFolder(std::int32_t parent, std::string_view name, std::int64_t time, bool ownItem) {
+    // had none (`ownItem`); a path through it does not. spelling and
+    // storedSpelling are how the item that leads here spells the folder.
+    std::int32_t EnterFolder(std::int32_t parent, std::string_view name, std::int64_t time, bool ownItem,
+                             std::string_view spelling, std::string_view storedSpelling) {
         key_.assign(reinterpret_cast<const char*>(&parent), sizeof parent);
         key_.append(name);
         const auto [found, added] = byParentAndName_.try_emplace(key_, 0);
         if (!added) {
             std::int64_t& held = times_[static_cast<std::size_t>(found->second)];
             if (ownItem && held == 0) held = time;
+            NoteSpelling(records_[static_cast<std::size_t>(found->second)], storedSpelling);
             return found->second;
         }
         const auto child = static_cast<std::int32_t>(records_.size());
@@ -89,6 +110,8 @@ public:
         const std::string& parentPath = records_[static_cast<std::size_t>(parent)].path;
         made.path = parentPath.empty() ? std::string(name) : parentPath + "/" + std::string(name);
         made.parent = parent;
+        made.spelling.assign(spelling);
+        if (storedSpelling != spelling) made.storedSpelling.assign(storedSpelling);
         records_[static_cast<std::size_t>(parent)].children.push_back(child);
         records_.push_back(std::move(made));
         times_.push_back(time);
@@ -99,13 +122,90 @@ public:
     std::int64_t TimeOf(std::int32_t record) const { return times_[static_cast<std::size_t>(record)]; }
 
 private:
+    // Where each folder name of the text ends ("." and empty parts are no
+    // folders).
+    static std::vector<std::size_t> PartEnds(std::string_view text) {
+        std::vector<std::size_t> ends;
+        for (std::size_t at = 0; at < text.size();) {
+            std::size_t end = text.find_first_of("/\\", at);
+            if (end == std::string_view::npos) end = text.size();
+            const std::string_view part = text.substr(at, end - at);
+            if (!part.empty() && part != ".") ends.push_back(end);
+            at = end + 1;
+        }
+        return ends;
+    }
+
+    // A stored spelling of the folder that is not the one it was made with.
+    static void NoteSpelling(QXFolderInfo& record, std::string_view storedSpelling) {
+        const std::string_view first = record.storedSpelling.empty() ? record.spelling : record.storedSpelling;
+        if (storedSpelling == first) return;
+        for (const std::string& other : record.otherSpellings)
+            if (other == storedSpelling) return;
+        record.otherSpellings.emplace_back(storedSpelling);
+    }
+
     std::vector<QXFolderInfo>& records_;
     std::vector<Step>& steps_;
     std::vector<std::int64_t> times_{0};  // each folder entry's time; the root has none
     std::unordered_map<std::string, std::int32_t, TextHash, std::equal_to<>> byText_;
     std::unordered_map<std::string, std::int32_t, TextHash, std::equal_to<>> byParentAndName_;
     std::string key_;
+    std::string pairKey_;
 };
+
+// An item's stored name without a folder's trailing separators; "" when it
+// has none.
+std::string_view StoredPathOf(const LArchiveItem& item) {
+    std::string_view stored = item.storedName.view();
+    while (stored.size() > 1 && (stored.back() == '/' || stored.back() == '\\')) stored.remove_suffix(1);
+    return stored;
+}
+
+// The folder part of an item's stored name ("/" for "/abs.txt", "." for
+// "./a.txt"), "" when it has none.
+std::string_view StoredFolderOf(const LArchiveItem& item) {
+    const std::string_view stored = StoredPathOf(item);
+    const std::size_t slash = stored.find_last_of("/\\");
+    return slash == std::string_view::npos ? std::string_view() : stored.substr(0, slash == 0 ? 1 : slash);
+}
+
+// A folder text and a name joined as the archives join them: one '/'
+// between, none after a folder that ends in a separator.
+std::string JoinStored(std::string_view folder, std::string_view name) {
+    std::string joined(folder);
+    if (!joined.empty() && !name.empty() && joined.back() != '/' && joined.back() != '\\') joined += '/';
+    joined.append(name);
+    return joined;
+}
+
+// The stored name an entry of the record has when its listing shows it
+// otherwise, or null.
+const std::string* StoredNameAt(const QXFolderInfo& record, std::uint32_t position) {
+    const auto at = std::lower_bound(record.storedNames.begin(), record.storedNames.end(), position,
+                                     [](const auto& held, std::uint32_t wanted) { return held.first < wanted; });
+    return at != record.storedNames.end() && at->first == position ? &at->second : nullptr;
+}
+
+QXEntryLink LinkOfEntry(const QXFolderInfo& record, std::uint32_t position) {
+    const QXFolderEntry& entry = record.entries[position];
+    const std::string* stored = StoredNameAt(record, position);
+    return {entry.folder, entry.name, stored != nullptr ? *stored : std::string()};
+}
+
+std::string StoredNameOfLink(const QXEntryLink& link) {
+    return link.storedName.empty() ? JoinStored(link.folder, link.name) : link.storedName;
+}
+
+// A further item shown as the entry at the position: kept unless it is the
+// same stored entry again.
+void NoteMoreLink(QXFolderInfo& record, std::uint32_t position, const LArchiveItem& item) {
+    QXEntryLink link{item.folder.c_str(), item.name.c_str(), item.storedName.c_str()};
+    if (link == LinkOfEntry(record, position)) return;
+    for (const auto& [at, held] : record.moreLinks)
+        if (at == position && held == link) return;
+    record.moreLinks.emplace_back(position, std::move(link));
+}
 
 }  // namespace
 
@@ -133,20 +233,25 @@ LTaskResult QXBuildFolderRecords(LWaitable* progress, const LArchiveItem* items,
     // Listings hold many items of a folder in a row: the previous item's
     // folder is taken again without a look-up.
     const char* lastText = nullptr;
+    std::string lastStored;
     std::int32_t lastRecord = 0;
     for (const LArchiveItem* item = items; item != nullptr; item = item->next) {
         if (progress != nullptr && (++seen & 1023) == 0 && progress->IsSignalled()) return LTaskResult::Cancelled;
         const char* text = item->folder.c_str();
+        const std::string_view storedFolder = StoredFolderOf(*item);
         std::int32_t current = lastRecord;
-        if (lastText == nullptr || std::string_view(text) != lastText) {
-            current = maker.RecordOfFolder(text, item->time);
+        if (lastText == nullptr || std::string_view(text) != lastText || storedFolder != lastStored) {
+            current = maker.RecordOfFolder(text, storedFolder, item->time);
             lastText = text;
+            lastStored.assign(storedFolder);
             lastRecord = current;
         }
         const std::string_view name(item->name.c_str());
         if (name.empty() || name == "..") continue;  // a folder entry of its own path, or no entry at all
         if (item->isFolder) {
-            maker.EnterFolder(current, name, item->time, true);
+            const std::string spelling = JoinStored(text, name);
+            const std::string_view stored = StoredPathOf(*item);
+            maker.EnterFolder(current, name, item->time, true, spelling, stored.empty() ? spelling : stored);
         } else {
             steps.push_back({current, -1, item});
         }
@@ -179,9 +284,12 @@ LTaskResult QXBuildFolderRecords(LWaitable* progress, const LArchiveItem* items,
         if (slot != 0) {
             QXFolderEntry& existing = record.entries[slot - 1];
             if (existing.time == 0) existing.time = item.time;
+            NoteMoreLink(record, slot - 1, item);
             continue;
         }
         slot = static_cast<std::uint32_t>(record.entries.size() + 1);
+        if (!item.storedName.IsEmpty())
+            record.storedNames.emplace_back(slot - 1, std::string(item.storedName.view()));
         QXFolderEntry& entry = record.entries.emplace_back();
         entry.name.assign(name);
         entry.folder.assign(item.folder.c_str());
@@ -193,6 +301,53 @@ LTaskResult QXBuildFolderRecords(LWaitable* progress, const LArchiveItem* items,
     }
     totals.folders = records.size() - 1;
     return LTaskResult::Done;
+}
+
+QXItemLinks QXLinksOfFolder(const std::vector<QXFolderInfo>& records, std::int32_t record) {
+    QXItemLinks links;
+    links.isFolder = true;
+    if (record <= 0 || static_cast<std::size_t>(record) >= records.size()) return links;
+    const QXFolderInfo& folder = records[static_cast<std::size_t>(record)];
+    const std::string& spelling = folder.spelling.empty() ? folder.path : folder.spelling;
+    // The folder as an item of its parent, split as listings split names: a
+    // folder part that ends in '/' keeps it ("/abs" is "abs" in "/", "a//b"
+    // is "b" in "a//"), so that joining them gives the spelling back.
+    const std::size_t slash = spelling.find_last_of("/\\");
+    if (slash == std::string::npos) {
+        links.link.name = spelling;
+    } else {
+        const bool keep = slash == 0 || spelling[slash - 1] == '/' || spelling[slash - 1] == '\\';
+        links.link.folder = spelling.substr(0, keep ? slash + 1 : slash);
+        links.link.name = spelling.substr(slash + 1);
+    }
+    links.storedNames.push_back(folder.storedSpelling.empty() ? spelling : folder.storedSpelling);
+    links.storedNames.insert(links.storedNames.end(), folder.otherSpellings.begin(), folder.otherSpellings.end());
+    return links;
+}
+
+QXItemLinks QXLinksOfEntry(const std::vector<QXFolderInfo>& records, const QXFolderInfo& holder,
+                           const QXFolderEntry& entry) {
+    if (entry.isFolder) return QXLinksOfFolder(records, entry.record);
+    QXItemLinks links;
+    if (holder.entries.empty() || &entry < holder.entries.data() || &entry >= holder.entries.data() + holder.entries.size())
+        return links;
+    const auto position = static_cast<std::uint32_t>(&entry - holder.entries.data());
+    links.link = LinkOfEntry(holder, position);
+    links.storedNames.push_back(StoredNameOfLink(links.link));
+    for (const auto& [at, link] : holder.moreLinks)
+        if (at == position) links.storedNames.push_back(StoredNameOfLink(link));
+    return links;
+}
+
+std::string QXDescribeAmbiguity(const std::string& shown, const std::vector<std::string>& storedNames) {
+    std::string text = "\"" + shown + "\" stands for " + std::to_string(storedNames.size()) +
+                       " entries of the archive, stored under different names: ";
+    for (std::size_t i = 0; i < storedNames.size(); ++i) {
+        if (i > 0) text += i + 1 == storedNames.size() ? " and " : ", ";
+        text += "\"" + storedNames[i] + "\"";
+    }
+    text += ". Nothing was changed, since it cannot be told which of them is meant.";
+    return text;
 }
 
 QXFolderContents QXCountFolderContents(const std::vector<QXFolderInfo>& records, std::int32_t record) {

@@ -8,12 +8,27 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "foundation/threads/LTaskResult.h"
 
 class LArchiveItem;
 class LWaitable;
+
+// The stored entry a shown item stands for: the item the archive's listing
+// made for it (its folder and name as listed, and its stored name when the
+// listing shows it otherwise). A change hands the archive exactly this item,
+// never one made again from the names shown, which may be spelled otherwise
+// ("./a.txt" and "/abs.txt" show as "a.txt" and "abs.txt" of the root).
+// A folder's link names it as the items spell it ("./docs" is "docs" in
+// folder ".").
+struct QXEntryLink {
+    std::string folder;
+    std::string name;
+    std::string storedName;
+    bool operator==(const QXEntryLink&) const = default;
+};
 
 struct QXFolderEntry {
     std::string name;
@@ -35,6 +50,18 @@ struct QXFolderInfo {
     // plus one (0 an empty slot), its size a power of two at least twice the
     // entries. One allocation per folder instead of one per entry.
     std::vector<std::uint32_t> index;
+    // The folder as the archive's items spell it (its link's folder text, and
+    // the stored spelling, "" when it reads as path), and the other stored
+    // spellings that show as this folder ("./docs" and "docs").
+    std::string spelling;
+    std::string storedSpelling;
+    std::vector<std::string> otherSpellings;
+    // The stored names of file entries whose listing shows them otherwise,
+    // by entry position (in order; most entries have none).
+    std::vector<std::pair<std::uint32_t, std::string>> storedNames;
+    // Further stored entries shown as one file entry of the record ("/abs.txt"
+    // and "abs.txt" as "abs.txt"): the entry's position and the link.
+    std::vector<std::pair<std::uint32_t, QXEntryLink>> moreLinks;
 
     // The entry of that name and kind, or null.
     const QXFolderEntry* Find(std::string_view entryName, bool folder) const;
@@ -53,6 +80,24 @@ struct QXFolderTotals {
 // through the progress interface (may be null). Done or Cancelled.
 LTaskResult QXBuildFolderRecords(LWaitable* progress, const LArchiveItem* items, std::vector<QXFolderInfo>& records,
                                  QXFolderTotals& totals);
+
+// What a shown item stands for in the archive: its link, and the stored
+// names of every entry shown as it (more than one when several stored names
+// show as the one item: a change must not pick one of them).
+struct QXItemLinks {
+    QXEntryLink link;
+    bool isFolder = false;
+    std::vector<std::string> storedNames;
+    bool Ambiguous() const { return storedNames.size() > 1; }
+};
+// The links of an entry of the record, or of a folder record itself.
+QXItemLinks QXLinksOfEntry(const std::vector<QXFolderInfo>& records, const QXFolderInfo& holder,
+                           const QXFolderEntry& entry);
+QXItemLinks QXLinksOfFolder(const std::vector<QXFolderInfo>& records, std::int32_t record);
+// What the user is told when a change would have to pick one of them:
+// "\"abs.txt\" stands for 2 entries of the archive stored under other names:
+// \"/abs.txt\" and \"abs.txt\". Nothing was changed: ..."
+std::string QXDescribeAmbiguity(const std::string& shown, const std::vector<std::string>& storedNames);
 
 // Sums over a folder record and everything below it.
 struct QXFolderContents {

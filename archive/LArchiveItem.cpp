@@ -84,6 +84,7 @@ LArchiveItem& LArchiveItem::operator=(const LArchiveItem& other) {
     size = other.size;
     reservedWord = other.reservedWord;
     isFolder = other.isFolder;
+    storedName = other.storedName;
     displayName = other.displayName;
     displayFlag = other.displayFlag;
     displayPath = other.displayPath;

@@ -27,6 +27,11 @@ public:
     std::uint64_t size = 0;          // bytes once extracted
     std::uint64_t reservedWord = 0;  // zero in every item the archive classes build
     bool isFolder = false;
+    // The entry's full name as the archive stores it, when the listing shows
+    // it under another ("./a.txt", "/abs.txt" or "dir\file.txt" shown as
+    // "a.txt", "abs.txt" or "dir/file.txt"): the changes find the very entry by
+    // it. Empty when folder and name joined give the stored name.
+    LArchiveItemText storedName;
 
     // Fields of the main window's views; the archive classes clear and copy
     // them (the image archive keeps its node data here).

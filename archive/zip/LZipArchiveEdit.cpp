@@ -720,11 +720,24 @@ bool PlanRename(const LZipDirectory& directory, const std::string& oldPath, cons
 
 }  // namespace
 
-// Gives the entries at oldPath the name newPath (see MoveItems).
+// A listing name and a name joined as the listing joins them: one '/'
+// between, none after a folder that ends in '/' ("/" and "abs.txt" give
+// "/abs.txt").
+static std::string JoinListingName(std::string_view folder, std::string_view name) {
+    std::string joined(folder);
+    if (!joined.empty() && joined.back() != '/') joined += '/';
+    joined.append(name);
+    return joined;
+}
+
+// Gives the entries at oldPath the name newPath (see MoveItems). The name
+// given is checked; the folder it goes into keeps its stored spelling
+// ("./docs", "/abs").
 static bool RenameEntries(LZipArchive& zip, LWaitable* progress, const char* archivePath, const std::string& oldPath,
                           const std::string& newPath) {
     zip.errorText = "";
-    if (oldPath.empty() || !IsUsableEntryName(newPath, false)) {
+    const std::string newName = LEntryLastPart(newPath);
+    if (oldPath.empty() || !IsUsableEntryName(newName, false) || newPath.size() > kMaxEntryName) {
         zip.errorText.Format(kBadNameText, newPath.c_str());
         return false;
     }
@@ -753,7 +766,8 @@ bool LZipArchive::MoveItems(LWaitable* progress, const char* archivePath, LArchi
                             LArchiveItem* destinationFolderItem) {
     if (progress) progress->SetStatusText("Moving ...", 0);
     std::string oldPath = item == nullptr ? std::string() : LZipItemPath(*item);
-    std::string newPath = LEntryJoin(LEntryPathOfItem(destinationFolderItem), LEntryLastPart(oldPath));
+    const std::string destination = destinationFolderItem == nullptr ? std::string() : LZipItemPath(*destinationFolderItem);
+    std::string newPath = JoinListingName(destination, LZipSplitListingName(oldPath).name);
     return RenameEntries(*this, progress, archivePath ? archivePath : path.c_str(), oldPath, newPath);
 }
 
@@ -769,7 +783,7 @@ bool LZipArchive::RenameItem(LWaitable* progress, const char* archivePath, LArch
         return false;
     }
     return RenameEntries(*this, progress, archivePath ? archivePath : path.c_str(), oldPath,
-                         LEntryJoin(ParentPart(oldPath), newName));
+                         JoinListingName(LZipSplitListingName(oldPath).folder, newName));
 }
 
 namespace {

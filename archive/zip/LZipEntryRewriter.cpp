@@ -381,7 +381,7 @@ LTaskResult Copier::Run(std::vector<LZipCopyEntry>& entries) {
     }
     const std::uint64_t directoryOffset = end_.directoryOffset;
     if (!spans.Check(directoryOffset, source.Size())) {
-        refusal = kZipOverlappingEntriesText;
+        refusal = spans.FoundPastEnd() ? kZipEntryPastEndText : kZipOverlappingEntriesText;
         return LTaskResult::Failed;
     }
 

@@ -32,6 +32,9 @@ struct LZipDirectoryEntry;
 // The reason given when an archive's entries share bytes.
 inline constexpr const char* kZipOverlappingEntriesText =
     "The archive is damaged: its entries overlap one another.";
+// The reason given when an entry's data runs past the end of the archive.
+inline constexpr const char* kZipEntryPastEndText =
+    "The archive is damaged: it ends inside an entry's data, and a copy would lose that entry.";
 
 // Entries are named by their stored names, byte for byte.
 struct LZipEntryEdits {

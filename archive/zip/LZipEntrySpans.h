@@ -31,11 +31,15 @@ public:
     // central directory, which begins at directoryStart. A span that starts
     // at or beyond the end of the archive's bytes is left out: it holds
     // nothing, and its entry's reader reports it as damaged.
-    // With cutShort given, the last span may run past the directory's start
-    // or the end of the bytes without failing the check: the archive was cut
-    // inside that entry's data (or states more data than it holds), and its
-    // index goes there, the others being sound.
+    // A span whose data runs past the end of the bytes (a copy cut short,
+    // or an entry that states more data than the file holds), and the last
+    // span when it runs into the directory, share bytes with no other: with
+    // cutShort given they do not fail the check but their indexes go there,
+    // and the other spans are checked without them. Without cutShort they
+    // fail it, and FoundPastEnd tells so.
     bool Check(std::uint64_t directoryStart, std::uint64_t bytesEnd, std::vector<std::size_t>* cutShort = nullptr);
+    // The last Check met a span cut short.
+    bool FoundPastEnd() const { return pastEnd_; }
     // After Check: the furthest the span of the entry may reach (where the
     // next span, or the central directory, begins).
     std::uint64_t LimitOf(std::size_t index) const { return limits_[index]; }
@@ -51,4 +55,5 @@ private:
     };
     std::vector<Span> spans_;
     std::vector<std::uint64_t> limits_;
+    bool pastEnd_ = false;
 };

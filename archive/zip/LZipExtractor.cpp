@@ -39,8 +39,7 @@ constexpr const char* kNoPasswordText = "\"%s\" was not extracted: it is encrypt
 constexpr const char* kBeyondSizeText =
     "\"%s\" was not extracted: its data unpacks to more than the size the archive states.";
 constexpr const char* kDamagedEntryText = "\"%s\" was not extracted: its data in the archive is damaged.";
-constexpr const char* kCutShortText =
-    "\"%s\" was not extracted: the archive is cut short, and ends before this entry's data does.";
+constexpr const char* kCutShortText = "\"%s\" is cut short: the archive ends inside it.";
 constexpr const char* kOthersLead = " Also not extracted: ";
 
 constexpr std::size_t kStatusWidth = 58;

@@ -224,6 +224,7 @@ LArchiveResult L7ZipArchive::ReadContents(const char* archivePath, void* ownerVi
     // members' data, which the tool's child reads through. What the reader
     // cannot read (damage, another format under the name) is left to the tool.
     bool plainTarListed = false;
+    bool tarReaderFailed = false;  // what it found wrong is said when the tool cannot list it either
     if (!tarball && HasExtension(archivePath, ".tar") && LDetectFileCompression(archivePath) == LTarCompression::None) {
         job.maxEntries = listingLimit;
         const LTaskResult listed = listWithTarReader();
@@ -234,6 +235,7 @@ LArchiveResult L7ZipArchive::ReadContents(const char* archivePath, void* ownerVi
         plainTarListed = listed == LTaskResult::Done;
         if (!plainTarListed) {
             LArchiveItemList::Clear(list);
+            tarReaderFailed = !job.notTar;
             job = L7ZipListJob();
         }
     }
@@ -262,7 +264,10 @@ LArchiveResult L7ZipArchive::ReadContents(const char* archivePath, void* ownerVi
         if (code == LTaskResult::Cancelled) return LArchiveResult::Cancelled;
         if (job.askedForPassword) hasPassword = true;
         const bool needsPassword = job.askedForPassword && password.IsEmpty();
-        errorText.Set(needsPassword ? std::string_view(kEncryptedNamesText) : std::string_view(job.errorText));
+        const std::string tarDamage = tarReaderFailed ? L7ZipTarDamageText(archivePath) : std::string();
+        errorText.Set(needsPassword       ? std::string_view(kEncryptedNamesText)
+                      : tarDamage.empty() ? std::string_view(job.errorText)
+                                          : std::string_view(tarDamage));
         const std::string damaged = needsPassword ? std::string() : DamagedNumberedPart(archivePath);
         if (!damaged.empty()) {
             // The part's file name first: a long tool message may not fit.

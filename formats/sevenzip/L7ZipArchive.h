@@ -216,10 +216,23 @@ private:
     // the same names; a ".tgz" takes them into its inner tar, which is then
     // compressed anew.
     bool AddStaged(LWaitable& progress, const L7ZipStagedSources& staged, const std::vector<std::string>& names);
+    // An item whose stored name is not its shown one (LArchiveItem::
+    // storedName), renamed: its shown name and its stored names before and
+    // after.
+    struct StoredPair {
+        std::string shown, stored, storedNew;
+    };
+    // The stored names of the item moved from oldPath to newPath (into the
+    // folder of that stored name when it leaves its folder); empty when the
+    // item's stored name is its shown one.
+    StoredPair ExactPair(const LArchiveItem* item, const std::string& oldPath, const std::string& newPath,
+                         const std::string& storedFolder) const;
+    // The name that names the item's entry to the tool.
+    std::string StoredNameOfItem(const LArchiveItem* item) const;
     // Renames (pairs of old and new names) and then deletes entries, in one
-    // change.
+    // change; the pair of `exact` is renamed by its stored names.
     bool RenameEntries(LWaitable& progress, const std::vector<std::string>& pairs,
-                       const std::vector<std::string>& deletions);
+                       const std::vector<std::string>& deletions, const StoredPair* exact = nullptr);
     // The password change: a new archive from the extracted contents.
     LArchiveResult Recreate(LWaitable* progress, const char* oldPassword, const char* newPassword);
     // The working folder's copies no longer match the archive.

@@ -258,6 +258,11 @@ std::string L7ZipArchive::StoredName(const std::string& shown) const {
     return IsDotted(shown) ? "./" + shown : shown;
 }
 
+std::string L7ZipArchive::StoredNameOfItem(const LArchiveItem* item) const {
+    if (item != nullptr && !item->storedName.IsEmpty()) return item->storedName.c_str();
+    return StoredName(LEntryPathOfItem(item));
+}
+
 std::string L7ZipArchive::ToolPattern(const std::string& shown) const {
     return IsDotted(shown) ? "?/" + shown : shown;
 }
@@ -274,8 +279,7 @@ bool L7ZipArchive::ListShownNames(LWaitable& progress, const std::string& toolAr
     }
     names.clear();
     for (const L7ZipEntry& entry : technical.entries) {
-        std::string name = LEntryTrimSlashes(entry.path);
-        if (name == "." || name.compare(0, 2, "./") == 0) name = LTarListedName(name);
+        std::string name = L7ZipShownPath(entry.path);
         if (!name.empty()) names.push_back(std::move(name));
     }
     return true;
@@ -571,10 +575,15 @@ bool L7ZipArchive::AddStagedFile(const char* stagedPath, const char*, LWaitable*
 // ---- Moving, renaming, deleting ----
 
 bool L7ZipArchive::RenameEntries(LWaitable& progress, const std::vector<std::string>& pairs,
-                                 const std::vector<std::string>& deletions) {
+                                 const std::vector<std::string>& deletions, const StoredPair* exact) {
     // The tool renames by stored names and deletes by patterns.
     std::vector<std::string> storedPairs;
     for (std::size_t i = 0; i + 1 < pairs.size(); i += 2) {
+        if (exact != nullptr && pairs[i] == exact->shown) {
+            storedPairs.push_back(exact->stored);
+            storedPairs.push_back(exact->storedNew);
+            continue;
+        }
         const bool dotted = IsDotted(pairs[i]);
         storedPairs.push_back(dotted ? "./" + pairs[i] : pairs[i]);
         storedPairs.push_back(dotted ? "./" + pairs[i + 1] : pairs[i + 1]);
@@ -682,6 +691,23 @@ static bool MoveEntry(L7ZipArchive& archive, const std::string& oldPath,
     return run(pairs, joined);
 }
 
+L7ZipArchive::StoredPair L7ZipArchive::ExactPair(const LArchiveItem* item, const std::string& oldPath,
+                                                 const std::string& newPath, const std::string& storedFolder) const {
+    StoredPair exact;
+    if (item == nullptr || item->storedName.IsEmpty()) return exact;
+    // The entry keeps the spelling of its folder when it stays in it, and
+    // takes the stored spelling of the folder it is moved into.
+    const std::string stored = item->storedName.c_str();
+    const std::size_t cut = stored.find_last_of("/\\");
+    const std::string storedParent = cut == std::string::npos ? std::string() : stored.substr(0, cut + 1);
+    const bool staying = ParentPart(oldPath) == ParentPart(newPath);
+    exact.shown = oldPath;
+    exact.stored = stored;
+    exact.storedNew = staying ? storedParent + LEntryLastPart(newPath)
+                              : (storedFolder.empty() ? std::string() : storedFolder + "/") + LEntryLastPart(newPath);
+    return exact;
+}
+
 bool L7ZipArchive::MoveItems(LWaitable* progressIn, const char*, LArchiveItem* item,
                              LArchiveItem* destinationFolderItem) {
     errorText = "";
@@ -692,9 +718,11 @@ bool L7ZipArchive::MoveItems(LWaitable* progressIn, const char*, LArchiveItem* i
     const std::string oldPath = LEntryPathOfItem(item);
     const std::string newPath = LEntryJoin(LEntryPathOfItem(destinationFolderItem), LEntryLastPart(oldPath));
     ShowStatus(progress, oldPath.c_str(), 1);
+    const std::string destination = LEntryPathOfItem(destinationFolderItem);
+    const StoredPair exact = ExactPair(item, oldPath, newPath, destination.empty() ? destination : StoredName(destination));
     return MoveEntry(*this, oldPath, newPath,
                      [&](const std::vector<std::string>& pairs, const std::vector<std::string>& deletions) {
-                         return RenameEntries(progress, pairs, deletions);
+                         return RenameEntries(progress, pairs, deletions, exact.stored.empty() ? nullptr : &exact);
                      });
 }
 
@@ -713,9 +741,11 @@ bool L7ZipArchive::RenameItem(LWaitable* progressIn, const char*, LArchiveItem* 
         return false;
     }
     ShowStatus(progress, oldPath.c_str(), 1);
-    return MoveEntry(*this, oldPath, LEntryJoin(ParentPart(oldPath), newName),
+    const std::string newPath = LEntryJoin(ParentPart(oldPath), newName);
+    const StoredPair exact = ExactPair(item, oldPath, newPath, std::string());
+    return MoveEntry(*this, oldPath, newPath,
                      [&](const std::vector<std::string>& pairs, const std::vector<std::string>& deletions) {
-                         return RenameEntries(progress, pairs, deletions);
+                         return RenameEntries(progress, pairs, deletions, exact.stored.empty() ? nullptr : &exact);
                      });
 }
 
@@ -725,16 +755,21 @@ bool L7ZipArchive::DeleteItems(LWaitable* progressIn, const char*, LArchiveItem*
     LWaitable& progress = progressIn ? *progressIn : nobody;
     progress.SetStatusText("Deleting ...", 0);
     if (!IsEditable()) return RefuseChange();
+    // Each item names its entry by its stored name; the check compares the
+    // names as shown.
     std::vector<std::string> names;
+    std::vector<std::string> patterns;
+    bool asStored = allDotted_ || !dottedNames_.empty();
     for (const LArchiveItem* item = list; item != nullptr; item = item->next) {
         const std::string name = LEntryPathOfItem(item);
-        if (!name.empty()) names.push_back(name);
+        if (name.empty()) continue;
+        names.push_back(name);
+        patterns.push_back(StoredNameOfItem(item));
+        asStored = asStored || patterns.back() != name;
     }
     if (names.empty()) return true;
     ShowStatus(progress, names.front().c_str(), 1);
-    std::vector<std::string> patterns;
-    for (const std::string& name : names) patterns.push_back(StoredName(name));
-    const int deleteCode = allDotted_ || !dottedNames_.empty() ? k7ZipDeleteAsStored : k7ZipDelete;
+    const int deleteCode = asStored ? k7ZipDeleteAsStored : k7ZipDelete;
     L7ZipListFile listFile;
     if (!WriteList(listFile, temporaryFolder.c_str(), patterns)) {
         errorText = kNoListText;

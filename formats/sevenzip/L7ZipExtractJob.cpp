@@ -22,6 +22,7 @@
 #include "formats/sevenzip/L7ZipCommandLine.h"
 #include "formats/sevenzip/L7ZipExtractRepair.h"
 #include "formats/sevenzip/L7ZipListFile.h"
+#include "formats/tar/LTarListing.h"
 #include "foundation/files/LEntryName.h"
 #include "foundation/files/LExtractDestination.h"
 #include "foundation/files/LFileName.h"
@@ -200,6 +201,15 @@ LTaskResult TakeOutFailedWrites(const std::string& output, const std::vector<L7Z
 
 }  // namespace
 
+std::string L7ZipTarDamageText(const std::string& archivePath) {
+    const LTarDamage damage = LTarFindDamage(archivePath.c_str());
+    if (damage.cutEntry.empty()) return damage.text;
+    LString text;
+    text.Format("The archive is damaged: the entry \"%s\" claims more data than the file holds.",
+                damage.cutEntry.c_str());
+    return text.c_str();
+}
+
 LTaskResult L7ZipExtractItems(LWaitable& progress, L7ZipExtractJob& job) {
     LPreventSleepScope awake(&job);
     progress.SetStatusText("Extracting...", 0);
@@ -324,7 +334,10 @@ LTaskResult L7ZipExtractItems(LWaitable& progress, L7ZipExtractJob& job) {
                                                            : RepairFailedEntries(progress, job, tool, output, problems);
             if (repaired == LTaskResult::Cancelled) return LTaskResult::Cancelled;
             if (repaired != LTaskResult::Done) {
-                job.errorText = needsPassword ? kNeedsPasswordText : verdict.message;
+                // A tar the tool could not read is said in our reader's words.
+                const std::string damage =
+                    needsPassword || !IsTarName(job.archivePath) ? std::string() : L7ZipTarDamageText(job.archivePath);
+                job.errorText = needsPassword ? kNeedsPasswordText : !damage.empty() ? damage : verdict.message;
                 return LTaskResult::Failed;
             }
         }

@@ -58,6 +58,12 @@ struct L7ZipExtractJob {
 // text names that file.
 LTaskResult L7ZipExtractItems(LWaitable& progress, L7ZipExtractJob& job);
 
+// Why the tool could not read the tar (plain or compressed) at the path, in
+// our tar reader's words; "" when the reader finds nothing wrong. An entry
+// whose data the archive ends inside claims more data than the file holds:
+// a tar cut short the tool opens and reads up to the cut.
+std::string L7ZipTarDamageText(const std::string& archivePath);
+
 // The names that extract every listed item: every file's full name, and every
 // deepest folder that holds no listed file (so empty folders are made too).
 std::vector<std::string> L7ZipNamesToExtractAll(const LArchiveItem* items);

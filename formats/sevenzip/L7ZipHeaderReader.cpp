@@ -463,7 +463,6 @@ struct L7ZipHeaderReader::Archive {
     const std::uint8_t* attributes = nullptr;
     bool encrypted = false;
     bool solid = false;
-    long utcOffset = 0;  // the zone's offset now: the tool shows every time with it
 
     // Walking the entries.
     std::uint64_t next = 0;
@@ -659,9 +658,6 @@ bool L7ZipHeaderReader::Open(const char* path) {
         if (folder.encrypted) archive->encrypted = true;
         if (folder.substreams > 1) archive->solid = true;
     }
-    const std::time_t now = std::time(nullptr);
-    struct tm local {};
-    if (localtime_r(&now, &local) != nullptr) archive->utcOffset = local.tm_gmtoff;
     archive_ = std::move(archive);
     return true;
 }
@@ -670,18 +666,17 @@ bool L7ZipHeaderReader::Encrypted() const { return archive_ && archive_->encrypt
 bool L7ZipHeaderReader::Solid() const { return archive_ && archive_->solid; }
 std::size_t L7ZipHeaderReader::EntryCount() const { return archive_ ? archive_->fileCount : 0; }
 
-// The time the tool's listing shows, read back as the listing reader reads
-// it: the tool shows every time in the zone's offset of the moment it runs
-// (a summer date in winter is shown an hour early), to the second.
+// The stored moment (UTC, 100 ns since 1601) in whole seconds since 1970,
+// as the listing gives times; false for a time before 1601 or after 9999,
+// which the tool does not show either.
 bool L7ZipHeaderReader::Archive::Shown(std::uint64_t ticks, std::time_t& shown) const {
     if (ticks == 0) return false;
-    const std::time_t seconds =
-        static_cast<std::time_t>(ticks / kTicksPerSecond) - kSecondsFrom1601 + static_cast<std::time_t>(utcOffset);
+    const std::time_t seconds = static_cast<std::time_t>(ticks / kTicksPerSecond) - kSecondsFrom1601;
     struct tm fields {};
     if (gmtime_r(&seconds, &fields) == nullptr) return false;
     const int year = fields.tm_year + 1900;
     if (year < 1601 || year > 9999) return false;
-    shown = L7ZipLocalTime(year, fields.tm_mon + 1, fields.tm_mday, fields.tm_hour, fields.tm_min, fields.tm_sec);
+    shown = seconds;
     return true;
 }
 

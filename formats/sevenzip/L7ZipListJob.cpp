@@ -8,6 +8,7 @@
 
 #include "archive/LArchiveBase.h"
 #include "archive/LArchiveItemMemoryAhead.h"
+#include "archive/LArchiveNameHelpers.h"
 #include "archive/LListingFilter.h"
 #include "formats/sevenzip/L7ZipCommandLine.h"
 #include "formats/sevenzip/L7ZipHeaderReader.h"
@@ -62,6 +63,16 @@ bool FillItem(LArchiveItem& item, const L7ZipEntry& entry) {
     item.packedSize = entry.packedSize;
     item.isFolder = entry.isFolder;
     return true;
+}
+
+bool IsDottedPath(std::string_view path) { return path == "." || path.compare(0, 2, "./") == 0; }
+
+// True when the listing may show the stored path otherwise (see
+// L7ZipShownPath); most names are shown as stored.
+bool MayShowOtherwise(std::string_view stored) {
+    return !stored.empty() && (IsDottedPath(stored) || stored.find('\\') != std::string_view::npos ||
+                               stored.find("//") != std::string_view::npos || stored.front() == '/' ||
+                               stored.back() == '/');
 }
 
 // True when no extraction may use the stored name as it is. Names that need
@@ -135,7 +146,7 @@ public:
         ++rows_;
         if (stored.path.empty()) return;
         if (IsUnsafeName(stored.path)) unsafeNames_.push_back(stored.path);
-        const bool dotted = stored.path == "." || stored.path.compare(0, 2, "./") == 0;
+        const bool dotted = IsDottedPath(stored.path);
         if (!dotted) allDotted_ = false;
         if (stored.path == ".") return;
         L7ZipEntry shown;
@@ -154,6 +165,10 @@ public:
             delete item;
             return;
         }
+        // A name shown otherwise than stored keeps its stored name: the
+        // changes name the very entry by it.
+        if (MayShowOtherwise(stored.path) && LEntryPathOfItem(item) != stored.path)
+            item->storedName.Set(std::string_view(stored.path));
         if (hideHidden_ && LListingHidesEntryIn(item->folder.c_str())) {
             leftOutHidden_ = true;
             delete item;
@@ -222,6 +237,15 @@ bool Conclude(LWaitable* progress, L7ZipListJob& job, const L7ZipListing& listin
 }
 
 }  // namespace
+
+std::string L7ZipShownPath(std::string_view stored) {
+    if (!MayShowOtherwise(stored)) return std::string(stored);
+    L7ZipEntry entry;
+    entry.path = IsDottedPath(stored) ? LTarListedName(std::string(stored)) : std::string(stored);
+    LArchiveItem item;
+    if (entry.path.empty() || !FillItem(item, entry)) return std::string();
+    return LEntryPathOfItem(&item);
+}
 
 bool L7ZipIsEmptyListing(std::string_view output) {
     L7ZipListing listing;

@@ -75,5 +75,11 @@ LTaskResult L7ZipListWithHeaderReader(LWaitable& progress, L7ZipListJob& job);
 // handles the cancel.
 bool L7ZipParseListing(LWaitable* progress, L7ZipListJob& job, std::string_view output);
 
+// The full name under which the listing shows an entry stored under the
+// path: without a leading "./" (and the normalising of the tar class, for
+// such names), '\' read as '/', no '/' at either end of its folder and
+// name. Items whose stored name differs keep it (LArchiveItem::storedName).
+std::string L7ZipShownPath(std::string_view stored);
+
 // True when a plain listing shows an archive without entries.
 bool L7ZipIsEmptyListing(std::string_view output);

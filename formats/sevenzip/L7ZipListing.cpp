@@ -1,6 +1,7 @@
 #include "formats/sevenzip/L7ZipListing.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include <strings.h>
@@ -166,9 +167,9 @@ bool ReadNumberColumn(std::string_view row, std::size_t start, std::size_t end, 
     return true;
 }
 
-bool ReadRow(std::string_view row, const Columns& columns, L7ZipEntry& entry) {
+bool ReadRow(std::string_view row, const Columns& columns, const L7ZipTimeReading& times, L7ZipEntry& entry) {
     if (row.size() < columns.attributesEnd) return false;
-    entry.modified = L7ZipParseTime(row.substr(columns.dateStart, columns.dateEnd - columns.dateStart));
+    entry.modified = L7ZipParseToolTime(row.substr(columns.dateStart, columns.dateEnd - columns.dateStart), times);
     std::string_view attributes = row.substr(columns.attributesStart, columns.attributesEnd - columns.attributesStart);
     std::size_t firstMark = attributes.find_first_not_of(' ');
     entry.attributes.assign(firstMark == std::string_view::npos ? std::string_view() : attributes.substr(firstMark));
@@ -240,6 +241,7 @@ bool L7ZipListingReader::ReadHeader(std::string_view text, std::size_t completeE
     while (lines.Next(line)) {
         if (ReadColumns(line, columns_)) {
             header.hasEntrySection = true;
+            times_ = L7ZipTimeReadingOf(header.Property("Type"));
             header_ = std::move(header);
             position_ = static_cast<std::size_t>(line.data() + line.size() - text.data()) + 1;
             state_ = State::Rows;
@@ -256,7 +258,7 @@ void L7ZipListingReader::ReadRows(std::string_view text, std::size_t completeEnd
         position_ = end + 1;
         if (!line.empty() && line[0] == '-') {
             state_ = State::Ended;
-        } else if (ReadRow(line, columns_, entry_)) {
+        } else if (ReadRow(line, columns_, times_, entry_)) {
             onEntry(entry_);
         } else {
             state_ = State::Failed;
@@ -310,6 +312,7 @@ bool L7ZipReadTechnicalListing(std::string_view output, L7ZipListing& listing) {
         }
     }
     if (!listing.hasEntrySection) return true;
+    const L7ZipTimeReading times = L7ZipTimeReadingOf(listing.Property("Type"));
     L7ZipRecord record;
     auto finishRecord = [&] {
         if (record.Empty()) return;
@@ -321,7 +324,7 @@ bool L7ZipReadTechnicalListing(std::string_view output, L7ZipListing& listing) {
         }
         ReadSize(record, "Size", entry.size, entry.hasSize);
         ReadSize(record, "Packed Size", entry.packedSize, entry.hasPackedSize);
-        entry.modified = L7ZipParseTime(record.Value("Modified"));
+        entry.modified = L7ZipParseToolTime(record.Value("Modified"), times);
         const std::string* attributes = record.Find("Attributes");
         entry.attributes = attributes ? *attributes : std::string(record.Value("Mode"));
         entry.isFolder =
@@ -342,23 +345,72 @@ bool L7ZipReadTechnicalListing(std::string_view output, L7ZipListing& listing) {
     return true;
 }
 
-std::time_t L7ZipParseTime(std::string_view text) {
-    // year-month-day hour:minute:second, each at most 9 digits.
-    int fields[6];
+namespace {
+
+// "year-month-day hour:minute:second" (each at most 9 digits) into fields;
+// false when the text is not such a time.
+bool ReadTimeFields(std::string_view text, int (&fields)[6]) {
     const char separators[6] = {'-', '-', ' ', ':', ':', 0};
     std::size_t i = 0;
     for (int field = 0; field < 6; ++field) {
         std::size_t start = i;
         int value = 0;
         while (i < text.size() && IsDigit(text[i]) && i - start < 9) value = value * 10 + (text[i++] - '0');
-        if (i == start) return 0;
+        if (i == start) return false;
         fields[field] = value;
         if (separators[field] != 0) {
-            if (i >= text.size() || text[i] != separators[field]) return 0;
+            if (i >= text.size() || text[i] != separators[field]) return false;
             ++i;
         }
     }
+    return true;
+}
+
+// Days from 1970-01-01 to the date of the proleptic Gregorian calendar.
+std::int64_t DaysFromCivil(std::int64_t year, unsigned month, unsigned day) {
+    year -= month <= 2 ? 1 : 0;
+    const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
+    const auto yearOfEra = static_cast<unsigned>(year - era * 400);
+    const unsigned dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+    const unsigned dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + static_cast<std::int64_t>(dayOfEra) - 719468;
+}
+
+}  // namespace
+
+std::time_t L7ZipParseTime(std::string_view text) {
+    int fields[6];
+    if (!ReadTimeFields(text, fields)) return 0;
     return L7ZipLocalTime(fields[0], fields[1], fields[2], fields[3], fields[4], fields[5]);
+}
+
+bool L7ZipStoresUtcTimes(std::string_view type) {
+    for (const char* utc : {"7z", "tar", "gzip", "bzip2", "xz", "cpio", "Ar", "Rpm", "Iso", "Udf", "wim", "SquashFS"}) {
+        if (type.size() == std::strlen(utc) && strncasecmp(type.data(), utc, type.size()) == 0) return true;
+    }
+    return false;
+}
+
+L7ZipTimeReading L7ZipTimeReadingOf(std::string_view type) {
+    L7ZipTimeReading reading;
+    reading.utc = L7ZipStoresUtcTimes(type);
+    if (reading.utc) {
+        const std::time_t now = std::time(nullptr);
+        struct tm local {};
+        if (localtime_r(&now, &local) != nullptr) reading.offsetNow = local.tm_gmtoff;
+    }
+    return reading;
+}
+
+std::time_t L7ZipParseToolTime(std::string_view text, const L7ZipTimeReading& reading) {
+    if (!reading.utc) return L7ZipParseTime(text);
+    int fields[6];
+    if (!ReadTimeFields(text, fields) || fields[1] < 1 || fields[1] > 12 || fields[2] < 1 || fields[2] > 31 ||
+        fields[3] > 23 || fields[4] > 59 || fields[5] > 60)
+        return 0;
+    const std::int64_t shown = DaysFromCivil(fields[0], static_cast<unsigned>(fields[1]), static_cast<unsigned>(fields[2])) * 86400 +
+                               fields[3] * 3600 + fields[4] * 60 + fields[5];
+    return static_cast<std::time_t>(shown - reading.offsetNow);
 }
 
 std::time_t L7ZipLocalTime(int year, int month, int day, int hour, int minute, int second) {

@@ -99,6 +99,17 @@ struct L7ZipListingColumns {
     std::size_t nameStart = 0;
 };
 
+// How the times of a listing read. Formats that store times in UTC (7z,
+// tar, ...) are shown by the tool in the zone's offset of the moment it
+// runs, whatever the date: a summer date listed in winter shows an hour
+// early. Such a time is read back with that same offset, so that it is the
+// stored moment. Formats that store local times (zip's MS-DOS times, cab,
+// arj) are shown as stored and read as local times of their own dates.
+struct L7ZipTimeReading {
+    bool utc = false;
+    long offsetNow = 0;  // seconds east of UTC, now
+};
+
 // Reads a plain listing while the tool is still writing it, so that the rows
 // are dealt with as they come. Feed takes the text so far (which only grows)
 // and hands each complete row not yet read to the handler; Finish takes the
@@ -126,6 +137,7 @@ private:
     std::size_t headerTried_ = 0;  // text length at the last look for the header
     L7ZipListing header_;
     L7ZipListingColumns columns_;
+    L7ZipTimeReading times_;
     L7ZipEntry entry_;  // reused row by row
 };
 // Reads a technical listing. False when the text holds no archive block.
@@ -134,6 +146,13 @@ bool L7ZipReadTechnicalListing(std::string_view output, L7ZipListing& listing);
 // The local time of a listing's "YYYY-MM-DD hh:mm:ss" text (a fraction of a
 // second after it is ignored); 0 when the text is blank or not such a time.
 std::time_t L7ZipParseTime(std::string_view text);
+
+// True for the archive types (the listing's "Type") whose times are UTC.
+bool L7ZipStoresUtcTimes(std::string_view type);
+// The reading for a listing of that type, with the zone's offset now.
+L7ZipTimeReading L7ZipTimeReadingOf(std::string_view type);
+// A listing's time text read so (0 when it is blank or not a time).
+std::time_t L7ZipParseToolTime(std::string_view text, const L7ZipTimeReading& reading);
 // The local time of the fields a listing shows, as L7ZipParseTime reads them.
 std::time_t L7ZipLocalTime(int year, int month, int day, int hour, int minute, int second);
 

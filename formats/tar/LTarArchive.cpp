@@ -7,6 +7,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "archive/LAddQuestions.h"
@@ -55,6 +57,35 @@ bool TreePath(const std::string& tree, const std::string& entry, std::string& pa
     std::string relative;
     if (LNormalizeEntryName(entry.c_str(), relative) != LEntryNameVerdict::Ok) return false;
     path = tree + "/" + relative;
+    return true;
+}
+
+// The stored name of a listed item (a folder's without its trailing '/').
+std::string StoredPath(const LArchiveItem* item) {
+    return item->storedName.IsEmpty() ? ItemPath(item) : std::string(item->storedName.c_str());
+}
+
+// Two files stored under different names that would become one file of the
+// rebuilt archive ("/abs.txt" and "abs.txt"): the text that names them, or
+// "" when there are none. Entries stored twice under one name are the
+// archive's own versions of a file, of which tar keeps the last.
+std::string MergedNames(const LArchiveItem* items) {
+    std::unordered_map<std::string, std::string> storedOf;
+    for (const LArchiveItem* item = items; item != nullptr; item = item->next) {
+        if (item->isFolder) continue;
+        const auto [at, added] = storedOf.emplace(ItemPath(item), StoredPath(item));
+        if (added || at->second == StoredPath(item)) continue;
+        return "The archive cannot be changed: \"" + at->second + "\" and \"" + StoredPath(item) +
+               "\" would become one item.";
+    }
+    return std::string();
+}
+
+// Every entry is stored under "./", as `tar cf x.tar .` stores them.
+bool AllDotted(const LArchiveItem* items) {
+    if (items == nullptr) return false;
+    for (const LArchiveItem* item = items; item != nullptr; item = item->next)
+        if (std::string_view(item->storedName.c_str()).substr(0, 2) != "./") return false;
     return true;
 }
 
@@ -188,6 +219,13 @@ bool LTarArchive::Rebuild(LWaitable* progress,
         errorText = kNotRebuildableText;
         return false;
     }
+    if (!fresh) {
+        const std::string merged = MergedNames(items);
+        if (!merged.empty()) {
+            errorText.Set(std::string_view(merged));
+            return false;
+        }
+    }
     LSiblingTemporaryFolder tree;
     if (temporaryFolder.IsEmpty() || !tree.Create((std::string(temporaryFolder.c_str()) + "/tree").c_str())) {
         errorText = "The archive cannot be changed: no private folder could be made.";
@@ -218,6 +256,7 @@ bool LTarArchive::Rebuild(LWaitable* progress,
     rebuild.scratchFolder = temporaryFolder.c_str();
     rebuild.archivePath = path.c_str();
     rebuild.gzip = compression == LTarCompression::Gzip;
+    rebuild.dotted = !fresh && AllDotted(items);
     if (LTarRebuildArchive(task, rebuild) != LTaskResult::Done) {
         errorText.Set(rebuild.errorText.c_str());
         return false;

@@ -93,6 +93,11 @@ LTaskResult LTarListContents(LWaitable& progress, const char* archivePath, LTarL
             continue;
         }
         item->isFolder = isFolder || entry.kind == LTarEntryKind::Folder;
+        // A name shown otherwise than stored ("./a.txt", "/abs.txt") keeps
+        // its stored name, so that the item names that very entry.
+        std::string_view stored(entry.name);
+        while (stored.size() > 1 && stored.back() == '/') stored.remove_suffix(1);
+        if (stored != name) item->storedName.Set(stored);
         item->time = entry.modificationTime;
         item->size = item->packedSize = item->isFolder ? 0 : entry.size;
         collector.Add(item);
@@ -114,6 +119,22 @@ LTaskResult LTarListContents(LWaitable& progress, const char* archivePath, LTarL
     if (listing.longNames) listing.errorText = kLongNamesText;
     collector.Finish(listing.items);
     return LTaskResult::Done;
+}
+
+LTarDamage LTarFindDamage(const char* archivePath) {
+    LTarDamage damage;
+    std::string error;
+    std::unique_ptr<LTarSource> source = LOpenTarSource(archivePath, error);
+    if (!source) return damage;
+    LTarReader reader(*source);
+    LTarEntry entry;
+    LTarReader::Step step;
+    while ((step = reader.Next(entry)) == LTarReader::Step::Entry) {
+    }
+    if (step != LTarReader::Step::Failed || reader.FoundNoTar()) return damage;
+    damage.text = reader.ErrorText();
+    damage.cutEntry = reader.CutEntry();
+    return damage;
 }
 
 bool LTarFormatItemProperties(const char* archivePath, const char* itemPath, LString& text) {

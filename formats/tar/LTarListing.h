@@ -34,6 +34,17 @@ struct LTarListing {
 // hidden folders are left out when the user hides hidden files.
 LTaskResult LTarListContents(LWaitable& progress, const char* archivePath, LTarListing& listing);
 
+// What is wrong with the tar archive (plain or compressed) at the path, in
+// the reader's words ("The archive is damaged: ..."), read through to its
+// end, and the entry whose data the archive ends inside when that is what is
+// wrong; empty when it reads whole or holds no tar archive at all. For
+// telling the user why a tool could not read it.
+struct LTarDamage {
+    std::string text;
+    std::string cutEntry;
+};
+LTarDamage LTarFindDamage(const char* archivePath);
+
 // The properties text of the item (its full name; a folder's ends in '/'),
 // read from the archive again; false when the archive cannot be read.
 bool LTarFormatItemProperties(const char* archivePath, const char* itemPath, LString& text);

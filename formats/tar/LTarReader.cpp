@@ -91,6 +91,12 @@ void LTarReader::Truncated(const char* where) {
     Fail(text.c_str());
 }
 
+void LTarReader::TruncatedInEntry() {
+    if (failed_) return;
+    Truncated(("the entry \"" + currentName_ + "\"").c_str());
+    cutEntry_ = currentName_;
+}
+
 bool LTarReader::Fill(std::size_t count) {
     if (end_ - start_ >= count) return true;
     if (failed_ || ended_) return false;
@@ -136,7 +142,7 @@ bool LTarReader::SkipData() {
     dataLeft_ = paddingLeft_ = 0;
     if (!complete) {
         // A cut in the padding after the last entry's data loses nothing.
-        Truncated(("the entry \"" + currentName_ + "\"").c_str());
+        TruncatedInEntry();
         return false;
     }
     return true;
@@ -146,7 +152,7 @@ bool LTarReader::ReadData(const std::function<bool(const std::uint8_t* data, std
     if (failed_) return false;
     while (dataLeft_ > 0) {
         if (start_ == end_ && !Fill(1)) {
-            Truncated(("the entry \"" + currentName_ + "\"").c_str());
+            TruncatedInEntry();
             return false;
         }
         const std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(dataLeft_, end_ - start_));
@@ -201,7 +207,7 @@ bool LTarReader::CopyData(int out, const std::function<bool()>& goOn, int& write
         dataLeft_ -= static_cast<std::uint64_t>(copied);
         if (static_cast<std::uint64_t>(copied) < piece) {
             ended_ = true;
-            Truncated(("the entry \"" + currentName_ + "\"").c_str());
+            TruncatedInEntry();
             return false;
         }
         if (dataLeft_ > 0 && goOn && !goOn()) {

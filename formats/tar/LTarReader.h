@@ -73,6 +73,9 @@ public:
     bool SkipData();
 
     const std::string& ErrorText() const { return errorText_; }
+    // After a failure: the name of the entry whose data the archive ended
+    // inside ("" for any other failure).
+    const std::string& CutEntry() const { return cutEntry_; }
     // True once a valid header was read.
     bool SawHeader() const { return sawHeader_; }
     // The reading failed because the data (read whole and undamaged so far)
@@ -99,6 +102,8 @@ private:
     // The end of the archive: the source is read to its end to check it.
     Step Finished();
     void Truncated(const char* where);
+    // The data ended inside the current entry's (CutEntry names it).
+    void TruncatedInEntry();
 
     LTarSource& source_;
     std::vector<std::uint8_t> buffer_;
@@ -113,5 +118,6 @@ private:
     std::uint64_t dataLeft_ = 0;   // of the current entry
     std::uint64_t paddingLeft_ = 0;
     std::string currentName_;
+    std::string cutEntry_;
     std::string errorText_;
 };

@@ -23,8 +23,9 @@
 namespace {
 
 // The names at the top of the tree, one a line: the tool takes each with
-// everything below it.
-bool WriteListFile(const std::string& tree, const std::string& listFile) {
+// everything below it. Dotted: the one name ".", which the tool stores as
+// "./" with everything below it under "./".
+bool WriteListFile(const std::string& tree, const std::string& listFile, bool dotted) {
     std::vector<std::string> names;
     DIR* dir = opendir(tree.c_str());
     if (dir == nullptr) return false;
@@ -33,6 +34,7 @@ bool WriteListFile(const std::string& tree, const std::string& listFile) {
         if (name != "." && name != "..") names.push_back(name);
     }
     closedir(dir);
+    if (dotted) names = {"."};
     std::sort(names.begin(), names.end());
     std::string text;
     for (const std::string& name : names) text += name + "\n";
@@ -90,7 +92,7 @@ LTaskResult LTarRebuildArchive(LWaitable& progress, LTarRebuildJob& job) {
         return LTaskResult::Failed;
     }
     const std::string listFile = std::string(scratch.Path()) + "/list.txt";
-    if (!WriteListFile(job.tree, listFile)) {
+    if (!WriteListFile(job.tree, listFile, job.dotted)) {
         job.errorText = "The archive could not be rebuilt: the list of its items could not be written.";
         return LTaskResult::Failed;
     }
@@ -99,10 +101,11 @@ LTaskResult LTarRebuildArchive(LWaitable& progress, LTarRebuildJob& job) {
     const std::string staged = std::string(staging.Path()) + "/" + fileName.c_str();
     const std::string tar = job.gzip ? std::string(scratch.Path()) + "/" + InnerTarName(job.archivePath) : staged;
 
-    LTaskResult code = RunTool(progress,
-                       ToolCommand({job.toolPath, "a", "-ttar", "-snl", "-spd", "-y", "-scsUTF-8", tar, "@" + listFile},
-                                   job.tree),
-                       job.errorText);
+    std::vector<std::string> pack = {job.toolPath, "a", "-ttar", "-snl", "-spd", "-y", "-scsUTF-8"};
+    // The names as listed, "./" and all.
+    if (job.dotted) pack.emplace_back("-spf");
+    pack.insert(pack.end(), {tar, "@" + listFile});
+    LTaskResult code = RunTool(progress, ToolCommand(pack, job.tree), job.errorText);
     if (code == LTaskResult::Done && job.gzip) {
         code = RunTool(progress, ToolCommand({job.toolPath, "a", "-tgzip", "-y", "-spd", staged, "--", tar}, ""),
                        job.errorText);

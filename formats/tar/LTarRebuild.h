@@ -23,6 +23,9 @@ struct LTarRebuildJob {
     std::string scratchFolder;  // a private folder outside the tree for the list file and the temporary tar
     std::string archivePath;    // the archive to replace
     bool gzip = false;          // the archive is a tar in a gzip stream
+    // The entries are stored under "./" (as `tar cf x.tar .` stores them),
+    // and so are the new archive's.
+    bool dotted = false;
     std::string errorText;      // why the rebuild failed
 };
 

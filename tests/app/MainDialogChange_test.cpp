@@ -757,14 +757,9 @@ TEST_F(MainDialogChangeTest, RemovalTakesExactlyTheChosenEntriesWhateverTheirSto
         for (std::size_t start = 0, end; (end = listing.find('\n', start)) != std::string::npos; start = end + 1)
             names.push_back(listing.substr(start, end - start));
         for (const std::string& kept : c.kept) EXPECT_TRUE(Contains(names, kept)) << kept << " " << listing;
-        // Either exactly those went, or the user was told why not and
-        // nothing went.
-        if (answerer.boxes().empty()) {
-            for (const std::string& gone : c.gone) EXPECT_FALSE(Contains(names, gone)) << gone;
-        } else {
-            EXPECT_EQ(answerer.boxes()[0].headline, "Error Deleting Files");
-            for (const std::string& gone : c.gone) EXPECT_TRUE(Contains(names, gone)) << gone;
-        }
+        // Exactly those went, with no word of failure.
+        EXPECT_TRUE(answerer.boxes().empty()) << (answerer.boxes().empty() ? "" : answerer.boxes()[0].text);
+        for (const std::string& gone : c.gone) EXPECT_FALSE(Contains(names, gone)) << gone;
     }
 }
 

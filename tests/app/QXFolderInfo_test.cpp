@@ -160,5 +160,72 @@ TEST(QXFolderInfo, GroupsItemsOfAFolderThatTheListingKeepsApart) {
     EXPECT_EQ(b.Find("1.txt", false)->folder, "b");
 }
 
+// Each shown item links to the items the listing made for it: a change
+// hands the archive those, spelled as stored, and a shown item that stands
+// for entries stored under different names says so.
+TEST(QXFolderInfo, ShownItemsLinkToTheirStoredEntries) {
+    struct Stored {
+        const char* folder;
+        const char* name;
+        bool isFolder;
+        const char* storedName;
+    };
+    // As the zip listing gives them ("/abs.txt" in folder "/") and as the
+    // tool and tar listings do (shown names, the stored one kept).
+    const std::vector<Stored> stored = {
+        {"/", "abs.txt", false, ""},        {"", "abs.txt", false, ""},        {"", "keep.txt", false, ""},
+        {"", "keep.txt", false, ""},        {"./docs", "a.txt", false, ""},    {"docs", "b.txt", false, ""},
+        {"a//b", "c.txt", false, ""},       {"", "rel.txt", false, "./rel.txt"}, {"dot", "x.txt", false, "./dot/x.txt"},
+        {"", "dot", true, "./dot"},         {"/abs", "d.txt", false, ""},
+    };
+    LArchiveItem* items = nullptr;
+    LArchiveItem** tail = &items;
+    for (const Stored& entry : stored) {
+        auto* item = new LArchiveItem();
+        item->folder.Set(entry.folder);
+        item->name.Set(entry.name);
+        item->isFolder = entry.isFolder;
+        item->storedName.Set(entry.storedName);
+        *tail = item;
+        tail = &item->next;
+    }
+    std::vector<QXFolderInfo> records;
+    QXFolderTotals totals;
+    ASSERT_EQ(QXBuildFolderRecords(nullptr, items, records, totals), LTaskResult::Done);
+    LArchiveItemList::Clear(items);
+    const QXFolderInfo& root = records[0];
+    auto file = [&](const QXFolderInfo& holder, const char* name) { return QXLinksOfEntry(records, holder, *holder.Find(name, false)); };
+    auto folder = [&](const QXFolderInfo& holder, const char* name) { return holder.Find(name, true)->record; };
+
+    const QXItemLinks abs = file(root, "abs.txt");
+    EXPECT_EQ(abs.storedNames, (std::vector<std::string>{"/abs.txt", "abs.txt"}));
+    EXPECT_TRUE(abs.Ambiguous());
+    EXPECT_EQ(QXDescribeAmbiguity("abs.txt", abs.storedNames),
+              "\"abs.txt\" stands for 2 entries of the archive, stored under different names: \"/abs.txt\" and "
+              "\"abs.txt\". Nothing was changed, since it cannot be told which of them is meant.");
+    const QXItemLinks keep = file(root, "keep.txt");
+    EXPECT_FALSE(keep.Ambiguous());
+    EXPECT_EQ(keep.link, (QXEntryLink{"", "keep.txt", ""}));
+    const QXItemLinks rel = file(root, "rel.txt");
+    EXPECT_EQ(rel.link, (QXEntryLink{"", "rel.txt", "./rel.txt"}));
+    EXPECT_EQ(rel.storedNames, (std::vector<std::string>{"./rel.txt"}));
+
+    const QXItemLinks docs = QXLinksOfFolder(records, folder(root, "docs"));
+    EXPECT_EQ(docs.storedNames, (std::vector<std::string>{"./docs", "docs"}));
+    EXPECT_EQ(docs.link, (QXEntryLink{".", "docs", ""}));
+    // Folders split as listings split names: joined again they give the
+    // spelling back.
+    const std::int32_t a = folder(root, "a");
+    EXPECT_EQ(QXLinksOfFolder(records, folder(records[static_cast<std::size_t>(a)], "b")).link,
+              (QXEntryLink{"a//", "b", ""}));
+    EXPECT_EQ(QXLinksOfFolder(records, folder(root, "abs")).link, (QXEntryLink{"/", "abs", ""}));
+    // A folder whose items all spell it "./dot" stands for that one folder.
+    const QXItemLinks dot = QXLinksOfFolder(records, folder(root, "dot"));
+    EXPECT_FALSE(dot.Ambiguous());
+    EXPECT_EQ(dot.storedNames, (std::vector<std::string>{"./dot"}));
+    EXPECT_EQ(dot.link, (QXEntryLink{"", "dot", ""}));
+    EXPECT_TRUE(QXLinksOfFolder(records, 0).storedNames.empty());
+}
+
 }  // namespace
 }  // namespace tessary::test

@@ -99,6 +99,7 @@ TEST(ArchiveItem, CopyAndAssignment) {
     source.size = 9;
     source.reservedWord = 0x1234;
     source.isFolder = true;
+    source.storedName = "./f/g/n";
     source.displayName = "shown";
     source.displayFlag = true;
     source.displayPath = "f/g/n";
@@ -119,6 +120,7 @@ TEST(ArchiveItem, CopyAndAssignment) {
     EXPECT_EQ(copy.packedSize, 7u);
     EXPECT_EQ(copy.size, 9u);
     EXPECT_TRUE(copy.isFolder);
+    EXPECT_STREQ(copy.storedName, "./f/g/n");  // a copy still names the stored entry
     EXPECT_STREQ(copy.displayName, "shown");
     EXPECT_TRUE(copy.displayFlag);
     EXPECT_STREQ(copy.displayPath, "f/g/n");
@@ -132,6 +134,7 @@ TEST(ArchiveItem, CopyAndAssignment) {
     EXPECT_EQ(assigned.reservedWord, 0x1234u);
     EXPECT_TRUE(assigned.viewMark);
     EXPECT_STREQ(assigned.displayPath, "f/g/n");
+    EXPECT_STREQ(assigned.storedName, "./f/g/n");
 }
 
 TEST(ArchiveItem, BuiltFromDisk) {

@@ -171,3 +171,79 @@ TEST(TarEveryday, DamagedTarsKeepTheirWholeEntriesAndSayWhy) {
 }
 
 }  // namespace
+
+namespace {
+
+// A tar whose first entry claims 2^60 bytes, which the tool cannot even
+// open: the user is told in words what is wrong, never the tool's own text;
+// nothing is written.
+TEST(TarEveryday, AnEntryClaimingMoreDataThanTheFileHoldsIsNamed) {
+    const char* script =
+        "import io, sys, tarfile\n"
+        "buffer = io.BytesIO()\n"
+        "with tarfile.open(fileobj=buffer, mode='w', format=tarfile.GNU_FORMAT) as t:\n"
+        "    for name, data in (('huge.bin', b'hello'), ('b.txt', b'bee')):\n"
+        "        info = tarfile.TarInfo(name); info.size = len(data); t.addfile(info, io.BytesIO(data))\n"
+        "d = bytearray(buffer.getvalue())\n"
+        "d[124:136] = bytes([0x80]) + (1 << 60).to_bytes(11, 'big')\n"
+        "d[148:156] = b'        '\n"
+        "d[148:156] = b'%06o\\x00 ' % sum(d[0:512])\n"
+        "if sys.argv[1].endswith('gz'):\n"
+        "    import gzip; d = gzip.compress(bytes(d))\n"
+        "open(sys.argv[1], 'wb').write(d)\n";
+    for (const char* name : {"damaged.tar", "damaged.tgz"}) {
+        SCOPED_TRACE(name);
+        // The tool cannot open the tar at all; our reader reads the
+        // compressed one up to its end.
+        const std::string says = std::string(name) == "damaged.tar"
+                                     ? "The archive is damaged: the entry \"huge.bin\" claims more data than the file holds."
+                                     : "The archive is damaged: it ends inside the entry \"huge.bin\".";
+        ScopedTempDir temp;
+        const std::string path = temp / name;
+        ASSERT_EQ(RunTool({"python3", "-c", script, path}).exitCode, 0);
+        EXPECT_NE(RunTool({"tar", "tf", path}).exitCode, 0);
+        std::unique_ptr<LArchiveBase> archive = OpenThroughFactory(path);
+        ASSERT_NE(archive, nullptr);
+        const LArchiveResult listed = archive->ReadContents(path.c_str(), nullptr);
+        if (listed != LArchiveResult::Done) {
+            EXPECT_EQ(std::string(archive->errorText.c_str()), says);
+        }
+        const std::string out = temp / "out";
+        MakeFolders(out);
+        EXPECT_EQ(archive->ExtractAll(path.c_str(), out.c_str(), LExtractOptions()), LArchiveResult::Failed);
+        EXPECT_EQ(std::string(archive->errorText.c_str()), says);
+        EXPECT_EQ(TreeBelow(out), std::set<std::string>{});
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Our own rebuild unpacks the entries into one folder: two files stored
+// under names that become one there ("/abs.txt" and "abs.txt") would leave
+// one of them out, so no change is made, and the text names both.
+TEST(TarEveryday, ARebuildNeverMergesTwoStoredFilesIntoOne) {
+    ScopedTempDir temp;
+    const std::string path = temp / "twice.tgz";
+    ASSERT_EQ(RunTool({"python3", "-c",
+                       "import io, sys, tarfile\n"
+                       "with tarfile.open(sys.argv[1], 'w:gz') as t:\n"
+                       "    for n in ('/abs.txt', 'abs.txt', 'keep.txt'):\n"
+                       "        i = tarfile.TarInfo(n); d = n.encode(); i.size = len(d); t.addfile(i, io.BytesIO(d))\n",
+                       path})
+                  .exitCode,
+              0);
+    const std::string before = ReadFile(path);
+    std::unique_ptr<LArchiveBase> archive = OpenThroughFactory(path);
+    ASSERT_NE(archive, nullptr);
+    ASSERT_EQ(archive->ReadContents(path.c_str(), nullptr), LArchiveResult::Done) << archive->errorText.c_str();
+    LHeadlessProgress progress;
+    OneItem keep("", "keep.txt");
+    EXPECT_FALSE(archive->DeleteItems(&progress, path.c_str(), keep.head));
+    EXPECT_STREQ(archive->errorText.c_str(),
+                 "The archive cannot be changed: \"/abs.txt\" and \"abs.txt\" would become one item.");
+    EXPECT_TRUE(ReadFile(path) == before);
+}
+
+}  // namespace

@@ -128,9 +128,63 @@ TEST(ZipEveryday, AZipCutInsideItsLastEntryExtractsTheWholeOnes) {
     MakeFolders(out);
     EXPECT_EQ(archive->ExtractAll(path.c_str(), out.c_str(), LExtractOptions()), LArchiveResult::Failed);
     EXPECT_EQ(std::string(archive->errorText.c_str()),
-              "\"big.bin\" was not extracted: the archive is cut short, and ends before this entry's data does.");
+              "\"big.bin\" is cut short: the archive ends inside it.");
     EXPECT_EQ(TreeBelow(out), (std::set<std::string>{"a.txt", "c.txt"}));
     EXPECT_EQ(ReadFile(out + "/c.txt"), "gamma\n");
+}
+
+}  // namespace
+
+namespace {
+
+// An entry whose directory record states more data than the file holds (a
+// download cut short and pieced together, or a lie) shares no bytes with
+// another: it is named as cut, and every whole entry before and after it is
+// extracted. Made by Python, stored entries written header by header.
+TEST(ZipEveryday, AnEntryWhoseDataRunsPastTheEndIsNamedAndTheWholeOnesExtract) {
+    const char* script =
+        "import struct, sys, zlib\n"
+        "zip64 = sys.argv[2] == 'zip64'\n"
+        "entries = [('good1.txt', b'first whole entry\\n'), ('past_eof.bin', b'x' * 600),\n"
+        "           ('sub/good2.txt', b'second whole entry\\n')]\n"
+        "body, directory = b'', b''\n"
+        "for name, data in entries:\n"
+        "    n = name.encode(); crc = zlib.crc32(data)\n"
+        "    size, extra = len(data), b''\n"
+        "    if name == 'past_eof.bin':\n"
+        "        size = 100000\n"
+        "        if zip64: extra = struct.pack('<HHQQ', 1, 16, 1 << 40, 1 << 40); size = 0xFFFFFFFF\n"
+        "    offset = len(body)\n"
+        "    body += struct.pack('<IHHHHHIIIHH', 0x04034b50, 45, 0, 0, 0, 0x21, crc, size, size, len(n), len(extra)) + n + extra + data\n"
+        "    directory += struct.pack('<IHHHHHHIIIHHHHHII', 0x02014b50, 0x031e, 45, 0, 0, 0, 0x21, crc, size, size,\n"
+        "                             len(n), len(extra), 0, 0, 0, 0x81a40000, offset) + n + extra\n"
+        "end = struct.pack('<IHHHHIIH', 0x06054b50, 0, 0, 3, 3, len(directory), len(body), 0)\n"
+        "open(sys.argv[1], 'wb').write(body + directory + end)\n";
+    for (const char* kind : {"sizes", "zip64"}) {
+        SCOPED_TRACE(kind);
+        ScopedTempDir temp;
+        const std::string path = temp / "cut.zip";
+        ASSERT_EQ(RunTool({"python3", "-c", script, path, kind}).exitCode, 0);
+        EXPECT_EQ(RunTool({"unzip", "-Z1", path}).output, "good1.txt\npast_eof.bin\nsub/good2.txt\n");
+        std::unique_ptr<LArchiveBase> archive = OpenThroughFactory(path);
+        ASSERT_NE(archive, nullptr);
+        ASSERT_EQ(archive->ReadContents(path.c_str(), nullptr), LArchiveResult::Done) << archive->errorText.c_str();
+        const std::string out = temp / "out";
+        MakeFolders(out);
+        EXPECT_EQ(archive->ExtractAll(path.c_str(), out.c_str(), LExtractOptions()), LArchiveResult::Failed);
+        EXPECT_EQ(std::string(archive->errorText.c_str()), "\"past_eof.bin\" is cut short: the archive ends inside it.");
+        EXPECT_EQ(TreeBelow(out), (std::set<std::string>{"good1.txt", "sub", "sub/good2.txt"}));
+        EXPECT_EQ(ReadFile(out + "/good1.txt"), "first whole entry\n");
+        EXPECT_EQ(ReadFile(out + "/sub/good2.txt"), "second whole entry\n");
+        // Picked by name, the whole entry comes out alone and the run is done.
+        const std::string picked = temp / "picked";
+        MakeFolders(picked);
+        LStringList names(1);
+        names.Add("sub/good2.txt");
+        EXPECT_EQ(archive->ExtractFiles(path.c_str(), picked.c_str(), &names, LExtractOptions()), LArchiveResult::Done)
+            << archive->errorText.c_str();
+        EXPECT_EQ(TreeBelow(picked), (std::set<std::string>{"sub", "sub/good2.txt"}));
+    }
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include "formats/sevenzip/L7ZipHeaderReader.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -18,6 +20,7 @@
 #include "formats/sevenzip/L7ZipArchive.h"
 #include "formats/sevenzip/L7ZipListJob.h"
 #include "foundation/threads/LHeadlessProgress.h"
+#include "foundation/time/LDateTime.h"
 #include "tests/support/TestData.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/ToolRunner.h"
@@ -264,4 +267,55 @@ TEST_F(SevenZipHeaderReader, LeavesWhatItDoesNotReadToTheTool) {
         EXPECT_EQ(count, tool.items.size());
         EXPECT_EQ(archive.editable, name == "base.7z" || name == "tail.7z");
     }
+}
+
+// A time is the file's own on both routes, whatever the offset in force on
+// the date and today: summer and winter dates, 1960 (no summer time in
+// Berlin then) and both passes through the hour that summer time's end
+// repeats. The 7-Zip tool shows every such time in today's offset.
+TEST_F(SevenZipHeaderReader, TimesAreTheFilesOwnOnEveryRoute) {
+    const std::string folder = At("times");
+    RunIn(Folder(), {"mkdir", "-p", folder});
+    const std::vector<std::pair<std::string, std::string>> dated = {
+        {"summer.txt", "2023-07-15 12:00:00"},           {"winter.txt", "2023-01-15 12:00:00"},
+        {"old.txt", "1960-07-15 12:00:00"},              {"first-pass.txt", "2023-10-29 02:30:00 CEST"},
+        {"second-pass.txt", "2023-10-29 02:30:00 CET"},  {"spring.txt", "2024-03-31 03:30:00"},
+    };
+    for (const auto& [name, when] : dated) {
+        ASSERT_TRUE(WriteFile(folder + "/" + name, name));
+        RunIn(folder, {"touch", "-d", when, name});
+    }
+    RunIn(folder, {"7zz", "a", "-bso0", At("times.7z"), "."});
+    RunIn(folder, {"tar", "cf", At("times.tar"), "."});
+    struct Route {
+        const char* label;
+        std::string archive;
+        bool ourselves;
+    };
+    for (const Route& route : {Route{"7z, our reader", At("times.7z"), true}, Route{"7z, the tool", At("times.7z"), false},
+                               Route{"tar, the tool", At("times.tar"), false}}) {
+        SCOPED_TRACE(route.label);
+        const Listed listed = List(route.archive, route.ourselves);
+        ASSERT_EQ(listed.result, LTaskResult::Done) << listed.errorText;
+        for (const auto& [name, when] : dated) {
+            SCOPED_TRACE(name);
+            struct stat info {};
+            ASSERT_EQ(stat((folder + "/" + name).c_str(), &info), 0);
+            const auto item = std::find_if(listed.items.begin(), listed.items.end(),
+                                           [&](const Item& i) { return i.name == name; });
+            ASSERT_NE(item, listed.items.end());
+            EXPECT_EQ(item->time, info.st_mtime) << when;
+        }
+    }
+    // The properties text shows the same time as the file's own.
+    L7ZipArchive archive;
+    ASSERT_TRUE(archive.SetArchivePath(At("times.7z").c_str()));
+    ASSERT_EQ(archive.ReadContents(At("times.7z").c_str(), nullptr), LArchiveResult::Done);
+    LString text;
+    ASSERT_TRUE(archive.GetItemPropertiesText("summer.txt", text));
+    char shown[64] = {};
+    struct stat info {};
+    ASSERT_EQ(stat((folder + "/summer.txt").c_str(), &info), 0);
+    LDateTime(info.st_mtime).FormatDateTime(shown, sizeof shown);
+    EXPECT_NE(std::string(text.c_str()).find(shown), std::string::npos) << text.c_str() << " / " << shown;
 }
