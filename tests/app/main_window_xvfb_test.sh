@@ -18,10 +18,11 @@ head -c 3000 /dev/zero | tr '\0' 'z' > "$work/src/zeta.bin"
 
 cd "$work"
 start_program first some.zip
-archive_window() { xdotool search --onlyvisible --name '^Tessary File Compression - some\.zip$' 2>/dev/null | head -1; }
-has_archive_window() { [ -n "$(archive_window)" ]; }
-wait_for "the window titled with the archive's name" has_archive_window
-window="$(archive_window)"
+archive_window() { { xdotool search --onlyvisible --name '^Tessary File Compression - some\.zip$' 2>/dev/null || true; } | head -1; }
+# The window's id is taken in the same look that finds it: a second search a
+# moment later can come back empty while the window is being mapped again.
+found_archive_window() { window="$(archive_window)"; [ -n "$window" ]; }
+wait_for "the window titled with the archive's name" found_archive_window
 
 # Bands of rows with dark pixels in the list's area: right of the folder tree
 # (the left quarter), between the top fifth and two thirds of the height.

@@ -17,7 +17,7 @@ window="$(main_window)"
 
 # A plain start shows the start screen; its check box is in its bottom-left
 # corner (10 dialog units in, one unit above the bottom edge).
-start_screen() { xdotool search --onlyvisible --name '^Welcome to Tessary$' 2>/dev/null | head -1; }
+start_screen() { { xdotool search --onlyvisible --name '^Welcome to Tessary$' 2>/dev/null || true; } | head -1; }
 has_start_screen() { [ -n "$(start_screen)" ]; }
 no_start_screen() { [ -z "$(start_screen)" ]; }
 wait_for "the start screen" has_start_screen

@@ -76,12 +76,12 @@ start_program() {
 main_window() {
   local only=()
   [ -n "${1:-}" ] && only=(--all --pid "$1")
-  xdotool search --onlyvisible "${only[@]}" --name '^Tessary($| File Compression - )' 2>/dev/null | head -1
+  { xdotool search --onlyvisible "${only[@]}" --name '^Tessary($| File Compression - )' 2>/dev/null || true; } | head -1
 }
 has_main_window() { [ -n "$(main_window "${1:-}")" ]; }
 
 # window_named <title pattern>: the first visible window whose title matches.
-window_named() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1; }
+window_named() { { xdotool search --onlyvisible --name "$1" 2>/dev/null || true; } | head -1; }
 has_window() { [ -n "$(window_named "$1")" ]; }
 
 # end_of <pid>: waits for the process to end; its exit status goes to $status.
