@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 
+#include "app/LMediaFileTypes.h"
 #include "foundation/files/LPath.h"
 #include "foundation/settings/Settings.h"
 #include "platform/cocoa/controls/LButtonFunctions.h"
@@ -14,27 +15,6 @@
 #include "ui/framework/LHelpTopic.h"
 
 namespace {
-
-constexpr const char* kImageExtensions[] = {
-    ".psd", ".tga", ".gif", ".jpeg", ".jpg", ".jp2", ".bmp", ".ico", ".pcx", ".png", ".pbm",
-    ".pgm", ".ppm", ".pnm", ".pgf", ".arw", ".cr2", ".crw", ".dcr", ".dng", ".erf", ".kdc",
-    ".mef", ".mos", ".mrw", ".nef", ".nrw", ".orf", ".pef", ".ptx", ".r3d", ".raf", ".raw",
-    ".rw2", ".srf", ".srw", ".x3f", ".ras", ".tiff", ".tif", ".wbmp", ".webp"};
-constexpr const char* kSoundExtensions[] = {
-    ".aac", ".3gp", ".act", ".rcd", ".red", ".aif", ".aiff", ".aifc", ".amr", ".ape", ".au", ".asf", ".avi",
-    ".dct", ".ds2", ".flac", ".flv", ".gsm", ".m4a", ".mod", ".moh", ".mov", ".mp1", ".mp2", ".mp3", ".mpc",
-    ".mpg", ".mpeg", ".ogg", ".raw", ".shn", ".voc", ".vox", ".wav", ".wma", ".wmv", ".wv"};
-constexpr const char* kVideoExtensions[] = {".avi", ".divx", ".dv", ".xvid", ".h264", ".h263", ".mpg", ".mpeg",
-                                            ".mpe", ".mov", ".mod", ".mpeg1", ".vcd", ".mpeg2", ".vob", ".asf",
-                                            ".wmv", ".mkv", ".ogm", ".mp4", ".m4v", ".flv", ".3gp"};
-
-template <std::size_t N>
-bool HasExtensionOf(const char* path, const char* const (&extensions)[N]) {
-    LShortString extension;
-    if (path == nullptr || !PathGetExtension(extension, path) || extension.IsEmpty()) return false;
-    return std::any_of(std::begin(extensions), std::end(extensions),
-                       [&](const char* known) { return strcasecmp(extension.c_str(), known) == 0; });
-}
 
 bool Allowed(const char* name) {
     char value[kSettingsTextSize] = {};
@@ -89,10 +69,6 @@ const OfferTexts& TextsOf(LConverterKind kind) {
 std::int32_t Round(double value) { return static_cast<std::int32_t>(std::floor(value + 0.5)); }
 
 }  // namespace
-
-bool LIsImageFile(const char* path) { return HasExtensionOf(path, kImageExtensions); }
-bool LIsSoundFile(const char* path) { return HasExtensionOf(path, kSoundExtensions); }
-bool LIsVideoFile(const char* path) { return HasExtensionOf(path, kVideoExtensions); }
 
 LConverterGroups LSortForConverterOffers(const std::vector<std::string>& files) {
     LConverterGroups groups;

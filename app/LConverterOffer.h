@@ -1,7 +1,8 @@
 #pragma once
 // The offers of the sibling converters: when image, sound or video files are
 // added to an archive, the matching converter may be offered first. Here are
-// the three extension tests, the sorting of a file list into the offer groups
+// the sorting of a file list into the offer groups (by the extension tests of
+// LMediaFileTypes.h)
 // by the "AllowPromoteFor..." settings, and the three offer dialogs with their
 // "Don't ask me this again." check box. Main thread only.
 
@@ -9,12 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "app/LMediaFileTypes.h"
 #include "ui/framework/LDialog.h"
-
-// Case-insensitive tests of a path's extension.
-bool LIsImageFile(const char* path);
-bool LIsSoundFile(const char* path);
-bool LIsVideoFile(const char* path);
 
 enum class LConverterKind { kImage, kSound, kVideo };
 

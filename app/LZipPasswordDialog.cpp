@@ -6,6 +6,9 @@
 #include "platform/cocoa/controls/LButtonFunctions.h"
 #include "platform/cocoa/controls/LControlBubble.h"
 #include "platform/cocoa/controls/LControlFunctions.h"
+#include "platform/cocoa/controls/LControlTextFunctions.h"
+#include "platform/cocoa/controls/LDarkThemeViews.h"
+#include "ui/framework/LDarkTheme.h"
 #include "ui/framework/LHelpTopic.h"
 
 bool LZipPasswordDialog::Ask(LNativeView* ownerView, LShortString& password) {
@@ -25,15 +28,21 @@ bool LZipPasswordDialog::PromptForArchive(LNativeView* ownerView, LArchiveBase& 
 }
 
 void LZipPasswordDialog::Build(LWindow* window, std::int32_t x0, std::int32_t y0, bool withButtons) {
-    LTextStaticCreate(window, kLabelId, "Enter the password of the archive:", LTextStaticFormat{}, x0 + 18, y0 + 18,
-                      444, 21);
+    if (IsDarkTheme()) {
+        LWindowEnableDarkTheme(window);
+    } else {
+        LViewEnableDarkThemeRecursive(window->view, false);
+    }
+    LTextStaticCreate(window, kLabelId, kExplanation, LTextStaticFormat{}, x0 + 18, y0 + 14, 444, 38);
+    LTextStaticCreate(window, kFieldLabelId, "Password:", LTextStaticFormat{}, x0 + 18, y0 + 66, 214, 21);
     LTextInputFormat secret;
     secret.password = 1;
-    LTextInputCreate(window, kPasswordId, secret, x0 + 18, y0 + 46, 444);
+    LTextInputCreate(window, kPasswordId, secret, x0 + 240, y0 + 64, 222);
+    LSeparatorCreate(window, kLSeparatorId, x0 + 18, y0 + 96, 444);
     if (!withButtons) return;
-    LButtonCreateHelp(window, x0 + 18, y0 + 110);
-    LButtonCreateCancel(window, x0 + 254, y0 + 110, 100);
-    LButtonCreateOK(window, x0 + 362, y0 + 110, 100, "OK");
+    LButtonCreateHelp(window, x0 + 18, y0 + 112);
+    LButtonCreateCancel(window, x0 + 248, y0 + 112, 100);
+    LButtonCreateOK(window, x0 + 362, y0 + 112, 100, "OK");
 }
 
 void LZipPasswordDialog::OnInitDialog() { SetWindowText("Password Required"); }

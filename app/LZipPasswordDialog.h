@@ -1,6 +1,8 @@
 #pragma once
 // LZipPasswordDialog: the "Password Required" window that asks for the
-// password of an archive. Its field (102) hides what is typed; OK with an
+// password of an archive (the window's prompts and the Convert dialog's): a
+// line saying why (101), "Password:" (103) and beside it the field (102),
+// which hides what is typed; OK with an
 // empty field shows "Please enter a password" at the field and keeps the
 // window open; Help opens the topic "encryption". Main thread only.
 
@@ -15,6 +17,10 @@ class LZipPasswordDialog : public LDialog {
 public:
     static constexpr std::int32_t kLabelId = 101;
     static constexpr std::int32_t kPasswordId = 102;
+    static constexpr std::int32_t kFieldLabelId = 103;
+    static constexpr const char* kExplanation =
+        "This archive is protected by a password.  Please enter the password for this archive to complete this "
+        "operation.";
     static constexpr std::int32_t kWidth = 480;   // points
     static constexpr std::int32_t kHeight = 149;
 

@@ -294,8 +294,8 @@ public:
     void AddFolder();
     void NewFolder();
     void SelectAll();
-    void RemoveSelectedItems();
-    void RemoveSelectedFolder();
+    void RemoveItems();
+    void RemoveFolder();
     // A new item that hands the archive the stored entry of a shown item
     // (MainDialogRemove.cpp); the caller owns it.
     static LArchiveItem* ItemOfLinks(const QXItemLinks& links);
@@ -407,6 +407,7 @@ private:
     class AddSession;                        // the copy a cancelled add goes back to
     AddSession* addSession_ = nullptr;       // the add under way
     LTaskResult lastAddResult_ = LTaskResult::Done;  // of the last AddFolderToArchive
+    LShortString heldPassword_;  // tried on the archive OpenArchive reads next (a conversion's)
     // The password gate of a change: true when the archive needs none or
     // holds one it accepts (asked for when not).
     bool EnsureChangePassword();

@@ -81,9 +81,9 @@ void Remove(W& w, std::int32_t, std::int32_t) {
     const bool something = LListViewGetSelectedCount(&w, kMainFileList) > 0 || (selected != nullptr && selected != root);
     if (w.archive && w.archive->IsEditable() && w.IsArchiveLoaded() && something) {
         if (w.activePane == kMainFileList) {
-            w.RemoveSelectedItems();
+            w.RemoveItems();
         } else if (w.activePane == kMainFolderTree) {
-            w.RemoveSelectedFolder();
+            w.RemoveFolder();
         }
         return;
     }
@@ -489,7 +489,11 @@ void MainDialog::ShowToolHint(std::int32_t id) {
     case 3166: tool = "Dropbox"; break;
     default: break;
     }
-    if (tab != 1 || toolBar == nullptr) return;
+    if (toolBar == nullptr) return;
+    // The tools of the Home tab get their hint where their buttons are: the
+    // bubble points at a button of the active tab only.
+    const bool homeTool = id == 3031 || id == 3039 || id == 3041 || id == 3072;
+    if (tab != 1 && !homeTool) return;
     const bool openWithRows = archive && !archive->IsNewArchive() && LListViewGetCount(this, kMainFileList) > 0;
     LShortString text;
     text.Format(openWithRows ? "Select a file in the archive to use the %s tool"

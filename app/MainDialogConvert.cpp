@@ -137,7 +137,11 @@ void MainDialog::ConvertArchive(const char* extension) {
     const bool hadBubbles = SettingsReadStringCurrentUser("Settings", "ExtractFilesBubbleCount", "", bubbles);
     SettingsWriteStringCurrentUser("Settings", "ExtractFilesBubbleCount", "8");
     const LShortString convertedPath(dialog.ConvertedPath());
+    // The new archive carries the password just used: it opens with it,
+    // nobody is asked again.
+    heldPassword_ = heldPassword;
     const bool opened = OpenArchiveAtStartup(convertedPath.c_str());
+    heldPassword_.Set("");
     if (hadBubbles) {
         SettingsWriteStringCurrentUser("Settings", "ExtractFilesBubbleCount", bubbles);
     } else {

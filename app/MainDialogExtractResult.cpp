@@ -17,11 +17,15 @@
 #include "foundation/files/LOpenURL.h"
 #include "foundation/files/LPath.h"
 #include "foundation/interaction/LInteraction.h"
+#include "foundation/settings/LSplitTest.h"
 #include "foundation/settings/LUsageStats.h"
 #include "foundation/settings/Settings.h"
 #include "platform/cocoa/controls/LListViewFunctions.h"
 
 namespace {
+
+// The Open File hint after an extraction is shown at most this many times.
+constexpr int kOpenHintTimes = 5;
 
 bool SettingIsZero(const char* section, const char* key) {
     char value[kSettingsTextSize] = {};
@@ -97,6 +101,14 @@ void MainDialog::ShowExtractionResult(LArchiveResult result, bool severalPaths, 
 }
 
 void MainDialog::ShowExtractionComplete(bool twoButtons, bool direct, const char* destination) {
+    // Where the files just extracted can be opened from, told a few times.
+    std::int32_t x = 0, y = 0;
+    const int openHints = SettingsReadInt("Settings", "ShowBubbleOpenTB", 0);
+    if (openHints < kOpenHintTimes && toolBar != nullptr && toolBar->BubbleTipPoint(3072, &x, &y) &&
+        LSplitTestVariable("TESSARYOpentbbubble")) {
+        toolBar->ShowBubbleTip(3072, "Select a file from the list and click here to Open it");
+        SettingsWriteStringCurrentUser("Settings", "ShowBubbleOpenTB", std::to_string(openHints + 1).c_str());
+    }
     enum { kOpenFolder, kClose, kOpenFile } choice = SettingIsZero("Settings", "ShowExtractFolder") ? kClose : kOpenFolder;
     if (SettingIsZero("Settings", "ShowExtractFolder") && !direct) {
         LMessageBoxParams box;

@@ -158,7 +158,9 @@ bool MainDialog::OpenArchive(const char* path, bool reload) {
     LArchiveBase* subject = reading ? reading.get() : archive.get();
 
     // The password first: an archive whose contents need it is not read
-    // without one.
+    // without one. One the caller holds already is tried before anybody is
+    // asked.
+    if (!heldPassword_.IsEmpty() && subject->password.IsEmpty()) subject->password = heldPassword_;
     if (subject->IsPasswordProtected(absolute.c_str()) &&
         (subject->password.IsEmpty() || !subject->CheckStoredPassword())) {
         if (!PromptForPassword(subject)) {

@@ -95,7 +95,7 @@ void MainDialog::DeleteArchiveItems(LArchiveItem* items) {
     UpdateControls();
 }
 
-void MainDialog::RemoveSelectedItems() {
+void MainDialog::RemoveItems() {
     if (!archive || !editable) return;
     const QXFolderInfo* shown = ShownFolder();
     if (shown == nullptr) return;
@@ -143,7 +143,7 @@ void MainDialog::RemoveSelectedItems() {
     LArchiveItemList::Clear(items);
 }
 
-void MainDialog::RemoveSelectedFolder() {
+void MainDialog::RemoveFolder() {
     if (!archive || !editable) return;
     LTreeNode* item = LTreeViewGetSelection(this, kMainFolderTree);
     if (item == nullptr) return;

@@ -39,6 +39,17 @@ int Sign(int value) { return value < 0 ? -1 : (value > 0 ? 1 : 0); }
 
 unsigned long long LeadingNumber(const char* text) { return std::strtoull(text, nullptr, 10); }
 
+// The user's separators, read once: every row of the file list writes
+// its figures with them.
+const LNumberFormat& LocaleNumberFormat() {
+    static const LNumberFormat format = [] {
+        LNumberFormat made;
+        made.InitFromLocale();
+        return made;
+    }();
+    return format;
+}
+
 }  // namespace
 
 LHiddenSizeColumns LFileListHiddenColumns(const char* path) {
@@ -171,7 +182,7 @@ LStatusFigures LComputeStatusFigures(std::uint64_t archiveSize, std::uint64_t to
     }
     double ratio = totalSize == 0 ? 0.0 : size / static_cast<double>(totalSize) * 100.0;
     if (ratio > 200.0) ratio = 100.0;
-    LNumberFormat format;
+    LNumberFormat format = LocaleNumberFormat();
     format.decimals = 2;
     LString number;
     format.Format(static_cast<std::int64_t>(ratio * 100.0 + 0.5), &number, "%", false);
@@ -180,7 +191,8 @@ LStatusFigures LComputeStatusFigures(std::uint64_t archiveSize, std::uint64_t to
 }
 
 void LFormatKilobytes(std::uint64_t bytes, LShortString& text) {
-    LNumberFormat format;
+    LNumberFormat format = LocaleNumberFormat();
+    format.decimals = 0;
     LString number;
     format.Format(static_cast<std::int64_t>(bytes / 1024), &number, " KB", false);
     text.Set(number.c_str());

@@ -44,7 +44,10 @@ void ShowArchiveMissing(void* owner, const char* path) {
 }  // namespace
 
 void MainDialog::EmailArchive() {
-    if (!archive || !archiveValid) return;
+    if (!IsArchiveLoaded()) {
+        ShowToolHint(3043);
+        return;
+    }
     if (!LFileExists(currentArchivePath.c_str())) {
         ShowArchiveMissing(view, currentArchivePath.c_str());
         return;
@@ -65,7 +68,10 @@ void MainDialog::EmailArchive() {
 }
 
 void MainDialog::BurnArchive() {
-    if (!archive || !archiveValid || !LFileExists(currentArchivePath.c_str())) return;
+    if (!IsArchiveLoaded()) {
+        ShowToolHint(3039);
+        return;
+    }
     std::vector<std::string> files;
     if (strcasecmp(currentArchiveExtension.c_str(), ".zip") == 0 && archive->multiVolume &&
         archive->volumeNames.count > 0) {

@@ -17,9 +17,6 @@
 // result type names the worker's convention (LArchiveResult for archive
 // operations: 1 done, 2 failed, 3 cancelled; LTaskResult for the main
 // window's own work: 0 done, 1 cancelled, 2 failed).
-//
-// LConfirmProgressTask asks "Confirm Cancel" ("Abort Anyway" / "Continue")
-// before a cancel reaches the worker.
 
 #include "foundation/threads/LWaitable.h"
 #include "ui/framework/LModalDialog.h"
@@ -49,6 +46,3 @@ private:
 template <typename Result, typename Argument>
 using LProgressTask = LProgressTaskOf<Result, Argument, LModalDialog>;
 
-// A task that confirms a cancel first: (worker, title, question).
-template <typename Result, typename Argument>
-using LConfirmProgressTask = LProgressTaskOf<Result, Argument, LConfirmCancelModalDialog>;

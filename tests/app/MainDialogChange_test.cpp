@@ -11,6 +11,7 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -35,8 +36,10 @@
 #include "platform/cocoa/controls/LControlLookup.h"
 #include "platform/cocoa/controls/LListViewFunctions.h"
 #include "platform/cocoa/controls/LNativeWindowWidget.h"
+#include "platform/cocoa/controls/LTooltipFunctions.h"
 #include "platform/cocoa/controls/LWindowBinding.h"
 #include "platform/cocoa/desktop/LCocoaListView.h"
+#include "platform/cocoa/desktop/LCocoaTooltipImpl.h"
 #include "platform/cocoa/desktop/LCocoaTreeView.h"
 #include "platform/cocoa/desktop/LMainMenu.h"
 #include "platform/qt/LQtViews.h"
@@ -1139,6 +1142,81 @@ TEST_F(MainDialogChangeTest, AFolderAddNamesWhatIsTooLongToTake) {
     EXPECT_EQ(panels.requests()[0].prompt, "Select a folder to add to the current archive.");
 }
 
+// Runs every progress task headless, except that the add itself is
+// cancelled before it starts: what matters is whether it was reached.
+class StopAtTheAdd final : public LProgressTaskRunner {
+public:
+    StopAtTheAdd() : previous_(LSetProgressTaskRunner(this)) {}
+    ~StopAtTheAdd() override { LSetProgressTaskRunner(previous_); }
+    LTaskResult RunProgressTask(void*, const char* title, int, const LProgressWork& work) override {
+        titles.emplace_back(title);
+        if (titles.back() == "Adding Files ...") return LTaskResult::Cancelled;
+        LHeadlessProgress progress;
+        return work(progress);
+    }
+    std::vector<std::string> titles;
+
+private:
+    LProgressTaskRunner* previous_;
+};
+
+// The size warning counts the archive and the new files: a total of exactly
+// 4,000,000,000 bytes adds without it, one byte more asks, and "Cancel"
+// leaves the archive as it was. Sparse files make the sizes.
+TEST_F(MainDialogChangeTest, TheSizeWarningBeginsOneBytePastFourBillion) {
+    struct statvfs volume {};
+    ASSERT_EQ(statvfs(dir.path().c_str(), &volume), 0);
+    // The space check wants room for the files twice (the copy made beside).
+    if (static_cast<std::uint64_t>(volume.f_bavail) * volume.f_frsize < 9000000000ULL)
+        GTEST_SKIP() << "the space check needs 9 GB free";
+    MainDialog& main = Start();
+    const std::string existing = MakeArchive("sized.zip");
+    const std::uint64_t archiveSize = std::filesystem::file_size(existing);
+    const struct {
+        bool newArchive;
+        std::uint64_t files;  // bytes of the two new files together
+        bool warned;
+    } cases[] = {
+        {true, 4000000000ULL, false},
+        {true, 4000000001ULL, true},
+        {false, 4000000000ULL - archiveSize, false},
+        {false, 4000000001ULL - archiveSize, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.files) + (c.newArchive ? " into a new archive" : " into sized.zip"));
+        ScriptedAnswerer answerer;
+        ScriptedPanelRunner panels;
+        if (c.newArchive) {
+            panels.Choose({dir / ("new" + std::to_string(c.files) + ".zip")});
+            main.SendCommand(3000);  // File > New, named in its save panel
+        } else {
+            ASSERT_TRUE(main.OpenArchive(existing.c_str(), false));
+        }
+        const std::string before = c.newArchive ? "" : ReadFile(existing);
+        for (const char* name : {"big1.bin", "big2.bin"}) {
+            const std::uint64_t size = name[3] == '1' ? c.files / 2 : c.files - c.files / 2;
+            ASSERT_TRUE(WriteFile(dir / name, ""));
+            ASSERT_EQ(truncate((dir / name).c_str(), static_cast<off_t>(size)), 0);
+        }
+        if (c.warned) answerer.AnswerBox(2);  // "Cancel"
+        panels.Choose({dir / "big1.bin", dir / "big2.bin"});
+        StopAtTheAdd tasks;
+        main.SendCommand(3007);
+        EXPECT_EQ(answerer.boxes().size(), c.warned ? 1u : 0u);
+        if (c.warned && !answerer.boxes().empty()) {
+            EXPECT_EQ(answerer.boxes()[0].headline, "File Size Warning");
+            EXPECT_EQ(answerer.boxes()[0].buttons, (std::vector<std::string>{"Continue", "Cancel"}));
+        }
+        EXPECT_EQ(std::count(tasks.titles.begin(), tasks.titles.end(), "Adding Files ..."), c.warned ? 0 : 1)
+            << ::testing::PrintToString(tasks.titles);
+        if (c.newArchive) {
+            EXPECT_FALSE(PathExists(main.currentArchivePath.c_str()));
+        } else {
+            EXPECT_EQ(ReadFile(existing), before);
+        }
+    }
+}
+
 TEST_F(MainDialogChangeTest, ListFilesNameTheNewArchiveAndStay) {
     SettingsWriteStringCurrentUser("Settings", "RightClickUseName", "1");
     SettingsWriteStringCurrentUser("Settings", "RightClickUsePath", "1");
@@ -1165,6 +1243,76 @@ TEST_F(MainDialogChangeTest, ListFilesNameTheNewArchiveAndStay) {
     ASSERT_TRUE(WriteFile(single, extra + "/pics"));
     ASSERT_TRUE(main.ZipListedFiles(single.c_str(), true));
     EXPECT_TRUE(Contains(PeerList(extra + "/pics.zip"), "pics/p.txt"));
+}
+
+// ---- Removing with the confirmation the settings leave on ----
+
+// With "ConfirmRemove" never set, each removal asks: one row by its name,
+// three rows by their count, a folder by its name. "Cancel" leaves the
+// archive byte for byte; "Remove" takes exactly the rows.
+TEST_F(MainDialogChangeTest, RemovalsAskFirstUnlessTheUserTurnedItOff) {
+    SettingsDeleteValue(kSettingsCurrentUser, "Settings", "ConfirmRemove");
+    MainDialog& main = Start();
+    const std::string path = MakeArchive("asked.zip");
+    ASSERT_TRUE(main.OpenArchive(path.c_str(), false));
+    const std::string before = ReadFile(path);
+    const std::string note = "  Note:  This operation cannot be undone.";
+    const struct {
+        std::vector<std::string> rows;  // empty: the tree's "docs" folder
+        std::string question;
+    } cases[] = {
+        {{"top.txt"}, "Are you sure you want to remove 'top.txt' from the archive?" + note},
+        {{"top.txt", "zeta.bin", "docs"}, "Are you sure you want to remove these 3 items from the archive?" + note},
+        {{}, "Are you sure that you want to remove the folder 'docs' and all of it's contents from the archive?" + note},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.question);
+        ScriptedAnswerer answerer;
+        answerer.AnswerBox(2);  // "Cancel"
+        if (c.rows.empty()) {
+            LTreeViewSelectItem(window.get(), kMainFolderTree, Child(Root(), "docs"));
+            main.activePane = kMainFolderTree;
+        } else {
+            Show(Root());
+            SelectRows(c.rows);
+        }
+        main.SendCommand(3012);
+        ASSERT_EQ(answerer.boxes().size(), 1u);
+        EXPECT_EQ(answerer.boxes()[0].headline, "Confirm Remove");
+        EXPECT_EQ(answerer.boxes()[0].text, c.question);
+        EXPECT_EQ(answerer.boxes()[0].buttons, (std::vector<std::string>{"Remove", "Cancel"}));
+        EXPECT_EQ(ReadFile(path), before);
+    }
+    ScriptedAnswerer answerer;
+    answerer.AnswerBox(1);  // "Remove"
+    Show(Root());
+    SelectRows({"top.txt", "zeta.bin"});
+    main.SendCommand(3012);
+    EXPECT_EQ(PeerList(path), (std::vector<std::string>{"docs/", "docs/a.txt", "docs/sub/", "docs/sub/b.txt"}));
+}
+
+// ---- Handing the archive on ----
+
+// Email and Burn with nothing loaded say why instead of doing nothing: the
+// Email hint in the info bar, the Burn hint at its button.
+TEST_F(MainDialogChangeTest, EmailAndBurnWithoutAnArchiveSayWhy) {
+    MainDialog& main = Start();
+    ScriptedAnswerer answerer;
+    main.SendCommand(3019);
+    EXPECT_TRUE(main.infoBar.shown);
+    EXPECT_STREQ(main.infoBar.message, "Open an archive or add files to the empty archive to use the Email tool");
+    main.SendCommand(3098);
+    // Once the tool bar has laid out its buttons.
+    ASSERT_TRUE(WaitFor([&] {
+        std::int32_t x = 0, y = 0;
+        return main.toolBar != nullptr && main.toolBar->BubbleTipPoint(3039, &x, &y);
+    }));
+    main.SendCommand(3039);
+    LCocoaTooltipImpl* tip = LWindowBubbleTip(&main)->ExistingTooltip();
+    ASSERT_NE(tip, nullptr);
+    EXPECT_TRUE(tip->IsShown());
+    EXPECT_EQ(tip->Text().toStdString(), "Open an existing archive to use the Burn tool");
+    EXPECT_TRUE(answerer.boxes().empty());
 }
 
 // ---- The converter offers ----

@@ -147,5 +147,28 @@ TEST_F(MainDialogConvertTest, SplitAndConvertOpenTheirResult) {
     EXPECT_STREQ(count, "2");
 }
 
+// A zip with a password converted to 7z: the new archive has the password,
+// and the window opens it with that password without asking again.
+TEST_F(MainDialogConvertTest, AConversionWithAPasswordOpensWithoutAskingAgain) {
+    MainDialog& main = *window;
+    const std::string path = Zip("locked.zip", {"-P", "abc"});
+    ScriptedAnswerer answers;
+    ScriptedModalResponder responder;
+    responder.Then([&](LWindow& dialog) {  // asked once, when the zip opens
+        dialog.SetControlText(102, "abc");
+        dialog.SendCommand(kLCommandOK);
+    });
+    ASSERT_TRUE(main.OpenArchive(path.c_str(), false));
+    responder.Then([&](LWindow& dialog) { dialog.SendCommand(kLCommandOK); });
+    main.SendCommand(3105);
+    EXPECT_EQ(responder.titles(), (std::vector<std::string>{"Password Required", "Convert to 7z file"}));
+    EXPECT_TRUE(answers.boxes().empty());
+    EXPECT_EQ(std::string(main.currentArchivePath.c_str()), dir / "locked.7z");
+    ASSERT_NE(main.archive, nullptr);
+    EXPECT_STREQ(main.archive->password.c_str(), "abc");
+    EXPECT_TRUE(main.archive->hasPassword);
+    EXPECT_EQ(RunTool({"7zz", "t", "-bso0", "-bsp0", "-pabc", dir / "locked.7z"}).exitCode, 0);
+}
+
 }  // namespace
 }  // namespace tessary::test

@@ -169,7 +169,7 @@ TEST_F(MainDialogStoredNamesTest, RemovingARowTakesOutExactlyTheEntryItStandsFor
             ASSERT_TRUE(window->OpenArchive(path.c_str(), false));
             ScriptedAnswerer answerer;
             SelectRows(c.folder, c.rows);
-            window->RemoveSelectedItems();
+            window->RemoveItems();
             EXPECT_TRUE(answerer.boxes().empty())
                 << (answerer.boxes().empty() ? "" : answerer.boxes()[0].text);
             std::set<std::string> left = c.left;
@@ -196,7 +196,7 @@ TEST_F(MainDialogStoredNamesTest, TwoStoredNamesShownAsOneItemAreNamedAndNothing
             ScriptedAnswerer answerer;
             answerer.AnswerBox(1);
             SelectRows("", {"abs.txt"});
-            window->RemoveSelectedItems();
+            window->RemoveItems();
             ASSERT_EQ(answerer.boxes().size(), 1u);
             const std::string text = answerer.boxes()[0].text;
             EXPECT_NE(text.find("\"/abs.txt\""), std::string::npos) << text;
@@ -207,7 +207,7 @@ TEST_F(MainDialogStoredNamesTest, TwoStoredNamesShownAsOneItemAreNamedAndNothing
             ScriptedAnswerer answerer;
             answerer.AnswerBox(1);
             SelectFolder("docs");
-            window->RemoveSelectedFolder();
+            window->RemoveFolder();
             ASSERT_EQ(answerer.boxes().size(), 1u);
             const std::string text = answerer.boxes()[0].text;
             EXPECT_NE(text.find("\"./docs\""), std::string::npos) << text;
@@ -247,13 +247,13 @@ TEST_F(MainDialogStoredNamesTest, DotTarsTakeDeletesRenamesAndMoves) {
         };
 
         SelectRows("", {"top.txt"});
-        window->RemoveSelectedItems();
+        window->RemoveItems();
         EXPECT_EQ(noBox(), "");
         EXPECT_EQ(StoredNames(path).count("./top.txt"), 0u);
         EXPECT_EQ(StoredNames(path).count("./zeta.txt"), 1u);
 
         SelectFolder("other");
-        window->RemoveSelectedFolder();
+        window->RemoveFolder();
         EXPECT_EQ(noBox(), "");
 
         ASSERT_NE(Node("docs"), nullptr);

@@ -66,6 +66,49 @@ TEST_F(ArchiveDialogLooks, ConvertDialog) {
     EXPECT_FALSE(dialog.Run(nullptr));
 }
 
+// The Convert dialog's "Password Required" window, shown when the archive's
+// password is not known: its texts, the field beside "Password:", and
+// Cancel going back to the Convert dialog.
+TEST_F(ArchiveDialogLooks, ConvertPasswordPage) {
+    ASSERT_EQ(RunTool({"zip", "-q", "-0", "-P", "abc", dir / "locked.zip", "a.txt"}, dir / "src").exitCode, 0);
+    archive.reset(CreateArchiveForExtension(".zip", (dir / "locked.zip").c_str()));
+    archive->SetArchivePath((dir / "locked.zip").c_str());
+    ASSERT_EQ(archive->ReadContents((dir / "locked.zip").c_str(), nullptr), LArchiveResult::Done);
+    archive->hasPassword = true;
+    ScriptedModalResponder responder;
+    std::string title, explanation, label;
+    QRect labelRect, fieldRect;
+    responder.Then([&](LWindow& window) {
+        window.SetControlText(kConvertPathId, (dir / "out.7z").c_str());
+        window.SendCommand(kLCommandOK);
+        EXPECT_FALSE(window.destroying) << "Cancel on the password keeps the Convert dialog";
+        window.SendCommand(kLCommandCancel);
+    });
+    responder.Then([&](LWindow& window) {
+        title = window.title.c_str();
+        char text[260] = {};
+        window.GetControlText(101, text);
+        explanation = text;
+        window.GetControlText(103, text);
+        label = text;
+        labelRect = ControlRect(window, 103);
+        fieldRect = ControlRect(window, 102);
+        Look(window, "convert-password", 480, 149, 101, 102);
+        window.SendCommand(kLCommandCancel);
+    });
+    LConvertDialog dialog(*archive, (dir / "locked.zip").c_str(), ".7z", "");
+    EXPECT_FALSE(dialog.Run(nullptr));
+    EXPECT_TRUE(responder.ScriptDone());
+    EXPECT_EQ(title, "Password Required");
+    EXPECT_EQ(explanation,
+              "This archive is protected by a password.  Please enter the password for this archive to complete this "
+              "operation.");
+    EXPECT_EQ(label, "Password:");
+    EXPECT_LT(labelRect.right(), fieldRect.left());
+    EXPECT_LE(std::abs(labelRect.center().y() - fieldRect.center().y()), 4);
+    EXPECT_FALSE(PathExists(dir / "out.7z"));
+}
+
 TEST_F(ArchiveDialogLooks, SplitZipDialog) {
     ScriptedModalResponder responder;
     responder.Then([&](LWindow& window) {

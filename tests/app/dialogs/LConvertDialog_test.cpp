@@ -116,5 +116,43 @@ TEST_F(ConvertDialogTest, ConvertsAZipTo7z) {
     SettingsWriteStringCurrentUser("Convert", "Overwrite", "3");
 }
 
+// An encrypted zip whose password is not known: "Password Required" until
+// the archive takes one ("Incorrect Password" between), then a 7z that carries
+// the password.
+TEST_F(ConvertDialogTest, AsksForThePasswordAndCarriesIt) {
+    ScopedTempDir dir;
+    MakeFolders(dir / "src");
+    ASSERT_TRUE(WriteFile(dir / "src/a.txt", "alpha\n"));
+    ASSERT_EQ(RunTool({"zip", "-q", "-P", "abc", dir / "locked.zip", "a.txt"}, dir / "src").exitCode, 0);
+    std::unique_ptr<LArchiveBase> archive(CreateArchiveForExtension(".zip", (dir / "locked.zip").c_str()));
+    archive->SetArchivePath((dir / "locked.zip").c_str());
+    ASSERT_EQ(archive->ReadContents((dir / "locked.zip").c_str(), nullptr), LArchiveResult::Done);
+    archive->hasPassword = true;
+    ScriptedAnswerer answers;
+    answers.AnswerBox(1);  // "Incorrect Password"
+    ScriptedModalResponder responder;
+    responder.Then([&](LWindow& window) {
+        window.SetControlText(kConvertPathId, (dir / "locked.7z").c_str());
+        window.SendCommand(kLCommandOK);
+    });
+    responder.Then([&](LWindow& window) {
+        window.SetControlText(102, "wrong");
+        window.SendCommand(kLCommandOK);
+    });
+    responder.Then([&](LWindow& window) {
+        window.SetControlText(102, "abc");
+        window.SendCommand(kLCommandOK);
+    });
+    LConvertDialog dialog(*archive, (dir / "locked.zip").c_str(), ".7z", "abc");
+    ASSERT_TRUE(dialog.Run(nullptr));
+    EXPECT_EQ(responder.titles(),
+              (std::vector<std::string>{"Convert to 7z file", "Password Required", "Password Required"}));
+    ASSERT_EQ(answers.boxes().size(), 1u);
+    EXPECT_EQ(answers.boxes()[0].headline, "Incorrect Password");
+    EXPECT_EQ(answers.boxes()[0].text, "The password entered is not valid for this archive.");
+    EXPECT_EQ(RunTool({"7zz", "t", "-bso0", "-bsp0", "-pabc", dir / "locked.7z"}).exitCode, 0);
+    EXPECT_NE(RunTool({"7zz", "t", "-bso0", "-bsp0", "-pwrong", dir / "locked.7z"}).exitCode, 0);
+}
+
 }  // namespace
 }  // namespace tessary::test

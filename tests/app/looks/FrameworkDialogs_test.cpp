@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/ExtractOptionsDialog.h"
+#include "app/LZipPasswordDialog.h"
 #include "app/par2/LPar2Dialog.h"
 #include "foundation/interaction/LProgressTask.h"
 #include "platform/cocoa/controls/LButtonFunctions.h"
@@ -354,6 +355,20 @@ TEST_F(FrameworkDialogs, ExtractOptionsDialog) {
     } else {
         EXPECT_EQ(inside, QColor(Qt::white)) << inside.name().toStdString();
     }
+}
+
+TEST_F(FrameworkDialogs, PasswordRequired) {
+    ScriptedModalResponder responder;
+    Seen seen;
+    responder.Then([&](LWindow& window) {
+        seen = Look(TopOf(window), "password-required");
+        window.SendCommand(kLCommandCancel);
+    });
+    LShortString typed;
+    EXPECT_FALSE(LZipPasswordDialog::Ask(nullptr, typed));
+    // The two texts, the field, the separator and the three buttons.
+    ExpectOnlyControlClasses(seen, 7);
+    ExpectFollowsTheLook(seen);
 }
 
 }  // namespace

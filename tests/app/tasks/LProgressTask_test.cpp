@@ -1,8 +1,6 @@
 // Progress tasks: the worker's answer becomes the task's result in its own
 // convention, a task that cannot start reads as failed, the window keeps the
-// title it was given, and a confirming task asks before the worker sees the
-// cancel.
-#include <QAbstractButton>
+// title it was given.
 #include <QWidget>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -14,12 +12,9 @@
 #include "archive/LArchiveResult.h"
 #include "foundation/threads/LTaskResult.h"
 #include "services/LProductServices.h"
-#include "tests/support/ScriptedAnswerer.h"
 #include "tests/support/qt/DialogTestKit.h"
 #include "tests/support/qt/WindowTestKit.h"
 
-using tessary::test::FindButton;
-using tessary::test::ScriptedAnswerer;
 using tessary::test::TopModalWindow;
 
 namespace {
@@ -92,41 +87,6 @@ TEST_F(ProgressTasks, TheWindowKeepsTheTitleItWasGivenWhenTheCallersBufferChange
     task.DoModal(nullptr);
     EXPECT_EQ(seen.title, "Extracting");
     EXPECT_STREQ(task.Title(), "Extracting");
-}
-
-TEST_F(ProgressTasks, CancelIsConfirmedBeforeTheWorkerSeesIt) {
-    ScriptedAnswerer user;
-    user.AnswerBox(2);  // "Continue"
-    user.AnswerBox(1);  // "Abort Anyway"
-    struct Steps {
-        int stepsAfterContinue = 0;
-        bool stoppedAfterAbort = false;
-    } steps;
-    auto work = [](LWaitable& progress, Steps* out) {
-        auto cancel = [] {
-            QAbstractButton* button = FindButton(TopModalWindow(), "Cancel");
-            if (button) button->click();
-            return button != nullptr;
-        };
-        if (!cancel()) return LTaskResult::Failed;
-        // "Continue": the work goes on.
-        for (int step = 0; step < 3 && !progress.IsSignalled(); ++step) ++out->stepsAfterContinue;
-        if (!cancel()) return LTaskResult::Failed;
-        out->stoppedAfterAbort = progress.IsSignalled();
-        return out->stoppedAfterAbort ? LTaskResult::Cancelled : LTaskResult::Done;
-    };
-    LConfirmProgressTask<LTaskResult, Steps> task(
-        +work, "Removing ...", "Would you like to stop deleting files (any files already deleted will remain deleted)?");
-    task.argument = &steps;
-    task.DoModal(nullptr);
-    EXPECT_EQ(steps.stepsAfterContinue, 3);
-    EXPECT_TRUE(steps.stoppedAfterAbort);
-    EXPECT_EQ(task.result, LTaskResult::Cancelled);
-    ASSERT_EQ(user.boxes().size(), 2u);
-    EXPECT_EQ(user.boxes()[0].headline, "Confirm Cancel");
-    EXPECT_EQ(user.boxes()[0].text,
-              "Would you like to stop deleting files (any files already deleted will remain deleted)?");
-    EXPECT_EQ(user.boxes()[0].buttons, (std::vector<std::string>{"Abort Anyway", "Continue"}));
 }
 
 TEST_F(ProgressTasks, TheServiceTasksRunTheProductServicesOrFailWithoutThem) {

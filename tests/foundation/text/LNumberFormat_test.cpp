@@ -3,6 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <clocale>
+#include <locale.h>
+#include <string>
+
+#include "tests/support/TestEnvironment.h"
+
+using tessary::test::ScopedEnv;
 
 TEST(NumberFormat, SeparatorsDecimalsSignAndSuffix) {
     struct Case {
@@ -42,4 +49,54 @@ TEST(NumberFormat, SeparatorsDecimalsSignAndSuffix) {
     LString out;
     german.Format(123456, &out, nullptr, false);
     EXPECT_STREQ(out.c_str(), "1.234,56");
+}
+
+// The record from a locale: its separators, and a currency symbol only for
+// the table's English-speaking countries at their own clock offsets.
+TEST(NumberFormat, InitFromLocaleFacts) {
+    struct Case {
+        const char* label;
+        LLocaleNumberFacts facts;
+        int minutesWest;
+        const char* decimal;
+        const char* thousands;
+        const char* currency;
+        int fractionDigits;
+    } cases[] = {
+        {"GB in summer time", {".", ",", "GB", "\u00a3", 2}, -60, ".", ",", "\u00a3", 2},
+        {"GB at an American offset", {".", ",", "GB", "\u00a3", 2}, 300, ".", ",", "", 2},
+        {"US without a symbol of its own", {".", ",", "US", "", 2}, 300, ".", ",", "$", 2},
+        {"no country reads as US", {"", "", "", "", -1}, 420, ".", ",", "$", 2},
+        {"DE speaks no English", {",", ".", "DE", "\u20ac", 2}, -60, ",", ".", "", 2},
+        {"a symbol longer than five bytes", {".", ",", "AU", "A$\u20ac\u20ac", 0}, -600, ".", ",", "A$\u20ac", 0},
+    };
+    for (const Case& c : cases) {
+        LNumberFormat format;
+        format.InitFromLocaleFacts(c.facts, c.minutesWest);
+        EXPECT_STREQ(format.decimalSeparator.c_str(), c.decimal) << c.label;
+        EXPECT_STREQ(format.thousandsSeparator.c_str(), c.thousands) << c.label;
+        EXPECT_STREQ(format.currencySymbol, c.currency) << c.label;
+        EXPECT_EQ(format.decimals, 2) << c.label;
+        EXPECT_EQ(format.maximumFractionDigits, c.fractionDigits) << c.label;
+    }
+}
+
+// The user's locale as the environment names it; the process's own locale
+// stays as it was.
+TEST(NumberFormat, InitFromLocaleReadsTheUsersLocale) {
+    ScopedEnv german("LC_ALL", "de_DE.UTF-8");
+    locale_t probe = newlocale(LC_ALL_MASK, "de_DE.UTF-8", static_cast<locale_t>(0));
+    if (probe == static_cast<locale_t>(0)) GTEST_SKIP() << "no de_DE.UTF-8 locale";
+    freelocale(probe);
+    const std::string before = std::setlocale(LC_NUMERIC, nullptr);
+    LNumberFormat format;
+    format.InitFromLocale();
+    EXPECT_STREQ(format.decimalSeparator.c_str(), ",");
+    EXPECT_STREQ(format.thousandsSeparator.c_str(), ".");
+    EXPECT_STREQ(format.currencySymbol, "");
+    EXPECT_EQ(format.maximumFractionDigits, 2);
+    EXPECT_EQ(std::setlocale(LC_NUMERIC, nullptr), before);
+    LString out;
+    format.Format(123456789, &out, nullptr, false);
+    EXPECT_STREQ(out.c_str(), "1.234.567,89");
 }
