@@ -401,10 +401,26 @@ private:
     // The chosen, dropped or pasted paths that the "Ignore Files" settings
     // take, through AddPathsToArchive into the folder shown.
     void AddGatheredPaths(const LStringList& gathered);
-    // The space check and the 4 GB warning of an add: true to go on.
-    bool CheckAddSize(const LStringList& paths);
+    // The space check and the 4 GB warning of an add: true to go on. A
+    // volume without room says noSpaceText ("No Space").
+    bool CheckAddSize(const LStringList& paths, const char* noSpaceText);
+    // The paths of a list file (files and folders) into the folder shown,
+    // each named by its path below the first one's folder: "Scanning for
+    // Files ..." with the "Ignore Files" settings (listed paths that are
+    // missing or too long are named), the space check and the 4 GB warning,
+    // then "Adding Files ..."; the archive is read again at the end. True
+    // when the add went through.
+    bool AddListedPaths(const std::vector<std::string>& paths);
+    // Until the folder of the path can take a new archive ("Invalid
+    // Location" says why not), the save panel "Change Archive Location"
+    // offers another path; false when the user cancels it.
+    bool ChooseWritableArchivePath(LShortString& path);
     void ReloadAfterAdd();
     class AddSession;                        // the copy a cancelled add goes back to
+    // After the add task of a session: the usage count (when something was
+    // added), the discard question after a cancel or "Error adding files to
+    // archive." after a failure, then the archive read again.
+    void EndAdd(AddSession& session, LTaskResult result, bool addedAny);
     AddSession* addSession_ = nullptr;       // the add under way
     LTaskResult lastAddResult_ = LTaskResult::Done;  // of the last AddFolderToArchive
     LShortString heldPassword_;  // tried on the archive OpenArchive reads next (a conversion's)

@@ -105,13 +105,18 @@ bool MainDialog::ZipListedFiles(const char* listFile, bool createNew) {
         return false;
     }
     if (createNew) {
-        LShortString path, folder;
-        if (!LListedFilesArchivePath(paths, path) || !PathGetFolder(folder, path.c_str()) ||
-            !LDirectoryIsWritable(folder.c_str())) {
+        LShortString path;
+        if (!LListedFilesArchivePath(paths, path)) {
             LMessageBoxParams box;
-            box.Init(view, "The archive could not be created.\r\nThe folder cannot be written to.",
+            box.Init(view, "The archive could not be created.\r\nNo free name is left for it.",
                      "Error setting up the archive");
             LMessageBox(box);
+            return false;
+        }
+        // A folder that cannot take the archive: another place, or the
+        // window's work ends here.
+        if (!ChooseWritableArchivePath(path)) {
+            RequestClose();
             return false;
         }
         archive->errorText.Set("");
@@ -124,13 +129,5 @@ bool MainDialog::ZipListedFiles(const char* listFile, bool createNew) {
             return false;
         }
     }
-    const bool added = LAddListedPaths(view, *archive, paths);
-    if (!added) {
-        LMessageBoxParams box;
-        box.Init(view, "Error adding files to archive.", "Error");
-        LMessageBox(box);
-    }
-    const LShortString archivePath = currentArchivePath;
-    OpenArchive(archivePath.c_str(), true);
-    return added;
+    return AddListedPaths(paths);
 }

@@ -62,6 +62,8 @@ void CountedBubble(LTabbedToolBar* toolBar, const char* countKey, std::uint32_t 
 const char kArchiveFilter[] =
     "Archive Files\0*.zip;*.zipx;*.7z;*.rar;*.tar;*.tgz;*.gz;*.gzip;*.bz2;*.xz;*.z;*.arj;*.lzh;*.iso;*.img;*.dmg;"
     "*.wim;*.cab;*.cpio;*.deb;*.jar;*.apk;*.qcow2;*.001\0All Files\0*.*\0";
+// The type a new archive is saved as.
+const char kZipFilter[] = "Zip file (*.zip)\0*.zip\0";
 
 }  // namespace
 
@@ -85,7 +87,6 @@ void MainDialog::NewArchive() {
         statusDetails.SetDefaults();
         SetPartText(statusDetails.GetText(), 1);
     };
-    static const char kZipFilter[] = "Zip file (*.zip)\0*.zip\0";
     if (!LGetSaveFileName(view, path, "Create New Archive", panelFolder, kZipFilter, "zip")) {
         resetStatus();
         return;
@@ -108,13 +109,9 @@ void MainDialog::NewArchive() {
             return;
         }
     }
-    while (!LValidateSaveLocation(view, path, true)) {
-        char moved[260] = {};
-        std::snprintf(moved, sizeof moved, "%s", path);
-        char movedFolder[260] = {};
-        if (!LGetSaveFileName(view, moved, "Change Archive Location", movedFolder, kZipFilter, "zip")) return;
-        std::snprintf(path, sizeof path, "%s", moved);
-    }
+    LShortString writable(path);
+    if (!ChooseWritableArchivePath(writable)) return;
+    std::snprintf(path, sizeof path, "%s", writable.c_str());
     if (!LoadArchiveFile(path, false)) {
         ShowSetUpFailure(view, lastError.c_str());
         return;
@@ -123,6 +120,17 @@ void MainDialog::NewArchive() {
     CountedBubble(toolBar, "AddFilesBubbleCount", 3036,
                   "Use the 'Add Files' and 'Add Folders' buttons to add files to this archive");
     resetStatus();
+}
+
+bool MainDialog::ChooseWritableArchivePath(LShortString& path) {
+    while (!LValidateSaveLocation(view, path.c_str(), true)) {
+        char moved[260] = {};
+        std::snprintf(moved, sizeof moved, "%s", path.c_str());
+        char movedFolder[260] = {};
+        if (!LGetSaveFileName(view, moved, "Change Archive Location", movedFolder, kZipFilter, "zip")) return false;
+        path.Set(moved);
+    }
+    return true;
 }
 
 bool MainDialog::ChooseArchiveAndOpen(bool newWindow) {

@@ -1041,7 +1041,7 @@ TEST_F(MainDialogChangeTest, IgnoreFilesReachEveryAddAndEveryDepth) {
     SettingsWriteStringCurrentUser("Settings", "ZelvoCreateNew", "1");
     MainDialog& main = Start();
 
-    enum class Road { AddFiles, AddFolder, Drop, Paste, QuickZip };
+    enum class Road { AddFiles, AddFolder, Drop, Paste, ListFile, QuickZip };
     const std::vector<std::string> all = {".hidden", ".hiddendir/inner.txt", "in/.deephidden", "thumbs.DB",
                                           "visible.txt"};
     const struct {
@@ -1053,7 +1053,7 @@ TEST_F(MainDialogChangeTest, IgnoreFilesReachEveryAddAndEveryDepth) {
         {"1", "0", {"thumbs.DB", "visible.txt"}},
         {"0", "1", {".hidden", ".hiddendir/inner.txt", "in/.deephidden", "visible.txt"}},
     };
-    for (const Road road : {Road::AddFiles, Road::AddFolder, Road::Drop, Road::Paste, Road::QuickZip}) {
+    for (const Road road : {Road::AddFiles, Road::AddFolder, Road::Drop, Road::Paste, Road::ListFile, Road::QuickZip}) {
         for (const auto& setting : settings) {
             SCOPED_TRACE(std::to_string(static_cast<int>(road)) + " hidden " + setting.hiddenFiles + " db " +
                          setting.hideExtensions);
@@ -1090,6 +1090,12 @@ TEST_F(MainDialogChangeTest, IgnoreFilesReachEveryAddAndEveryDepth) {
                 LPasteboard* previous = LSetClipboardPasteboard(&board);
                 main.SendCommand(3087);
                 LSetClipboardPasteboard(previous);
+                break;
+            }
+            case Road::ListFile: {  // "-add archive list" with a window
+                const std::string list = dir / "list.txt";
+                ASSERT_TRUE(WriteFile(list, tree));
+                ASSERT_TRUE(main.ZipListedFiles(list.c_str(), false));
                 break;
             }
             case Road::QuickZip:
@@ -1243,6 +1249,100 @@ TEST_F(MainDialogChangeTest, ListFilesNameTheNewArchiveAndStay) {
     ASSERT_TRUE(WriteFile(single, extra + "/pics"));
     ASSERT_TRUE(main.ZipListedFiles(single.c_str(), true));
     EXPECT_TRUE(Contains(PeerList(extra + "/pics.zip"), "pics/p.txt"));
+}
+
+// A list file's paths go through the one scan ("Scanning for Files ..."),
+// the space check with its own words and the 4 GB warning before anything
+// is added; a listed path that is not there is named. A folder that cannot
+// take the new archive offers the save panel until one can, and cancelling
+// it ends the window's work.
+TEST_F(MainDialogChangeTest, ListedFilesAreScannedCheckedAndPlacedWhereTheyCanBeWritten) {
+    SettingsWriteStringCurrentUser("Settings", "RightClickUseName", "1");
+    SettingsWriteStringCurrentUser("Settings", "RightClickUsePath", "1");
+    SettingsWriteStringCurrentUser("Settings", "HiddenFiles", "1");
+    MainDialog& main = Start();
+    const std::string photos = dir / "photos";
+    MakeFolders(photos + "/in");
+    for (const char* name : {"a.txt", ".hidden", "in/b.txt", "in/.deep"}) ASSERT_TRUE(WriteFile(photos + "/" + name, name));
+    const std::string list = dir / "list.txt";
+
+    // Scanned at every depth; the missing entry is named, the rest added.
+    ASSERT_TRUE(WriteFile(list, photos + "/a.txt\t" + photos + "/in\t" + photos + "/gone.txt\t" + photos + "/.hidden"));
+    {
+        ScriptedAnswerer answerer;
+        answerer.AnswerBox(1);
+        ProgressTaskRecorder tasks;
+        ASSERT_TRUE(main.ZipListedFiles(list.c_str(), true));
+        EXPECT_EQ(PeerList(photos + "/photos.zip"), (std::vector<std::string>{"a.txt", "in/b.txt"}));
+        ASSERT_EQ(answerer.boxes().size(), 1u);
+        EXPECT_EQ(answerer.boxes()[0].headline, "File Not Found");
+        EXPECT_EQ(answerer.boxes()[0].text, "\"" + photos + "/gone.txt\" could not be found and is not added to the archive.");
+        const std::vector<std::string> order = {"Scanning for Files ...", "Calculating", "Adding Files ..."};
+        std::vector<std::string> seen;
+        for (const std::string& title : tasks.titles)
+            if (Contains(order, title)) seen.push_back(title);
+        EXPECT_EQ(seen, order) << ::testing::PrintToString(tasks.titles);
+    }
+
+    // No room on the volume: its own words, and nothing is made.
+    const std::string huge = extra + "/huge.bin";
+    ASSERT_TRUE(WriteFile(huge, ""));
+    ASSERT_EQ(truncate(huge.c_str(), 8LL << 40), 0);
+    ASSERT_TRUE(WriteFile(list, huge));
+    {
+        ScriptedAnswerer answerer;
+        answerer.AnswerBox(2);  // "No" to deleting temporary files
+        answerer.AnswerBox(1);
+        ProgressTaskRecorder tasks;
+        EXPECT_FALSE(main.ZipListedFiles(list.c_str(), true));
+        ASSERT_EQ(answerer.boxes().size(), 2u);
+        EXPECT_EQ(answerer.boxes()[1].headline, "No Space");
+        EXPECT_EQ(answerer.boxes()[1].text, "Files cannot be added. There is not enough space on the current drive.");
+        EXPECT_FALSE(Contains(tasks.titles, "Adding Files ..."));
+        EXPECT_FALSE(PathExists(extra + "/huge.zip"));
+    }
+    ASSERT_EQ(truncate(huge.c_str(), 4000000001LL), 0);
+    struct statvfs volume {};
+    ASSERT_EQ(statvfs(dir.path().c_str(), &volume), 0);
+    if (static_cast<std::uint64_t>(volume.f_bavail) * volume.f_frsize >= 9000000000ULL) {
+        ScriptedAnswerer answerer;
+        answerer.AnswerBox(2);  // "Cancel"
+        ProgressTaskRecorder tasks;
+        EXPECT_FALSE(main.ZipListedFiles(list.c_str(), true));
+        ASSERT_EQ(answerer.boxes().size(), 1u);
+        EXPECT_EQ(answerer.boxes()[0].headline, "File Size Warning");
+        EXPECT_FALSE(Contains(tasks.titles, "Adding Files ..."));
+        EXPECT_FALSE(PathExists(extra + "/huge.zip"));
+    }
+
+    // A save folder that cannot take the archive: the panel until one can.
+    SettingsWriteStringCurrentUser("Settings", "RightClickUsePath", "0");
+    SettingsWriteStringCurrentUser("Settings", "DefaultSavePath", (dir / "no-such-folder").c_str());
+    ASSERT_TRUE(WriteFile(list, photos + "/a.txt"));
+    {
+        ScriptedAnswerer answerer;
+        answerer.AnswerBox(1);  // "Invalid Location"
+        ScriptedPanelRunner panels;
+        panels.Choose({dir / "chosen/a.zip"});
+        MakeFolders(dir / "chosen");
+        ASSERT_TRUE(main.ZipListedFiles(list.c_str(), true));
+        ASSERT_EQ(panels.requests().size(), 1u);
+        EXPECT_EQ(panels.requests()[0].title, "Change Archive Location");
+        ASSERT_EQ(answerer.boxes().size(), 1u);
+        EXPECT_EQ(answerer.boxes()[0].headline, "Invalid Location");
+        EXPECT_EQ(PeerList(dir / "chosen/a.zip"), std::vector<std::string>{"a.txt"});
+        EXPECT_FALSE(main.shutDown);
+    }
+    {
+        ScriptedAnswerer answerer;
+        answerer.AnswerBox(1);
+        ScriptedPanelRunner panels;
+        panels.Cancel();
+        EXPECT_FALSE(main.ZipListedFiles(list.c_str(), true));
+        EXPECT_TRUE(panels.ScriptDone());
+        EXPECT_TRUE(main.shutDown);
+        EXPECT_FALSE(PathExists(dir / "no-such-folder"));
+    }
 }
 
 // ---- Removing with the confirmation the settings leave on ----

@@ -160,7 +160,12 @@ TEST_F(MainDialogConvertTest, AConversionWithAPasswordOpensWithoutAskingAgain) {
     });
     ASSERT_TRUE(main.OpenArchive(path.c_str(), false));
     responder.Then([&](LWindow& dialog) { dialog.SendCommand(kLCommandOK); });
+    // The opening of the new archive shows no Extract hint and counts none.
+    SettingsWriteStringCurrentUser("Settings", "ExtractFilesBubbleCount", "3");
     main.SendCommand(3105);
+    char bubbles[kSettingsTextSize] = {};
+    SettingsReadStringCurrentUser("Settings", "ExtractFilesBubbleCount", "", bubbles);
+    EXPECT_STREQ(bubbles, "3");
     EXPECT_EQ(responder.titles(), (std::vector<std::string>{"Password Required", "Convert to 7z file"}));
     EXPECT_TRUE(answers.boxes().empty());
     EXPECT_EQ(std::string(main.currentArchivePath.c_str()), dir / "locked.7z");

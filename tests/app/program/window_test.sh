@@ -32,24 +32,13 @@ wait_for "the start screen to close" no_start_screen
 
 eval "$(xdotool getwindowgeometry --shell "$window")"
 
-# The menu titles along the top strip: runs of columns holding dark text.
-menu_titles() {
-  import -window "$window" "$work/window.png"
-  convert "$work/window.png" -crop "${WIDTH}x16+0+2" +repage -colorspace gray -threshold 50% -negate \
-          -scale "${WIDTH}x1!" txt:- |
-    awk -F'[,:]' 'NR > 1 { x = $1; split($0, p, "[()]"); dark = (p[2] + 0 > 0);
-                   if (dark && !inside) { start = x; inside = 1 }
-                   if (dark) last = x
-                   if (!dark && inside && x - last > 8) { print int((start + last) / 2); inside = 0 } }
-                   END { if (inside) print int((start + last) / 2) }'
-}
-six_titles() { [ "$(menu_titles | wc -l)" -eq 6 ]; }
+six_titles() { [ "$(menu_titles "$window" "$WIDTH" | wc -l)" -eq 6 ]; }
 wait_for "six menus in the menu bar" six_titles
 
 program_windows() { xdotool search --onlyvisible --class tessary 2>/dev/null | wc -l; }
 menu_open() { [ "$(program_windows)" -ge 2 ]; }
 menu_closed() { [ "$(program_windows)" -eq 1 ]; }
-for x in $(menu_titles); do
+for x in $(menu_titles "$window" "$WIDTH"); do
   xdotool mousemove $((X + x)) $((Y + 10)) click 1
   wait_for "the menu at x=$x to open" menu_open
   xdotool key Escape

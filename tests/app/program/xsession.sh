@@ -118,3 +118,31 @@ focus_window() {
   xdotool windowfocus "$1" 2>/dev/null
   [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]
 }
+
+# answer_box <what> <window...>: a message box (it has no title of its own)
+# has the keyboard once it is up, over the windows named; Return answers it
+# with its default button.
+answer_box() {
+  local what="$1"; shift
+  box_up() {
+    local focus window
+    focus="$(xdotool getwindowfocus 2>/dev/null)" || return 1
+    for window in "$@"; do [ "$focus" != "$window" ] || return 1; done
+    [ -n "$focus" ] && xdotool getwindowgeometry "$focus" >/dev/null 2>&1
+  }
+  wait_for "$what" box_up "$@"
+  xdotool key Return
+}
+
+# menu_titles <window> <width>: the x of each menu title along the window's
+# top strip (runs of columns holding dark text), one a line.
+menu_titles() {
+  import -window "$1" "$work/menu-strip.png" 2>/dev/null || return 0
+  convert "$work/menu-strip.png" -crop "${2}x16+0+2" +repage -colorspace gray -threshold 50% -negate \
+          -scale "${2}x1!" txt:- |
+    awk -F'[,:]' 'NR > 1 { x = $1; split($0, p, "[()]"); dark = (p[2] + 0 > 0);
+                   if (dark && !inside) { start = x; inside = 1 }
+                   if (dark) last = x
+                   if (!dark && inside && x - last > 8) { print int((start + last) / 2); inside = 0 } }
+                   END { if (inside) print int((start + last) / 2) }'
+}

@@ -32,20 +32,6 @@ settings_with() {
 }
 setting() { sed -n "s|^$1=||p" "$settings" 2>/dev/null | head -1; }
 args_recorded() { [ -s "$work/xdg-email.args" ]; }
-# answer_box <what> <window...>: a message box (it has no title of its own)
-# has the keyboard once it is up, over the windows named; Return answers it
-# with its default button.
-answer_box() {
-  local what="$1"; shift
-  box_up() {
-    local focus window
-    focus="$(xdotool getwindowfocus 2>/dev/null)" || return 1
-    for window in "$@"; do [ "$focus" != "$window" ] || return 1; done
-    [ -n "$focus" ] && xdotool getwindowgeometry "$focus" >/dev/null 2>&1
-  }
-  wait_for "$what" box_up "$@"
-  xdotool key Return
-}
 ended() { ! running "$1"; }
 
 # --- 1. The classic dialog ---------------------------------------------------
