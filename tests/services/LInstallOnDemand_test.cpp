@@ -201,7 +201,7 @@ TEST_F(InstallOnDemand, TheSecondServerServesWhenTheFirstFails) {
         request.applicationName = kName;
         EXPECT_EQ(DownloadInstallOnDemandComponent(progress, request), c.answer) << c.what;
         if (c.answer == LTaskResult::Done) {
-            EXPECT_TRUE(progress.Errors().empty()) << c.what;
+            EXPECT_TRUE(progress.Errors().empty()) << c.what << ::testing::PrintToString(progress.Errors());
             EXPECT_EQ(InstalledProgram(), "#!/bin/sh\necho second\n");
         } else {
             EXPECT_EQ(progress.Errors(),

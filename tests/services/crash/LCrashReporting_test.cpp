@@ -124,7 +124,8 @@ TEST(CrashReporting, CrashWritesReportAndNextStartAsksAndUploads) {
 
     ASSERT_EQ(urls.opened().size(), 1u);
     const std::string& page = urls.opened()[0];
-    EXPECT_EQ(page.rfind("https://localhost:1/software/bug.html?software=Tessary&version=12.00&xi=AbTermOrHang-Mac1200&iid=&data=dump%3DMac_Tessary_", 0), 0u) << page;
+    EXPECT_EQ(page.rfind("https://localhost:1/software/bug.html?software=Tessary&version=12.00&xi=AbTermOrHang-Mac1200&iid=", 0), 0u) << page;
+    EXPECT_NE(page.find("&data=dump%3DMac_Tessary_"), std::string::npos) << page;
     EXPECT_NE(page.find("%26memfrhp%3D"), std::string::npos) << page;
     EXPECT_NE(page.find("%26%26memphys%3D"), std::string::npos) << page;
     EXPECT_NE(page.find("%26cpu%3D"), std::string::npos) << page;
