@@ -1437,10 +1437,10 @@ TEST_F(MainDialogChangeTest, TakingTheImageOfferAndDecliningTheSoundOfferAddsThe
         {false, true, "Lumbrant is not installed on this computer. The files were added without conversion."},
         {true, false, ""},
     };
+    MainDialog& main = Start();
     for (const Case& c : cases) {
         ScopedEnv path("PATH", c.installed ? (bin + ":/usr/bin:/bin").c_str() : "/usr/bin:/bin");
         std::filesystem::remove(started);
-        MainDialog& main = Start();
         const std::string archive = MakeArchive(c.installed ? "media2.zip" : "media.zip");
         ASSERT_TRUE(main.OpenArchive(archive.c_str(), false));
         for (const char* name : {"photo.jpg", "song.mp3", "track.cda", "notes.txt"})
