@@ -21,6 +21,7 @@
 #include "foundation/memory/LByteBuffer.h"
 #include "foundation/threads/LWaitHandler.h"
 #include "tests/formats/rar/RarFixtures.h"
+#include "tests/support/CutZip.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/ToolRunner.h"
 #include "tests/support/net/FakeSmtpServer.h"
@@ -787,3 +788,33 @@ TEST_F(CommandWords, SplitKeepsFilesNamedLikeItsPartsWithoutReplace) {
 }
 
 }  // namespace
+
+// Damaged archives through UNZIP: a zip cut anywhere keeps its whole
+// entries in a folder that was there and is never called a zip bomb; what
+// the 7-Zip tool finds wrong is said in words on standard error, never in
+// its own lines.
+TEST_F(CommandWords, DamagedArchivesKeepTheirWholeEntriesAndAreDescribedInWords) {
+    const std::vector<CutZip> cuts = MakeCutZips(folder.path());
+    int n = 0;
+    for (const CutZip& cut : cuts) {
+        SCOPED_TRACE(cut.label);
+        const std::string out = At("out" + std::to_string(++n));
+        MakeFolders(out);
+        const WordRun run = RunProgram(folder.path(), {"UNZIP", "-a", cut.path, "-d", out});
+        EXPECT_EQ(run.exitCode, 1) << run.errorOutput;
+        EXPECT_EQ(run.lines, Lines{"Failed to extract " + cut.path + "."});
+        EXPECT_EQ(run.errorOutput.find("bomb"), std::string::npos) << run.errorOutput;
+        EXPECT_NE(run.errorOutput.find("cut short"), std::string::npos) << run.errorOutput;
+        for (const std::string& name : cut.whole) {
+            EXPECT_EQ(Tool({"cmp", At("tree/" + name), out + "/" + name}).exitCode, 0) << name;
+        }
+    }
+    ASSERT_EQ(Tool({"7zz", "a", "-bd", "-bso0", "s.7z", "tree"}).exitCode, 0);
+    std::string bytes = ReadFile(At("s.7z"));
+    bytes.resize(bytes.size() / 2);
+    ASSERT_TRUE(WriteFile(At("cut.7z"), bytes));
+    const WordRun run = RunProgram(folder.path(), {"UNZIP", "-a", "cut.7z", "-d", "out7"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.lines, Lines{"Failed to extract " + At("cut.7z") + "."});
+    EXPECT_EQ(run.errorOutput, "The archive cannot be opened: it ends before its data does.\n");
+}
