@@ -406,13 +406,7 @@ void MainDialog::OnCommand(std::int32_t id, std::int32_t detail) {
         return;
     }
     if (id == kLCommandOK) return;
-    if (id >= kMainFirstLink && id <= kMainLastLink) {
-        const auto index = static_cast<std::size_t>(id - kMainFirstLink);
-        if (index < links.size()) {
-            OpenURL(links[index].address.c_str());
-            return;
-        }
-    }
+    if (id >= kMainFirstLink && id <= kMainLastLink && links.Open(id)) return;
     LMainWindow::OnCommand(id, detail);
 }
 
