@@ -764,7 +764,7 @@ bool LTabbedToolBar::BubbleTipPoint(std::uint32_t command, std::int32_t* x, std:
     return true;
 }
 
-void LTabbedToolBar::ShowBubbleTip(std::uint32_t command, const char* text) {
+void LTabbedToolBar::ShowBubbleTip(std::uint32_t command, const char* text, const char* title) {
     std::int32_t x = 0, y = 0;
-    if (BubbleTipPoint(command, &x, &y)) LTooltipShowAtPoint(impl->parent, text, x, y);
+    if (BubbleTipPoint(command, &x, &y)) LTooltipShowAtPoint(impl->parent, text, x, y, title);
 }
