@@ -362,8 +362,25 @@ bool MainDialog::ChangeArchiveLocation() {
         }
         done.push_back(&move);
     }
+    // Every file must be at its new place before a replaced one goes.
+    for (const auto& move : moves) {
+        if (LFileExists(move.second.c_str())) continue;
+        putBack();
+        Tell(view,
+             "There was an error moving the archive to the new location.  Check that the original files are not in "
+             "use by another application and try again.",
+             "Error moving files");
+        return false;
+    }
     for (const auto& aside : setAside) unlink(aside.second.c_str());
-    OpenArchive(target.c_str(), false);
+    // The window follows the archive to its new place.
+    OpenArchive(target.c_str(), true);
+    currentArchivePath = target;
+    PathGetFileName(currentArchiveFileName, target.c_str());
+    if (LTreeNode* root = LTreeViewGetRoot(this, kMainFolderTree))
+        LTreeViewSetItemText(this, kMainFolderTree, root, currentArchiveFileName.c_str());
+    SetControlText(kMainArchiveFolderField, targetFolder.c_str());
+    UpdateTitle();
     return true;
 }
 

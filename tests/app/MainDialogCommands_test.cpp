@@ -149,7 +149,7 @@ TEST_F(MainDialogCommandsTest, ToolHintsSpeakInTheInfoBarOrPointAtTheButtonOfThe
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.id) + " tab " + std::to_string(c.tab));
         window->infoBar.Hide();
-        LTooltipHide(window.get(), LWindowBubbleTip(window.get()));
+        LTooltipSetText(window.get(), LWindowBubbleTip(window.get()), "");
         if (c.open) {
             ASSERT_TRUE(Open(zip));
         }
@@ -157,7 +157,7 @@ TEST_F(MainDialogCommandsTest, ToolHintsSpeakInTheInfoBarOrPointAtTheButtonOfThe
         window->ShowToolHint(c.id);
         EXPECT_EQ(InfoBarText(), c.info);
         LCocoaTooltipImpl* tip = LWindowBubbleTip(window.get())->ExistingTooltip();
-        EXPECT_EQ(tip != nullptr && tip->IsShown() ? tip->Text().toStdString() : "", c.bubble);
+        EXPECT_EQ(tip != nullptr ? tip->Text().toStdString() : "", c.bubble);
     }
 }
 

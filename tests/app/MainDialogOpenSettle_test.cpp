@@ -92,10 +92,12 @@ TEST_F(MainDialogOpenSettleTest, TheExtractToFieldFollowsTheArchiveOrTheUsersOwn
     ScriptedPanelRunner panels;
     panels.Choose({b + "/s.zip"});
     window->OnCommand(3001, 0);
+    answerer.AnswerBox(1);  // "Extraction Successful"
     window->OnCommand(3153, 0);
     EXPECT_TRUE(fs::exists(b + "/s/top.txt") || fs::exists(b + "/top.txt"));
     EXPECT_EQ(std::distance(fs::directory_iterator(a), fs::directory_iterator()), 1);
-    EXPECT_TRUE(answerer.boxes().empty()) << answerer.boxes()[0].headline;
+    ASSERT_EQ(answerer.boxes().size(), 1u);
+    EXPECT_EQ(answerer.boxes()[0].headline, "Extraction Successful");
 }
 
 TEST_F(MainDialogOpenSettleTest, TheExtractBubbleShowsOnTheFirstEightOpensAndOpensAreCounted) {
@@ -105,11 +107,12 @@ TEST_F(MainDialogOpenSettleTest, TheExtractBubbleShowsOnTheFirstEightOpensAndOpe
         [&](LWindow*, std::int32_t id, const char* text) { bubbles.push_back(std::to_string(id) + ":" + text); });
     Start();
     SettingsWriteStringCurrentUser("Settings", "ExtractFilesBubbleCount", "6");
+    const int opened = SettingsReadInt("UsageStats", "op.zip", 0);
     for (int open = 0; open < 3; ++open) ASSERT_TRUE(window->OpenArchiveAtStartup(path.c_str()));
     EXPECT_EQ(bubbles, (std::vector<std::string>{"3140:Use the Extract button to unzip your files from this archive.",
                                                  "3140:Use the Extract button to unzip your files from this archive."}));
     EXPECT_EQ(Setting("Settings", "ExtractFilesBubbleCount"), "8");
-    EXPECT_EQ(Setting("UsageStats", "op.zip"), "3");
+    EXPECT_EQ(Setting("UsageStats", "op.zip"), std::to_string(opened + 3));
     // A failed open is recorded under its key.
     const std::string broken = dir / "broken.7z";
     ASSERT_TRUE(WriteFile(broken, "not an archive"));

@@ -39,19 +39,21 @@ main="$(window_named '^Tessary File Compression - t\.zip$')"
 eval "$(xdotool getwindowgeometry --shell "$main")"
 main_x=$X main_y=$Y main_width=$WIDTH main_height=$HEIGHT
 
-# 1. The tab captions lie along the top of the tool bar, below the menu bar:
-# clicks across the left part of that strip switch between Home and Tools
-# (the tool bar's buttons change) and open nothing.
+# 1. The tab captions lie along the top of the tool bar, below the menu bar
+# ("Home" left, "Tools" beside it): each click switches the tool bar's
+# buttons and opens nothing.
+TESSARY_TABS_Y=${TESSARY_TABS_Y:-33}
+TESSARY_FOLDER_Y=${TESSARY_FOLDER_Y:-122}
 tool_bar_shot() {
   import -window "$main" "$work/bar.png" 2>/dev/null || return 1
   convert "$work/bar.png" -crop "$((main_width / 2))x60+0+$((TESSARY_TABS_Y + 20))" +repage -format '%#' info:
 }
-TESSARY_TABS_Y=${TESSARY_TABS_Y:-40}
+# Clicks across both captions; the buttons below show another tab's at
+# least once, whenever the window gets to paint.
 before="$(tool_bar_shot)"
 changed=0
-for x in $(seq 12 24 300); do
+for x in $(seq 12 16 300); do
   xdotool mousemove $((main_x + x)) $((main_y + TESSARY_TABS_Y)) click 1
-  sleep 0.1
   now="$(tool_bar_shot)"
   [ "$now" != "$before" ] && changed=$((changed + 1))
   before="$now"
@@ -113,9 +115,10 @@ main="$(window_named '^Tessary File Compression - s\.zip$')"
 
 # 5. A click on the archive's folder: its pop-up; the second item moves the
 # archive into C through the save panel.
+windows_before="$(xdotool search --onlyvisible --pid "$first" 2>/dev/null | wc -l)"
 xdotool mousemove $((main_x + 40)) $((main_y + TESSARY_FOLDER_Y)) click 1
-popup() { { xdotool search --onlyvisible --pid "$first" --name '^$' 2>/dev/null || true; } | head -1; }
-sleep 0.3
+menu_shown() { [ "$(xdotool search --onlyvisible --pid "$first" 2>/dev/null | wc -l)" -gt "$windows_before" ]; }
+wait_for "the archive folder's pop-up" menu_shown
 xdotool key Down Down Return
 wait_for "the Change Archive Location panel" has_window '^Change Archive Location$'
 give_keyboard "$(window_named '^Change Archive Location$')"
