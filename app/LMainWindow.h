@@ -140,8 +140,12 @@ public:
     bool RunScheduledSurvey(bool* surveyShown);
     // The survey wizard; answers the first page's remind flag.
     bool RunLikeSurvey();
-    // The first-run thanks page, once, and the survey scheduling.
+    // The first-run thanks page, once (only to a configured referral page
+    // host), and the survey scheduling.
     void ShowThanksPage();
+    // The like survey's timer after the first run: only with the survey's
+    // split-test variable on and a survey host configured.
+    void ScheduleSurveyAfterFirstRun();
     // Builds and shows the window once launching has finished.
     void SetUpMainWindow();
 

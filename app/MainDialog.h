@@ -33,6 +33,7 @@
 #include "foundation/threads/LTaskResult.h"
 #include "foundation/threads/LTimerOwner.h"
 #include "platform/cocoa/controls/LCustomButtonDrawer.h"
+#include "services/LProductQuery.h"
 #include "ui/drawn/LTabbedToolBar.h"
 #include "ui/framework/LDragDrop.h"
 #include "ui/framework/LListViewHandlers.h"
@@ -370,12 +371,8 @@ public:
     // when the archive file is missing.
     LTaskResult RunCloudUpload(LCloudStorage& client, const char* providerName);
 
-    // The web pages of the ids 9021-9039, by index; never filled here.
-    struct LinkEntry {
-        std::string title;
-        std::string address;
-    };
-    std::vector<LinkEntry> links;
+    // The web pages of the ids 9021-9039 (LHelpLinks); none are listed here.
+    LHelpLinks links{nullptr, 0};
     LFolderHistory history;
     LShortString selectedFolderText;  // the text of the selected tree item
     LShortString currentFolderPath;   // "a/b/" of the folder shown; empty for the root
@@ -445,9 +442,10 @@ private:
     // Deletes the items (copies; folder = the folder holding each) in the
     // "Removing ..." task and reads the archive again.
     void DeleteArchiveItems(LArchiveItem* items);
-    // Starts a sibling program; says so when it is not installed.
-    void RunSibling(LSiblingRun& run);
-    void RunConverter(const char* programName, const std::vector<std::string>& files);
+    // Starts a sibling program (installed on demand when missing); true
+    // when it runs. Otherwise says so, with the note after the message.
+    bool RunSibling(LSiblingRun& run, const char* note = nullptr);
+    bool RunConverter(const char* programName, const std::vector<std::string>& files, const char* note = nullptr);
 
     // Makes an archive object for the path and gives it the path; null (and
     // lastError) when no class serves it.

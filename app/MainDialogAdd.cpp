@@ -16,6 +16,7 @@
 #include "app/MainDialog.h"
 #include "archive/LArchiveBase.h"
 #include "archive/LArchiveWorkers.h"
+#include "app/headless/LGatheredFiles.h"
 #include "archive/LFileScan.h"
 #include "formats/factory/LArchiveFactory.h"
 #include "foundation/files/LFileCopy.h"
@@ -33,17 +34,9 @@
 
 namespace {
 
-// Totals above this many bytes get the size warning (4 GB as the devices
-// count it, not 2^32).
-constexpr std::uint64_t kLargeAddLimit = 4000000000ULL;
-
 constexpr const char* kNoSpaceText =
     "Tessary uses temporary files to create the archive and so requires sufficient free space on the C:\\ drive. "
     "Please free up some space on the C:\\ drive before creating an archive.";
-constexpr const char* kLargeAddText =
-    "After adding these file(s), the archive will be larger than 4GB and you will not be able to copy on many "
-    "external devices (Memory Stick, DVD, Flash Drive, External Hard Drive, etc.).  You can still copy if you Split "
-    "the archive using Split command.  Would you like to continue?";
 
 void ShowCritical(void* owner, const char* text, const char* headline) {
     LMessageBoxParams box;
@@ -178,7 +171,7 @@ bool MainDialog::CheckAddSize(const LStringList& paths) {
     case LSpaceCheck::GoOn:
         break;
     }
-    return total <= kLargeAddLimit || LMessageBoxAsk(view, kLargeAddText, "File Size Warning", "Continue", "Cancel");
+    return LConfirmLargeAdd(view, total);
 }
 
 void MainDialog::ReloadAfterAdd() {

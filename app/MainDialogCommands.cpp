@@ -409,13 +409,7 @@ void MainDialog::OnCommand(std::int32_t id, std::int32_t detail) {
     if (id == kLCommandOK) return;
     // A tab switch: the tool bar has shown the tab, nothing more happens.
     if (id == kMainHomeTab || id == kMainToolsTab) return;
-    if (id >= kMainFirstLink && id <= kMainLastLink) {
-        const auto index = static_cast<std::size_t>(id - kMainFirstLink);
-        if (index < links.size()) {
-            OpenURL(links[index].address.c_str());
-            return;
-        }
-    }
+    if (id >= kMainFirstLink && id <= kMainLastLink && links.Open(id)) return;
     LMainWindow::OnCommand(id, detail);
 }
 

@@ -111,14 +111,19 @@ TEST_F(MainDialogCommandsTest, LinksOpenTheirPageAndOtherIdsReachTheBaseUnchange
     // With no link the id is the base's own (a Help-menu page).
     window->OnCommand(9030, 0);
     const std::vector<std::string> baseOpened = opened.opened();
-    window->links.assign(10, {"Page", ""});
-    window->links[9] = {"Ninth", "https://links.example/ninth"};
+    // A listed page on the second web host: "ninth" is the tenth entry.
+    SettingsWriteStringCurrentUser("Endpoints", "web2", "links.example");
+    static const LHelpLinkEntry kPages[] = {{9021, "page"}, {9022, "page"}, {9023, "page"}, {9024, "page"},
+                                            {9025, "page"}, {9026, "page"}, {9027, "page"}, {9028, "page"},
+                                            {9029, "page"}, {9030, "ninth"}};
+    window->links = LHelpLinks(kPages, 10);
     window->OnCommand(9030, 0);
     ASSERT_EQ(opened.opened().size(), baseOpened.size() + 1);
-    EXPECT_EQ(opened.opened().back(), "https://links.example/ninth");
+    EXPECT_EQ(opened.opened().back(), "https://links.example/ninth.html");
     // Past the list's end the base handles the id again.
     window->OnCommand(9031, 0);
-    EXPECT_EQ(std::count(opened.opened().begin(), opened.opened().end(), "https://links.example/ninth"), 1);
+    EXPECT_EQ(std::count(opened.opened().begin(), opened.opened().end(), "https://links.example/ninth.html"), 1);
+    SettingsDeleteValue(kSettingsCurrentUser, "Endpoints", "web2");
     // 'ok  ' does nothing at all.
     window->OnCommand(kLCommandOK, 0);
     EXPECT_TRUE(answerer.boxes().empty());
