@@ -285,10 +285,15 @@ void LMainWindow::ShowSettings(std::int32_t, std::int32_t) {}
 
 bool LMainWindow::RequestClose() {
     if (shutDown) return true;
-    // A modal dialog of another window keeps the program running; a progress
-    // task (a modal session without a modal run) is asked to stop by Close.
-    LNativeView* modal = LCurrentModalWindowView();
-    if (modal && modal != view && LModalRunDepth() > 0) return false;
+    // The modal windows up (a dialog of another window, a message box, a file
+    // panel, a task's progress) end first, each as its Cancel would end it,
+    // and the quit is asked again once none is left.
+    if (LModalRunOfAnotherWindow(this)) {
+        LEndModalRunsThen([life = Life(), this] {
+            if (life && life->window == this) RequestClose();
+        });
+        return true;
+    }
     if (!OnCancel()) return false;
     if (LWindowIsMinimized(this)) LWindowDeminimize(this);
     Close();

@@ -117,6 +117,11 @@ struct LToolBarColours {
     LToolBarPen borderPen1;
     LToolBarPen borderPen2;
     LToolBarColourScheme schemes[4];
+    // Beside the schemes: the tab captions' text and the button area's
+    // gradient from its top to its bottom.
+    LRGBColor captionText;
+    LRGBColor areaTop;
+    LRGBColor areaBottom;
 };
 LToolBarColours LToolBarColoursFor(bool dark);
 

@@ -42,9 +42,9 @@ QImage GrabWindow(QWidget* widget, const char* name) {
     return image;
 }
 
-class MainWindowLooks : public MainWindowFixture {};
+class MainWindowDrawnLooks : public MainWindowFixture {};
 
-TEST_F(MainWindowLooks, TheDrawnButtonsTakeTheLooksColours) {
+TEST_F(MainWindowDrawnLooks, TheDrawnButtonsTakeTheLooksColours) {
     ASSERT_EQ(IsDarkTheme(), kDark);
     Start();
     ASSERT_TRUE(Open(MakeArchive("t.zip")));
@@ -67,7 +67,7 @@ TEST_F(MainWindowLooks, TheDrawnButtonsTakeTheLooksColours) {
     }
 }
 
-TEST_F(MainWindowLooks, TheSplitArchiveSendingWindow) {
+TEST_F(MainWindowDrawnLooks, TheSplitArchiveSendingWindow) {
     ASSERT_EQ(IsDarkTheme(), kDark);
     EmailPartsDlg dialog("s.z01\ns.z02\ns.zip");
     ScriptedModalResponder responder;
