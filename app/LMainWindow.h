@@ -31,6 +31,7 @@
 #include "foundation/ipc/LMainWindowPipeListenerThread.h"
 #include "foundation/text/LString.h"
 #include "foundation/threads/LTimerOwner.h"
+#include "graphics/LGuiImage.h"
 #include "ui/framework/LDialog.h"
 #include "ui/framework/LKeyHandler.h"
 #include "ui/framework/LResizable.h"
@@ -239,6 +240,10 @@ public:
     LInfoBar<LMainWindow> infoBar{this};  // control 9599, above the status bar
     LMainWindowPipeListener instanceListener;
     LAboutBox* aboutBox = nullptr;      // while the about box is up
+    // The pictures beside the two social-page items of the Help menu
+    // (pictures 343 and 344), loaded when the window is set up.
+    LGuiCocoaImage likePicture;
+    LGuiCocoaImage followPicture;
 
     bool documentsPending = false;
     std::vector<std::string> pendingDocuments;

@@ -32,6 +32,7 @@
 #include "foundation/text/LStringList.h"
 #include "foundation/threads/LTaskResult.h"
 #include "foundation/threads/LTimerOwner.h"
+#include "platform/cocoa/controls/LCustomButtonDrawer.h"
 #include "services/LProductQuery.h"
 #include "ui/drawn/LTabbedToolBar.h"
 #include "ui/framework/LDragDrop.h"
@@ -62,6 +63,10 @@ inline constexpr std::int32_t kMainLargeExtract = 3140;
 inline constexpr std::int32_t kMainTreeHeader = 3141;
 inline constexpr std::int32_t kMainWatermark = 3155;
 inline constexpr std::int32_t kMainDivider = 3190;  // the bar between the tree and the list
+// The tool bar's two tabs. Selecting a tab sends its id; the window only
+// shows the tab, so these ids are apart from every command.
+inline constexpr std::int32_t kMainHomeTab = 3191;
+inline constexpr std::int32_t kMainToolsTab = 3192;
 
 // The answer of the free-space check before an add.
 enum class LSpaceCheck : int {
@@ -74,6 +79,15 @@ enum class LSpaceCheck : int {
 inline constexpr const char* kMainWindowTitle = "Tessary File Compression";
 inline constexpr const char* kListingCutText =
     "Only the first 250,000 entries of this archive are listed; it opens read-only.";
+
+class MainDialog;
+
+// The painter of the window's own buttons: each paints through the window.
+class MainDialogButtonDrawer : public LCustomButtonDrawer {
+public:
+    void DrawButton(LPaintContext& context, std::int32_t id) override;
+    MainDialog* owner = nullptr;
+};
 
 class MainDialog : public LMainWindow, public LListViewSorter, public LTreeViewLabelEditHandler,
                    public LTreeViewDragHandler, public LTimerOwner, public LDragDropHandler {
@@ -129,6 +143,11 @@ public:
     // The open of an archive that arrives from outside (the command line, a
     // second start, a dropped file).
     bool OpenArchiveAtStartup(const char* path);
+    // After an archive was opened from outside or from the Open panel: the
+    // tree's root selected, the extract bubble (the first eight times), the
+    // Extract-To field pointed at the archive's folder (or the user's own
+    // extraction folder) and new archives offered beside it.
+    void SettleOpenedArchive();
     // Fills the file list with the folder of the tree item (the root for null).
     void FillFileList(LTreeNode* item);
     // The password gate: true when the archive at the path needs none, or a
@@ -358,11 +377,11 @@ public:
     LShortString selectedFolderText;  // the text of the selected tree item
     LShortString currentFolderPath;   // "a/b/" of the folder shown; empty for the root
     bool extractButtonPressed = false;
-    bool createdNoticeTimer = false;
     bool watermarkShown = false;
     bool startedWithArguments = false;
-    LStringList selectedPaths;        // the converter commands' files
-    std::vector<std::string> extractedForConverter;
+    // The archive the "created successfully" notice speaks of (empty while
+    // it is not shown): another archive made current hides the notice.
+    LShortString createdNoticeArchive;
 
     // ---- Members ----
     std::unique_ptr<LArchiveBase> archive;
@@ -388,7 +407,19 @@ public:
     // Changing the archive.
     bool adding = false;  // an add runs
 
+    // ---- The window's own buttons (MainDialogButtons.cpp) ----
+    // Paints the large Extract button and the tree's header: a two-colour
+    // gradient of the look (blue under its split test while enabled) in a
+    // frame, the Extract picture above the title.
+    void DrawButton(LPaintContext& context, std::int32_t id);
+
 private:
+    void AttachDrawnButtons();
+    void DetachDrawnButtons();
+    MainDialogButtonDrawer buttonDrawer_;
+    LGuiStateImage extractPicture_;
+    bool blueButtons_ = false;
+
     // ---- Changing the archive (MainDialogAdd.cpp, MainDialogRemove.cpp) ----
     // The add of files and folders into the archive folder, with the space
     // check, the 4 GB warning, the folders through AddFolders, the converter

@@ -51,10 +51,11 @@ std::string SettingText(const char* section, const char* key) {
 }
 
 // Shows the bubble while its count is below 8, and counts it.
-void CountedBubble(LTabbedToolBar* toolBar, const char* countKey, std::uint32_t button, const char* text) {
+void CountedBubble(LTabbedToolBar* toolBar, const char* countKey, std::uint32_t button, const char* text,
+                   const char* title = nullptr) {
     const int count = SettingsReadInt("Settings", countKey, 0);
     if (count >= 8) return;
-    if (toolBar != nullptr) toolBar->ShowBubbleTip(button, text);
+    if (toolBar != nullptr) toolBar->ShowBubbleTip(button, text, title);
     SettingsWriteStringCurrentUser("Settings", countKey, std::to_string(count + 1).c_str());
 }
 
@@ -121,7 +122,7 @@ void MainDialog::NewArchive() {
     }
     history.Reset();
     CountedBubble(toolBar, "AddFilesBubbleCount", 3036,
-                  "Use the 'Add Files' and 'Add Folders' buttons to add files to this archive");
+                  "Use the 'Add Files' and 'Add Folders' buttons to add files to this archive", "Add Files/Folders");
     resetStatus();
 }
 
@@ -153,13 +154,7 @@ bool MainDialog::ChooseArchiveAndOpen(bool newWindow) {
     NormalizeNumberedPartPath(path);
     if (!OpenArchive(path.c_str(), false)) return true;
     history.Reset();
-    if (LTreeNode* root = LTreeViewGetRoot(this, kMainFolderTree)) LTreeViewSelectItem(this, kMainFolderTree, root);
-    UpdateControls();
-    if (IsArchiveLoaded()) {
-        CountedBubble(toolBar, "ExtractFilesBubbleCount", static_cast<std::uint32_t>(kMainLargeExtract),
-                      "Use the Extract button to unzip your files from this archive.");
-    }
-    // OpenArchive pointed the Extract To field and the new-archive folder.
+    SettleOpenedArchive();
     return true;
 }
 

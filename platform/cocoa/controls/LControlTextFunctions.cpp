@@ -81,6 +81,10 @@ void LEditViewSetRightClickCommand(LWindow* window, std::int32_t id, std::int32_
     if (LNativeView* view = LWindowGetControlView(window, id)) LViewSetCommandId(view, command, &kLRightClickCommandKey);
 }
 
+void LTextInputSetPopUpCommand(LWindow* window, std::int32_t id, std::int32_t command) {
+    if (LNativeView* view = LWindowGetControlView(window, id)) LViewSetCommandId(view, command, &kLPopUpCommandKey);
+}
+
 // --- Image controls and hyperlinks -------------------------------------------------
 
 LNativeView* LImageControlCreate(LWindow* window, std::int32_t id, int resource, std::int32_t x, std::int32_t y,
