@@ -44,6 +44,7 @@ public:
 
     // --- Tabs (each change lays the strip out again) -------------------------
     LTab* AddTab(const char* title, std::uint64_t userData);
+    LTab* AddTabText(const char* title) { return AddTab(title, 0); }
     // Forgets every pointer to the tab (selection, hover, presses and the
     // owner's close and context tabs), frees it and clamps the scrolling.
     void RemoveTab(LTab* tab);

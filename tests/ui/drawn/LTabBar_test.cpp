@@ -46,7 +46,7 @@ protected:
     void AddFixed(int n, int width) {
         bar->fixedWidth = true;
         bar->fixedTabWidth = width;
-        for (int i = 0; i < n; ++i) bar->AddTab("Tab", 0);
+        for (int i = 0; i < n; ++i) bar->AddTabText("Tab");
     }
     QWidget* View() const { return LQtWidget(bar->hostView); }
     QImage Grab() const { return View()->grab().toImage(); }
@@ -62,7 +62,7 @@ protected:
 
 TEST_F(TabBar, TabsAreLaidOutFromTheirMeasuredTitles) {
     LTab* a = bar->AddTab("Archive.zip", 7);
-    LTab* b = bar->AddTab("Second", 0);
+    LTab* b = bar->AddTabText("Second");
     bar->SelectTab(b);
     ASSERT_EQ(bar->Height(), 30);
     const int titleA = bar->MeasureText("Archive.zip", 22);  // round(1.3 x 17)
@@ -149,8 +149,8 @@ TEST_F(TabBar, ReleasingAfterTheArrowWentAwayStopsTheRepeat) {
 }
 
 TEST_F(TabBar, ClicksSendTheirCommandsAtOnce) {
-    LTab* a = bar->AddTab("One", 0);
-    LTab* b = bar->AddTab("Two", 0);
+    LTab* a = bar->AddTabText("One");
+    LTab* b = bar->AddTabText("Two");
     bar->SelectTab(a);
     // A click on the selected tab sends nothing.
     QTest::mouseClick(View(), Qt::LeftButton, Qt::NoModifier, QPoint(Centre(a->rcTab, true), 15));
@@ -176,8 +176,8 @@ TEST_F(TabBar, ClicksSendTheirCommandsAtOnce) {
 }
 
 TEST_F(TabBar, ACloseButtonSendsOnlyWhenReleasedWhereItWasPressed) {
-    LTab* a = bar->AddTab("One", 0);
-    bar->AddTab("Two", 0);
+    LTab* a = bar->AddTabText("One");
+    bar->AddTabText("Two");
     bar->ShowCloseButtons(true);
     const QPoint onClose(Centre(a->rcClose, true), Centre(a->rcClose, false));
     QTest::mousePress(View(), Qt::LeftButton, Qt::NoModifier, onClose);
@@ -193,8 +193,8 @@ TEST_F(TabBar, ACloseButtonSendsOnlyWhenReleasedWhereItWasPressed) {
 }
 
 TEST_F(TabBar, RemovingATabForgetsEveryPointerToIt) {
-    LTab* a = bar->AddTab("One", 0);
-    LTab* b = bar->AddTab("Two", 0);
+    LTab* a = bar->AddTabText("One");
+    LTab* b = bar->AddTabText("Two");
     bar->ShowCloseButtons(true);
     bar->SelectTab(a);
     bar->SetCurrentTab(a);
@@ -227,9 +227,9 @@ TEST(TabBarConstruction, HoldsTheTwoHoverTexts) {
 }
 
 TEST_F(TabBar, HoverShowsTheTabsTooltipAndTheCloseText) {
-    LTab* a = bar->AddTab("One", 0);
+    LTab* a = bar->AddTabText("One");
     std::snprintf(a->toolTip, sizeof a->toolTip, "%s", "/home/user/One.zip");
-    bar->AddTab("Two", 0);
+    bar->AddTabText("Two");
     QTest::mouseMove(View(), QPoint(Centre(a->rcTab, true) - 10, 15));
     ASSERT_TRUE(tessary::test::WaitFor([&] { return bar->hot == a; }));
     LString tip;
@@ -247,8 +247,8 @@ TEST_F(TabBar, HoverShowsTheTabsTooltipAndTheCloseText) {
 }
 
 TEST_F(TabBar, LightPixels) {
-    LTab* a = bar->AddTab("One", 0);
-    LTab* b = bar->AddTab("Two", 0);
+    LTab* a = bar->AddTabText("One");
+    LTab* b = bar->AddTabText("Two");
     bar->SelectTab(a);
     bar->SetCurrentTab(b);
     bar->pressed = nullptr;
@@ -273,8 +273,8 @@ TEST_F(TabBar, LightPixels) {
 }
 
 TEST_F(TabBar, AnOwnerThatRemovesTheClickedTabWhileSelectingStopsTheClick) {
-    bar->AddTab("One", 0);
-    LTab* b = bar->AddTab("Two", 0);
+    bar->AddTabText("One");
+    LTab* b = bar->AddTabText("Two");
     bar->SelectTabAt(0);
     const int x = Centre(b->rcTab, true);
     window.onCommand = [&](RecordingWindow&, std::int32_t id, std::int32_t) {

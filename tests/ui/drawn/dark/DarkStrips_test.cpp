@@ -51,8 +51,8 @@ TEST_F(DarkStrips, TabBar) {
     LPaintControlCreate(&window, 3167, 0, 0, 400, 30, LPaintControlFlags{});
     LTabBar bar;
     ASSERT_TRUE(bar.Attach(&window, 3167));
-    LTab* a = bar.AddTab("One", 0);
-    LTab* b = bar.AddTab("Two", 0);
+    LTab* a = bar.AddTabText("One");
+    LTab* b = bar.AddTabText("Two");
     bar.SelectTab(b);
     const QImage image = Grab(bar.hostView);
     EXPECT_EQ(image.pixelColor(2, 2), QColor(75, 75, 75));                        // bar background
