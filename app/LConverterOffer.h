@@ -20,7 +20,7 @@ enum class LConverterKind { kImage, kSound, kVideo };
 // stay to be added.
 struct LConverterGroups {
     std::vector<std::string> images;
-    std::vector<std::string> discTracks;  // ".cda": never offered, never added
+    std::vector<std::string> discTracks;  // ".cda": never offered, added like any other file
     std::vector<std::string> videos;
     std::vector<std::string> sounds;
     std::vector<std::string> others;

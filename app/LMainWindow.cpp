@@ -8,7 +8,6 @@
 
 #include "app/headless/LCommandWords.h"
 #include "app/LWebPages.h"
-#include "foundation/apps/LLaunchAtLogin.h"
 #include "foundation/files/LLogFile.h"
 #include "foundation/files/LOpenURL.h"
 #include "foundation/ipc/LInstanceRequest.h"
@@ -26,6 +25,7 @@
 #include "platform/qt/LEventPump.h"
 #include "services/LProductServices.h"
 #include "services/LShareLinks.h"
+#include "services/LSurveyReport.h"
 #include "services/suite/LSuiteTables.h"
 #include "ui/drawn/LTabbedToolBar.h"
 #include "ui/framework/LAboutBox.h"
@@ -42,12 +42,6 @@ constexpr std::uint32_t kMainWindowStyle = kLWindowTitled | kLWindowClosable | k
 
 // Half-up rounding of a length in dialog units.
 std::int32_t Units(double count, float unit) { return static_cast<std::int32_t>(count * unit + 0.5); }
-
-bool IsOn(const char* section, const char* name) {
-    char value[kSettingsTextSize] = {};
-    SettingsReadStringCurrentUser(section, name, "", value);
-    return value[0] != '\0' && value[0] != '0';
-}
 
 // The arguments as the C-style vector the derived window's operations take.
 struct ArgumentVector {
@@ -269,7 +263,9 @@ void LMainWindow::RunCommandLine(const std::vector<std::string>& arguments) {
         return;
     }
     if (list.size() == 2 && list[1] == "-surveysched") {
-        if (LCurrentModalWindowView() == view) {
+        if (!LSurveyHasHost()) {
+            LGetProductServices().RemoveLikeSurveyAgent();
+        } else if (LCurrentModalWindowView() == view) {
             RunLikeSurvey();
         } else {
             LGetProductServices().RemoveLikeSurveyAgent();
@@ -289,10 +285,15 @@ void LMainWindow::ShowSettings(std::int32_t, std::int32_t) {}
 
 bool LMainWindow::RequestClose() {
     if (shutDown) return true;
-    // A modal dialog of another window keeps the program running; a progress
-    // task (a modal session without a modal run) is asked to stop by Close.
-    LNativeView* modal = LCurrentModalWindowView();
-    if (modal && modal != view && LModalRunDepth() > 0) return false;
+    // The modal windows up (a dialog of another window, a message box, a file
+    // panel, a task's progress) end first, each as its Cancel would end it,
+    // and the quit is asked again once none is left.
+    if (LModalRunOfAnotherWindow(this)) {
+        LEndModalRunsThen([life = Life(), this] {
+            if (life && life->window == this) RequestClose();
+        });
+        return true;
+    }
     if (!OnCancel()) return false;
     if (LWindowIsMinimized(this)) LWindowDeminimize(this);
     Close();
@@ -329,12 +330,9 @@ void LMainWindow::Shutdown() {
         endedBySystem = true;
         skipEndOfSessionServices = true;
     }
+    // A session the system ended skips the end-of-session pages; nothing is
+    // registered to start at login to show them later.
     RecordRunTime();
-    // A session the system ended before the thanks page was shown: start at
-    // the next login to show it then.
-    if (quitBySystem && !IsOn("Settings", "Thanks") && !LIsLaunchAtLoginEnabled() && LEnableLaunchAtLogin()) {
-        SettingsWriteStringCurrentUser("Settings", "MacLaunchAtLogin", "1");
-    }
     instanceListener.SignalStopAndWait();
     LMainMenuBarDestroy();
     EndDialog(kLCommandOK);
@@ -406,11 +404,11 @@ void LMainWindow::OnCommand(std::int32_t id, std::int32_t detail) {
         LWindowOrderFront(this);
         return;
     case kLCommandProgramSuite:
-        // Counted by where it came from: the window's own button or elsewhere.
-        SettingsWriteStringCurrentUser(
-            "SuiteUsage", detail != 0 ? "oi" : "oe",
-            std::to_string(SettingsReadInt("SuiteUsage", detail != 0 ? "oi" : "oe", 0) + 1).c_str());
-        LGetProductServices().OpenProgramSuite(detail != 0 ? this : nullptr, kLSuiteDefaultTab);
+        // From the main window (its tool bar or menu): counted as opened from
+        // inside, over the window, without the archiver's own row.
+        SettingsWriteStringCurrentUser("SuiteUsage", "oi",
+                                       std::to_string(SettingsReadInt("SuiteUsage", "oi", 0) + 1).c_str());
+        LGetProductServices().OpenProgramSuite(this, kLSuiteDefaultTab);
         return;
     case kLCommandRelatedTools:
         LGetProductServices().OpenRelatedProgramsWizard(this);

@@ -31,6 +31,7 @@
 #include "foundation/ipc/LMainWindowPipeListenerThread.h"
 #include "foundation/text/LString.h"
 #include "foundation/threads/LTimerOwner.h"
+#include "graphics/LGuiImage.h"
 #include "ui/framework/LDialog.h"
 #include "ui/framework/LKeyHandler.h"
 #include "ui/framework/LResizable.h"
@@ -139,8 +140,12 @@ public:
     bool RunScheduledSurvey(bool* surveyShown);
     // The survey wizard; answers the first page's remind flag.
     bool RunLikeSurvey();
-    // The first-run thanks page, once, and the survey scheduling.
+    // The first-run thanks page, once (only to a configured referral page
+    // host), and the survey scheduling.
     void ShowThanksPage();
+    // The like survey's timer after the first run: only with the survey's
+    // split-test variable on and a survey host configured.
+    void ScheduleSurveyAfterFirstRun();
     // Builds and shows the window once launching has finished.
     void SetUpMainWindow();
 
@@ -235,6 +240,10 @@ public:
     LInfoBar<LMainWindow> infoBar{this};  // control 9599, above the status bar
     LMainWindowPipeListener instanceListener;
     LAboutBox* aboutBox = nullptr;      // while the about box is up
+    // The pictures beside the two social-page items of the Help menu
+    // (pictures 343 and 344), loaded when the window is set up.
+    LGuiCocoaImage likePicture;
+    LGuiCocoaImage followPicture;
 
     bool documentsPending = false;
     std::vector<std::string> pendingDocuments;

@@ -77,4 +77,8 @@ void LMainWindow::RemoveWindowAndHelpMenus() {
 void LMainWindow::AddWindowAndHelpMenus() {
     LMainMenuBarAddMenu("Window", kWindowMenu, static_cast<int>(std::size(kWindowMenu)));
     LMainMenuBarAddMenu("Help", kHelpMenu, static_cast<int>(std::size(kHelpMenu)));
+    if (likePicture.IsEmpty()) likePicture.LoadResource("343");
+    if (followPicture.IsEmpty()) followPicture.LoadResource("344");
+    LMainMenuBarSetItemImage(kLCommandFacebookPage, likePicture);
+    LMainMenuBarSetItemImage(kLCommandTwitterPage, followPicture);
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,17 +15,24 @@
 #include "foundation/settings/LSplitTest.h"
 #include "foundation/settings/Settings.h"
 #include "foundation/system/LProgramEnvironment.h"
+#include "foundation/time/LClock.h"
 #include "net/endpoints/LEndpointTable.h"
 #include "platform/cocoa/controls/LModalSession.h"
 #include "platform/cocoa/desktop/LApplicationWindows.h"
 #include "services/LProductServices.h"
+#include "services/LRunStatistics.h"
 #include "services/LShareLinks.h"
 #include "services/LSurveyPageLayouts.h"
 #include "services/LSurveyReport.h"
+#include "services/LVersionCheck.h"
 #include "ui/framework/LSurveyPages.h"
 #include "ui/framework/LWizard.h"
 
 namespace {
+
+constexpr const char* kThanksPagePath = "/software/thanks.html";
+// A build is new for three weeks.
+constexpr std::int64_t kNewBuildSeconds = 1814400;
 
 bool theScheduledLaunch = false;
 
@@ -90,6 +98,12 @@ bool LMainWindow::RunScheduledSurvey(bool* surveyShown) {
     for (std::size_t i = 1; i < arguments.size(); ++i) asked = asked || arguments[i] == "-surveysched";
     if (arguments.size() < 2 || !asked) return false;
     theScheduledLaunch = true;
+    // A survey with nowhere to send its answers is not asked: the timer's
+    // start ends quietly and the timer goes.
+    if (!LSurveyHasHost()) {
+        LGetProductServices().RemoveLikeSurveyAgent();
+        return true;
+    }
     if (IsOn("Software", "ShowSurveyNow")) {
         SettingsWriteStringCurrentUser("Software", "ShowSurvey", "1");
         return true;
@@ -127,21 +141,26 @@ bool LMainWindow::RunLikeSurvey() {
 void LMainWindow::ShowThanksPage() {
     if (IsOn("Settings", "Thanks")) return;
     SettingsWriteStringCurrentUser("Settings", "Thanks", "1");
-    LShortString host;
-    if (LEndpointTable::Get(kEndpointWeb, host)) {
-        LString address;
-        address.Format("https://%s/software/thanks.html?software=Tessary&version=12.00MAC", host.c_str());
-        const int seconds = SettingsReadInt("Settings", "FirstRunDurationSeconds", 0);
-        if (seconds > 0) address.AppendFormat("&secsfr=%d", seconds);
-        address.AppendFormat("&active10s=%d", SettingsReadInt("Settings", "FirstRunActive10sec", 0));
-        char query[260] = {};
-        LGetProductServices().AppendThanksPageQuery(query, static_cast<int>(sizeof query));
-        address.Append(query);
-        OpenURL(address.c_str());
-    }
-    if (!LSplitTestVariable("Survey")) return;
-    const std::int64_t now = static_cast<std::int64_t>(std::time(nullptr));
-    const std::int64_t interval = 2;
+    // The page carries data about the first run: it goes only to the
+    // referral page's host (the store for a referred installation, else the
+    // product pages), which is empty unless configured, never to the web site.
+    LString query("software=Tessary&version=12.00MAC");
+    const int seconds = SettingsReadInt("Settings", "FirstRunDurationSeconds", 0);
+    if (seconds > 0) query.AppendFormat("&secsfr=%d", seconds);
+    query.AppendFormat("&active10s=%d", SettingsReadInt("Settings", "FirstRunActive10sec", 0));
+    char extra[260] = {};
+    LGetProductServices().AppendThanksPageQuery(extra, static_cast<int>(sizeof extra));
+    query.Append(extra);
+    if (const std::optional<std::string> address = LEndpointUrl(ReferralWebEndpoint(), kThanksPagePath, query.c_str()))
+        OpenURL(address->c_str());
+    ScheduleSurveyAfterFirstRun();
+}
+
+void LMainWindow::ScheduleSurveyAfterFirstRun() {
+    if (!LSplitTestVariable("Survey") || !LSurveyHasHost()) return;
+    const std::int64_t now = LSecondsNow();
+    // Surveys come more often while the build is new.
+    const std::int64_t interval = now - static_cast<std::int64_t>(GetBuildDate()) < kNewBuildSeconds ? 2 : 10;
     if (now % interval != 0) return;
     const std::int64_t k = now / interval;
     LGetProductServices().ScheduleLikeSurvey(k % 2 != 0 ? 172800 : 45);

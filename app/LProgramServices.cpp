@@ -13,6 +13,7 @@
 #include "services/LProductQuery.h"
 #include "services/LPushNotifications.h"
 #include "services/LRunStatistics.h"
+#include "services/LSurveyReport.h"
 #include "services/LUsageCounts.h"
 #include "services/LVersionCheck.h"
 #include "ui/framework/LHelpTopic.h"
@@ -79,7 +80,10 @@ void LProgramServices::RunEndOfSessionServices() {
     ::OpenThanksForTheWeekPage();
     char survey[kSettingsTextSize] = {};
     SettingsReadStringCurrentUser("Software", "ShowSurvey", "", survey);
-    if (survey[0] != '\0' && survey[0] != '0') {
+    if (survey[0] != '\0' && survey[0] != '0' && !LSurveyHasHost()) {
+        SettingsDeleteValueAndEncrypted("Software", "ShowSurvey");
+        CountRuns();
+    } else if (survey[0] != '\0' && survey[0] != '0') {
         SettingsDeleteValueAndEncrypted("Software", "ShowSurvey");
         SettingsWriteStringCurrentUser("Software", "ShowSurveyNow", "1");
         if (LMainWindow* window = LMainWindow::Instance()) window->RunLikeSurvey();

@@ -7,7 +7,8 @@ namespace {
 
 LTaskResult RunSibling(LWaitable& progress, LSiblingRun* run) {
     if (!run) return LTaskResult::Failed;
-    return LGetProductServices().InstallAndStartSibling(progress, run->programName.c_str(), run->files);
+    return LGetProductServices().InstallAndRunProgram(progress, run->programName.c_str(), run->arguments.c_str(),
+                                                      run->referral.c_str());
 }
 
 std::string TitleFor(const char* programName) {
@@ -29,10 +30,6 @@ std::string LConverterArguments(const std::vector<std::string>& files) {
     std::string text = "-show -clear";
     for (const std::string& file : files) text += " \"" + file + "\"";
     return text;
-}
-
-LDiskImageInstallResult LInstallSiblingFromDiskImage(const char*, const char*) {
-    return LDiskImageInstallResult::NotMounted;
 }
 
 LRunSiblingTask::LRunSiblingTask(const char* programName)

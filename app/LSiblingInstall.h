@@ -1,10 +1,7 @@
 #pragma once
-// Installing a sibling program of the suite from a downloaded disk image,
-// and the progress task that installs one on demand before starting it with
-// files. Disk images are not mounted on this system and the sibling programs
-// are not packaged for it: the install answers that the image could not be
-// mounted, and the task leaves the product services to say what is
-// available.
+// The progress task that runs one of the maker's other programs for the
+// user: installed on demand when it is missing, then started with its
+// argument text (the product services' install and run).
 
 #include <string>
 #include <vector>
@@ -12,16 +9,9 @@
 #include "app/tasks/LProgressTask.h"
 #include "foundation/threads/LTaskResult.h"
 
-enum class LDiskImageInstallResult : int {
-    Installed = 0,
-    NotMounted = 2,  // the image could not be mounted (always here)
-};
-
-LDiskImageInstallResult LInstallSiblingFromDiskImage(const char* programName, const char* imagePath);
-
 struct LSiblingRun {
     std::string programName;         // "Flintdisc", "Tessary", ...
-    std::vector<std::string> files;  // handed to the program when it starts
+    std::vector<std::string> files;  // the files the argument text names
     std::string arguments;           // the program's argument text (empty: none)
     std::string referral;            // "co" for the converters, empty for the burner
 };
@@ -33,7 +23,8 @@ std::string LBurnerArguments(const std::string& label, const std::vector<std::st
 std::string LConverterArguments(const std::vector<std::string>& files);
 
 // "Run <program name>": installs the program when it is missing (product
-// services), then starts it with the files. Failed when it is not available.
+// services), then starts it with the argument text and the referral as the
+// install's source. Failed when it is not available.
 class LRunSiblingTask : public LProgressTask<LTaskResult, LSiblingRun> {
 public:
     explicit LRunSiblingTask(const char* programName);

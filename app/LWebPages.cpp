@@ -1,6 +1,8 @@
 #include "app/LWebPages.h"
 
 #include <cstring>
+#include <optional>
+#include <string>
 
 #include "app/LMainWindow.h"
 #include "foundation/codecs/LUrlCodec.h"
@@ -12,14 +14,11 @@
 
 namespace {
 
-// "https://" + the endpoint's host + the rest; false when the host is not
-// configured.
-bool OpenOn(const char* endpoint, const char* rest) {
-    LShortString host;
-    if (!LEndpointTable::Get(endpoint, host)) return false;
-    LString address;
-    address.Format("https://%s%s", host.c_str(), rest);
-    return OpenURL(address.c_str());
+// The page at the path on the endpoint's host, with the query; false when
+// the host is not configured.
+bool OpenOn(const char* endpoint, const char* path, const char* query = nullptr) {
+    const std::optional<std::string> address = LEndpointUrl(endpoint, path, query);
+    return address && OpenURL(address->c_str());
 }
 
 }  // namespace
@@ -39,10 +38,9 @@ void UrlEncode(const char* text, char* out260) {
 bool LOpenSuggestionPage(const char* text) {
     char encoded[260];
     UrlEncode(text, encoded);
-    LShortString rest;
-    rest.Format("/suggestions/index.html?software=Tessary&version=12.00MAC%s%s", encoded[0] ? "&suggestion=" : "",
-                encoded);
-    return OpenOn(kEndpointWebSecond, rest.c_str());
+    LShortString query;
+    query.Format("software=Tessary&version=12.00MAC%s%s", encoded[0] ? "&suggestion=" : "", encoded);
+    return OpenOn(kEndpointWebSecond, "/suggestions/index.html", query.c_str());
 }
 
 bool LOpenFaqPage() { return OpenOn(kEndpointWeb, "/zip/faq.html"); }
@@ -61,7 +59,7 @@ bool LOpenWebPageForCommand(std::int32_t command) {
     case kLCommandBugReport:
         // The installation id, diagnostic data and crash reports are the
         // product services' and stay empty until they are there.
-        OpenOn(kEndpointWebSecond, "/software/bug.html?software=Tessary&version=12.00MAC&iid=&data=&rdf=&appbits=64");
+        OpenOn(kEndpointWebSecond, "/software/bug.html", "software=Tessary&version=12.00MAC&iid=&data=&rdf=&appbits=64");
         return true;
     case kLCommandMakerHomePage:
         OpenOn(kEndpointWebSecond, "/index.html");

@@ -51,7 +51,7 @@ bool LZipPasswordDialog::OnOK() {
     char text[260] = {};
     GetControlText(kPasswordId, text);
     if (text[0] == 0) {
-        LControlShowBubble(this, kPasswordId, "Please enter a password");
+        LControlShowBubble(this, kPasswordId, "Please enter a password", "Password Invalid");
         return false;
     }
     if (password_ != nullptr) password_->Set(text);

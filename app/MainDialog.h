@@ -32,6 +32,8 @@
 #include "foundation/text/LStringList.h"
 #include "foundation/threads/LTaskResult.h"
 #include "foundation/threads/LTimerOwner.h"
+#include "platform/cocoa/controls/LCustomButtonDrawer.h"
+#include "services/LProductQuery.h"
 #include "ui/drawn/LTabbedToolBar.h"
 #include "ui/framework/LDragDrop.h"
 #include "ui/framework/LListViewHandlers.h"
@@ -61,6 +63,10 @@ inline constexpr std::int32_t kMainLargeExtract = 3140;
 inline constexpr std::int32_t kMainTreeHeader = 3141;
 inline constexpr std::int32_t kMainWatermark = 3155;
 inline constexpr std::int32_t kMainDivider = 3190;  // the bar between the tree and the list
+// The tool bar's two tabs. Selecting a tab sends its id; the window only
+// shows the tab, so these ids are apart from every command.
+inline constexpr std::int32_t kMainHomeTab = 3191;
+inline constexpr std::int32_t kMainToolsTab = 3192;
 
 // The answer of the free-space check before an add.
 enum class LSpaceCheck : int {
@@ -73,6 +79,15 @@ enum class LSpaceCheck : int {
 inline constexpr const char* kMainWindowTitle = "Tessary File Compression";
 inline constexpr const char* kListingCutText =
     "Only the first 250,000 entries of this archive are listed; it opens read-only.";
+
+class MainDialog;
+
+// The painter of the window's own buttons: each paints through the window.
+class MainDialogButtonDrawer : public LCustomButtonDrawer {
+public:
+    void DrawButton(LPaintContext& context, std::int32_t id) override;
+    MainDialog* owner = nullptr;
+};
 
 class MainDialog : public LMainWindow, public LListViewSorter, public LTreeViewLabelEditHandler,
                    public LTreeViewDragHandler, public LTimerOwner, public LDragDropHandler {
@@ -128,6 +143,11 @@ public:
     // The open of an archive that arrives from outside (the command line, a
     // second start, a dropped file).
     bool OpenArchiveAtStartup(const char* path);
+    // After an archive was opened from outside or from the Open panel: the
+    // tree's root selected, the extract bubble (the first eight times), the
+    // Extract-To field pointed at the archive's folder (or the user's own
+    // extraction folder) and new archives offered beside it.
+    void SettleOpenedArchive();
     // Fills the file list with the folder of the tree item (the root for null).
     void FillFileList(LTreeNode* item);
     // The password gate: true when the archive at the path needs none, or a
@@ -351,21 +371,17 @@ public:
     // when the archive file is missing.
     LTaskResult RunCloudUpload(LCloudStorage& client, const char* providerName);
 
-    // The web pages of the ids 9021-9039, by index; never filled here.
-    struct LinkEntry {
-        std::string title;
-        std::string address;
-    };
-    std::vector<LinkEntry> links;
+    // The web pages of the ids 9021-9039 (LHelpLinks); none are listed here.
+    LHelpLinks links{nullptr, 0};
     LFolderHistory history;
     LShortString selectedFolderText;  // the text of the selected tree item
     LShortString currentFolderPath;   // "a/b/" of the folder shown; empty for the root
     bool extractButtonPressed = false;
-    bool createdNoticeTimer = false;
     bool watermarkShown = false;
     bool startedWithArguments = false;
-    LStringList selectedPaths;        // the converter commands' files
-    std::vector<std::string> extractedForConverter;
+    // The archive the "created successfully" notice speaks of (empty while
+    // it is not shown): another archive made current hides the notice.
+    LShortString createdNoticeArchive;
 
     // ---- Members ----
     std::unique_ptr<LArchiveBase> archive;
@@ -391,7 +407,19 @@ public:
     // Changing the archive.
     bool adding = false;  // an add runs
 
+    // ---- The window's own buttons (MainDialogButtons.cpp) ----
+    // Paints the large Extract button and the tree's header: a two-colour
+    // gradient of the look (blue under its split test while enabled) in a
+    // frame, the Extract picture above the title.
+    void DrawButton(LPaintContext& context, std::int32_t id);
+
 private:
+    void AttachDrawnButtons();
+    void DetachDrawnButtons();
+    MainDialogButtonDrawer buttonDrawer_;
+    LGuiStateImage extractPicture_;
+    bool blueButtons_ = false;
+
     // ---- Changing the archive (MainDialogAdd.cpp, MainDialogRemove.cpp) ----
     // The add of files and folders into the archive folder, with the space
     // check, the 4 GB warning, the folders through AddFolders, the converter
@@ -401,26 +429,10 @@ private:
     // The chosen, dropped or pasted paths that the "Ignore Files" settings
     // take, through AddPathsToArchive into the folder shown.
     void AddGatheredPaths(const LStringList& gathered);
-    // The space check and the 4 GB warning of an add: true to go on. A
-    // volume without room says noSpaceText ("No Space").
-    bool CheckAddSize(const LStringList& paths, const char* noSpaceText);
-    // The paths of a list file (files and folders) into the folder shown,
-    // each named by its path below the first one's folder: "Scanning for
-    // Files ..." with the "Ignore Files" settings (listed paths that are
-    // missing or too long are named), the space check and the 4 GB warning,
-    // then "Adding Files ..."; the archive is read again at the end. True
-    // when the add went through.
-    bool AddListedPaths(const std::vector<std::string>& paths);
-    // Until the folder of the path can take a new archive ("Invalid
-    // Location" says why not), the save panel "Change Archive Location"
-    // offers another path; false when the user cancels it.
-    bool ChooseWritableArchivePath(LShortString& path);
+    // The space check and the 4 GB warning of an add: true to go on.
+    bool CheckAddSize(const LStringList& paths);
     void ReloadAfterAdd();
     class AddSession;                        // the copy a cancelled add goes back to
-    // After the add task of a session: the usage count (when something was
-    // added), the discard question after a cancel or "Error adding files to
-    // archive." after a failure, then the archive read again.
-    void EndAdd(AddSession& session, LTaskResult result, bool addedAny);
     AddSession* addSession_ = nullptr;       // the add under way
     LTaskResult lastAddResult_ = LTaskResult::Done;  // of the last AddFolderToArchive
     LShortString heldPassword_;  // tried on the archive OpenArchive reads next (a conversion's)
@@ -430,9 +442,10 @@ private:
     // Deletes the items (copies; folder = the folder holding each) in the
     // "Removing ..." task and reads the archive again.
     void DeleteArchiveItems(LArchiveItem* items);
-    // Starts a sibling program; says so when it is not installed.
-    void RunSibling(LSiblingRun& run);
-    void RunConverter(const char* programName, const std::vector<std::string>& files);
+    // Starts a sibling program (installed on demand when missing); true
+    // when it runs. Otherwise says so, with the note after the message.
+    bool RunSibling(LSiblingRun& run, const char* note = nullptr);
+    bool RunConverter(const char* programName, const std::vector<std::string>& files, const char* note = nullptr);
 
     // Makes an archive object for the path and gives it the path; null (and
     // lastError) when no class serves it.

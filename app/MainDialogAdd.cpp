@@ -16,6 +16,7 @@
 #include "app/MainDialog.h"
 #include "archive/LArchiveBase.h"
 #include "archive/LArchiveWorkers.h"
+#include "app/headless/LGatheredFiles.h"
 #include "archive/LFileScan.h"
 #include "formats/factory/LArchiveFactory.h"
 #include "foundation/files/LFileCopy.h"
@@ -33,18 +34,9 @@
 
 namespace {
 
-// Totals above this many bytes get the size warning (4 GB as the devices
-// count it, not 2^32).
-constexpr std::uint64_t kLargeAddLimit = 4000000000ULL;
-
 constexpr const char* kNoSpaceText =
     "Tessary uses temporary files to create the archive and so requires sufficient free space on the C:\\ drive. "
     "Please free up some space on the C:\\ drive before creating an archive.";
-constexpr const char* kListedNoSpaceText = "Files cannot be added. There is not enough space on the current drive.";
-constexpr const char* kLargeAddText =
-    "After adding these file(s), the archive will be larger than 4GB and you will not be able to copy on many "
-    "external devices (Memory Stick, DVD, Flash Drive, External Hard Drive, etc.).  You can still copy if you Split "
-    "the archive using Split command.  Would you like to continue?";
 
 void ShowCritical(void* owner, const char* text, const char* headline) {
     LMessageBoxParams box;
@@ -73,23 +65,6 @@ bool SameContents(const char* a, const char* b) {
     if (fa != nullptr) std::fclose(fa);
     if (fb != nullptr) std::fclose(fb);
     return same;
-}
-
-// The files and folders below the user's paths that the "Ignore Files"
-// settings take (folders listed before their contents, the archive itself
-// never), in a progress task under the title.
-LTaskResult ScanUserPaths(void* owner, const char* title, const LStringList& paths, const char* archivePath,
-                          LStringList& scanned, LStringList& tooLong, LStringList* missing) {
-    LFileScanRequest scan;
-    scan.paths = &paths;
-    scan.ignore = LIgnoreFiles::FromSettings();
-    scan.listFolders = true;
-    struct stat archiveFile;
-    if (stat(archivePath, &archiveFile) == 0) scan.exclude = &archiveFile;
-    scan.files = &scanned;
-    scan.tooLong = &tooLong;
-    scan.missing = missing;
-    return LRunProgressTask(owner, title, 0, [&](LWaitable& progress) { return LScanFiles(progress, scan); });
 }
 
 void ReadStartFolder(LShortString& folder) {
@@ -184,34 +159,19 @@ private:
     LShortString backup_;
 };
 
-bool MainDialog::CheckAddSize(const LStringList& paths, const char* noSpaceText) {
+bool MainDialog::CheckAddSize(const LStringList& paths) {
     std::uint64_t total = 0;
     switch (CheckSpaceForFiles(paths, total)) {
     case LSpaceCheck::NoSpace:
         LUsageStatsSetLastFailed("add", "no space");
-        ShowCritical(view, noSpaceText, "No Space");
+        ShowCritical(view, kNoSpaceText, "No Space");
         return false;
     case LSpaceCheck::Cancelled:
         return false;
     case LSpaceCheck::GoOn:
         break;
     }
-    return total <= kLargeAddLimit || LMessageBoxAsk(view, kLargeAddText, "File Size Warning", "Continue", "Cancel");
-}
-
-void MainDialog::EndAdd(AddSession& session, LTaskResult result, bool addedAny) {
-    LShortString extension, counter;
-    PathGetExtension(extension, currentArchivePath.c_str());
-    counter.Format("add%s", extension.c_str());
-    if (result == LTaskResult::Done) {
-        if (addedAny) LUsageStatsIncrement(counter.c_str());
-    } else if (result == LTaskResult::Cancelled) {
-        session.OfferDiscard();
-    } else {
-        LUsageStatsSetLastFailed(counter.c_str(), archive->errorText.c_str());
-        ShowCritical(view, "Error adding files to archive.", "Error");
-    }
-    ReloadAfterAdd();
+    return LConfirmLargeAdd(view, total);
 }
 
 void MainDialog::ReloadAfterAdd() {
@@ -224,7 +184,7 @@ bool MainDialog::AddPathsToArchive(const std::vector<std::string>& paths, const 
     if (!EnsureChangePassword()) return false;
     LStringList all(16);
     for (const std::string& path : paths) all.Add(path.c_str());
-    if (!CheckAddSize(all, kNoSpaceText)) return false;
+    if (!CheckAddSize(all)) return false;
 
     AddSession session(*this);
     if (!session.Ready()) {
@@ -267,7 +227,19 @@ bool MainDialog::AddPathsToArchive(const std::vector<std::string>& paths, const 
         LArchiveItemList::Clear(request.addedItems);
     }
 
-    EndAdd(session, result, addedAny);
+    LShortString extension;
+    PathGetExtension(extension, currentArchivePath.c_str());
+    LShortString counter;
+    counter.Format("add%s", extension.c_str());
+    if (result == LTaskResult::Done) {
+        if (addedAny) LUsageStatsIncrement(counter.c_str());
+    } else if (result == LTaskResult::Cancelled) {
+        session.OfferDiscard();
+    } else {
+        LUsageStatsSetLastFailed(counter.c_str(), archive->errorText.c_str());
+        ShowCritical(view, "Error adding files to archive.", "Error");
+    }
+    ReloadAfterAdd();
     if (result == LTaskResult::Done && addedAny) {
         char dontShow[kSettingsTextSize] = {};
         SettingsReadStringCurrentUser("Settings", "DontShowAddSuccess", "", dontShow);
@@ -303,8 +275,16 @@ LTreeNode* MainDialog::AddFolderToArchive(const char* folder, LTreeNode* parent,
     LStringList roots;
     roots.Add(folder);
     LStringList scanned(64), tooLong;
+    LFileScanRequest scan;
+    scan.paths = &roots;
+    scan.ignore = LIgnoreFiles::FromSettings();
+    scan.listFolders = true;
+    struct stat archiveFile;
+    if (stat(currentArchivePath.c_str(), &archiveFile) == 0) scan.exclude = &archiveFile;
+    scan.files = &scanned;
+    scan.tooLong = &tooLong;
     const LTaskResult scannedResult =
-        ScanUserPaths(view, "Scanning", roots, currentArchivePath.c_str(), scanned, tooLong, nullptr);
+        LRunProgressTask(view, "Scanning", 0, [&](LWaitable& progress) { return LScanFiles(progress, scan); });
     if (scannedResult != LTaskResult::Done) {
         lastAddResult_ = scannedResult;
         if (scannedResult == LTaskResult::Failed && showError)
@@ -407,54 +387,6 @@ LTreeNode* MainDialog::AddFolderToArchive(const char* folder, LTreeNode* parent,
     return nullptr;
 }
 
-bool MainDialog::AddListedPaths(const std::vector<std::string>& paths) {
-    if (!archive || !archive->IsEditable() || paths.empty()) return false;
-    if (!EnsureChangePassword()) return false;
-    LStringList listed(16);
-    for (const std::string& path : paths) listed.Add(path.c_str());
-
-    // Everything the list names, folders with what is below them, as the
-    // "Ignore Files" settings take it.
-    LStringList scanned(64), tooLong, missing;
-    const LTaskResult scannedResult = ScanUserPaths(view, "Scanning for Files ...", listed, currentArchivePath.c_str(),
-                                                    scanned, tooLong, &missing);
-    if (scannedResult != LTaskResult::Done) {
-        if (scannedResult == LTaskResult::Failed) ShowCritical(view, "Error adding files to archive.", "Error");
-        return false;
-    }
-    if (missing.count > 0) {
-        LString text;
-        if (missing.count == 1) {
-            text.Format("\"%s\" could not be found and is not added to the archive.", missing[0]);
-        } else {
-            text.Format("\"%s\" and %llu other listed items could not be found and are not added to the archive.",
-                        missing[0], static_cast<unsigned long long>(missing.count - 1));
-        }
-        ShowCritical(view, text.c_str(), "File Not Found");
-    }
-    if (!LConfirmSkippingLongPaths(view, tooLong, scanned.count > 0)) return false;
-    if (scanned.count == 0) return missing.count == 0;  // the settings left everything out
-
-    if (!CheckAddSize(listed, kListedNoSpaceText)) return false;
-    AddSession session(*this);
-    if (!session.Ready()) {
-        ShowCritical(view, "Error adding files to archive.", "Error");
-        return false;
-    }
-    LAddFolderStructureRequest request;
-    request.folder.Set(paths[0].c_str());
-    PathGetFolder(request.namingFolder, paths[0].c_str());
-    GetCurrentFolderPath(request.targetFolder);
-    request.scanned = &scanned;
-    request.archive = archive.get();
-    adding = true;
-    const LTaskResult result = session.Run(
-        "Adding Files ...", [&](LWaitable& progress) { return LAddFolderStructureWorker(progress, request); });
-    adding = false;
-    EndAdd(session, result, true);
-    return result == LTaskResult::Done;
-}
-
 bool MainDialog::ConfirmDiscardAfterCancel(const char* backupPath) {
     LMessageBoxParams box;
     box.Init(view,
@@ -517,7 +449,7 @@ void MainDialog::AddFolder() {
     }
     LStringList one;
     one.Add(chosen);
-    if (!CheckAddSize(one, kNoSpaceText)) {
+    if (!CheckAddSize(one)) {
         ReloadAfterAdd();
         return;
     }

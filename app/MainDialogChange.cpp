@@ -190,4 +190,3 @@ void MainDialog::BeginRenameTreeItem() {
     LTreeViewEditItem(this, kMainFolderTree, item);
 }
 
-void MainDialog::RunSiblingProgram(std::int32_t) {}

@@ -5,18 +5,22 @@
 // the window: the program's entry runs them without one.
 #include <strings.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "app/MainDialog.h"
+#include "app/LSaveLocation.h"
 #include "app/headless/LCommandWords.h"
+#include "app/headless/LGatheredFiles.h"
 #include "app/headless/LStartupForms.h"
 #include "archive/LArchiveBase.h"
 #include "formats/factory/LArchiveFactory.h"
 #include "foundation/files/LFolders.h"
 #include "foundation/files/LPath.h"
 #include "foundation/interaction/LInteraction.h"
+#include "ui/framework/LFilePanels.h"
 
 namespace {
 
@@ -105,22 +109,28 @@ bool MainDialog::ZipListedFiles(const char* listFile, bool createNew) {
         return false;
     }
     if (createNew) {
-        LShortString path;
-        if (!LListedFilesArchivePath(paths, path)) {
+        LShortString named;
+        if (!LListedFilesArchivePath(paths, named)) {
             LMessageBoxParams box;
-            box.Init(view, "The archive could not be created.\r\nNo free name is left for it.",
+            box.Init(view, "The archive could not be created.\r\nThe listed files have no folder to name it after.",
                      "Error setting up the archive");
             LMessageBox(box);
             return false;
         }
-        // A folder that cannot take the archive: another place, or the
-        // window's work ends here.
-        if (!ChooseWritableArchivePath(path)) {
-            RequestClose();
-            return false;
+        // Until the folder takes the archive, the user chooses another
+        // place; without one the window closes.
+        char path[260] = {};
+        std::snprintf(path, sizeof path, "%s", named.c_str());
+        while (!LValidateSaveLocation(view, path, true)) {
+            static const char kZipFilter[] = "Zip file (*.zip)\0*.zip\0";
+            char folder[260] = {};
+            if (!LGetSaveFileName(view, path, "Change Archive Location", folder, kZipFilter, "zip")) {
+                RequestClose();
+                return false;
+            }
         }
         archive->errorText.Set("");
-        if (!LoadArchiveFile(path.c_str(), false)) {
+        if (!LoadArchiveFile(path, false)) {
             LString message;
             message.Format("The archive could not be created.\r\n%s", lastError.c_str());
             LMessageBoxParams box;
@@ -129,5 +139,24 @@ bool MainDialog::ZipListedFiles(const char* listFile, bool createNew) {
             return false;
         }
     }
-    return AddListedPaths(paths);
+    const LTaskResult added = LAddListedFiles(
+        view, *archive, paths,
+        [this](const LStringList& files, std::uint64_t& total) {
+            switch (CheckSpaceForFiles(files, total)) {
+            case LSpaceCheck::GoOn: return LTaskResult::Done;
+            case LSpaceCheck::Cancelled: return LTaskResult::Cancelled;
+            case LSpaceCheck::NoSpace: break;
+            }
+            return LTaskResult::Failed;
+        },
+        reason);
+    if (added == LTaskResult::Failed && reason != kLListedFilesNoSpaceText) {
+        LMessageBoxParams box;
+        box.Init(view, "Error adding files to archive.", "Error");
+        box.informativeText = reason.c_str();
+        LMessageBox(box);
+    }
+    const LShortString archivePath = currentArchivePath;
+    if (LFileExists(archivePath.c_str())) OpenArchive(archivePath.c_str(), true);
+    return added == LTaskResult::Done;
 }

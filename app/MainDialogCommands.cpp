@@ -254,10 +254,11 @@ void Cloud(W& w, std::int32_t id, std::int32_t) { w.UploadToCloud(id); }
 
 void OpenThenConvert(W& w, std::int32_t, std::int32_t) {
     w.ChooseArchiveAndOpen(false);
-    // The Tools tab holds the Convert button.
+    // The Tools tab (tab 2; tab 0 is the hidden File tab) holds the Convert
+    // button.
     if (w.toolBar != nullptr) {
-        w.toolBar->SelectTab(1);
-        w.toolBar->ShowBubbleTip(3124, "Click here to convert archive to another");
+        w.toolBar->SelectTab(2);
+        w.toolBar->ShowBubbleTip(3124, "Click here to convert archive to another", "Convert Archive");
     }
 }
 
@@ -406,13 +407,9 @@ void MainDialog::OnCommand(std::int32_t id, std::int32_t detail) {
         return;
     }
     if (id == kLCommandOK) return;
-    if (id >= kMainFirstLink && id <= kMainLastLink) {
-        const auto index = static_cast<std::size_t>(id - kMainFirstLink);
-        if (index < links.size()) {
-            OpenURL(links[index].address.c_str());
-            return;
-        }
-    }
+    // A tab switch: the tool bar has shown the tab, nothing more happens.
+    if (id == kMainHomeTab || id == kMainToolsTab) return;
+    if (id >= kMainFirstLink && id <= kMainLastLink && links.Open(id)) return;
     LMainWindow::OnCommand(id, detail);
 }
 
@@ -444,11 +441,11 @@ bool MainDialog::CheckEncryptable() {
 void MainDialog::OpenHelpTopic(const char* topic) { LOpenHelpTopic(view, topic); }
 
 void MainDialog::ShowCreatedNotice() {
-    if (createdNoticeTimer) SetTimer(3155, 100);
     LShortString name, text;
     PathGetFileName(name, currentArchivePath.c_str());
     text.Format("%s created successfully.", name.c_str());
     infoBar.Show(text.c_str(), "Add Files", 3007, "Rename Archive", 3093, "Choose Archive Location", 3014, -1);
+    createdNoticeArchive = currentArchivePath;
 }
 
 void MainDialog::ShowToolHint(std::int32_t id) {

@@ -20,6 +20,7 @@
 #include "graphics/LGuiImage.h"
 #include "platform/cocoa/controls/LButtonFunctions.h"
 #include "platform/cocoa/controls/LControlFunctions.h"
+#include "platform/cocoa/controls/LControlTextFunctions.h"
 #include "platform/cocoa/controls/LListViewFunctions.h"
 #include "platform/cocoa/controls/LCommands.h"
 #include "platform/cocoa/controls/LViewServices.h"
@@ -33,6 +34,10 @@
 namespace {
 
 std::int32_t Round(float value) { return static_cast<std::int32_t>(value + 0.5f); }
+
+// The two buttons beside the archive's folder.
+constexpr const char* kOpenArchiveFolderText = "Open Archive Folder";
+constexpr const char* kChangeArchiveFolderText = "Change Archive Folder";
 
 // The file list's columns in creation order.
 const LListViewColumn kFileListColumns[] = {
@@ -148,8 +153,8 @@ const LToolBarButtonDef kToolsTabButtons[] = {
     {0, 3014, 373, nullptr, "Settings", "Adjust settings and options"},
 };
 const LToolBarTabDef kToolBarTabs[] = {
-    {3160, "Home", kMainTabButtons, static_cast<std::int32_t>(std::size(kMainTabButtons))},
-    {3161, "Tools", kToolsTabButtons, static_cast<std::int32_t>(std::size(kToolsTabButtons))},
+    {kMainHomeTab, "Home", kMainTabButtons, static_cast<std::int32_t>(std::size(kMainTabButtons))},
+    {kMainToolsTab, "Tools", kToolsTabButtons, static_cast<std::int32_t>(std::size(kToolsTabButtons))},
     {0, nullptr, nullptr, 0},
 };
 
@@ -214,7 +219,10 @@ void MainDialog::CreateControls() {
     BuildMenus(kMainMenus, static_cast<int>(std::size(kMainMenus)));
     toolBarStore_.Construct();
     // Menu items take the shortcut of the first key that gives their command.
+    // Command-, belongs to the application menu's "Settings...": a key owned
+    // by two items would run neither, so Tools > "Settings..." shows none.
     for (int index = kMainKeyCount - 1; index >= 0; --index) {
+        if (kMainKeyCodes[index].command == 3014) continue;
         LMainMenuBarSetItemKey(static_cast<std::int32_t>(kMainKeyCodes[index].command), kMainKeyCodes[index].code);
     }
     if (toolBarStore_.Create(this, kToolBarTabs, MainAccelerators().data(), kMainKeyCount, 2000)) {
@@ -255,6 +263,16 @@ void MainDialog::CreateControls() {
     LTextInputFormat readOnly;
     readOnly.readOnly = 1;
     LTextInputCreate(this, kMainArchiveFolderField, readOnly, 0, 0, 100);
+    // A click on the archive's folder pops up what can be done with it; the
+    // two buttons beside the field do the same directly.
+    LTextInputSetPopUpCommand(this, kMainArchiveFolderField, 3064);
+    LButtonFormat imageAndText;
+    imageAndText.imageMode = 1;
+    imageAndText.textPlacement = 0;
+    LButtonCreate(this, 3052, kOpenArchiveFolderText, imageAndText, 0, 0, 100, 21);
+    LButtonSetImageResource(this, 3052, 416);
+    LButtonCreate(this, 3051, kChangeArchiveFolderText, imageAndText, 0, 0, 100, 21);
+    LButtonSetImageResource(this, 3051, 417);
     LTextStaticCreate(this, kMainExtractToLabel, "Extract To:", LTextStaticFormat{}, 0, 0, 80, 21);
     LTextInputCreate(this, kMainExtractToField, LTextInputFormat{}, 0, 0, 100);
     char extractTo[kSettingsTextSize] = {};
@@ -275,6 +293,7 @@ void MainDialog::CreateControls() {
     SettingsWriteStringCurrentUser("Convert", "Overwrite", "0");
     LButtonCreatePush(this, kMainLargeExtract, "Extract", 0, 0, 100, 42);
     LButtonCreatePush(this, kMainTreeHeader, "   Archive", 0, 0, 100, 21);
+    AttachDrawnButtons();
 
     // The first part holds the version line, the second the status details.
     const float unit = charWidthPixels > 0 ? charWidthPixels : baseUnitX;
@@ -312,6 +331,7 @@ void MainDialog::OnDestroy() {
     LListViewDragHandlerDetach(&dragOut_, this, kMainFileList);
     LDragDropHandler::Detach(this, this);
     LListViewSorterAttach(this, nullptr, kMainFileList);
+    DetachDrawnButtons();
     listReady = false;
     if (archive) archive->CleanUpOpenedItem(currentArchivePath.c_str());
     StoreDivider();
@@ -345,12 +365,17 @@ void MainDialog::UpdateControls() {
     EnableCommand(3112, loaded);
     EnableCommand(3113, loaded);
     LViewSetEnabled(LFindControlView(view, kMainLargeExtract), loaded);
+    // Its picture shows in colour once the list has rows.
+    LViewSetNeedsDisplay(LFindControlView(view, kMainLargeExtract));
     EnableCommand(3013, editable && activePane == kMainFolderTree);
     EnableCommand(3093, editable);
     EnableCommand(3089, loaded && somethingSelected);
     EnableCommand(3087, editable && LClipboardHasFiles());
     for (std::int32_t id : {3006, 3007, 3036, 3037}) EnableCommand(id, editable);
-    EnableCommand(3021, archive->SupportsPassword() && loaded);
+    // The menu item asks only whether the archive takes a password; the tool
+    // bar's button also needs contents to protect.
+    EnableMenuItem(3021, archive->SupportsPassword());
+    if (toolBar != nullptr) toolBar->EnableButton(3021, archive->SupportsPassword() && loaded);
     const bool decrypt = archive->HasPassword() || !archive->password.IsEmpty();
     SetMenuItemTitle(3021, decrypt ? "Decrypt..." : "Encrypt...");
     if (toolBar != nullptr) toolBar->SetButtonText(3021, decrypt ? "Decrypt" : "Encrypt");
@@ -402,6 +427,11 @@ const QXFolderInfo* MainDialog::ShownFolder() const {
 
 void MainDialog::RefreshStatusDetails(bool selectionOnly) {
     if (!listReady) return;
+    // Until an archive's figures are set the line keeps the empty zip's texts.
+    if (statusDetails.type.IsEmpty()) {
+        SetPartText(statusDetails.GetText(), 1);
+        return;
+    }
     std::uint64_t files = 0, folders = 0;
     LListViewSelectedRowsIterator rows;
     rows.Begin(this, kMainFileList);
@@ -435,9 +465,19 @@ void MainDialog::LayoutControls(std::int32_t x, std::int32_t y, std::int32_t wid
     // The base has taken the status strip and the info bar off the height.
     const std::int32_t H = y + height;
 
-    // The archive-folder row.
+    // The archive-folder row: the folder, then its open and change buttons
+    // (no back and forward buttons, no label before the field).
     const std::int32_t y0 = T + b;
-    PlaceControl(kMainArchiveFolderField, c - 1, y0 + 1, std::max(10, W - 2 * c), rh);
+    const std::int32_t L = c - 1;
+    const std::int32_t P = W - 6 * c + 6 - 12 * b;
+    const std::int32_t wOAF = MeasureLabelText(kOpenArchiveFolderText);
+    const std::int32_t wCAF = MeasureLabelText(kChangeArchiveFolderText);
+    PlaceControl(kMainArchiveFolderField, L, y0 + 1, std::max(10, P / 2), rh);
+    const std::int32_t x52 = L + P / 2 + c - 1;
+    PlaceControl(3052, x52, y0, wOAF + 3 * b + 2 * c, rh);
+    const std::int32_t x51 = std::min(std::max(x52 + wOAF + 3 * b + 3 * c, L + P / 2 + wCAF + 3 * b + 2 * c - 2),
+                                      W - wCAF - 3 * b - 4 * c);
+    PlaceControl(3051, x51, y0, wCAF + 3 * b + 2 * c, rh);
 
     // The extract area along the bottom.
     const std::int32_t R = std::max({MeasureLabelText("Overwrite All Files"), MeasureLabelText("Don't Overwrite Any Files"),

@@ -7,25 +7,20 @@
 #include "app/MainDialog.h"
 #include "app/MainDialogRules.h"
 #include "archive/LArchiveBase.h"
+#include "foundation/settings/LSplitTest.h"
 #include "foundation/settings/Settings.h"
 #include "platform/cocoa/controls/LListViewFunctions.h"
 #include "platform/cocoa/desktop/LApplicationWindows.h"
+#include "platform/cocoa/desktop/LMainMenuBar.h"
 #include "platform/cocoa/desktop/LPopupMenus.h"
 #include "ui/framework/LClipboard.h"
 #include "ui/framework/LKey.h"
 
 namespace {
 
-// The display text of a key code ("" for none).
-std::string ShortcutText(std::uint32_t code) {
-    if (code == 0) return {};
-    char text[260] = {};
-    LKey::GetDisplayText(LKey(code, (code & kLKeyModifierMask) != 0), text);
-    return text;
-}
-
 void AddItem(LNativeMenu* menu, std::int32_t command, const char* title, std::uint32_t key, bool enabled) {
-    const std::string shortcut = ShortcutText(key);
+    // The shortcut reads as it does in the menu bar ("Ctrl+T").
+    const std::string shortcut = LMainMenuBarKeyText(key);
     LNativeMenuAddItem(menu, command, title, shortcut.empty() ? nullptr : shortcut.c_str());
     LNativeMenuEnableItem(menu, command, enabled);
 }
@@ -38,11 +33,7 @@ void MainDialog::ShowListContextMenu() {
     const int selected = LListViewGetSelectedCount(this, kMainFileList);
     const bool canEdit = archive && archive->IsEditable();
 
-    // The converter commands work on the selected rows, extracted into the
-    // extraction folder under the archive's title.
-    selectedPaths.Clear();
-    char extractFolder[kSettingsTextSize] = {};
-    SettingsReadStringCurrentUser("Extract", "DefExtractFolder", "", extractFolder);
+    // The converter items need every selected row to be of their kind.
     bool allVideo = selected > 0, allImage = selected > 0, allSound = selected > 0;
     for (int row = 0; row < rows; ++row) {
         if (!LListViewIsRowSelected(this, kMainFileList, row)) continue;
@@ -51,9 +42,6 @@ void MainDialog::ShowListContextMenu() {
         allVideo = allVideo && LIsVideoFile(name);
         allImage = allImage && LIsImageFile(name);
         allSound = allSound && LIsSoundFile(name);
-        LShortString path;
-        path.Format("%s/%s/%s", extractFolder, archive ? archive->title.c_str() : "", name);
-        selectedPaths.Add(path.c_str());
     }
 
     LNativeMenu* menu = LNativeMenuCreate();
@@ -90,9 +78,7 @@ void MainDialog::ShowTreeContextMenu() {
     AddItem(menu, 3085, "Remove", LKeyCodeOfHardwareKey(0x75), notRoot && canEdit);
     AddItem(menu, 3090, "Copy", kLKeyCommand | 'C', some);
     AddItem(menu, 3086, "Paste", kLKeyCommand | 'V', some && canEdit && LClipboardHasFiles());
-    char variant[kSettingsTextSize] = {};
-    SettingsReadStringCurrentUser("SplitTests", "TESSARYAddpwmenuon", "", variant);
-    if (archive && archive->SupportsPassword() && variant[0] != 0 && variant[0] != '0') {
+    if (archive && archive->SupportsPassword() && LSplitTestVariant("TESSARYAddpwmenuon", "TESSARYAddpwmenuoff")) {
         LNativeMenuAddItem(menu, 3021, archive->HasPassword() ? "Remove Password..." : "Add Password...", nullptr);
     }
     PopUpMenuAtMouse(menu, false);

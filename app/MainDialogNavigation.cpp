@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -312,6 +313,12 @@ bool MainDialog::ChangeArchiveLocation() {
     }
     bool collision = false;
     for (const auto& move : moves) collision = collision || LFileExists(move.second.c_str());
+    // Files the user agrees to overwrite are set aside beside themselves and
+    // deleted only once every file has moved; a failed move puts them back.
+    std::vector<std::pair<std::string, std::string>> setAside;  // {file, its name while aside}
+    auto putBack = [&setAside] {
+        for (auto it = setAside.rbegin(); it != setAside.rend(); ++it) rename(it->second.c_str(), it->first.c_str());
+    };
     if (collision) {
         if (!LMessageBoxAsk(view,
                             "A file of the same name already exists in the location you selected.  Would you like to "
@@ -320,26 +327,60 @@ bool MainDialog::ChangeArchiveLocation() {
             return false;
         }
         for (const auto& move : moves) {
-            if (LFileExists(move.second.c_str()) && unlink(move.second.c_str()) != 0) {
+            if (!LFileExists(move.second.c_str())) continue;
+            std::string aside;
+            struct stat info {};
+            for (int n = 1; aside.empty() || lstat(aside.c_str(), &info) == 0; ++n) {
+                aside = move.second + ".tessary-replaced-" + std::to_string(n);
+            }
+            if (rename(move.second.c_str(), aside.c_str()) != 0) {
+                putBack();
                 Tell(view,
                      "The files to be overwritten could not be deleted at this time.  Check that these files are not "
                      "in use by another application and try again.",
                      "Error Deleting Files");
                 return false;
             }
+            setAside.emplace_back(move.second, aside);
         }
     }
+    std::vector<const std::pair<std::string, std::string>*> done;
     for (const auto& move : moves) {
         const bool main = move.first == currentArchivePath.c_str();
         if (!archive->MoveArchiveFile(move.first.c_str(), move.second.c_str(), main)) {
+            // The files moved so far go back where they were.
+            for (auto it = done.rbegin(); it != done.rend(); ++it) {
+                archive->MoveArchiveFile((*it)->second.c_str(), (*it)->first.c_str(),
+                                         (*it)->first == currentArchivePath.c_str());
+            }
+            putBack();
             Tell(view,
                  "There was an error moving the archive to the new location.  Check that the original files are not in "
                  "use by another application and try again.",
                  "Error moving files");
             return false;
         }
+        done.push_back(&move);
     }
-    OpenArchive(target.c_str(), false);
+    // Every file must be at its new place before a replaced one goes.
+    for (const auto& move : moves) {
+        if (LFileExists(move.second.c_str())) continue;
+        putBack();
+        Tell(view,
+             "There was an error moving the archive to the new location.  Check that the original files are not in "
+             "use by another application and try again.",
+             "Error moving files");
+        return false;
+    }
+    for (const auto& aside : setAside) unlink(aside.second.c_str());
+    // The window follows the archive to its new place.
+    OpenArchive(target.c_str(), true);
+    currentArchivePath = target;
+    PathGetFileName(currentArchiveFileName, target.c_str());
+    if (LTreeNode* root = LTreeViewGetRoot(this, kMainFolderTree))
+        LTreeViewSetItemText(this, kMainFolderTree, root, currentArchiveFileName.c_str());
+    SetControlText(kMainArchiveFolderField, targetFolder.c_str());
+    UpdateTitle();
     return true;
 }
 

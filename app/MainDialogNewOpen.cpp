@@ -51,10 +51,11 @@ std::string SettingText(const char* section, const char* key) {
 }
 
 // Shows the bubble while its count is below 8, and counts it.
-void CountedBubble(LTabbedToolBar* toolBar, const char* countKey, std::uint32_t button, const char* text) {
+void CountedBubble(LTabbedToolBar* toolBar, const char* countKey, std::uint32_t button, const char* text,
+                   const char* title = nullptr) {
     const int count = SettingsReadInt("Settings", countKey, 0);
     if (count >= 8) return;
-    if (toolBar != nullptr) toolBar->ShowBubbleTip(button, text);
+    if (toolBar != nullptr) toolBar->ShowBubbleTip(button, text, title);
     SettingsWriteStringCurrentUser("Settings", countKey, std::to_string(count + 1).c_str());
 }
 
@@ -62,8 +63,6 @@ void CountedBubble(LTabbedToolBar* toolBar, const char* countKey, std::uint32_t 
 const char kArchiveFilter[] =
     "Archive Files\0*.zip;*.zipx;*.7z;*.rar;*.tar;*.tgz;*.gz;*.gzip;*.bz2;*.xz;*.z;*.arj;*.lzh;*.iso;*.img;*.dmg;"
     "*.wim;*.cab;*.cpio;*.deb;*.jar;*.apk;*.qcow2;*.001\0All Files\0*.*\0";
-// The type a new archive is saved as.
-const char kZipFilter[] = "Zip file (*.zip)\0*.zip\0";
 
 }  // namespace
 
@@ -87,6 +86,7 @@ void MainDialog::NewArchive() {
         statusDetails.SetDefaults();
         SetPartText(statusDetails.GetText(), 1);
     };
+    static const char kZipFilter[] = "Zip file (*.zip)\0*.zip\0";
     if (!LGetSaveFileName(view, path, "Create New Archive", panelFolder, kZipFilter, "zip")) {
         resetStatus();
         return;
@@ -109,28 +109,21 @@ void MainDialog::NewArchive() {
             return;
         }
     }
-    LShortString writable(path);
-    if (!ChooseWritableArchivePath(writable)) return;
-    std::snprintf(path, sizeof path, "%s", writable.c_str());
+    while (!LValidateSaveLocation(view, path, true)) {
+        char moved[260] = {};
+        std::snprintf(moved, sizeof moved, "%s", path);
+        char movedFolder[260] = {};
+        if (!LGetSaveFileName(view, moved, "Change Archive Location", movedFolder, kZipFilter, "zip")) return;
+        std::snprintf(path, sizeof path, "%s", moved);
+    }
     if (!LoadArchiveFile(path, false)) {
         ShowSetUpFailure(view, lastError.c_str());
         return;
     }
     history.Reset();
     CountedBubble(toolBar, "AddFilesBubbleCount", 3036,
-                  "Use the 'Add Files' and 'Add Folders' buttons to add files to this archive");
+                  "Use the 'Add Files' and 'Add Folders' buttons to add files to this archive", "Add Files/Folders");
     resetStatus();
-}
-
-bool MainDialog::ChooseWritableArchivePath(LShortString& path) {
-    while (!LValidateSaveLocation(view, path.c_str(), true)) {
-        char moved[260] = {};
-        std::snprintf(moved, sizeof moved, "%s", path.c_str());
-        char movedFolder[260] = {};
-        if (!LGetSaveFileName(view, moved, "Change Archive Location", movedFolder, kZipFilter, "zip")) return false;
-        path.Set(moved);
-    }
-    return true;
 }
 
 bool MainDialog::ChooseArchiveAndOpen(bool newWindow) {
@@ -161,13 +154,7 @@ bool MainDialog::ChooseArchiveAndOpen(bool newWindow) {
     NormalizeNumberedPartPath(path);
     if (!OpenArchive(path.c_str(), false)) return true;
     history.Reset();
-    if (LTreeNode* root = LTreeViewGetRoot(this, kMainFolderTree)) LTreeViewSelectItem(this, kMainFolderTree, root);
-    UpdateControls();
-    if (IsArchiveLoaded()) {
-        CountedBubble(toolBar, "ExtractFilesBubbleCount", static_cast<std::uint32_t>(kMainLargeExtract),
-                      "Use the Extract button to unzip your files from this archive.");
-    }
-    // OpenArchive pointed the Extract To field and the new-archive folder.
+    SettleOpenedArchive();
     return true;
 }
 

@@ -16,8 +16,10 @@
 #include "foundation/files/LStandardFolders.h"
 #include "foundation/interaction/LInteraction.h"
 #include "foundation/interaction/LProgressTask.h"
+#include "foundation/settings/LUsageStats.h"
 #include "foundation/settings/Settings.h"
 #include "graphics/LGuiImage.h"
+#include "platform/cocoa/controls/LControlBubble.h"
 #include "platform/cocoa/controls/LListViewFunctions.h"
 #include "ui/framework/LLVFileExtensionImageList.h"
 
@@ -76,7 +78,16 @@ void MainDialog::AdoptArchive(std::unique_ptr<LArchiveBase> made, const char* pa
     LListViewDeleteAllRows(this, kMainFileList);
     LTreeViewDeleteAllItems(this, kMainFolderTree);
     folderInfo.emplace_back();
+    // No figures yet: the status line shows an empty zip's until they are read.
+    statusDetails.type.Set("");
+    statusDetails.SetDefaults();
+    SetPartText(statusDetails.GetText(), 1);
 
+    // The created notice speaks of the archive that was current.
+    if (!createdNoticeArchive.IsEmpty() && std::strcmp(createdNoticeArchive.c_str(), path) != 0) {
+        if (infoBar.shown && std::strstr(infoBar.message, " created successfully.") != nullptr) infoBar.Hide();
+        createdNoticeArchive.Set("");
+    }
     PathGetFileName(currentArchiveFileName, path);
     currentArchivePath.Set(path);
     PathGetExtension(currentArchiveExtension, path);
@@ -287,6 +298,9 @@ bool MainDialog::OpenArchive(const char* path, bool reload) {
 }
 
 bool MainDialog::OpenArchiveAtStartup(const char* path) {
+    LShortString extension, usageKey;
+    PathGetExtension(extension, path);
+    usageKey.Format("op%s", extension.c_str());
     char folder[kSettingsTextSize] = {};
     SettingsReadStringCurrentUser("Settings", "LoadFromFolder", "", folder);
     if (folder[0] == 0) {
@@ -295,12 +309,28 @@ bool MainDialog::OpenArchiveAtStartup(const char* path) {
         std::strcpy(folder, documents.c_str());
     }
     SettingsWriteStringCurrentUser("Settings", "LoadFromFolder", folder);
-    if (!OpenArchive(path, true)) return false;
+    if (!OpenArchive(path, true)) {
+        LUsageStatsSetLastFailed(usageKey.c_str(), lastError.c_str());
+        return false;
+    }
+    SettleOpenedArchive();
+    LUsageStatsIncrement(usageKey.c_str());
+    return true;
+}
+
+void MainDialog::SettleOpenedArchive() {
     if (!recordNodes_.empty()) LTreeViewSelectItem(this, kMainFolderTree, recordNodes_[0]);
     UpdateControls();
+    if (IsArchiveLoaded()) {
+        const int shown = SettingsReadInt("Settings", "ExtractFilesBubbleCount", 0);
+        if (shown < 8) {
+            LControlShowBubble(this, kMainLargeExtract, "Use the Extract button to unzip your files from this archive.");
+            SettingsWriteStringCurrentUser("Settings", "ExtractFilesBubbleCount", std::to_string(shown + 1).c_str());
+        }
+    }
 
     // The Extract-To field: the archive's folder unless the user keeps a
-    // separate one.
+    // separate one; new archives are then offered beside this one.
     LShortString archiveFolder;
     PathGetFolder(archiveFolder, currentArchivePath.c_str());
     char separate[kSettingsTextSize] = {}, sameFolder[kSettingsTextSize] = {}, defaultFolder[kSettingsTextSize] = {};
@@ -309,13 +339,12 @@ bool MainDialog::OpenArchiveAtStartup(const char* path) {
     SettingsReadStringCurrentUser("Extract", "DefExtractFolder", "", defaultFolder);
     const bool keepsSeparate = separate[0] != 0 && std::strcmp(separate, "0") != 0;
     if (keepsSeparate) {
-        const bool same = sameFolder[0] != 0 && sameFolder[0] != '0';
+        const bool same = sameFolder[0] != 0 && std::strcmp(sameFolder, "0") != 0;
         SetControlText(kMainExtractToField, !same && defaultFolder[0] != 0 ? defaultFolder : archiveFolder.c_str());
     } else {
         SetControlText(kMainExtractToField, archiveFolder.c_str());
         SettingsWriteStringCurrentUser("Settings", "DefaultSavePath", archiveFolder.c_str());
     }
-    return true;
 }
 
 void MainDialog::BuildTree() {

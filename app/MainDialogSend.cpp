@@ -17,6 +17,7 @@
 #include "foundation/interaction/LInteraction.h"
 #include "foundation/settings/LSplitTest.h"
 #include "net/dialogs/EmailArchiveDlg.h"
+#include "services/LRelatedProgramLaunch.h"
 #include "platform/cocoa/controls/LListViewFunctions.h"
 
 namespace {
@@ -89,31 +90,65 @@ void MainDialog::BurnArchive() {
     RunSibling(run);
 }
 
-void MainDialog::RunSibling(LSiblingRun& run) {
+bool MainDialog::RunSibling(LSiblingRun& run, const char* note) {
     LRunSiblingTask task(run.programName.c_str());
     task.argument = &run;
     task.DoModal(view);
-    if (task.result == LTaskResult::Done) return;
-    // The sibling programs are not part of this system's installation.
+    if (task.result == LTaskResult::Done) return true;
+    if (task.result == LTaskResult::Cancelled && !note) return false;
+    std::string installed;
     LString text;
-    text.Format("%s is not installed on this computer.", run.programName.c_str());
+    text.Format(LFindRelatedProgram(run.programName.c_str(), installed) ? "%s could not be started."
+                                                                        : "%s is not installed on this computer.",
+                run.programName.c_str());
+    if (note && *note) text.AppendFormat(" %s", note);
     LMessageBoxParams box;
-    box.Init(view, text.c_str(), "Program Not Installed");
+    box.Init(view, text.c_str(), installed.empty() ? "Program Not Installed" : "Program Not Started");
     LMessageBox(box);
+    return false;
 }
 
-void MainDialog::RunConverter(const char* programName, const std::vector<std::string>& files) {
+bool MainDialog::RunConverter(const char* programName, const std::vector<std::string>& files, const char* note) {
     LSiblingRun run;
     run.programName = programName;
     run.files = files;
     run.arguments = LConverterArguments(files);
     run.referral = "co";
-    RunSibling(run);
+    return RunSibling(run, note);
 }
 
 void MainDialog::RunVidmorrow(const std::vector<std::string>& files) { RunConverter("Vidmorrow", files); }
 void MainDialog::RunLumbrant(const std::vector<std::string>& files) { RunConverter("Lumbrant", files); }
 void MainDialog::RunTonevault(const std::vector<std::string>& files) { RunConverter("Tonevault", files); }
+
+void MainDialog::RunSiblingProgram(std::int32_t id) {
+    // File > Launch: the program by itself, with no argument text.
+    const char* program = nullptr;
+    switch (id) {
+    case 3095:
+    case 3100:
+        program = "Flintdisc";
+        break;
+    case 3101:
+        program = "Paperune";
+        break;
+    case 3102:
+        program = "Lumbrant";
+        break;
+    case 3103:
+        program = "Vidmorrow";
+        break;
+    case 3104:
+        program = "Tonevault";
+        break;
+    default:
+        return;
+    }
+    LSiblingRun run;
+    run.programName = program;
+    run.referral = "co";
+    RunSibling(run);
+}
 
 bool MainDialog::OfferConverters(const std::vector<std::string>& files, std::vector<std::string>& toAdd,
                                  std::vector<std::string>* handled) {
@@ -129,22 +164,25 @@ bool MainDialog::OfferConverters(const std::vector<std::string>& files, std::vec
     struct Offer {
         const std::vector<std::string>& files;
         LConverterKind kind;
-        void (MainDialog::*run)(const std::vector<std::string>&);
+        const char* program;
     };
-    const Offer offers[] = {{groups.images, LConverterKind::kImage, &MainDialog::RunLumbrant},
-                            {groups.sounds, LConverterKind::kSound, &MainDialog::RunTonevault},
-                            {groups.videos, LConverterKind::kVideo, &MainDialog::RunVidmorrow}};
+    const Offer offers[] = {{groups.images, LConverterKind::kImage, "Lumbrant"},
+                            {groups.sounds, LConverterKind::kSound, "Tonevault"},
+                            {groups.videos, LConverterKind::kVideo, "Vidmorrow"}};
     for (const Offer& offer : offers) {
         if (offer.files.empty()) continue;
-        if (LConverterOfferDialog::Ask(view, offer.kind)) {
-            (this->*offer.run)(offer.files);
+        // A converter that does not start leaves its files in the add: the
+        // user's files are never dropped.
+        if (LConverterOfferDialog::Ask(view, offer.kind) &&
+            RunConverter(offer.program, offer.files, "The files were added without conversion.")) {
             NoteExtensions(offer.files, handled);
             taken = true;
         } else {
             toAdd.insert(toAdd.end(), offer.files.begin(), offer.files.end());
         }
     }
-    // Disc tracks (".cda") are neither offered nor added.
+    // Disc tracks (".cda") get no offer and are added like any other file.
+    toAdd.insert(toAdd.end(), groups.discTracks.begin(), groups.discTracks.end());
     return taken;
 }
 

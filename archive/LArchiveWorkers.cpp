@@ -231,11 +231,7 @@ LTaskResult LAddFolderStructureWorker(LWaitable& task, LAddFolderStructureReques
     }
     if (task.IsSignalled()) return LTaskResult::Cancelled;
     LShortString parent, basePath, targetFolder;
-    if (request.scanned != nullptr && !request.namingFolder.IsEmpty()) {
-        parent = request.namingFolder;
-    } else {
-        PathGetFolder(parent, request.folder.c_str());
-    }
+    PathGetFolder(parent, request.folder.c_str());
     LAddFilesNaming(*request.archive, parent.c_str(), request.targetFolder.c_str(), basePath, targetFolder);
     bool ok = request.archive->AddFiles(&task, &files, static_cast<int>(request.sizeEstimate), basePath.c_str(),
                                         targetFolder.c_str());

@@ -70,9 +70,6 @@ void LAddFilesNaming(LArchiveBase& archive, const char* folder, const char* insi
 struct LAddFolderStructureRequest {
     LShortString folder;        // the folder to add: its entries are named "<its name>/..."
     LShortString targetFolder;  // the folder inside the archive ("" its root)
-    // With scanned: the entries are named by their path below this folder
-    // instead ("" names them below the folder's parent, as above).
-    LShortString namingFolder;
     const LStringList* excludedExtensions = nullptr;  // ".ext" or "ext", compared ignoring case
     // The folder's scan (LScanFiles with listFolders, the archive excluded)
     // when the caller made it already; null: the worker scans with ignore.

@@ -6,7 +6,9 @@
 #      against `unzip -o` (goal: at most 2x), and of `tessary-bench list` of
 #      it against `unzip -Z1` (goal: at most 2x);
 #   2. `tessary UNZIP -o` of a zip of 20,000 small files (deflated) against
-#      the faster of `unzip -q -o` and `bsdtar -xf` (goal: at most 0.9x);
+#      the faster of `unzip -q -o` and `bsdtar -xf` (goal: at most 0.9x),
+#      once in a home used before and once in a fresh home for every run
+#      (a first start of the program, as on a new account or in a container);
 #   3. `tessary ZIP` of the same 20,000-file tree against `zip -qr` (goal:
 #      at most 0.9x);
 #   4. `tessary UNZIP` of a zip of one 1 GB stored file against the faster
@@ -67,6 +69,16 @@ hyperfine -N --warmup 3 --runs "${RUNS:-30}" --export-json "$work/words-one.json
   -n "tessary-bench list" "$bench list $one" \
   -n "unzip -Z1" "unzip -Z1 $one" >/dev/null
 unzip_run words-small words-small-20k.zip "${RUNS_SMALL:-7}"
+# The same with a home that no run has seen: every command starts in one.
+fresh="$work/fresh-home"
+in_fresh="env HOME='$fresh' XDG_CONFIG_HOME='$fresh/.config' XDG_CACHE_HOME='$fresh/.cache'"
+small="$work/words-small-20k.zip"
+hyperfine --warmup 1 --runs "${RUNS_SMALL:-7}" --prepare "rm -rf '$out' '$fresh'; mkdir -p '$out' '$fresh'" \
+  --export-json "$work/words-small-fresh.json" \
+  -n "tessary UNZIP" "$in_fresh '$program' UNZIP -a '$small' -d '$out' -o" \
+  -n "unzip -q -o" "$in_fresh unzip -q -o '$small' -d '$out'" \
+  -n "bsdtar -xf" "$in_fresh bsdtar -xf '$small' -C '$out'" >/dev/null
+rm -rf "$fresh"
 zipped="$work/zipped.zip"
 hyperfine --warmup 1 --runs "${RUNS_SMALL:-7}" --prepare "rm -f '$zipped'" --export-json "$work/words-zip.json" \
   -n "tessary ZIP" "cd '$work' && '$program' ZIP -a '$zipped' -f tree" \
@@ -115,16 +127,17 @@ cpu = lambda r: r["user"] + r["system"]
 for ours, peer, goal in (("tessary UNZIP", "unzip -o", 2.0), ("tessary-bench list", "unzip -Z1", 2.0)):
     print("one-file zip, processor time: %-18s %.1f ms, %-9s %.1f ms, ratio %.2f (goal %.1f)" %
           (ours, cpu(one[ours]) * 1000, peer, cpu(one[peer]) * 1000, cpu(one[ours]) / cpu(one[peer]), goal))
-names = [("words-small", "UNZIP of 20,000 small files", 0.9)]
+names = [("words-small", "UNZIP of 20,000 small files", 0.9),
+         ("words-small-fresh", "the same, each in a fresh home", 0.9)]
 if large:
     names.append(("words-large", "UNZIP of one 1 GB stored file", 1.1))
 for name, label, goal in names:
     means = {k: r["mean"] for k, r in results(name).items()}
     ours, peer = means["tessary UNZIP"], min(means["unzip -q -o"], means["bsdtar -xf"])
-    print("%-30s tessary %.3f s, unzip %.3f s, bsdtar %.3f s, ratio to the faster %.2f (goal %.1f)" %
+    print("%-32s tessary %.3f s, unzip %.3f s, bsdtar %.3f s, ratio to the faster %.2f (goal %.1f)" %
           (label + ":", ours, means["unzip -q -o"], means["bsdtar -xf"], ours / peer, goal))
 zipped = {k: r["mean"] for k, r in results("words-zip").items()}
-print("%-30s tessary %.3f s, zip -qr %.3f s, ratio %.2f (goal 0.9)" %
+print("%-32s tessary %.3f s, zip -qr %.3f s, ratio %.2f (goal 0.9)" %
       ("ZIP of 20,000 small files:", zipped["tessary ZIP"], zipped["zip -qr"], zipped["tessary ZIP"] / zipped["zip -qr"]))
 checked, mapped = open(os.path.join(work, "mapped.txt")).read().split()
 print("window libraries: %s of %s window-less runs map a libQt6 library (goal 0)" % (mapped, checked))

@@ -1,35 +1,66 @@
 #!/usr/bin/env bash
 # The main window on a zip of 250,000 entries: time from process start to the
 # first painted frame of the window showing the archive's root
-# (tessary-window-bench), against the engine's listing alone (tessary-bench
-# list, a whole process) plus the minimal-model fill of 250,000 rows
-# (tessary-bench list-view 250000 --minimal), in one run; and the list view's
-# own fill against the minimal model. Goals: 1.3 and 1.5.
+# (tessary-window-bench), against the engine's listing of the same zip alone
+# (tessary-bench list, a whole process), in one run, runs alternating,
+# medians. Goal: at most 1.3. Beside it, for reference, the minimal-model
+# fill of as many rows as the window shows (its root's), and the first frame
+# of a zip of 1,000,000 entries (goal: at most 1,000 ms).
 #
-#   bench/main-window.sh [WORK_FOLDER]
+# Every window run ends as a quit ends, in the one home folder of the
+# benchmark: a run that leaves the running marker behind stops the benchmark,
+# since the next run would start by asking about an abnormal end.
+#
+#   bench/main-window.sh [WORK_FOLDER]     (RUNS=5 by default)
+# With TESSARY_BENCH set, the tessary-window-bench beside it is timed.
 source "$(dirname "$0")/setup.sh"
-cmake --build build/release -j "$jobs" --target tessary-window-bench >/dev/null
-window_bench="$here/build/release/bench/tessary-window-bench"
+if [ -n "${TESSARY_BENCH:-}" ]; then
+  window_bench="$(dirname "$TESSARY_BENCH")/tessary-window-bench"
+else
+  cmake --build build/release -j "$jobs" --target tessary-window-bench >/dev/null
+  window_bench="$here/build/release/bench/tessary-window-bench"
+fi
 archive="$work/bench-250k.zip"
+large="$work/bench-1m.zip"
 make_zip_250k "$archive"
+make_zip_of_folders "$large" 10000
 export QT_QPA_PLATFORM=offscreen HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_CACHE_HOME="$work/home/.cache"
 mkdir -p "$HOME"
-runs="${RUNS:-3}"
+runs="${RUNS:-5}"
 now_ms() { date +%s%3N; }
-best() { sort -n | head -1; }
-windows=(); lists=(); minimals=(); ours=()
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+# One window run: prints its first-frame figure and its row count; stops
+# the benchmark when the run left its running marker.
+window_run() {
+  local line
+  line="$("$window_bench" "$1")"
+  if compgen -G "$XDG_CACHE_HOME/tessary/_tessary_rl_*" >/dev/null; then
+    echo "tessary-window-bench left its running marker behind: $(ls "$XDG_CACHE_HOME"/tessary/_tessary_rl_*)" >&2
+    exit 1
+  fi
+  sed -E 's/first frame ([0-9.]+) ms, ([0-9]+) rows.*/\1 \2/' <<<"$line"
+}
+
+windows=(); lists=(); larges=(); rows=0
 for run in $(seq "$runs"); do
-  windows+=("$("$window_bench" "$archive" | sed -E 's/first frame ([0-9.]+) ms.*/\1/')")
+  out="$(window_run "$archive")"; read -r frame rows <<<"$out"
+  windows+=("$frame")
   start=$(now_ms); "$bench" list "$archive" >/dev/null; lists+=("$(( $(now_ms) - start ))")
-  minimals+=("$("$bench" list-view 250000 --minimal | sed -E 's/.*first frame ([0-9.]+).*/\1/')")
-  ours+=("$("$bench" list-view 250000 | sed -E 's/.*first frame ([0-9.]+).*/\1/')")
+  out="$(window_run "$large")"; read -r frame _ <<<"$out"
+  larges+=("$frame")
 done
-w=$(printf '%s\n' "${windows[@]}" | best); l=$(printf '%s\n' "${lists[@]}" | best)
-m=$(printf '%s\n' "${minimals[@]}" | best); o=$(printf '%s\n' "${ours[@]}" | best)
-python3 - "$w" "$l" "$m" "$o" <<'PY'
+fills=()
+for run in $(seq "$runs"); do
+  fills+=("$("$bench" list-view "$rows" --minimal | sed -E 's/.*first frame ([0-9.]+).*/\1/')")
+done
+w=$(printf '%s\n' "${windows[@]}" | median); l=$(printf '%s\n' "${lists[@]}" | median)
+f=$(printf '%s\n' "${fills[@]}" | median); g=$(printf '%s\n' "${larges[@]}" | median)
+python3 - "$w" "$l" "$f" "$g" "$rows" <<'PY'
 import sys
-w, l, m, o = map(float, sys.argv[1:])
-print("main window first frame %.0f ms; listing %.0f ms + minimal fill %.0f ms = %.0f ms; ratio %.2f (goal 1.3)" %
-      (w, l, m, l + m, w / (l + m)))
-print("list view fill %.0f ms against minimal %.0f ms: ratio %.2f (goal 1.5)" % (o, m, o / m))
+w, l, f, g = map(float, sys.argv[1:5])
+rows = int(sys.argv[5])
+print("main window first frame %.0f ms; listing alone %.0f ms; ratio %.2f (goal 1.3)" % (w, l, w / l))
+print("for reference: listing + minimal fill of the %d rows shown %.0f ms; ratio %.2f" % (rows, l + f, w / (l + f)))
+print("1,000,000 entries: main window first frame %.0f ms (goal 1000)" % g)
 PY

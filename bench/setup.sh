@@ -39,20 +39,25 @@ for f in range(folders):
 PY
 }
 
-# Makes the listing benchmarks' zip, unless it is there already: 250,000
-# stored entries, 2,500 folder entries with 99 small files each.
-make_zip_250k() {
+# Makes a zip of FOLDERS folder entries with 99 small stored files each
+# (100 entries a folder), unless it is there already.
+make_zip_of_folders() {
   [ -f "$1" ] && return 0
   echo "Making $1 ..."
-  python3 - "$1" <<'PY'
+  python3 - "$1" "$2" <<'PY'
 import sys, zipfile
-folders, files = 2500, 99          # 2,500 folder entries + 247,500 files = 250,000 entries
+folders, files = int(sys.argv[2]), 99
+width = max(4, len(str(folders - 1)))
 with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_STORED) as z:
     for f in range(folders):
-        folder = "folder-%04d/" % f
+        folder = "folder-%0*d/" % (width, f)
         z.writestr(zipfile.ZipInfo(folder, (2024, 5, 6, 7, 8, 10)), b"")
         for n in range(files):
             info = zipfile.ZipInfo("%sfile-%03d.txt" % (folder, n), (2024, 5, 6, 7, 8, 10))
             z.writestr(info, b"entry %d of %d\n" % (n, f))
 PY
 }
+
+# Makes the listing benchmarks' zip, unless it is there already: 250,000
+# stored entries, 2,500 folder entries with 99 small files each.
+make_zip_250k() { make_zip_of_folders "$1" 2500; }

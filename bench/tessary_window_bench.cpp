@@ -2,7 +2,8 @@
 // archive, timed from the start of the process to the first painted frame of
 // the file list showing the archive's root (offscreen platform). Prints
 // "first frame <ms> ms, <rows> rows, <entries> entries listed" and when the
-// window was up and the archive open.
+// window was up and the archive open. The run then ends as a quit from the
+// menu ends it, so the next run finds no mark of an abnormal end.
 
 #include <unistd.h>
 
@@ -37,6 +38,10 @@ int main(int argc, char** argv) {
     std::printf("first frame %.1f ms, %d rows, %zu entries listed (window up at %.1f ms, archive open at %.1f ms)\n",
                 elapsed, LListViewGetCount(window.get(), kMainFileList), entries, windowShown, opened);
     std::fflush(stdout);
-    // The process ends here: tearing the window down is not part of the figure.
+    // A normal quit: the settings saved and the running marker deleted. The
+    // process ends here: freeing the window and the listing is not part of
+    // a quit the user waits for.
+    window->Shutdown();
+    std::fflush(stdout);
     _exit(0);
 }

@@ -75,6 +75,7 @@ constexpr LPictureEntry kPictures[] = {
     {"414", "folder-download", "extract"},
     {"415", "changes-prevent dialog-password", "encrypt"},
     {"416", "folder-open", "open output folder"},
+    {"417", "folder-move document-save-as", "change archive location"},
     {"418", "document-save-as", "convert"},
     {"419", "list-remove edit-delete", "remove"},
     {"420", "document-open", "open archive"},

@@ -7,6 +7,7 @@
 #include "foundation/threads/LEventLoopTimer.h"
 #include "foundation/threads/LMainQueue.h"
 #include "platform/cocoa/controls/LCommandQueue.h"
+#include "platform/cocoa/controls/LMenuLook.h"
 #include "platform/cocoa/controls/LTooltipFunctions.h"
 #include "platform/cocoa/controls/LWindowBinding.h"
 #include "platform/cocoa/controls/LWindowTimers.h"
@@ -63,6 +64,7 @@ void LStartPlatform() {
     }
     // Dark follows the desktop unless a chooser was installed before.
     LInstallDesktopDarkThemeChooser();
+    LInstallMenuLook();
     platform.releaseToken = LModalGate::Instance().AddReleaseListener([] {
         // Held work runs on the next pass, after the run has fully ended.
         LCommandQueue::Instance().Schedule();

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include "foundation/text/LString.h"
 #include "net/endpoints/LEndpointTable.h"
 #include "net/http/LHttpSimple.h"
+#include "services/LInstallId.h"
 
 namespace {
 
@@ -81,19 +83,20 @@ LTaskResult DownloadReferralData(LWaitable& observer) {
     // No referral server configured: nothing is asked.
     if (!LEndpointTable::Get(kEndpointReferral, host)) return LTaskResult::Failed;
     const std::int64_t now = static_cast<std::int64_t>(std::time(nullptr));
-    LShortString home, executable;
-    LGetHomeFolder(home);
+    // The installer download is looked for in the desktop's downloads folder.
+    LShortString downloads, executable;
+    GetDownloadsFolder(downloads);
     LGetExecutablePath(executable);
     const std::int64_t programTime = ModificationTime(executable.c_str());
     std::string downloadName, age;
     const std::string names = kInstallerDownloadNames;
     std::size_t start = 0;
-    while (start <= names.size() && !home.IsEmpty()) {
+    while (start <= names.size() && !downloads.IsEmpty()) {
         std::size_t end = names.find(',', start);
         if (end == std::string::npos) end = names.size();
         const std::string name = names.substr(start, end - start);
         start = end + 1;
-        const std::string path = std::string(home.c_str()) + "/Downloads/" + name;
+        const std::string path = std::string(downloads.c_str()) + "/" + name;
         const std::int64_t time = ModificationTime(path.c_str());
         if (time != 0 && time > programTime) {
             downloadName = name;
@@ -108,17 +111,22 @@ LTaskResult DownloadReferralData(LWaitable& observer) {
     }
     char iid[kSettingsTextSize] = {};
     SettingsReadStringCurrentUser("Software", "IID", "", iid);
-    LString url;
-    url.Format("https://%s/cgi-bin/getrefdata.exe?software=Tessary&lang=EN&platform=Linux&download=%s&iid=%s%s",
-               host.c_str(), encoded.c_str(), iid, age.c_str());
+    LString query;
+    query.Format("software=Tessary&lang=EN&platform=Linux&download=%s&iid=%s%s", encoded.c_str(), iid, age.c_str());
+    const std::optional<std::string> url = LEndpointUrl(kEndpointReferral, "/cgi-bin/getrefdata.exe", query.c_str());
+    if (!url) return LTaskResult::Failed;
     char reply[4096] = {};
-    const LTaskResult result = LHttpsGetSimple(observer, url.c_str(), reply, sizeof reply, 20000);
+    const LTaskResult result = LHttpsGetSimple(observer, url->c_str(), reply, sizeof reply, 20000);
     if (result != LTaskResult::Done) return result;
     return StoreReferralReply(reply) ? LTaskResult::Done : LTaskResult::Failed;
 }
 
 void LFirstRunThread::Run() {
     StoreReferralId();
+    // The installation id is made once, before anything could send it.
+    char iid[kSettingsTextSize] = {};
+    SettingsReadStringCurrentUser("Software", "IID", "", iid);
+    if (iid[0] == 0) CreateInstallId();
     CopyInstallResources();
     char refData[kSettingsTextSize] = {};
     SettingsReadStringCurrentUser("Software", "RefData", "", refData);

@@ -11,6 +11,7 @@
 #include "platform/qt/LWindowApplication.h"
 #include "ui/framework/LWindowInteraction.h"
 #include "services/LFirstRun.h"
+#include "services/LRelatedProgramLaunch.h"
 #include "services/LRelatedPrograms.h"
 #include "services/LRelatedProgramsWizard.h"
 #include "services/LStartFlags.h"
@@ -64,4 +65,9 @@ LTaskResult LInstallServices::DownloadInstallOnDemandComponent(LWaitable& progre
 void LInstallInstallServices() {
     static LInstallServices services;
     LSetProductServices(&services);
+}
+
+LTaskResult LInstallServices::InstallAndRunProgram(LWaitable& progress, const char* name, const char* arguments,
+                                                   const char* source) {
+    return LInstallAndRunRelatedProgram(progress, name, arguments ? arguments : "", source);
 }

@@ -15,6 +15,8 @@ public:
     // without a window).
     bool OpenProgramSuite(LWindow* owner, const char* tab) override;
     LTaskResult DownloadInstallOnDemandComponent(LWaitable& progress, const void* request) override;
+    LTaskResult InstallAndRunProgram(LWaitable& progress, const char* name, const char* arguments,
+                                     const char* source) override;
 };
 
 // Installs the installation services as the product services (once).

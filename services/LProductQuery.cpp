@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "foundation/codecs/LUrlCodec.h"
 #include "foundation/files/LBundle.h"
@@ -13,7 +14,6 @@
 #include "foundation/settings/Settings.h"
 #include "foundation/system/LSystemVersion.h"
 #include "foundation/time/LClock.h"
-#include "net/connection/LHostAddress.h"
 #include "net/endpoints/LEndpointTable.h"
 #include "services/LInstallId.h"
 #include "services/LServiceRandom.h"
@@ -47,9 +47,10 @@ bool CounterParam(LString& out, const char* key, const char* section, const std:
 bool MakeWebsitePageUrl(LString& out, const char* page) {
     out = "";
     const bool main = page && page[0] == '+';
-    LShortString host;
-    if (!LEndpointTable::Get(main ? kEndpointWeb : kEndpointWebSecond, host)) return false;
-    out.Format("https://%s/%s.html", host.c_str(), page ? page + (main ? 1 : 0) : "");
+    const std::string path = "/" + std::string(page ? page + (main ? 1 : 0) : "") + ".html";
+    const std::optional<std::string> url = LEndpointUrl(main ? kEndpointWeb : kEndpointWebSecond, path.c_str());
+    if (!url) return false;
+    out = url->c_str();
     return true;
 }
 
@@ -68,9 +69,10 @@ bool GetLocalHelpFolder(LShortString& out) {
 
 bool MakeOnlineHelpUrl(LString& out, const char* topic, bool beta) {
     out = "";
-    LShortString host;
-    if (!LEndpointTable::Get(kEndpointHelp, host)) return false;
-    out.Format("http://%s/help/en/%s/mac%s/%s.html", host.c_str(), "tessary", beta ? "/beta" : "", topic ? topic : "");
+    const std::string path = std::string("/help/en/tessary/mac") + (beta ? "/beta" : "") + "/" + (topic ? topic : "") + ".html";
+    const std::optional<std::string> url = LEndpointUrl(kEndpointHelp, path.c_str(), nullptr, "http");
+    if (!url) return false;
+    out = url->c_str();
     if (beta) return true;
     AppendProductQueryParams(out);
     AppendUsageParams(out);
@@ -151,7 +153,7 @@ bool GetReferralParam(LString& out) {
 
 void AppendProductQueryParams(LString& out) {
     LString appName;
-    Encode(appName, "Tessary");
+    Encode(appName, kLProductFullName);
     out.AppendFormat(
         "?software=Tessary&appname=%s&version=12.00MAC&appbits=64&base=zip&domain=orvelsoftware&buyoffer=zip"
         "&pclass=plus",
@@ -168,21 +170,6 @@ void AppendProductQueryParams(LString& out) {
     out.AppendFormat("&osver=%u.%u.%u", unsigned(major), unsigned(minor), unsigned(patch));
     const std::string svar = ReadText("Software", "SVar");
     if (!svar.empty()) out.AppendFormat("&svar=%s", svar.c_str());
-}
-
-void AppendInstallerSVarParam(LString& out) {
-    const std::string svar = ReadText("Software", "InstallerSVar");
-    if (!svar.empty()) out.AppendFormat("&instsvar=%s", svar.c_str());
-}
-
-void AppendNetworkClassParams(LString& out) {
-    const char* klass = "";
-    LShortString address;
-    if (GetLocalIPv4Address(address)) {
-        const int first = std::atoi(address.c_str());
-        if (first > 0 && first != 127) klass = first < 128 ? "A" : first < 192 ? "B" : first < 224 ? "C" : "";
-    }
-    out.AppendFormat("&osclass=%d&ipprivclass=%s", 2, klass);
 }
 
 void AppendRefDataParam(LString& out) {

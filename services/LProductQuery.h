@@ -73,11 +73,6 @@ void AppendUsageParams(LString& out);
 bool GetReferralParam(LString& out);
 // "?software=Tessary&appname=...&version=12.00MAC&...&iid=...&osver=..."
 void AppendProductQueryParams(LString& out);
-// "&instsvar=" of "Software"/"InstallerSVar" when set.
-void AppendInstallerSVarParam(LString& out);
-// "&osclass=2&ipprivclass=" and the class (A, B, C or empty) of the
-// machine's first private IPv4 address.
-void AppendNetworkClassParams(LString& out);
 // "&refdata=" and the referral data when there is any.
 void AppendRefDataParam(LString& out);
 

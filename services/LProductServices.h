@@ -61,9 +61,11 @@ public:
     // suite; with nothing to do they fail.
     virtual LTaskResult FetchVersionInfo(LWaitable&, void*) { return LTaskResult::Failed; }
     virtual LTaskResult DownloadInstallOnDemandComponent(LWaitable&, const void*) { return LTaskResult::Failed; }
-    // A sibling program of the suite installed when missing, then started
-    // with the files; the suite is not available without the services.
-    virtual LTaskResult InstallAndStartSibling(LWaitable&, const char*, const std::vector<std::string>&) {
+    // Install and run: one of the maker's programs (by short name) installed
+    // when missing, then started with the argument text; the source tag
+    // names who asked ("co", "pn", "su"). Not available without the services.
+    virtual LTaskResult InstallAndRunProgram(LWaitable&, const char* /*name*/, const char* /*arguments*/,
+                                             const char* /*source*/) {
         return LTaskResult::Failed;
     }
 };

@@ -234,12 +234,10 @@ bool LPushNotificationClient::FetchList() {
     const std::int64_t polled = SettingsReadInt64("PushNotifications", "Polled", 0);
     struct stat info {};
     if (polled > 0 && polled + kPollSeconds >= now) return ::stat(path.c_str(), &info) == 0;
-    LShortString host;
-    if (!LEndpointTable::Get(kEndpointNotifications, host)) return false;
-    LString url;
-    url.Format("http://%s%s", host.c_str(), kLNotificationListPath);
+    const std::optional<std::string> url = LEndpointUrl(kEndpointNotifications, kLNotificationListPath, nullptr, "http");
+    if (!url) return false;
     // Written beside the list and renamed over it only when whole.
-    const LTaskResult result = HttpGetFile(*this, url.c_str(), path.c_str(), false);
+    const LTaskResult result = HttpGetFile(*this, url->c_str(), path.c_str(), false);
     if (result == LTaskResult::Cancelled) return false;
     SettingsWriteStringCurrentUser("PushNotifications", "Polled", std::to_string(LSecondsNow()).c_str());
     return result == LTaskResult::Done;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <optional>
 #include <grp.h>
 #include <string>
 #include <sys/stat.h>
@@ -153,6 +154,19 @@ const RelatedProgramRow* FindRow(const char* applicationName) {
     return nullptr;
 }
 
+// The row of a program that can be installed: a related program, or a
+// program of the suite (installed under its full name the same way).
+bool FindInstallableRow(const char* applicationName, RelatedProgramRow& found) {
+    if (const RelatedProgramRow* row = FindRow(applicationName)) {
+        found = *row;
+        return true;
+    }
+    const LSuiteProgram* program = LFindSuiteProgram(applicationName);
+    if (program == nullptr) return false;
+    found = RelatedProgramRow{program->fullName, program->shortName, program->webWord, 0, program->description, false};
+    return true;
+}
+
 // The identifier of the installed program's desktop entry.
 bool InstalledIdentifier(const RelatedProgramRow& row, std::string& identifier) {
     LShortString prefix;
@@ -187,10 +201,12 @@ bool IsRelatedProgramInstalled(const char* applicationName) {
         return LFindInstalledApplication(path, sizeof path, bundle.c_str());
     }
     // A program of the suite: a desktop entry or a program named after its
-    // installer name or short name.
+    // installer name or short name, or the entry of its install on demand
+    // (named after its full name).
     const LSuiteProgram* program = LFindSuiteProgram(applicationName);
     return program != nullptr && (LFindInstalledApplication(path, sizeof path, program->installerName) ||
-                                  LFindInstalledApplication(path, sizeof path, program->shortName));
+                                  LFindInstalledApplication(path, sizeof path, program->shortName) ||
+                                  LFindInstalledApplication(path, sizeof path, program->fullName));
 }
 
 bool IsAdministratorGroupName(const char* group) {
@@ -229,10 +245,10 @@ int CountMissingRelatedPrograms() {
 
 bool RelatedProgramWebPage(const RelatedProgramRow& row, LShortString& url) {
     const bool main = row.webWord[0] == '+';
-    LShortString host;
-    if (!LEndpointTable::Get(main ? kEndpointWeb : kEndpointWebSecond, host)) return false;
-    url.Format("http://%s/%s", host.c_str(), main ? row.webWord + 1 : row.webWord);
-    return true;
+    const std::string path = "/" + std::string(main ? row.webWord + 1 : row.webWord);
+    const std::optional<std::string> address =
+        LEndpointUrl(main ? kEndpointWeb : kEndpointWebSecond, path.c_str(), nullptr, "http");
+    return address && url.Set(address->c_str());
 }
 
 bool LGetUserInstallPrefix(LShortString& prefix) {
@@ -288,13 +304,19 @@ LTaskResult DownloadInstallOnDemandComponent(LWaitable& observer, const InstallO
     const char* name = request.applicationName ? request.applicationName : "";
     NoteStatus(observer, "Download install-on-demand", name);
     if (IsRelatedProgramInstalled(name)) return LTaskResult::Done;
-    const RelatedProgramRow* row = FindRow(name);
+    RelatedProgramRow found{};
+    const RelatedProgramRow* row = FindInstallableRow(name, found) ? &found : nullptr;
     LComponentSource* source = LGetComponentSource();
     if (source == nullptr || !source->IsConfigured()) {
         observer.ReportError(kInstallOnDemandNotAvailable);
         return LTaskResult::Failed;
     }
-    if (row == nullptr) return LTaskResult::Failed;
+    if (row == nullptr) {
+        LShortString text;
+        text.Format("%s cannot be installed on demand.", name);
+        observer.ReportError(text.c_str());
+        return LTaskResult::Failed;
+    }
     // The download lives in a private folder of the program's caches until
     // its digest has been checked and its bundle unpacked.
     LPrivateCacheFolder download;

@@ -1,6 +1,7 @@
 #include "services/LRunStatistics.h"
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,9 +27,9 @@ bool IsOn(const char* section, const char* name) {
 
 // "https://<product-pages host><path>"; false when the host is not set.
 bool PageAddress(LString& out, const char* path) {
-    LShortString host;
-    if (!LEndpointTable::Get(kEndpointProductPages, host)) return false;
-    out.Format("https://%s%s", host.c_str(), path);
+    const std::optional<std::string> url = LEndpointUrl(kEndpointProductPages, path);
+    if (!url) return false;
+    out = url->c_str();
     return true;
 }
 
@@ -97,10 +98,12 @@ bool OpenThanksForTheWeekPage() {
     return true;
 }
 
-void GetReferralWebHost(LShortString& host) {
+const char* ReferralWebEndpoint() {
     char refData[kSettingsTextSize] = {};
     SettingsReadStringCurrentUser("Software", "RefData", "", refData);
     const bool referred = refData[0] != '\0' && !ReferralValue(refData, "ref").empty() &&
                           !ReferralValue(refData, "refdate").empty();
-    if (!referred || !LEndpointTable::Get(kEndpointStore, host)) LEndpointTable::Get(kEndpointWeb, host);
+    return referred ? kEndpointStore : kEndpointProductPages;
 }
+
+void GetReferralWebHost(LShortString& host) { LEndpointTable::Get(ReferralWebEndpoint(), host); }

@@ -24,6 +24,9 @@ bool ShowLongTermThanksPage();
 // The page once, when now lies in the second week after "InstallDate" and
 // the program was not started by a launch agent.
 bool OpenThanksForTheWeekPage();
-// The maker's secure store when the referral data carries both a ref and a
-// refdate value, else the web host.
+// The host of the first-run thanks page: the maker's secure store ("store")
+// when the referral data carries both a ref and a refdate value, else the
+// product-pages host. Both are empty unless configured; an empty host opens
+// nothing.
+const char* ReferralWebEndpoint();
 void GetReferralWebHost(LShortString& host);

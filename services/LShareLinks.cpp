@@ -1,5 +1,9 @@
 #include "services/LShareLinks.h"
 
+#include <optional>
+#include <string>
+#include <string_view>
+
 #include "foundation/codecs/LUrlCodec.h"
 #include "foundation/files/LOpenURL.h"
 #include "foundation/settings/Settings.h"
@@ -21,20 +25,20 @@ void Encode(const char* text, LString& out) {
 
 // "https://<host>" of the endpoint, false when it is not configured.
 bool SiteOf(const char* endpoint, LString& site) {
-    LShortString host;
-    if (!LEndpointTable::Get(endpoint, host)) return false;
-    site = "https://";
-    site.Append(host.c_str());
+    const std::optional<std::string> url = LEndpointUrl(endpoint, "");
+    if (!url) return false;
+    site = url->c_str();
     return true;
 }
 
 }  // namespace
 
 bool LProductPageAddress(LString& address) {
-    LShortString host;
-    if (!LEndpointTable::Get(kEndpointWeb, host)) return false;
-    address = host.c_str();
-    address.Append(kProductPath);
+    // The page's address as the share links carry it: without the scheme.
+    constexpr std::string_view kScheme = "https://";
+    const std::optional<std::string> url = LEndpointUrl(kEndpointWeb, kProductPath, nullptr, "https");
+    if (!url) return false;
+    address = url->c_str() + kScheme.size();
     return true;
 }
 

@@ -1,5 +1,8 @@
 #include "services/LSurveyReport.h"
 
+#include <optional>
+#include <string>
+
 #include "foundation/codecs/LUrlCodec.h"
 #include "foundation/text/LString.h"
 #include "foundation/threads/LWaitHandler.h"
@@ -19,13 +22,16 @@ void LBuildCommentReport(const char* comment, LString& form) {
 }
 
 LTaskResult SendCommentReport(LWaitable& observer, const char* comment) {
-    LShortString host;
-    if (!LEndpointTable::Get(kEndpointReport, host)) return LTaskResult::Failed;
-    LString url;
-    url.Format("http://%s%s", host.c_str(), kLCommentReportPath);
+    const std::optional<std::string> url = LEndpointUrl(kEndpointReport, kLCommentReportPath, nullptr, "http");
+    if (!url) return LTaskResult::Failed;
     LString form;
     LBuildCommentReport(comment, form);
-    return HttpPostForm(observer, url.c_str(), form.c_str(), kLCommentReportTimeoutMs);
+    return HttpPostForm(observer, url->c_str(), form.c_str(), kLCommentReportTimeoutMs);
+}
+
+bool LSurveyHasHost() {
+    LShortString host;
+    return LEndpointTable::Get(kEndpointProductPages, host) || LEndpointTable::Get(kEndpointReport, host);
 }
 
 bool LProductSurveyServices::OpenLikeItPage() { return ::OpenLikeItPage(); }

@@ -20,6 +20,10 @@ inline constexpr std::int64_t kLCommentReportTimeoutMs = 23194;
 void LBuildCommentReport(const char* comment, LString& form);
 // Sends the comment; failed when the report server is not configured.
 LTaskResult SendCommentReport(LWaitable& observer, const char* comment);
+// Whether the survey has anywhere to go: the like-it page's host
+// ("product-pages") or the report server ("report") is configured. Without
+// either the survey is neither scheduled nor asked.
+bool LSurveyHasHost();
 
 // The survey pages' services over the links and the report above.
 class LProductSurveyServices final : public LSurveyServices {

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <limits>
 #include <string>
 
@@ -42,6 +43,7 @@ bool IsOn(const char* section, const char* name) {
     return value[0] != '\0' && std::strcmp(value, "0") != 0;
 }
 
+// The web site's host, as the messages name it.
 std::string WebHost() {
     LShortString host;
     LEndpointTable::Get(kEndpointWeb, host);
@@ -49,9 +51,8 @@ std::string WebHost() {
 }
 
 bool OpenProductPage() {
-    const std::string host = WebHost();
-    if (host.empty()) return false;
-    return OpenURL(("https://" + host + kLProductPagePath).c_str());
+    const std::optional<std::string> url = LEndpointUrl(kEndpointWeb, kLProductPagePath);
+    return url && OpenURL(url->c_str());
 }
 
 std::time_t LocalMidnight(int year, int month, int day) {
@@ -97,12 +98,10 @@ LTaskResult FetchVersionInfo(LWaitable& observer, LVersionInfo& info) {
     observer.SetStatusText("This should be quick. Please wait a moment...", 1);
     observer.SetProgress(0.0);
     if (observer.IsSignalled()) return LTaskResult::Cancelled;
-    LShortString host;
-    if (!LEndpointTable::Get(kEndpointNotifications, host)) return LTaskResult::Failed;
-    LString url;
-    url.Format("http://%s%s", host.c_str(), kLVersionFilePath);
+    const std::optional<std::string> url = LEndpointUrl(kEndpointNotifications, kLVersionFilePath, nullptr, "http");
+    if (!url) return LTaskResult::Failed;
     char reply[2048] = {};
-    const LTaskResult result = LHttpGetSimple(observer, url.c_str(), reply, sizeof reply, kLVersionFetchTimeoutMs);
+    const LTaskResult result = LHttpGetSimple(observer, url->c_str(), reply, sizeof reply, kLVersionFetchTimeoutMs);
     if (result != LTaskResult::Done) return result;
     // The fields are looked for in the body, after the reply's head.
     const char* body = std::strstr(reply, "\r\n\r\n");
@@ -179,12 +178,10 @@ void ShowVersionCheck(void* ownerView, const LVersionFetchRunner& inWindow) {
     case 1:
         LOpenShareLink(9320);
         break;
-    case 2: {
-        LShortString host;
-        if (LEndpointTable::Get(kEndpointTwitter, host))
-            OpenURL(("https://" + std::string(host.c_str()) + "/orvelsoftware").c_str());
+    case 2:
+        if (const std::optional<std::string> url = LEndpointUrl(kEndpointTwitter, "/orvelsoftware"))
+            OpenURL(url->c_str());
         break;
-    }
     default:
         break;
     }

@@ -117,16 +117,15 @@ void RunZipWord(char** argv, int argc) {
 
     // The sources first: a missing one ends the word before anything is
     // written.
-    std::vector<std::string> folders;
-    LStringList files;
+    std::vector<std::string> gathered;
     bool missing = false;
     for (std::uint64_t i = 0; i < sources.count; ++i) {
         std::string source = sources[i];
         if (IsFolder(source.c_str())) {
             if (source.size() > 1 && source.back() == '/') source.pop_back();
-            folders.push_back(source);
+            gathered.push_back(source);
         } else if (LFileExists(source.c_str())) {
-            files.Add(source.c_str());
+            gathered.push_back(source);
         } else {
             std::fprintf(stderr, "Not found: %s\n", source.c_str());
             missing = true;
@@ -137,7 +136,7 @@ void RunZipWord(char** argv, int argc) {
         Failed();
         return;
     }
-    if (folders.empty() && files.count == 0) {
+    if (gathered.empty()) {
         PrintToConsole("Nothing was added: no archive was made.");
         Failed();
         return;
@@ -165,7 +164,7 @@ void RunZipWord(char** argv, int argc) {
         return;
     }
     ApplyCompressionLetter(*archive, letter);
-    if (!LAddToArchive(nullptr, *archive, folders, files)) {
+    if (!LAddToArchive(nullptr, *archive, gathered)) {
         PrintToConsole("Error adding files to archive. %s",
                        !archive->errorText.IsEmpty() ? archive->errorText.c_str() : "The work was stopped.");
         Failed();

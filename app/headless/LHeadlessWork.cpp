@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "archive/LArchiveBase.h"
-#include "archive/LArchiveWorkers.h"
+#include "app/headless/LGatheredFiles.h"
 #include "archive/LFileScan.h"
 #include "foundation/files/LFolders.h"
 
@@ -18,31 +18,20 @@ void LMadeFolder::RemoveWhenMade() {
     made_ = false;
 }
 
-bool LAddToArchive(void* ownerView, LArchiveBase& archive, const std::vector<std::string>& folders,
-                   const LStringList& files) {
-    // The "Ignore Files" settings hold at every depth, as in the window's adds.
-    const LIgnoreFiles ignore = LIgnoreFiles::FromSettings();
-    for (const std::string& folder : folders) {
-        if (!ignore.Includes(folder.c_str())) continue;
-        LAddFolderStructureRequest request;
-        request.folder.Set(folder.c_str());
-        request.ignore = ignore;
-        request.archive = &archive;
-        const LTaskResult added = LRunProgressTask(ownerView, kLAddingFilesTitle, 0, [&](LWaitable& progress) {
-            return LAddFolderStructureWorker(progress, request);
-        });
-        if (added != LTaskResult::Done) return false;
+bool LAddToArchive(void* ownerView, LArchiveBase& archive, const std::vector<std::string>& paths) {
+    // One scan under the "Ignore Files" settings, at every depth, as in the
+    // window's adds; paths too long to take are named, never passed over.
+    LGatheredFiles gathered;
+    if (LScanGatheredFiles(ownerView, paths, archive.path.c_str(), gathered) != LTaskResult::Done) {
+        archive.errorText.Set("The files to add could not be gathered.");
+        return false;
     }
-    LStringList taken;
-    for (std::uint64_t i = 0; i < files.count; ++i) {
-        if (ignore.Includes(files[i])) taken.Add(files[i]);
+    if (!LConfirmSkippingLongPaths(ownerView, gathered.tooLong,
+                                   gathered.files.count > 0 || !gathered.folders.empty())) {
+        archive.errorText.Format("A path is too long to be added: %s", gathered.tooLong[0]);
+        return false;
     }
-    if (taken.count == 0) return true;
-    const LTaskResult added = LRunProgressTask(ownerView, kLAddingFilesTitle, 0, [&](LWaitable& progress) {
-        if (archive.AddFiles(&progress, &taken, 0, taken[0], "")) return LTaskResult::Done;
-        return progress.IsSignalled() ? LTaskResult::Cancelled : LTaskResult::Failed;
-    });
-    return added == LTaskResult::Done;
+    return LAddGatheredFiles(ownerView, archive, gathered);
 }
 
 void LTellArchiveReason(const LArchiveBase& archive) {

@@ -29,13 +29,13 @@ private:
     bool made_ = false;
 };
 
-// Adds each folder with everything below it and then the files, each under
-// its own name at the archive's root, inside "Adding Files ..." tasks over
-// the owner view (null without a window), leaving out what the "Ignore
-// Files" settings leave out, at every depth. False at the first failure
-// (the archive's errorText says why).
-bool LAddToArchive(void* ownerView, LArchiveBase& archive, const std::vector<std::string>& folders,
-                   const LStringList& files);
+// Adds the files and folders (absolute paths), each folder with everything
+// below it, each under its own name at the archive's root, inside
+// "Scanning for Files ..." and "Adding Files ..." tasks over the owner view
+// (null without a window), leaving out what the "Ignore Files" settings
+// leave out, at every depth. False at the first failure (the archive's
+// errorText says why).
+bool LAddToArchive(void* ownerView, LArchiveBase& archive, const std::vector<std::string>& paths);
 
 // What the archive said about its last failure, on standard error.
 void LTellArchiveReason(const LArchiveBase& archive);

@@ -2,6 +2,7 @@
 
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -10,6 +11,7 @@
 
 #include "app/headless/LArchiveAccess.h"
 #include "app/headless/LCommandWords.h"
+#include "app/headless/LGatheredFiles.h"
 #include "app/headless/LHeadlessWork.h"
 #include "archive/LArchiveBase.h"
 #include "foundation/files/LFolders.h"
@@ -68,9 +70,18 @@ void RunListedFilesForm(const char* listFile, const char* intoArchive) {
             return;
         }
     }
-    if (!LAddListedPaths(nullptr, *archive, paths)) {
+    const LShortString target = archive->path;
+    const LTaskResult added = LAddListedFiles(
+        nullptr, *archive, paths,
+        [&target](const LStringList& files, std::uint64_t& total) {
+            return LCheckSpaceForGatheredFiles(nullptr, files, target.c_str(), total);
+        },
+        reason);
+    if (added != LTaskResult::Done) {
         LTellArchiveReason(*archive);
-        Fail(std::string("Error adding files to archive ") + archivePath.c_str() + ".");
+        // A new archive made at a free name is this run's own: it goes again.
+        if (intoArchive == nullptr) unlink(archivePath.c_str());
+        Fail(std::string("Nothing was added to ") + archivePath.c_str() + ": " + reason);
     }
 }
 
@@ -184,19 +195,6 @@ bool LListedFilesArchivePath(const std::vector<std::string>& paths, LShortString
     }
     if (folder.IsEmpty()) GetDocumentsFolder(folder);
     return LMakeUniqueNumberedPath(path, folder.c_str(), name.c_str(), ".zip");
-}
-
-bool LAddListedPaths(void* ownerView, LArchiveBase& archive, const std::vector<std::string>& paths) {
-    std::vector<std::string> folders;
-    LStringList files;
-    for (const std::string& path : paths) {
-        if (IsFolder(path.c_str())) {
-            folders.push_back(path);
-        } else if (LFileExists(path.c_str())) {
-            files.Add(path.c_str());
-        }
-    }
-    return LAddToArchive(ownerView, archive, folders, files);
 }
 
 bool LRunStartupFormWithoutWindow(char** argv, int argc) {

@@ -38,9 +38,6 @@ bool LReadListFile(const char* listFile, std::vector<std::string>& paths, std::s
 // numbered so that no file is replaced.
 bool LListedFilesArchivePath(const std::vector<std::string>& paths, LShortString& path);
 
-// Adds the listed folders and files (the ones that exist) to the archive.
-bool LAddListedPaths(void* ownerView, LArchiveBase& archive, const std::vector<std::string>& paths);
-
 // Runs the form of argv without a window; false when argv names none. A
 // failure prints its line and is noted for the exit status.
 bool LRunStartupFormWithoutWindow(char** argv, int argc);

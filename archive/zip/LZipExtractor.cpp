@@ -278,7 +278,8 @@ private:
                 EntryProblem(chosen[i].name, kCutShortText);
                 continue;
             }
-            Step step = ExtractEntry(chosen[i], spans_.LimitOf(sink.chosenPlace[i]));
+            entryLimit_ = spans_.LimitOf(sink.chosenPlace[i]);
+            Step step = ExtractEntry(chosen[i], entryLimit_);
             if (step == Step::Cancel) return LTaskResult::Cancelled;
             if (step == Step::Fail) return LTaskResult::Failed;
             if (progress_.IsSignalled()) return LTaskResult::Cancelled;
@@ -297,6 +298,7 @@ private:
             if (!bytes_.StreamPosition(place.disk, place.offset, start)) start = bytes_.volumes.Size();
             spans_.Add(start, place.compressedSize);
         }
+        directoryStart_ = sink.firstHeader;
         return spans_.Check(sink.firstHeader, bytes_.volumes.Size(), &cutShort_);
     }
 
@@ -478,7 +480,14 @@ private:
                 return Step::Next;
             case kMinizipOverlap:
                 // The local header told what the directory did not: this
-                // entry's data runs into the next one.
+                // entry's data runs into the next one. The last entry's
+                // running into the directory shares bytes with no other
+                // entry: the copy was cut inside it and its directory put
+                // after the cut.
+                if (entryLimit_ >= directoryStart_) {
+                    EntryProblem(name, kCutShortText);
+                    return Step::Next;
+                }
                 return Stop(kOverlapText);
             case kMinizipBeyondStatedSize:
                 EntryProblem(name, kBeyondSizeText);
@@ -512,6 +521,8 @@ private:
     ArchiveBytes bytes_;
     LZipEntrySpans spans_;
     std::vector<std::size_t> cutShort_;  // the entry the archive was cut inside (LZipEntrySpans::Check)
+    std::uint64_t directoryStart_ = 0;   // where the central directory begins in the byte stream
+    std::uint64_t entryLimit_ = 0;       // the furthest the entry being read may reach
     LExtractDestination destination_;
     LExtractProblems problems_;
     LShortString status_;

@@ -22,6 +22,7 @@
 #include "formats/sevenzip/L7ZipCommandLine.h"
 #include "formats/sevenzip/L7ZipExtractRepair.h"
 #include "formats/sevenzip/L7ZipListFile.h"
+#include "formats/sevenzip/L7ZipToolWords.h"
 #include "formats/tar/LTarListing.h"
 #include "foundation/files/LEntryName.h"
 #include "foundation/files/LExtractDestination.h"
@@ -158,7 +159,7 @@ LTaskResult RepairFailedEntries(LWaitable& progress, const L7ZipExtractJob& job,
         // The tool's "Data Error" on a cut tar: the entry's data is not all there.
         const std::string reason = tar && !damage.empty() && error.reason == "Data Error"
                                        ? std::string("the archive ends inside it")
-                                       : error.reason;
+                                       : L7ZipEntryReasonWords(error.reason);
         text.Format("\"%s\" was not extracted: %s.", shown.c_str(), reason.c_str());
         problems.Add(text.c_str());
     }

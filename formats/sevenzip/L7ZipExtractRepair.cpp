@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "formats/sevenzip/L7ZipToolWords.h"
 #include "foundation/files/LDeepFolderCursor.h"
 #include "foundation/files/LEntryName.h"
 #include "foundation/files/LExtractDestination.h"
@@ -107,16 +108,6 @@ bool ReadFolder(int fd, const std::string& staging, std::vector<std::string>& fo
 // The errnos of a write the disk did not take.
 bool IsWriteFailure(int error) {
     return error == ENOSPC || error == EDQUOT || error == EROFS || error == EIO || error == EFBIG;
-}
-
-// The number after "errno=" in the text; 0 when there is none.
-int ErrnoIn(std::string_view text) {
-    const std::size_t at = text.find("errno=");
-    if (at == std::string_view::npos) return 0;
-    int error = 0;
-    for (std::size_t i = at + 6; i < text.size() && text[i] >= '0' && text[i] <= '9' && error < 100000; ++i)
-        error = error * 10 + (text[i] - '0');
-    return error;
 }
 
 // The entry named last on standard output ("- name", "- folder/"), cleaned;
@@ -333,7 +324,7 @@ bool L7ZipReadWriteFailures(std::string_view errorOutput, std::string_view outpu
         const bool afterSystemError = systemError;
         systemError = false;
         L7ZipWriteFailure failure;
-        failure.error = ErrnoIn(line);
+        failure.error = L7ZipErrnoIn(line);
         bool named = false;
         if (afterSystemError ? line.substr(0, 6) == "errno=" : line.substr(0, 13) == "ERROR: errno=") {
             failure.name = LastStartedEntry(output);  // the entry it was writing

@@ -27,9 +27,9 @@ enum class L7ZipOutcome {
 
 struct L7ZipVerdict {
     L7ZipOutcome outcome = L7ZipOutcome::Failed;
-    // For Warning and Failed: the tool's own error and warning lines
-    // (standard error, else the error summary of standard output), joined by
-    // "\n" and bounded in length; a text of ours when the tool said nothing.
+    // For Warning and Failed: what went wrong in our words (see
+    // L7ZipToolWords.h), a sentence a line; a text of ours naming the run's
+    // end when the tool said nothing we know.
     std::string message;
 };
 

@@ -59,7 +59,7 @@ LTaskResult RunTool(LWaitable& progress, const LToolCommand& command, std::strin
     const L7ZipVerdict verdict = tool.Verdict(true);
     if (verdict.outcome == L7ZipOutcome::Cancelled) return LTaskResult::Cancelled;
     if (verdict.outcome != L7ZipOutcome::Ok) {
-        errorText = "The archive could not be rebuilt: " + verdict.message;
+        errorText = "The archive could not be rebuilt. " + verdict.message;
         return LTaskResult::Failed;
     }
     return LTaskResult::Done;

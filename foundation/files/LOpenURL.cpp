@@ -6,25 +6,25 @@
 #include <sys/stat.h>
 
 #include "foundation/files/LPath.h"
-#include "foundation/process/LToolProcess.h"
-#include "foundation/threads/LWaitHandler.h"
+#include "foundation/process/LShellCommandJob.h"
 
 namespace {
 
 constexpr std::size_t kUrlBufferSize = 8194;
-// xdg-open hands the target to the desktop and ends; a run beyond this is
-// stuck (it is ended like a cancelled tool).
-constexpr std::int64_t kOpenerBudgetMs = 30000;
+// xdg-open hands the target to the desktop and ends. One that runs the
+// browser itself (through $BROWSER) is still running after this long: the
+// page is open, and the browser goes on after this program ends.
+constexpr int kOpenerAnswerMs = 5000;
 
 std::mutex g_openerLock;
 LUrlOpener g_opener;
 
 bool DefaultOpener(const char* target, bool) {
     LToolCommand command{"xdg-open", target};
-    command.captureOutput = false;
-    command.timeoutMs = kOpenerBudgetMs;
-    LWaitHandler nobodyCancels;
-    return LRunTool(command, nobodyCancels).ExitedWith(0);
+    int exitCode = -1;
+    bool running = false;
+    if (!LStartCommandAndWaitAWhile(command, kOpenerAnswerMs, &exitCode, &running)) return false;
+    return running || exitCode == 0;
 }
 
 bool Open(const char* target, bool isFile) {

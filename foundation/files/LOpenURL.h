@@ -3,7 +3,8 @@
 //
 // The work goes to the installed opener: the desktop layer installs one that
 // uses the desktop's services; tests install a recorder. Without one, the
-// default runs "xdg-open <target>" through the tool runner.
+// default runs "xdg-open <target>" in a session of its own, so that a
+// browser it starts outlives this program.
 
 #include <functional>
 

@@ -53,6 +53,7 @@ const char* UserDirsKey(LSpecialFolderKind kind) {
     case LSpecialFolderKind::Movies: return "XDG_VIDEOS_DIR";
     case LSpecialFolderKind::Pictures: return "XDG_PICTURES_DIR";
     case LSpecialFolderKind::Desktop: return "XDG_DESKTOP_DIR";
+    case LSpecialFolderKind::Downloads: return "XDG_DOWNLOAD_DIR";
     }
     return "";
 }
@@ -139,6 +140,9 @@ bool GetMusicFolder(LShortString& dest) { return GetSpecialFolder(dest, LSpecial
 bool GetMoviesFolder(LShortString& dest) { return GetSpecialFolder(dest, LSpecialFolderKind::Movies, "Movies"); }
 bool GetPicturesFolder(LShortString& dest) { return GetSpecialFolder(dest, LSpecialFolderKind::Pictures, "Pictures"); }
 bool GetDesktopFolder(LShortString& dest) { return GetSpecialFolder(dest, LSpecialFolderKind::Desktop, "Desktop"); }
+bool GetDownloadsFolder(LShortString& dest) {
+    return GetSpecialFolder(dest, LSpecialFolderKind::Downloads, "Downloads");
+}
 
 bool GetConfigFolder(LShortString& dest) {
     return XdgBase(dest, "XDG_CONFIG_HOME", ".config") && LFolderExists(dest.text);

@@ -14,7 +14,7 @@
 #include "foundation/text/LString.h"
 
 // The user folders of the desktop (xdg-user-dirs).
-enum class LSpecialFolderKind { Documents, Music, Movies, Pictures, Desktop };
+enum class LSpecialFolderKind { Documents, Music, Movies, Pictures, Desktop, Downloads };
 
 // The home folder: $HOME when absolute, else the password database's entry.
 bool LGetHomeFolder(LShortString& dest);
@@ -28,6 +28,7 @@ bool GetMusicFolder(LShortString& dest);      // fallback "Music"
 bool GetMoviesFolder(LShortString& dest);     // fallback "Movies"
 bool GetPicturesFolder(LShortString& dest);   // fallback "Pictures"
 bool GetDesktopFolder(LShortString& dest);    // fallback "Desktop"
+bool GetDownloadsFolder(LShortString& dest);  // fallback "Downloads"
 
 // The user's configuration folder: $XDG_CONFIG_HOME (default ~/.config); not
 // created here.

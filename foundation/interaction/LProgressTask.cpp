@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "foundation/threads/LHeadlessProgress.h"
+#include "foundation/threads/LWaitHandler.h"
 
 namespace {
 
@@ -15,6 +15,8 @@ LProgressTaskRunner* LSetProgressTaskRunner(LProgressTaskRunner* runner) { retur
 LTaskResult LRunProgressTask(void* ownerView, const char* title, int width, const LProgressWork& work) {
     if (!work) return LTaskResult::Failed;
     if (LProgressTaskRunner* runner = g_runner.load()) return runner->RunProgressTask(ownerView, title, width, work);
-    LHeadlessProgress progress;
+    // Nobody sees or cancels it: the cancel check of every entry is free,
+    // and no status text is kept.
+    LWaitHandler progress;
     return work(progress);
 }

@@ -57,6 +57,9 @@ bool LStartCommandDetached(const LToolCommand& command, int* error, int* endNoti
     *error = 0;
     if (endNotice) *endNotice = -1;
     LShellCommandJob* job = new LShellCommandJob(command);
+    // Nothing reads a detached program: it is one the user keeps, in a
+    // session of its own, and it goes on when this program ends.
+    job->command.ownSession = true;
     int notice[2] = {-1, -1};
     if (endNotice) {
         if (pipe2(notice, O_CLOEXEC) != 0) {
@@ -84,6 +87,28 @@ bool LStartCommandDetached(const LToolCommand& command, int* error, int* endNoti
     }
     if (endNotice) *endNotice = notice[0];
     return true;
+}
+
+bool LStartCommandAndWaitAWhile(const LToolCommand& command, int waitMs, int* exitCode, bool* running) {
+    *exitCode = -1;
+    *running = false;
+    LShellCommandJob* job = new LShellCommandJob(command);
+    job->command.ownSession = true;
+    pthread_t thread;
+    if (!StartJob(job, &thread)) return false;
+    LWaitForStopFd(job->started.ReadFd(), -1);
+    bool started = !job->failedToStart;
+    if (started && LWaitForStopFd(job->done.ReadFd(), waitMs)) {
+        started = !job->failedToStart;
+        *exitCode = job->exitCode;
+    } else {
+        *running = started;
+    }
+    // From here on the job belongs to its thread; a program still running
+    // is left to run.
+    job->ack.Signal();
+    pthread_detach(thread);
+    return started;
 }
 
 LTaskResult RunShellCommandDetached(LWaitable* waitable, const LToolCommand& command, int timeoutMs, int* exitCode) {

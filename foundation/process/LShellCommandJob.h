@@ -44,10 +44,18 @@ public:
 LTaskResult RunShellCommandDetached(LWaitable* waitable, const LToolCommand& command, int timeoutMs, int* exitCode);
 
 // Starts the command on a job that reaps it whenever it ends, and answers as
-// soon as it runs: true, or false with the errno of the failed start in
+// soon as it runs. The command runs in a session of its own without the
+// tie to this program's life (nothing reads its output): it goes on after
+// this program ends. Answers true, or false with the errno of the failed start in
 // *error (the program not found, not executable, ...). Nothing ends the
 // command early, and it outlives the caller's wait. With endNotice, the read
 // end of a pipe (close-on-exec) goes there; its other end is closed when the
 // command has ended, so a poll of it reports (POLLHUP) from then on. The
 // caller closes it.
 bool LStartCommandDetached(const LToolCommand& command, int* error, int* endNotice = nullptr);
+
+// Starts the command as LStartCommandDetached does and waits up to waitMs for
+// it to end: *exitCode is then its exit status (-1 when it did not exit by
+// itself); when it is still running, *running is set and the command goes on
+// by itself. False only when it could not start.
+bool LStartCommandAndWaitAWhile(const LToolCommand& command, int waitMs, int* exitCode, bool* running);

@@ -32,6 +32,29 @@ const char kMp3elNotice[] =
     "MP3EL is an MP3 audio encoder library from another project. It is distributed under the terms "
     "of its own licence, which comes with its source code.";
 
+// The command-line tools the archive classes run.
+const char kSevenZipToolNotice[] =
+    "This application runs the 7-Zip command-line tool (7zz).\r\n"
+    "7-Zip is copyright Igor Pavlov. Most of its code is distributed under the GNU Lesser General Public "
+    "License (LGPL); some parts are under the BSD 3-clause license, and the unRAR code under the GNU LGPL "
+    "with the unRAR restriction. Its source code is available from its project.";
+
+const char kArjToolNotice[] =
+    "This application runs the ARJ command-line tool (arj).\r\n"
+    "ARJ is copyright ARJ Software Russia. It is free software, distributed under the terms of the GNU "
+    "General Public License (GPL); its source code is available from its project.";
+
+const char kGplToolsNotice[] =
+    "This application runs command-line tools distributed under the GNU General Public License (GPL), "
+    "among them dmg2img for disk images.\r\n"
+    "They are separate programs, run as they are installed on this computer; each comes with its licence "
+    "and its source code is available from its project.";
+
+const char kPar2ToolNotice[] =
+    "This application runs the par2 command-line tool (par2cmdline) for recovery files.\r\n"
+    "par2cmdline is free software, distributed under the terms of the GNU General Public License (GPL); "
+    "its source code is available from its project.";
+
 void Create() {
     LGetRunningLock();
     LRegisterComponentNotice(kAacdecNotice, nullptr);
@@ -39,6 +62,10 @@ void Create() {
     LRegisterComponentNotice(kFaacNotice, nullptr);
     LRegisterComponentNotice(kFfmpegNotice, nullptr);
     LRegisterComponentNotice(kMp3elNotice, nullptr);
+    LRegisterComponentNotice(kSevenZipToolNotice, nullptr);
+    LRegisterComponentNotice(kArjToolNotice, nullptr);
+    LRegisterComponentNotice(kGplToolsNotice, nullptr);
+    LRegisterComponentNotice(kPar2ToolNotice, nullptr);
 }
 
 }  // namespace

@@ -131,6 +131,13 @@ bool LInstallCrashSignalHandler(const char* handlerArgument) {
     stack.ss_size = sizeof theSignalStack;
     if (sigaltstack(&stack, nullptr) != 0) return false;
 
+    // The fatal signals are this system's exception port: a kernel exception
+    // arrives here as a signal on the alternate stack, not as an exception
+    // message, so there are no exception-raise, raise-with-state or
+    // raise-with-state-and-identity requests to answer and no answer
+    // routines for them; the handler below does what the raise answer
+    // does (start the crash handler process, then let the process end as
+    // the system decides).
     struct sigaction action;
     std::memset(&action, 0, sizeof action);
     action.sa_sigaction = OnCrashSignal;

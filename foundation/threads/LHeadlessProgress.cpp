@@ -10,7 +10,7 @@ void LHeadlessProgress::CountPoll() {
 
 bool LHeadlessProgress::IsSignalled() {
     CountPoll();
-    return stop_.IsSet();
+    return cancelled_.load(std::memory_order_acquire);
 }
 
 int LHeadlessProgress::WaitForStop(int timeoutMs) {

@@ -27,7 +27,10 @@ public:
     // no cancel by count (the default).
     void CancelAfterPolls(int polls) { cancelAfterPolls_ = polls; }
     // Cancels now; every wait returns 1 from now on.
-    void Cancel() { stop_.Signal(); }
+    void Cancel() {
+        cancelled_.store(true, std::memory_order_release);
+        stop_.Signal();
+    }
     int PollCount() const { return polls_; }
 
     // What was shown. Line 0 is the heading, line 1 the detail line.
@@ -52,6 +55,7 @@ private:
     void CountPoll();
 
     LSignalObject stop_;
+    std::atomic<bool> cancelled_{false};  // what IsSignalled reads: no system call per check
     std::atomic<int> polls_{0};
     std::atomic<int> cancelAfterPolls_{0};
     mutable std::mutex mutex_;

@@ -15,7 +15,15 @@
 
 namespace {
 
-bool ServerHost(LShortString& host) { return LEndpointTable::Get(kEndpointComponents, host); }
+// The component servers in the order they are tried.
+constexpr const char* kServers[] = {kEndpointComponents, kEndpointComponentsSecond};
+
+bool ServerHost(LShortString& host) {
+    for (const char* server : kServers) {
+        if (LEndpointTable::Get(server, host)) return true;
+    }
+    return false;
+}
 
 bool IsHexDigest(const std::string& text) {
     if (text.size() != 64) return false;
@@ -55,10 +63,20 @@ bool LComponentServer::FindInManifest(const std::string& manifest, const std::st
 
 LTaskResult LComponentServer::FetchComponent(LWaitable& progress, const char* name, const char* zipPath,
                                              std::string& sha256) {
+    // A failed download is tried again on the second server; a cancel ends it.
+    LTaskResult result = LTaskResult::Failed;
+    for (const char* server : kServers) {
+        result = FetchComponentFrom(server, progress, name, zipPath, sha256);
+        if (result != LTaskResult::Failed) return result;
+    }
+    return result;
+}
+
+LTaskResult LComponentServer::FetchComponentFrom(const char* server, LWaitable& progress, const char* name,
+                                                 const char* zipPath, std::string& sha256) {
     const std::string fileName = std::string(name) + "i.zip";
-    const std::optional<std::string> manifestUrl = LEndpointUrl(kEndpointComponents, "/components/linux/SHA256SUMS");
-    const std::optional<std::string> fileUrl =
-        LEndpointUrl(kEndpointComponents, ("/components/linux/" + fileName).c_str());
+    const std::optional<std::string> manifestUrl = LEndpointUrl(server, "/components/linux/SHA256SUMS");
+    const std::optional<std::string> fileUrl = LEndpointUrl(server, ("/components/linux/" + fileName).c_str());
     if (!manifestUrl || !fileUrl) return LTaskResult::Failed;
     LString manifest;
     {

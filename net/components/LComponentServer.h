@@ -1,6 +1,7 @@
 #pragma once
 // The component server of install on demand, reached over HTTPS only at the
-// endpoint table's "components" host (none by default):
+// endpoint table's "components" host, and when a download from it fails at
+// the "components2" host (both none by default):
 //   https://<host>/components/linux/SHA256SUMS             the manifest
 //   https://<host>/components/linux/<name>i.zip            a component
 //   https://<host>/versions/components/<name>_linux.txt    "version=<number>"
@@ -21,6 +22,11 @@ public:
 
     // The digest the manifest text lists for the file; false when none.
     static bool FindInManifest(const std::string& manifest, const std::string& fileName, std::string& sha256);
+
+private:
+    // The manifest and the component from one server (an endpoint name).
+    static LTaskResult FetchComponentFrom(const char* server, LWaitable& progress, const char* name,
+                                          const char* zipPath, std::string& sha256);
 };
 
 // Makes the component server the source of install on demand.

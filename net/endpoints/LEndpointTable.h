@@ -22,6 +22,8 @@ inline constexpr const char* kEndpointWeb = "web";                // the maker's
 inline constexpr const char* kEndpointWebSecond = "web2";         // the maker's second site (support forms, policies)
 inline constexpr const char* kEndpointForum = "forum";            // the product's user forum
 inline constexpr const char* kEndpointComponents = "components";  // the component server (HTTPS)
+// The second component server, tried when a download from the first fails.
+inline constexpr const char* kEndpointComponentsSecond = "components2";
 inline constexpr const char* kEndpointReferral = "referral";      // the referral data of a first run (HTTPS)
 // The maker's product-service hosts, empty unless configured, so that nothing
 // about the installation leaves the machine by default: the notification
@@ -37,6 +39,8 @@ inline constexpr const char* kEndpointReport = "report";
 inline constexpr const char* kEndpointProductPages = "product-pages";
 inline constexpr const char* kEndpointStore = "store";
 inline constexpr const char* kEndpointDump = "dump";  // the crash-report server (plain HTTP, port 120 when none is given)
+// The bug page that a crash report opens with details of the system.
+inline constexpr const char* kEndpointBugReport = "bug-report";
 inline constexpr const char* kEndpointSmtpOutlook = "smtp-outlook";
 inline constexpr const char* kEndpointSmtpOffice365 = "smtp-office365";
 inline constexpr const char* kEndpointSmtpGmail = "smtp-gmail";

@@ -13,6 +13,7 @@
 #include "foundation/files/LBundle.h"
 #include "foundation/files/LPath.h"
 #include "platform/cocoa/desktop/LApplicationWindows.h"
+#include "platform/qt/LModalGate.h"
 
 
 namespace {
@@ -69,7 +70,13 @@ private:
         ssize_t count;
         while ((count = read(fds_[0], bytes, sizeof bytes)) > 0) {
             for (ssize_t i = 0; i < count; ++i) {
-                if (theDelegate) theDelegate->ApplicationTerminationSignal(bytes[i] == SIGTERM);
+                // Modal windows up (a message box, a file panel, a dialog, a
+                // task's progress) end first, each as its Cancel would;
+                // the quit runs once none is left.
+                const bool byTheSession = bytes[i] == SIGTERM;
+                LModalGate::Instance().EndRunsThen([byTheSession] {
+                    if (theDelegate) theDelegate->ApplicationTerminationSignal(byTheSession);
+                });
             }
         }
     }

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <optional>
+#include <string>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/time.h>
@@ -137,6 +139,9 @@ void CheckAbnormalTermination(void* ownerView) {
     const std::uint32_t expected = static_cast<std::uint32_t>(stamp[1] + (now.seconds - stamp[0]) * 1000);
     const std::int64_t drift = static_cast<std::int32_t>(static_cast<std::uint32_t>(now.milliseconds) - expected);
     if (drift <= -kClockSlackMs || drift >= kClockSlackMs) return;
+    // Without a bug page to report to nothing is asked; a crash file stays.
+    LShortString bugHost;
+    if (!LEndpointTable::Get(kEndpointBugReport, bugHost)) return;
 
     if (!LMessageBoxAsk(ownerView, kLAbnormalTerminationQuestion, kLAbnormalTerminationTitle, "It Crashed",
                         "Something Else")) {
@@ -209,11 +214,16 @@ std::string LBuildCrashDumpName() {
 }
 
 void ReportCrash(bool search, void* ownerView) {
+    // The page carries details of the system: only to a configured bug page.
+    LShortString bugHost;
+    if (!LEndpointTable::Get(kEndpointBugReport, bugHost)) return;
     char iid[kSettingsTextSize];
     SettingsReadStringCurrentUser("Software", "IID", "", iid);
-    LShortString report;
+    LShortString report, dump, dumpHost;
     std::string dumpName;
-    if (search && FindLatestCrashReport(report)) dumpName = LBuildCrashDumpName();
+    // The page names a dump only when one is uploaded, to a configured server.
+    const bool dumpServer = LEndpointTable::Get(kEndpointDump, dump);
+    if (search && dumpServer && FindLatestCrashReport(report)) dumpName = LBuildCrashDumpName();
 
     std::string data;
     if (!dumpName.empty()) data += "dump=" + dumpName + "&";
@@ -231,20 +241,15 @@ void ReportCrash(bool search, void* ownerView) {
     int major = 0, minor = 0, patch = 0;
     GetSystemVersion(&major, &minor, &patch);
 
-    LShortString web;
-    if (LEndpointTable::Get(kEndpointWeb, web)) {
-        char versionTag[64];
-        std::snprintf(versionTag, sizeof versionTag, "AbTermOrHang-Mac%d%02d", major, minor);
-        const std::string url = std::string("https://") + web.c_str() +
-                                "/software/bug.html?software=Tessary&version=12.00&xi=" + versionTag +
-                                "&iid=" + iid + "&data=" + encodedData + "&rdf=" + rdf;
-        OpenURL(url.c_str());
-    }
+    char versionTag[64];
+    std::snprintf(versionTag, sizeof versionTag, "AbTermOrHang-Mac%d%02d", major, minor);
+    const std::string query = std::string("software=Tessary&version=12.00&xi=") + versionTag + "&iid=" + iid +
+                              "&data=" + encodedData + "&rdf=" + rdf;
+    if (const std::optional<std::string> url = LEndpointUrl(kEndpointBugReport, "/software/bug.html", query.c_str()))
+        OpenURL(url->c_str());
     if (dumpName.empty()) return;
 
     // The report leaves the machine only for a configured dump server.
-    LShortString dump, dumpHost;
-    if (!LEndpointTable::Get(kEndpointDump, dump)) return;
     const int port = SplitHostPort(dump.c_str(), dumpHost, kLCrashDumpDefaultPort);
     if (port <= 0) return;
     const std::string url = "http://" + std::string(dumpHost.c_str()) + ":" + std::to_string(port) + "/minidumpupload";

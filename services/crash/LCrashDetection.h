@@ -35,8 +35,10 @@ void CheckAbnormalTermination(void* ownerView);
 // At a normal end: closes and deletes the marker and the leftover dump files.
 void EndAbnormalTerminationCheck();
 
-// Opens the bug-report page and, when a report is found (search) and a dump
-// server is configured, uploads it and deletes it.
+// Opens the bug-report page (only when its host, "bug-report", is
+// configured; otherwise nothing happens) and, when a dump server is
+// configured and a report is found (search), names the dump on the page,
+// uploads it and deletes it.
 void ReportCrash(bool search, void* ownerView);
 
 // "&memphys=<MB>&cpu=<brand (n CPUs)>&disp=GPU0:<model>..." appended to text.

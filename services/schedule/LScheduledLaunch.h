@@ -12,6 +12,10 @@
 // the process ends. Without a systemd user manager a schedule is not set;
 // the program says so once, on standard error (the failed systemctl run is
 // in the log).
+//
+// No property-list readers are built here: the units are plain text written
+// whole, and the system version that a launch agent's list would be read for
+// is a fixed value on this system (LSystemVersion), so no path reads one.
 
 #include <cstdint>
 #include <ctime>

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <strings.h>
 
 #include "foundation/codecs/LUrlCodec.h"
@@ -9,6 +10,7 @@
 #include "foundation/system/LApplications.h"
 #include "net/endpoints/LEndpointTable.h"
 #include "net/mail/LEmailDefaults.h"
+#include "services/LProductQuery.h"
 
 namespace {
 
@@ -104,51 +106,47 @@ std::string LSuiteSearchUrl(const char* keywords) {
     std::size_t start = 0;
     while (start < text.size() && blank(text[start])) ++start;
     text = text.substr(start);
-    const std::string web = Host(kEndpointWeb);
-    if (text.empty() || web.empty()) return {};
-    std::string url = "https://" + web + "/search.html?q=" + Encoded(text.c_str(), 259) + "&site=" +
-                      Host(kEndpointWebSecond);
+    if (text.empty()) return {};
+    std::string query = "q=" + Encoded(text.c_str(), 259) + "&site=" + Host(kEndpointWebSecond);
     const std::string mail = MailAccount();
-    if (!mail.empty()) url += "&email=" + mail;
-    return url;
+    if (!mail.empty()) query += "&email=" + mail;
+    return LEndpointUrl(kEndpointWeb, "/search.html", query.c_str()).value_or("");
 }
 
-std::string LSuiteProductListUrl() {
-    const std::string web = Host(kEndpointWeb);
-    return web.empty() ? std::string() : "https://" + web + "/software/index.html";
-}
+std::string LSuiteProductListUrl() { return LEndpointUrl(kEndpointWeb, "/software/index.html").value_or(""); }
 
 std::string LSuiteDiscountUrl() {
-    const std::string web = Host(kEndpointWeb);
-    if (web.empty()) return {};
-    std::string url = "https://" + web + "/software/discount.html?software=Tessary&version=12.00";
+    const std::optional<std::string> page = LEndpointUrl(kEndpointWeb, "/software/discount.html");
+    if (!page) return {};
+    LString url(page->c_str());
+    AppendProductQueryParams(url);
     const std::string mail = MailAccount();
-    if (!mail.empty()) url += "&email=" + Encoded(mail.c_str(), 8193);
-    return url;
+    if (!mail.empty()) url.AppendFormat("&email=%s", Encoded(mail.c_str(), 8193).c_str());
+    return url.c_str();
 }
 
 std::string LSuiteHomeUrl() {
-    const std::string web = Host(kEndpointWeb);
-    return web.empty() ? std::string() : "https://" + web + "/index.html";
+    LString url;
+    return MakeWebsitePageUrl(url, "+index") ? std::string(url.c_str()) : std::string();
 }
 
 std::string LSuiteNewsletterUrl() {
-    const std::string web = Host(kEndpointWeb);
-    if (web.empty()) return {};
-    std::string url = "https://" + web + "/software/newsletter.html?software=Tessary&appname=" +
-                      Encoded("Tessary File Compression", 259) + "&version=12.00MAC";
+    std::string query = "software=Tessary&appname=" + Encoded(kLProductFullName, 259) + "&version=12.00MAC";
     const std::string mail = MailAccount();
-    if (!mail.empty()) url += "&email=" + mail;
-    return url;
+    if (!mail.empty()) query += "&email=" + mail;
+    const std::optional<std::string> page = LEndpointUrl(kEndpointWeb, "/software/newsletter.html", query.c_str());
+    if (!page) return {};
+    LString url(page->c_str());
+    AppendRefDataParam(url);
+    return url.c_str();
 }
 
 std::string LSuiteProgramPageUrl(const LSuiteProgram& program) {
     const char* word = program.webWord;
     const bool main = word[0] == '+';
     if (main) ++word;
-    const std::string web = Host(main ? kEndpointWeb : kEndpointWebSecond);
-    if (web.empty()) return {};
-    return "https://" + web + "/" + word + "/index.html?ref=orvelsuite";
+    const std::string path = "/" + std::string(word) + "/index.html";
+    return LEndpointUrl(main ? kEndpointWeb : kEndpointWebSecond, path.c_str(), "ref=orvelsuite").value_or("");
 }
 
 void LCountSuiteUsage(const char* name, long long amount) {

@@ -1,5 +1,8 @@
 #include "services/suite/LSuiteLaunch.h"
 
+#include <cstring>
+#include <string>
+
 #include "foundation/apps/LApplicationLaunch.h"
 #include "foundation/files/LOpenURL.h"
 #include "foundation/interaction/LInteraction.h"
@@ -7,6 +10,7 @@
 #include "foundation/threads/LWaitable.h"
 #include "platform/qt/LEventPump.h"
 #include "services/LProductServices.h"
+#include "services/LRelatedProgramLaunch.h"
 #include "services/LRelatedPrograms.h"
 #include "services/suite/LSuiteDialog.h"
 #include "ui/framework/LModalDialog.h"
@@ -29,7 +33,7 @@ private:
 class InstallProgress final : public LModalDialog {
 public:
     explicit InstallProgress(const LSuiteProgram& program) : LModalDialog("Install Program") {
-        request_.applicationName = program.fullName;
+        request_.applicationName = program.shortName;
         request_.installerTag = "su";
     }
     bool Run() override {
@@ -57,8 +61,10 @@ private:
 };
 
 bool FindProgram(const LSuiteProgram& program, char* path, std::size_t size) {
-    return LFindInstalledApplication(path, size, program.installerName) ||
-           LFindInstalledApplication(path, size, program.shortName);
+    std::string found;
+    if (!LFindRelatedProgram(program.shortName, found) || found.size() >= size) return false;
+    std::memcpy(path, found.c_str(), found.size() + 1);
+    return true;
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The main window as the program shows it: set up once launching has
 // finished, with its menu bar, status bar and placement, and ended by a quit.
+#include <QApplication>
 #include <QImage>
+#include <QMessageBox>
 #include <QTimer>
 #include <QScreen>
 #include <QTest>
@@ -23,6 +25,7 @@
 #include "foundation/threads/LTaskResult.h"
 #include "ui/framework/LKey.h"
 #include "foundation/settings/Settings.h"
+#include "platform/cocoa/controls/LAlert.h"
 #include "platform/cocoa/controls/LNativeWindowWidget.h"
 #include "platform/cocoa/controls/LWindowBinding.h"
 #include "platform/cocoa/desktop/LApplicationWindows.h"
@@ -413,4 +416,32 @@ TEST_F(MainWindowSetUp, TheInfoBarShowsANoticeAboveTheStatusBarAndSendsItsButton
     QTest::mouseClick(strip, Qt::LeftButton, Qt::NoModifier, inside);
     ASSERT_EQ(browser.opened().size(), 1u);
     EXPECT_EQ(browser.opened()[0], "https://www.orvelsoftware.com/zip/index.html");
+}
+
+// A quit asked while a message box is up (Ctrl+Q from another window, or the
+// desktop's quit) ends the box first, with its Cancel answer, and then the
+// program, with the placement saved.
+TEST_F(MainWindowSetUp, AQuitWhileAMessageBoxIsUpEndsTheBoxFirst) {
+    MainDialog& main = Start();
+    ASSERT_TRUE(WaitFor([&] { return Top() && Top()->isVisible(); }));
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, &main] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible()) return;
+        poll->stop();
+        poll->deleteLater();
+        LAppleEvent quit;
+        quit.kind = LAppleEvent::Kind::Quit;
+        EXPECT_EQ(main.HandleAppleEvent(quit), kLAppleEventNoError);
+    });
+    poll->start(10);
+    LAlertRequest request;
+    request.message = "Error Creating Folder";
+    request.buttons[0] = "Extract";
+    request.buttons[1] = "Cancel";
+    request.ownerView = main.view;
+    EXPECT_EQ(LAlertRunModal(request), 2);
+    EXPECT_EQ(quits, 0) << "the quit goes on once the box has ended";
+    ASSERT_TRUE(WaitFor([&] { return quits == 1; }));
+    EXPECT_FALSE(Read("Width").empty()) << "the placement was saved";
 }

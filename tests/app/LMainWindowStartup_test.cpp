@@ -14,6 +14,8 @@
 #include "foundation/system/LProgramEnvironment.h"
 #include "platform/cocoa/desktop/LApplicationWindows.h"
 #include "services/LProductServices.h"
+#include "services/LVersionCheck.h"
+#include "foundation/time/LClock.h"
 #include "platform/cocoa/controls/LCocoaCommandLinkButton.h"
 #include "platform/cocoa/controls/LControlFunctions.h"
 #include "platform/cocoa/controls/LControlLookup.h"
@@ -63,6 +65,11 @@ struct RecordingServices final : LProductServices {
     void OpenThanksForTheWeekPage() override { ++weeklyPages; }
     void ScheduleLikeSurvey(std::int64_t seconds) override { scheduled.push_back(seconds); }
     void RunEndOfSessionServices() override { ++endOfSession; }
+    bool OpenProgramSuite(LWindow* owner, const char*) override {
+        suiteOwners.push_back(owner);
+        return true;
+    }
+    std::vector<LWindow*> suiteOwners;
     int weeklyPages = 0;
     int endOfSession = 0;
     std::vector<std::int64_t> scheduled;
@@ -79,9 +86,19 @@ protected:
             SettingsDeleteValue(kSettingsCurrentUser, "Settings", name);
         SettingsDeleteValue(kSettingsCurrentUser, "Software", "ShowSurveyNow");
         SettingsDeleteValue(kSettingsCurrentUser, "Software", "ShowSurvey");
+        SettingsDeleteValue(kSettingsCurrentUser, "Software", "RefData");
+        ClearEndpoints();
         KeepArguments({"tessary"});
     }
+    static void ClearEndpoints() {
+        for (const char* name : {"product-pages", "store", "report", "web"})
+            SettingsDeleteValue(kSettingsCurrentUser, "Endpoints", name);
+    }
+    static void SetEndpoint(const char* name, const char* host) {
+        SettingsWriteStringCurrentUser("Endpoints", name, host);
+    }
     void TearDown() override {
+        ClearEndpoints();
         window.reset();
         LSetApplicationQuitHandler(nullptr);
         LSetProductServices(previous_);
@@ -122,31 +139,107 @@ TEST_F(MainWindowStartup, DocumentsThatArriveBeforeTheWindowIsReadyAreOpenedOnce
     EXPECT_EQ(window->documents.back(), "/tmp/c.zip");
 }
 
-TEST_F(MainWindowStartup, AQuitFromTheSystemBeforeTheThanksPageRegistersTheStartAtLogin) {
+TEST_F(MainWindowStartup, AQuitFromTheSystemRegistersNothingAndOpensNothing) {
+    UrlOpenRecorder browser;
     window->SetUpMainWindow();
     LAppleEvent quit;
     quit.kind = LAppleEvent::Kind::Quit;
     quit.reason = LAppleEvent::QuitReason::Shutdown;
     EXPECT_EQ(window->HandleAppleEvent(quit), kLAppleEventNoError);
     EXPECT_EQ(quits, 1);
-    EXPECT_EQ(Setting("Settings", "MacLaunchAtLogin"), "1");
+    EXPECT_TRUE(Setting("Settings", "MacLaunchAtLogin").empty()) << "no start at login for a page";
     EXPECT_EQ(services.endOfSession, 0) << "the system is going down: no pages";
     EXPECT_FALSE(Setting("Settings", "FirstRunDurationSeconds").empty());
+    EXPECT_TRUE(browser.opened().empty());
+}
 
-    // The next start shows the thanks page and takes the registration away.
-    window = std::make_unique<RecordingMainWindow>();
-    UrlOpenRecorder browser;
+TEST_F(MainWindowStartup, TheThanksPageOpensOnlyOnItsConfiguredHostAndNeverOnTheWebSite) {
+    SettingsWriteStringCurrentUser("Settings", "FirstRunDurationSeconds", "5");
+    struct Case {
+        const char* pages;    // the product-pages host (null: not set)
+        const char* store;    // the store host
+        const char* refData;  // the installation's referral data
+        const char* opened;   // the start of the page opened ("": nothing)
+    } cases[] = {
+        {nullptr, nullptr, "", ""},  // the default: nothing opens
+        {nullptr, "store.test", "", ""},
+        {"pages.test", nullptr, "", "https://pages.test/software/thanks.html?software=Tessary&version=12.00MAC&secsfr=5&active10s="},
+        {"pages.test", "store.test", "ref=a&refdate=20240101", "https://store.test/software/thanks.html?"},
+        {"pages.test", nullptr, "ref=a&refdate=20240101", ""},  // referred: the store only
+    };
+    for (const Case& c : cases) {
+        ClearEndpoints();
+        SetEndpoint("web", "web.test");
+        if (c.pages) SetEndpoint("product-pages", c.pages);
+        if (c.store) SetEndpoint("store", c.store);
+        SettingsWriteStringCurrentUser("Software", "RefData", c.refData);
+        SettingsDeleteValue(kSettingsCurrentUser, "Settings", "Thanks");
+        UrlOpenRecorder browser;
+        window->ShowThanksPage();
+        EXPECT_EQ(Setting("Settings", "Thanks"), "1");
+        if (*c.opened == 0) {
+            EXPECT_TRUE(browser.opened().empty()) << browser.opened()[0];
+            continue;
+        }
+        ASSERT_EQ(browser.opened().size(), 1u) << c.opened;
+        EXPECT_EQ(browser.opened()[0].rfind(c.opened, 0), 0u) << browser.opened()[0];
+        window->ShowThanksPage();
+        EXPECT_EQ(browser.opened().size(), 1u) << "the thanks page opens once";
+    }
+}
+
+TEST_F(MainWindowStartup, TheSurveyIsScheduledByTheBuildsAgeAndOnlyWithAHostToSendItTo) {
+    SettingsWriteStringCurrentUser("Software", "SVar", "Surveyon");
+    // A time divisible by 10 whose quotient by 2 is even, and one more
+    // second for an odd quotient.
+    const std::int64_t build = static_cast<std::int64_t>(GetBuildDate());
+    const std::int64_t young = (build + 10 * 86400) / 20 * 20;  // ten days after the build
+    const std::int64_t old = (build + 30 * 86400) / 20 * 20;    // thirty days after
+    struct Case {
+        const char* report;  // the report host (null: none)
+        const char* pages;   // the product-pages host
+        std::int64_t now;
+        std::vector<std::int64_t> scheduled;
+        const char* showNow;
+    } cases[] = {
+        {nullptr, nullptr, young, {}, ""},                   // no host: never
+        {"report.test", nullptr, young, {45}, "1"},          // k even: 45 seconds, and now
+        {"report.test", nullptr, young + 2, {172800}, ""},  // k odd: two days
+        {nullptr, "pages.test", young + 4, {45}, "1"},
+        {"report.test", nullptr, old + 2, {}, ""},  // an older build asks every tenth second
+        {"report.test", nullptr, old, {45}, "1"},
+        {"report.test", nullptr, old + 10, {172800}, ""},
+    };
+    for (const Case& c : cases) {
+        ClearEndpoints();
+        if (c.report) SetEndpoint("report", c.report);
+        if (c.pages) SetEndpoint("product-pages", c.pages);
+        SettingsDeleteValue(kSettingsCurrentUser, "Settings", "Thanks");
+        SettingsDeleteValue(kSettingsCurrentUser, "Software", "ShowSurveyNow");
+        services.scheduled.clear();
+        const std::int64_t now = c.now;
+        auto previous = LSetClock([now] { return now; });
+        UrlOpenRecorder browser;
+        window->ShowThanksPage();
+        LSetClock(previous);
+        EXPECT_EQ(services.scheduled, c.scheduled) << c.now - build;
+        EXPECT_EQ(Setting("Software", "ShowSurveyNow"), c.showNow) << c.now - build;
+    }
+    SettingsDeleteValue(kSettingsCurrentUser, "Software", "SVar");
+}
+
+TEST_F(MainWindowStartup, TheSuiteFromTheToolBarOpensOverTheWindowAndCountsAsOpenedInside) {
+    SettingsDeleteKey(kSettingsCurrentUser, "SuiteUsage");
     window->SetUpMainWindow();
-    ASSERT_EQ(browser.opened().size(), 1u);
-    EXPECT_EQ(browser.opened()[0].rfind("https://www.orvelsoftware.com/software/thanks.html?", 0), 0u)
-        << browser.opened()[0];
-    EXPECT_EQ(Setting("Settings", "Thanks"), "1");
-    EXPECT_EQ(Setting("Settings", "MacLaunchAtLogin"), "0");
-    window->ShowThanksPage();
-    EXPECT_EQ(browser.opened().size(), 1u) << "the thanks page opens once";
+    // The tool bar's button sends the command with detail 0.
+    window->OnCommand(kLCommandProgramSuite, 0);
+    EXPECT_EQ(services.suiteOwners, (std::vector<LWindow*>{window.get()}));
+    EXPECT_EQ(Setting("SuiteUsage", "oi"), "1");
+    EXPECT_TRUE(Setting("SuiteUsage", "oe").empty());
 }
 
 TEST_F(MainWindowStartup, ASurveyStartEndsTheLaunchWhenTheSurveyIsDueLater) {
+    SetEndpoint("report", "report.test");
     KeepArguments({"tessary", "-surveysched"});
     SettingsWriteStringCurrentUser("Software", "ShowSurveyNow", "1");
     EXPECT_FALSE(window->RunStartupChecks());
@@ -174,6 +267,9 @@ TEST_F(MainWindowStartup, CommandLinesOfOneArgumentBringTheWindowForwardAndOther
     ASSERT_TRUE(WaitFor([&] { return !window->argumentLists.empty() || window->shown; }));
     window->argumentLists.clear();
     window->RunCommandLine(std::vector<std::string>{"tessary"});
+    window->RunCommandLine(std::vector<std::string>{"tessary", "-surveysched"});
+    EXPECT_TRUE(services.scheduled.empty()) << "no survey host: the survey is not asked";
+    SetEndpoint("report", "report.test");
     window->RunCommandLine(std::vector<std::string>{"tessary", "-surveysched"});
     EXPECT_TRUE(window->argumentLists.empty());
     EXPECT_EQ(services.scheduled, (std::vector<std::int64_t>{120}));

@@ -29,7 +29,10 @@ TEST_F(ZipPasswordDialog, AsksUntilTheArchiveAcceptsAPassword) {
     ScriptedModalResponder responder;
     std::vector<std::string> bubbles;
     LControlBubbleShower previous = LSetControlBubbleShower(
-        [&](LWindow*, std::int32_t id, const char* text) { bubbles.push_back(std::to_string(id) + ":" + text); });
+        [&](LWindow*, std::int32_t id, const char* text) {
+            const char* title = LControlBubbleTitle();
+            bubbles.push_back(std::to_string(id) + ":" + (title != nullptr ? std::string(title) + ": " : "") + text);
+        });
     LHelpTopicOpener previousHelp = LSetHelpTopicOpener(&RecordHelp);
     gHelpTopics.clear();
     std::int32_t width = 0, height = 0;
@@ -50,7 +53,7 @@ TEST_F(ZipPasswordDialog, AsksUntilTheArchiveAcceptsAPassword) {
     LSetHelpTopicOpener(previousHelp);
 
     EXPECT_EQ(responder.titles(), (std::vector<std::string>{"Password Required", "Password Required"}));
-    EXPECT_EQ(bubbles, (std::vector<std::string>{"102:Please enter a password"}));
+    EXPECT_EQ(bubbles, (std::vector<std::string>{"102:Password Invalid: Please enter a password"}));
     EXPECT_EQ(gHelpTopics, (std::vector<std::string>{"encryption"}));
     EXPECT_EQ(archive.asked, (std::vector<std::string>{"wrong", "right"}));
     ASSERT_EQ(answerer.boxes().size(), 1u);

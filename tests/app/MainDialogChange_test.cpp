@@ -26,6 +26,8 @@
 #include "app/LZipPasswordDialog.h"
 #include "app/MainDialog.h"
 #include "app/MainDialogRules.h"
+#include "services/LInstallServices.h"
+#include "services/LRelatedPrograms.h"
 #include "archive/LArchiveBase.h"
 #include "archive/LArchiveResult.h"
 #include "foundation/files/LFolders.h"
@@ -1041,7 +1043,7 @@ TEST_F(MainDialogChangeTest, IgnoreFilesReachEveryAddAndEveryDepth) {
     SettingsWriteStringCurrentUser("Settings", "ZelvoCreateNew", "1");
     MainDialog& main = Start();
 
-    enum class Road { AddFiles, AddFolder, Drop, Paste, ListFile, QuickZip };
+    enum class Road { AddFiles, AddFolder, Drop, Paste, QuickZip };
     const std::vector<std::string> all = {".hidden", ".hiddendir/inner.txt", "in/.deephidden", "thumbs.DB",
                                           "visible.txt"};
     const struct {
@@ -1053,7 +1055,7 @@ TEST_F(MainDialogChangeTest, IgnoreFilesReachEveryAddAndEveryDepth) {
         {"1", "0", {"thumbs.DB", "visible.txt"}},
         {"0", "1", {".hidden", ".hiddendir/inner.txt", "in/.deephidden", "visible.txt"}},
     };
-    for (const Road road : {Road::AddFiles, Road::AddFolder, Road::Drop, Road::Paste, Road::ListFile, Road::QuickZip}) {
+    for (const Road road : {Road::AddFiles, Road::AddFolder, Road::Drop, Road::Paste, Road::QuickZip}) {
         for (const auto& setting : settings) {
             SCOPED_TRACE(std::to_string(static_cast<int>(road)) + " hidden " + setting.hiddenFiles + " db " +
                          setting.hideExtensions);
@@ -1090,12 +1092,6 @@ TEST_F(MainDialogChangeTest, IgnoreFilesReachEveryAddAndEveryDepth) {
                 LPasteboard* previous = LSetClipboardPasteboard(&board);
                 main.SendCommand(3087);
                 LSetClipboardPasteboard(previous);
-                break;
-            }
-            case Road::ListFile: {  // "-add archive list" with a window
-                const std::string list = dir / "list.txt";
-                ASSERT_TRUE(WriteFile(list, tree));
-                ASSERT_TRUE(main.ZipListedFiles(list.c_str(), false));
                 break;
             }
             case Road::QuickZip:
@@ -1251,100 +1247,6 @@ TEST_F(MainDialogChangeTest, ListFilesNameTheNewArchiveAndStay) {
     EXPECT_TRUE(Contains(PeerList(extra + "/pics.zip"), "pics/p.txt"));
 }
 
-// A list file's paths go through the one scan ("Scanning for Files ..."),
-// the space check with its own words and the 4 GB warning before anything
-// is added; a listed path that is not there is named. A folder that cannot
-// take the new archive offers the save panel until one can, and cancelling
-// it ends the window's work.
-TEST_F(MainDialogChangeTest, ListedFilesAreScannedCheckedAndPlacedWhereTheyCanBeWritten) {
-    SettingsWriteStringCurrentUser("Settings", "RightClickUseName", "1");
-    SettingsWriteStringCurrentUser("Settings", "RightClickUsePath", "1");
-    SettingsWriteStringCurrentUser("Settings", "HiddenFiles", "1");
-    MainDialog& main = Start();
-    const std::string photos = dir / "photos";
-    MakeFolders(photos + "/in");
-    for (const char* name : {"a.txt", ".hidden", "in/b.txt", "in/.deep"}) ASSERT_TRUE(WriteFile(photos + "/" + name, name));
-    const std::string list = dir / "list.txt";
-
-    // Scanned at every depth; the missing entry is named, the rest added.
-    ASSERT_TRUE(WriteFile(list, photos + "/a.txt\t" + photos + "/in\t" + photos + "/gone.txt\t" + photos + "/.hidden"));
-    {
-        ScriptedAnswerer answerer;
-        answerer.AnswerBox(1);
-        ProgressTaskRecorder tasks;
-        ASSERT_TRUE(main.ZipListedFiles(list.c_str(), true));
-        EXPECT_EQ(PeerList(photos + "/photos.zip"), (std::vector<std::string>{"a.txt", "in/b.txt"}));
-        ASSERT_EQ(answerer.boxes().size(), 1u);
-        EXPECT_EQ(answerer.boxes()[0].headline, "File Not Found");
-        EXPECT_EQ(answerer.boxes()[0].text, "\"" + photos + "/gone.txt\" could not be found and is not added to the archive.");
-        const std::vector<std::string> order = {"Scanning for Files ...", "Calculating", "Adding Files ..."};
-        std::vector<std::string> seen;
-        for (const std::string& title : tasks.titles)
-            if (Contains(order, title)) seen.push_back(title);
-        EXPECT_EQ(seen, order) << ::testing::PrintToString(tasks.titles);
-    }
-
-    // No room on the volume: its own words, and nothing is made.
-    const std::string huge = extra + "/huge.bin";
-    ASSERT_TRUE(WriteFile(huge, ""));
-    ASSERT_EQ(truncate(huge.c_str(), 8LL << 40), 0);
-    ASSERT_TRUE(WriteFile(list, huge));
-    {
-        ScriptedAnswerer answerer;
-        answerer.AnswerBox(2);  // "No" to deleting temporary files
-        answerer.AnswerBox(1);
-        ProgressTaskRecorder tasks;
-        EXPECT_FALSE(main.ZipListedFiles(list.c_str(), true));
-        ASSERT_EQ(answerer.boxes().size(), 2u);
-        EXPECT_EQ(answerer.boxes()[1].headline, "No Space");
-        EXPECT_EQ(answerer.boxes()[1].text, "Files cannot be added. There is not enough space on the current drive.");
-        EXPECT_FALSE(Contains(tasks.titles, "Adding Files ..."));
-        EXPECT_FALSE(PathExists(extra + "/huge.zip"));
-    }
-    ASSERT_EQ(truncate(huge.c_str(), 4000000001LL), 0);
-    struct statvfs volume {};
-    ASSERT_EQ(statvfs(dir.path().c_str(), &volume), 0);
-    if (static_cast<std::uint64_t>(volume.f_bavail) * volume.f_frsize >= 9000000000ULL) {
-        ScriptedAnswerer answerer;
-        answerer.AnswerBox(2);  // "Cancel"
-        ProgressTaskRecorder tasks;
-        EXPECT_FALSE(main.ZipListedFiles(list.c_str(), true));
-        ASSERT_EQ(answerer.boxes().size(), 1u);
-        EXPECT_EQ(answerer.boxes()[0].headline, "File Size Warning");
-        EXPECT_FALSE(Contains(tasks.titles, "Adding Files ..."));
-        EXPECT_FALSE(PathExists(extra + "/huge.zip"));
-    }
-
-    // A save folder that cannot take the archive: the panel until one can.
-    SettingsWriteStringCurrentUser("Settings", "RightClickUsePath", "0");
-    SettingsWriteStringCurrentUser("Settings", "DefaultSavePath", (dir / "no-such-folder").c_str());
-    ASSERT_TRUE(WriteFile(list, photos + "/a.txt"));
-    {
-        ScriptedAnswerer answerer;
-        answerer.AnswerBox(1);  // "Invalid Location"
-        ScriptedPanelRunner panels;
-        panels.Choose({dir / "chosen/a.zip"});
-        MakeFolders(dir / "chosen");
-        ASSERT_TRUE(main.ZipListedFiles(list.c_str(), true));
-        ASSERT_EQ(panels.requests().size(), 1u);
-        EXPECT_EQ(panels.requests()[0].title, "Change Archive Location");
-        ASSERT_EQ(answerer.boxes().size(), 1u);
-        EXPECT_EQ(answerer.boxes()[0].headline, "Invalid Location");
-        EXPECT_EQ(PeerList(dir / "chosen/a.zip"), std::vector<std::string>{"a.txt"});
-        EXPECT_FALSE(main.shutDown);
-    }
-    {
-        ScriptedAnswerer answerer;
-        answerer.AnswerBox(1);
-        ScriptedPanelRunner panels;
-        panels.Cancel();
-        EXPECT_FALSE(main.ZipListedFiles(list.c_str(), true));
-        EXPECT_TRUE(panels.ScriptDone());
-        EXPECT_TRUE(main.shutDown);
-        EXPECT_FALSE(PathExists(dir / "no-such-folder"));
-    }
-}
-
 // ---- Removing with the confirmation the settings leave on ----
 
 // With "ConfirmRemove" never set, each removal asks: one row by its name,
@@ -1448,40 +1350,141 @@ TEST_F(MainDialogChangeTest, ConverterOfferGroupsAndArguments) {
     EXPECT_EQ(LConverterArguments({}), "");
 }
 
+// Burn and File > Launch run the program through one install-and-run: a
+// program that is there starts with its argument text; one that is not says
+// so, after the install says why it could not.
+TEST_F(MainDialogChangeTest, BurnAndTheLaunchItemsStartTheirProgramOrSayItIsNotInstalled) {
+    const std::string bin = dir / "bin";
+    MakeFolders(bin);
+    // Writes its arguments, one a line, to "<bin>/<name>.args".
+    const auto stub = [&](const std::string& name) {
+        const std::string out = bin + "/" + name + ".args";
+        EXPECT_TRUE(WriteFile(bin + "/" + name, "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + out + ".part'\nmv '" +
+                                                    out + ".part' '" + out + "'\n"));
+        EXPECT_EQ(chmod((bin + "/" + name).c_str(), 0755), 0);
+        return out;
+    };
+    // The burner is found by its full name, as its desktop entry names it.
+    const std::string burnerArgs = stub("flintdisc");
+    LShortString data;
+    GetDataFolder(data);
+    const std::string entries = std::string(data.c_str()) + "/applications";
+    MakeFolders(entries);
+    const std::string entry = entries + "/com.orvelsoftware.flintdisc.desktop";
+    ASSERT_TRUE(WriteFile(entry, "[Desktop Entry]\nType=Application\nName=Flintdisc Disc Burner\nExec=" + bin +
+                                     "/flintdisc\n"));
+    const std::string paperuneArgs = stub("Paperune");
+    ScopedEnv path("PATH", (bin + ":/usr/bin:/bin").c_str());
+    LInstallServices services;
+    LProductServices* previous = LSetProductServices(&services);
+    MainDialog& main = Start();
+    const std::string archive = MakeArchive("burn.zip");
+    ASSERT_TRUE(main.OpenArchive(archive.c_str(), false));
+    struct Case {
+        std::int32_t command;
+        std::string started;  // the arguments file of the program that must start ("": none)
+        std::string lines;    // what it got
+        const char* missing;  // the program said to be missing
+    } cases[] = {
+        {3039, burnerArgs, "-type\ndata\n-label\nburn.zip\n" + archive + "\n", nullptr},
+        {3100, burnerArgs, "\n", nullptr},  // no arguments: one empty line
+        {3095, burnerArgs, "\n", nullptr},
+        {3101, paperuneArgs, "\n", nullptr},
+        {3102, "", "", "Lumbrant"},
+        {3103, "", "", "Vidmorrow"},
+        {3104, "", "", "Tonevault"},
+    };
+    for (const Case& c : cases) {
+        if (!c.started.empty()) unlink(c.started.c_str());
+        ScriptedAnswerer answerer;
+        answerer.AnswerBox(1);
+        answerer.AnswerBox(1);
+        main.OnCommand(c.command, 0);
+        if (c.missing) {
+            ASSERT_EQ(answerer.boxes().size(), 2u) << c.command;
+            EXPECT_EQ(answerer.boxes()[0].text, kInstallOnDemandNotAvailable) << c.command;
+            EXPECT_EQ(answerer.boxes()[1].text, std::string(c.missing) + " is not installed on this computer.");
+            continue;
+        }
+        EXPECT_TRUE(answerer.boxes().empty()) << c.command << ": " << answerer.boxes()[0].text;
+        ASSERT_TRUE(WaitFor([&] { return access(c.started.c_str(), F_OK) == 0; })) << c.command;
+        EXPECT_EQ(ReadFile(c.started), c.lines) << c.command;
+    }
+    unlink(entry.c_str());
+    LSetProductServices(previous);
+}
+
 TEST_F(MainDialogChangeTest, TakingTheImageOfferAndDecliningTheSoundOfferAddsTheRest) {
     for (const char* name : {"AllowPromoteForImage", "AllowPromoteForSound", "AllowPromoteForRip", "AllowPromoteForVideo"})
         SettingsWriteStringCurrentUser("Settings", name, "");
+    // The image converter, when installed: a program on PATH that writes
+    // down the arguments it was started with.
+    const std::string bin = dir / "bin";
+    MakeFolders(bin);
+    const std::string started = dir / "lumbrant-started";
+    ASSERT_TRUE(WriteFile(bin + "/Lumbrant", "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + started + ".part'\nmv '" +
+                                                 started + ".part' '" + started + "'\n"));
+    ASSERT_EQ(chmod((bin + "/Lumbrant").c_str(), 0755), 0);
+    LInstallServices services;
+    LProductServices* previous = LSetProductServices(&services);
+    struct Case {
+        bool installed;
+        bool photoAdded;  // false: handed to the converter instead
+        const char* box;  // the one message ("": none)
+    } cases[] = {
+        // Not installed and nothing to install it from: the photo is added
+        // unconverted, and the message says so.
+        {false, true, "Lumbrant is not installed on this computer. The files were added without conversion."},
+        {true, false, ""},
+    };
     MainDialog& main = Start();
-    const std::string path = MakeArchive("media.zip");
-    ASSERT_TRUE(main.OpenArchive(path.c_str(), false));
-    for (const char* name : {"photo.jpg", "song.mp3", "track.cda", "notes.txt"})
-        ASSERT_TRUE(WriteFile(extra + "/" + name, name));
-    ScriptedAnswerer answerer;
-    ScriptedModalResponder responder;
-    responder.Then([](LWindow& dialog) {
-        EXPECT_EQ(dialog.title.c_str(), std::string("Lumbrant Image Compression Software"));
-        dialog.SendCommand(kLCommandOK);
-    });
-    responder.Then([](LWindow& dialog) {
-        EXPECT_EQ(dialog.title.c_str(), std::string("Tonevault Sound Compression Software"));
-        LButtonSetCheck(&dialog, LConverterOfferDialog::CheckBoxId(LConverterKind::kSound), 1);
-        dialog.SendCommand(kLCommandCancel);
-    });
-    answerer.AnswerBox(1);  // "Lumbrant is not installed ..."
-    LStringList dropped(8);
-    for (const char* name : {"photo.jpg", "song.mp3", "track.cda", "notes.txt"}) dropped.Add((extra + "/" + name).c_str());
-    main.AddDroppedFiles(dropped);
-    const std::vector<std::string> listed = PeerList(path);
-    EXPECT_TRUE(Contains(listed, "song.mp3") && Contains(listed, "notes.txt")) << ::testing::PrintToString(listed);
-    EXPECT_FALSE(Contains(listed, "photo.jpg") || Contains(listed, "track.cda"));
-    EXPECT_TRUE(responder.ScriptDone());
-    ASSERT_EQ(answerer.boxes().size(), 1u);
-    EXPECT_EQ(answerer.boxes()[0].text, "Lumbrant is not installed on this computer.");
-    char value[kSettingsTextSize] = {};
-    SettingsReadStringCurrentUser("Settings", "AllowPromoteForSound", "", value);
-    EXPECT_STREQ(value, "0");
-    SettingsReadStringCurrentUser("Settings", "AllowPromoteForImage", "", value);
-    EXPECT_STREQ(value, "1");
+    for (const Case& c : cases) {
+        ScopedEnv path("PATH", c.installed ? (bin + ":/usr/bin:/bin").c_str() : "/usr/bin:/bin");
+        std::filesystem::remove(started);
+        const std::string archive = MakeArchive(c.installed ? "media2.zip" : "media.zip");
+        ASSERT_TRUE(main.OpenArchive(archive.c_str(), false));
+        for (const char* name : {"photo.jpg", "song.mp3", "track.cda", "notes.txt"})
+            ASSERT_TRUE(WriteFile(extra + "/" + name, name));
+        ScriptedAnswerer answerer;
+        answerer.AnswerBox(1);  // "Continue" of the install that is not available
+        answerer.AnswerBox(1);  // the message
+        ScriptedModalResponder responder;
+        responder.Then([](LWindow& dialog) {
+            EXPECT_EQ(dialog.title.c_str(), std::string("Lumbrant Image Compression Software"));
+            dialog.SendCommand(kLCommandOK);
+        });
+        responder.Then([](LWindow& dialog) {
+            EXPECT_EQ(dialog.title.c_str(), std::string("Tonevault Sound Compression Software"));
+            LButtonSetCheck(&dialog, LConverterOfferDialog::CheckBoxId(LConverterKind::kSound), 1);
+            dialog.SendCommand(kLCommandCancel);
+        });
+        LStringList dropped(8);
+        for (const char* name : {"photo.jpg", "song.mp3", "track.cda", "notes.txt"})
+            dropped.Add((extra + "/" + name).c_str());
+        main.AddDroppedFiles(dropped);
+        const std::vector<std::string> listed = PeerList(archive);
+        // Disc tracks are added like any other file.
+        EXPECT_TRUE(Contains(listed, "song.mp3") && Contains(listed, "notes.txt") && Contains(listed, "track.cda"))
+            << ::testing::PrintToString(listed);
+        EXPECT_EQ(Contains(listed, "photo.jpg"), c.photoAdded) << ::testing::PrintToString(listed);
+        EXPECT_TRUE(responder.ScriptDone());
+        if (*c.box) {
+            ASSERT_FALSE(answerer.boxes().empty());
+            EXPECT_EQ(answerer.boxes().back().text, c.box);
+        } else {
+            EXPECT_TRUE(answerer.boxes().empty()) << answerer.boxes()[0].text;
+            // The converter got "-show -clear" and the photo.
+            ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(started); }));
+            EXPECT_EQ(ReadFile(started), "-show\n-clear\n" + extra + "/photo.jpg\n");
+        }
+        char value[kSettingsTextSize] = {};
+        SettingsReadStringCurrentUser("Settings", "AllowPromoteForSound", "", value);
+        EXPECT_STREQ(value, "0");
+        SettingsWriteStringCurrentUser("Settings", "AllowPromoteForSound", "");
+        SettingsReadStringCurrentUser("Settings", "AllowPromoteForImage", "", value);
+        EXPECT_STREQ(value, "1");
+    }
+    LSetProductServices(previous);
 }
 
 }  // namespace

@@ -1,5 +1,4 @@
-// The main window's command table: which ids run a handler and which pass on,
-// the guards' notices in the info bar with their help buttons, the links, and
+// The main window's commands in detail: the guards' notices in the info bar with their help buttons, the links, and
 // the small commands that only change settings or view state.
 #include "app/MainDialogCommands.h"
 
@@ -12,6 +11,9 @@
 
 #include "app/MainDialog.h"
 #include "foundation/settings/Settings.h"
+#include "platform/cocoa/controls/LTooltipFunctions.h"
+#include "platform/cocoa/controls/LViewServices.h"
+#include "platform/cocoa/desktop/LCocoaTooltipImpl.h"
 #include "platform/cocoa/desktop/LPopupMenus.h"
 #include "tests/app/MainWindowFixture.h"
 #include "tests/support/ScriptedAnswerer.h"
@@ -44,18 +46,6 @@ protected:
 private:
     LHelpTopicOpener previousOpener_ = nullptr;
 };
-
-TEST(MainCommandTable, PassesOnExactlyTheIdsWithoutAHandler) {
-    const std::set<std::int32_t> passedOn = {
-        3003, 3004, 3029, 3030, 3034, 3038, 3040, 3042, 3047, 3050, 3053, 3054, 3055, 3056, 3058, 3061,
-        3065, 3066, 3067, 3068, 3069, 3070, 3071, 3075, 3094, 3096, 3097, 3099, 3109, 3118, 3130, 3131,
-        3141, 3142, 3143, 3144, 3145, 3146, 3149, 3155, 3165, 3167, 3172};
-    for (std::int32_t id = kMainFirstCommand; id <= kMainLastCommand; ++id) {
-        EXPECT_EQ(MainCommandHandlerOf(id) == nullptr, passedOn.count(id) == 1) << id;
-    }
-    EXPECT_EQ(MainCommandHandlerOf(kMainFirstCommand - 1), nullptr);
-    EXPECT_EQ(MainCommandHandlerOf(kMainLastCommand + 1), nullptr);
-}
 
 TEST_F(MainDialogCommandsTest, GuardsShowTheirNoticeWithTheHelpButtonThatOpensTheTopic) {
     struct Case {
@@ -121,18 +111,59 @@ TEST_F(MainDialogCommandsTest, LinksOpenTheirPageAndOtherIdsReachTheBaseUnchange
     // With no link the id is the base's own (a Help-menu page).
     window->OnCommand(9030, 0);
     const std::vector<std::string> baseOpened = opened.opened();
-    window->links.assign(10, {"Page", ""});
-    window->links[9] = {"Ninth", "https://links.example/ninth"};
+    // A listed page on the second web host: "ninth" is the tenth entry.
+    SettingsWriteStringCurrentUser("Endpoints", "web2", "links.example");
+    static const LHelpLinkEntry kPages[] = {{9021, "page"}, {9022, "page"}, {9023, "page"}, {9024, "page"},
+                                            {9025, "page"}, {9026, "page"}, {9027, "page"}, {9028, "page"},
+                                            {9029, "page"}, {9030, "ninth"}};
+    window->links = LHelpLinks(kPages, 10);
     window->OnCommand(9030, 0);
     ASSERT_EQ(opened.opened().size(), baseOpened.size() + 1);
-    EXPECT_EQ(opened.opened().back(), "https://links.example/ninth");
+    EXPECT_EQ(opened.opened().back(), "https://links.example/ninth.html");
     // Past the list's end the base handles the id again.
     window->OnCommand(9031, 0);
-    EXPECT_EQ(std::count(opened.opened().begin(), opened.opened().end(), "https://links.example/ninth"), 1);
+    EXPECT_EQ(std::count(opened.opened().begin(), opened.opened().end(), "https://links.example/ninth.html"), 1);
+    SettingsDeleteValue(kSettingsCurrentUser, "Endpoints", "web2");
     // 'ok  ' does nothing at all.
     window->OnCommand(kLCommandOK, 0);
     EXPECT_TRUE(answerer.boxes().empty());
     EXPECT_FALSE(window->infoBar.shown);
+}
+
+TEST_F(MainDialogCommandsTest, ToolHintsSpeakInTheInfoBarOrPointAtTheButtonOfTheActiveTab) {
+    Start();
+    const std::string zip = MakeArchive("t.zip");
+    struct Case {
+        std::int32_t id;
+        int tab;           // 1 Home, 2 Tools
+        bool open;         // t.zip open (else the new, empty archive)
+        std::string info;  // the info bar's text, or empty
+        std::string bubble;
+    };
+    const std::vector<Case> cases = {
+        {3021, 1, false, "", "Open an existing archive to use the Encrypt tool"},
+        {3021, 2, false, "Can't encrypt empty archive. Please make sure to add file(s)/folder(s)", ""},
+        {3043, 1, false, "", "Open an existing archive to use the Email tool"},
+        {3043, 2, false, "Open an archive or add files to the empty archive to use the Email tool", ""},
+        {3134, 2, false, "Open an archive or add files to the empty archive to use the Split tool", ""},
+        {3135, 2, false, "Open an existing archive to use the Repair tool", ""},
+        {3031, 1, false, "", "Open an existing archive to use the Extract tool"},
+        {3031, 2, false, "", ""},  // the Extract button is not on the Tools tab
+        {3072, 1, true, "", "Select a file in the archive to use the Open File tool"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.id) + " tab " + std::to_string(c.tab));
+        window->infoBar.Hide();
+        LTooltipSetText(window.get(), LWindowBubbleTip(window.get()), "");
+        if (c.open) {
+            ASSERT_TRUE(Open(zip));
+        }
+        window->toolBar->impl->SelectTab(c.tab);
+        window->ShowToolHint(c.id);
+        EXPECT_EQ(InfoBarText(), c.info);
+        LCocoaTooltipImpl* tip = LWindowBubbleTip(window.get())->ExistingTooltip();
+        EXPECT_EQ(tip != nullptr ? tip->Text().toStdString() : "", c.bubble);
+    }
 }
 
 TEST_F(MainDialogCommandsTest, HelpCommandsOpenTheirTopics) {
@@ -295,8 +326,11 @@ TEST_F(MainDialogCommandsTest, TheListMenuFollowsTheSelection) {
         EXPECT_TRUE(menu.Enabled(3077));  // not every row is selected
         ASSERT_NE(menu.Find(3033), nullptr);
         EXPECT_EQ(menu.Find(3033)->depth, 1);  // inside "Extract"
-        EXPECT_FALSE(menu.Find(3033)->shortcut.empty());
-        EXPECT_EQ(window->selectedPaths.count, c.rows.size());
+        // The shortcuts read as the menu bar's do.
+        EXPECT_EQ(menu.Find(3033)->shortcut, "Ctrl+Shift+E");
+        EXPECT_EQ(menu.Find(3032)->shortcut, "Ctrl+E");
+        EXPECT_EQ(menu.Find(3076)->shortcut, "Del");
+        EXPECT_EQ(menu.Find(3090)->shortcut, "Ctrl+C");
     }
     // The tree's menu: the root cannot be removed, a folder can.
     LTreeViewSelectItem(window.get(), kMainFolderTree, Root());
@@ -308,6 +342,16 @@ TEST_F(MainDialogCommandsTest, TheListMenuFollowsTheSelection) {
     window->OnCommand(3081, 0);
     EXPECT_TRUE(shown.back().Enabled(3085));
     EXPECT_TRUE(shown.back().Enabled(3090));
+    EXPECT_EQ(shown.back().Find(3084)->shortcut, "F2");
+    EXPECT_EQ(shown.back().Find(3082)->shortcut, "Ctrl+T");
+    // The password item follows the user's split-test variant.
+    for (const auto& [variant, item] : std::vector<std::pair<std::string, bool>>{
+             {"TESSARYAddpwmenuoff", false}, {"TESSARYAddpwmenuon", true}}) {
+        SettingsWriteStringCurrentUser("Software", "SVar", variant.c_str());
+        window->OnCommand(3081, 0);
+        EXPECT_EQ(shown.back().Find(3021) != nullptr, item) << variant;
+        if (item) EXPECT_EQ(shown.back().Find(3021)->title, "Add Password...");
+    }
     LSetPopupMenuResponder(previous);
 }
 

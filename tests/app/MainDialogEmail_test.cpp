@@ -43,10 +43,8 @@ protected:
         SettingsWriteStringCurrentUser(kEmailSettingsSection, "UseSMTPHost", mailProgram ? "0" : "1");
         SettingsWriteStringCurrentUser(kEmailSettingsSection, "MailSMTPHost", server.HostPort().c_str());
     }
-    // Opens an archive, runs the command and sends from the dialog.
-    std::string SendAndReadTheBar() {
-        Start();
-        EXPECT_TRUE(Open(MakeArchive("send.zip")));
+    // The user fills in the Send Archive as Email dialog and sends.
+    void AnswerTheDialog() {
         responder.Then([](LWindow& dialog) {
             dialog.SetComboBoxText(kEmailArchiveRecipient, "you@example.org");
             dialog.SetControlText(kEmailArchiveSubject, "The archive");
@@ -55,6 +53,12 @@ protected:
             // A failed send keeps the dialog open.
             if (dialog.IsAlive()) dialog.SendCommand(kLCommandCancel);
         });
+    }
+    // Opens an archive, runs the command and sends from the dialog.
+    std::string SendAndReadTheBar() {
+        Start();
+        EXPECT_TRUE(Open(MakeArchive("send.zip")));
+        AnswerTheDialog();
         window->EmailArchive();
         EXPECT_TRUE(responder.ScriptDone());
         return window->infoBar.shown ? window->infoBar.message : "";
@@ -70,6 +74,28 @@ TEST_F(MainWindowEmail, TheBarSaysSentOnlyWhenTheServerTookTheMessage) {
     EXPECT_EQ(SendAndReadTheBar(), "Email sent successfully.");
     ASSERT_EQ(server.Messages().size(), 1u);
     EXPECT_TRUE(answerer.boxes().empty());
+}
+
+// "-EmZip list": the listed file zipped beside it, then the Send by E-mail
+// command, whose message shows in the information bar.
+TEST_F(MainWindowEmail, EmZipZipsTheListThenSendsAndSaysSoInTheBar) {
+    Method(false);
+    SettingsWriteStringCurrentUser("Settings", "RightClickUseName", "1");
+    SettingsWriteStringCurrentUser("Settings", "RightClickUsePath", "1");
+    const std::string list = dir / "list.txt";
+    ASSERT_TRUE(WriteFile(list, source + "/top.txt"));
+    Start();
+    AnswerTheDialog();
+    std::string form = "-EmZip";
+    char empty[] = "";
+    char* argv[] = {empty, form.data(), const_cast<char*>(list.c_str()), nullptr};
+    window->ProcessStartupArguments(argv, 3);
+    EXPECT_TRUE(responder.ScriptDone());
+    EXPECT_TRUE(window->infoBar.shown);
+    EXPECT_EQ(std::string(window->infoBar.message), "Email sent successfully.");
+    ASSERT_EQ(server.Messages().size(), 1u);
+    EXPECT_NE(server.Messages()[0].find("top.zip"), std::string::npos);
+    EXPECT_EQ(RunTool({"unzip", "-Z1", source + "/top.zip"}).output, "top.txt\n");
 }
 
 TEST_F(MainWindowEmail, AComposedMessageWaitsInTheMailProgram) {

@@ -5,8 +5,15 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QMenuBar>
+#include <map>
 #include <string>
 #include <vector>
+
+#include "app/LMainWindow.h"
+#include "tests/support/qt/DialogTestKit.h"
+#include "ui/framework/LClipboard.h"
 
 #include "platform/cocoa/controls/LCommands.h"
 #include "platform/cocoa/controls/LViewServices.h"
@@ -18,10 +25,14 @@ namespace {
 
 using tessary::test::MainWindowFixture;
 using tessary::test::ScriptedAnswerer;
+using tessary::test::ScriptedModalResponder;
 using tessary::test::WaitFor;
 
-// The commands the keys below give; they are recorded instead of run.
-constexpr std::int32_t kKeyCommands[] = {3012, 3013, 3032, 3033, 3009};
+// The commands the keys of the window's table give; they are recorded
+// instead of run ('clos' hides the window, and Ctrl+, opens the settings
+// through the application menu's item).
+constexpr std::int32_t kKeyCommands[] = {3012, 3013, 3032, 3033, 3009, 3041, 3006, 3037, 3000, 3007, 3036, 3001,
+                                         3035, 3093, 3087, 3089, 3048, 3049, 3132};
 
 class KeyRecordingDialog : public MainDialog {
 public:
@@ -105,7 +116,7 @@ TEST_F(MainDialogKeysTest, AKeyRunsItsCommandOnlyWhileItsMenuItemIsEnabled) {
         }
         window->UpdateControls();
         std::vector<std::int32_t> enabled;
-        for (std::int32_t command : kKeyCommands) {
+        for (std::int32_t command : {3012, 3013, 3032, 3033, 3009}) {
             if (LMainMenuIsItemEnabled(command)) enabled.push_back(command);
         }
         EXPECT_EQ(enabled, state.enabled);
@@ -118,6 +129,76 @@ TEST_F(MainDialogKeysTest, AKeyRunsItsCommandOnlyWhileItsMenuItemIsEnabled) {
         }
     }
     EXPECT_TRUE(answerer.boxes().empty()) << answerer.boxes()[0].headline << ": " << answerer.boxes()[0].text;
+}
+
+TEST_F(MainDialogKeysTest, EveryKeyOfTheTableRunsItsCommandAndEachShortcutHasOneOwner) {
+    ScriptedAnswerer answerer;
+    KeyRecordingDialog& main = StartRecording();
+    ASSERT_TRUE(Open(MakeArchive("e.zip")));
+    // A folder picked in the tree, files on the clipboard: every key's item
+    // is enabled.
+    LWindowMakeFirstResponder(window.get(), LFindControlView(window->view, kMainFolderTree));
+    ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() != nullptr; }));
+    window->SendCommand(3060);
+    LTreeViewSelectItem(window.get(), kMainFolderTree, Child(Root(), "docs"));
+    window->SendCommand(kMainTreeSelection);
+    LStringList files(4);
+    files.Add((source + "/top.txt").c_str());
+    LClipboardSetFiles(files);
+    window->UpdateControls();
+
+    const struct Key {
+        const char* label;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        std::int32_t command;  // 0: checked on its own below
+    } keys[] = {
+        {"Ctrl+Backspace", Qt::Key_Backspace, Qt::ControlModifier, 3041},
+        {"Delete", Qt::Key_Delete, Qt::NoModifier, 3012},
+        // A key of two commands gives the first of its table (the tool
+        // bar's; it runs what the menu's does).
+        {"Ctrl+F", Qt::Key_F, Qt::ControlModifier, 3037},
+        {"Ctrl+N", Qt::Key_N, Qt::ControlModifier, 3000},
+        {"Ctrl+T", Qt::Key_T, Qt::ControlModifier, 3036},
+        {"Ctrl+L", Qt::Key_L, Qt::ControlModifier, 3035},
+        {"Ctrl+Shift+E", Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier, 3033},
+        {"Ctrl+E", Qt::Key_E, Qt::ControlModifier, 3032},
+        {"Ctrl+A", Qt::Key_A, Qt::ControlModifier, 3009},
+        {"F2", Qt::Key_F2, Qt::NoModifier, 3013},
+        {"Alt+F2", Qt::Key_F2, Qt::AltModifier, 3093},
+        {"Ctrl+V", Qt::Key_V, Qt::ControlModifier, 3087},
+        {"Ctrl+C", Qt::Key_C, Qt::ControlModifier, 3089},
+        {"Ctrl+X", Qt::Key_X, Qt::ControlModifier, 3132},
+    };
+    for (const Key& key : keys) {
+        SCOPED_TRACE(key.label);
+        main.received.clear();
+        Press(key.key, key.modifiers);
+        EXPECT_EQ(main.received, std::vector<std::int32_t>{key.command});
+    }
+
+    // Ctrl+, opens the settings sheet.
+    {
+        ScriptedModalResponder sheets;
+        sheets.Then([](LWindow& sheet) { sheet.SendCommand(kLCommandCancel); });
+        Press(Qt::Key_Comma, Qt::ControlModifier);
+        EXPECT_EQ(sheets.titles(), std::vector<std::string>{"Tessary Settings"});
+    }
+    // Ctrl+W hides the window; it stays alive.
+    Press(Qt::Key_W, Qt::ControlModifier);
+    EXPECT_TRUE(WaitFor([&] { return !Top()->isVisible(); }));
+
+    // No shortcut belongs to two items of the window: Qt would run neither.
+    std::map<QString, QString> owners;
+    for (QAction* action : Top()->findChildren<QAction*>()) {
+        if (action->shortcut().isEmpty()) continue;
+        const QString key = action->shortcut().toString();
+        EXPECT_FALSE(owners.count(key)) << key.toStdString() << ": " << owners[key].toStdString() << " and "
+                                        << action->text().toStdString();
+        owners[key] = action->text();
+    }
+    EXPECT_EQ(owners.count(QStringLiteral("Ctrl+,")), 1u);
+    EXPECT_TRUE(answerer.boxes().empty());
 }
 
 }  // namespace

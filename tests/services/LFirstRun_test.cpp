@@ -2,6 +2,10 @@
 // referral reply and the copy of the program into an install prefix.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include <cctype>
+#include <cstring>
 #include <ctime>
 #include <string>
 #include <sys/stat.h>
@@ -11,6 +15,10 @@
 #include "services/LFirstRun.h"
 #include "services/LFirstRunThread.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/net/FakeHttpServer.h"
+#include "foundation/files/LStandardFolders.h"
+#include "net/endpoints/LNetTestMode.h"
+#include <utime.h>
 
 namespace {
 
@@ -100,16 +108,17 @@ TEST(ProgramCopy, IntoAPrefixWholeOrNotAtAll) {
     ScopedTempDir from, to;
     MakeProgramTree(from.path(), "new");
     MakeProgramTree(to.path(), "old");
-    // A copy that fails (an unreadable file of the new program) changes
-    // nothing of the installed one and leaves nothing beside it.
-    const std::string blocked = from / "share/tessary/pictures/a.png";
-    if (getuid() != 0) {
-        chmod(blocked.c_str(), 0);
-        EXPECT_FALSE(LCopyProgramIntoPrefix(from.path().c_str(), to.path().c_str()));
-        chmod(blocked.c_str(), 0644);
-        EXPECT_EQ(ReadFile(to / "bin/tessary"), "#!/bin/sh\necho old\n");
-        EXPECT_EQ(FolderEntries(to / "share"), std::set<std::string>{"tessary"});
-    }
+    // A copy that fails (the target has a plain file where the library
+    // folder must go, a failure as real for root as for anyone) changes
+    // nothing of the installed program and leaves nothing beside it.
+    std::filesystem::remove_all(to / "lib");
+    ASSERT_TRUE(WriteFile(to / "lib", "a plain file"));
+    EXPECT_FALSE(LCopyProgramIntoPrefix(from.path().c_str(), to.path().c_str()));
+    EXPECT_EQ(ReadFile(to / "bin/tessary"), "#!/bin/sh\necho old\n");
+    EXPECT_EQ(FolderEntries(to / "share"), std::set<std::string>{"tessary"});
+    EXPECT_EQ(FolderEntries(to / "bin"), std::set<std::string>{"tessary"});
+    EXPECT_EQ(ReadFile(to / "lib"), "a plain file");
+    std::filesystem::remove(to / "lib");
     // A source without the program is no program.
     ScopedTempDir empty;
     EXPECT_FALSE(LCopyProgramIntoPrefix(empty.path().c_str(), to.path().c_str()));
@@ -124,6 +133,64 @@ TEST(ProgramCopy, IntoAPrefixWholeOrNotAtAll) {
     LShortString version;
     ASSERT_TRUE(LReadPrefixVersion(to.path().c_str(), version));
     EXPECT_STREQ(version.c_str(), "12.00");
+}
+
+
+// The first-run thread makes the installation id before the referral
+// request, which carries it and the installer download found in the
+// desktop's downloads folder.
+TEST(FirstRunThread, MakesTheInstallIdAndFindsTheDownloadInTheDesktopsFolder) {
+    LNetEnableTestMode(nullptr);
+    FakeHttpServer server(FakeHttpServer::Security::Tls);
+    server.SetDefault(HttpReply::WithLength(200, "refdata=r1"));
+    ScopedEnv referral("TESSARY_ENDPOINT_REFERRAL", server.HostPort().c_str());
+    LShortString home, config;
+    ASSERT_TRUE(LGetHomeFolder(home));
+    GetConfigFolder(config);
+    MakeFolders(config.c_str());
+    const std::string userDirs = std::string(config.c_str()) + "/user-dirs.dirs";
+    struct Case {
+        const char* userDirs;  // the user-dirs file ("": none)
+        const char* folder;    // where the download is, below the home folder
+        const char* iid;       // the id before the run ("": none)
+    } cases[] = {
+        {"XDG_DOWNLOAD_DIR=\"$HOME/Fetched\"\n", "Fetched", ""},
+        {"", "Downloads", ""},
+        {"", "Downloads", "Kept1234567"},
+    };
+    for (const Case& c : cases) {
+        if (*c.userDirs) {
+            ASSERT_TRUE(WriteFile(userDirs, c.userDirs));
+        } else {
+            unlink(userDirs.c_str());
+        }
+        const std::string folder = std::string(home.c_str()) + "/" + c.folder;
+        MakeFolders(folder);
+        const std::string download = folder + "/tessary.zip";
+        ASSERT_TRUE(WriteFile(download, "installer"));
+        // Newer than the program that runs.
+        const utimbuf later{std::time(nullptr) + 3600, std::time(nullptr) + 3600};
+        ASSERT_EQ(utime(download.c_str(), &later), 0);
+        SettingsWriteStringCurrentUser("Software", "IID", c.iid);
+        SettingsDeleteValue(kSettingsCurrentUser, "Software", "RefData");
+        const std::size_t before = server.Requests().size();
+        LFirstRunThread thread;
+        thread.Run();
+        char iid[kSettingsTextSize] = {};
+        SettingsReadStringCurrentUser("Software", "IID", "", iid);
+        ASSERT_EQ(std::strlen(iid), 11u) << c.folder;
+        if (*c.iid) {
+            EXPECT_STREQ(iid, c.iid) << "a set id is kept";
+        }
+        for (const char* ch = iid; *ch; ++ch) EXPECT_TRUE(std::isalnum(static_cast<unsigned char>(*ch))) << iid;
+        ASSERT_EQ(server.Requests().size(), before + 1) << c.folder;
+        const std::string request = server.Requests().back();
+        EXPECT_NE(request.find(std::string("&iid=") + iid), std::string::npos) << request;
+        EXPECT_NE(request.find("&download=tessary.zip&"), std::string::npos) << c.folder << "\n" << request;
+        unlink(download.c_str());
+    }
+    unlink(userDirs.c_str());
+    SettingsDeleteValue(kSettingsCurrentUser, "Software", "RefData");
 }
 
 }  // namespace

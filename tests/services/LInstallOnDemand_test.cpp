@@ -14,7 +14,9 @@
 #include "foundation/settings/Settings.h"
 #include "foundation/threads/LHeadlessProgress.h"
 #include "net/components/LComponentServer.h"
+#include "services/LRelatedProgramLaunch.h"
 #include "services/LRelatedPrograms.h"
+#include "services/suite/LSuiteTables.h"
 #include "tests/support/ResultPrinting.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/ToolRunner.h"
@@ -172,6 +174,125 @@ TEST_F(InstallOnDemand, WithoutAServerItIsNotAvailable) {
     request.installerTag = "rp";
     EXPECT_EQ(DownloadInstallOnDemandComponent(progress, request), LTaskResult::Failed);
     EXPECT_FALSE(PathExists(prefix_ / "opt"));
+}
+
+// A download that fails on the first component server is tried on the
+// second; when both fail the error is said once.
+TEST_F(InstallOnDemand, TheSecondServerServesWhenTheFirstFails) {
+    const std::string zip = MakeZip("second");
+    FakeHttpServer broken(FakeHttpServer::Security::Tls);
+    broken.SetDefault(HttpReply::WithLength(500, "down"));
+    FakeHttpServer good(FakeHttpServer::Security::Tls);
+    Serve(good, zip, LSha256OfBytes(zip.data(), zip.size()));
+    struct Case {
+        const char* what;
+        FakeHttpServer* first;
+        FakeHttpServer* second;
+        LTaskResult answer;
+    } cases[] = {
+        {"both fail", &broken, &broken, LTaskResult::Failed},
+        {"the second serves", &broken, &good, LTaskResult::Done},
+    };
+    for (const Case& c : cases) {
+        ScopedEnv first("TESSARY_ENDPOINT_COMPONENTS", c.first->HostPort().c_str());
+        ScopedEnv second("TESSARY_ENDPOINT_COMPONENTS2", c.second->HostPort().c_str());
+        LHeadlessProgress progress;
+        InstallOnDemandRequest request;
+        request.applicationName = kName;
+        EXPECT_EQ(DownloadInstallOnDemandComponent(progress, request), c.answer) << c.what;
+        if (c.answer == LTaskResult::Done) {
+            EXPECT_TRUE(progress.Errors().empty()) << c.what << ::testing::PrintToString(progress.Errors());
+            EXPECT_EQ(InstalledProgram(), "#!/bin/sh\necho second\n");
+        } else {
+            EXPECT_EQ(progress.Errors(),
+                      std::vector<std::string>{"Download failed, please check your internet connection and try again"})
+                << c.what;
+        }
+    }
+    EXPECT_FALSE(broken.Requests().empty()) << "the first server was asked";
+}
+
+// Install and run: the program is looked for, installed when missing and
+// started with its arguments; without a server nothing runs.
+TEST_F(InstallOnDemand, InstallAndRunInstallsWhenMissingThenStarts) {
+    ScopedTempDir marks;
+    const std::string mark = marks / "started";
+    // The program writes down its arguments when it runs.
+    const std::string zip = MakeZip("\"$@\" > '" + mark + ".part'; mv '" + mark + ".part' '" + mark + "'");
+    const auto started = [&] {
+        for (int waited = 0; access(mark.c_str(), F_OK) != 0; waited += 20) {
+            if (waited > 10000) return std::string("(not started)");
+            usleep(20000);
+        }
+        return ReadFile(mark);
+    };
+    struct Case {
+        const char* what;
+        bool server;
+        LTaskResult answer;
+        const char* ran;  // what the program wrote ("": it did not run)
+    } cases[] = {
+        {"no server: not available", false, LTaskResult::Failed, ""},
+        {"missing: installed, then started", true, LTaskResult::Done, "-show x\n"},
+        {"installed: started without a download", true, LTaskResult::Done, "-show x\n"},
+    };
+    std::size_t downloads = 0;
+    for (const Case& c : cases) {
+        unlink(mark.c_str());
+        FakeHttpServer server(FakeHttpServer::Security::Tls);
+        Serve(server, zip, LSha256OfBytes(zip.data(), zip.size()));
+        ScopedEnv endpoint("TESSARY_ENDPOINT_COMPONENTS", c.server ? server.HostPort().c_str() : nullptr);
+        LHeadlessProgress progress;
+        EXPECT_EQ(LInstallAndRunRelatedProgram(progress, kName, "-show x", "pn"), c.answer) << c.what;
+        if (*c.ran) {
+            EXPECT_EQ(started(), c.ran) << c.what;
+        } else {
+            EXPECT_NE(access(mark.c_str(), F_OK), 0) << c.what;
+            EXPECT_EQ(progress.Errors(), std::vector<std::string>{kInstallOnDemandNotAvailable}) << c.what;
+        }
+        if (std::string(c.what).rfind("installed:", 0) == 0) {
+            EXPECT_EQ(server.Requests().size(), 0u) << "nothing downloaded for an installed program";
+        }
+        downloads += server.Requests().size();
+    }
+    EXPECT_EQ(downloads, 2u) << "the manifest and the zip, once";
+    // The installed program knows it was installed for a notification.
+    const std::string domain = ReadFile(LSettingsDomain::Folder() + "/com.orvelsoftware.cinevert.conf");
+    EXPECT_NE(domain.find("pn"), std::string::npos) << domain;
+}
+
+// A program of the suite is installed from the same server under its full
+// name and started.
+TEST_F(InstallOnDemand, AProgramOfTheSuiteIsInstalledAndStarted) {
+    const LSuiteProgram* program = LFindSuiteProgram("Audiora");
+    ASSERT_NE(program, nullptr);
+    ScopedTempDir work, marks;
+    const std::string mark = marks / "started";
+    const std::string bundle = work / program->fullName;
+    MakeFolders(bundle + "/bin");
+    ASSERT_TRUE(WriteFile(bundle + "/bin/audiora", "#!/bin/sh\necho ran > '" + mark + ".part'; mv '" + mark +
+                                                       ".part' '" + mark + "'\n"));
+    chmod((bundle + "/bin/audiora").c_str(), 0700);
+    ASSERT_TRUE(WriteFile(bundle + "/com.orvelsoftware.audiora.desktop",
+                          std::string("[Desktop Entry]\nType=Application\nName=") + program->fullName +
+                              "\nExec=bin/audiora\n"));
+    ASSERT_EQ(RunTool({"zip", "-qr", work / "z.zip", program->fullName}, work.path()).exitCode, 0);
+    const std::string zip = ReadFile(work / "z.zip");
+    FakeHttpServer server(FakeHttpServer::Security::Tls);
+    server.Route("/components/linux/SHA256SUMS",
+                 HttpReply::WithLength(200, LSha256OfBytes(zip.data(), zip.size()) + "  Audiorai.zip\n"));
+    server.Route("/components/linux/Audiorai.zip", HttpReply::WithLength(200, zip));
+    ScopedEnv endpoint("TESSARY_ENDPOINT_COMPONENTS", server.HostPort().c_str());
+    EXPECT_FALSE(IsRelatedProgramInstalled("Audiora"));
+    LHeadlessProgress progress;
+    ASSERT_EQ(LInstallAndRunRelatedProgram(progress, "Audiora", "", "su"), LTaskResult::Done)
+        << ::testing::PrintToString(progress.Errors());
+    EXPECT_TRUE(IsRelatedProgramInstalled("Audiora"));
+    for (int waited = 0; access(mark.c_str(), F_OK) != 0 && waited < 10000; waited += 20) usleep(20000);
+    EXPECT_EQ(ReadFile(mark), "ran\n");
+    LShortString data;
+    GetDataFolder(data);
+    unlink((std::string(data.c_str()) + "/applications/com.orvelsoftware.audiora.desktop").c_str());
 }
 
 TEST(RelatedPrograms, AdministratorsAndTheMissingCount) {

@@ -61,7 +61,7 @@ TEST_F(ProductQuery, TheGoldenParameters) {
     AppendProductQueryParams(plain);
     AppendUsageParams(plain);
     EXPECT_EQ(Text(plain),
-              "?software=Tessary&appname=Tessary&version=12.00MAC&appbits=64&base=zip&domain=orvelsoftware&buyoffer=zip"
+              "?software=Tessary&appname=Tessary%20File%20Compression&version=12.00MAC&appbits=64&base=zip&domain=orvelsoftware&buyoffer=zip"
               "&pclass=plus&instby=store&iid=TestIid0001&help=0&osver=12.0.0");
 }
 
@@ -118,7 +118,7 @@ TEST_F(ProductQuery, HelpPagesLocalFirstThenOnlineWithParameters) {
     EXPECT_EQ(Text(address), "http://help.test/help/en/tessary/mac/beta/extract.html") << "a beta page has no parameters";
     ASSERT_TRUE(GetHelpTopicUrl(address, "extract"));
     EXPECT_EQ(Text(address),
-              "http://help.test/help/en/tessary/mac/extract.html?software=Tessary&appname=Tessary&version=12.00MAC"
+              "http://help.test/help/en/tessary/mac/extract.html?software=Tessary&appname=Tessary%20File%20Compression&version=12.00MAC"
               "&appbits=64&base=zip&domain=orvelsoftware&buyoffer=zip&pclass=plus&instby=dl&iid=TestIid0001&help=0"
               "&osver=12.0.0&days=0&runs=5");
 

@@ -104,7 +104,7 @@ TEST_F(RunStatistics, TheLongTermThanksPageOpensAt180AndAt365DaysOnly) {
     }
     ASSERT_EQ(browser.opened().size(), 2u);
     EXPECT_EQ(browser.opened()[0],
-              "https://pages.test/software/thanksforusing.html?software=Tessary&appname=Tessary&version=12.00MAC"
+              "https://pages.test/software/thanksforusing.html?software=Tessary&appname=Tessary%20File%20Compression&version=12.00MAC"
               "&appbits=64&base=zip&domain=orvelsoftware&buyoffer=zip&pclass=plus&instby=dl&iid=TestIid0001&help=0"
               "&osver=12.0.0&days=180&runs=42");
 
@@ -130,7 +130,7 @@ TEST_F(RunStatistics, TheWeeklyPageOpensOnceInTheSecondWeek) {
     EXPECT_FALSE(OpenThanksForTheWeekPage()) << "once";
     ASSERT_EQ(browser.opened().size(), 1u);
     EXPECT_EQ(browser.opened()[0],
-              "https://pages.test/software/thanksfortheweek.html?software=Tessary&appname=Tessary&version=12.00MAC"
+              "https://pages.test/software/thanksfortheweek.html?software=Tessary&appname=Tessary%20File%20Compression&version=12.00MAC"
               "&appbits=64&base=zip&domain=orvelsoftware&buyoffer=zip&pclass=plus&instby=dl&iid=TestIid0001&help=0"
               "&osver=12.0.0&refdata=ref%3Dx%20y%26refdate%3D2");
 }
@@ -171,21 +171,27 @@ TEST_F(RunStatistics, RunCountersAndTheRelatedRunsCounter) {
     }
 }
 
-TEST_F(RunStatistics, TheReferralHostNeedsBothValues) {
-    ScopedEnv store("TESSARY_ENDPOINT_STORE", "store.test");
+TEST_F(RunStatistics, TheReferralHostNeedsBothValuesAndIsNeverTheWebSite) {
     ScopedEnv web("TESSARY_ENDPOINT_WEB", "web.test");
     struct Case {
         const char* refData;
+        const char* store;  // null: not configured
+        const char* pages;
         const char* host;
     } cases[] = {
-        {"", "web.test"},
-        {"ref=abc&refdate=20240101", "store.test"},
-        {"x=1&ref=abc&refdate=2", "store.test"},
-        {"ref=abc", "web.test"},
-        {"ref=&refdate=2", "web.test"},
-        {"refdate=2&ref=", "web.test"},
+        {"", "store.test", "pages.test", "pages.test"},
+        {"ref=abc&refdate=20240101", "store.test", "pages.test", "store.test"},
+        {"x=1&ref=abc&refdate=2", "store.test", "pages.test", "store.test"},
+        {"ref=abc", "store.test", "pages.test", "pages.test"},
+        {"ref=&refdate=2", "store.test", "pages.test", "pages.test"},
+        {"refdate=2&ref=", "store.test", "pages.test", "pages.test"},
+        // Neither host set (the default): no host at all, never the web site.
+        {"", nullptr, nullptr, ""},
+        {"ref=abc&refdate=2", nullptr, "pages.test", ""},
     };
     for (const Case& c : cases) {
+        ScopedEnv store("TESSARY_ENDPOINT_STORE", c.store);
+        ScopedEnv pages("TESSARY_ENDPOINT_PRODUCT_PAGES", c.pages);
         Write("Software", "RefData", c.refData);
         LShortString host;
         GetReferralWebHost(host);

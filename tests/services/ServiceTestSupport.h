@@ -73,7 +73,7 @@ inline void WriteKnownInstallation() {
 }
 
 inline constexpr const char* kKnownProductParams =
-    "?software=Tessary&appname=Tessary&version=12.00MAC&appbits=64&base=zip&domain=orvelsoftware&buyoffer=zip"
+    "?software=Tessary&appname=Tessary%20File%20Compression&version=12.00MAC&appbits=64&base=zip&domain=orvelsoftware&buyoffer=zip"
     "&pclass=plus&ref=abc&instby=dl&iid=TestIid0001&help=3&osver=12.0.0&svar=s1";
 inline constexpr const char* kKnownUsageParams =
     "&usage=0102FF&usagestats=Add%282%29&usechoice=Zip%287%29&daysusedprogram=12&usedkeys=a%20b%26c";

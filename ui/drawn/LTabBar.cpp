@@ -49,7 +49,10 @@ LFontDescription ArialOfRelativeSize(float relative) {
 
 LTabBar::LTabBar()
     : repeatTimer_([this] { OnAnimationTimer(kRepeatTimer); }),
-      slideTimer_([this] { OnAnimationTimer(kSlideTimer); }) {}
+      slideTimer_([this] { OnAnimationTimer(kSlideTimer); }) {
+    closeToolTip.Set("Close this tab");
+    newTabToolTip.Set("Open a new tab");
+}
 
 LTabBar::~LTabBar() {
     slideTimer_.Remove();
@@ -487,7 +490,7 @@ void LTabBar::OnMouseMove(std::int32_t x, std::int32_t y) {
     if (newTabEnabled) {
         const bool hit = HitNewTab(x, y);
         if (hit != newTabHot) {
-            SetViewToolTip(hit ? kNewTabToolTip : nullptr);
+            SetViewToolTip(hit ? newTabToolTip.c_str() : nullptr);
             newTabHot = hit;
             newTabPressed = false;
             InvalidateRect(newTabRect.left, newTabRect.top, newTabRect.Width(), newTabRect.Height());
@@ -502,10 +505,10 @@ void LTabBar::OnMouseMove(std::int32_t x, std::int32_t y) {
             if (closeHit == selected && closeShortcut.code != 0) LKey::GetDisplayText(closeShortcut, shortcut);
             if (shortcut[0]) {
                 LShortString text;
-                text.Format("%s (%s)", kCloseToolTip, shortcut);
+                text.Format("%s (%s)", closeToolTip.c_str(), shortcut);
                 SetViewToolTip(text.c_str());
             } else {
-                SetViewToolTip(kCloseToolTip);
+                SetViewToolTip(closeToolTip.c_str());
             }
             Redraw();
         }

@@ -136,8 +136,10 @@ public:
     std::uint16_t newTabAltCommand = 0;
     LKey closeShortcut;
 
-    static constexpr const char* kCloseToolTip = "Close this tab";
-    static constexpr const char* kNewTabToolTip = "Open a new tab";
+    // The hover texts of the close buttons and of the new-tab button, set by
+    // the constructor.
+    LShortString closeToolTip;
+    LShortString newTabToolTip;
 
 private:
     std::int32_t DUx() const;

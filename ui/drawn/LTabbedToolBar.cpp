@@ -764,7 +764,9 @@ bool LTabbedToolBar::BubbleTipPoint(std::uint32_t command, std::int32_t* x, std:
     return true;
 }
 
-void LTabbedToolBar::ShowBubbleTip(std::uint32_t command, const char* text) {
+void LTabbedToolBar::ShowBubbleTip(std::uint32_t command, const char* text, const char* title) {
+    // The tab may have been chosen just now: its buttons take their places first.
+    if (impl) impl->LayoutButtons();
     std::int32_t x = 0, y = 0;
-    if (BubbleTipPoint(command, &x, &y)) LTooltipShowAtPoint(impl->parent, text, x, y);
+    if (BubbleTipPoint(command, &x, &y)) LTooltipShowAtPoint(impl->parent, text, x, y, title);
 }

@@ -117,6 +117,11 @@ struct LToolBarColours {
     LToolBarPen borderPen1;
     LToolBarPen borderPen2;
     LToolBarColourScheme schemes[4];
+    // Beside the schemes: the tab captions' text and the button area's
+    // gradient from its top to its bottom.
+    LRGBColor captionText;
+    LRGBColor areaTop;
+    LRGBColor areaBottom;
 };
 LToolBarColours LToolBarColoursFor(bool dark);
 
@@ -259,9 +264,10 @@ public:
     // the overflow button. False for a hidden button, one left out with the
     // overflow button not shown, or no such button.
     bool BubbleTipPoint(std::uint32_t command, std::int32_t* x, std::int32_t* y) const;
-    // Shows the parent window's bubble tip with the text at that point
-    // (hiding its previous tip); nothing where BubbleTipPoint answers false.
-    void ShowBubbleTip(std::uint32_t command, const char* text);
+    // Shows the parent window's bubble tip with the text (and the title in
+    // bold above it; null for none) at that point, hiding its previous tip;
+    // nothing where BubbleTipPoint answers false.
+    void ShowBubbleTip(std::uint32_t command, const char* text, const char* title = nullptr);
     void OnClose() {}
 
     LTabbedToolBarPrivate* impl = nullptr;

@@ -20,24 +20,6 @@ LRGBColor Times(const LRGBColor& c, double f) {
                          std::uint8_t((c.blue >> 8) * f));
 }
 
-struct Palette {
-    LRGBColor strip, pen1, pen2, activeFrame, activeFill, hoverFrame, hoverFill, captionText;
-    LRGBColor areaTop, areaBottom;
-};
-
-Palette PaletteFor(bool dark) {
-    if (dark)
-        return {Grey(48),  Grey(92),
-                Grey(160), Grey(92),
-                Grey(75),  LMakeRGBColor(0, 137, 255),
-                LMakeRGBColor(85, 170, 255), Grey(255),
-                Grey(75),  Grey(48)};
-    return {LMakeRGBColor(211, 213, 215), LMakeRGBColor(114, 122, 125), LMakeRGBColor(114, 122, 125),
-            LMakeRGBColor(114, 122, 125), Grey(255),                    LMakeRGBColor(0, 137, 255),
-            LMakeRGBColor(85, 170, 255),  Grey(0),                      Grey(255),
-            LMakeRGBColor(238, 233, 229)};
-}
-
 // Width of a text in a font, rounded up (measured without a view).
 std::int32_t MeasureIn(const LFontDescription& font, const char* text) {
     if (!text || !*text) return 0;
@@ -227,9 +209,7 @@ void LTabbedToolBarPrivate::FitButtons(LPaintContext* context) {
 }
 
 void LTabbedToolBarPrivate::PaintButtonArea(LPaintContext& context) {
-    const bool darkNow = IsDarkTheme();
-    const Palette palette = PaletteFor(darkNow);
-    LDrawFillGradient(context, palette.areaTop, palette.areaBottom, 0, float(captionStripHeight), float(Width()),
+    LDrawFillGradient(context, colours.areaTop, colours.areaBottom, 0, float(captionStripHeight), float(Width()),
                       float(buttonAreaHeight));
     const std::int32_t y = captionStripHeight + buttonAreaHeight - 1;
     const std::int32_t line[] = {0, y, Width(), y};
@@ -238,14 +218,13 @@ void LTabbedToolBarPrivate::PaintButtonArea(LPaintContext& context) {
 
 void LTabbedToolBarPrivate::PaintButton(LPaintContext& context, LToolBarButton& button) {
     const bool darkNow = IsDarkTheme();
-    const Palette palette = PaletteFor(darkNow);
     const double dx = parent ? parent->dialogUnitX : 0.0;
     const double dy = parent ? parent->dialogUnitY : 0.0;
     const std::int32_t s4 = Trunc(4 * scale);
     if (button.style & kLToolSeparator) {
         const std::int32_t x = button.x + button.width / 2;
         const std::int32_t line[] = {x, button.y + s4, x, button.y + button.height - s4};
-        LDrawPolyline(context, palette.pen1, 1.0f, line, 2);
+        LDrawPolyline(context, colours.borderPen1.colour, 1.0f, line, 2);
         return;
     }
     if (button.style & kLToolSpace) return;
@@ -261,7 +240,7 @@ void LTabbedToolBarPrivate::PaintButton(LPaintContext& context, LToolBarButton& 
         LDrawFillGradient(context, from, to, float(l), float(top), float(r - l), float(bottom - top));
         const std::int32_t outline[] = {l + 2, top, r - 2, top, r, top + 2, r, bottom - 2, r - 2, bottom,
                                         l + 2, bottom, l, bottom - 2, l, top + 2, l + 2, top};
-        LDrawPolyline(context, sunken ? Grey(0) : palette.pen2, 1.0f, outline, 9);
+        LDrawPolyline(context, sunken ? Grey(0) : colours.borderPen2.colour, 1.0f, outline, 9);
     };
     if (button.overflow) {
         if (button.hovered || button.pressed) frame(left, right, button.pressed, false);
@@ -288,7 +267,7 @@ void LTabbedToolBarPrivate::PaintButton(LPaintContext& context, LToolBarButton& 
         if (split < right) {
             if (button.arrowPressed) frame(split, right, true, true);
             const std::int32_t line[] = {split, top + 1, split, bottom - 1};
-            LDrawPolyline(context, palette.pen1, 1.0f, line, 2);
+            LDrawPolyline(context, colours.borderPen1.colour, 1.0f, line, 2);
         }
     }
 
@@ -345,14 +324,13 @@ void LTabbedToolBarPrivate::PaintButton(LPaintContext& context, LToolBarButton& 
 void LTabbedToolBarPrivate::Paint(LPaintContext& context) {
     const std::int32_t W = Width();
     if (W <= 0) return;
-    const Palette palette = PaletteFor(dark);
-    LDrawFillRect(context, palette.strip, 0, 0, float(W), float(captionStripHeight));
+    LDrawFillRect(context, colours.background, 0, 0, float(W), float(captionStripHeight));
     const std::int32_t reserved = iconSize + 2 * halfGap;
     tabAreaRight = W - reserved;
     for (const auto& tab : tabs) tab->shrink = 0;
     const std::int32_t lineY = captionStripHeight - 1;
     const std::int32_t line[] = {0, lineY, W, lineY};
-    LDrawPolyline(context, palette.pen1, 1.0f, line, 2);
+    LDrawPolyline(context, colours.borderPen1.colour, 1.0f, line, 2);
 
     // The active tab is never a hidden one.
     if (activeTab >= 0 && activeTab < static_cast<int>(tabs.size()) &&
@@ -392,8 +370,10 @@ void LTabbedToolBarPrivate::Paint(LPaintContext& context) {
         tab.width = TabWidth(tab);
         const bool isActive = i == activeTab, isHovered = i == hoveredTab && !isActive;
         if (isActive || isHovered) {
-            const LRGBColor fill = isActive ? palette.activeFill : palette.hoverFill;
-            const LRGBColor frameColour = isActive ? palette.activeFrame : palette.hoverFrame;
+            // The active tab in the first scheme, a hovered one in the second.
+            const LToolBarColourScheme& scheme = colours.schemes[isActive ? 0 : 1];
+            const LRGBColor fill = isActive ? scheme.colour1 : scheme.colour2;
+            const LRGBColor frameColour = scheme.pen1.colour;
             LDrawFillRect(context, fill, float(x + t), float(topGap + t), float(tab.width - t), float(captionHeight));
             const std::int32_t outline[] = {x, captionHeight, x, topGap, x + tab.width, topGap, x + tab.width,
                                             captionHeight + t};
@@ -402,7 +382,7 @@ void LTabbedToolBarPrivate::Paint(LPaintContext& context) {
         context.SetFont(captionFont);
         DrawCaption(context, tab.caption, float(x + captionMargin), float(topGap + captionMargin),
                     float(tab.width - 2 * captionMargin), float(captionHeight - 2 * captionMargin),
-                    palette.captionText, 1);
+                    colours.captionText, 1);
         x += tab.width;
     }
 

@@ -29,5 +29,8 @@ LToolBarColours LToolBarColoursFor(bool dark) {
                           Colour(0, 0, 0)};
     colours.schemes[3] = {Pen(0, 137, 255), Pen(125, 190, 255), Colour(35, 131, 227), Colour(85, 170, 255),
                           dark ? Colour(25, 121, 202) : Colour(150, 200, 255)};
+    colours.captionText = dark ? Colour(255, 255, 255) : Colour(0, 0, 0);
+    colours.areaTop = dark ? Colour(75, 75, 75) : Colour(255, 255, 255);
+    colours.areaBottom = dark ? Colour(48, 48, 48) : Colour(238, 233, 229);
     return colours;
 }

@@ -60,7 +60,9 @@ void LMessageBoxDialog::OnInitDialog() {
         LCommandLinkButtonCreate(this, id, table_[i].caption, table_[i].note ? table_[i].note : "");
         std::int32_t preferredWidth = 0, preferredHeight = 0;
         LControlGetPreferredSize(this, id, &preferredWidth, &preferredHeight);
-        contentWidth = std::max(contentWidth, preferredWidth);
+        // The link lies between the two side margins: the box is as wide as
+        // the link's texts need.
+        contentWidth = std::max(contentWidth, preferredWidth + 2 * side);
         linkHeights.push_back(preferredHeight);
         if (table_[i].code == defaultCode_) defaultId = id;
     }

@@ -18,6 +18,7 @@
 #include "platform/cocoa/controls/LProgressBarFunctions.h"
 #include "platform/cocoa/controls/LViewServices.h"
 #include "platform/cocoa/controls/LWindowFunctions.h"
+#include "platform/cocoa/desktop/LApplicationWindows.h"
 #include "platform/cocoa/desktop/LMainMenu.h"
 
 namespace {
@@ -209,7 +210,11 @@ void LModalDialog::CreateProgressWindow() {
 void LModalDialog::BeginModalRun() {
     LWindow* owner = Owner();
     if (owner && owner->shown && owner->IsAlive()) {
-        if (!LWindowIsActive(owner) || !LWindowIsVisible(owner)) owner->ShowWindow(true);
+        if (!LWindowIsActive(owner) || !LWindowIsVisible(owner)) {
+            owner->ShowWindow(true);
+            // The owner came to the front: the progress goes back above it.
+            LWindowOrderFront(&window_);
+        }
         LWindowAttachChild(owner, &window_);
     }
     BeginSession();

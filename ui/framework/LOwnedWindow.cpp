@@ -3,6 +3,7 @@
 #include "platform/cocoa/controls/LDialogWindows.h"
 #include "platform/cocoa/controls/LViewServices.h"
 #include "platform/cocoa/controls/LWindowFunctions.h"
+#include "platform/cocoa/desktop/LApplicationWindows.h"
 
 LOwnedWindow::LOwnedWindow() { placementState = kLPlacementCentredOnOwner; }
 
@@ -47,11 +48,13 @@ void LOwnedWindow::Follow(LWindow* owner) {
             case LWindowChange::Closing:
                 LWindowPerformClose(this);
                 break;
+            // A window with a miniaturise button of its own stays when its
+            // owner goes to the dock, and the user brings it back himself.
             case LWindowChange::Miniaturized:
-                ShowWindow(false);
+                if (!LWindowHasMiniaturizeButton(this)) ShowWindow(false);
                 break;
             case LWindowChange::Deminiaturized:
-                ShowWindow(true);
+                if (!LWindowHasMiniaturizeButton(this)) ShowWindow(true);
                 break;
             case LWindowChange::LiveResizeStarted:
                 break;

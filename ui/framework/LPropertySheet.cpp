@@ -6,7 +6,6 @@
 #include "platform/cocoa/controls/LCommands.h"
 #include "platform/cocoa/controls/LDialogWindows.h"
 #include "platform/cocoa/controls/LWindowFunctions.h"
-#include "ui/framework/LDarkTheme.h"
 
 namespace {
 
@@ -174,11 +173,11 @@ void LPropertySheet::SizeForCurrentPage() {
     const std::int32_t tabHeight = pageHeight + 4 * m;
     const std::int32_t side = Round(2 * h);
     const std::int32_t sheetWidth = width + 2 * side;
-    // In the dark look the tab view starts at the top edge, one margin less.
-    const bool dark = darkTheme && IsDarkTheme();
-    const std::int32_t sheetHeight = Round(1.23f * v) + m + tabHeight + (dark ? 0 : m);
+    // The same layout in both looks: the tab view half a margin below the
+    // top, the button row a margin below the tab view's frame.
+    const std::int32_t sheetHeight = Round(1.23f * v) + 2 * m + tabHeight;
     const std::int32_t inset = static_cast<std::int32_t>(14 * scale);
-    PlaceControl(kLSheetTabViewId, side - inset / 2, dark ? 0 : m / 2, width + inset, tabHeight);
+    PlaceControl(kLSheetTabViewId, side - inset / 2, m / 2, width + inset, tabHeight);
     LayoutDialogButtons(0, 0, sheetWidth, sheetHeight);
     LWindowSetSize(this, sheetWidth, sheetHeight, false);
 }

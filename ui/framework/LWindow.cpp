@@ -4,6 +4,7 @@
 #include "platform/cocoa/controls/LModalRun.h"
 #include "platform/cocoa/controls/LViewServices.h"
 #include "platform/cocoa/controls/LWindowFunctions.h"
+#include "platform/cocoa/desktop/LApplicationWindows.h"
 #include "platform/cocoa/desktop/LMainMenu.h"
 #include "ui/framework/LDarkTheme.h"
 #include "ui/framework/LHelpTopic.h"
@@ -101,7 +102,11 @@ bool LWindow::Open(LWindow* owner, int mode) {
     LWindowPrepareToShow(this, mode, true);
     if (!life->window) return false;
     if (owner && ownerLife->window) {
-        if (!LWindowIsActive(owner) || !LWindowIsVisible(owner)) owner->ShowWindow(true);
+        if (!LWindowIsActive(owner) || !LWindowIsVisible(owner)) {
+            owner->ShowWindow(true);
+            // The owner came to the front: the dialog goes back above it.
+            LWindowOrderFront(this);
+        }
         LWindowAttachChild(owner, this);
     }
     LWindowSetCloseByEsc(this, true);

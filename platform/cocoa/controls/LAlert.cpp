@@ -28,38 +28,50 @@ bool Given(const char* title) { return title && *title; }
 int LAlertRunModal(LAlertRequest& request) {
     QWidget* owner = LQtWidget(request.ownerView);
     QWidget* ownerWindow = owner ? owner->window() : nullptr;
-    QMessageBox box(ownerWindow);
-    box.setIcon(IconOf(request.style));
-    box.setText(QString::fromUtf8(request.message ? request.message : ""));
-    box.setInformativeText(QString::fromUtf8(request.informative ? request.informative : ""));
-    box.setTextFormat(Qt::PlainText);
+    // The box is the heap's and watched: a quit may end the owner window
+    // while the box runs, and the box must never be freed by both.
+    QPointer<QMessageBox> box = new QMessageBox(ownerWindow);
+    box->setIcon(IconOf(request.style));
+    box->setText(QString::fromUtf8(request.message ? request.message : ""));
+    box->setInformativeText(QString::fromUtf8(request.informative ? request.informative : ""));
+    box->setTextFormat(Qt::PlainText);
 
     // The first button answers 1, the second 2, the third 3; pressed-button
     // identity decides, never the role.
     QPushButton* buttons[3] = {};
     const QMessageBox::ButtonRole roles[3] = {QMessageBox::AcceptRole, QMessageBox::RejectRole,
                                               QMessageBox::ActionRole};
-    buttons[0] = box.addButton(QString::fromUtf8(Given(request.buttons[0]) ? request.buttons[0] : "OK"), roles[0]);
+    buttons[0] = box->addButton(QString::fromUtf8(Given(request.buttons[0]) ? request.buttons[0] : "OK"), roles[0]);
     for (int i = 1; i < 3; ++i) {
-        if (Given(request.buttons[i])) buttons[i] = box.addButton(QString::fromUtf8(request.buttons[i]), roles[i]);
+        if (Given(request.buttons[i])) buttons[i] = box->addButton(QString::fromUtf8(request.buttons[i]), roles[i]);
     }
-    box.setDefaultButton(buttons[0]);
-    box.setEscapeButton(buttons[1] ? buttons[1] : buttons[0]);
-    QCheckBox* check = nullptr;
+    box->setDefaultButton(buttons[0]);
+    box->setEscapeButton(buttons[1] ? buttons[1] : buttons[0]);
+    QPointer<QCheckBox> check;
     if (request.suppressionShown) {
         check = new QCheckBox(QString::fromUtf8(request.suppressionTitle ? request.suppressionTitle : ""));
         check->setChecked(request.suppressionState);
-        box.setCheckBox(check);
+        box->setCheckBox(check);
     }
 
-    LModalGate::Instance().Begin(&box);
-    box.exec();
-    LModalGate::Instance().End(&box);
+    // Ended for a quit the way Escape ends it: no button pressed.
+    QMessageBox* shown = box;
+    LModalGate::Instance().Begin(shown, [box](bool) {
+        if (box) box->reject();
+    });
+    box->exec();
+    LModalGate::Instance().End(shown);
 
+    const int cancelled = buttons[1] ? 2 : 1;
+    if (!box) {
+        request.suppressionState = false;
+        return cancelled;
+    }
     request.suppressionState = check && check->isChecked();
-    QAbstractButton* chosen = box.clickedButton();
+    QAbstractButton* chosen = box->clickedButton();
+    delete box.data();
     if (chosen && chosen == buttons[0]) return 1;
     if (chosen && chosen == buttons[2]) return 3;
     if (chosen && chosen == buttons[1]) return 2;
-    return buttons[1] ? 2 : 1;
+    return cancelled;
 }

@@ -193,6 +193,12 @@ void LCocoaTextFieldBase::EnableDarkThemeForView(bool on) {
 }
 
 void LCocoaTextFieldBase::mousePressEvent(QMouseEvent* event) {
+    // A field with a pop-up command answers either button with its menu.
+    const std::int32_t popUp = GetCommandId(&kLPopUpCommandKey);
+    if (popUp != -1 && (event->button() == Qt::LeftButton || event->button() == Qt::RightButton)) {
+        LViewSendCommand(LNativeViewOf(this), popUp, 0, window_);
+        return;
+    }
     if (event->button() == Qt::RightButton) {
         RightMouseDown();
         return;

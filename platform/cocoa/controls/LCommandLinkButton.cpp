@@ -64,6 +64,35 @@ struct Metrics {
 
 Metrics UnitsOf(const LWindow* window) { return {window->dialogUnitX, window->dialogUnitY}; }
 
+// Where the bullet, the title and the note go in a button of the width (0:
+// the ideal width, the note at its one-line width up to its limit).
+struct LinkGeometry {
+    double x0 = 0, y0 = 0;       // the bullet's left, the title's top
+    double bullet = 0;           // the bullet's diameter
+    double titleX = 0, titleWidth = 0, titleHeight = 0;
+    double noteX = 0, noteY = 0, noteWidth = 0, noteHeight = 0;
+};
+
+LinkGeometry GeometryOf(const Metrics& units, const LinkFonts& fonts, const char* title, const char* note,
+                        double width) {
+    LinkGeometry at;
+    const double m = Round(0.25 * units.h);
+    at.x0 = m + Round(1.25 * units.h);
+    at.y0 = m + Round(0.59 * units.v);
+    at.titleWidth = std::ceil(OneLineWidth(fonts.title, title));
+    at.titleHeight = std::ceil(WrappedHeight(fonts.title, title, at.titleWidth));
+    at.bullet = Round(1.2 * units.h);
+    at.titleX = at.x0 + Round(1.25 * units.h) + at.bullet;
+    at.noteX = at.titleX + Round(1.5 * units.h);
+    at.noteY = at.y0 + at.titleHeight + Round(0.59 * units.v);
+    at.noteWidth = std::min<double>(std::ceil(OneLineWidth(fonts.note, note)) + Round(1.5 * units.h),
+                                    Round(62 * units.h));
+    // A button narrower than that wraps the note at its own width.
+    if (width > 0) at.noteWidth = std::max(1.0, std::min(at.noteWidth, width - at.noteX - at.x0));
+    at.noteHeight = std::ceil(WrappedHeight(fonts.note, note, at.noteWidth));
+    return at;
+}
+
 }  // namespace
 
 void LCommandLinkCopyText(char* field, const char* source) {
@@ -94,14 +123,16 @@ void LCommandLinkButton::GetIdealSize(std::int32_t* width, std::int32_t* height)
     if (parent) {
         const Metrics units = UnitsOf(parent);
         const LinkFonts fonts = FontsFor(backingScale);
-        const double tw = std::ceil(OneLineWidth(fonts.title, title_));
-        const double th = std::ceil(WrappedHeight(fonts.title, title_, tw));
-        const double nw = std::min<double>(std::ceil(OneLineWidth(fonts.note, note_)) + Round(1.5 * units.h),
-                                           Round(62 * units.h));
-        const double nh = std::ceil(WrappedHeight(fonts.note, note_, nw));
-        w = static_cast<std::int32_t>(std::max(nw, tw) +
-                                      2 * (Round(1.25 * units.h) + Round(0.25 * units.h) + Round(1.2 * units.h)));
-        h = static_cast<std::int32_t>(th + nh + 3 * Round(0.59 * units.v) + 2 * Round(0.25 * units.h));
+        const LinkGeometry at = GeometryOf(units, fonts, title_, note_, 0);
+        const double tw = at.titleWidth;
+        const double nw = at.noteWidth;
+        // Wide enough for the title and the note where they are drawn, with
+        // the same margin on the right as on the left: never cut.
+        const double drawn = std::max(at.titleX + tw, at.noteX + nw) + at.x0;
+        w = static_cast<std::int32_t>(std::ceil(std::max(
+            drawn, std::max(nw, tw) + 2 * (Round(1.25 * units.h) + Round(0.25 * units.h) + Round(1.2 * units.h)))));
+        h = static_cast<std::int32_t>(at.titleHeight + at.noteHeight + 3 * Round(0.59 * units.v) +
+                                      2 * Round(0.25 * units.h));
     }
     if (width) *width = w;
     if (height) *height = h;
@@ -191,17 +222,18 @@ void LCommandLinkButton::Paint(LPaintContext& context) {
 
     // The bullet and the title.
     const LinkFonts fonts = FontsFor(backingScale);
-    const double x0 = m + Round(1.25 * units.h);
-    const double y0 = m + Round(0.59 * units.v);
-    const double tw = std::ceil(OneLineWidth(fonts.title, title_));
-    const double th = std::ceil(WrappedHeight(fonts.title, title_, tw));
-    const double d = Round(1.2 * units.h);
+    const LinkGeometry at = GeometryOf(units, fonts, title_, note_, width);
+    const double x0 = at.x0;
+    const double y0 = at.y0;
+    const double tw = at.titleWidth;
+    const double th = at.titleHeight;
+    const double d = at.bullet;
     const int bullet = dark ? 200 : 64;
     painter->setPen(Qt::NoPen);
     painter->setBrush(QColor(bullet, bullet, bullet));
     painter->drawEllipse(QRectF(x0, y0 + (th - d) / 2, d, d));
     const QColor text = dark ? QColor(255, 255, 255) : LToQColor(LOpaque(LSystemColors::ControlText()));
-    const double titleX = x0 + Round(1.25 * units.h) + d;
+    const double titleX = at.titleX;
     painter->setPen(text);
     painter->setFont(fonts.title);
     painter->drawText(QRectF(titleX, y0, tw + 1, th + 1), Qt::AlignLeft | Qt::AlignTop, QString::fromUtf8(title_));
@@ -215,14 +247,9 @@ void LCommandLinkButton::Paint(LPaintContext& context) {
     }
 
     // The note, wrapped at its width.
-    const double noteX = titleX + Round(1.5 * units.h);
-    const double noteY = y0 + th + Round(0.59 * units.v);
-    const double noteWidth = std::min<double>(std::ceil(OneLineWidth(fonts.note, note_)) + Round(1.5 * units.h),
-                                              Round(62 * units.h));
-    const double noteHeight = std::ceil(WrappedHeight(fonts.note, note_, noteWidth));
     painter->setFont(fonts.note);
-    painter->drawText(QRectF(noteX, noteY, noteWidth, noteHeight + 1), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
-                      QString::fromUtf8(note_));
+    painter->drawText(QRectF(at.noteX, at.noteY, at.noteWidth, at.noteHeight + 1),
+                      Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, QString::fromUtf8(note_));
     painter->restore();
 }
 

@@ -16,16 +16,22 @@ LControlBubbleShower& Shower() {
     return shower;
 }
 
+const char* theBubbleTitle = nullptr;
+
 }  // namespace
 
 LControlBubbleShower LSetControlBubbleShower(LControlBubbleShower shower) {
     return std::exchange(Shower(), std::move(shower));
 }
 
-void LControlShowBubble(LWindow* window, std::int32_t id, const char* text) {
+const char* LControlBubbleTitle() { return theBubbleTitle; }
+
+void LControlShowBubble(LWindow* window, std::int32_t id, const char* text, const char* title) {
     if (!window || !text) return;
     if (Shower()) {
+        theBubbleTitle = title != nullptr && title[0] != 0 ? title : nullptr;
         Shower()(window, id, text);
+        theBubbleTitle = nullptr;
         return;
     }
     QWidget* control = LQtWidget(LFindControlView(window->view, id));

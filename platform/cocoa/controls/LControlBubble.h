@@ -17,7 +17,10 @@ using LControlBubbleShower = std::function<void(LWindow* window, std::int32_t id
 // replaces.
 LControlBubbleShower LSetControlBubbleShower(LControlBubbleShower shower);
 
-// Shows the bubble now; nothing without a window or a text.
-void LControlShowBubble(LWindow* window, std::int32_t id, const char* text);
+// Shows the bubble now, with the title (null: none) in bold above the text;
+// nothing without a window or a text.
+void LControlShowBubble(LWindow* window, std::int32_t id, const char* text, const char* title = nullptr);
+// While a shower runs: the title of the bubble it shows (null for none).
+const char* LControlBubbleTitle();
 // Shows it from the main queue, after the event being handled now.
 void LControlScheduleBubble(LWindow* window, std::int32_t id, const char* text);

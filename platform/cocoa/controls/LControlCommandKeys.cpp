@@ -3,6 +3,7 @@
 const char kLEndEditingCommandKey = 0;
 const char kLTextChangedCommandKey = 0;
 const char kLRightClickCommandKey = 0;
+const char kLPopUpCommandKey = 0;
 const char kLDatePickerCommandKey = 0;
 const char kLSliderCommandKey = 0;
 const char kLTrackBarPressCommandKey = 0;

@@ -10,6 +10,8 @@
 extern const char kLEndEditingCommandKey;
 extern const char kLTextChangedCommandKey;
 extern const char kLRightClickCommandKey;
+// Text inputs: a click with either button on a field that pops up a menu.
+extern const char kLPopUpCommandKey;
 // Date pickers: the date changed by the user.
 extern const char kLDatePickerCommandKey;
 // Track bars and volume sliders: the value moved; the knob was pressed and

@@ -81,6 +81,10 @@ void LEditViewSetRightClickCommand(LWindow* window, std::int32_t id, std::int32_
     if (LNativeView* view = LWindowGetControlView(window, id)) LViewSetCommandId(view, command, &kLRightClickCommandKey);
 }
 
+void LTextInputSetPopUpCommand(LWindow* window, std::int32_t id, std::int32_t command) {
+    if (LNativeView* view = LWindowGetControlView(window, id)) LViewSetCommandId(view, command, &kLPopUpCommandKey);
+}
+
 // --- Image controls and hyperlinks -------------------------------------------------
 
 LNativeView* LImageControlCreate(LWindow* window, std::int32_t id, int resource, std::int32_t x, std::int32_t y,
@@ -269,9 +273,7 @@ void LWindowEnableDarkTheme(LWindow* window) {
     QWidget* view = LQtWidget(window->view);
     LNativeWindowWidget* top = LNativeWindowWidget::Of(view);
     if (window->topLevel && top) {
-        QPalette palette = top->palette();
-        palette.setColor(QPalette::Window, QColor(75, 75, 75));
-        top->setPalette(palette);
+        top->SetDarkBackground(true);
     } else if (LWindow* topWindow = LWindowGetTopLevel(window); topWindow && topWindow != window &&
                                                                  !topWindow->darkTheme) {
         window->darkTheme = false;
@@ -299,9 +301,7 @@ void ApplyWindowBackground(LWindow* window, bool dark) {
     content->SetHasDarkBackground(dark);
     if (window->topLevel) {
         if (LNativeWindowWidget* top = LNativeWindowWidget::Of(view)) {
-            QPalette palette = top->palette();
-            palette.setColor(QPalette::Window, dark ? QColor(75, 75, 75) : QApplication::palette().color(QPalette::Window));
-            top->setPalette(palette);
+            top->SetDarkBackground(dark);
         }
         LWindowDeleteTitleBarLabel(window);
         LNativeWindowWidget* top = LNativeWindowWidget::Of(view);

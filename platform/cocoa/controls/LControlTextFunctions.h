@@ -29,6 +29,9 @@ bool LIsEditingText();
 void LEditViewSelectAll(LWindow* window, std::int32_t id);
 void LEditViewSetReadOnly(LWindow* window, std::int32_t id, bool readOnly);
 void LEditViewSetRightClickCommand(LWindow* window, std::int32_t id, std::int32_t command);
+// A text field that pops up a menu: a click with either mouse button sends
+// the command instead of placing the caret.
+void LTextInputSetPopUpCommand(LWindow* window, std::int32_t id, std::int32_t command);
 
 // An image control showing the numbered image resource (none below 1), at a
 // rectangle in pixels; for a top-level window y counts from the top of its

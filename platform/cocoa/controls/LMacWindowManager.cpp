@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "foundation/threads/LMainQueue.h"
+#include "platform/cocoa/controls/LCocoaMouseCaptureImpl.h"
 #include "platform/cocoa/controls/LCocoaPanelImpl.h"
 #include "platform/cocoa/controls/LControlTextFunctions.h"
 #include "platform/cocoa/controls/LFieldEditor.h"
@@ -285,6 +286,11 @@ void LMacWindowManager::DidBecomeKey() {
 }
 
 void LMacWindowManager::DidResignKey() {
+    // In every case, also when the window is gone already, a control's
+    // mouse capture ends with the window's activation.
+    struct ReleaseAtEnd {
+        ~ReleaseAtEnd() { LCocoaMouseCaptureImpl::Shared().ReleaseCapture(); }
+    } release;
     if (!kestWindow_) return;
     LTooltipHide(kestWindow_, kestWindow_->tooltip);
     if (!window_->isMinimized()) {

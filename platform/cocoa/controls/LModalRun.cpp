@@ -31,7 +31,19 @@ std::int32_t LRunModalLoop(LWindow* window, const std::function<void()>& started
     run.life = window->Life();
     run.loop = &loop;
     theRuns.push_back(&run);
-    LModalGate::Instance().Begin(top);
+    // Ended for a quit by the window's Cancel; a window that keeps running
+    // after it is stopped with the Cancel code.
+    LModalGate::Instance().Begin(top, [&run](bool force) {
+        if (run.stopped) return;
+        LWindow* running = run.life ? run.life->window : nullptr;
+        if (!force && running) {
+            running->PostCommand(kLCommandCancel);
+            return;
+        }
+        run.stopped = true;
+        run.code = kLCommandCancel;
+        run.loop->exit(kLCommandCancel);
+    });
     if (started && !run.stopped) started();
     if (!run.stopped) loop.exec(QEventLoop::DialogExec);
     theRuns.erase(std::find(theRuns.begin(), theRuns.end(), &run));
@@ -54,3 +66,10 @@ void LStopModalLoop(LWindow* window, std::int32_t code) {
 }
 
 int LModalRunDepth() { return static_cast<int>(theRuns.size()); }
+
+bool LModalRunOfAnotherWindow(LWindow* window) {
+    const LModalGate& gate = LModalGate::Instance();
+    return gate.Depth() > 0 && gate.Current() != LTopLevelOf(window);
+}
+
+void LEndModalRunsThen(std::function<void()> then) { LModalGate::Instance().EndRunsThen(std::move(then)); }

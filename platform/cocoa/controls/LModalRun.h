@@ -16,3 +16,10 @@ std::int32_t LRunModalLoop(LWindow* window, const std::function<void()>& started
 void LStopModalLoop(LWindow* window, std::int32_t code);
 // The number of runs under way.
 int LModalRunDepth();
+// Whether a modal run of any kind (message box, file panel, dialog, task
+// progress) is under way whose window is not the given one's.
+bool LModalRunOfAnotherWindow(LWindow* window);
+// Ends every modal run under way (message boxes, file panels, dialogs and
+// task progress alike), innermost first, each as its Cancel would, then
+// calls `then`: at once when none is up.
+void LEndModalRunsThen(std::function<void()> then);

@@ -15,6 +15,7 @@
 #include "platform/cocoa/controls/LWindowBinding.h"
 #include "platform/qt/LEventPump.h"
 #include "platform/qt/LModalGate.h"
+#include "ui/framework/LWindow.h"
 
 struct LModalSessionRecord {
     QPointer<QWidget> window;
@@ -36,7 +37,11 @@ LModalSessionRecord* LModalSessionBegin(LWindow* window) {
         if (visible) top->show();
     }
     auto* session = new LModalSessionRecord{QPointer<QWidget>(top)};
-    LModalGate::Instance().Begin(top);
+    // Ended for a quit by the window's Cancel: its task stops and its session
+    // ends once the work is left whole; nothing can end it sooner.
+    LModalGate::Instance().Begin(top, [life = window->Life()](bool force) {
+        if (!force && life && life->window) life->window->PostCommand(kLCommandCancel);
+    });
     LModalSessionPass(session);
     return session;
 }

@@ -1,11 +1,13 @@
 #include "platform/cocoa/controls/LNativeWindowWidget.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <algorithm>
 
 #include "platform/cocoa/controls/LMacWindowManager.h"
+#include "platform/cocoa/controls/LMenuLook.h"
 #include "platform/cocoa/controls/LWindowFunctions.h"
 #include "platform/qt/LQtViews.h"
 #include "platform/qt/LViewTraits.h"
@@ -81,7 +83,18 @@ void LNativeWindowWidget::SetMenuBar(QWidget* menuBar) {
     if (menuBar_) delete menuBar_.data();
     menuBar_ = menuBar;
     layout_->setMenuBar(menuBar);
-    if (menuBar) menuBar->show();
+    if (menuBar) {
+        LApplyMenuLook(menuBar, darkBackground_);
+        menuBar->show();
+    }
+}
+
+void LNativeWindowWidget::SetDarkBackground(bool dark) {
+    darkBackground_ = dark;
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, dark ? QColor(75, 75, 75) : QApplication::palette().color(QPalette::Window));
+    setPalette(colours);
+    LApplyMenuLook(menuBar_, dark);
 }
 
 bool LNativeWindowWidget::HasBarsAboveContent() const { return ToolBarVisible() || (menuBar_ && !menuBar_->isHidden()); }

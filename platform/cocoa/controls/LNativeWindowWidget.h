@@ -51,6 +51,10 @@ public:
     // none). The window takes ownership.
     QWidget* MenuBar() const { return menuBar_; }
     void SetMenuBar(QWidget* menuBar);
+    // The dark look's background (grey 75), with the menu bar in that look;
+    // false: the desktop's window colour.
+    void SetDarkBackground(bool dark);
+    bool DarkBackground() const { return darkBackground_; }
     // The height above the content view: the menu bar and a shown tool bar.
     bool HasBarsAboveContent() const;
 
@@ -94,6 +98,7 @@ private:
     bool panel_;
     std::uint32_t styleMask_ = 0;
     bool enabled_ = true;
+    bool darkBackground_ = false;
     int level_ = kNormalLevel;
     LMacWindowManager* manager_ = nullptr;
     QVBoxLayout* layout_ = nullptr;

@@ -45,22 +45,23 @@ QString Utf8(const char* text) { return QString::fromUtf8(text ? text : ""); }
 
 }  // namespace
 
-void LTooltipShowAtControl(LWindow* window, LBubbleTip* record, std::int32_t id, const char* text) {
+void LTooltipShowAtControl(LWindow* window, LBubbleTip* record, std::int32_t id, const char* text,
+                           const char* title) {
     if (!Usable(window, record)) return;
     record->Tooltip(true);
     LTooltipHide(window, record);
     QWidget* control = LQtWidget(LFindControlView(window->view, id));
     record->SetTarget(control);
     if (!control) return;
-    LTooltipSetText(window, record, text);
+    LTooltipSetText(window, record, text, title);
     LTooltipShowAtTarget(window, record);
 }
 
-void LTooltipSetText(LWindow* window, LBubbleTip* record, const char* text) {
+void LTooltipSetText(LWindow* window, LBubbleTip* record, const char* text, const char* title) {
     if (!Usable(window, record)) return;
     LCocoaTooltipImpl* tooltip = record->Tooltip(true);
     tooltip->SetParentWindow(ParentOf(window));
-    tooltip->SetText(Utf8(text));
+    tooltip->SetText(Utf8(text), title != nullptr ? Utf8(title) : QString());
 }
 
 void LTooltipShowAtTarget(LWindow* window, LBubbleTip* record) {
@@ -75,11 +76,11 @@ void LTooltipShowAtTarget(LWindow* window, LBubbleTip* record) {
     tooltip->Show();
 }
 
-void LTooltipShowAtPoint(LWindow* window, const char* text, std::int32_t x, std::int32_t y) {
+void LTooltipShowAtPoint(LWindow* window, const char* text, std::int32_t x, std::int32_t y, const char* title) {
     LBubbleTip* record = LWindowBubbleTip(window);
     if (!Usable(window, record)) return;
     LTooltipHide(window, record);
-    LTooltipSetText(window, record, text);
+    LTooltipSetText(window, record, text, title);
     LTooltipShowAtPixel(window, record, x, y);
 }
 
@@ -116,6 +117,6 @@ void LTooltipHideKeepTarget(LWindow* window, LBubbleTip* record) {
 
 LControlBubbleShower LBubbleTooltipShower() {
     return [](LWindow* window, std::int32_t id, const char* text) {
-        LTooltipShowAtControl(window, LWindowBubbleTip(window), id, text);
+        LTooltipShowAtControl(window, LWindowBubbleTip(window), id, text, LControlBubbleTitle());
     };
 }

@@ -48,8 +48,11 @@ LBubbleTip* LWindowBubbleTip(LWindow* window);
 
 // Hides the record's tooltip and makes the control with the id its target;
 // when the control exists, shows the text at it.
-void LTooltipShowAtControl(LWindow* window, LBubbleTip* record, std::int32_t id, const char* text);
-void LTooltipSetText(LWindow* window, LBubbleTip* record, const char* text);
+// With a title (null: none) in bold above the text.
+void LTooltipShowAtControl(LWindow* window, LBubbleTip* record, std::int32_t id, const char* text,
+                           const char* title = nullptr);
+// With a title (null or empty: none) in bold above the text.
+void LTooltipSetText(LWindow* window, LBubbleTip* record, const char* text, const char* title = nullptr);
 // At the record's target while the window is visible; hidden otherwise.
 void LTooltipShowAtTarget(LWindow* window, LBubbleTip* record);
 void LTooltipShowAtPixel(LWindow* window, LBubbleTip* record, std::int32_t x, std::int32_t y);

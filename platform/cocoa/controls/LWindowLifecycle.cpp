@@ -102,9 +102,7 @@ void LWindowCreate(LWindow* window, std::int32_t width, std::int32_t height, std
     LBindWindowToView(view, window);
     LSetCommandRoute(view, LQtWidget(ownerView));
     if (dark) {
-        QPalette palette = top->palette();
-        palette.setColor(QPalette::Window, QColor(75, 75, 75));
-        top->setPalette(palette);
+        top->SetDarkBackground(true);
         view->SetHasDarkBackground(true);
         if (styleMask & kLWindowTitled) LWindowCreateTitleBarLabel(window);
     }
@@ -118,9 +116,7 @@ void LWindow::DisableDarkTheme() {
         window->darkTheme = false;
         if (!applied) break;
         if (LNativeWindowWidget* top = LNativeWindowWidget::Of(content); top && window->topLevel) {
-            QPalette palette = top->palette();
-            palette.setColor(QPalette::Window, QApplication::palette().color(QPalette::Window));
-            top->setPalette(palette);
+            top->SetDarkBackground(false);
         }
         content->SetHasDarkBackground(false);
         LWindowDeleteTitleBarLabel(window);

@@ -9,6 +9,7 @@
 #include "platform/cocoa/controls/LMacWindowManager.h"
 #include "platform/cocoa/controls/LNativeWindowWidget.h"
 #include "platform/cocoa/controls/LWindowBinding.h"
+#include "platform/cocoa/controls/LWindowFunctions.h"
 
 namespace {
 
@@ -33,6 +34,11 @@ void LWindowSetResizeHandler(LWindow* window, LResizable* handler) {
 bool LWindowIsMinimized(const LWindow* window) {
     const LNativeWindowWidget* top = LTopLevelOf(window);
     return top && top->isMinimized();
+}
+
+bool LWindowHasMiniaturizeButton(const LWindow* window) {
+    const LNativeWindowWidget* top = LTopLevelOf(window);
+    return top && (top->StyleMask() & kLWindowMiniaturizable);
 }
 
 void LWindowMinimize(LWindow* window) {

@@ -14,6 +14,8 @@ class LWindow;
 void LWindowSetResizeHandler(LWindow* window, LResizable* handler);
 
 bool LWindowIsMinimized(const LWindow* window);
+// Whether the window has a miniaturise (minimise) button of its own.
+bool LWindowHasMiniaturizeButton(const LWindow* window);
 void LWindowMinimize(LWindow* window);
 // Shows a minimised window normally again.
 void LWindowDeminimize(LWindow* window);

@@ -195,7 +195,7 @@ void LCocoaListViewImpl::HandleMouseDown(QMouseEvent*) { LViewLoseEditControlFoc
 // --- LCocoaListViewHeader -------------------------------------------------
 
 LCocoaListViewHeader::LCocoaListViewHeader(LWindow* window, QWidget* parent)
-    : QHeaderView(Qt::Horizontal, parent), window_(window) {
+    : LCocoaOutlineViewHeader(parent), window_(window) {
     setSectionsClickable(true);
     setHighlightSections(false);
 }
@@ -207,7 +207,7 @@ void LCocoaListViewHeader::mousePressEvent(QMouseEvent* event) {
         LViewSendCommandWithKey(LNativeViewOf(parentWidget()), &kLRightClickCommandKey, window_)) {
         return;
     }
-    QHeaderView::mousePressEvent(event);
+    LCocoaOutlineViewHeader::mousePressEvent(event);
 }
 
 // --- LCocoaListViewRowModel -----------------------------------------------

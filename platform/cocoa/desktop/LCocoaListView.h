@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "foundation/text/LString.h"
+#include "platform/cocoa/desktop/LCocoaOutlineViewHeader.h"
 #include "platform/cocoa/desktop/LCocoaOutlineViewManager.h"
 
 class LCocoaListViewManager;
@@ -113,7 +114,7 @@ private:
 };
 
 // The column header: a right press sends the view's right-click command.
-class LCocoaListViewHeader : public QHeaderView {
+class LCocoaListViewHeader : public LCocoaOutlineViewHeader {
     Q_OBJECT
 public:
     LCocoaListViewHeader(LWindow* window, QWidget* parent);

@@ -204,7 +204,6 @@ Qt::ItemFlags LCocoaListViewManager::flags(const QModelIndex& index) const {
 }
 
 void LCocoaListViewManager::DraggingSessionWillBegin(const LTreeNodeList& nodes, const void* session) {
-    draggedNodes_ = nodes;
     draggingSession_ = session;
     if (!dragHandler_) return;
     if (listView_ && session) theCurrentDrag = {dragHandler_, session, listView_};
@@ -225,7 +224,6 @@ void LCocoaListViewManager::DraggingSessionMoved(const void* session, const QPoi
 
 void LCocoaListViewManager::DraggingSessionEnded(const void* session, const QPointF& screenPoint) {
     if (!dragHandler_ || !session || session != draggingSession_ || !listView_) {
-        draggedNodes_.clear();
         draggingSession_ = nullptr;
         return;
     }
@@ -243,7 +241,6 @@ void LCocoaListViewManager::DraggingSessionEnded(const void* session, const QPoi
         if (!source->session || source->session == theCurrentDrag.session) source->session = nullptr;
     }
     theCurrentDrag = {};
-    draggedNodes_.clear();
     draggingSession_ = nullptr;
 }
 

@@ -10,6 +10,7 @@
 #include "graphics/qt/LQtGraphicsHandles.h"
 #include "platform/cocoa/controls/LCocoaScrollBarImpl.h"
 #include "platform/cocoa/controls/LCommands.h"
+#include "platform/cocoa/desktop/LCocoaOutlineViewHeader.h"
 #include "platform/cocoa/desktop/LCocoaOutlineViewManager.h"
 #include "platform/qt/LQtViews.h"
 
@@ -79,7 +80,7 @@ LCocoaOutlineViewImpl::LCocoaOutlineViewImpl(const QRect& rect, LWindow* window,
     // The framework's scrollers, so they can turn dark with the view.
     setVerticalScrollBar(new LCocoaScrollBarImpl(Qt::Vertical));
     setHorizontalScrollBar(new LCocoaScrollBarImpl(Qt::Horizontal));
-    InstallHeader(header());
+    InstallHeader(new LCocoaOutlineViewHeader(this));
     show();
 }
 
@@ -96,6 +97,7 @@ void LCocoaOutlineViewImpl::EnableDarkThemeForView(bool on) {
     setPalette(colours);
     viewport()->setPalette(colours);
     viewport()->update();
+    if (auto* cells = qobject_cast<LCocoaOutlineViewHeader*>(header())) cells->SetDark(on);
     for (QScrollBar* bar : {verticalScrollBar(), horizontalScrollBar()})
         if (auto* scroller = dynamic_cast<LCocoaScrollBarImpl*>(bar)) scroller->EnableDarkTheme(on);
 }
@@ -276,6 +278,7 @@ void LCocoaOutlineViewImpl::InstallHeader(QHeaderView* view) {
         setHeader(view);
         view->setHidden(hidden);
     }
+    if (auto* cells = qobject_cast<LCocoaOutlineViewHeader*>(view)) cells->SetDark(IsDarkThemeEnabled());
     view->setSectionsMovable(false);
     view->setStretchLastSection(false);
     view->setSectionResizeMode(QHeaderView::Interactive);

@@ -7,11 +7,11 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
-#include <unordered_map>
-#include <unordered_set>
 #include <string>
 #include <thread>
 #include <type_traits>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "graphics/qt/LQtGraphicsHandles.h"
 #include "platform/cocoa/controls/LCocoaListControlClickHandler.h"
@@ -523,14 +523,17 @@ void LCocoaOutlineViewManager::QueueReloadAndRestoreSelections(const LTreeNodeLi
 LTreeNodeList LCocoaOutlineViewManager::NodesWithSerials(const std::vector<std::uint64_t>& serials) const {
     LTreeNodeList nodes;
     if (serials.empty()) return nodes;
+    // Each serial's place in the list, looked up once per row.
+    std::unordered_map<std::uint64_t, std::size_t> places;
+    places.reserve(serials.size());
+    for (std::size_t i = 0; i < serials.size(); ++i) places.emplace(serials[i], i);
     std::vector<const LTreeNode*> pending{&root_};
     std::vector<std::pair<std::size_t, LTreeNode*>> found;
     while (!pending.empty()) {
         const LTreeNode* node = pending.back();
         pending.pop_back();
         for (const auto& child : node->children) {
-            const auto at = std::find(serials.begin(), serials.end(), child->serial);
-            if (at != serials.end()) found.emplace_back(static_cast<std::size_t>(at - serials.begin()), child.get());
+            if (const auto at = places.find(child->serial); at != places.end()) found.emplace_back(at->second, child.get());
             pending.push_back(child.get());
         }
     }

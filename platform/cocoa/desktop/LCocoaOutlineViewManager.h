@@ -178,7 +178,6 @@ protected:
     std::vector<LSortDescriptor> sortDesc_;
     QString column0ID_;
     std::vector<std::pair<QString, int>> dictAlign_;
-    LTreeNodeList draggedNodes_;
     const void* draggingSession_ = nullptr;
     LOutlineViewLabelEditHandler* editHandler_ = nullptr;
 

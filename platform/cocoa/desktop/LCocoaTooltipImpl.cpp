@@ -47,6 +47,13 @@ void LCocoaTooltipView::SetText(const QString& text) {
     update();
 }
 
+void LCocoaTooltipView::SetTitle(const QString& title) {
+    if (title == title_) return;
+    title_ = title;
+    layout_.reset();
+    update();
+}
+
 void LCocoaTooltipView::SetMaxWidthPts(double width) {
     if (width <= 2 * textMargin_) return;
     maxTextWidth_ = width - 2 * textMargin_;
@@ -61,7 +68,17 @@ void LCocoaTooltipView::SetFontSizePts(double size) {
 
 const QTextLayout& LCocoaTooltipView::Layout() const {
     if (layout_) return *layout_;
-    layout_ = std::make_unique<QTextLayout>(text_, font());
+    if (title_.isEmpty()) {
+        layout_ = std::make_unique<QTextLayout>(text_, font());
+    } else {
+        // The title ends its own line and is drawn bold.
+        layout_ = std::make_unique<QTextLayout>(title_ + QChar(QChar::LineSeparator) + text_, font());
+        QTextLayout::FormatRange bold;
+        bold.start = 0;
+        bold.length = static_cast<int>(title_.size());
+        bold.format.setFontWeight(QFont::Bold);
+        layout_->setFormats({bold});
+    }
     QTextOption option(Qt::AlignLeft | Qt::AlignTop);
     option.setWrapMode(QTextOption::WordWrap);
     layout_->setTextOption(option);
@@ -198,8 +215,9 @@ LCocoaTooltipImpl::~LCocoaTooltipImpl() {
     if (parentWindow_) parentWindow_->removeEventFilter(this);
 }
 
-void LCocoaTooltipImpl::SetText(const QString& text) {
-    if (text == view_->Text()) return;
+void LCocoaTooltipImpl::SetText(const QString& text, const QString& title) {
+    if (text == view_->Text() && title == view_->Title()) return;
+    view_->SetTitle(title);
     view_->SetText(text);
     const LTooltipSize size = view_->GetSizeWithArrow(LTooltipArrowSideFor(place_));
     if (size.width < 1 || size.height < 1) return;

@@ -24,6 +24,9 @@ public:
 
     void SetText(const QString& text);
     const QString& Text() const { return text_; }
+    // A title shown in bold on a line of its own above the text; empty for none.
+    void SetTitle(const QString& title);
+    const QString& Title() const { return title_; }
     bool IsBubble() const { return bubble_; }
     void SetArrowSide(int side) { arrowSide_ = side; }
     int ArrowSide() const { return arrowSide_; }
@@ -55,6 +58,7 @@ private:
     const QTextLayout& Layout() const;
 
     QString text_;
+    QString title_;
     mutable std::unique_ptr<QTextLayout> layout_;
     bool bubble_;
     int arrowSide_;
@@ -70,8 +74,10 @@ public:
     explicit LCocoaTooltipImpl(const QString& text = QString(), bool bubble = false);
     ~LCocoaTooltipImpl() override;
 
-    void SetText(const QString& text);
+    // The text, and the bold title above it (empty: none).
+    void SetText(const QString& text, const QString& title = QString());
     const QString& Text() const { return view_->Text(); }
+    const QString& Title() const { return view_->Title(); }
     // The window whose deactivation hides the tooltip and over which it floats.
     void SetParentWindow(QWidget* window);
     QWidget* ParentWindow() const { return parentWindow_; }

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "graphics/LGuiImage.h"
+#include "graphics/qt/LQtGraphicsHandles.h"
 #include "platform/cocoa/controls/LNativeWindowWidget.h"
 #include "platform/cocoa/controls/LWindowBinding.h"
 #include "platform/cocoa/desktop/LCocoaMenuImpl.h"
@@ -179,4 +181,21 @@ void LMainMenuBarSetItemKey(std::int32_t command, std::uint32_t key) {
     if (!theBar) return;
     QAction* item = LCocoaMenuImpl::FindFirstItem(theBar, command);
     SetKey(theBar, item, command, key);
+}
+
+std::string LMainMenuBarKeyText(std::uint32_t key) {
+    if (key == 0) return {};
+    const LKey framework(key, (key & kLKeyModifierMask) != 0);
+    return LMenuKeySequence(LMenuKeyEquivalentForKey(framework)).toString(QKeySequence::NativeText).toStdString();
+}
+
+void LMainMenuBarSetItemImage(std::int32_t command, const LGuiCocoaImage& image) {
+    if (!theBar) return;
+    LCocoaMenuImpl::SetItemImage(theBar, command, image.image ? LImageIcon(*image.image, 16) : QIcon());
+}
+
+bool LMainMenuBarItemHasImage(std::int32_t command) {
+    if (!theBar) return false;
+    QAction* item = LCocoaMenuImpl::FindFirstItem(theBar, command);
+    return item != nullptr && !item->icon().isNull();
 }

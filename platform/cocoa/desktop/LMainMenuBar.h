@@ -5,7 +5,9 @@
 // title. Main thread only.
 
 #include <cstdint>
+#include <string>
 
+class LGuiCocoaImage;
 class LWindow;
 
 // One item of a menu: a command with a title and an optional shortcut (a
@@ -50,3 +52,12 @@ bool LMainMenuBarItemAt(const char* title, int index, LMenuBarItem* item, char* 
 void LMainMenuBarInsertItemBefore(std::int32_t command, std::int32_t beforeCommand, const char* title);
 // Gives the command's first item a shortcut (a framework key code).
 void LMainMenuBarSetItemKey(std::int32_t command, std::uint32_t key);
+// Shows the picture beside every item of the command (an empty picture
+// takes it away).
+void LMainMenuBarSetItemImage(std::int32_t command, const LGuiCocoaImage& image);
+// Whether the command's first item shows a picture.
+bool LMainMenuBarItemHasImage(std::int32_t command);
+// The text the bar shows beside an item for the key (a framework key code;
+// "Ctrl+T", "F2", "Del"), for menus that show shortcuts beside their items
+// the way the bar does. Empty for 0.
+std::string LMainMenuBarKeyText(std::uint32_t key);

@@ -5,8 +5,11 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QItemSelectionModel>
+#include <QPointer>
 #include <QScreen>
+#include <memory>
 
+#include "platform/qt/LModalGate.h"
 #include "platform/qt/LQtViews.h"
 
 namespace {
@@ -58,52 +61,64 @@ std::string LFilePanelNameFilter(const LFilePanelGroup& group) {
 bool LQtFilePanelRunner::RunFilePanel(LFilePanelRequest& request) {
     QWidget* parent = request.parent ? LQtWidget(request.parent)->window() : nullptr;
     const bool takeFolders = request.kind == LFilePanelKind::kOpen && request.foldersSelectable;
-    FilesAndFoldersDialog dialog(parent, takeFolders);
-    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-    dialog.setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
-    dialog.setWindowTitle(QString::fromStdString(request.title));
-    if (!request.prompt.empty()) dialog.setLabelText(QFileDialog::Accept, QString::fromStdString(request.prompt));
-    if (!request.startFolder.empty()) dialog.setDirectory(QString::fromStdString(request.startFolder));
-    dialog.setOption(QFileDialog::ReadOnly, !request.canCreateFolders);
+    // The panel is the heap's and watched: a quit may end the parent window
+    // while the panel runs, and the panel must never be freed by both.
+    QPointer<FilesAndFoldersDialog> dialog = new FilesAndFoldersDialog(parent, takeFolders);
+    dialog->setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    dialog->setWindowTitle(QString::fromStdString(request.title));
+    if (!request.prompt.empty()) dialog->setLabelText(QFileDialog::Accept, QString::fromStdString(request.prompt));
+    if (!request.startFolder.empty()) dialog->setDirectory(QString::fromStdString(request.startFolder));
+    dialog->setOption(QFileDialog::ReadOnly, !request.canCreateFolders);
     switch (request.kind) {
         case LFilePanelKind::kChooseFolder:
-            dialog.setFileMode(QFileDialog::Directory);
-            dialog.setOption(QFileDialog::ShowDirsOnly, true);
+            dialog->setFileMode(QFileDialog::Directory);
+            dialog->setOption(QFileDialog::ShowDirsOnly, true);
             break;
         case LFilePanelKind::kOpen:
-            dialog.setAcceptMode(QFileDialog::AcceptOpen);
-            dialog.setFileMode(request.multipleSelection ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+            dialog->setAcceptMode(QFileDialog::AcceptOpen);
+            dialog->setFileMode(request.multipleSelection ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
             break;
         case LFilePanelKind::kSave:
-            dialog.setAcceptMode(QFileDialog::AcceptSave);
-            dialog.setFileMode(QFileDialog::AnyFile);
-            if (!request.name.empty()) dialog.selectFile(QString::fromStdString(request.name));
+            dialog->setAcceptMode(QFileDialog::AcceptSave);
+            dialog->setFileMode(QFileDialog::AnyFile);
+            if (!request.name.empty()) dialog->selectFile(QString::fromStdString(request.name));
             break;
     }
     QStringList filters;
     for (const LFilePanelGroup& group : request.groups)
         filters.append(QString::fromStdString(LFilePanelNameFilter(group)));
     if (!filters.isEmpty()) {
-        dialog.setNameFilters(filters);
+        dialog->setNameFilters(filters);
         const int shown =
             request.selectedGroup >= 1 && request.selectedGroup <= filters.size() ? request.selectedGroup : 1;
-        dialog.selectNameFilter(filters.at(shown - 1));
+        dialog->selectNameFilter(filters.at(shown - 1));
         if (!request.typeLabel.empty())
-            dialog.setLabelText(QFileDialog::FileType, QString::fromStdString(request.typeLabel));
+            dialog->setLabelText(QFileDialog::FileType, QString::fromStdString(request.typeLabel));
     }
     if (QScreen* screen = parent ? parent->screen() : nullptr)
-        dialog.setMaximumSize(screen->availableGeometry().size());
+        dialog->setMaximumSize(screen->availableGeometry().size());
 
-    const int result = dialog.exec();
+    // Ended for a quit the way Cancel ends it.
+    FilesAndFoldersDialog* panel = dialog;
+    const QPointer<QWidget> owner = parent;
+    LModalGate::Instance().Begin(panel, [dialog](bool) {
+        if (dialog) dialog->reject();
+    });
+    const int result = dialog->exec();
+    LModalGate::Instance().End(panel);
+    if (!dialog) return false;
+    // Deleted on every way out from here.
+    const std::unique_ptr<FilesAndFoldersDialog> owned(dialog.data());
     // The keyboard goes back to the window the panel came from, as a window
     // manager would do; on a bare X server nothing else does, and the
     // window's shortcuts would stay dead until it is clicked.
     QWidget* active = QApplication::activeWindow();
-    if (parent && parent->isVisible() && (active == nullptr || active == &dialog)) parent->activateWindow();
+    if (owner && owner->isVisible() && (active == nullptr || active == owned.get())) owner->activateWindow();
     if (result != QDialog::Accepted) return false;
     request.chosen.clear();
-    for (const QString& path : dialog.Chosen()) request.chosen.push_back(path.toStdString());
+    for (const QString& path : dialog->Chosen()) request.chosen.push_back(path.toStdString());
     if (!filters.isEmpty())
-        request.selectedGroup = static_cast<std::int32_t>(filters.indexOf(dialog.selectedNameFilter()) + 1);
+        request.selectedGroup = static_cast<std::int32_t>(filters.indexOf(dialog->selectedNameFilter()) + 1);
     return !request.chosen.empty();
 }

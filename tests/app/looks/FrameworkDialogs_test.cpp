@@ -33,6 +33,7 @@
 #include "platform/cocoa/controls/LControlFunctions.h"
 #include "platform/cocoa/controls/LCustomCocoaScrollView.h"
 #include "platform/cocoa/desktop/LCocoaEditViewImpl.h"
+#include "platform/qt/LQtViews.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/UrlOpenRecorder.h"
 #include "tests/support/qt/DialogTestKit.h"
@@ -249,13 +250,25 @@ TEST_F(FrameworkDialogs, PropertySheet) {
     sheet.AddPage(&extract, 260, 120, "Extract");
     ScriptedModalResponder responder;
     Seen seen;
+    QRect tabs, ok;
+    int height = 0;
     responder.Then([&](LWindow& window) {
         seen = Look(TopOf(window), "property-sheet");
+        tabs = LQtWidget(LFindControlView(window.view, kLSheetTabViewId))->geometry();
+        ok = LQtWidget(LFindControlView(window.view, kLCommandOK))->geometry();
+        height = ViewOf(window)->height();
         window.SendCommand(kLCommandCancel);
     });
     EXPECT_FALSE(sheet.Run(nullptr, "Settings", 0));
     ExpectOnlyControlClasses(seen, 7);
     ExpectFollowsTheLook(seen);
+    // The same layout in both looks: the tab view half a margin below the
+    // top, the buttons clear of its frame.
+    EXPECT_GT(tabs.top(), 0);
+    EXPECT_GE(ok.top(), tabs.bottom() + 4) << "the button row is clear of the tab frame";
+    // Below the tab view: a margin, the button row and a margin (the top's
+    // half margin is the margin's half).
+    EXPECT_GE(height - (tabs.bottom() + 1), ok.height() + 3 * tabs.top() - 2) << height;
 }
 
 class OneSettingWizardPage : public LWizardPage {

@@ -16,6 +16,8 @@ for file in bin/tessary lib/tessary/libunrarx64.so share/tessary/icons/tessary.s
   [ -f "$prefix/$file" ] || fail "$file is not installed"
 done
 [ -x "$prefix/bin/tessary" ] || fail "bin/tessary is not a program"
+# The tree says its version, so a later installer keeps a same or newer one.
+[ "$(cat "$prefix/share/tessary/version")" = "12.00" ] || fail "share/tessary/version is not 12.00"
 
 desktop-file-validate "$prefix/share/applications/tessary.desktop" || fail "the desktop entry does not validate"
 

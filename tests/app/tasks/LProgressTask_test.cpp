@@ -124,8 +124,7 @@ TEST_F(ProgressTasks, TheServiceTasksRunTheProductServicesOrFailWithoutThem) {
     EXPECT_STREQ(install.Title(), "Install Program");
 }
 
-TEST_F(ProgressTasks, SiblingProgramsAreNotAvailableFromDiskImagesOrWithoutTheServices) {
-    EXPECT_EQ(LInstallSiblingFromDiskImage("Flintdisc", "/tmp/Flintdisc.dmg"), LDiskImageInstallResult::NotMounted);
+TEST_F(ProgressTasks, SiblingProgramsAreNotAvailableWithoutTheServices) {
     LSiblingRun run{"Flintdisc", {"/tmp/a.zip"}, "", ""};
     LRunSiblingTask task(run.programName.c_str());
     task.argument = &run;

@@ -11,6 +11,7 @@
 
 #include "foundation/threads/LHeadlessProgress.h"
 #include "tests/formats/factory/EverydayArchiveSupport.h"
+#include "tests/support/CutZip.h"
 
 namespace {
 
@@ -338,6 +339,41 @@ TEST(ZipEveryday, AZipCutWithHeadIsReadUpToTheCut) {
         for (const std::string& name : c.extracted) {
             ToolRun same = RunTool({"cmp", temp / ("tree/" + name), out + "/" + name});
             EXPECT_EQ(same.exitCode, 0) << name;
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Zips made by zip, Python and 7zz, cut at every kind of place: never
+// refused as zip bombs, every whole entry before the cut comes out as it
+// was, and the run fails saying the archive is cut.
+TEST(ZipEveryday, ZipsCutAnywhereAreNeverTakenForBombsAndGiveTheirWholeEntries) {
+    ScopedTempDir temp;
+    const std::vector<CutZip> cuts = MakeCutZips(temp.path());
+    ASSERT_FALSE(cuts.empty());
+    int n = 0;
+    for (const CutZip& cut : cuts) {
+        SCOPED_TRACE(cut.label);
+        std::unique_ptr<LArchiveBase> archive = OpenThroughFactory(cut.path);
+        ASSERT_NE(archive, nullptr);
+        const LArchiveResult listed = archive->ReadContents(cut.path.c_str(), nullptr);
+        EXPECT_EQ(listed == LArchiveResult::Done, cut.opens) << archive->errorText.c_str();
+        const std::string out = temp / ("out" + std::to_string(++n));
+        MakeFolders(out);
+        EXPECT_EQ(archive->ExtractAll(cut.path.c_str(), out.c_str(), LExtractOptions()), LArchiveResult::Failed);
+        const std::string said = archive->errorText.c_str();
+        EXPECT_EQ(said.find("overlap"), std::string::npos) << said;
+        EXPECT_EQ(said.find("bomb"), std::string::npos) << said;
+        EXPECT_NE(said.find("cut short"), std::string::npos) << said;
+        // (The folder "sub" may come before its file is found cut.)
+        std::set<std::string> files = TreeBelow(out);
+        files.erase("sub");
+        EXPECT_EQ(files, cut.whole);
+        for (const std::string& name : cut.whole) {
+            EXPECT_EQ(RunTool({"cmp", temp / ("tree/" + name), out + "/" + name}).exitCode, 0) << name;
         }
     }
 }

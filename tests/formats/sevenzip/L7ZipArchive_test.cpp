@@ -361,7 +361,7 @@ TEST_F(SevenZipArchive, PasswordsAndEncryptedNames) {
         archive->password.Set("not it");
         EXPECT_EQ(archive->ExtractAll(archive->path.c_str(), out.path().c_str(), Mode(kExtractOverwriteAll)),
                   LArchiveResult::Failed);
-        EXPECT_NE(Text(archive->errorText).find("Wrong password"), std::string::npos)
+        EXPECT_NE(Text(archive->errorText).find("The password entered is not valid for this archive."), std::string::npos)
             << archive->errorText.c_str();
         EXPECT_TRUE(TreeOf(out.path()).empty());
 
@@ -388,7 +388,7 @@ TEST_F(SevenZipArchive, PasswordsAndEncryptedNames) {
 
         archive->password.Set("not it");
         EXPECT_EQ(archive->ReadContents(archive->path.c_str(), nullptr), LArchiveResult::Failed);
-        EXPECT_NE(Text(archive->errorText).find("Wrong password"), std::string::npos)
+        EXPECT_NE(Text(archive->errorText).find("The password entered is not valid for this archive."), std::string::npos)
             << archive->errorText.c_str();
         EXPECT_FALSE(archive->CheckPassword("still not it"));
         LHeadlessProgress progress;
@@ -495,13 +495,13 @@ TEST_F(SevenZipArchive, CancelEndsTheToolAndLeavesNothingBehind) {
     EXPECT_EQ(PreventSleepCount(), 0u);
 }
 
-TEST_F(SevenZipArchive, ToolFailuresAreReportedWithTheToolsMessage) {
+TEST_F(SevenZipArchive, ToolFailuresAreReportedInWords) {
     auto junk = Open("junk.7z", "", LArchiveResult::Failed);
     EXPECT_FALSE(junk->errorText.IsEmpty());
     ScopedTempDir out;
     EXPECT_EQ(junk->ExtractAll(junk->path.c_str(), out.path().c_str(), Mode(kExtractOverwriteAll)),
               LArchiveResult::Failed);
-    EXPECT_NE(Text(junk->errorText).find("Cannot open the file as"), std::string::npos)
+    EXPECT_EQ(Text(junk->errorText), "The archive cannot be opened: it is not a 7z archive.")
         << junk->errorText.c_str();
     EXPECT_TRUE(TreeOf(out.path()).empty());
 

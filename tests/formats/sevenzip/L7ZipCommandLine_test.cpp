@@ -195,7 +195,7 @@ TEST(SevenZipCommandLine, PasswordsReachTheToolOnlyThroughItsPrompt) {
         RunOutcome wrong = RunSevenZip(k7ZipTest, c.archive, {}, "wrong", dir.path());
         EXPECT_EQ(L7ZipJudgePasswordTest(wrong.result), L7ZipPasswordCheck::Wrong);
         EXPECT_EQ(wrong.verdict.outcome, L7ZipOutcome::Failed);
-        EXPECT_NE(wrong.verdict.message.find("Wrong password"), std::string::npos);
+        EXPECT_NE(wrong.verdict.message.find("The password entered is not valid for this archive."), std::string::npos);
         EXPECT_EQ(L7ZipJudgePasswordTest(RunSevenZip(k7ZipTest, c.archive, {}, "", dir.path()).result),
                   L7ZipPasswordCheck::Wrong);
 

@@ -484,7 +484,7 @@ TEST(SevenZipEdit, APasswordChangeThatCannotBeDoneLeavesTheArchive) {
     LHeadlessProgress progress;
     // The current password is wrong; then none is known.
     EXPECT_EQ(zip->RemovePassword(&progress, "wrong"), LArchiveResult::Failed);
-    EXPECT_NE(std::string(zip->errorText.c_str()).find("Wrong password"), std::string::npos)
+    EXPECT_NE(std::string(zip->errorText.c_str()).find("The password entered is not valid for this archive."), std::string::npos)
         << zip->errorText.c_str();
     EXPECT_EQ(zip->AddPassword(&progress, "new"), LArchiveResult::Failed);
     EXPECT_EQ(zip->AddPassword(&progress, ""), LArchiveResult::Failed);

@@ -165,10 +165,10 @@ TEST_F(SevenZipRealArchives, ListingJobFillsTheItemListAndTheArchiveFlags) {
         EXPECT_EQ(job.errorText.empty(), c.code == LTaskResult::Done);
         EXPECT_EQ(PreventSleepCount(), 0u);
         if (c.password == "not it") {
-            EXPECT_NE(job.errorText.find("Wrong password"), std::string::npos) << job.errorText;
+            EXPECT_NE(job.errorText.find("The password entered is not valid for this archive."), std::string::npos) << job.errorText;
         }
         if (c.archive == "missing.7z") {
-            EXPECT_NE(job.errorText.find("No such file"), std::string::npos) << job.errorText;
+            EXPECT_NE(job.errorText.find("\"missing.7z\" cannot be opened: it is not there."), std::string::npos) << job.errorText;
         }
         LArchiveItemList::Clear(head);
     }

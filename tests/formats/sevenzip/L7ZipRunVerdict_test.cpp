@@ -40,15 +40,16 @@ TEST(SevenZipRunVerdict, SuccessNeedsExitCodeZeroAndWhereAskedEverythingIsOk) {
         {Exited(0, "\nListing archive: x\n"), false, L7ZipOutcome::Ok, ""},
         {Exited(0, "\nListing archive: x\n"), true, L7ZipOutcome::Failed, "The 7-Zip tool did not report success."},
         {Exited(1, "Scan WARNINGS: 1\n", "WARNING: errno=2 : No such file or directory\nmissing.txt\n"), true,
-         L7ZipOutcome::Warning, "WARNING: errno=2 : No such file or directory\nmissing.txt"},
+         L7ZipOutcome::Warning, "\"missing.txt\" cannot be read: it is not there."},
         {Exited(1, ""), true, L7ZipOutcome::Warning, "The 7-Zip tool reported a warning."},
         {Exited(2, "\nErrors: 1\n", "\nERROR: bad.7z : bad.7z\nOpen ERROR: Cannot open the file as [7z] archive\n\n"),
-         false, L7ZipOutcome::Failed, "ERROR: bad.7z : bad.7z\nOpen ERROR: Cannot open the file as [7z] archive"},
+         false, L7ZipOutcome::Failed, "The archive cannot be opened: it is damaged or not a 7z archive."},
         // Exit code 2 after "Everything is Ok" is still a failure.
-        {Exited(2, ok + "\nSub items Errors: 2\n"), true, L7ZipOutcome::Failed, "Sub items Errors: 2"},
+        {Exited(2, ok + "\nSub items Errors: 2\n"), true, L7ZipOutcome::Failed,
+         "2 entries of the archive cannot be unpacked."},
         {Exited(7, ""), false, L7ZipOutcome::Failed, "The 7-Zip tool failed (exit code 7)."},
         {Exited(255, "Enter password (will not be echoed):\n", "\n\nBreak signaled\n"), false, L7ZipOutcome::Failed,
-         "Break signaled"},
+         "The 7-Zip tool was stopped before it was done."},
         {Ended(LToolEnd::Cancelled), true, L7ZipOutcome::Cancelled, ""},
         {Ended(LToolEnd::FailedToStart), true, L7ZipOutcome::Failed,
          "The 7-Zip tool could not be started: No such file or directory"},
@@ -64,18 +65,21 @@ TEST(SevenZipRunVerdict, SuccessNeedsExitCodeZeroAndWhereAskedEverythingIsOk) {
 
 TEST(SevenZipRunVerdict, TheMessageIsBounded) {
     std::string errors;
-    for (int i = 0; i < 1000; ++i)
-        errors += "ERROR: Data Error in encrypted file. Wrong password? : f" + std::to_string(i) + "\n";
-    errors += std::string(400, 'x') + "\n";
+    for (int i = 0; i < 1000; ++i) errors += "ERROR: CRC Failed : f" + std::to_string(i) + "\n";
     L7ZipVerdict verdict = L7ZipJudgeRun(Exited(2, "", errors), false);
-    EXPECT_EQ(verdict.message.rfind("ERROR: Data Error in encrypted file. Wrong password? : f0\n", 0), 0u);
+    EXPECT_EQ(verdict.message.rfind("\"f0\" cannot be unpacked: its data does not match its checksum, so the archive is "
+                                    "damaged.\n",
+                                    0),
+              0u)
+        << verdict.message;
     EXPECT_EQ(verdict.message.substr(verdict.message.size() - 4), "\n...");
     EXPECT_EQ(std::count(verdict.message.begin(), verdict.message.end(), '\n'), 20);
-    // A long line is cut on a character boundary: "E" and 149 two-byte letters fit in 300 bytes.
-    std::string line = "E";
-    for (int i = 0; i < 160; ++i) line += "\xC3\xA9";
-    verdict = L7ZipJudgeRun(Exited(2, "", line + "\n"), false);
-    EXPECT_TRUE(verdict.message == line.substr(0, 299) + "...");
+    // A long name is cut on a character boundary: "E" and 149 two-byte letters fit in 300 bytes.
+    std::string name = "E";
+    for (int i = 0; i < 160; ++i) name += "\xC3\xA9";
+    verdict = L7ZipJudgeRun(Exited(2, "", "ERROR: Data Error : " + name + "\n"), false);
+    EXPECT_TRUE(verdict.message == "\"" + name.substr(0, 299) + "...\" cannot be unpacked: its data is damaged.")
+        << verdict.message;
 }
 
 TEST(SevenZipRunVerdict, PasswordTests) {
@@ -112,11 +116,14 @@ TEST(SevenZipRunVerdict, WhatTheToolReportedIsJudgedAsItMeant) {
         bool asked;
     } cases[] = {
         {"solid-7z-list", L7ZipOutcome::Ok, "", L7ZipPasswordCheck::Failed, false},
-        {"junk-list", L7ZipOutcome::Failed, "Cannot open the file as [7z] archive", L7ZipPasswordCheck::Failed, false},
-        {"names-no-password-list", L7ZipOutcome::Failed, "Break signaled", L7ZipPasswordCheck::Wrong, true},
-        {"names-wrong-password-list", L7ZipOutcome::Failed, "Wrong password?", L7ZipPasswordCheck::Wrong, false},
+        {"junk-list", L7ZipOutcome::Failed, "The archive cannot be opened: it is not a 7z archive.",
+         L7ZipPasswordCheck::Failed, false},
+        {"names-no-password-list", L7ZipOutcome::Failed, "The 7-Zip tool was stopped before it was done.",
+         L7ZipPasswordCheck::Wrong, true},
+        {"names-wrong-password-list", L7ZipOutcome::Failed, "The password entered is not valid for this archive.",
+         L7ZipPasswordCheck::Wrong, false},
         {"data-right-password-test", L7ZipOutcome::Ok, "", L7ZipPasswordCheck::Right, false},
-        {"data-wrong-password-test", L7ZipOutcome::Failed, "Data Error in encrypted file. Wrong password?",
+        {"data-wrong-password-test", L7ZipOutcome::Failed, "The password entered is not valid for this archive.",
          L7ZipPasswordCheck::Wrong, false},
     };
     for (const auto& c : cases) {

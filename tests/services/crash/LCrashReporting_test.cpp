@@ -103,7 +103,7 @@ TEST(CrashReporting, CrashWritesReportAndNextStartAsksAndUploads) {
     tessary::test::FakeHttpServer dumpServer;
     dumpServer.SetDefault(tessary::test::HttpReply::WithLength(200, "OK"));
     setenv("TESSARY_ENDPOINT_DUMP", dumpServer.HostPort().c_str(), 1);
-    setenv("TESSARY_ENDPOINT_WEB", "localhost:1", 1);
+    setenv("TESSARY_ENDPOINT_BUG_REPORT", "localhost:1", 1);
     const std::uint64_t reportSize = text.size();
     tessary::test::UrlOpenRecorder urls;
     {
@@ -120,11 +120,12 @@ TEST(CrashReporting, CrashWritesReportAndNextStartAsksAndUploads) {
     }
     EndAbnormalTerminationCheck();
     unsetenv("TESSARY_ENDPOINT_DUMP");
-    unsetenv("TESSARY_ENDPOINT_WEB");
+    unsetenv("TESSARY_ENDPOINT_BUG_REPORT");
 
     ASSERT_EQ(urls.opened().size(), 1u);
     const std::string& page = urls.opened()[0];
-    EXPECT_EQ(page.rfind("https://localhost:1/software/bug.html?software=Tessary&version=12.00&xi=AbTermOrHang-Mac1200&iid=&data=dump%3DMac_Tessary_", 0), 0u) << page;
+    EXPECT_EQ(page.rfind("https://localhost:1/software/bug.html?software=Tessary&version=12.00&xi=AbTermOrHang-Mac1200&iid=", 0), 0u) << page;
+    EXPECT_NE(page.find("&data=dump%3DMac_Tessary_"), std::string::npos) << page;
     EXPECT_NE(page.find("%26memfrhp%3D"), std::string::npos) << page;
     EXPECT_NE(page.find("%26%26memphys%3D"), std::string::npos) << page;
     EXPECT_NE(page.find("%26cpu%3D"), std::string::npos) << page;
@@ -152,6 +153,9 @@ TEST(CrashReporting, CrashWritesReportAndNextStartAsksAndUploads) {
 }
 
 TEST(CrashReporting, NoDumpServerKeepsTheReportAndSomethingElseEndsTheCheck) {
+    LNetEnableTestMode(nullptr);
+    tessary::test::ScopedEnv bugPage("TESSARY_ENDPOINT_BUG_REPORT", "bugs.test");
+    tessary::test::ScopedEnv noDump("TESSARY_ENDPOINT_DUMP", nullptr);
     RemoveReports();
     ASSERT_EQ(CrashInChild().signal, SIGSEGV);
     tessary::test::UrlOpenRecorder urls;
@@ -163,8 +167,35 @@ TEST(CrashReporting, NoDumpServerKeepsTheReportAndSomethingElseEndsTheCheck) {
     }
     EXPECT_TRUE(urls.opened().empty());
     EndAbnormalTerminationCheck();
-    // Without a dump server nothing leaves the machine and the report stays.
+    // Without a dump server nothing is uploaded, the page names no dump and
+    // the report stays.
     ReportCrash(true, nullptr);
+    ASSERT_EQ(urls.opened().size(), 1u);
+    EXPECT_EQ(urls.opened()[0].rfind("https://bugs.test/software/bug.html?software=Tessary&version=12.00&xi=", 0), 0u)
+        << urls.opened()[0];
+    EXPECT_EQ(urls.opened()[0].find("dump%3D"), std::string::npos) << urls.opened()[0];
+    LShortString report;
+    EXPECT_TRUE(FindLatestCrashReport(report));
+    RemoveReports();
+}
+
+TEST(CrashReporting, WithoutABugPageNothingIsAskedOrOpenedAndTheReportStays) {
+    LNetEnableTestMode(nullptr);
+    tessary::test::ScopedEnv noBugPage("TESSARY_ENDPOINT_BUG_REPORT", nullptr);
+    tessary::test::ScopedEnv web("TESSARY_ENDPOINT_WEB", "web.test");
+    RemoveReports();
+    ASSERT_EQ(CrashInChild().signal, SIGSEGV);
+    tessary::test::UrlOpenRecorder urls;
+    {
+        tessary::test::ScriptedAnswerer answers;
+        answers.AnswerBox(1);
+        answers.AnswerBox(1);
+        CheckAbnormalTermination(nullptr);
+        EXPECT_TRUE(answers.boxes().empty());
+    }
+    ReportCrash(true, nullptr);
+    EndAbnormalTerminationCheck();
+    EXPECT_TRUE(urls.opened().empty());
     LShortString report;
     EXPECT_TRUE(FindLatestCrashReport(report));
     RemoveReports();

@@ -14,7 +14,9 @@
 
 #include "foundation/system/LSystemVersion.h"
 #include "foundation/threads/LWaitHandler.h"
+#include "services/LFirstRunThread.h"
 #include "services/LProductQuery.h"
+#include "services/crash/LCrashDetection.h"
 #include "services/LPushNotifications.h"
 #include "services/LRunStatistics.h"
 #include "services/LShareLinks.h"
@@ -89,6 +91,15 @@ TEST(NoNetwork, NoServiceConnectsWithoutItsHost) {
     EXPECT_FALSE(OpenThanksForTheWeekPage());
     clock.Set(kInstalled + 365 * 86400);
     EXPECT_FALSE(ShowLongTermThanksPage());
+
+    // The referral request of the first run, and a crash report: the bug
+    // page and the dump need hosts of their own.
+    EXPECT_EQ(DownloadReferralData(wait), LTaskResult::Failed);
+    {
+        LFirstRunThread firstRun;
+        firstRun.Run();
+    }
+    ReportCrash(true, nullptr);
 
     // Push notifications: no thread at all.
     LPushNotificationClient client;

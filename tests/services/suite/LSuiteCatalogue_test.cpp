@@ -90,8 +90,20 @@ TEST(SuiteCatalogue, LinkAddresses) {
     EXPECT_EQ(LSuiteSearchUrl("   "), "");
     EXPECT_EQ(LSuiteProductListUrl(), "https://www.example.test/software/index.html");
     EXPECT_EQ(LSuiteHomeUrl(), "https://www.example.test/index.html");
+    SettingsDeleteValue(LSettingsUser::Current, "Software", "RefData");
     EXPECT_EQ(LSuiteNewsletterUrl(), "https://www.example.test/software/newsletter.html?software=Tessary&appname="
                                      "Tessary%20File%20Compression&version=12.00MAC");
+    // The newsletter carries the referral data, the discount page the
+    // product parameters.
+    SettingsWriteStringCurrentUser("Software", "RefData", "ref=a b");
+    EXPECT_EQ(LSuiteNewsletterUrl(), "https://www.example.test/software/newsletter.html?software=Tessary&appname="
+                                     "Tessary%20File%20Compression&version=12.00MAC&refdata=ref%3Da%20b");
+    SettingsDeleteValue(LSettingsUser::Current, "Software", "RefData");
+    const std::string discount = LSuiteDiscountUrl();
+    EXPECT_EQ(discount.rfind("https://www.example.test/software/discount.html?software=Tessary&appname="
+                             "Tessary%20File%20Compression&version=12.00MAC&appbits=64", 0), 0u) << discount;
+    EXPECT_NE(discount.find("&iid="), std::string::npos) << discount;
+    EXPECT_NE(discount.find("&osver="), std::string::npos) << discount;
     EXPECT_EQ(LSuiteProgramPageUrl(*LFindSuiteProgram("audiora")),
               "https://www.example.test/audiora/index.html?ref=orvelsuite");
     SettingsDeleteValue(LSettingsUser::Current, "Endpoints", "web");

@@ -220,6 +220,12 @@ TEST_F(TabBar, RemovingATabForgetsEveryPointerToIt) {
     bar->SelectTabAt(3);
 }
 
+TEST(TabBarConstruction, HoldsTheTwoHoverTexts) {
+    LTabBar bar;
+    EXPECT_STREQ(bar.closeToolTip.c_str(), "Close this tab");
+    EXPECT_STREQ(bar.newTabToolTip.c_str(), "Open a new tab");
+}
+
 TEST_F(TabBar, HoverShowsTheTabsTooltipAndTheCloseText) {
     LTab* a = bar->AddTabText("One");
     std::snprintf(a->toolTip, sizeof a->toolTip, "%s", "/home/user/One.zip");

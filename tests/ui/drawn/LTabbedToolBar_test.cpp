@@ -399,6 +399,38 @@ TEST_F(ToolBar, LightPixels) {
     EXPECT_EQ(image.pixelColor(home.x + 3, 5), QColor(255, 255, 255));
 }
 
+// The painter takes every colour from the bar's table, in both looks: a
+// table of colours no look has shows up pixel for pixel.
+TEST_F(ToolBar, ThePainterTakesItsColoursFromTheTable) {
+    auto rgb = [](int r, int g, int b) { return LMakeRGBColor(std::uint8_t(r), std::uint8_t(g), std::uint8_t(b)); };
+    for (bool dark : {false, true}) {
+        SCOPED_TRACE(dark);
+        Impl().dark = dark;
+        LToolBarColours colours = LToolBarColoursFor(dark);
+        colours.background = rgb(10, 20, 30);
+        colours.borderPen1.colour = rgb(40, 50, 60);
+        colours.areaTop = rgb(70, 80, 90);
+        colours.areaBottom = rgb(70, 80, 90);
+        colours.schemes[0].colour1 = rgb(100, 110, 120);
+        Impl().colours = colours;
+        Impl().Invalidate();
+        const QImage image = Paint();
+        const LToolBarTab& home = *Impl().tabs[1];
+        EXPECT_EQ(image.pixelColor(450, 5), QColor(10, 20, 30)) << "the caption strip";
+        EXPECT_EQ(image.pixelColor(450, 25), QColor(40, 50, 60)) << "the strip's bottom line";
+        EXPECT_EQ(image.pixelColor(450, 50), QColor(70, 80, 90)) << "the button area";
+        EXPECT_EQ(image.pixelColor(home.x + 3, 5), QColor(100, 110, 120)) << "the active tab's fill";
+        // The look's own table gives the look's colours.
+        Impl().colours = LToolBarColoursFor(dark);
+        Impl().Invalidate();
+        const QImage own = Paint();
+        EXPECT_EQ(own.pixelColor(450, 5), dark ? QColor(48, 48, 48) : QColor(211, 213, 215));
+        EXPECT_EQ(own.pixelColor(home.x + 3, 5), dark ? QColor(75, 75, 75) : QColor(255, 255, 255));
+    }
+    Impl().dark = false;
+    Impl().colours = LToolBarColoursFor(false);
+}
+
 namespace {
 bool theDesktopIsDark = false;
 }  // namespace

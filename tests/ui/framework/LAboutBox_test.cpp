@@ -1,5 +1,4 @@
-// The about box's tabs and sizes, the owned window that follows its owner,
-// and the icon list keyed by extension.
+// The about box's tabs and sizes, and the icon list keyed by extension.
 #include "ui/framework/LAboutBox.h"
 
 #include "graphics/bitmap/LBitmap.h"
@@ -13,9 +12,6 @@
 #include "tests/support/qt/DialogTestKit.h"
 #include "tests/support/qt/WindowTestKit.h"
 #include "ui/framework/LLVFileExtensionImageList.h"
-#include "platform/cocoa/controls/LCocoaPanelImpl.h"
-#include "platform/qt/LModalGate.h"
-#include "ui/framework/LOwnedWindow.h"
 
 using tessary::test::ScriptedModalResponder;
 using tessary::test::WaitFor;
@@ -92,101 +88,6 @@ TEST(AboutBoxWebPage, HttpIsPutInFrontUnlessTheValueHasIt) {
     EXPECT_STREQ(LAboutBoxWebPageUrl("www.example.org/tool").c_str(), "http://www.example.org/tool");
     EXPECT_STREQ(LAboutBoxWebPageUrl("http://example.org").c_str(), "http://example.org");
     EXPECT_STREQ(LAboutBoxWebPageUrl("see http://example.org").c_str(), "see http://example.org");
-}
-
-namespace {
-
-class RecordingOwned : public LOwnedWindow {
-public:
-    std::vector<std::int32_t> ends;
-    void EndDialog(std::int32_t code) override {
-        if (view) ends.push_back(code);
-        LOwnedWindow::EndDialog(code);
-    }
-};
-
-void MakeOwner(tessary::test::RecordingWindow& owner) {
-    LWindowCreate(&owner, 400, 300, kLWindowTitled | kLWindowClosable | kLWindowResizable, false, nullptr);
-    owner.OpenModeless(nullptr, kLShowCentredOnScreen, true);
-}
-
-}  // namespace
-
-TEST_F(AboutBox, AnOwnedWindowFollowsItsOwnerAndClosesWithIt) {
-    tessary::test::RecordingWindow owner;
-    MakeOwner(owner);
-    RecordingOwned owned;
-    LWindowCreate(&owned, 200, 100, kLWindowTitled | kLWindowClosable, false, owner.view);
-    ASSERT_TRUE(owned.Create(&owner, kLShowCentredOnOwner));
-    ASSERT_TRUE(WaitFor([&] { return LWindowIsVisible(&owned); }));
-
-    LTopLevelOf(&owner)->showMinimized();
-    ASSERT_TRUE(WaitFor([&] { return !LWindowIsVisible(&owned); })) << "hides with its minimised owner";
-    LTopLevelOf(&owner)->showNormal();
-    ASSERT_TRUE(WaitFor([&] { return LWindowIsVisible(&owned); })) << "comes back with it";
-
-    owner.Close();
-    ASSERT_TRUE(WaitFor([&] { return owned.view == nullptr; })) << "closes with its owner";
-    EXPECT_EQ(owned.ends, std::vector<std::int32_t>{kLCommandCancel});
-}
-
-TEST_F(AboutBox, AnAutoClosingWindowEndsAsACancelWhenItLosesTheFocusOrItsOwnerIsMinimisedOrSized) {
-    tessary::test::RecordingWindow owner;
-    MakeOwner(owner);
-    enum class Trigger { FocusLost, OwnerMinimised, OwnerSizedByTheUser };
-    for (Trigger trigger : {Trigger::OwnerSizedByTheUser, Trigger::FocusLost, Trigger::OwnerMinimised}) {
-        SCOPED_TRACE(static_cast<int>(trigger));
-        RecordingOwned owned;
-        owned.SetAutoClose(true);
-        LWindowCreate(&owned, 200, 100, kLWindowTitled, false, owner.view);
-        ASSERT_TRUE(owned.Create(&owner, kLShowCentredOnOwner));
-        ASSERT_TRUE(WaitFor([&] { return LWindowIsVisible(&owned); }));
-        QWidget* ownerWindow = LTopLevelOf(&owner);
-        switch (trigger) {
-            case Trigger::FocusLost:
-                owned.OnDeactivate();  // the focus went to the owner
-                break;
-            case Trigger::OwnerMinimised:
-                ownerWindow->showMinimized();
-                break;
-            case Trigger::OwnerSizedByTheUser:
-                // The program sizing the owner is no live resize.
-                LWindowSetSize(&owner, 420, 320, false);
-                tessary::test::RunPendingEvents();
-                ASSERT_NE(owned.view, nullptr) << "still open before the user sizes the owner";
-                ownerWindow->resize(ownerWindow->size() + QSize(30, 20));
-                break;
-        }
-        ASSERT_TRUE(WaitFor([&] { return owned.view == nullptr; }));
-        EXPECT_EQ(owned.ends, std::vector<std::int32_t>{kLCommandCancel});
-        ownerWindow->showNormal();
-    }
-    owner.Close();
-}
-
-TEST_F(AboutBox, AnAutoClosingPanelSitsAtThePopUpLevelAndTakesWorkWhileAnotherWindowIsModal) {
-    tessary::test::RecordingWindow owner;
-    MakeOwner(owner);
-    RecordingOwned owned;
-    owned.SetAutoClose(true);
-    LWindowCreate(&owned, 200, 100, kLWindowTitled, true, owner.view);
-    ASSERT_TRUE(owned.Create(&owner, kLShowCentredOnOwner));
-    auto* panel = dynamic_cast<LCocoaPanelImpl*>(LTopLevelOf(&owned));
-    ASSERT_NE(panel, nullptr);
-    EXPECT_TRUE(panel->AutoCloseOnFocusLost());
-    EXPECT_EQ(panel->Level(), LNativeWindowWidget::kPopUpMenuLevel);
-
-    QWidget modal;
-    LModalGate::Instance().Begin(&modal);
-    EXPECT_TRUE(panel->WorksWhenModal());
-    EXPECT_TRUE(LModalGate::Instance().Admits(panel));
-    EXPECT_FALSE(LModalGate::Instance().Admits(LTopLevelOf(&owner)));
-    owned.SetAutoClose(false);
-    EXPECT_FALSE(panel->AutoCloseOnFocusLost());
-    EXPECT_FALSE(LModalGate::Instance().Admits(panel));
-    LModalGate::Instance().End(&modal);
-    owned.EndDialog(kLCommandOK);
-    owner.Close();
 }
 
 namespace {

@@ -4,13 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFont>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "foundation/interaction/LLowDiskSpace.h"
+#include "platform/cocoa/controls/LCocoaCommandLinkButton.h"
 #include "platform/cocoa/controls/LCommands.h"
 #include "platform/cocoa/controls/LControlFunctions.h"
 #include "tests/support/qt/DialogTestKit.h"
 #include "tests/support/qt/WindowTestKit.h"
+#include "platform/qt/LQtViews.h"
 #include "ui/framework/LDialog.h"
 #include "ui/framework/LWindowInteraction.h"
 
@@ -49,4 +55,49 @@ TEST_F(LowDiskSpace, TheWindowOffersTheChoicesAndTheHandlerActsOnTheChosenOne) {
     // Without windows nobody is asked: the handler gives up.
     LSaveFailureHandler headless(nullptr, "/tmp/out.zip");
     EXPECT_EQ(headless.ShowChoices(), -1);
+}
+
+// Every choice is a command link with its title, description and id in the
+// table's order, and each is drawn whole: the link is at least as large as
+// its texts need where it draws them, and lies inside the window. The same
+// with a wider font (the monospaced family) than the desktop's.
+TEST_F(LowDiskSpace, EveryChoiceIsShownWholeInOrderAtEveryFont) {
+    LInstallWindowInteraction(true);
+    const QFont desktop = QApplication::font();
+    for (const char* family : {"", "DejaVu Sans Mono"}) {
+        SCOPED_TRACE(family);
+        if (*family) {
+            QFont wider = desktop;
+            wider.setFamily(family);
+            QApplication::setFont(wider);
+        }
+        ScriptedModalResponder responder;
+        std::vector<std::tuple<std::string, std::string>> shown;
+        responder.Then([&](LWindow& window) {
+            QWidget* content = LQtWidget(window.view);
+            for (int i = 0; i < kSaveFailureChoiceCount - 1; ++i) {
+                const std::int32_t id = kLFirstGeneratedButtonId + i;
+                auto* link = dynamic_cast<LCocoaCommandLinkButton*>(LQtWidget(LFindControlView(window.view, id)));
+                ASSERT_NE(link, nullptr) << i;
+                ASSERT_NE(link->CmdLinkBtn(), nullptr);
+                shown.emplace_back(link->CmdLinkBtn()->Title(), link->CmdLinkBtn()->Note());
+                std::int32_t idealWidth = 0, idealHeight = 0;
+                LCommandLinkButtonGetIdealSize(&window, id, &idealWidth, &idealHeight);
+                EXPECT_GE(link->width(), idealWidth) << link->CmdLinkBtn()->Note();
+                EXPECT_GE(link->height(), idealHeight) << link->CmdLinkBtn()->Note();
+                const QRect inWindow(link->mapTo(content, QPoint(0, 0)), link->size());
+                EXPECT_TRUE(content->rect().contains(inWindow)) << link->CmdLinkBtn()->Note();
+            }
+            window.SendCommand(kLFirstGeneratedButtonId + 3);  // "Explore your hard drive"
+        });
+        // The answer of the chosen row is its id.
+        LSaveFailureHandler handler(nullptr, "/tmp/out.zip");
+        EXPECT_EQ(handler.ShowChoices(), 302);
+        std::vector<std::tuple<std::string, std::string>> expected;
+        for (int i = 0; i < kSaveFailureChoiceCount - 1; ++i)
+            expected.emplace_back(kSaveFailureChoices[i].choice, kSaveFailureChoices[i].description);
+        EXPECT_EQ(shown, expected);
+    }
+    QApplication::setFont(desktop);
+    LInstallWindowInteraction(false);
 }

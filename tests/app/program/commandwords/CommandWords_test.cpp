@@ -21,6 +21,7 @@
 #include "foundation/memory/LByteBuffer.h"
 #include "foundation/threads/LWaitHandler.h"
 #include "tests/formats/rar/RarFixtures.h"
+#include "tests/support/CutZip.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/ToolRunner.h"
 #include "tests/support/net/FakeSmtpServer.h"
@@ -477,6 +478,10 @@ TEST_F(CommandWords, StartUpFormsWorkWithoutADisplayAndKeepTheListFile) {
     WordRun run = RunProgram(folder.path(), {"-extract", "arch.zip"});
     EXPECT_EQ(run.exitCode, 0) << run.errorOutput;
     EXPECT_EQ(Diff(At("tree"), At("arch/tree")), 0);
+    // Nobody sees a window: no folder is opened, and standard error holds
+    // nothing of a toolkit.
+    EXPECT_EQ(run.errorOutput, "");
+    EXPECT_TRUE(run.lines.empty()) << testing::PrintToString(run.lines);
     // An encrypted archive with nobody to give its password: the program
     // ends (it does not wait), with status 1 and no folder made.
     ASSERT_EQ(Tool({"zip", "-qr", "-P", "pw", "locked.zip", "tree"}).exitCode, 0);
@@ -604,7 +609,18 @@ TEST_F(CommandWords, FailingFormsAndWordsNameTheirCause) {
         {{"-add", "arch.zip"}, "list file", false},
         {{"CONVERT", "-a", "s.7z", "-d", "conv"}, "conv/s.zip", false},
         {{"ZIP", "-a", "readonly/new.zip", "-f", "tree"}, "readonly", true},
+        // A listed path that is not there, and one too long to be taken.
+        {{"-compress", "missing-entry-list"}, "nothing-here", false},
+        {{"-compress", "long-list"}, "too long to be added", false},
+        {{"ZIP", "-a", "long.zip", "-f", "long"}, "too long to be added", false},
     };
+    ASSERT_TRUE(WriteFile(At("missing-entry-list"), At("tree") + "\t" + At("nothing-here")));
+    std::string deep = At("long");
+    while (deep.size() < 300) deep += "/" + std::string(60, 'd');
+    MakeFolders(deep);
+    ASSERT_TRUE(WriteFile(deep + "/f.txt", "far down\n"));
+    ASSERT_TRUE(WriteFile(At("long/near.txt"), "near\n"));
+    ASSERT_TRUE(WriteFile(At("long-list"), At("long")));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments[0] + " " + c.arguments[1]);
         if (c.needsUser && geteuid() == 0) continue;
@@ -617,6 +633,8 @@ TEST_F(CommandWords, FailingFormsAndWordsNameTheirCause) {
     }
     chmod(At("readonly").c_str(), 0700);
     EXPECT_EQ(ReadFile(At("arch.zip")), before);
+    // The failed lists made no archive beside their files.
+    EXPECT_FALSE(PathExists(At("long.zip")));
     EXPECT_EQ(ReadFile(At("conv/s.zip")), "the user's");
     EXPECT_TRUE(FolderEntries(At("readonly")).empty());
 
@@ -666,9 +684,27 @@ TEST_F(CommandWords, RunsWithoutAWindowLoadNoWindowLibrary) {
         EXPECT_EQ(run.errorOutput.find("libQt6"), std::string::npos);
         EXPECT_EQ(run.errorOutput.find("libtessary-window"), std::string::npos);
     }
-    const WordRun listing = RunProgram(folder.path(), {"list", "arch.zip"}, true, TESSARY_BENCH);
-    EXPECT_EQ(listing.exitCode, 0) << listing.errorOutput;
-    EXPECT_EQ(listing.errorOutput.find("libQt6"), std::string::npos);
+    // Every benchmark command that draws nothing.
+    ASSERT_EQ(Tool({"tar", "-cf", "t.tar", "tree"}).exitCode, 0);
+    ASSERT_TRUE(WriteFile(At("names"), "tree/empty\n"));
+    ASSERT_TRUE(WriteFile(At("added"), "read me.txt\n"));
+    ASSERT_TRUE(WriteFile(At("values.json"), "{\"a\": [1, 2, {\"b\": null}]}"));
+    const std::vector<std::vector<std::string>> benchRuns = {
+        {"list", "arch.zip"},
+        {"list-tar", "t.tar"},
+        {"extract", "arch.zip", "bench-out"},
+        {"extract", "arch.zip", "bench-some", "names"},
+        {"delete", "big.zip", "names"},
+        {"add", "big.zip", At("tree"), "added"},
+        {"json", "values.json"},
+    };
+    for (const std::vector<std::string>& arguments : benchRuns) {
+        SCOPED_TRACE("tessary-bench " + arguments[0]);
+        const WordRun run = RunProgram(folder.path(), arguments, true, TESSARY_BENCH);
+        EXPECT_EQ(run.exitCode, 0) << run.errorOutput.substr(run.errorOutput.size() > 2000 ? run.errorOutput.size() - 2000 : 0);
+        EXPECT_NE(run.errorOutput.find("libc.so"), std::string::npos);
+        EXPECT_EQ(run.errorOutput.find("libQt6"), std::string::npos);
+    }
 }
 
 // The "Ignore Files" settings reach the ZIP word's listed files and folders
@@ -752,3 +788,33 @@ TEST_F(CommandWords, SplitKeepsFilesNamedLikeItsPartsWithoutReplace) {
 }
 
 }  // namespace
+
+// Damaged archives through UNZIP: a zip cut anywhere keeps its whole
+// entries in a folder that was there and is never called a zip bomb; what
+// the 7-Zip tool finds wrong is said in words on standard error, never in
+// its own lines.
+TEST_F(CommandWords, DamagedArchivesKeepTheirWholeEntriesAndAreDescribedInWords) {
+    const std::vector<CutZip> cuts = MakeCutZips(folder.path());
+    int n = 0;
+    for (const CutZip& cut : cuts) {
+        SCOPED_TRACE(cut.label);
+        const std::string out = At("out" + std::to_string(++n));
+        MakeFolders(out);
+        const WordRun run = RunProgram(folder.path(), {"UNZIP", "-a", cut.path, "-d", out});
+        EXPECT_EQ(run.exitCode, 1) << run.errorOutput;
+        EXPECT_EQ(run.lines, Lines{"Failed to extract " + cut.path + "."});
+        EXPECT_EQ(run.errorOutput.find("bomb"), std::string::npos) << run.errorOutput;
+        EXPECT_NE(run.errorOutput.find("cut short"), std::string::npos) << run.errorOutput;
+        for (const std::string& name : cut.whole) {
+            EXPECT_EQ(Tool({"cmp", At("tree/" + name), out + "/" + name}).exitCode, 0) << name;
+        }
+    }
+    ASSERT_EQ(Tool({"7zz", "a", "-bd", "-bso0", "s.7z", "tree"}).exitCode, 0);
+    std::string bytes = ReadFile(At("s.7z"));
+    bytes.resize(bytes.size() / 2);
+    ASSERT_TRUE(WriteFile(At("cut.7z"), bytes));
+    const WordRun run = RunProgram(folder.path(), {"UNZIP", "-a", "cut.7z", "-d", "out7"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.lines, Lines{"Failed to extract " + At("cut.7z") + "."});
+    EXPECT_EQ(run.errorOutput, "The archive cannot be opened: it ends before its data does.\n");
+}

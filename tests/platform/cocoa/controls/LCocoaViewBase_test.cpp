@@ -414,3 +414,24 @@ TEST_F(ViewBase, ADestroyedHandlerReleasesTheCapture) {
     EXPECT_EQ(LViewGetMouseHandler(LNativeViewOf(view)), nullptr);
     QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));  // nothing left to call
 }
+
+// A control's capture ends when its window stops being the active window
+// (another window becomes key), and also when the window record is gone.
+TEST_F(ViewBase, AnotherWindowBecomingKeyReleasesTheCapture) {
+    RecordingWindow window;
+    CreateShown(window);
+    RecordingWindow other;
+    CreateShown(other);
+    MouseLog handler;
+    LCocoaViewBase* view = AddView(window, QRect(0, 0, 40, 40), &handler);
+    QWidget* top = ViewOf(window)->window();
+    top->activateWindow();
+    ASSERT_TRUE(tessary::test::WaitFor([&] { return QApplication::activeWindow() == top; }));
+    LCocoaMouseCaptureImpl::Shared().SetCapture(&handler, view);
+    ASSERT_EQ(LCocoaMouseCaptureImpl::Shared().GetCapture(), &handler);
+
+    ViewOf(other)->window()->activateWindow();
+    ASSERT_TRUE(tessary::test::WaitFor([&] { return QApplication::activeWindow() == ViewOf(other)->window(); }));
+    EXPECT_EQ(LCocoaMouseCaptureImpl::Shared().GetCapture(), nullptr);
+    EXPECT_FALSE(LCocoaMouseCaptureImpl::Shared().HasMonitor());
+}

@@ -249,8 +249,10 @@ TEST_F(SmallControls, CommandLinkTextsKeepDoubledAmpersands) {
 TEST_F(SmallControls, CommandLinkIdealSizes) {
     window.dialogUnitX = 8;
     window.dialogUnitY = 17;
-    // Padding: 2 x (round(1.25h) + round(0.25h) + round(1.2h)) = 44 across,
-    // 3 x round(0.59v) + 2 x round(0.25h) = 34 down; an empty note is still
+    // The note is drawn from round(0.25h) + 2 x round(1.25h) + round(1.2h) +
+    // round(1.5h) = 44 across and the same margin as on the left (12) stays
+    // after it, so no text is cut: 56 across besides the note; 3 x
+    // round(0.59v) + 2 x round(0.25h) = 34 down; an empty note is still
     // round(1.5h) = 12 wide.
     struct Case {
         const char* title;
@@ -272,10 +274,10 @@ TEST_F(SmallControls, CommandLinkIdealSizes) {
         std::int32_t width = 0, height = 0;
         link->GetIdealSize(&width, &height);
         if (!*c.title && !*c.note) {
-            EXPECT_EQ(width, 12 + 44);
+            EXPECT_EQ(width, 12 + 56);
             EXPECT_EQ(height, 34);
         } else if (c.noteCapped) {
-            EXPECT_EQ(width, 62 * 8 + 44) << "the note wraps at 62 horizontal units";
+            EXPECT_EQ(width, 62 * 8 + 56) << "the note wraps at 62 horizontal units";
             EXPECT_GT(height, 34 + 3 * 13);
         } else {
             EXPECT_GT(width, 44);

@@ -1,6 +1,6 @@
-// The layout of the "how to send the parts" window: every control at its
-// place, with its text, and the buttons only when asked.
-#include "app/EmailPartsDialogLayout.h"
+// The layout of the "how to send the parts" window ("Sending Split Archive"):
+// every control at its place, with its text, and the buttons only when asked.
+#include "net/dialogs/EmailPartsDlg.h"
 
 #include <gtest/gtest.h>
 
@@ -18,21 +18,22 @@ namespace {
 
 class EmailPartsLayout : public WindowTest {};
 
+
 QWidget* ControlOf(LWindow& window, std::int32_t id) { return LQtWidget(LFindControlView(window.view, id)); }
 
 TEST_F(EmailPartsLayout, PlacesEveryControlFromTheOrigin) {
     LWindow window;
     CreateShown(window, 700, 320);
-    EmailPartsDialogLayout(&window, 10, 5, true);
+    EmailPartsDlg::Build(&window, 10, 5, true);
     struct Case {
         std::int32_t id;
         int x, y, width, height;
         const char* text;
     };
     const Case cases[] = {
-        {kEmailPartsQuestionId, 28, 114, 564, 21, "How do you want to send the archive's parts?"},
-        {kEmailPartsTogetherId, 40, 166, 538, 21, "Send all parts together"},
-        {kEmailPartsOnePerPartId, 40, 192, 538, 21, "Send one email for every part"},
+        {kEmailPartsQuestion, 28, 114, 564, 21, "How do you want to send the archive's parts?"},
+        {kEmailPartsTogether, 40, 166, 538, 21, "Send all parts together"},
+        {kEmailPartsOnePerPart, 40, 192, 538, 21, "Send one email for every part"},
         {kLCommandOK, 492, 232, 100, 21, "OK"},
         {kLCommandCancel, 378, 232, 100, 21, "Cancel"},
     };
@@ -53,16 +54,16 @@ TEST_F(EmailPartsLayout, PlacesEveryControlFromTheOrigin) {
         LControlGetCaption(&window, c.id, text);
         EXPECT_STREQ(text, c.text) << c.id;
     }
-    EXPECT_NE(ControlOf(window, kEmailPartsTextId), nullptr);
-    EXPECT_NE(ControlOf(window, kEmailPartsGroupId), nullptr);
+    EXPECT_NE(ControlOf(window, kEmailPartsSummary), nullptr);
+    EXPECT_NE(ControlOf(window, kEmailPartsGroup), nullptr);
     EXPECT_NE(ControlOf(window, kLCommandHelp), nullptr);
 }
 
 TEST_F(EmailPartsLayout, NoButtonsUnlessAsked) {
     LWindow window;
     CreateShown(window, 700, 320);
-    EmailPartsDialogLayout(&window, 0, 0, false);
-    EXPECT_NE(ControlOf(window, kEmailPartsOnePerPartId), nullptr);
+    EmailPartsDlg::Build(&window, 0, 0, false);
+    EXPECT_NE(ControlOf(window, kEmailPartsOnePerPart), nullptr);
     EXPECT_EQ(ControlOf(window, kLCommandOK), nullptr);
     EXPECT_EQ(ControlOf(window, kLCommandHelp), nullptr);
 }

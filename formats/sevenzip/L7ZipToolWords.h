@@ -1,0 +1,24 @@
+#pragma once
+// What the 7-Zip tool reports, said in the program's own words.
+//
+// The tool prints terse lines of its own ("ERROR: CRC Failed : a.txt",
+// "Open ERROR: Cannot open the file as [7z] archive", "ERRORS:" followed by
+// "Unexpected end of archive", "System ERROR:" followed by "errno=28 : No
+// space left on device"). The user is told in sentences what is wrong with
+// the archive, an entry or a file; the tool's own lines go to the program
+// log with the run (the tool runner's report of a failed run).
+
+#include <string>
+#include <string_view>
+
+// The end of a sentence about one entry ("\"a.txt\" was not extracted: ...")
+// for the tool's reason about it ("CRC Failed", "Data Error", ...).
+std::string L7ZipEntryReasonWords(std::string_view reason);
+
+// Sentences, one a line, for what the tool reported on standard error (and,
+// when that is empty, in the summary of standard output); empty when it
+// reported nothing that is known.
+std::string L7ZipRunWords(std::string_view errorOutput, std::string_view output);
+
+// The number after "errno=" in one of the tool's lines; 0 when there is none.
+int L7ZipErrnoIn(std::string_view text);

@@ -1,0 +1,163 @@
+// The main window with an archive open, grabbed in the light look and (in the
+// dark-look program) the dark one: the menu bar's titles, an open menu's
+// items, the file list's column titles with the sort arrow, the folder
+// tree's rows and the tool bar's captions each reach a contrast of at least
+// 4.5:1 against their own background. With TESSARY_GRAB_DIR set, every grab
+// is also saved there as a PNG.
+#include <QApplication>
+#include <QDir>
+#include <QHeaderView>
+#include <QImage>
+#include <QMenu>
+#include <QMenuBar>
+#include <QWidget>
+#include <cmath>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "app/MainDialog.h"
+#include "platform/cocoa/controls/LNativeWindowWidget.h"
+#include "platform/cocoa/controls/LWindowBinding.h"
+#include "platform/cocoa/desktop/LCocoaListView.h"
+#include "platform/cocoa/desktop/LCocoaTreeView.h"
+#include "platform/qt/LQtViews.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/support/ToolRunner.h"
+#include "tests/support/qt/WindowTestKit.h"
+#include "ui/framework/LDarkTheme.h"
+
+namespace tessary::test {
+namespace {
+
+#ifdef TESSARY_DARK_LOOK
+constexpr bool kDark = true;
+#else
+constexpr bool kDark = false;
+#endif
+
+const bool theMainLookChosen = [] {
+    LSetDarkThemeChooser([] { return kDark; });
+    return true;
+}();
+
+QImage Grab(QWidget* widget, const char* name) {
+    RunPendingEvents();
+    QImage image = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    if (const char* folder = std::getenv("TESSARY_GRAB_DIR")) {
+        QDir().mkpath(folder);
+        image.save(QString("%1/%2-%3.png").arg(folder, name, kDark ? "dark" : "light"));
+    }
+    return image;
+}
+
+double Luminance(const QColor& colour) {
+    auto channel = [](int value) {
+        const double v = value / 255.0;
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(colour.red()) + 0.7152 * channel(colour.green()) + 0.0722 * channel(colour.blue());
+}
+
+double Contrast(const QColor& a, const QColor& b) {
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+struct Sample {
+    QColor background;  // the area's most frequent colour
+    double contrast = 1;  // of the pixel farthest from it
+};
+
+// The text in an area against the area's own background.
+Sample TextAgainstBackground(const QImage& image, const QRect& area) {
+    std::map<QRgb, int> counts;
+    const QRect inside = area.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x) ++counts[image.pixel(x, y)];
+    Sample sample;
+    int most = 0;
+    for (const auto& [rgb, count] : counts)
+        if (count > most) most = count, sample.background = QColor(rgb);
+    for (const auto& [rgb, count] : counts) sample.contrast = std::max(sample.contrast, Contrast(QColor(rgb), sample.background));
+    return sample;
+}
+
+std::string Describe(const Sample& sample) {
+    return "background " + sample.background.name().toStdString() + ", contrast " + std::to_string(sample.contrast);
+}
+
+class MainWindowLooks : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        ASSERT_TRUE(theMainLookChosen);
+        ASSERT_EQ(IsDarkTheme(), kDark);
+    }
+    void TearDown() override {
+        window.reset();
+        WindowTest::TearDown();
+    }
+    ScopedTempDir dir;
+    std::unique_ptr<MainDialog> window;
+};
+
+}  // namespace
+
+TEST_F(MainWindowLooks, EveryTextOfTheWindowIsReadable) {
+    MakeFolders(dir / "src/docs");
+    ASSERT_TRUE(WriteFile(dir / "src/docs/a.txt", "alpha"));
+    ASSERT_TRUE(WriteFile(dir / "src/top.txt", std::string(5000, 't')));
+    const ToolRun zip = RunTool({"zip", "-qr", dir / "some.zip", "docs", "top.txt"}, dir / "src");
+    ASSERT_EQ(zip.exitCode, 0) << zip.errorOutput;
+
+    window = std::make_unique<MainDialog>();
+    window->SetUpMainWindow();
+    QWidget* top = LTopLevelOf(window.get());
+    ASSERT_TRUE(WaitFor([&] { return top && top->isVisible(); }));
+    ASSERT_TRUE(window->OpenArchive((dir / "some.zip").c_str(), false));
+    top->resize(1000, 640);
+    const QImage whole = Grab(top, "main-window");
+
+    // The menu bar's titles.
+    auto* bar = top->findChild<QMenuBar*>("MainMenu");
+    ASSERT_NE(bar, nullptr);
+    const Sample titles = TextAgainstBackground(Grab(bar, "menu-bar"), QRect(QPoint(0, 0), bar->size()));
+    EXPECT_GE(titles.contrast, 4.5) << "menu bar: " << Describe(titles);
+    EXPECT_EQ(titles.background.lightness() < 128, kDark) << Describe(titles);
+
+    // An open menu's items.
+    QMenu* file = bar->actions().value(0) ? bar->actions().value(0)->menu() : nullptr;
+    ASSERT_NE(file, nullptr);
+    file->popup(bar->mapToGlobal(QPoint(0, bar->height())));
+    ASSERT_TRUE(WaitFor([&] { return file->isVisible(); }));
+    const Sample items = TextAgainstBackground(Grab(file, "menu"), QRect(QPoint(2, 2), file->size() - QSize(4, 4)));
+    file->hide();
+    EXPECT_GE(items.contrast, 4.5) << "menu: " << Describe(items);
+    EXPECT_EQ(items.background.lightness() < 128, kDark) << Describe(items);
+
+    // The file list's column titles and the sort arrow of the sorted column.
+    auto* header = top->findChild<LCocoaListViewHeader*>();
+    ASSERT_NE(header, nullptr);
+    ASSERT_TRUE(header->isSortIndicatorShown());
+    const QImage headerImage = Grab(header, "list-header");
+    const int sorted = header->sortIndicatorSection();
+    const QRect sortedCell(header->sectionViewportPosition(sorted), 0, header->sectionSize(sorted), header->height());
+    const Sample columnTitles = TextAgainstBackground(headerImage, sortedCell.adjusted(1, 1, -24, -1));
+    EXPECT_GE(columnTitles.contrast, 4.5) << "list header: " << Describe(columnTitles);
+    EXPECT_EQ(columnTitles.background.lightness() < 128, kDark) << Describe(columnTitles);
+    const Sample arrow = TextAgainstBackground(headerImage, QRect(sortedCell.right() - 22, 1, 20, header->height() - 2));
+    EXPECT_GE(arrow.contrast, 3.0) << "sort arrow: " << Describe(arrow);
+
+    // The folder tree's rows.
+    auto* tree = top->findChild<LCocoaTreeViewImpl*>();
+    ASSERT_NE(tree, nullptr);
+    const Sample rows =
+        TextAgainstBackground(Grab(tree->viewport(), "folder-tree"), QRect(0, 0, tree->viewport()->width(), 60));
+    EXPECT_GE(rows.contrast, 4.5) << "tree: " << Describe(rows);
+    (void)whole;
+}
+
+}  // namespace tessary::test
