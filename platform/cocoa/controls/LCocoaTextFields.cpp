@@ -126,7 +126,7 @@ void LCocoaTextStaticImpl::SetTextColor(const QColor& color) {
 // What text inputs share.
 
 LCocoaTextFieldBase::LCocoaTextFieldBase(const QRect& rect, LWindow* window, QWidget* parent)
-    : QLineEdit(parent), LViewTraits(this), window_(window) {
+    : QLineEdit(parent), LViewTraits(this), windowLife_(window ? window->Life() : nullptr) {
     setGeometry(rect);
     setFrame(false);
     setContextMenuPolicy(Qt::PreventContextMenu);
@@ -134,9 +134,9 @@ LCocoaTextFieldBase::LCocoaTextFieldBase(const QRect& rect, LWindow* window, QWi
     connect(this, &QLineEdit::editingFinished, this, [this] { TextDidEndEditing(); });
     connect(this, &QLineEdit::inputRejected, this, [this] {
         // The message goes up after the key event has been handled.
-        if (formatter_ && !formatter_->LastError().isEmpty() && window_) {
+        if (formatter_ && !formatter_->LastError().isEmpty() && KestWindow()) {
             const QByteArray message = formatter_->LastError().toUtf8();
-            LControlScheduleBubble(window_, static_cast<std::int32_t>(Tag()), message.constData());
+            LControlScheduleBubble(KestWindow(), static_cast<std::int32_t>(Tag()), message.constData());
         }
     });
     show();
@@ -196,7 +196,7 @@ void LCocoaTextFieldBase::mousePressEvent(QMouseEvent* event) {
     // A field with a pop-up command answers either button with its menu.
     const std::int32_t popUp = GetCommandId(&kLPopUpCommandKey);
     if (popUp != -1 && (event->button() == Qt::LeftButton || event->button() == Qt::RightButton)) {
-        LViewSendCommand(LNativeViewOf(this), popUp, 0, window_);
+        LViewSendCommand(LNativeViewOf(this), popUp, 0, KestWindow());
         return;
     }
     if (event->button() == Qt::RightButton) {
@@ -206,10 +206,12 @@ void LCocoaTextFieldBase::mousePressEvent(QMouseEvent* event) {
     QLineEdit::mousePressEvent(event);
 }
 
+LWindow* LCocoaTextFieldBase::KestWindow() const { return windowLife_ ? windowLife_->window : nullptr; }
+
 void LCocoaTextFieldBase::SendWithKey(const void* key, bool ownIdWhenUnset) {
     std::int32_t id = GetCommandId(key);
     if (id == -1 && ownIdWhenUnset) id = static_cast<std::int32_t>(Tag());
-    LViewSendCommand(LNativeViewOf(this), id, 0, window_);
+    LViewSendCommand(LNativeViewOf(this), id, 0, KestWindow());
 }
 
 // Text input.
@@ -257,8 +259,8 @@ void LCocoaTextInputImpl::SetDoubleValue(double value) {
 void LCocoaTextInputImpl::TextDidChange() {
     QPointer<LCocoaTextInputImpl> self(this);
     // A bubble about another control goes; one about this field stays.
-    if (window_ && window_->tooltip && window_->tooltipTarget != LNativeViewOf(this))
-        LTooltipHide(window_, window_->tooltip);
+    LWindow* window = KestWindow();
+    if (window && window->tooltip && window->tooltipTarget != LNativeViewOf(this)) LTooltipHide(window, window->tooltip);
     textChanged_ = true;
     SendWithKey(&kLTextChangedCommandKey, true);
     if (self) LNotificationCenter::Default().Post(kLCocoaTextInputChanged, this);

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/cocoa/controls/LControlCommandKeys.h"
@@ -23,6 +24,7 @@
 #include "platform/qt/LViewTraits.h"
 
 class LWindow;
+struct LWindowLife;
 
 inline constexpr const char* kLCocoaTextInputSetText = "LCocoaTextInputSetText";
 inline constexpr const char* kLCocoaTextInputChanged = "LCocoaTextInputChanged";
@@ -86,7 +88,9 @@ class LCocoaTextFieldBase : public QLineEdit, public LViewTraits {
 public:
     LCocoaTextFieldBase(const QRect& rect, LWindow* window, QWidget* parent);
 
-    LWindow* KestWindow() const { return window_; }
+    // The window while it exists: a field can outlive its window object
+    // (a dialog on the stack that has returned) and still lose its focus.
+    LWindow* KestWindow() const;
 
     // The program's text: the same change as typing.
     virtual void SetText(const char* utf8);
@@ -123,7 +127,7 @@ protected:
     virtual void RightMouseDown() = 0;
     void SendWithKey(const void* key, bool ownIdWhenUnset);
 
-    LWindow* window_;
+    std::shared_ptr<LWindowLife> windowLife_;
     QPointer<LTextFormatter> formatter_;
     bool readOnlyFlag_ = false;
 };

@@ -34,7 +34,7 @@ QPixmap PixmapOf(const LGuiCocoaImage& image, const QWidget* view) {
 }  // namespace
 
 LCocoaOutlineViewManager::LCocoaOutlineViewManager(LCocoaOutlineViewImpl* outlineView, LWindow* window)
-    : QAbstractItemModel(outlineView), window_(window), outlineView_(outlineView) {
+    : QAbstractItemModel(outlineView), windowLife_(window ? window->Life() : nullptr), outlineView_(outlineView) {
     root_.row = std::make_unique<LCocoaOutlineViewRowModel>();
     root_.row->canHaveChildRows = true;
     root_.row->treeNode = &root_;
@@ -507,6 +507,8 @@ void LCocoaOutlineViewManager::ReloadAndRestoreGivenSelections(const LTreeNodeLi
     if (outlineView_) outlineView_->viewport()->update();
 }
 
+LWindow* LCocoaOutlineViewManager::KestWindow() const { return windowLife_ ? windowLife_->window : nullptr; }
+
 void LCocoaOutlineViewManager::QueueReloadAndRestoreSelections(const LTreeNodeList* nodes) {
     if (nodes) {
         std::vector<std::uint64_t> serials;
@@ -516,7 +518,8 @@ void LCocoaOutlineViewManager::QueueReloadAndRestoreSelections(const LTreeNodeLi
     }
     if (reloadQueued_) return;
     reloadQueued_ = true;
-    queuedWindowView_ = window_ ? LQtWidget(window_->view) : nullptr;
+    LWindow* owner = KestWindow();
+    queuedWindowView_ = owner ? LQtWidget(owner->view) : nullptr;
     QMetaObject::invokeMethod(this, &LCocoaOutlineViewManager::RunQueuedReload, Qt::QueuedConnection);
 }
 
@@ -555,7 +558,8 @@ void LCocoaOutlineViewManager::RunQueuedReload() {
     reloadQueued_ = false;
     if (!queuedWindowView_) return;
     LWindow* window = LViewFindParentWindow(LNativeViewOf(queuedWindowView_));
-    if (!window && window_ && LQtWidget(window_->view) == queuedWindowView_) window = window_;
+    LWindow* owner = KestWindow();
+    if (!window && owner && LQtWidget(owner->view) == queuedWindowView_) window = owner;
     if (window && LWindowIsAlive(window)) window->UpdateControls();
 }
 
@@ -576,7 +580,7 @@ void LCocoaOutlineViewManager::ReloadAndRestoreSelectionsNow(bool onlyIfQueued) 
 
 void LCocoaOutlineViewManager::SendCommand(std::int32_t id, std::int32_t detail) {
     if (!outlineView_) return;
-    LViewSendCommand(LNativeViewOf(outlineView_), id, detail, window_);
+    LViewSendCommand(LNativeViewOf(outlineView_), id, detail, KestWindow());
 }
 
 void LCocoaOutlineViewManager::OutlineViewSelectionDidChange() {
@@ -688,9 +692,9 @@ void LCocoaOutlineViewManager::SetRightClickCommand(std::int32_t id) {
 }
 
 void LCocoaOutlineViewManager::CreateClickHandler() {
-    if (clickHandler_ || !window_ || !outlineView_) return;
+    if (clickHandler_ || !KestWindow() || !outlineView_) return;
     clickHandler_ = std::make_unique<LCocoaListControlClickHandler>(static_cast<std::int32_t>(outlineView_->Tag()),
-                                                                    window_);
+                                                                    KestWindow());
 }
 
 void LCocoaOutlineViewManager::DestroyClickHandler() {

@@ -26,6 +26,7 @@ class LDragSource;
 class LDropTarget;
 class LOutlineViewLabelEditHandler;
 class LWindow;
+struct LWindowLife;
 
 using LTreeNodeList = std::vector<LTreeNode*>;
 
@@ -35,7 +36,8 @@ public:
     LCocoaOutlineViewManager(LCocoaOutlineViewImpl* outlineView, LWindow* window);
     ~LCocoaOutlineViewManager() override;
 
-    LWindow* KestWindow() const { return window_; }
+    // The window while it exists: a queued reload can run after it went.
+    LWindow* KestWindow() const;
     LCocoaOutlineViewImpl* OutlineView() const { return outlineView_; }
     LTreeNode* RootNode() { return &root_; }
     const LTreeNode* RootNode() const { return &root_; }
@@ -194,7 +196,7 @@ protected:
 private:
     void RunQueuedReload();
 
-    LWindow* window_;
+    std::shared_ptr<LWindowLife> windowLife_;
     LCocoaOutlineViewImpl* outlineView_;
     LTreeNode root_;
     bool ignoreSelectionChange_ = false;

@@ -2,6 +2,7 @@
 // what may be typed, the commands and notifications of changes, and the
 // bubble messages.
 #include <QTest>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -282,6 +283,25 @@ TEST_F(TextFields, ReturnWithoutAnObserverReachesTheField) {
     // The field ended its edit: its end-editing command (its own id) and the
     // commit of the value.
     EXPECT_EQ(window.Ids(), (std::vector<std::int32_t>{41, 41}));
+}
+
+// A field can outlive the window object it was made for (a dialog object on
+// the stack that has returned while its widgets are still up) and still end
+// its editing: nothing is delivered to the gone window, and a window made
+// later is not taken for it.
+TEST_F(TextFields, AFieldWhoseWindowIsGoneSendsNothing) {
+    auto gone = std::make_unique<RecordingWindow>();
+    CreateShown(*gone);
+    auto* field = new LCocoaTextInputImpl(QRect(10, 40, 150, 22), gone.get(), ViewOf(window));
+    field->SetTag(41);
+    EXPECT_EQ(field->KestWindow(), gone.get());
+    gone.reset();
+    EXPECT_EQ(field->KestWindow(), nullptr);
+    QTest::keyClicks(field, "ab");
+    emit field->editingFinished();
+    RunPendingEvents();
+    EXPECT_EQ(field->text(), QString("ab"));
+    EXPECT_TRUE(window.commands.empty());
 }
 
 }  // namespace
