@@ -20,7 +20,10 @@ int main(int argc, char** argv) {
     // unless a test program runs on a private one of its own.
     if (!std::getenv("TESSARY_TEST_PRIVATE_SESSION_BUS"))
         setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/tessary-tests-use-no-session-bus", 1);
-    std::string platform = std::string("offscreen:configfile=") + TESSARY_TEST_SCREENS;
+    // TESSARY_TEST_SCREENS_FILE: another arrangement of screens, for the
+    // tests that need the main screen at another scale.
+    const char* screens = std::getenv("TESSARY_TEST_SCREENS_FILE");
+    std::string platform = std::string("offscreen:configfile=") + (screens && *screens ? screens : TESSARY_TEST_SCREENS);
     setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
     // Scale factors come only from the screen configuration.
     unsetenv("QT_SCALE_FACTOR");

@@ -1,20 +1,25 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <sys/stat.h>
+#include <thread>
 
 #include "foundation/containers/LStringMap.h"
 #include "foundation/threads/LHeadlessProgress.h"
 #include "net/cloud/LDropboxStorage.h"
 #include "net/http/LHttpUrl.h"
+#include "net/signin/LWebView.h"
 #include "net/signin/LPkce.h"
 #include "net/signin/LSignInRedirect.h"
 #include "tests/net/cloud/DropboxTestKit.h"
 #include "tests/support/ResultPrinting.h"
 #include "tests/support/ScriptedAnswerer.h"
 #include "tests/support/UrlOpenRecorder.h"
+#include "tests/support/net/TestBrowser.h"
 
 namespace {
 
@@ -224,6 +229,45 @@ TEST_F(DropboxSignIn, TokensAndCodesOfAnyLengthAreKeptWhole) {
         EXPECT_EQ(Parameter(requests[requests.size() - 2].body, "refresh_token"), refresh);
         EXPECT_EQ(requests.back().authorization, "Bearer renewed");
     }
+}
+
+// A long code comes back in the browser's redirect: the loopback receiver
+// takes the whole request, the redirect is read, and the code reaches the
+// token endpoint whole.
+TEST_F(DropboxSignIn, ALongCodeInTheRedirectReachesTheExchangeWhole) {
+    const std::string code = "c" + std::string(1998, 'C') + "z";
+    ASSERT_EQ(code.size(), 2000u);
+    // The sign-in window's steps on the browser's backend: open the
+    // receiver, intercept the redirect, read it.
+    LSetSignInWindowRunner([&](const LSignInWindowRequest& request, LSignInWindowResult& result) {
+        const std::unique_ptr<LWebViewBackend> backend = LMakeBrowserWebViewBackend();
+        LString redirect;
+        if (!backend->OpenRedirectReceiver(request.state.c_str(), &redirect)) return false;
+        backend->SetMatchString(redirect.c_str());
+        result.redirectUri = redirect.c_str();
+        const std::string uri = result.redirectUri;
+        const auto port = static_cast<std::uint16_t>(std::stoi(uri.substr(uri.rfind(':') + 1)));
+        std::string reply;
+        std::thread browser([&] { reply = LoopbackGet(port, "/?code=" + code + "&state=" + request.state); });
+        LString url;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        do {
+            std::this_thread::yield();
+            backend->GetInterceptedURL(&url);
+        } while (url.IsEmpty() && std::chrono::steady_clock::now() < deadline);
+        browser.join();
+        EXPECT_EQ(reply.rfind("HTTP/1.1 200", 0), 0u) << reply;
+        result.status =
+            LReadSignInRedirect(url.c_str(), request.state.c_str(), result.code) == LSignInOutcome::Code ? 0 : 2;
+        return true;
+    });
+    ScriptedAnswerer answers;
+    LDropboxStorage client;
+    LHeadlessProgress progress;
+    ASSERT_EQ(client.Authorize(progress, LCloudAccess::AppItems), LTaskResult::Done);
+    const std::string form = service_.api.Requests().back().body;
+    EXPECT_EQ(Parameter(form, "code"), code);
+    EXPECT_TRUE(answers.ScriptDone());
 }
 
 TEST_F(DropboxSignIn, WithoutAnAppKeyNothingIsAsked) {

@@ -129,27 +129,41 @@ TEST_F(DialogLayoutHelpers, AScrollViewIsPlacedThroughItsFrameworkScrollView) {
     RunPendingEvents();
 }
 
+// The points of a 200 x 200 dialog window over an owner at the place given
+// (none: where it opens), on the screen of the expected scale.
+QSize DialogWindowPoints(std::int32_t ownerX, double ownerScale) {
+    LWindow owner;
+    CreateShown(owner);
+    if (ownerX) LWindowMove(&owner, ownerX, 200, 800, 600);
+    RunPendingEvents();
+    EXPECT_EQ(LViewGetBackingScale(owner.view), ownerScale);
+    ScriptedModalResponder responder;
+    QSize points;
+    responder.Then([&](LWindow& window) {
+        points = LQtWidget(window.view)->size();
+        window.SendCommand(kLCommandCancel);
+    });
+    LDialog dialog;
+    EXPECT_FALSE(dialog.CreateDialogWindow(owner.view, 200, 200));
+    return points;
+}
+
 // The dialog window's size is in units of two points of the main screen,
 // whatever the screen of its owner.
 TEST_F(DialogLayoutHelpers, ADialogWindowIsSizedByTheMainScreen) {
     ASSERT_EQ(LMainScreenBackingScale(), 1.0);
-    for (int screen : {0, 1}) {
-        SCOPED_TRACE(screen);
-        LWindow owner;
-        CreateShown(owner);
-        if (screen == 1) LWindowMove(&owner, 1440 + 200, 100, 800, 600);
-        RunPendingEvents();
-        ASSERT_EQ(LViewGetBackingScale(owner.view), screen == 1 ? 2.0 : 1.0);
-        ScriptedModalResponder responder;
-        QSize points;
-        responder.Then([&](LWindow& window) {
-            points = LQtWidget(window.view)->size();
-            window.SendCommand(kLCommandCancel);
-        });
-        LDialog dialog;
-        EXPECT_FALSE(dialog.CreateDialogWindow(owner.view, 200, 200));
-        EXPECT_EQ(points, QSize(400, 400));
-    }
+    EXPECT_EQ(DialogWindowPoints(0, 1.0), QSize(400, 400));
+    EXPECT_EQ(DialogWindowPoints(1440 + 200, 2.0), QSize(400, 400));
+}
+
+// With the main screen at scale 2 the same 400 x 400 points, also with an
+// owner on a screen at scale 1 (run as ui_framework_main_screen_scale_2,
+// with the screens of "screens-main-scale-2.json").
+TEST_F(DialogLayoutHelpers, ADialogWindowIsSizedByAMainScreenOfScale2) {
+    if (LMainScreenBackingScale() != 2.0) GTEST_SKIP() << "needs the main screen at scale 2";
+    EXPECT_EQ(DialogWindowPoints(0, 2.0), QSize(400, 400));
+    // Beyond the main screen, in its pixels.
+    EXPECT_EQ(DialogWindowPoints(2 * (1280 + 200), 1.0), QSize(400, 400));
 }
 
 }  // namespace
