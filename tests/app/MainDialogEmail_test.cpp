@@ -8,6 +8,8 @@
 #include "foundation/settings/Settings.h"
 #include "net/LNetServices.h"
 #include "net/dialogs/EmailArchiveDlg.h"
+#include "net/dialogs/EmailPartsDlg.h"
+#include "platform/cocoa/controls/LButtonFunctions.h"
 #include "platform/cocoa/desktop/LEditView.h"
 #include "tests/app/MainWindowFixture.h"
 #include "tests/support/FakeXdgEmail.h"
@@ -115,6 +117,57 @@ TEST_F(MainWindowEmail, AFailedSendLeavesTheBarAlone) {
     answerer.AnswerBox(1);  // the server's refusal
     answerer.AnswerBox(1);  // "Sending email failed"
     EXPECT_EQ(SendAndReadTheBar(), "");
+}
+
+// A three-part set the zip tool split, opened in the window and sent from the
+// Send by E-mail command: all parts in one message, or one message per part
+// named "(Part k of 3)"; each part goes exactly once, byte for byte.
+TEST_F(MainWindowEmail, ASplitSetOpenedInTheWindowGoesTogetherOrOnePerPart) {
+    Method(false);
+    ASSERT_TRUE(WriteFile(dir / "big.bin", Noise(150000)));
+    ASSERT_EQ(RunTool({"zip", "-q", "-0", "-s", "64k", "set.zip", "big.bin"}, dir.path()).exitCode, 0);
+    const std::vector<std::string> names = {"set.z01", "set.z02", "set.zip"};
+    for (const std::string& name : names) ASSERT_TRUE(PathExists(dir / name)) << name;
+    ASSERT_FALSE(PathExists(dir / "set.z03"));
+    Start();
+    answerer.AnswerBox(1);  // "Splitzip Archive": a split set is not edited in place
+    ASSERT_TRUE(Open(dir / "set.zip"));
+    ASSERT_EQ(answerer.boxes().size(), 1u);
+    EXPECT_EQ(answerer.boxes()[0].headline, "Splitzip Archive");
+    for (const bool onePerPart : {false, true}) {
+        SCOPED_TRACE(onePerPart ? "one per part" : "together");
+        const std::size_t before = server.Messages().size();
+        AnswerTheDialog();
+        responder.Then([&](LWindow& parts) {
+            ASSERT_TRUE(parts.IsAlive());
+            LButtonSetCheck(&parts, onePerPart ? kEmailPartsOnePerPart : kEmailPartsTogether, true);
+            parts.SendCommand(kLCommandOK);
+        });
+        window->EmailArchive();
+        EXPECT_TRUE(responder.ScriptDone());
+        EXPECT_EQ(std::string(window->infoBar.message), "Email sent successfully.");
+        const std::vector<std::string> all = server.Messages();
+        ASSERT_GE(all.size(), before);
+        const std::vector<std::string> messages(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+        ASSERT_EQ(messages.size(), onePerPart ? 3u : 1u);
+        std::vector<std::pair<std::string, std::string>> sent;
+        for (std::size_t k = 0; k < messages.size(); ++k) {
+            const std::string subject =
+                onePerPart ? "The archive (Part " + std::to_string(k + 1) + " of 3)" : "The archive";
+            EXPECT_NE(messages[k].find("\r\nSubject: " + subject + "\r\n"), std::string::npos) << k;
+            const auto attached = FakeSmtpServer::Attachments(messages[k]);
+            if (onePerPart) {
+                EXPECT_EQ(attached.size(), 1u) << k;
+            }
+            sent.insert(sent.end(), attached.begin(), attached.end());
+        }
+        ASSERT_EQ(sent.size(), names.size());
+        for (std::size_t k = 0; k < names.size(); ++k) {
+            EXPECT_EQ(sent[k].first, names[k]);
+            EXPECT_TRUE(sent[k].second == ReadFile(dir / names[k])) << names[k];
+        }
+    }
+    EXPECT_EQ(answerer.boxes().size(), 1u);
 }
 
 }  // namespace

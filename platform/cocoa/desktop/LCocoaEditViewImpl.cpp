@@ -32,6 +32,7 @@
 #include "platform/cocoa/controls/LFieldEditor.h"
 #include "platform/cocoa/desktop/LRichTextQt.h"
 #include "platform/qt/LQtViews.h"
+#include "ui/framework/LWindow.h"
 
 const char kLFocusLostCommandKey = 0;
 const char kLSelectionChangeCommandKey = 0;
@@ -200,7 +201,7 @@ LTextRange LEditKeepSelection(LTextRange saved, LTextRange old, LTextRange propo
 LCocoaEditViewImpl::LCocoaEditViewImpl(const QRect& frame, LWindow* window, const LEditFlags& flags, QWidget* parent)
     : QTextEdit(parent),
       LViewTraits(this),
-      window_(window),
+      windowLife_(window ? window->Life() : nullptr),
       upperCase_(flags.upperCase),
       lowerCase_(flags.lowerCase),
       digitsOnly_(flags.digitsOnly),
@@ -310,8 +311,10 @@ void LCocoaEditViewImpl::redo() {
 
 // Commands.
 
+LWindow* LCocoaEditViewImpl::kestWindow() const { return windowLife_ ? windowLife_->window : nullptr; }
+
 bool LCocoaEditViewImpl::SendCommand(const void* key) {
-    return LViewSendCommandWithKey(LNativeViewOf(this), key, window_);
+    return LViewSendCommandWithKey(LNativeViewOf(this), key, kestWindow());
 }
 
 void LCocoaEditViewImpl::TextDidChange() {
@@ -330,7 +333,7 @@ void LCocoaEditViewImpl::TextDidChange() {
             }
         }
     }
-    LViewSendCommand(LNativeViewOf(this), id, 0, window_);
+    LViewSendCommand(LNativeViewOf(this), id, 0, kestWindow());
     handlingTextChange_ = false;
 }
 

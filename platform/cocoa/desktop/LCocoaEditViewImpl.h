@@ -38,6 +38,7 @@
 #include "platform/qt/LViewTraits.h"
 
 class LWindow;
+struct LWindowLife;
 class QTextCharFormat;
 class QTextBlockFormat;
 class QTextCursor;
@@ -63,7 +64,9 @@ public:
     ~LCocoaEditViewImpl() override;
 
     bool IsEditView() const override { return true; }
-    LWindow* kestWindow() const { return window_; }
+    // The window while it exists: a view can outlive its window object (a
+    // dialog on the stack that has returned) and still take the focus.
+    LWindow* kestWindow() const;
 
     // Scrolling: the scroller shows or not; without a horizontal scroller the
     // text wraps at the view's width.
@@ -203,7 +206,7 @@ private:
     void MergeBlockFormat(LTextRange range, const QTextBlockFormat& format);
     QTextBlockFormat ParagraphFormatAt(LTextRange range, bool* empty) const;
 
-    LWindow* window_;
+    std::shared_ptr<LWindowLife> windowLife_;
     bool upperCase_;
     bool lowerCase_;
     bool digitsOnly_;

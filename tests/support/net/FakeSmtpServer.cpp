@@ -161,4 +161,20 @@ void FakeSmtpServer::Serve(ServerConnection& connection) {
     }
 }
 
+std::vector<std::pair<std::string, std::string>> FakeSmtpServer::Attachments(const std::string& message) {
+    std::vector<std::pair<std::string, std::string>> found;
+    const std::string marker = "Content-Disposition: attachment; filename=\"";
+    for (std::size_t at = message.find(marker); at != std::string::npos; at = message.find(marker, at)) {
+        const std::size_t nameStart = at + marker.size();
+        const std::size_t nameEnd = message.find('"', nameStart);
+        const std::size_t begin = message.find("\r\n\r\n", nameEnd);
+        if (nameEnd == std::string::npos || begin == std::string::npos) break;
+        std::size_t end = message.find("\r\n--", begin + 4);
+        if (end == std::string::npos) end = message.size();
+        found.emplace_back(message.substr(nameStart, nameEnd - nameStart), Decode(message.substr(begin + 4, end - begin - 4)));
+        at = end;
+    }
+    return found;
+}
+
 }  // namespace tessary::test

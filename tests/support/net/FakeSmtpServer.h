@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/net/LoopbackServer.h"
@@ -36,6 +37,10 @@ public:
     std::vector<std::string> Messages() const;
     // The transcript lines that were received after TLS started.
     std::vector<std::string> LinesUnderTls() const;
+
+    // The attachments of a message as it came on the wire, in their order:
+    // the file name each part gives and its decoded bytes.
+    static std::vector<std::pair<std::string, std::string>> Attachments(const std::string& message);
 
 private:
     void Serve(ServerConnection& connection) override;
