@@ -43,10 +43,12 @@ wait_for "aaa.txt in the archive" added
 
 # The rows of the list, found in a screenshot: bands of dark text right of
 # the folder tree; the first is the header, the next the first row, aaa.txt.
+# The look starts below the folder field, whose place over the list is
+# fixed (menu bar, tool bar and field: 140 pixels) whatever the height.
 first_row_y() {
   import -window "$main" "$work/shot.png" 2>/dev/null || return 1
   read -r width height <<< "$(identify -format '%w %h' "$work/shot.png")"
-  local top=$((height / 5))
+  local top=140
   convert "$work/shot.png" -crop "$((width * 3 / 4 - 20))x$((height * 7 / 15))+$((width / 4 + 10))+$top" \
           +repage -colorspace gray -threshold 35% -negate -scale "1x$((height * 7 / 15))!" txt:- |
     awk -F'[(),:]' -v top="$top" 'NR > 1 { y = $2 + 0; dark = ($4 + 0 > 0)
@@ -63,8 +65,20 @@ row_highlight() {
           -fx '(b > 0.5 && b - r > 0.25) ? 1 : 0' -format '%[fx:round(mean*w*h)]' info:
 }
 picked() { [ "$(row_highlight)" -ge $((main_width / 4)) ]; }
-xdotool mousemove $((main_x + main_width / 4 + 60)) $((main_y + row)) click 1
-wait_for "the first row to be picked" picked
+# The row is clicked again, at most every two seconds, while it shows no
+# highlight: the list read again after the add may still be on its way and
+# takes the first pick with it.
+next_pick=0
+pick_first_row() {
+  picked && return 0
+  if [ "$SECONDS" -ge "$next_pick" ]; then
+    row="$(first_row_y)" || true
+    [ -n "$row" ] && xdotool mousemove $((main_x + main_width / 4 + 60)) $((main_y + row)) click 1
+    next_pick=$((SECONDS + 2))
+  fi
+  return 1
+}
+wait_for "the first row to be picked" pick_first_row
 # Delete is Remove: it works only once the picked row has enabled it. The
 # panel that closed took the keyboard with it.
 give_keyboard "$main"
