@@ -73,6 +73,40 @@ tools_item() {
   xdotool key Return
 }
 
+# tools_pick <Up|Down> <count> <title>: tools_item until a window of that
+# title shows. A pick made while the window is still busy with the last
+# command finds the item off and does nothing; it is made again then.
+tools_pick() {
+  local tries deadline
+  for ((tries = 0; tries < 5; tries++)); do
+    tools_item "$1" "$2"
+    deadline=$((SECONDS + 8))
+    while [ "$SECONDS" -lt "$deadline" ]; do
+      has_window "$3" && return 0
+      sleep 0.2
+    done
+    menu_open && xdotool key Escape
+  done
+  return 1
+}
+
+# key_until <key> <title>: gives the main window the keyboard and presses the
+# key until a window of that title shows; without a window manager the
+# keyboard can fall back to the root window just after a dialog closed.
+key_until() {
+  local tries deadline
+  for ((tries = 0; tries < 5; tries++)); do
+    give_keyboard "$main"
+    xdotool key "$1"
+    deadline=$((SECONDS + 8))
+    while [ "$SECONDS" -lt "$deadline" ]; do
+      has_window "$2" && return 0
+      sleep 0.2
+    done
+  done
+  return 1
+}
+
 # --- 1. Ignore Files, then Add Folder ------------------------------------------
 tools_item Up 1  # Settings...
 wait_for "the settings sheet" has_window '^Tessary Settings$'
@@ -90,8 +124,7 @@ wait_for "the settings sheet to close" sheet_gone
 [ "$(setting Settings/HiddenFiles)" = 1 ] || fail "Hidden files was not ticked"
 [ "$(setting Settings/HideExtensions)" = 1 ] || fail "Files with these extensions was not ticked"
 
-give_keyboard "$main"
-xdotool key ctrl+f
+key_until ctrl+f '^Add Folder$'
 wait_for "the Add Folder chooser" has_window '^Add Folder$'
 give_keyboard "$(window_named '^Add Folder$')"
 xdotool type --delay 20 "$work/ftree"
@@ -100,7 +133,7 @@ tree_added() { [ "$(entries "$work/plain.zip" | sed 's|[^ ]*/ ||g')" = "ftree/in
 wait_for "the folder without hidden or .db files" tree_added
 
 # --- 2. Split over an older, longer set ------------------------------------------
-tools_item Down 4  # Quick Zip, Encrypt..., Email..., Split...
+tools_pick Down 4 '^Split Zip Archive$'  # Quick Zip, Encrypt..., Email..., Split...
 wait_for "the Split Zip dialog" has_window '^Split Zip Archive$'
 give_keyboard "$(window_named '^Split Zip Archive$')"
 xdotool key Return
