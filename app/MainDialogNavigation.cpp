@@ -319,6 +319,14 @@ bool MainDialog::ChangeArchiveLocation() {
     auto putBack = [&setAside] {
         for (auto it = setAside.rbegin(); it != setAside.rend(); ++it) rename(it->second.c_str(), it->first.c_str());
     };
+    auto failMove = [&] {
+        putBack();
+        Tell(view,
+             "There was an error moving the archive to the new location.  Check that the original files are not in "
+             "use by another application and try again.",
+             "Error moving files");
+        return false;
+    };
     if (collision) {
         if (!LMessageBoxAsk(view,
                             "A file of the same name already exists in the location you selected.  Would you like to "
@@ -353,24 +361,13 @@ bool MainDialog::ChangeArchiveLocation() {
                 archive->MoveArchiveFile((*it)->second.c_str(), (*it)->first.c_str(),
                                          (*it)->first == currentArchivePath.c_str());
             }
-            putBack();
-            Tell(view,
-                 "There was an error moving the archive to the new location.  Check that the original files are not in "
-                 "use by another application and try again.",
-                 "Error moving files");
-            return false;
+            return failMove();
         }
         done.push_back(&move);
     }
     // Every file must be at its new place before a replaced one goes.
     for (const auto& move : moves) {
-        if (LFileExists(move.second.c_str())) continue;
-        putBack();
-        Tell(view,
-             "There was an error moving the archive to the new location.  Check that the original files are not in "
-             "use by another application and try again.",
-             "Error moving files");
-        return false;
+        if (!LFileExists(move.second.c_str())) return failMove();
     }
     for (const auto& aside : setAside) unlink(aside.second.c_str());
     // The window follows the archive to its new place.
