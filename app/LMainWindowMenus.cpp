@@ -59,7 +59,7 @@ const LMenuBarItem kHelpMenu[] = {
 
 void LMainWindow::BuildMenuBar() {
     if (!LMainMenuBarCreate(this)) return;
-    LMainMenuBarAddMenu(kLProductName, kApplicationMenu, static_cast<int>(std::size(kApplicationMenu)));
+    LMainMenuBarAddApplicationMenu(kLProductName, kApplicationMenu, static_cast<int>(std::size(kApplicationMenu)));
     AddWindowAndHelpMenus();
 }
 

@@ -42,13 +42,17 @@ nothing_sent() {
 }
 
 found_window() { window="$(main_window "$pid")"; [ -n "$window" ]; }
+# A plain start puts the start screen over the main window; Ctrl+Q is the
+# program's own key and ends it from there too.
+found_start_screen() { start_screen="$(window_named '^Welcome to Tessary$')"; [ -n "$start_screen" ]; }
 
 # run_and_quit <name>: starts the program, waits for its window and quits it
 # with Ctrl+Q.
 run_and_quit() {
   start_program pid
   wait_for "the main window ($1)" found_window
-  give_keyboard "$window"
+  wait_for "the start screen ($1)" found_start_screen
+  give_keyboard "$start_screen"
   xdotool key ctrl+q
   end_of "$pid"
   [ "$status" = 0 ] || fail "the program ($1) ended with $status"
@@ -87,9 +91,10 @@ start_program pid
 wait_for "the main window after the crash" found_window
 marker_gone() { ! markers; }
 wait_for "the crashed run's marker to be read" marker_gone
+wait_for "the start screen after the crash" found_start_screen
 [ -z "$(window_named 'Abnormal Termination')" ] || fail "the crash question was asked"
 # A question on screen would hold the quit: the program ends only without one.
-give_keyboard "$window"
+give_keyboard "$start_screen"
 xdotool key ctrl+q
 end_of "$pid"
 [ "$status" = 0 ] || fail "the start after the crash ended with $status"

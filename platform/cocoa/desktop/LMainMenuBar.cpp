@@ -84,8 +84,10 @@ void LMainMenuBarInsertItemBefore(std::int32_t command, std::int32_t beforeComma
     if (theBar) LCocoaMenuImpl::InsertItemBefore(theBar, command, beforeCommand, title);
 }
 
-bool LMainMenuBarAddMenu(const char* title, const LMenuBarItem* items, int count) {
-    if (!theBar) return false;
+namespace {
+
+QMenu* AddMenu(const char* title, const LMenuBarItem* items, int count) {
+    if (!theBar) return nullptr;
     QMenu* menu = theBar->addMenu(TitleText(title));
     for (int i = 0; i < count; ++i) {
         const LMenuBarItem& record = items[i];
@@ -97,6 +99,22 @@ bool LMainMenuBarAddMenu(const char* title, const LMenuBarItem* items, int count
         SetKey(menu, item, record.command, record.key);
     }
     Relayout();
+    return menu;
+}
+
+}  // namespace
+
+bool LMainMenuBarAddMenu(const char* title, const LMenuBarItem* items, int count) {
+    return AddMenu(title, items, count) != nullptr;
+}
+
+bool LMainMenuBarAddApplicationMenu(const char* title, const LMenuBarItem* items, int count) {
+    QMenu* menu = AddMenu(title, items, count);
+    if (!menu) return false;
+    // The program's own commands (Settings, Hide, Quit) answer their keys in
+    // every window of the program, a start screen or a tool window over the
+    // main window too; a modal dialog still holds them back.
+    for (QAction* item : menu->actions()) item->setShortcutContext(Qt::ApplicationShortcut);
     return true;
 }
 

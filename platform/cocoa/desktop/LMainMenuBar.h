@@ -30,6 +30,9 @@ LWindow* LMainMenuBarWindow();
 
 // Appends a menu with the items at the end of the bar.
 bool LMainMenuBarAddMenu(const char* title, const LMenuBarItem* items, int count);
+// Appends the program's own menu: like LMainMenuBarAddMenu, but its items'
+// shortcuts work in every window of the program that no modal dialog holds.
+bool LMainMenuBarAddApplicationMenu(const char* title, const LMenuBarItem* items, int count);
 // Appends the menus of a table: a record -1 with a title opens a menu (a
 // submenu inside a menu), -1 without a title closes it, a record without a
 // title is a separator and every other record an item of the open menu.

@@ -111,7 +111,18 @@ run_program() {
 # key state: a key sent to a named window that closes on the press keeps its
 # release and stays down, repeating.
 give_keyboard() {
+  [ -n "$1" ] || fail "no window to give the keyboard to"
   wait_for "window $1 to have the keyboard" focus_window "$1"
+}
+# give_keyboard_to_main <pid>: the same for the process's main window, found
+# anew at each try (a window can be taken down and put up again meanwhile).
+give_keyboard_to_main() {
+  wait_for "the main window of $1 to have the keyboard" focus_main_window "$1"
+}
+focus_main_window() {
+  local window
+  window="$(main_window "$1")"
+  [ -n "$window" ] && focus_window "$window"
 }
 focus_window() {
   [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ] && return 0

@@ -67,9 +67,7 @@ leftovers="$(find "$work/docs" -name '*tessary-lock*')"
 [ -z "$leftovers" ] || fail "a lock file was left: $leftovers"
 echo "the classic dialog composed the message; archive.lck unchanged; no lock file left; counted once"
 
-main="$(main_window "$first")"
-[ -n "$main" ] || fail "the main window is gone"
-give_keyboard "$main"
+give_keyboard_to_main "$first"
 xdotool key ctrl+q
 end_of "$first"
 
@@ -91,8 +89,7 @@ if grep -qx -- "--subject" "$work/xdg-email.args"; then fail "an empty subject w
 grep -qx -- "$work/docs/second.zip" "$work/xdg-email.args" || fail "the second archive was not attached"
 answer_box "the Email Ready box" "$dialog" "$(main_window "$second")"
 echo "an allowed empty subject composed without --subject"
-main="$(main_window "$second")"
-give_keyboard "$main"
+give_keyboard_to_main "$second"
 xdotool key ctrl+q
 end_of "$second"
 
@@ -128,9 +125,9 @@ has_window '^Send Email$' || fail "the form closed on an invalid recipient"
 echo "the drawn form shows its message at Send To and keeps the message from the mail program"
 give_keyboard "$form"
 xdotool key Escape
-main="$(main_window "$third")"
-wait_for "the form to close" has_main_window "$third"
-give_keyboard "$(main_window "$third")"
+form_closed() { [ -z "$(window_named '^Send Email$')" ]; }
+wait_for "the form to close" form_closed
+give_keyboard_to_main "$third"
 xdotool key ctrl+q
 end_of "$third"
 echo "PASS"
