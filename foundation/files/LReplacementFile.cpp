@@ -184,13 +184,18 @@ int LReplacementFile::CommitKeepingDescriptor() {
 
 bool LReplacementFile::Finish(int* keptDescriptor) {
     if (fd_ < 0) return false;
-    bool ok = fchmod(fd_, mode_) == 0 && fsync(fd_) == 0;
+    // A file sync also waits for everything else the file system has to
+    // record (after a big extraction, all of it); writing out the file's
+    // own data is enough to keep a crash from leaving it partly written.
+    constexpr unsigned kWriteOut = SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER;
+    const bool written = waitForDisk_ ? fsync(fd_) == 0 : sync_file_range(fd_, 0, 0, kWriteOut) == 0;
+    bool ok = fchmod(fd_, mode_) == 0 && written;
     if (!keptDescriptor) {
         ok = close(fd_) == 0 && ok;
         fd_ = -1;
     }
     if (ok && rename(temporary_.c_str(), target_.c_str()) == 0) {
-        SyncFolderOf(target_);
+        if (waitForDisk_) SyncFolderOf(target_);
         temporary_.clear();
         if (keptDescriptor) *keptDescriptor = std::exchange(fd_, -1);
         return true;

@@ -26,6 +26,11 @@ public:
     const char* TemporaryPath() const { return temporary_.c_str(); }
     const char* TargetPath() const { return target_.c_str(); }
     void SetMode(mode_t mode);
+    // Without the wait, Commit still writes the data out before the rename,
+    // so that a crash leaves the old file or the whole new one, but does not
+    // wait for the disk to hold the change: a crash soon after may lose it.
+    // For records the program keeps about itself, never for a user's data.
+    void SetWaitForDisk(bool wait) { waitForDisk_ = wait; }
 
     // Flushes the data to the disk, sets the mode, renames the temporary
     // file over the target and flushes the folder entry. On failure the
@@ -43,6 +48,7 @@ private:
 
     int fd_ = -1;
     mode_t mode_ = 0;
+    bool waitForDisk_ = true;
     std::string temporary_;
     std::string target_;
 };

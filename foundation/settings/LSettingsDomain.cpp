@@ -148,6 +148,10 @@ bool LSettingsDomain::Write(const std::string& key, const std::string& value) {
     return Change([&](LSettingsEntries& entries) { return entries.Set(key, value); });
 }
 
+bool LSettingsDomain::WriteRunRecord(const std::string& key, const std::string& value) {
+    return Change([&](LSettingsEntries& entries) { return entries.Set(key, value); }, false);
+}
+
 bool LSettingsDomain::Delete(const std::string& key) {
     return Change([&](LSettingsEntries& entries) { return entries.Erase(key); });
 }
@@ -165,7 +169,7 @@ int LSettingsDomain::DeleteMatching(const std::function<bool(const std::string&)
     return written ? deleted : -1;
 }
 
-bool LSettingsDomain::Change(const std::function<bool(LSettingsEntries&)>& change) {
+bool LSettingsDomain::Change(const std::function<bool(LSettingsEntries&)>& change, bool waitForDisk) {
     std::lock_guard<std::mutex> guard(mutex_);
     std::string folder = Folder();
     if (folder.empty()) return false;
@@ -179,15 +183,16 @@ bool LSettingsDomain::Change(const std::function<bool(LSettingsEntries&)>& chang
 
     LSettingsEntries next = entries_;
     if (!change(next)) return true;
-    if (!WriteFile(folder, next)) return false;
+    if (!WriteFile(folder, next, waitForDisk)) return false;
     entries_ = std::move(next);
     return true;
 }
 
-bool LSettingsDomain::WriteFile(const std::string& folder, const LSettingsEntries& entries) {
+bool LSettingsDomain::WriteFile(const std::string& folder, const LSettingsEntries& entries, bool waitForDisk) {
     LReplacementFile file;
     if (!file.Create(FilePath(folder).c_str())) return false;
     file.SetMode(0600);
+    file.SetWaitForDisk(waitForDisk);
     const std::string text = entries.ToText();
     if (!LWriteAll(file.Descriptor(), text.data(), text.size())) return false;
     int fd = file.CommitKeepingDescriptor();

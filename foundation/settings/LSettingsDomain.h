@@ -36,6 +36,10 @@ public:
 
     // Answer true when the change is on disk (or nothing had to change).
     bool Write(const std::string& key, const std::string& value);
+    // A record the program keeps about its own runs: written like any value
+    // (the file is never left partly written), but without waiting for the
+    // disk to hold it.
+    bool WriteRunRecord(const std::string& key, const std::string& value);
     bool Delete(const std::string& key);
     // Deletes every key for which match answers true, in one write; answers
     // the number deleted, or -1 when the change could not be written.
@@ -67,8 +71,8 @@ private:
     bool Load(const std::string& path);
     // Applies change to a copy of the values and writes it; change answers
     // whether it changed anything.
-    bool Change(const std::function<bool(LSettingsEntries&)>& change);
-    bool WriteFile(const std::string& folder, const LSettingsEntries& entries);
+    bool Change(const std::function<bool(LSettingsEntries&)>& change, bool waitForDisk = true);
+    bool WriteFile(const std::string& folder, const LSettingsEntries& entries, bool waitForDisk);
     void Forget();
 
     const std::string id_;

@@ -1,4 +1,5 @@
 #include "foundation/settings/Settings.h"
+#include "foundation/settings/SettingsRunRecord.h"
 
 #include <clocale>
 #include <cstdlib>
@@ -87,6 +88,12 @@ bool SettingsWriteString(LSettingsUser, const char* section, const char* name, c
 
 bool SettingsWriteStringCurrentUser(const char* section, const char* name, const char* value) {
     return SettingsWriteString(kSettingsCurrentUser, section, name, value);
+}
+
+bool SettingsWriteRunRecord(const char* section, const char* name, const char* value) {
+    std::string key = JoinKey(section, name);
+    if (key.size() > kMaxKeyLength) return false;
+    return OwnDomain().WriteRunRecord(key, OrEmpty(value));
 }
 
 bool SettingsWriteStringOtherApp(LSettingsUser, const char* application, const char* section, const char* name,

@@ -6,6 +6,7 @@
 #include <climits>
 #include <clocale>
 #include <cstdio>
+#include <set>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "foundation/settings/SettingsEncrypted.h"
+#include "foundation/settings/SettingsRunRecord.h"
 #include "tests/foundation/settings/SettingsTestHome.h"
 
 namespace {
@@ -154,6 +156,25 @@ TEST_F(Settings, FileHoldsEscapedKeysAndValuesPrivately) {
     EXPECT_EQ(st.st_mode & 0777, 0700u);
     ASSERT_EQ(0, stat(DomainFile().c_str(), &st));
     EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(Settings, RunRecordsGoIntoTheSameFileWholeAndPrivately) {
+    ASSERT_TRUE(SettingsWriteStringCurrentUser("Settings", "LastSplitSize", "100"));
+    ASSERT_TRUE(SettingsWriteRunRecord("Settings", "FirstRun", "1"));
+    ASSERT_TRUE(SettingsWriteRunRecord("Settings", "FirstRun", "1"));  // unchanged: nothing to write
+    ASSERT_TRUE(SettingsWriteRunRecord("Settings", "MinutesRunSinceLastInstall", "7"));
+    EXPECT_EQ(ReadFile(DomainFile()),
+              "# Tessary settings 1\n"
+              "Settings/LastSplitSize=100\n"
+              "Settings/FirstRun=1\n"
+              "Settings/MinutesRunSinceLastInstall=7\n");
+    EXPECT_EQ(Read("Settings", "MinutesRunSinceLastInstall"), "7");
+    struct stat st;
+    ASSERT_EQ(0, stat(DomainFile().c_str(), &st));
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    // Nothing but the file and its lock is left in the folder.
+    EXPECT_EQ(tessary::test::FolderEntries(Folder()),
+              (std::set<std::string>{"com.orvelsoftware.tessary.conf", "com.orvelsoftware.tessary.lock"}));
 }
 
 TEST_F(Settings, FileReplacedByAnotherProcessIsReadAtOnce) {
