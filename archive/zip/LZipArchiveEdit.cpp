@@ -151,6 +151,8 @@ public:
         return found;
     }
     bool HoldsIgnoringCase(const std::string& name) const { return !StoredIgnoringCase(name).empty(); }
+    // Whether no entry is stored (or no directory was read).
+    bool Empty() const { return exact_.empty(); }
     // The directory read, or null when none was.
     const LZipDirectory* Directory() const { return read_ ? &directory_ : nullptr; }
     std::string failure;
@@ -194,11 +196,18 @@ bool IsArchiveFile(const struct stat& st, const struct stat* archive) {
 
 // Adds the file at the path (a regular file, or a link to one) under the
 // name; anything else is passed over. The archive never takes itself in.
-void CollectFile(const std::string& path, const std::string& entry, std::vector<MinizipAddition>& out,
-                 const struct stat* archive) {
+// linkStatus, when given, is the path's own status (lstat): a regular file's
+// is its status, and only a link is looked up again.
+void CollectFile(std::string path, std::string entry, std::vector<MinizipAddition>& out, const struct stat* archive,
+                 const struct stat* linkStatus = nullptr) {
     struct stat st;
-    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || IsArchiveFile(st, archive)) return;
-    out.push_back({path, entry});
+    if (linkStatus != nullptr && S_ISREG(linkStatus->st_mode)) {
+        st = *linkStatus;
+    } else if (stat(path.c_str(), &st) != 0) {
+        return;
+    }
+    if (!S_ISREG(st.st_mode) || IsArchiveFile(st, archive)) return;
+    out.push_back({std::move(path), std::move(entry)});
 }
 
 // Collects the folder's files (".DS_Store" left out, links to files read
@@ -416,9 +425,10 @@ bool LZipArchive::AddFiles(LWaitable* progress, const LStringList* sources, int,
     std::vector<MinizipAddition> files;
     std::vector<MinizipAddition> folders;
     std::unordered_set<std::string> planned;
+    if (sources != nullptr) files.reserve(sources->count);
     for (std::uint64_t i = 0; sources != nullptr && i < sources->count; ++i) {
         if (progress != nullptr && progress->IsSignalled()) return false;
-        const std::string source = (*sources)[i];
+        std::string source = (*sources)[i];
         // Named by the path below the base folder, else by the file name.
         std::string relative = !basePrefix.empty() && source.compare(0, basePrefix.size(), basePrefix) == 0
                                    ? source.substr(basePrefix.size())
@@ -438,9 +448,7 @@ bool LZipArchive::AddFiles(LWaitable* progress, const LStringList* sources, int,
         if (isFolder) {
             folders.push_back({source, entry + "/"});
         } else {
-            std::vector<MinizipAddition> one;
-            CollectFile(source, entry, one, archive);
-            files.insert(files.end(), one.begin(), one.end());
+            CollectFile(std::move(source), std::move(entry), files, archive, &st);
         }
     }
 
@@ -453,11 +461,20 @@ bool LZipArchive::AddFiles(LWaitable* progress, const LStringList* sources, int,
         errorText = names.failure.c_str();
         return false;
     }
+    // The names planned, in lower case: made when a first "Keep Both" needs them.
     std::unordered_set<std::string> plannedLower;
-    for (const MinizipAddition& file : files) plannedLower.insert(Lower(file.entryName));
+    bool plannedLowerMade = false;
+    auto plannedIgnoringCase = [&]() -> std::unordered_set<std::string>& {
+        if (!plannedLowerMade)
+            for (const MinizipAddition& file : files) plannedLower.insert(Lower(file.entryName));
+        plannedLowerMade = true;
+        return plannedLower;
+    };
 
     LZipEntryEdits edits;
     std::vector<MinizipAddition> additions;
+    // Into an archive without entries every file goes as it is.
+    if (names.Empty()) additions.swap(files);
     int rememberedAnswer = 0;
     for (MinizipAddition& file : files) {
         const std::vector<std::string> found = names.StoredIgnoringCase(file.entryName);
@@ -484,13 +501,13 @@ bool LZipArchive::AddFiles(LWaitable* progress, const LStringList* sources, int,
             additions.push_back(file);
         } else if (answer == 3) {
             std::string copy = CopyEntryName(temporaryFolder, file.entryName, [&](const std::string& name) {
-                return names.HoldsIgnoringCase(name) || plannedLower.count(Lower(name)) != 0;
+                return names.HoldsIgnoringCase(name) || plannedIgnoringCase().count(Lower(name)) != 0;
             });
             if (!IsUsableEntryName(copy, false)) {
                 errorText.Format(kBadNameText, copy.c_str());
                 return false;
             }
-            plannedLower.insert(Lower(copy));
+            plannedIgnoringCase().insert(Lower(copy));
             additions.push_back({file.sourcePath, copy});
         }
     }

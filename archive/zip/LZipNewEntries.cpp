@@ -302,8 +302,13 @@ LTaskResult LZipNewEntries::WriteFile(LZipOutput& out, const MinizipAddition& ad
         if (!ReadSome(fd, buffer_.data(), buffer_.size(), got)) return LTaskResult::Failed;
         if (!encrypted) crc = LCrc32(crc, buffer_.data(), got);
         entry.uncompressed += got;
-        if (!sink.Put(buffer_.data(), got, got == 0)) return LTaskResult::Failed;
-        if (got == 0) break;
+        // A read that comes short at the size the file had when opened is
+        // at its end (a small file is read once); a file that changed size
+        // is read until a read finds nothing.
+        const bool end =
+            got == 0 || (got < buffer_.size() && entry.uncompressed == static_cast<std::uint64_t>(st.st_size));
+        if (!sink.Put(buffer_.data(), got, end)) return LTaskResult::Failed;
+        if (end) break;
     }
     if (!encrypted) entry.crc = crc;
     // Plain deflated data that zlib found to be text is marked so.
