@@ -16,6 +16,9 @@
 #   5. every word, every form that ends the program and tessary-bench's
 #      listing run under LD_DEBUG=files: none may load a libQt6 library.
 # The program runs as a script runs it: no display, a home of its own.
+# Figures are medians; the machine's load average is printed with them, since
+# other work on the machine moves them (pin the run with taskset -c to keep
+# it off the busiest cores).
 #
 #   bench/command-words.sh [WORK_FOLDER]     (default: a fresh temporary folder)
 # TESSARY_PROGRAM names another program to time (an older build, say).
@@ -63,6 +66,7 @@ unzip_run() {  # name, archive, runs
     -n "bsdtar -xf" "bsdtar -xf '$archive' -C '$out'" >/dev/null
 }
 one="$work/words-one-file.zip"
+cut -d' ' -f1-3 /proc/loadavg > "$work/load-before.txt"
 hyperfine -N --warmup 3 --runs "${RUNS:-30}" --export-json "$work/words-one.json" \
   -n "tessary UNZIP" "$program UNZIP -a $one -d $out -o" \
   -n "unzip -o" "unzip -q -o $one -d $out" \
@@ -84,6 +88,7 @@ hyperfine --warmup 1 --runs "${RUNS_SMALL:-7}" --prepare "rm -f '$zipped'" --exp
   -n "tessary ZIP" "cd '$work' && '$program' ZIP -a '$zipped' -f tree" \
   -n "zip -qr" "cd '$work' && zip -qr '$zipped' tree" >/dev/null
 [ "${LARGE:-1}" != 0 ] && unzip_run words-large words-stored-1g.zip 3
+cut -d' ' -f1-3 /proc/loadavg > "$work/load-after.txt"
 rm -rf "$out" "$zipped"
 
 # The mapped-library check: the loader's own list of the files it loads.
@@ -123,6 +128,7 @@ work, large = sys.argv[1], sys.argv[2] != "0"
 def results(name):
     return {r["command"]: r for r in json.load(open(os.path.join(work, name + ".json")))["results"]}
 one = results("words-one")
+# hyperfine gives the processor time as means only.
 cpu = lambda r: r["user"] + r["system"]
 for ours, peer, goal in (("tessary UNZIP", "unzip -o", 2.0), ("tessary-bench list", "unzip -Z1", 2.0)):
     print("one-file zip, processor time: %-18s %.1f ms, %-9s %.1f ms, ratio %.2f (goal %.1f)" %
@@ -132,13 +138,16 @@ names = [("words-small", "UNZIP of 20,000 small files", 0.9),
 if large:
     names.append(("words-large", "UNZIP of one 1 GB stored file", 1.1))
 for name, label, goal in names:
-    means = {k: r["mean"] for k, r in results(name).items()}
-    ours, peer = means["tessary UNZIP"], min(means["unzip -q -o"], means["bsdtar -xf"])
+    medians = {k: r["median"] for k, r in results(name).items()}
+    ours, peer = medians["tessary UNZIP"], min(medians["unzip -q -o"], medians["bsdtar -xf"])
     print("%-32s tessary %.3f s, unzip %.3f s, bsdtar %.3f s, ratio to the faster %.2f (goal %.1f)" %
-          (label + ":", ours, means["unzip -q -o"], means["bsdtar -xf"], ours / peer, goal))
-zipped = {k: r["mean"] for k, r in results("words-zip").items()}
+          (label + ":", ours, medians["unzip -q -o"], medians["bsdtar -xf"], ours / peer, goal))
+zipped = {k: r["median"] for k, r in results("words-zip").items()}
 print("%-32s tessary %.3f s, zip -qr %.3f s, ratio %.2f (goal 0.9)" %
       ("ZIP of 20,000 small files:", zipped["tessary ZIP"], zipped["zip -qr"], zipped["tessary ZIP"] / zipped["zip -qr"]))
 checked, mapped = open(os.path.join(work, "mapped.txt")).read().split()
 print("window libraries: %s of %s window-less runs map a libQt6 library (goal 0)" % (mapped, checked))
+load = lambda name: open(os.path.join(work, name)).read().strip()
+print("machine load (1, 5, 15 min averages): %s at the start, %s at the end; %d processors" %
+      (load("load-before.txt"), load("load-after.txt"), os.cpu_count()))
 PY
