@@ -63,8 +63,10 @@ void PaintCheckBox(QPainter& painter, const LRectangle& rect, const LDarkButtonP
     if (look.enabled) fill = checked ? LDarkGrey(32) : state.hovered ? LDarkGrey(64) : LDarkGrey(48);
     LFillRoundRect(&painter, box, LOpaque(fill), 0);
     const LRectangle mark = CentredSquare(box, LDarkRound(1.25 * m.charWidth));
-    if (look.allowsMixedState && look.state != 0 && look.state != 1) {
-        DrawImage(painter, LDarkImage(308), mark);
+    if (look.allowsMixedState) {
+        // The mark of a box that may be mixed is the one its window reports.
+        if (look.checkState == 1) DrawImage(painter, LDarkImage(308), mark);
+        if (look.checkState == 2) DrawImage(painter, LDarkImage(307), mark);
     } else if (checked) {
         DrawImage(painter, LDarkImage(307), mark);
     }
