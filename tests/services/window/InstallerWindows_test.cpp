@@ -47,6 +47,7 @@
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/ToolRunner.h"
 #include "tests/support/UrlOpenRecorder.h"
+#include "tests/support/net/ComponentBundle.h"
 #include "tests/support/net/FakeHttpServer.h"
 #include "tests/support/net/TestCa.h"
 #include "tests/support/qt/DialogTestKit.h"
@@ -58,20 +59,6 @@ namespace {
 
 constexpr const char* kFailure = "Component Download Failure";
 
-// A zip of a dummy related program's bundle, as the component server hands
-// it out.
-std::string MakeBundleZip(const std::string& fullName, const std::string& program) {
-    ScopedTempDir work;
-    const std::string bundle = work / fullName;
-    MakeFolders(bundle + "/bin");
-    EXPECT_TRUE(WriteFile(bundle + "/bin/" + program, "#!/bin/sh\necho " + program + "\n"));
-    chmod((bundle + "/bin/" + program).c_str(), 0755);
-    EXPECT_TRUE(WriteFile(bundle + "/com.orvelsoftware." + program + ".desktop",
-                          "[Desktop Entry]\nType=Application\nName=" + fullName + "\nExec=bin/" + program + "\n"));
-    EXPECT_EQ(RunTool({"zip", "-qr", work / "z.zip", fullName}, work.path()).exitCode, 0);
-    return ReadFile(work / "z.zip");
-}
-
 // Serves the rows' zips; rows left out fail (the manifest does not list them).
 void ServeRows(FakeHttpServer& server, const std::vector<int>& good) {
     std::string manifest;
@@ -79,10 +66,9 @@ void ServeRows(FakeHttpServer& server, const std::vector<int>& good) {
         const RelatedProgramRow& r = RelatedProgramsTable()[row];
         std::string program = r.applicationName;
         for (char& c : program) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        const std::string zip = MakeBundleZip(r.fullName, program);
-        const std::string file = std::string(r.applicationName) + "i.zip";
-        manifest += LSha256OfBytes(zip.data(), zip.size()) + "  " + file + "\n";
-        server.Route("/components/linux/" + file, HttpReply::WithLength(200, zip));
+        const std::string zip = MakeComponentBundleZip(r.fullName, program, "echo " + program);
+        manifest += ComponentManifestLine(r.applicationName, zip);
+        server.Route("/components/linux/" + std::string(r.applicationName) + "i.zip", HttpReply::WithLength(200, zip));
     }
     server.Route("/components/linux/SHA256SUMS", HttpReply::WithLength(200, manifest));
 }
