@@ -287,7 +287,7 @@ bool LCocoaButtonImpl::DrawRectDarkTheme(QPainter& painter, const LRectangle& bo
     look.enabled = isEnabled();
     look.state = State();
     look.allowsMixedState = allowsMixed_;
-    if (allowsMixed_) {
+    if (darkPainter_.kind == LDarkButtonKind::kCheckBox) {
         look.checkState =
             LButtonGetCheckState(LViewFindParentWindow(LNativeViewOf(this)), static_cast<std::int32_t>(Tag()));
     }
