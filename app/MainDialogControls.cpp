@@ -231,6 +231,7 @@ void MainDialog::CreateControls() {
         toolBar->SetDropDownCommand(3124);
     }
 
+    CreateStartView();
     LTreeViewCreate(this, kMainFolderTree, 0);
     LTreeViewAttachManager(this, kMainFolderTree);
     const std::int32_t treeImages[] = {398, 401, 399, 0};
@@ -464,6 +465,10 @@ void MainDialog::LayoutControls(std::int32_t x, std::int32_t y, std::int32_t wid
     const std::int32_t W = width;
     // The base has taken the status strip and the info bar off the height.
     const std::int32_t H = y + height;
+
+    // The start view takes the whole space between the tool bar and the
+    // status strip, behind the other controls.
+    PlaceControl(kMainStartView, 0, T, W, std::max(0, H - T));
 
     // The archive-folder row: the folder, then its open and change buttons
     // (no back and forward buttons, no label before the field).
