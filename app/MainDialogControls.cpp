@@ -478,11 +478,14 @@ void MainDialog::LayoutControls(std::int32_t x, std::int32_t y, std::int32_t wid
     const std::int32_t wOAF = MeasureLabelText(kOpenArchiveFolderText);
     const std::int32_t wCAF = MeasureLabelText(kChangeArchiveFolderText);
     PlaceControl(kMainArchiveFolderField, L, y0 + 1, std::max(10, P / 2), rh);
+    // Each button is as wide as its picture and whole title need, where the
+    // label-text rule would cut the title's end.
+    const std::int32_t w52 = std::max(wOAF + 3 * b + 2 * c, LButtonGetFittingWidth(this, 3052));
+    const std::int32_t w51 = std::max(wCAF + 3 * b + 2 * c, LButtonGetFittingWidth(this, 3051));
     const std::int32_t x52 = L + P / 2 + c - 1;
-    PlaceControl(3052, x52, y0, wOAF + 3 * b + 2 * c, rh);
-    const std::int32_t x51 = std::min(std::max(x52 + wOAF + 3 * b + 3 * c, L + P / 2 + wCAF + 3 * b + 2 * c - 2),
-                                      W - wCAF - 3 * b - 4 * c);
-    PlaceControl(3051, x51, y0, wCAF + 3 * b + 2 * c, rh);
+    PlaceControl(3052, x52, y0, w52, rh);
+    const std::int32_t x51 = std::min(std::max(x52 + w52 + c, L + P / 2 + w51 - 2), W - w51 - 2 * c);
+    PlaceControl(3051, x51, y0, w51, rh);
 
     // The extract area along the bottom.
     const std::int32_t R = std::max({MeasureLabelText("Overwrite All Files"), MeasureLabelText("Don't Overwrite Any Files"),

@@ -428,6 +428,8 @@ TEST_F(MainDialogCommandsTest, AClickOnTheFreeSpaceTakesTheAttentionFromThePanes
     // It covers the space below the tool bar, under every other control.
     EXPECT_EQ(start->width(), LQtWidget(window->view)->width());
     EXPECT_TRUE(start->geometry().contains(list->geometry()));
+    QWidget* overList = LQtWidget(window->view)->childAt(list->geometry().center());
+    EXPECT_TRUE(overList == list || list->isAncestorOf(overList));
 
     LWindowMakeFirstResponder(window.get(), LFindControlView(window->view, kMainFileList));
     ASSERT_TRUE(WaitFor([&] { return Top()->focusWidget() != nullptr; }));
