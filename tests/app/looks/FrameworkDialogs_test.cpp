@@ -170,8 +170,9 @@ TEST_F(FrameworkDialogs, AboutBox) {
     LAboutBox box;
     box.licenseText = "The terms";
     box.creditsText = "The notices";
+    box.productPage = "http://pages.example.test";
     box.Run(nullptr);
-    EXPECT_EQ(opened.opened(), (std::vector<std::string>{"http://www.tessary.org"}));
+    EXPECT_EQ(opened.opened(), (std::vector<std::string>{"http://pages.example.test"}));
     ExpectOnlyControlClasses(seen, 7);
     ExpectLight(seen);  // the about box is always drawn light
 }
