@@ -19,6 +19,7 @@
 
 #include "app/LMainWindow.h"
 #include "foundation/system/LApplications.h"
+#include "graphics/qt/LQtGraphicsHandles.h"
 #include "platform/cocoa/controls/LCocoaButtonImpl.h"
 #include "platform/cocoa/controls/LCommands.h"
 #include "platform/cocoa/desktop/LMainMenuBar.h"

@@ -197,7 +197,7 @@ TEST_F(MainDialogOperationsTest, QuickZipTakesTheFolderWhereTheUserSays) {
 TEST_F(MainDialogOperationsTest, TheConvertPopUpOffersZipOnlyForASplitZip) {
     MakeFolders(dir / "big");
     std::string noise;
-    for (int i = 0; i < 300000; ++i) noise.push_back(static_cast<char>((i * 7919 + i / 13) % 251));
+    for (unsigned i = 0; i < 300000; ++i) noise.push_back(static_cast<char>((i * 7919u + i / 13) % 251));
     ASSERT_TRUE(WriteFile(dir / "big/noise.bin", noise));
     ASSERT_EQ(RunTool({"zip", "-q", "-0", "-s", "100k", dir / "split.zip", "noise.bin"}, dir / "big").exitCode, 0);
     ASSERT_TRUE(std::filesystem::exists(dir / "split.z01"));
