@@ -5,10 +5,13 @@
 #include "app/MainDialog.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include <filesystem>
 #include <functional>
@@ -17,6 +20,8 @@
 
 #include "app/LMainWindow.h"
 #include "foundation/system/LApplications.h"
+#include "graphics/qt/LQtGraphicsHandles.h"
+#include "platform/cocoa/controls/LCocoaButtonImpl.h"
 #include "platform/cocoa/controls/LCommands.h"
 #include "platform/cocoa/desktop/LMainMenuBar.h"
 #include "platform/cocoa/desktop/LPopupMenus.h"
@@ -84,7 +89,15 @@ TEST_F(MainDialogLocationTest, AClickOnTheFolderPopsUpItsMenuAndTheButtonsDoItsI
         ASSERT_NE(button, nullptr) << id;
         EXPECT_TRUE(button->isVisible()) << id;
         EXPECT_GT(button->x(), field->x() + field->width() - 1) << id;
+        // Its whole title shows beside its picture, within its margins.
+        auto* drawn = qobject_cast<LCocoaButtonImpl*>(button);
+        ASSERT_NE(drawn, nullptr) << id;
+        ASSERT_FALSE(drawn->Image().IsEmpty()) << id;
+        const int title = static_cast<int>(std::ceil(QFontMetricsF(button->font()).horizontalAdvance(drawn->text())));
+        EXPECT_GE(button->width(), title + static_cast<int>(drawn->Image().image->size.width()) + 12)
+            << id << " " << drawn->text().toStdString();
     }
+    EXPECT_GE(Control(3051)->x(), Control(3052)->x() + Control(3052)->width());
     ScriptedPanelRunner panels;
     panels.Cancel();
     QTest::mouseClick(Control(3051), Qt::LeftButton);

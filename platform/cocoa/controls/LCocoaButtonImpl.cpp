@@ -1,11 +1,13 @@
 #include "platform/cocoa/controls/LCocoaButtonImpl.h"
 
+#include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QShortcut>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <cmath>
 #include <string>
 
 #include "foundation/text/LUtf.h"
@@ -308,6 +310,14 @@ QSize LCocoaButtonImpl::sizeHint() const {
     option.initFrom(this);
     const QSize textSize = fontMetrics().size(0, text());
     return style()->sizeFromContents(QStyle::CT_PushButton, &option, textSize, this);
+}
+
+int LCocoaButtonImpl::FittingWidth() const {
+    const bool beside = !image_.IsEmpty() && (imagePosition_ == kLImageLeft || imagePosition_ == kLImageRight);
+    if (!beside || text().isEmpty()) return sizeHint().width();
+    // The painted margins (4 each side), the image, a gap of 4, the title.
+    const int title = static_cast<int>(std::ceil(QFontMetricsF(font()).horizontalAdvance(text())));
+    return 4 + static_cast<int>(std::ceil(image_.image->size.width())) + 4 + title + 4;
 }
 
 void LCocoaButtonImpl::paintEvent(QPaintEvent* event) {
