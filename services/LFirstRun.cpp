@@ -22,6 +22,7 @@
 #include "foundation/process/LShellCommandJob.h"
 #include "foundation/settings/Settings.h"
 #include "foundation/threads/LPollWait.h"
+#include "platform/cocoa/controls/LCursors.h"
 #include "foundation/system/LDesktopEntry.h"
 #include "services/LFirstRunThread.h"
 #include "services/LPrefixCopy.h"
@@ -207,6 +208,14 @@ void ResetUsageCountsForInstall() {
     if (GetCachesFolder(caches)) unlink((std::string(caches.c_str()) + "/TessaryCounts.txt").c_str());
 }
 
+void WaitForFirstRunThread(LThreadOwner& thread) {
+    LSetCursorImage350();
+    if (thread.started.IsSet()) {
+        while (!thread.finished.IsSet()) LWaitForStopFd(thread.finished.ReadFd(), 200);
+    }
+    LCursorSetArrow();
+}
+
 bool RunFirstRunInstallStep() {
     LShortString bundle;
     LGetBundlePath(bundle);
@@ -245,15 +254,16 @@ bool RunFirstRunInstallStep() {
     LSetRelatedProgramsSelection(0);
     const bool finished = pages == 0 || wizard.Create(nullptr, kTessaryInstallWizardTitle);
 
-    if (thread.started.IsSet()) {
-        while (!thread.finished.IsSet()) LWaitForStopFd(thread.finished.ReadFd(), 200);
-    }
+    WaitForFirstRunThread(thread);
     if (language.localizedChosen) return false;
     // Only a first run that got this far counts: an interrupted one runs
     // again at the next start.
     UpdateVersionBookkeeping();
     if (finished && LRelatedProgramsSelection() != 0) LaunchRelatedProgramsInstaller(LRelatedProgramsSelection());
-    if (copied) RelaunchInstalledCopy();
+    if (copied) {
+        RelaunchInstalledCopy();
+        WaitForFirstRunThread(thread);
+    }
     thread.SignalStopAndWait();
     return !copied;
 }

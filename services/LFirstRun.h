@@ -18,6 +18,7 @@
 
 #include "foundation/text/LString.h"
 #include "foundation/threads/LTaskResult.h"
+#include "foundation/threads/LThreadOwner.h"
 #include "services/LPrefixCopy.h"
 
 inline constexpr const char* kTessaryFullName = "Tessary File Compression";
@@ -26,6 +27,9 @@ inline constexpr const char* kTessaryInstallWizardTitle = "Installing Tessary v 
 
 // False: the application must end now.
 bool RunFirstRunInstallStep();
+// Shows the busy cursor while it waits for the first-run thread to finish
+// (when the thread has started), then the arrow.
+void WaitForFirstRunThread(LThreadOwner& thread);
 bool IsNewInstall();
 // The running program's prefix lies in (or is) the install prefix.
 bool IsInApplicationsFolder();

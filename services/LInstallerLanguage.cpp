@@ -18,6 +18,7 @@
 #include "platform/cocoa/controls/LButtonFunctions.h"
 #include "platform/cocoa/controls/LControlAccess.h"
 #include "platform/cocoa/controls/LControlFunctions.h"
+#include "platform/cocoa/controls/LDialogWindows.h"
 #include "platform/cocoa/controls/LWindowFunctions.h"
 #include "ui/framework/LModalDialog.h"
 
@@ -172,6 +173,9 @@ void LInstallerLanguagePage::OnInitDialog() {
     const std::int32_t b = 2 * Round(1.23 * v);
     PlaceControl(kLanguageDownloadId, m, y2, w, b);
     PlaceControl(kLanguageContinueId, m, y2 + b + Round(0.59 * v), w, b);
+    // The offer is answered by one of its two buttons; the window has no
+    // close button that would leave it unanswered.
+    LWindowSetClosable(wizard != nullptr ? static_cast<LWindow*>(wizard) : this, false);
 }
 
 void LInstallerLanguagePage::OnSetActive() {
@@ -215,7 +219,6 @@ void LInstallerLanguagePage::OnCommand(std::int32_t id, std::int32_t detail) {
         download.DoModal(wizard ? wizard->view : view);
         if (download.result == LTaskResult::Done && wizard && wizard->IsAlive()) {
             ShowFinishButton(true);
-            LControlSetEnabled(wizard, kLCommandFinish, true);
             wizard->Finish();
         } else {
             localizedChosen = false;

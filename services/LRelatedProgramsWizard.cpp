@@ -223,14 +223,19 @@ void LRelatedProgramsPage::OnInitDialog() {
         LTextStaticCreate(this, kRelatedTitleId + k, rows[i].fullName, LTextStaticFormat{}, 72, top - 8, 300, 20);
         LControlSetFontScale(this, kRelatedTitleId + k, 15.0 / 13.0, true);
         const std::int32_t titleWidth = MeasureControlText(kRelatedTitleId + k);
-        // The title's box ends on the line 122 + 74k.
-        const std::int32_t titleHeight = Round(20 * s);
+        // The title's box, as high as its font's ascent and descent, ends on
+        // the line 122 + 74k.
+        std::int32_t ascent = 0, descent = 0;
+        GetControlFontMetrics(kRelatedTitleId + k, &ascent, &descent);
+        const std::int32_t titleHeight = ascent + descent;
         PlaceControl(kRelatedTitleId + k, px(72), px(122 + 74 * k) - titleHeight, titleWidth, titleHeight);
         const std::int32_t makerLeft = px(72) + titleWidth + Round(1.25 * dialogUnitX);
         LTextStaticCreate(this, kRelatedMakerId + k, kRelatedMakerText, LTextStaticFormat{}, 0, -300, 100, 17);
-        const std::int32_t makerHeight = Round(17 * s);
-        PlaceControl(kRelatedMakerId + k, makerLeft, px(122 + 74 * k) - makerHeight - Round(2 * s),
-                     px(W - 14) - makerLeft, makerHeight);
+        // On the title's baseline.
+        std::int32_t makerAscent = 0, makerDescent = 0;
+        GetControlFontMetrics(kRelatedMakerId + k, &makerAscent, &makerDescent);
+        PlaceControl(kRelatedMakerId + k, makerLeft, px(122 + 74 * k) - descent - makerAscent,
+                     px(W - 14) - makerLeft, makerAscent + makerDescent);
         LTextStaticCreate(this, kRelatedDescriptionId + k, rows[i].description, LTextStaticFormat{}, 72,
                           126 + 74 * k, W - 86, 20);
         PlaceControl(kRelatedDescriptionId + k, px(72), px(126 + 74 * k), px(W - 86),
@@ -251,6 +256,9 @@ void LRelatedProgramsPage::OnInitDialog() {
 void LRelatedProgramsPage::OnSetActive() {
     skipped = false;
     if (insideInstaller) {
+        // Next leaves the page even where it is the wizard's last: it takes
+        // Finish's place, and only a checked row enables it.
+        ShowFinishControl(false);
         ShowNextButton(true);
         EnableBackButton(false);
         EnableNextButton(true);

@@ -16,6 +16,10 @@ namespace {
 constexpr const char kHeading[] = "Featured Tasks";
 constexpr const char kLinkText[] = "Open App";
 constexpr int kTaskIconResource = 331;
+// Size steps above the system font size.
+constexpr LLauncherFontStep kTextFont{-2, false, false};
+constexpr LLauncherFontStep kLinkFont{-2, false, true};
+constexpr LLauncherFontStep kTitleFont{2, true, false};
 
 }  // namespace
 
@@ -30,6 +34,9 @@ bool LFeaturedPanel::Create(LWindow* window, std::int32_t id) {
     h_ = window->dialogUnitX;
     v_ = window->dialogUnitY;
     icon_.LoadResource(std::to_string(kTaskIconResource).c_str());
+    LLauncherMakeFont(textFont_, window, kTextFont);
+    LLauncherMakeFont(linkFont_, window, kLinkFont);
+    LLauncherMakeFont(titleFont_, window, kTitleFont);
     return true;
 }
 
@@ -77,19 +84,18 @@ void LFeaturedPanel::Paint(LPaintContext& context) {
     const bool dark = Dark();
     const LDrawTextFormat oneLine{};
     const auto measure = [&](const char* text) {
+        context.font = text == kLinkText ? linkFont_ : textFont_;
         float w = 0, hgt = 0;
         context.MeasureText(&w, &hgt, text, LBoundingBox2T<float>{0, 0, 0, 0}, oneLine);
         return static_cast<std::int32_t>(w + 0.999f);
     };
-    context.SetFont(LLauncherFont(kLLauncherTextSize, false));
     Layout(measure);
 
     const float width = float(context.rect.x + context.rect.width);
-    context.SetFont(LLauncherFont(kLLauncherTitleSize, true));
+    context.font = titleFont_;
     LLauncherDrawText(context, kHeading, 0, 0, width, float(headingHeight_), 0,
                       dark ? LLauncherColor(255, 255, 255) : LLauncherColor(0, 0, 0), 1, 0);
 
-    context.SetFont(LLauncherFont(kLLauncherTextSize, false));
     const std::int32_t iconColumn = Round(3 * h_);
     for (std::size_t i = 0; i < rows_.size(); ++i) {
         const Row& row = rows_[i];
@@ -99,8 +105,10 @@ void LFeaturedPanel::Paint(LPaintContext& context) {
         if (side > 0) icon_.DrawAlpha(&context, (iconColumn - side) / 2, row.rect.top + (height - side) / 2, side, side, 1.0f);
         const LGuiColorAlpha ink = dark ? (hovered ? LLauncherColor(63, 200, 230) : LLauncherColor(160, 217, 255))
                                         : (hovered ? LLauncherColor(0, 50, 198) : LLauncherColor(0, 0, 0));
+        context.font = textFont_;
         LLauncherDrawText(context, row.tile.task->task, float(iconColumn), float(row.rect.top), width,
                           float(row.rect.bottom), 0, ink, 1, 0);
+        context.font = linkFont_;
         LLauncherDrawText(context, kLinkText, float(row.link.left), float(row.link.top), width, float(row.link.bottom), 0,
                           dark ? LLauncherColor(83, 215, 92) : LLauncherColor(30, 144, 0), 1, 0);
     }

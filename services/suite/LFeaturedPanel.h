@@ -5,6 +5,7 @@
 // on a row reported as event 1 with its task, and the right click as the
 // "Launch..." menu request. This program's own tasks are never shown here.
 
+#include "graphics/LGuiFont.h"
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -42,6 +43,10 @@ public:
     // The hovered row's tile (no program when none).
     LSuiteTile HoveredTile() const;
     const std::string& Tooltip() const { return tooltip_; }
+    // The fonts it paints with: task texts, "Open App" links, the heading.
+    const LGuiFont& TextFont() const { return textFont_; }
+    const LGuiFont& LinkFont() const { return linkFont_; }
+    const LGuiFont& TitleFont() const { return titleFont_; }
 
     void Paint(LPaintContext& context) override;
     void OnMouseMove(std::int32_t x, std::int32_t y) override;
@@ -66,4 +71,6 @@ private:
     std::string tooltip_;
     bool handShown_ = false;
     LGuiImage icon_;
+    // The panel's fonts: task texts, the "Open App" links, the heading.
+    LGuiFont textFont_, linkFont_, titleFont_;
 };

@@ -1,5 +1,7 @@
 #include "services/suite/LLauncherDrawing.h"
 
+#include "ui/framework/LWindow.h"
+
 #include "foundation/text/LUtf.h"
 
 LGuiColorAlpha LLauncherColor(int r, int g, int b) {
@@ -8,11 +10,9 @@ LGuiColorAlpha LLauncherColor(int r, int g, int b) {
                           255};
 }
 
-LFontDescription LLauncherFont(float size, bool bold) {
-    LFontDescription font;
-    font.size = size;
-    font.style = bold ? kLFontBold : 0;
-    return font;
+void LLauncherMakeFont(LGuiFont& font, LWindow* window, const LLauncherFontStep& step) {
+    font.Release();
+    font.CreateForView(window ? window->view : nullptr, step.sizeStep, step.bold, step.italic);
 }
 
 void LLauncherDrawText(LPaintContext& context, const char* text, float left, float top, float right, float bottom,

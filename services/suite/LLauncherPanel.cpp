@@ -14,9 +14,10 @@ namespace {
 
 LGuiColorAlpha Rgb(int r, int g, int b) { return LLauncherColor(r, g, b); }
 LGuiColorAlpha Rgb(const LLauncherRgb& c) { return LLauncherColor(c); }
-LFontDescription Font(float size, bool bold) { return LLauncherFont(size, bold); }
-constexpr float kTitleSize = kLLauncherTitleSize;
-constexpr float kTextSize = kLLauncherTextSize;
+// Size steps above the system font size; the titles are bold in the dark
+// look.
+constexpr LLauncherFontStep kTextFont{0, false, false};
+constexpr LLauncherFontStep kButtonFont{2, false, false};
 
 }  // namespace
 
@@ -33,7 +34,17 @@ bool LLauncherPanel::Create(LWindow* window, std::int32_t id) {
     window_ = window;
     id_ = id;
     model_ = LLauncherPanelModel(window->dialogUnitX, window->dialogUnitY);
+    MakeFonts();
     return true;
+}
+
+void LLauncherPanel::MakeFonts() {
+    const bool dark = Dark();
+    if (fontsDark_ == (dark ? 1 : 0)) return;
+    fontsDark_ = dark ? 1 : 0;
+    LLauncherMakeFont(titleFont_, window_, LLauncherFontStep{4, dark, false});
+    LLauncherMakeFont(textFont_, window_, kTextFont);
+    LLauncherMakeFont(buttonFont_, window_, kButtonFont);
 }
 
 void LLauncherPanel::Place(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) {
@@ -46,10 +57,11 @@ std::int32_t LLauncherPanel::TextHeight(LPaintContext& context, const LLauncherG
     float w = 0, titleHeight = 0, descriptionHeight = 0;
     LDrawTextFormat format{};
     format.wrap = 1;
-    context.SetFont(Font(kTitleSize, true));
+    MakeFonts();
+    context.font = titleFont_;
     context.MeasureText(&w, &titleHeight, group.program->fullName, LBoundingBox2T<float>{0, 0, float(textWidth), 1e6f},
                         format);
-    context.SetFont(Font(kTextSize, false));
+    context.font = textFont_;
     context.MeasureText(&w, &descriptionHeight, group.program->description,
                         LBoundingBox2T<float>{0, 0, float(textWidth), 1e6f}, format);
     return static_cast<std::int32_t>(titleHeight + descriptionHeight + 0.5f);
@@ -84,6 +96,7 @@ bool LLauncherPanel::Dark() const { return window_ && window_->UsesDarkTheme(); 
 
 void LLauncherPanel::Paint(LPaintContext& context) {
     const bool dark = Dark();
+    MakeFonts();
     const float width = std::max(float(scroll_.GetVisibleWidth()), float(context.rect.x + context.rect.width));
     const float height = float(context.rect.y + context.rect.height);
     LGuiSolidBrush background(dark ? Rgb(75, 75, 75) : Rgb(255, 255, 255));
@@ -99,7 +112,7 @@ void LLauncherPanel::Paint(LPaintContext& context) {
         const LLauncherRect& rect = model_.GroupRect(i);
         if (rect.top >= height) break;
         const bool hovered = model_.HoveredGroup() == static_cast<int>(i);
-        context.SetFont(Font(kTitleSize, true));
+        context.font = titleFont_;
         float w = 0, titleHeight = 0;
         LDrawTextFormat format{};
         format.wrap = 1;
@@ -108,7 +121,7 @@ void LLauncherPanel::Paint(LPaintContext& context) {
         const float top = float(rect.top) + float(model_.ButtonRect(i).top - rect.top) / 2;
         LLauncherDrawText(context, group.program->fullName, left, top, right, top + titleHeight, 0,
                  dark ? Rgb(255, 255, 255) : Rgb(17, 34, 204));
-        context.SetFont(Font(kTextSize, false));
+        context.font = textFont_;
         const LGuiColorAlpha ink = hovered ? (dark ? Rgb(205, 205, 205) : Rgb(10, 48, 0))
                                            : (dark ? Rgb(255, 255, 255) : Rgb(0, 0, 0));
         LLauncherDrawText(context, group.program->description, left, top + titleHeight, right, float(rect.bottom), 0, ink);
@@ -124,7 +137,7 @@ void LLauncherPanel::Paint(LPaintContext& context) {
             context.StrokeRectXYWH(Rgb(look.frame), nullptr, float(button.left) + 1.5f, float(button.top) + 1.5f,
                                    float(bw - 3), float(bh - 3), 1);
         }
-        context.SetFont(Font(kTextSize, true));
+        context.font = buttonFont_;
         LLauncherDrawText(context, look.label, float(button.left), float(button.top), float(button.right),
                           float(button.bottom), 1, Rgb(255, 255, 255), 1, 0);
     }

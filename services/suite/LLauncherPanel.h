@@ -5,6 +5,7 @@
 // (1: run the group's program, 2: open its web page) and the right click on
 // a button as the "Launch..." menu request.
 
+#include "graphics/LGuiFont.h"
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -31,6 +32,10 @@ public:
     const LLauncherPanelModel& Model() const { return model_; }
     // The tooltip the view shows now ("" none).
     const std::string& Tooltip() const { return tooltip_; }
+    // The fonts it paints with: program titles, descriptions, button labels.
+    const LGuiFont& TitleFont() const { return titleFont_; }
+    const LGuiFont& TextFont() const { return textFont_; }
+    const LGuiFont& ButtonFont() const { return buttonFont_; }
 
     void Paint(LPaintContext& context) override;
     void OnMouseMove(std::int32_t x, std::int32_t y) override;
@@ -54,4 +59,10 @@ private:
     std::string tooltip_;
     bool handShown_ = false;
     LScrollView scroll_;
+    // The list's fonts: program titles (bold in the dark look), their
+    // descriptions and the run buttons' labels; made for the look they were
+    // made in.
+    LGuiFont titleFont_, textFont_, buttonFont_;
+    int fontsDark_ = -1;
+    void MakeFonts();
 };

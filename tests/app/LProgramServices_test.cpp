@@ -9,13 +9,19 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include "platform/cocoa/controls/LViewServices.h"
+#include "foundation/files/LStandardFolders.h"
 #include "foundation/settings/Settings.h"
 #include "services/LPushNotifications.h"
 #include "services/LRelatedPrograms.h"
+#include "foundation/components/LComponentInstall.h"
+#include "net/components/LComponentServer.h"
 #include "tests/app/MainWindowFixture.h"
 #include "tests/support/ScriptedAnswerer.h"
 #include "tests/support/UrlOpenRecorder.h"
+#include "tests/support/net/ComponentBundle.h"
 #include "tests/support/net/FakeHttpServer.h"
 
 using namespace tessary::test;
@@ -69,6 +75,69 @@ TEST_F(ProgramServices, ANotificationIsShownInTheBarAndItsButtonIsRun) {
     EXPECT_EQ(browser.opened()[0], "https://pages.test/n7");
     EXPECT_GT(SettingsReadInt64("PushNotifications/n7", "Viewed", 0), 0);
     EXPECT_TRUE(services.Notifications().Current().id.empty());
+}
+
+// A notification's "install" button, clicked in the information bar:
+// against a loopback HTTPS component server the missing program is installed,
+// then started, and the notification counts as viewed; an installed one is
+// started without a download; without a server nothing runs and the
+// notification stays unviewed.
+TEST_F(ProgramServices, ANotificationsInstallButtonInstallsAndStartsTheProgram) {
+    ScopedTempDir prefix, marks;
+    LSetUserInstallPrefixForTesting(prefix.path().c_str());
+    LInstallComponentServer();
+    const std::string mark = marks / "started";
+    const std::string zip = MakeComponentBundleZip(
+        "Orvel Video Converter", "cinevert", "echo \"$@\" > '" + mark + ".part'; mv '" + mark + ".part' '" + mark + "'");
+    MainDialog& main = Start();
+    QWidget* strip = reinterpret_cast<QWidget*>(LWindowGetControlView(&main, LInfoBarBase::kId));
+    struct Case {
+        const char* what;
+        bool server;
+        bool started;
+        std::size_t requests;  // of the component server
+    } cases[] = {
+        {"no server", false, false, 0},
+        {"missing: installed, then started", true, true, 2},
+        {"installed: started", true, true, 0},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        unlink(mark.c_str());
+        FakeHttpServer server(FakeHttpServer::Security::Tls);
+        ServeComponent(server, "Cinevert", zip);
+        ScopedEnv endpoint("TESSARY_ENDPOINT_COMPONENTS", c.server ? server.HostPort().c_str() : nullptr);
+        const std::string id = "i" + std::to_string(++n);
+        LPushNotificationData data;
+        ASSERT_TRUE(LParseNotificationLine(
+            "id=" + id + "&body=Convert+your+videos.&btn1act=install&btn1label=Install&btn1data=key%3DCinevert", data));
+        services.Notifications().SetCurrent(data);
+        main.OnCommand(kLCommandShowNotification, 0);
+        ASSERT_TRUE(main.infoBar.shown) << c.what;
+        ASSERT_STREQ(main.infoBar.buttons[0].text, "Install") << c.what;
+        ASSERT_TRUE(WaitFor([&] { return strip && strip->isVisible(); })) << c.what;
+        strip->grab();  // paints, and so places, the buttons
+        ScriptedAnswerer user;
+        user.AnswerBox(1);
+        const LInfoBarButton& button = main.infoBar.buttons[0];
+        QTest::mouseClick(strip, Qt::LeftButton, Qt::NoModifier,
+                          QPoint((button.rect.left + button.rect.right) / 2, 20));
+        if (c.started) {
+            ASSERT_TRUE(WaitFor([&] { return access(mark.c_str(), F_OK) == 0; })) << c.what;
+            EXPECT_EQ(ReadFile(mark), "\n") << c.what;
+            EXPECT_GT(SettingsReadInt64(("PushNotifications/" + id).c_str(), "Viewed", 0), 0) << c.what;
+        } else {
+            EXPECT_NE(access(mark.c_str(), F_OK), 0) << c.what;
+            EXPECT_EQ(SettingsReadInt64(("PushNotifications/" + id).c_str(), "Viewed", 0), 0) << c.what;
+        }
+        EXPECT_EQ(server.Requests().size(), c.requests) << c.what;
+    }
+    EXPECT_TRUE(IsRelatedProgramInstalled("Cinevert"));
+    LSetComponentSource(nullptr);
+    LSetUserInstallPrefixForTesting(nullptr);
+    LShortString data;
+    GetDataFolder(data);
+    unlink((std::string(data.c_str()) + "/applications/com.orvelsoftware.cinevert.desktop").c_str());
 }
 
 TEST_F(ProgramServices, CheckingForUpdatesSaysTheServiceIsNotSetUp) {

@@ -14,6 +14,8 @@
 #include "foundation/settings/Settings.h"
 #include "services/LFirstRun.h"
 #include "services/LFirstRunThread.h"
+#include "services/LRelatedPrograms.h"
+#include "tests/support/ToolRunner.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/net/FakeHttpServer.h"
 #include "foundation/files/LStandardFolders.h"
@@ -135,6 +137,69 @@ TEST(ProgramCopy, IntoAPrefixWholeOrNotAtAll) {
     EXPECT_STREQ(version.c_str(), "12.00");
 }
 
+// An installation in the install prefix that is the same version as this
+// program or newer is kept as it is and becomes the application path. (An
+// older one, or one without a version file, is copied over: the run of
+// "-installer" by an unprivileged user shows that, installer_xvfb.)
+TEST(InstalledCopy, ASameOrNewerInstallationIsKept) {
+    for (const char* version : {"12.00", "12.01", "99.00"}) {
+        ScopedTempDir prefix;
+        MakeProgramTree(prefix.path(), version);
+        ASSERT_TRUE(WriteFile(prefix / "share/tessary/version", std::string(version) + "\n"));
+        LSetApplicationsFolderForTesting(prefix.path().c_str());
+        EXPECT_TRUE(InstallIntoApplications()) << version;
+        EXPECT_EQ(std::string(LApplicationPath()), prefix.path()) << version;
+        EXPECT_EQ(ReadFile(prefix / "bin/tessary"), "#!/bin/sh\necho " + std::string(version) + "\n") << version;
+        EXPECT_EQ(ReadFile(prefix / "share/tessary/version"), std::string(version) + "\n") << version;
+        LSetApplicationsFolderForTesting(nullptr);
+    }
+}
+
+// The desktop entry of an installed program: written once into the prefix's
+// (or, for the user's own prefix, the user's) applications folder, starting
+// the prefix's program; a prefix without the program's resources (a build
+// folder) gets none, and an entry that is there is left as it is.
+TEST(InstalledCopy, TheDesktopEntryStartsTheInstalledProgram) {
+    ScopedTempDir home;
+    ScopedEnv data("XDG_DATA_HOME", (home / "data").c_str());
+    struct Case {
+        const char* what;
+        const char* prefix;   // below the test's folder
+        bool installed;       // with share/tessary
+        bool userPrefix;      // the user's own install prefix
+        const char* entries;  // where the entry goes, below the test's folder ("": none)
+    } cases[] = {
+        {"a build folder", "build", false, false, ""},
+        {"a shared prefix", "usr local", true, false, "usr local/share/applications"},
+        {"the user's prefix", "home/.local", true, true, "data/applications"},
+    };
+    for (const Case& c : cases) {
+        const std::string prefix = home / c.prefix;
+        MakeProgramTree(prefix, "x");
+        if (!c.installed) std::filesystem::remove_all(prefix + "/share/tessary");
+        LSetUserInstallPrefixForTesting(c.userPrefix ? prefix.c_str() : (home / "elsewhere").c_str());
+        AddApplicationToDock(prefix.c_str());
+        LSetUserInstallPrefixForTesting(nullptr);
+        if (*c.entries == 0) {
+            EXPECT_FALSE(std::filesystem::exists(prefix + "/share/applications")) << c.what;
+            EXPECT_FALSE(std::filesystem::exists(home / "data/applications")) << c.what;
+            continue;
+        }
+        const std::string entry = home / (std::string(c.entries) + "/tessary.desktop");
+        const std::string text = ReadFile(entry);
+        const std::string program = prefix + "/bin/tessary";
+        const std::string exec = "\"" + program + "\"";
+        EXPECT_NE(text.find("\nExec=" + exec + " %F\n"), std::string::npos) << c.what << "\n" << text;
+        EXPECT_EQ(RunTool({"desktop-file-validate", entry}).exitCode, 0) << c.what;
+        // Written once: a later start leaves the entry as the user has it.
+        ASSERT_TRUE(WriteFile(entry, text + "NoDisplay=true\n"));
+        LSetUserInstallPrefixForTesting(c.userPrefix ? prefix.c_str() : (home / "elsewhere").c_str());
+        AddApplicationToDock(prefix.c_str());
+        LSetUserInstallPrefixForTesting(nullptr);
+        EXPECT_EQ(ReadFile(entry), text + "NoDisplay=true\n") << c.what;
+        std::filesystem::remove(entry);
+    }
+}
 
 // The first-run thread makes the installation id before the referral
 // request, which carries it and the installer download found in the

@@ -17,6 +17,7 @@
 #include "foundation/process/LShellCommandJob.h"
 #include "foundation/settings/LSettingsDomain.h"
 #include "foundation/threads/LHeadlessProgress.h"
+#include "services/LFirstRun.h"
 #include "services/LRelatedProgramLaunch.h"
 #include "tests/support/ForkedChild.h"
 #include "tests/support/ResultPrinting.h"
@@ -62,6 +63,13 @@ TEST(ProgramsStartedForTheUser, KeepRunningInASessionOfTheirOwnAfterTheStarterEn
     // A desktop opener that runs the browser itself, as $BROWSER does.
     const std::string opener = WriteStub(dir.path(), "xdg-open");
     ScopedEnv path("PATH", (dir.path() + ":/usr/bin:/bin").c_str());
+    // An installation of a newer version in the install prefix, which the
+    // installer keeps and starts in its place.
+    const std::string installed = dir.path() + "/installed";
+    MakeFolders(installed + "/bin");
+    MakeFolders(installed + "/share/tessary");
+    const std::string installedProgram = WriteStub(installed, "bin/tessary");
+    ASSERT_TRUE(WriteFile(installed + "/share/tessary/version", "99.00\n"));
     struct Row {
         const char* what;
         std::string program;  // the one that writes its pid
@@ -85,6 +93,12 @@ TEST(ProgramsStartedForTheUser, KeepRunningInASessionOfTheirOwnAfterTheStarterEn
              LRelatedLaunchRequest request;
              request.shortName = "stub";
              return LaunchRelatedProgram(nullptr, request) == LTaskResult::Done;
+         }},
+        {"the installed copy", installedProgram, [&] {
+             LSetApplicationsFolderForTesting(installed.c_str());
+             if (!InstallIntoApplications() || installed != LApplicationPath()) return false;
+             RelaunchInstalledCopy();
+             return true;
          }},
         // The browser the opener runs outlives the opener's answer.
         {"a page in the browser", opener, [&] {

@@ -4,15 +4,20 @@
 // child process.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QImage>
 #include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <csignal>
 #include <cstdlib>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "foundation/codecs/LSha256.h"
@@ -23,6 +28,7 @@
 #include "foundation/settings/SharedSettings.h"
 #include "foundation/threads/LWaitHandler.h"
 #include "platform/cocoa/controls/LControlAccess.h"
+#include "platform/cocoa/controls/LDialogWindows.h"
 #include "platform/cocoa/controls/LViewServices.h"
 #include "platform/qt/LViewTraits.h"
 #include "ui/framework/LDarkTheme.h"
@@ -42,6 +48,7 @@
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/ToolRunner.h"
 #include "tests/support/UrlOpenRecorder.h"
+#include "tests/support/net/ComponentBundle.h"
 #include "tests/support/net/FakeHttpServer.h"
 #include "tests/support/net/TestCa.h"
 #include "tests/support/qt/DialogTestKit.h"
@@ -53,20 +60,6 @@ namespace {
 
 constexpr const char* kFailure = "Component Download Failure";
 
-// A zip of a dummy related program's bundle, as the component server hands
-// it out.
-std::string MakeBundleZip(const std::string& fullName, const std::string& program) {
-    ScopedTempDir work;
-    const std::string bundle = work / fullName;
-    MakeFolders(bundle + "/bin");
-    EXPECT_TRUE(WriteFile(bundle + "/bin/" + program, "#!/bin/sh\necho " + program + "\n"));
-    chmod((bundle + "/bin/" + program).c_str(), 0755);
-    EXPECT_TRUE(WriteFile(bundle + "/com.orvelsoftware." + program + ".desktop",
-                          "[Desktop Entry]\nType=Application\nName=" + fullName + "\nExec=bin/" + program + "\n"));
-    EXPECT_EQ(RunTool({"zip", "-qr", work / "z.zip", fullName}, work.path()).exitCode, 0);
-    return ReadFile(work / "z.zip");
-}
-
 // Serves the rows' zips; rows left out fail (the manifest does not list them).
 void ServeRows(FakeHttpServer& server, const std::vector<int>& good) {
     std::string manifest;
@@ -74,10 +67,9 @@ void ServeRows(FakeHttpServer& server, const std::vector<int>& good) {
         const RelatedProgramRow& r = RelatedProgramsTable()[row];
         std::string program = r.applicationName;
         for (char& c : program) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        const std::string zip = MakeBundleZip(r.fullName, program);
-        const std::string file = std::string(r.applicationName) + "i.zip";
-        manifest += LSha256OfBytes(zip.data(), zip.size()) + "  " + file + "\n";
-        server.Route("/components/linux/" + file, HttpReply::WithLength(200, zip));
+        const std::string zip = MakeComponentBundleZip(r.fullName, program, "echo " + program);
+        manifest += ComponentManifestLine(r.applicationName, zip);
+        server.Route("/components/linux/" + std::string(r.applicationName) + "i.zip", HttpReply::WithLength(200, zip));
     }
     server.Route("/components/linux/SHA256SUMS", HttpReply::WithLength(200, manifest));
 }
@@ -209,6 +201,12 @@ TEST_F(InstallerWindows, TheFirstRunWizardShowsTheLanguageAndTheProgramsPages) {
     std::string question, download, cont, selectAll, cancelText;
     std::vector<std::string> titles;
     bool burnerListed = true;
+    bool closableOnTheOffer = true;
+    // The last page's buttons: {Next shown, Next enabled, Finish shown},
+    // before and after a row is checked.
+    std::vector<bool> emptyButtons, checkedButtons;
+    QRect titleBox;
+    std::int32_t titleAscent = 0, titleDescent = 0;
     ScriptedModalResponder responder;
     responder.Then([&](LWindow& window) {
         ASSERT_TRUE(WaitFor([&] { return TopModalWindow() != nullptr && window.shown; }));
@@ -220,6 +218,7 @@ TEST_F(InstallerWindows, TheFirstRunWizardShowsTheLanguageAndTheProgramsPages) {
         question = text;
         download = LinkTitle(page, kLanguageDownloadId);
         cont = LinkTitle(page, kLanguageContinueId);
+        closableOnTheOffer = LWindowIsClosable(&wizard);
         languagePage = Grab(TopModalWindow(), "first-run-language");
         page->SendCommand(kLanguageContinueId);
         ASSERT_TRUE(WaitFor([&] { return wizard.CurrentIndex() == 1; }));
@@ -232,10 +231,19 @@ TEST_F(InstallerWindows, TheFirstRunWizardShowsTheLanguageAndTheProgramsPages) {
         burnerListed = std::find(titles.begin(), titles.end(), RelatedProgramsTable()[3].fullName) != titles.end();
         LButtonGetText(&wizard, kLCommandCancel, text);
         cancelText = text;
+        auto buttons = [&] {
+            return std::vector<bool>{LControlIsShown(&wizard, kLCommandOK), LControlIsEnabled(&wizard, kLCommandOK),
+                                     LControlIsShown(&wizard, kLCommandFinish)};
+        };
+        emptyButtons = buttons();
+        if (QWidget* title = LFindControl<QWidget>(page, kRelatedTitleId)) titleBox = title->geometry();
+        page->GetControlFontMetrics(kRelatedTitleId, &titleAscent, &titleDescent);
         LButtonSetCheck(page, kRelatedCheckId + 1, 1);
         page->UpdateControls();
+        checkedButtons = buttons();
         programsPage = Grab(TopModalWindow(), "first-run-programs");
-        wizard.SendCommand(kLCommandFinish);
+        // Next ends the wizard from its last page.
+        wizard.SendCommand(kLCommandOK);
     });
     EXPECT_TRUE(RunFirstRunInstallStep());
     LSetUserAdministratorForTesting(-1);
@@ -247,6 +255,16 @@ TEST_F(InstallerWindows, TheFirstRunWizardShowsTheLanguageAndTheProgramsPages) {
                                                  RelatedProgramsTable()[2].fullName, RelatedProgramsTable()[4].fullName}));
     EXPECT_FALSE(burnerListed);
     EXPECT_EQ(cancelText, "Skip All");
+    // The offer is answered by its buttons: the window has no close button.
+    EXPECT_FALSE(closableOnTheOffer);
+    // The last page shows Next, not Finish, enabled only with a row checked.
+    EXPECT_EQ(emptyButtons, (std::vector<bool>{true, false, false}));
+    EXPECT_EQ(checkedButtons, (std::vector<bool>{true, true, false}));
+    // The title's box is as high as its font's ascent and descent and ends
+    // on the first row's line (122 points at scale 1).
+    EXPECT_GT(titleAscent, 0);
+    EXPECT_EQ(titleBox.height(), titleAscent + titleDescent);
+    EXPECT_EQ(titleBox.y() + titleBox.height(), 122);
     // The second listed row was chosen: bit 1, handed to the installer
     // process (which finds nothing to start in a test and is not waited for).
     EXPECT_EQ(LRelatedProgramsSelection(), 2u);
@@ -264,6 +282,32 @@ TEST_F(InstallerWindows, TheFirstRunWizardShowsTheLanguageAndTheProgramsPages) {
     EXPECT_TRUE(DrawnIn(languagePage, QRect(20, 60, 300, 40)));
     EXPECT_TRUE(DrawnIn(programsPage, QRect(60, 70, 400, 60)));
     EXPECT_TRUE(DrawnIn(programsPage, QRect(60, 170, 300, 40)));
+}
+
+// While the first-run step waits for the first-run thread the busy cursor
+// (picture 350) shows; the arrow comes back when the thread has finished.
+TEST_F(InstallerWindows, TheWaitForTheFirstRunThreadShowsTheBusyCursor) {
+    class Watching : public LThreadOwner {
+    public:
+        // The program's cursor as the thread saw it while it was waited
+        // for (the main thread is blocked in the wait meanwhile).
+        std::atomic<int> seen{-1};
+        void Run() override {
+            for (int waited = 0; waited < 20000; waited += 10) {
+                if (const QCursor* cursor = QGuiApplication::overrideCursor()) {
+                    seen = cursor->shape();
+                    if (cursor->shape() == Qt::BitmapCursor) return;
+                }
+                usleep(10000);
+            }
+        }
+    } thread;
+    thread.Start(4);
+    ASSERT_TRUE(thread.started.IsSet());
+    WaitForFirstRunThread(thread);
+    EXPECT_TRUE(thread.finished.IsSet());
+    EXPECT_EQ(thread.seen.load(), static_cast<int>(Qt::BitmapCursor));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(InstallerWindows, WithoutAComponentServerNoWizardIsShown) {
@@ -500,7 +544,9 @@ std::string MakeEditionZip(const std::string& mark) {
     ScopedTempDir work;
     MakeFolders(work / "Tessary_i/bin");
     const std::string program = work / "Tessary_i/bin/tessary";
-    EXPECT_TRUE(WriteFile(program, "#!/bin/sh\necho started > '" + mark + "'\n"));
+    // The edition writes its process id (whole, by a rename) and stays.
+    EXPECT_TRUE(WriteFile(program, "#!/bin/sh\necho $$ > '" + mark + ".part'\nmv '" + mark + ".part' '" + mark +
+                                       "'\nexec sleep 60\n"));
     chmod(program.c_str(), 0755);
     EXPECT_EQ(RunTool({"zip", "-qr", work / "z.zip", "Tessary_i"}, work.path()).exitCode, 0);
     return ReadFile(work / "z.zip");
@@ -601,7 +647,14 @@ TEST_F(InstallerWindows, TheLanguageDownloadShowsItsProgressAndEndsByItsResult) 
         EXPECT_EQ(bothOffered, !c.finished) << c.what;
         EXPECT_EQ(language.localizedChosen, c.finished) << c.what;
         if (c.finished) {
-            EXPECT_TRUE(WaitFor([&] { return PathExists(mark); })) << c.what;
+            ASSERT_TRUE(WaitFor([&] { return PathExists(mark); })) << c.what;
+            // The edition runs on in a session of its own, apart from the
+            // installer that started it, which ends now.
+            const int pid = std::atoi(ReadFile(mark).c_str());
+            ASSERT_GT(pid, 0) << c.what;
+            EXPECT_EQ(getsid(pid), pid) << c.what;
+            EXPECT_NE(getpgid(pid), getpgid(0)) << c.what;
+            kill(pid, SIGKILL);
         } else {
             EXPECT_FALSE(PathExists(mark)) << c.what;
         }

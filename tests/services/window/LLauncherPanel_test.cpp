@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/cocoa/controls/LViewServices.h"
+#include "services/suite/LFeaturedPanel.h"
 #include "services/suite/LLauncherPanel.h"
 #include "tests/support/qt/WindowTestKit.h"
 #include "ui/framework/LDarkTheme.h"
@@ -115,4 +116,38 @@ TEST_F(LauncherPanelView, DarkLook) {
         for (int y = 0; y < 20 && !white; ++y) white = image.pixelColor(x, y).rgb() == qRgb(255, 255, 255);
     }
     EXPECT_TRUE(white) << "the title is white";
+}
+
+// The panels' fonts are the system font size plus their steps: the list's
+// titles four points larger (bold in the dark look only), descriptions at
+// the system size, button labels two larger; the featured panel's heading
+// two larger and bold, its tasks and links two smaller, the links italic.
+TEST_F(LauncherPanelView, FontsFollowTheSystemSizeBySteps) {
+    struct Expected {
+        const char* what;
+        const LGuiFont* font;
+        float size;
+        bool bold, italic;
+    };
+    auto check = [](const Expected& e) {
+        ASSERT_NE(e.font->font, nullptr) << e.what;
+        EXPECT_FLOAT_EQ(e.font->GetPointSize(), e.size) << e.what;
+        EXPECT_EQ(e.font->IsBold(), e.bold) << e.what;
+        EXPECT_EQ(e.font->IsItalic(), e.italic) << e.what;
+    };
+    LFeaturedPanel featured{[](int, const LSuiteTile&) {}, [] {}};
+    ASSERT_TRUE(featured.Create(&window, 103));
+    for (const Expected& e : {Expected{"list title", &panel.TitleFont(), kLSystemFontSize + 4, false, false},
+                              Expected{"description", &panel.TextFont(), kLSystemFontSize, false, false},
+                              Expected{"button", &panel.ButtonFont(), kLSystemFontSize + 2, false, false},
+                              Expected{"heading", &featured.TitleFont(), kLSystemFontSize + 2, true, false},
+                              Expected{"task", &featured.TextFont(), kLSystemFontSize - 2, false, false},
+                              Expected{"link", &featured.LinkFont(), kLSystemFontSize - 2, false, true}}) {
+        check(e);
+    }
+    theDark = true;
+    LRefreshDarkTheme();
+    panel.Invalidate();
+    Grab("dark-fonts");
+    check(Expected{"dark list title", &panel.TitleFont(), kLSystemFontSize + 4, true, false});
 }
