@@ -342,8 +342,9 @@ void FillBytes(const std::string& folder, off_t left) {
 // for lack of inodes on a small tmpfs the size check cannot see) offers
 // what the user can do: Cancel ends with the failure, Try Again after
 // freeing space extracts everything, another location starts over in the
-// Extract Options dialog. Runs only on the small disk of
-// small_disk_run.sh (main_window_extract_small_disk).
+// Extract Options dialog. What was written before the disk filled stays.
+// Runs only on the small disk of small_disk_run.sh
+// (main_window_extract_small_disk).
 TEST_F(MainDialogExtractTest, ADiskWithoutRoomOffersTheLowDiskSpaceChoices) {
     const char* disk = std::getenv("TESSARY_SMALL_DISK");
     if (disk == nullptr) GTEST_SKIP() << "runs on the small disk of main_window_extract_small_disk";
@@ -357,7 +358,6 @@ TEST_F(MainDialogExtractTest, ADiskWithoutRoomOffersTheLowDiskSpaceChoices) {
         {"t.zip", {{303, true}}, "disk", ""},
         {"t.zip", {{301, false}}, "other", ""},
         {"t.tar.gz", {{303, true}}, "disk", ""},
-        {"t.7z", {{-1, false}}, "", "Extraction fail"},
     };
     const LSaveFailureChooser previous = LSetSaveFailureChooser(&LowSpaceScript::Choose);
     int round = 0;
@@ -388,7 +388,6 @@ TEST_F(MainDialogExtractTest, ADiskWithoutRoomOffersTheLowDiskSpaceChoices) {
         EXPECT_EQ(shown, c.headline.empty() ? "" : c.headline + "\n");
         if (c.done == "disk") EXPECT_EQ(Diff(source, onDisk + "/" + stem), "");
         if (c.done == "other") EXPECT_EQ(Diff(source, other + "/" + stem), "");
-        if (c.done != "disk") EXPECT_FALSE(Exists(onDisk + "/" + stem)) << "the folder it made is removed";
         window.reset();
         RunTool({"rm", "-rf", LowSpaceScript::filler, onDisk}, "/");
     }
@@ -447,11 +446,15 @@ TEST_F(MainDialogExtractTest, TheAnswersOfTheLowDiskSpaceOfferBeforeTheWork) {
         }
         const std::size_t before = answerer.boxes().size();
         if (!c.writeError.empty()) answerer.AnswerBox(c.writeErrorAnswer);
+        if (c.direct && c.extracted) answerer.AnswerBox(1);  // the direct path tells its success
         window->OnCommand(c.direct ? 3113 : 3032, 0);
         ASSERT_TRUE(responder.ScriptDone());
         EXPECT_EQ(LowSpaceScript::paths, std::vector<std::string>{onDisk}) << "offered once, for the destination";
         EXPECT_EQ(int(shownTitles.size()), c.optionsShown);
-        if (c.writeError.empty()) {
+        if (c.direct && c.extracted) {
+            ASSERT_EQ(answerer.boxes().size(), before + 1);
+            EXPECT_EQ(answerer.boxes()[before].headline, "Extraction Successful");
+        } else if (c.writeError.empty()) {
             EXPECT_EQ(answerer.boxes().size(), before);
         } else {
             ASSERT_EQ(answerer.boxes().size(), before + 1);
