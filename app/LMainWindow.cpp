@@ -5,6 +5,7 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <optional>
 
 #include "app/headless/LCommandWords.h"
 #include "app/LWebPages.h"
@@ -29,6 +30,7 @@
 #include "services/suite/LSuiteTables.h"
 #include "ui/drawn/LTabbedToolBar.h"
 #include "ui/framework/LAboutBox.h"
+#include "net/endpoints/LEndpointTable.h"
 #include "ui/framework/LGUILayoutWindow.h"
 #include "ui/framework/LKey.h"
 
@@ -369,6 +371,8 @@ void LMainWindow::OnCommand(std::int32_t id, std::int32_t detail) {
         return;
     case kLCommandAbout: {
         LAboutBox box;
+        if (const std::optional<std::string> page = LEndpointUrl(kEndpointProductSite, "", nullptr, "http"))
+            box.productPage = page->c_str();
         aboutBox = &box;
         box.Run(view);
         aboutBox = nullptr;

@@ -219,7 +219,6 @@ void LInstallerLanguagePage::OnCommand(std::int32_t id, std::int32_t detail) {
         download.DoModal(wizard ? wizard->view : view);
         if (download.result == LTaskResult::Done && wizard && wizard->IsAlive()) {
             ShowFinishButton(true);
-            LControlSetEnabled(wizard, kLCommandFinish, true);
             wizard->Finish();
         } else {
             localizedChosen = false;

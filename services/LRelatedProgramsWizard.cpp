@@ -258,7 +258,7 @@ void LRelatedProgramsPage::OnSetActive() {
     if (insideInstaller) {
         // Next leaves the page even where it is the wizard's last: it takes
         // Finish's place, and only a checked row enables it.
-        ShowFinishButton(false);
+        ShowFinishControl(false);
         ShowNextButton(true);
         EnableBackButton(false);
         EnableNextButton(true);

@@ -13,18 +13,20 @@ namespace {
 struct Endpoint {
     const char* name;
     const char* defaultHost;
+    int defaultPort = 0;  // for a host given without a port (0: the scheme's)
 };
 
 const Endpoint kEndpoints[] = {
     {kEndpointNotifications, ""},                      {kEndpointHelp, ""},
     {kEndpointReport, ""},                             {kEndpointProductPages, ""},
     {kEndpointStore, ""},
-    {kEndpointWeb, "www.orvelsoftware.com"},         {kEndpointComponents, ""}, {kEndpointComponentsSecond, ""}, {kEndpointReferral, ""}, {kEndpointDump, ""},
+    {kEndpointWeb, "www.orvelsoftware.com"},         {kEndpointComponents, ""}, {kEndpointComponentsSecond, ""}, {kEndpointReferral, ""}, {kEndpointDump, "", 120},
     {kEndpointBugReport, ""},
     {kEndpointSmtpOutlook, "smtp-mail.outlook.com"}, {kEndpointSmtpOffice365, "smtp.office365.com"},
     {kEndpointSmtpGmail, "smtp.gmail.com"},           {kEndpointFacebook, "www.facebook.com"},
     {kEndpointTwitter, "twitter.com"},                 {kEndpointLinkedIn, "www.linkedin.com"},
     {kEndpointWebSecond, "www.orvelsoft.net"},         {kEndpointForum, "forum.orvelsoftware.com"},
+    {kEndpointProductSite, "www.tessary.org"},
     {kEndpointDropboxWeb, "www.dropbox.com"},          {kEndpointDropboxApi, "api.dropboxapi.com"},
     {kEndpointDropboxContent, "content.dropboxapi.com"}, {kEndpointGoogleAccounts, "accounts.google.com"},
     {kEndpointGoogleToken, "oauth2.googleapis.com"},   {kEndpointMicrosoftLogin, "login.microsoftonline.com"},
@@ -103,7 +105,11 @@ bool LEndpointTable::Get(const char* name, LShortString& hostPort) {
 std::optional<std::string> LEndpointUrl(const char* name, const char* path, const char* query, const char* scheme) {
     LShortString hostPort;
     if (!LEndpointTable::Get(name, hostPort)) return std::nullopt;
-    std::string url = std::string(scheme && *scheme ? scheme : "https") + "://" + hostPort.c_str() + (path ? path : "");
+    std::string url = std::string(scheme && *scheme ? scheme : "https") + "://" + hostPort.c_str();
+    const Endpoint* endpoint = Find(name);
+    if (endpoint->defaultPort > 0 && std::strchr(hostPort.c_str(), ':') == nullptr)
+        url += ":" + std::to_string(endpoint->defaultPort);
+    url += path ? path : "";
     if (query && *query) url += std::string("?") + query;
     return url;
 }

@@ -21,6 +21,9 @@
 inline constexpr const char* kEndpointWeb = "web";                // the maker's web site
 inline constexpr const char* kEndpointWebSecond = "web2";         // the maker's second site (support forms, policies)
 inline constexpr const char* kEndpointForum = "forum";            // the product's user forum
+// The product's own web page, the About box's link unless the distributor
+// names another.
+inline constexpr const char* kEndpointProductSite = "product-site";
 inline constexpr const char* kEndpointComponents = "components";  // the component server (HTTPS)
 // The second component server, tried when a download from the first fails.
 inline constexpr const char* kEndpointComponentsSecond = "components2";
@@ -63,7 +66,8 @@ inline constexpr const char* kEndpointTwitter = "twitter";
 inline constexpr const char* kEndpointLinkedIn = "linkedin";
 
 // The one builder of a service's address: the scheme, "://", the endpoint's
-// host[:port], the path and, when there is a query, "?" and the query. None
+// host[:port] (a host given without a port takes the endpoint's own default
+// port where it has one: the crash-report server's 120), the path and, when there is a query, "?" and the query. None
 // when the endpoint is unknown, missing or not a plain host[:port]: the
 // caller then opens and offers nothing.
 std::optional<std::string> LEndpointUrl(const char* name, const char* path, const char* query = nullptr,

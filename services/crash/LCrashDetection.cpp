@@ -29,7 +29,6 @@
 #include "foundation/system/LHardwareInfo.h"
 #include "foundation/system/LRandom.h"
 #include "foundation/system/LSystemVersion.h"
-#include "net/connection/LHostAddress.h"
 #include "net/endpoints/LEndpointTable.h"
 #include "net/http/LMultipartUpload.h"
 #include "services/crash/LCrashReportFile.h"
@@ -219,7 +218,7 @@ void ReportCrash(bool search, void* ownerView) {
     if (!LEndpointTable::Get(kEndpointBugReport, bugHost)) return;
     char iid[kSettingsTextSize];
     SettingsReadStringCurrentUser("Software", "IID", "", iid);
-    LShortString report, dump, dumpHost;
+    LShortString report, dump;
     std::string dumpName;
     // The page names a dump only when one is uploaded, to a configured server.
     const bool dumpServer = LEndpointTable::Get(kEndpointDump, dump);
@@ -250,9 +249,9 @@ void ReportCrash(bool search, void* ownerView) {
     if (dumpName.empty()) return;
 
     // The report leaves the machine only for a configured dump server.
-    const int port = SplitHostPort(dump.c_str(), dumpHost, kLCrashDumpDefaultPort);
-    if (port <= 0) return;
-    const std::string url = "http://" + std::string(dumpHost.c_str()) + ":" + std::to_string(port) + "/minidumpupload";
+    const std::optional<std::string> upload = LEndpointUrl(kEndpointDump, "/minidumpupload", nullptr, "http");
+    if (!upload) return;
+    const std::string url = *upload;
     const std::string path = report.c_str();
     LRunProgressTask(ownerView, kLCrashDumpUploadTitle, 0, [&](LWaitable& progress) {
         progress.SetStatusText(kLCrashDumpUploadStatus, 0);

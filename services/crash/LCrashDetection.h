@@ -25,7 +25,6 @@ inline constexpr const char kLAbnormalTerminationReport[] =
     "entering a bug report for our developers.\r\n\r\nWe appreciate your help!";
 inline constexpr const char kLCrashDumpUploadTitle[] = "Uploading Crash Dump File";
 inline constexpr const char kLCrashDumpUploadStatus[] = "Uploading crash dump file";
-inline constexpr int kLCrashDumpDefaultPort = 120;
 
 // The marker file's path; false when there is no caches folder.
 bool LGetRunMarkerPath(LShortString& path);

@@ -33,7 +33,11 @@
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/UrlOpenRecorder.h"
 #include "platform/cocoa/controls/LViewServices.h"
+#include "tests/support/qt/DialogTestKit.h"
 #include "tests/support/qt/WindowTestKit.h"
+#include "ui/framework/LAboutBox.h"
+#include "net/endpoints/LEndpointTable.h"
+#include "platform/cocoa/controls/LCommands.h"
 
 using tessary::test::UrlOpenRecorder;
 using tessary::test::WaitFor;
@@ -444,4 +448,30 @@ TEST_F(MainWindowSetUp, AQuitWhileAMessageBoxIsUpEndsTheBoxFirst) {
     EXPECT_EQ(quits, 0) << "the quit goes on once the box has ended";
     ASSERT_TRUE(WaitFor([&] { return quits == 1; }));
     EXPECT_FALSE(Read("Width").empty()) << "the placement was saved";
+}
+
+// About Tessary, from the main window: its web-page link opens the product's
+// own page from the endpoint table, the built-in one or the one configured.
+TEST_F(MainWindowSetUp, AboutLinksToTheProductsPageOfTheEndpointTable) {
+    MainDialog& main = Start();
+    const struct {
+        const char* configured;  // "Endpoints"/"product-site" (null: none)
+        const char* opened;
+    } cases[] = {{nullptr, "http://www.tessary.org"}, {"pages.example.test:8080", "http://pages.example.test:8080"}};
+    for (const auto& c : cases) {
+        if (c.configured) SettingsWriteStringCurrentUser(kEndpointSettingsSection, kEndpointProductSite, c.configured);
+        tessary::test::ScriptedModalResponder responder;
+        UrlOpenRecorder opened;
+        responder.Then([&](LWindow& box) {
+            QWidget* link = LQtWidget(LFindControlView(box.view, LAboutBox::kWebPageId));
+            ASSERT_NE(link, nullptr);
+            QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(3, 3));
+            tessary::test::RunPendingEvents();
+            box.SendCommand(kLCommandCancel);
+        });
+        main.OnCommand(kLCommandAbout, 0);
+        EXPECT_EQ(responder.titles(), std::vector<std::string>{"About Tessary"});
+        EXPECT_EQ(opened.opened(), std::vector<std::string>{c.opened});
+        SettingsDeleteValue(kSettingsCurrentUser, kEndpointSettingsSection, kEndpointProductSite);
+    }
 }

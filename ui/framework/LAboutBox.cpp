@@ -18,7 +18,6 @@ std::int32_t Round(float value) { return static_cast<std::int32_t>(value + 0.5f)
 constexpr const char* kProductName = "Tessary";
 constexpr const char* kVersionText = "Version 12.00";
 constexpr const char* kDefaultDistributor = "Orvel Software";
-constexpr const char* kDefaultWebPage = "www.tessary.org";
 
 constexpr const char* kLicenseAgreement =
     "Tessary End-User License Agreement\n\n"
@@ -35,10 +34,12 @@ const char* const kTabLabels[] = {"About", "License Terms", "Credits"};
 
 }  // namespace
 
-LString LAboutBoxWebPageUrl(const char* settingValue) {
+LString LAboutBoxWebPageUrl(const char* settingValue, const char* productPage) {
     LString url;
     const char* value = settingValue ? settingValue : "";
-    if (std::strstr(value, "http://")) {
+    if (*value == 0) {
+        url = productPage ? productPage : "";
+    } else if (std::strstr(value, "http://")) {
         url = value;
     } else {
         url.Format("http://%s", value);
@@ -99,8 +100,8 @@ void LAboutBox::OnInitDialog() {
     }
 
     char address[260] = {};
-    SharedSettingsRead("Distributor", "URL", kDefaultWebPage, address);
-    const LString url = LAboutBoxWebPageUrl(address);
+    SharedSettingsRead("Distributor", "URL", "", address);
+    const LString url = LAboutBoxWebPageUrl(address, productPage.c_str());
     LHyperLinkCreate(this, kWebPageId, "Tessary Web Page", url.c_str(), 0, -300, 500, 30);
     const std::int32_t linkWidth = MeasureControlText(kWebPageId);
     PlaceControl(kWebPageId, (width + 12 - linkWidth) / 2, lineTop + gap - 3, linkWidth, Round(1.23f * v));

@@ -13,8 +13,9 @@
 #include "ui/framework/LDialog.h"
 
 // The web page's address from the distributor's setting: "http://" put in
-// front unless the value already holds it.
-LString LAboutBoxWebPageUrl(const char* settingValue);
+// front unless the value already holds it; without a setting the product's
+// own page (none: no link target).
+LString LAboutBoxWebPageUrl(const char* settingValue, const char* productPage);
 
 class LAboutBox : public LDialog {
 public:
@@ -46,6 +47,9 @@ public:
 
     LString licenseText;
     LString creditsText;
+    // The product's own web page, set by the program from its endpoint
+    // table; the link's address unless the distributor names another.
+    LString productPage;
     // What the work area gave when the box was made: its width, the vertical
     // centring offset and half its width.
     std::int32_t workAreaWidth = 0;

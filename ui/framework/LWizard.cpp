@@ -48,6 +48,16 @@ void LWizardPage::ShowCancelButton(bool show) {
 
 void LWizardPage::ShowFinishButton(bool show) {
     if (!wizard) return;
+    if (show) {
+        LControlSetEnabled(wizard, kLCommandFinish, true);
+        wizard->ShowControl(kLCommandBack, false);
+        wizard->ShowControl(kLCommandOK, false);
+    }
+    ShowFinishControl(show);
+}
+
+void LWizardPage::ShowFinishControl(bool show) {
+    if (!wizard) return;
     wizard->ShowControl(kLCommandFinish, show);
     std::int32_t w = 0, h = 0;
     LWindowGetSize(wizard, &w, &h);

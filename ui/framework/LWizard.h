@@ -46,10 +46,13 @@ public:
     void Close() override;
     void OnHelp() override;
 
-    // The wizard's buttons, laid out again afterwards.
+    // The wizard's buttons, laid out again afterwards. Next and Finish share
+    // their place: ShowFinishButton(true) shows and enables Finish and hides
+    // Back and Next; ShowFinishControl shows or hides Finish alone.
     void ShowNextButton(bool show);
     void ShowCancelButton(bool show);
     void ShowFinishButton(bool show);
+    void ShowFinishControl(bool show);
     void EnableNextButton(bool enable);
     void EnableBackButton(bool enable);
 

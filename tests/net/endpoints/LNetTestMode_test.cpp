@@ -101,6 +101,12 @@ TEST(EndpointTable, ServiceUrlsOrNone) {
         {kEndpointWeb, "", "/kb/10018.html", nullptr, "https", std::nullopt},
         {kEndpointWeb, "example.org/evil", "/kb/10018.html", nullptr, "https", std::nullopt},
         {kEndpointComponents, nullptr, "/versions/x.txt", nullptr, "https", std::nullopt},
+        // The crash-report server's own port for a host given without one.
+        {kEndpointDump, "dumps.example.org", "/minidumpupload", nullptr, "http",
+         "http://dumps.example.org:120/minidumpupload"},
+        {kEndpointDump, "dumps.example.org:8080", "/minidumpupload", nullptr, "http",
+         "http://dumps.example.org:8080/minidumpupload"},
+        {kEndpointDump, nullptr, "/minidumpupload", nullptr, "http", std::nullopt},
         {"no-such-endpoint", nullptr, "/", nullptr, "https", std::nullopt},
     };
     for (const Case& c : cases) {

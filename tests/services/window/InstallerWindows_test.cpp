@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <csignal>
 #include <cstdlib>
 #include <string>
 #include <sys/stat.h>
@@ -543,7 +544,9 @@ std::string MakeEditionZip(const std::string& mark) {
     ScopedTempDir work;
     MakeFolders(work / "Tessary_i/bin");
     const std::string program = work / "Tessary_i/bin/tessary";
-    EXPECT_TRUE(WriteFile(program, "#!/bin/sh\necho started > '" + mark + "'\n"));
+    // The edition writes its process id (whole, by a rename) and stays.
+    EXPECT_TRUE(WriteFile(program, "#!/bin/sh\necho $$ > '" + mark + ".part'\nmv '" + mark + ".part' '" + mark +
+                                       "'\nexec sleep 60\n"));
     chmod(program.c_str(), 0755);
     EXPECT_EQ(RunTool({"zip", "-qr", work / "z.zip", "Tessary_i"}, work.path()).exitCode, 0);
     return ReadFile(work / "z.zip");
@@ -644,7 +647,14 @@ TEST_F(InstallerWindows, TheLanguageDownloadShowsItsProgressAndEndsByItsResult) 
         EXPECT_EQ(bothOffered, !c.finished) << c.what;
         EXPECT_EQ(language.localizedChosen, c.finished) << c.what;
         if (c.finished) {
-            EXPECT_TRUE(WaitFor([&] { return PathExists(mark); })) << c.what;
+            ASSERT_TRUE(WaitFor([&] { return PathExists(mark); })) << c.what;
+            // The edition runs on in a session of its own, apart from the
+            // installer that started it, which ends now.
+            const int pid = std::atoi(ReadFile(mark).c_str());
+            ASSERT_GT(pid, 0) << c.what;
+            EXPECT_EQ(getsid(pid), pid) << c.what;
+            EXPECT_NE(getpgid(pid), getpgid(0)) << c.what;
+            kill(pid, SIGKILL);
         } else {
             EXPECT_FALSE(PathExists(mark)) << c.what;
         }

@@ -85,9 +85,13 @@ TEST_F(AboutBox, EachTabSizesTheBoxAndShowsItsContents) {
 }
 
 TEST(AboutBoxWebPage, HttpIsPutInFrontUnlessTheValueHasIt) {
-    EXPECT_STREQ(LAboutBoxWebPageUrl("www.example.org/tool").c_str(), "http://www.example.org/tool");
-    EXPECT_STREQ(LAboutBoxWebPageUrl("http://example.org").c_str(), "http://example.org");
-    EXPECT_STREQ(LAboutBoxWebPageUrl("see http://example.org").c_str(), "see http://example.org");
+    const char* product = "http://www.tessary.org";
+    EXPECT_STREQ(LAboutBoxWebPageUrl("www.example.org/tool", product).c_str(), "http://www.example.org/tool");
+    EXPECT_STREQ(LAboutBoxWebPageUrl("http://example.org", product).c_str(), "http://example.org");
+    EXPECT_STREQ(LAboutBoxWebPageUrl("see http://example.org", product).c_str(), "see http://example.org");
+    // Without the distributor's address: the product's own page.
+    EXPECT_STREQ(LAboutBoxWebPageUrl("", product).c_str(), product);
+    EXPECT_STREQ(LAboutBoxWebPageUrl(nullptr, product).c_str(), product);
 }
 
 namespace {

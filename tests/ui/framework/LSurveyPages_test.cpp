@@ -79,11 +79,14 @@ protected:
 }  // namespace
 
 TEST_F(Survey, AskMeLaterFinishesAndKeepsAsking) {
-    bool cancelShown = true, answersShown = false;
+    bool cancelShown = true, answersShown = false, nextOrBackShown = true, finishUsable = false;
     std::string finishTitle;
     responder.Then([&](LWindow& window) {
         ASSERT_TRUE(AtPage(0));
         cancelShown = LControlIsShown(&window, kLCommandCancel);
+        // "Ask Me Later" stands alone in Next's place.
+        nextOrBackShown = LControlIsShown(&window, kLCommandOK) || LControlIsShown(&window, kLCommandBack);
+        finishUsable = LControlIsShown(&window, kLCommandFinish) && LControlIsEnabled(&window, kLCommandFinish);
         answersShown = LControlIsShown(&question, 112) && LControlIsShown(&question, 115);
         if (FindButton(TopModalWindow(), "Ask Me Later")) finishTitle = "Ask Me Later";
         window.SendCommand(kLCommandFinish);
@@ -91,6 +94,8 @@ TEST_F(Survey, AskMeLaterFinishesAndKeepsAsking) {
     EXPECT_TRUE(wizard.Create(nullptr, "Survey"));
     EXPECT_FALSE(cancelShown);
     EXPECT_TRUE(answersShown);
+    EXPECT_FALSE(nextOrBackShown);
+    EXPECT_TRUE(finishUsable);
     EXPECT_EQ(finishTitle, "Ask Me Later");
     EXPECT_EQ(ShowSurvey(), "1");
     EXPECT_TRUE(services.comments.empty());
