@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "graphics/LPaintContext.h"
-#include "platform/cocoa/controls/LDarkDrawing.h"
 #include "platform/cocoa/controls/LScreenFunctions.h"
 #include "ui/framework/LWindow.h"
 
@@ -26,17 +25,19 @@ bool QXWatermarkPaintControl::Attach(LWindow* window, std::int32_t id) {
     std::int32_t screensWidth = 0, screensHeight = 0;
     LScreenUnionSize(&screensWidth, &screensHeight);
     PictureSize(window->dialogUnitX, window->dialogUnitY, screensWidth, screensHeight, &width, &height);
-    picture.Release();
-    if (picture.LoadResource(window->UsesDarkTheme() ? "400" : "353")) picture.ResizeTo(width, height);
+    LoadPicture();
     return true;
 }
 
+void QXWatermarkPaintControl::LoadPicture() {
+    picture.Release();
+    if (parent == nullptr) return;
+    if (picture.LoadResource(parent->UsesDarkTheme() ? "400" : "353")) picture.ResizeTo(width, height);
+}
+
+void QXWatermarkPaintControl::OnDarkThemeChanged() { LoadPicture(); }
+
 void QXWatermarkPaintControl::Paint(LPaintContext& context) {
-    if (parent != nullptr && parent->UsesDarkTheme()) {
-        LGuiSolidBrush background(LGuiColorAlpha{kLDarkBackground, 255});
-        context.FillRect(&background, float(context.rect.x), float(context.rect.y), float(context.rect.width),
-                         float(context.rect.height));
-    }
     if (!picture.IsEmpty()) picture.Draw(context.port, 0, 0, width, height);
 }
 

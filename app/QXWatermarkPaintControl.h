@@ -16,7 +16,11 @@ public:
     // Binds to the paint control with the id and loads its picture (400 in
     // the dark theme, else 353) at the size for the screens.
     bool Attach(LWindow* window, std::int32_t id) override;
+    // Draws the picture alone: the tree's own field shows round its lines
+    // in either look.
     void Paint(LPaintContext& context) override;
+    // The look changed: the picture of the new look.
+    void OnDarkThemeChanged() override;
 
     // The picture's size in pixels for a window's units and the union of the
     // screens: at least 8.33 x 2.75 units, else a share of the screens.
@@ -26,6 +30,9 @@ public:
     LGuiJPG picture;
     std::int32_t width = 0;
     std::int32_t height = 0;
+
+private:
+    void LoadPicture();
 };
 
 // Whether a picture fits the folder tree's pane below its items: the pane is

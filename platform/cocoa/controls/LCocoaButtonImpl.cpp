@@ -14,9 +14,11 @@
 #include "graphics/LPaintContext.h"
 #include "graphics/qt/LQtGraphicsHandles.h"
 #include "graphics/qt/LQtPaintPort.h"
+#include "platform/cocoa/controls/LButtonFunctions.h"
 #include "platform/cocoa/controls/LButtonStateFunctions.h"
 #include "platform/cocoa/controls/LCommands.h"
 #include "platform/cocoa/controls/LDarkDrawing.h"
+#include "platform/cocoa/controls/LDarkThemeViews.h"
 #include "platform/cocoa/controls/LFieldEditor.h"
 #include "platform/qt/LQtViews.h"
 #include "platform/qt/LSystemColors.h"
@@ -287,6 +289,10 @@ bool LCocoaButtonImpl::DrawRectDarkTheme(QPainter& painter, const LRectangle& bo
     look.enabled = isEnabled();
     look.state = State();
     look.allowsMixedState = allowsMixed_;
+    if (darkPainter_.kind == LDarkButtonKind::kCheckBox) {
+        look.checkState =
+            LButtonGetCheckState(LViewFindParentWindow(LNativeViewOf(this)), static_cast<std::int32_t>(Tag()));
+    }
     look.checkButton = IsTypeCheckButton();
     look.down = IsDown();
     look.returnKey = keyEquivalent_ == "\r";
