@@ -27,11 +27,20 @@ bool QXWatermarkPaintControl::Attach(LWindow* window, std::int32_t id) {
     LScreenUnionSize(&screensWidth, &screensHeight);
     PictureSize(window->dialogUnitX, window->dialogUnitY, screensWidth, screensHeight, &width, &height);
     picture.Release();
-    if (picture.LoadResource(window->UsesDarkTheme() ? "400" : "353")) picture.ResizeTo(width, height);
+    pictureLoaded_ = false;
     return true;
 }
 
+void QXWatermarkPaintControl::LoadPicture() {
+    if (pictureLoaded_) return;
+    pictureLoaded_ = true;
+    if (picture.LoadResource(parent != nullptr && parent->UsesDarkTheme() ? "400" : "353"))
+        picture.ResizeTo(width, height);
+}
+
 void QXWatermarkPaintControl::Paint(LPaintContext& context) {
+    // Decoded when first drawn: many windows never show it.
+    LoadPicture();
     if (parent != nullptr && parent->UsesDarkTheme()) {
         LGuiSolidBrush background(LGuiColorAlpha{kLDarkBackground, 255});
         context.FillRect(&background, float(context.rect.x), float(context.rect.y), float(context.rect.width),

@@ -13,10 +13,12 @@ class LWindow;
 
 class QXWatermarkPaintControl : public LPaintControl {
 public:
-    // Binds to the paint control with the id and loads its picture (400 in
-    // the dark theme, else 353) at the size for the screens.
+    // Binds to the paint control with the id and sizes its picture for the
+    // screens; the picture (400 in the dark theme, else 353) is decoded at
+    // that size when first drawn, or by LoadPicture.
     bool Attach(LWindow* window, std::int32_t id) override;
     void Paint(LPaintContext& context) override;
+    void LoadPicture();
 
     // The picture's size in pixels for a window's units and the union of the
     // screens: at least 8.33 x 2.75 units, else a share of the screens.
@@ -26,6 +28,9 @@ public:
     LGuiJPG picture;
     std::int32_t width = 0;
     std::int32_t height = 0;
+
+private:
+    bool pictureLoaded_ = false;
 };
 
 // Whether a picture fits the folder tree's pane below its items: the pane is
