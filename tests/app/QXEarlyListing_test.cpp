@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cstdio>
-
 #include <string>
 #include <vector>
 
@@ -139,7 +138,9 @@ TEST_F(EarlyListing, AFileTheWorkerCannotTakeGivesWhatTheOpenAlwaysGave) {
             EXPECT_EQ(boxes[0][i].headline, boxes[1][i].headline);
             EXPECT_EQ(boxes[0][i].text, boxes[1][i].text);
         }
-        if (!c.opens) EXPECT_FALSE(boxes[1].empty());
+        if (!c.opens) {
+            EXPECT_FALSE(boxes[1].empty());
+        }
         EXPECT_EQ(shown[0], shown[1]);
     }
 }
