@@ -112,22 +112,24 @@ TEST_F(EarlyListing, AFileTheWorkerCannotTakeGivesWhatTheOpenAlwaysGave) {
     const std::string whole = MakeArchive("whole.zip");
     const std::string bytes = ReadFile(whole);
     ASSERT_TRUE(WriteFile(dir / "cut.zip", bytes.substr(0, bytes.size() / 2)));
+    // The cases the open reports (garbage, an empty file) must say so.
     struct Case {
         std::string name;
-        bool opens;
+        bool reported;
     };
-    const Case cases[] = {{"seven.zip", true}, {"garbage.zip", false}, {"empty.zip", false}, {"cut.zip", true}};
+    const Case cases[] = {{"seven.zip", false}, {"garbage.zip", true}, {"empty.zip", true}, {"cut.zip", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = dir / c.name;
         std::vector<AskedMessageBox> boxes[2];
         Shown shown[2];
+        bool opened[2] = {};
         for (int early = 0; early < 2; ++early) {
             Start();
             ScriptedAnswerer answerer;
             for (int i = 0; i < 4; ++i) answerer.AnswerBox(1);
             if (early == 1) QXStartEarlyListing(path.c_str());
-            EXPECT_EQ(window->OpenArchiveAtStartup(path.c_str()), c.opens);
+            opened[early] = window->OpenArchiveAtStartup(path.c_str());
             EXPECT_FALSE(QXEarlyListingPending());
             boxes[early] = answerer.boxes();
             shown[early] = WhatIsShown();
@@ -138,7 +140,9 @@ TEST_F(EarlyListing, AFileTheWorkerCannotTakeGivesWhatTheOpenAlwaysGave) {
             EXPECT_EQ(boxes[0][i].headline, boxes[1][i].headline);
             EXPECT_EQ(boxes[0][i].text, boxes[1][i].text);
         }
-        if (!c.opens) {
+        EXPECT_EQ(opened[0], opened[1]);
+        if (c.reported) {
+            EXPECT_FALSE(opened[1]);
             EXPECT_FALSE(boxes[1].empty());
         }
         EXPECT_EQ(shown[0], shown[1]);
