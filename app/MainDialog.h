@@ -27,6 +27,7 @@
 #include "app/QXStartScreen.h"
 #include "app/QXFolderInfo.h"
 #include "app/QXStatusBarDetails.h"
+#include "app/QXStartView.h"
 #include "app/QXWatermarkPaintControl.h"
 #include "foundation/text/LString.h"
 #include "foundation/text/LStringList.h"
@@ -51,6 +52,7 @@ struct LTreeNode;
 // Ids of the main window's controls and commands.
 inline constexpr std::int32_t kMainFolderTree = 3045;
 inline constexpr std::int32_t kMainFileList = 3046;
+inline constexpr std::int32_t kMainStartView = 3047;  // the plain view behind the panes
 inline constexpr std::int32_t kMainArchiveFolderField = 3050;
 inline constexpr std::int32_t kMainTreeSelection = 3057;
 inline constexpr std::int32_t kMainListDoubleClick = 3059;
@@ -482,6 +484,10 @@ private:
     bool WatermarkFits();
     void PlaceWatermark(std::int32_t divider, std::int32_t top, std::int32_t paneHeight);
     QXWatermarkPaintControl watermark_;
+    // The start view behind the panes (MainDialogWatermark.cpp as well): the
+    // first control made, so every other one lies over it.
+    void CreateStartView();
+    QXStartView startView_{*this};
     std::int32_t treePaneWidth_ = 0;
     std::int32_t treePaneHeight_ = 0;
     bool watermarkTreeScroller_ = false;

@@ -275,12 +275,8 @@ LTreeNode* MainDialog::AddFolderToArchive(const char* folder, LTreeNode* parent,
     LStringList roots;
     roots.Add(folder);
     LStringList scanned(64), tooLong;
-    LFileScanRequest scan;
+    LFileScanRequest scan(currentArchivePath.c_str());
     scan.paths = &roots;
-    scan.ignore = LIgnoreFiles::FromSettings();
-    scan.listFolders = true;
-    struct stat archiveFile;
-    if (stat(currentArchivePath.c_str(), &archiveFile) == 0) scan.exclude = &archiveFile;
     scan.files = &scanned;
     scan.tooLong = &tooLong;
     const LTaskResult scannedResult =

@@ -41,7 +41,7 @@ using W = MainDialog;
 void NewArchive(W& w, std::int32_t, std::int32_t) { w.NewArchive(); }
 
 void OpenArchive(W& w, std::int32_t, std::int32_t) {
-    w.activePane = 3047;
+    w.activePane = kMainStartView;
     w.ChooseArchiveAndOpen(false);
 }
 

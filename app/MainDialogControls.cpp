@@ -231,6 +231,7 @@ void MainDialog::CreateControls() {
         toolBar->SetDropDownCommand(3124);
     }
 
+    CreateStartView();
     LTreeViewCreate(this, kMainFolderTree, 0);
     LTreeViewAttachManager(this, kMainFolderTree);
     const std::int32_t treeImages[] = {398, 401, 399, 0};
@@ -465,6 +466,10 @@ void MainDialog::LayoutControls(std::int32_t x, std::int32_t y, std::int32_t wid
     // The base has taken the status strip and the info bar off the height.
     const std::int32_t H = y + height;
 
+    // The start view takes the whole space between the tool bar and the
+    // status strip, behind the other controls.
+    PlaceControl(kMainStartView, 0, T, W, std::max(0, H - T));
+
     // The archive-folder row: the folder, then its open and change buttons
     // (no back and forward buttons, no label before the field).
     const std::int32_t y0 = T + b;
@@ -473,11 +478,14 @@ void MainDialog::LayoutControls(std::int32_t x, std::int32_t y, std::int32_t wid
     const std::int32_t wOAF = MeasureLabelText(kOpenArchiveFolderText);
     const std::int32_t wCAF = MeasureLabelText(kChangeArchiveFolderText);
     PlaceControl(kMainArchiveFolderField, L, y0 + 1, std::max(10, P / 2), rh);
+    // Each button is as wide as its picture and whole title need, where the
+    // label-text rule would cut the title's end.
+    const std::int32_t w52 = std::max(wOAF + 3 * b + 2 * c, LButtonGetFittingWidth(this, 3052));
+    const std::int32_t w51 = std::max(wCAF + 3 * b + 2 * c, LButtonGetFittingWidth(this, 3051));
     const std::int32_t x52 = L + P / 2 + c - 1;
-    PlaceControl(3052, x52, y0, wOAF + 3 * b + 2 * c, rh);
-    const std::int32_t x51 = std::min(std::max(x52 + wOAF + 3 * b + 3 * c, L + P / 2 + wCAF + 3 * b + 2 * c - 2),
-                                      W - wCAF - 3 * b - 4 * c);
-    PlaceControl(3051, x51, y0, wCAF + 3 * b + 2 * c, rh);
+    PlaceControl(3052, x52, y0, w52, rh);
+    const std::int32_t x51 = std::min(std::max(x52 + w52 + c, L + P / 2 + w51 - 2), W - w51 - 2 * c);
+    PlaceControl(3051, x51, y0, w51, rh);
 
     // The extract area along the bottom.
     const std::int32_t R = std::max({MeasureLabelText("Overwrite All Files"), MeasureLabelText("Don't Overwrite Any Files"),

@@ -1,5 +1,6 @@
 // The watermark of the main window: a faint picture in the free corner of the
-// folder tree's pane, shown while the tree's items leave room for it.
+// folder tree's pane, shown while the tree's items leave room for it; and the
+// start view behind the panes.
 #include "app/MainDialog.h"
 #include "app/QXWatermarkPaintControl.h"
 #include "platform/cocoa/controls/LControlAccess.h"
@@ -13,6 +14,12 @@ namespace {
 std::int32_t Round(float value) { return static_cast<std::int32_t>(value + 0.5f); }
 
 }  // namespace
+
+void MainDialog::CreateStartView() {
+    LNativeView* view = LPaintControlCreate(this, kMainStartView, 0, 0, 0, 0, LPaintControlFlags{});
+    if (view == nullptr || !startView_.Attach(this, kMainStartView)) return;
+    LViewSetOpaque(view, false);  // the window's own background shows
+}
 
 void MainDialog::CreateWatermark() {
     LPaintControlFlags flags;

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "graphics/LPaintContext.h"
-#include "platform/cocoa/controls/LDarkDrawing.h"
 #include "platform/cocoa/controls/LScreenFunctions.h"
 #include "ui/framework/LWindow.h"
 
@@ -32,20 +31,21 @@ bool QXWatermarkPaintControl::Attach(LWindow* window, std::int32_t id) {
 }
 
 void QXWatermarkPaintControl::LoadPicture() {
-    if (pictureLoaded_) return;
     pictureLoaded_ = true;
-    if (picture.LoadResource(parent != nullptr && parent->UsesDarkTheme() ? "400" : "353"))
-        picture.ResizeTo(width, height);
+    picture.Release();
+    if (parent == nullptr) return;
+    if (picture.LoadResource(parent->UsesDarkTheme() ? "400" : "353")) picture.ResizeTo(width, height);
+}
+
+// The new look's picture is decoded when next drawn.
+void QXWatermarkPaintControl::OnDarkThemeChanged() {
+    picture.Release();
+    pictureLoaded_ = false;
 }
 
 void QXWatermarkPaintControl::Paint(LPaintContext& context) {
     // Decoded when first drawn: many windows never show it.
-    LoadPicture();
-    if (parent != nullptr && parent->UsesDarkTheme()) {
-        LGuiSolidBrush background(LGuiColorAlpha{kLDarkBackground, 255});
-        context.FillRect(&background, float(context.rect.x), float(context.rect.y), float(context.rect.width),
-                         float(context.rect.height));
-    }
+    if (!pictureLoaded_) LoadPicture();
     if (!picture.IsEmpty()) picture.Draw(context.port, 0, 0, width, height);
 }
 

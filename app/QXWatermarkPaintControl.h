@@ -15,10 +15,13 @@ class QXWatermarkPaintControl : public LPaintControl {
 public:
     // Binds to the paint control with the id and sizes its picture for the
     // screens; the picture (400 in the dark theme, else 353) is decoded at
-    // that size when first drawn, or by LoadPicture.
+    // that size when first drawn.
     bool Attach(LWindow* window, std::int32_t id) override;
+    // Draws the picture alone: the tree's own field shows round its lines
+    // in either look.
     void Paint(LPaintContext& context) override;
-    void LoadPicture();
+    // The look changed: the picture of the new look.
+    void OnDarkThemeChanged() override;
 
     // The picture's size in pixels for a window's units and the union of the
     // screens: at least 8.33 x 2.75 units, else a share of the screens.
@@ -30,6 +33,7 @@ public:
     std::int32_t height = 0;
 
 private:
+    void LoadPicture();
     bool pictureLoaded_ = false;
 };
 

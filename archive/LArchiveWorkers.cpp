@@ -189,31 +189,10 @@ bool ExtensionExcluded(const char* path, const LStringList* excluded) {
 
 LTaskResult LAddFolderStructureWorker(LWaitable& task, LAddFolderStructureRequest& request) {
     SleepBracket awake;
-    if (request.archive == nullptr) return LTaskResult::Failed;
     request.fileCount = 0;
     request.sizeEstimate = 0;
-    LStringList scan(64);
     const LStringList* scanned = request.scanned;
-    if (scanned == nullptr) {
-        task.SetStatusText(request.folder.c_str(), 1);
-        LStringList roots;
-        roots.Add(request.folder.c_str());
-        LStringList tooLong;
-        LFileScanRequest scanRequest;
-        scanRequest.paths = &roots;
-        scanRequest.heading = "Analyzing file structure ...";
-        scanRequest.ignore = request.ignore;
-        scanRequest.listFolders = true;
-        struct stat archiveFile;
-        if (stat(request.archive->path.c_str(), &archiveFile) == 0) scanRequest.exclude = &archiveFile;
-        scanRequest.files = &scan;
-        scanRequest.tooLong = &tooLong;
-        const LTaskResult result = LScanFiles(task, scanRequest);
-        if (result != LTaskResult::Done) return result;
-        if (scan.count == 0 && tooLong.count == 0) return LTaskResult::Failed;  // not there, or left out whole
-        if (!LConfirmSkippingLongPaths(nullptr, tooLong, scan.count > 0)) return LTaskResult::Cancelled;
-        scanned = &scan;
-    }
+    if (request.archive == nullptr || scanned == nullptr) return LTaskResult::Failed;
 
     task.SetStatusText("Building archive ...", 0);
     task.SetProgress(0.1);

@@ -71,19 +71,16 @@ struct LAddFolderStructureRequest {
     LShortString folder;        // the folder to add: its entries are named "<its name>/..."
     LShortString targetFolder;  // the folder inside the archive ("" its root)
     const LStringList* excludedExtensions = nullptr;  // ".ext" or "ext", compared ignoring case
-    // The folder's scan (LScanFiles with listFolders, the archive excluded)
-    // when the caller made it already; null: the worker scans with ignore.
+    // The folder's scan: itself and what is below it that the add takes
+    // (LScanFiles of a request made for the archive). Required.
     const LStringList* scanned = nullptr;
-    LIgnoreFiles ignore;
     std::uint64_t sizeEstimate = 0;  // out: MiB of the files added (each counted at least 1)
     std::uint64_t fileCount = 0;     // out: the files added
     LArchiveBase* archive = nullptr;
 };
 
-// "Analyzing file structure ..." (when it scans), then "Building archive
-// ...": the folder's files and folders, less the excluded extensions, go into
-// the archive in one AddFiles. Paths too long to scan are named and the user
-// asked whether to go on without them.
+// "Building archive ...": the scanned files and folders, less the excluded
+// extensions, go into the archive in one AddFiles.
 LTaskResult LAddFolderStructureWorker(LWaitable& task, LAddFolderStructureRequest& request);
 
 struct LDeleteItemsRequest {

@@ -56,6 +56,10 @@ bool LIgnoreFiles::Includes(const char* path, bool hiddenTest) const {
     return !(hiddenTest && hiddenFiles && LIsFileHidden(path));
 }
 
+LFileScanRequest::LFileScanRequest(const char* archivePath) : ignore(LIgnoreFiles::FromSettings()), listFolders(true) {
+    if (archivePath != nullptr && stat(archivePath, &archiveFile_) == 0) exclude = &archiveFile_;
+}
+
 LTaskResult LScanFiles(LWaitable& progress, LFileScanRequest& request) {
     progress.SetStatusText(request.heading != nullptr ? request.heading : "", 0);
     if (request.files == nullptr) return LTaskResult::Failed;

@@ -35,6 +35,16 @@ struct LIgnoreFiles {
 inline constexpr std::size_t kLFileScanMaxPath = 257;
 
 struct LFileScanRequest {
+    LFileScanRequest() = default;
+    // The scan of paths handed to the archive at archivePath (null: none
+    // yet), as every add makes it: the "Ignore Files" settings as they are
+    // now, folders listed with everything below them, and the archive
+    // itself never taken. The request holds what identifies that file, so
+    // it is not copied.
+    explicit LFileScanRequest(const char* archivePath);
+    LFileScanRequest(const LFileScanRequest&) = delete;
+    LFileScanRequest& operator=(const LFileScanRequest&) = delete;
+
     const LStringList* paths = nullptr;  // the chosen files and folders
     const char* heading = "Scanning Files...";  // status line 0 while the scan runs
     LIgnoreFiles ignore;                 // a left-out folder goes with everything below it
@@ -47,6 +57,9 @@ struct LFileScanRequest {
     LStringList* missing = nullptr;        // out (may be null): chosen paths that do not exist
     std::uint64_t fileCount = 0;           // out: the files taken
     std::uint64_t byteCount = 0;           // out: their sizes added up
+
+private:
+    struct stat archiveFile_ {};
 };
 
 // Status line 0 shows the heading. ".DS_Store" files are passed over; links

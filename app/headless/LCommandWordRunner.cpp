@@ -143,53 +143,68 @@ void RunZipWord(char** argv, int argc) {
     }
 
     // The new archive is built beside the old one under a name of its own
-    // and takes the old one's place only when it is complete.
+    // and takes the old one's place only when it is complete. A failure
+    // takes away the folder the word made for it.
     LShortString folder;
     PathGetFolder(folder, path.c_str());
-    if (!LFolderExists(folder.c_str())) LCreateFolderRecursive(folder.c_str());
+    LMadeFolder made;
+    if (!made.Make(folder.c_str())) {
+        PrintToConsole("Error adding files to archive. %s cannot be made: %s.", folder.c_str(), std::strerror(errno));
+        Failed();
+        return;
+    }
     LSiblingTemporaryFolder staging;
+    auto failed = [&staging, &made] {
+        staging.Remove();
+        made.RemoveWhenMade();
+        Failed();
+    };
     LShortString staged, name;
     PathGetFileName(name, path.c_str());
     if (!staging.Create(path.c_str()) || !PathJoin(staged, staging.Path(), name.c_str())) {
         PrintToConsole("Error adding files to archive. %s cannot be written to: %s.", folder.c_str(),
                        std::strerror(errno != 0 ? errno : EACCES));
-        Failed();
+        failed();
         return;
     }
     LShortString reason;
     std::unique_ptr<LArchiveBase> archive = LMakeArchiveFor(staged.c_str(), nullptr, reason);
     if (!archive) {
         PrintToConsole("Error processing new archive. Aborted. %s", reason.c_str());
-        Failed();
+        failed();
         return;
     }
     ApplyCompressionLetter(*archive, letter);
     if (!LAddToArchive(nullptr, *archive, gathered)) {
         PrintToConsole("Error adding files to archive. %s",
                        !archive->errorText.IsEmpty() ? archive->errorText.c_str() : "The work was stopped.");
-        Failed();
+        failed();
         return;
     }
     if (!LFileExists(staged.c_str())) {
         PrintToConsole("Nothing was added: no archive was made.");
-        Failed();
+        failed();
         return;
     }
     if (!password.IsEmpty()) {
         if (!RunPasswordTask(*archive, "Encrypt", password.c_str(), false)) {
             PrintToConsole("The encryption process could not be completed as requested.  Please make sure the "
                            "archive is not in use by another application and try again later.");
-            Failed();
+            failed();
             return;
         }
     }
-    if (exists) PrintToConsole("Deleting existing archive...");
+    // The old archive goes only now, as the complete new one takes its
+    // place: that is when the word says so.
     if (LCommitStagedFile(staged.c_str(), path.c_str()) != LStagedCommit::Done) {
         PrintToConsole("The archive could not take the place of %s: %s.", path.c_str(), std::strerror(errno));
-        Failed();
+        failed();
         return;
     }
-    if (exists) PrintToConsole("Done.");
+    if (exists) {
+        PrintToConsole("Deleting existing archive...");
+        PrintToConsole("Done.");
+    }
     if (!password.IsEmpty()) PrintToConsole("The password for this archive added.");
 }
 

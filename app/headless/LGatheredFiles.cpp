@@ -13,25 +13,20 @@
 LTaskResult LScanGatheredFiles(void* ownerView, const std::vector<std::string>& paths, const char* archivePath,
                                LGatheredFiles& gathered) {
     gathered = LGatheredFiles();
-    const LIgnoreFiles ignore = LIgnoreFiles::FromSettings();
-    struct stat archiveFile {};
-    const bool exclude = archivePath != nullptr && stat(archivePath, &archiveFile) == 0;
+    LFileScanRequest scan(archivePath);
+    scan.tooLong = &gathered.tooLong;
+    scan.missing = &gathered.missing;
     return LRunProgressTask(ownerView, kLScanningForFilesTitle, 0, [&](LWaitable& progress) {
         for (const std::string& path : paths) {
             LStringList one;
             one.Add(path.c_str());
             LStringList found(64);
-            LFileScanRequest scan;
             scan.paths = &one;
-            scan.ignore = ignore;
-            scan.listFolders = true;
-            scan.exclude = exclude ? &archiveFile : nullptr;
             scan.files = &found;
-            scan.tooLong = &gathered.tooLong;
-            scan.missing = &gathered.missing;
+            const std::uint64_t bytesBefore = scan.byteCount;
             const LTaskResult result = LScanFiles(progress, scan);
             if (result != LTaskResult::Done) return result;
-            gathered.byteCount += scan.byteCount;
+            gathered.byteCount += scan.byteCount - bytesBefore;
             if (found.count == 0) continue;
             struct stat status {};
             if (stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {

@@ -1,16 +1,35 @@
 #include "app/headless/LHeadlessWork.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "archive/LArchiveBase.h"
 #include "app/headless/LGatheredFiles.h"
 #include "archive/LFileScan.h"
 #include "foundation/files/LFolders.h"
+#include "foundation/files/LPath.h"
 
 bool LMadeFolder::Make(const char* path) {
-    path_.Set(path);
-    made_ = !LFolderExists(path);
-    return LCreateFolderRecursive(path) || LFolderExists(path);
+    // The highest missing folder of the path is the one that goes again,
+    // with everything below it.
+    made_ = false;
+    LShortString missing, parent;
+    missing.Set(path);
+    struct stat status {};
+    while (!missing.IsEmpty() && lstat(missing.c_str(), &status) != 0 && errno == ENOENT) {
+        path_.Set(missing.c_str());
+        made_ = true;
+        if (!PathGetFolder(parent, missing.c_str()) || std::strcmp(parent.c_str(), missing.c_str()) == 0) break;
+        missing.Set(parent.c_str());
+    }
+    if (LCreateFolderRecursive(path) || LFolderExists(path)) return true;
+    const int error = errno;
+    RemoveWhenMade();
+    errno = error;
+    return false;
 }
 
 void LMadeFolder::RemoveWhenMade() {

@@ -17,7 +17,8 @@ class LArchiveBase;
 inline constexpr const char kLAddingFilesTitle[] = "Adding Files ...";
 
 // The folder made (with its missing parents) for a piece of work, so that a
-// failure can take it away again; nothing is removed that was there before.
+// failure can take it away again, the highest of the folders it made with
+// everything below it; nothing is removed that was there before.
 class LMadeFolder {
 public:
     // False when the folder is not there afterwards (errno says why).

@@ -122,16 +122,20 @@ struct Row {
     State state;
     std::vector<std::string> seen;
     const char* note = nullptr;  // why a row sees nothing, or why it is not run here
+    // The split-test variant recorded before the row runs (none: as drawn).
+    const char* variant = nullptr;
 };
 
 // The answers of the sibling programs (Burn and the Launch items) are checked
 // by their own tests: after the answer's window ends, a later change of focus
 // reaches a text field of that window, which this run would stop at.
 constexpr const char* kNotRunHere = "the sibling-program answer, checked on its own";
-// Email the archive: a second run of this test in a new process skips the
-// "Email Configuration" box and goes straight to "Send Email", so a setting
-// outlives the run; left out until that is found.
-constexpr const char* kEmailUnsteady = "the email box, left out: its state outlives the run";
+// Email the archive: which of the two e-mail forms a user gets is drawn once
+// per user (the split test "TESSARYNewemaildlgon"/"off"), so each row names
+// the variant it sees. The older form first asks for the e-mail settings;
+// the newer one opens and asks for them only when the message is sent.
+constexpr const char* kOlderEmailForm = "TESSARYNewemaildlgoff";
+constexpr const char* kNewerEmailForm = "TESSARYNewemaildlgon";
 
 class MainDialogCommandEffectsTest : public MainWindowFixture {
 protected:
@@ -282,7 +286,8 @@ TEST_F(MainDialogCommandEffectsTest, EveryCommandShowsWhatItSays) {
         {3016, S::Row, {"box:Create New Archive?"}},
         {3017, S::Row, {"box:Create New Archive?"}},
         {3018, S::Row, {"box:Create New Archive?"}},
-        {3019, S::Row, {"box:Email Configuration"}, kEmailUnsteady},
+        {3019, S::Row, {"box:Email Configuration"}, nullptr, kOlderEmailForm},
+        {3019, S::Row, {"dialog:Send Email"}, nullptr, kNewerEmailForm},
         {3020, S::Row, {"box:Program Not Installed"}, kNotRunHere},
         {3021, S::Row, {"dialog:Encryption Manager"}},
         {3022, S::Row, {"dialog:Split Zip Archive"}},
@@ -306,7 +311,8 @@ TEST_F(MainDialogCommandEffectsTest, EveryCommandShowsWhatItSays) {
         {3040, S::Row, {}},
         {3041, S::Row, {"box:Confirm Remove"}},
         {3042, S::Row, {}},
-        {3043, S::Row, {"box:Email Configuration"}, kEmailUnsteady},
+        {3043, S::Row, {"box:Email Configuration"}, nullptr, kOlderEmailForm},
+        {3043, S::Row, {"dialog:Send Email"}, nullptr, kNewerEmailForm},
         {3044, S::Row, {"topic:index"}},
         {3045, S::Folder, {}},
         {3046, S::Folder, {"pane:3046"}},
@@ -454,7 +460,8 @@ TEST_F(MainDialogCommandEffectsTest, EveryCommandShowsWhatItSays) {
         }
         covered.insert(row.id);
         if (const char* only = getenv("TESSARY_COMMAND_EFFECTS_ONLY"); only != nullptr && std::atoi(only) != row.id) continue;
-        if (row.note == kNotRunHere || row.note == kEmailUnsteady) continue;
+        if (row.note == kNotRunHere) continue;
+        if (row.variant != nullptr) SettingsWriteStringCurrentUser("Software", "SVar", row.variant);
         Enter(row.state);
         if (HasFatalFailure()) return;
         const std::vector<std::string> seen = Run(row.id);

@@ -2,6 +2,8 @@
 // the small commands that only change settings or view state.
 #include "app/MainDialogCommands.h"
 
+#include <QApplication>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,8 +14,10 @@
 #include "app/MainDialog.h"
 #include "foundation/settings/Settings.h"
 #include "platform/cocoa/controls/LTooltipFunctions.h"
+#include "platform/cocoa/controls/LControlLookup.h"
 #include "platform/cocoa/controls/LViewServices.h"
 #include "platform/cocoa/desktop/LCocoaTooltipImpl.h"
+#include "platform/cocoa/desktop/LMainMenu.h"
 #include "platform/cocoa/desktop/LPopupMenus.h"
 #include "tests/app/MainWindowFixture.h"
 #include "tests/support/ScriptedAnswerer.h"
@@ -238,9 +242,14 @@ TEST_F(MainDialogCommandsTest, PaneCommandsFollowTheUsersAttention) {
 namespace tessary::test {
 namespace {
 
-TEST_F(MainDialogCommandsTest, BackAndForwardReselectTheFoldersVisited) {
+// Back and Forward by their keys, Alt+Left and Alt+Right, pressed in the
+// folder tree: the tree leaves the side arrows with Alt to the window.
+TEST_F(MainDialogCommandsTest, BackAndForwardByTheirKeysInTheTreeReselectTheFoldersVisited) {
     Start();
     ASSERT_TRUE(Open(MakeArchive("t.zip")));
+    LWindowMakeFirstResponder(window.get(), LFindControlView(window->view, kMainFolderTree));
+    ASSERT_TRUE(WaitFor([&] { return Top()->focusWidget() != nullptr; }));
+    auto press = [&](Qt::Key key) { QTest::keyClick(Top()->focusWidget(), key, Qt::AltModifier); };
     auto selectedText = [&] {
         char text[260] = {};
         LTreeViewGetItemText(window.get(), kMainFolderTree, LTreeViewGetSelection(window.get(), kMainFolderTree), text);
@@ -251,12 +260,12 @@ TEST_F(MainDialogCommandsTest, BackAndForwardReselectTheFoldersVisited) {
     ASSERT_TRUE(WaitFor([&] { return Rows() == std::vector<std::string>{"sub", "a.txt"}; }));
     LTreeViewSelectItem(window.get(), kMainFolderTree, Child(docs, "sub"));
     ASSERT_TRUE(WaitFor([&] { return Rows() == std::vector<std::string>{"b.txt"}; }));
-    window->OnCommand(3048, 0);
+    press(Qt::Key_Left);
     EXPECT_EQ(selectedText(), "docs");
     EXPECT_EQ(Rows(), (std::vector<std::string>{"sub", "a.txt"}));
-    window->OnCommand(3048, 0);
+    press(Qt::Key_Left);
     EXPECT_EQ(selectedText(), "t.zip");
-    window->OnCommand(3049, 0);
+    press(Qt::Key_Right);
     EXPECT_EQ(selectedText(), "docs");
     EXPECT_TRUE(window->history.CanGoForward());
     // Opening the folder row "sub" is a visit: the way forward is gone.
@@ -350,9 +359,100 @@ TEST_F(MainDialogCommandsTest, TheListMenuFollowsTheSelection) {
         SettingsWriteStringCurrentUser("Software", "SVar", variant.c_str());
         window->OnCommand(3081, 0);
         EXPECT_EQ(shown.back().Find(3021) != nullptr, item) << variant;
-        if (item) EXPECT_EQ(shown.back().Find(3021)->title, "Add Password...");
+        if (item) {
+            EXPECT_EQ(shown.back().Find(3021)->title, "Add Password...");
+        }
     }
     LSetPopupMenuResponder(previous);
+}
+
+}  // namespace
+}  // namespace tessary::test
+
+namespace tessary::test {
+namespace {
+
+// Encrypt (3021): the menu item asks only whether the archive takes a
+// password; the tool bar's button also wants contents to protect.
+TEST_F(MainDialogCommandsTest, TheEncryptItemFollowsWhetherTheArchiveTakesAPassword) {
+    Start();
+    auto buttonEnabled = [&] {
+        bool enabled = false;
+        for (const auto& tab : window->toolBar->impl->tabs) {
+            for (const auto& button : tab->buttons) {
+                if (button->command == 3021) enabled = !button->disabled;
+            }
+        }
+        return enabled;
+    };
+    const struct Case {
+        const char* archive;  // made by its tool; "empty.zip": a zip of no entries
+        bool menu, button;
+    } cases[] = {
+        {"empty.zip", true, false},
+        {"t.zip", true, true},
+        {"t.7z", true, true},
+        {"t.tar.gz", false, false},
+        {"t.iso", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.archive);
+        if (std::string(c.archive) == "empty.zip") {
+            ASSERT_TRUE(WriteFile(dir / "empty.zip", std::string("PK\x05\x06", 4) + std::string(18, '\0')));
+            ASSERT_TRUE(Open(dir / "empty.zip"));
+        } else {
+            ASSERT_TRUE(Open(MakeArchive(c.archive)));
+        }
+        window->UpdateControls();
+        EXPECT_EQ(LMainMenuIsItemEnabled(3021), c.menu);
+        EXPECT_EQ(buttonEnabled(), c.button);
+    }
+    EXPECT_TRUE(answerer.boxes().empty());
+}
+
+}  // namespace
+}  // namespace tessary::test
+
+namespace tessary::test {
+namespace {
+
+// The start view lies behind the panes; a click on the window's free space
+// lands on it and the panes' picks are no longer what the keys act on.
+TEST_F(MainDialogCommandsTest, AClickOnTheFreeSpaceTakesTheAttentionFromThePanes) {
+    Start();
+    const std::string archive = MakeArchive("t.zip");
+    ASSERT_TRUE(Open(archive));
+    QWidget* start = LQtWidget(LFindControlView(window->view, kMainStartView));
+    ASSERT_NE(start, nullptr);
+    QWidget* list = LQtWidget(LFindControlView(window->view, kMainFileList));
+    // It covers the space below the tool bar, under every other control.
+    EXPECT_EQ(start->width(), LQtWidget(window->view)->width());
+    EXPECT_TRUE(start->geometry().contains(list->geometry()));
+    QWidget* overList = LQtWidget(window->view)->childAt(list->geometry().center());
+    EXPECT_TRUE(overList == list || list->isAncestorOf(overList));
+
+    LWindowMakeFirstResponder(window.get(), LFindControlView(window->view, kMainFileList));
+    ASSERT_TRUE(WaitFor([&] { return Top()->focusWidget() != nullptr; }));
+    window->SendCommand(kMainFileList);
+    SelectRows({"top.txt"});
+    window->SendCommand(kMainListActivate);
+    window->UpdateControls();
+    ASSERT_TRUE(LMainMenuIsItemEnabled(3012));
+
+    // Just above the archive-folder row, at the window's right edge.
+    const QPoint free(start->width() - 3, 1);
+    ASSERT_EQ(start->childAt(free), nullptr);
+    QWidget* hit = LQtWidget(window->view)->childAt(start->mapToParent(free));
+    ASSERT_EQ(hit, start);
+    QTest::mouseClick(hit, Qt::LeftButton, Qt::NoModifier, free);
+    EXPECT_EQ(window->activePane, kMainStartView);
+    EXPECT_FALSE(list->isAncestorOf(Top()->focusWidget()) || Top()->focusWidget() == list);
+    EXPECT_FALSE(LMainMenuIsItemEnabled(3012));
+    // Delete removes nothing now.
+    QTest::keyClick(Top()->focusWidget() != nullptr ? Top()->focusWidget() : Top(), Qt::Key_Delete);
+    const ToolRun listing = RunTool({"unzip", "-Z1", archive}, dir.path());
+    EXPECT_NE(listing.output.find("top.txt"), std::string::npos);
+    EXPECT_TRUE(answerer.boxes().empty());
 }
 
 }  // namespace

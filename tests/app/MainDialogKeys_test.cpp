@@ -17,6 +17,7 @@
 
 #include "platform/cocoa/controls/LCommands.h"
 #include "platform/cocoa/controls/LViewServices.h"
+#include "platform/cocoa/desktop/LCocoaMenuImpl.h"
 #include "platform/cocoa/desktop/LMainMenu.h"
 #include "tests/app/MainWindowFixture.h"
 #include "tests/support/ScriptedAnswerer.h"
@@ -59,6 +60,13 @@ protected:
         Top()->activateWindow();
         EXPECT_TRUE(WaitFor([&] { return QApplication::activeWindow() == Top(); }));
         return recording;
+    }
+    // The key shown beside the window's first menu item of the command.
+    QString MenuItemShortcut(std::int32_t command) const {
+        for (QAction* action : Top()->findChildren<QAction*>()) {
+            if (LCocoaMenuImpl::CommandOf(action) == command) return action->shortcut().toString();
+        }
+        return {};
     }
     // Presses the key on the widget that has the keyboard in the window.
     void Press(Qt::Key key, Qt::KeyboardModifiers modifiers) {
@@ -169,12 +177,23 @@ TEST_F(MainDialogKeysTest, EveryKeyOfTheTableRunsItsCommandAndEachShortcutHasOne
         {"Ctrl+V", Qt::Key_V, Qt::ControlModifier, 3087},
         {"Ctrl+C", Qt::Key_C, Qt::ControlModifier, 3089},
         {"Ctrl+X", Qt::Key_X, Qt::ControlModifier, 3132},
+        // Back and Forward, with the folder tree holding the keyboard.
+        {"Alt+Left", Qt::Key_Left, Qt::AltModifier, 3048},
+        {"Alt+Right", Qt::Key_Right, Qt::AltModifier, 3049},
     };
     for (const Key& key : keys) {
         SCOPED_TRACE(key.label);
         main.received.clear();
         Press(key.key, key.modifiers);
         EXPECT_EQ(main.received, std::vector<std::int32_t>{key.command});
+    }
+
+    // The second commands of Ctrl+F, Ctrl+T and Ctrl+L are the menu's
+    // items of the same operations: the menu shows the key beside them.
+    for (const auto& [command, shortcut] : std::map<std::int32_t, QString>{
+             {3006, QStringLiteral("Ctrl+F")}, {3007, QStringLiteral("Ctrl+T")}, {3001, QStringLiteral("Ctrl+L")}}) {
+        SCOPED_TRACE(command);
+        EXPECT_EQ(MenuItemShortcut(command), shortcut);
     }
 
     // Ctrl+, opens the settings sheet.

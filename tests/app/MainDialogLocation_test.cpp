@@ -5,17 +5,23 @@
 #include "app/MainDialog.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "app/LMainWindow.h"
 #include "foundation/system/LApplications.h"
+#include "graphics/qt/LQtGraphicsHandles.h"
+#include "platform/cocoa/controls/LCocoaButtonImpl.h"
 #include "platform/cocoa/controls/LCommands.h"
 #include "platform/cocoa/desktop/LMainMenuBar.h"
 #include "platform/cocoa/desktop/LPopupMenus.h"
@@ -35,7 +41,19 @@ class MainDialogLocationTest : public MainWindowFixture {
 protected:
     QWidget* Control(std::int32_t id) { return LQtWidget(LFindControlView(window->view, id)); }
     bool Tests(const std::string& path) { return RunTool({"unzip", "-tq", path}, dir.path()).exitCode == 0; }
+    // The archive opened as B/s.zip, an empty folder C beside B, and another
+    // archive to put in its way.
+    void OpenInBWithCBeside() {
+        Start();
+        fs::create_directories(b);
+        fs::create_directories(c);
+        fs::copy_file(MakeArchive("t.zip"), b + "/s.zip");
+        other = MakeArchive("other.zip", {"top.txt"});
+        ASSERT_TRUE(Open(b + "/s.zip"));
+    }
     ScriptedAnswerer answerer;
+    const std::string b = dir / "B", c = dir / "C";
+    std::string other;
 };
 
 TEST_F(MainDialogLocationTest, AClickOnTheFolderPopsUpItsMenuAndTheButtonsDoItsItems) {
@@ -71,7 +89,15 @@ TEST_F(MainDialogLocationTest, AClickOnTheFolderPopsUpItsMenuAndTheButtonsDoItsI
         ASSERT_NE(button, nullptr) << id;
         EXPECT_TRUE(button->isVisible()) << id;
         EXPECT_GT(button->x(), field->x() + field->width() - 1) << id;
+        // Its whole title shows beside its picture, within its margins.
+        auto* drawn = qobject_cast<LCocoaButtonImpl*>(button);
+        ASSERT_NE(drawn, nullptr) << id;
+        ASSERT_FALSE(drawn->Image().IsEmpty()) << id;
+        const int title = static_cast<int>(std::ceil(QFontMetricsF(button->font()).horizontalAdvance(drawn->text())));
+        EXPECT_GE(button->width(), title + static_cast<int>(drawn->Image().image->size.width()) + 12)
+            << id << " " << drawn->text().toStdString();
     }
+    EXPECT_GE(Control(3051)->x(), Control(3052)->x() + Control(3052)->width());
     ScriptedPanelRunner panels;
     panels.Cancel();
     QTest::mouseClick(Control(3051), Qt::LeftButton);
@@ -81,51 +107,46 @@ TEST_F(MainDialogLocationTest, AClickOnTheFolderPopsUpItsMenuAndTheButtonsDoItsI
 }
 
 TEST_F(MainDialogLocationTest, ChangingTheLocationMovesTheArchiveAndAsksBeforeReplacing) {
-    Start();
-    const std::string b = dir / "B", c = dir / "C";
-    fs::create_directories(b);
-    fs::create_directories(c);
-    fs::copy_file(MakeArchive("t.zip"), b + "/s.zip");
-    const std::string other = MakeArchive("other.zip", {"top.txt"});
-    ASSERT_TRUE(Open(b + "/s.zip"));
-
-    // The present path: nothing to do.
-    {
-        ScriptedPanelRunner panels;
-        panels.Choose({b + "/s.zip"});
-        EXPECT_TRUE(window->ChangeArchiveLocation());
-        EXPECT_TRUE(Tests(b + "/s.zip"));
-    }
-    // Into C: the file moves and the window follows it.
-    {
-        ScriptedPanelRunner panels;
-        panels.Choose({c + "/s.zip"});
-        EXPECT_TRUE(window->ChangeArchiveLocation());
-        EXPECT_FALSE(fs::exists(b + "/s.zip"));
-        EXPECT_TRUE(Tests(c + "/s.zip"));
-        EXPECT_EQ(window->currentArchivePath.c_str(), c + "/s.zip");
-    }
-    // Back into B over a file of that name: Cancel keeps both as they are.
-    fs::copy_file(other, b + "/s.zip");
+    OpenInBWithCBeside();
     const auto otherSize = fs::file_size(other);
-    {
+    struct Step {
+        const char* what;
+        std::string target;
+        int answer;  // the Overwrite Confirmation box's button (0: no box)
+        bool moved;
+        std::function<void()> before;
+        std::function<void()> check;
+    };
+    const Step steps[] = {
+        {"the present path: nothing to do", b + "/s.zip", 0, true, {}, [&] { EXPECT_TRUE(Tests(b + "/s.zip")); }},
+        {"into C: the file moves and the window follows it", c + "/s.zip", 0, true, {},
+         [&] {
+             EXPECT_FALSE(fs::exists(b + "/s.zip"));
+             EXPECT_TRUE(Tests(c + "/s.zip"));
+             EXPECT_EQ(window->currentArchivePath.c_str(), c + "/s.zip");
+         }},
+        {"back into B over a file of that name: Cancel keeps both as they are", b + "/s.zip", 2, false,
+         [&] { fs::copy_file(other, b + "/s.zip"); },
+         [&] {
+             EXPECT_EQ(fs::file_size(b + "/s.zip"), otherSize);
+             EXPECT_TRUE(Tests(c + "/s.zip"));
+         }},
+        {"Overwrite replaces it; nothing else is left beside it", b + "/s.zip", 1, true, {},
+         [&] {
+             EXPECT_FALSE(fs::exists(c + "/s.zip"));
+             EXPECT_TRUE(Tests(b + "/s.zip"));
+             EXPECT_NE(fs::file_size(b + "/s.zip"), otherSize);
+             EXPECT_EQ(std::distance(fs::directory_iterator(b), fs::directory_iterator()), 1);
+         }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.before) step.before();
         ScriptedPanelRunner panels;
-        panels.Choose({b + "/s.zip"});
-        answerer.AnswerBox(2);
-        EXPECT_FALSE(window->ChangeArchiveLocation());
-        EXPECT_EQ(fs::file_size(b + "/s.zip"), otherSize);
-        EXPECT_TRUE(Tests(c + "/s.zip"));
-    }
-    // Overwrite replaces it; nothing else is left beside it.
-    {
-        ScriptedPanelRunner panels;
-        panels.Choose({b + "/s.zip"});
-        answerer.AnswerBox(1);
-        EXPECT_TRUE(window->ChangeArchiveLocation());
-        EXPECT_FALSE(fs::exists(c + "/s.zip"));
-        EXPECT_TRUE(Tests(b + "/s.zip"));
-        EXPECT_NE(fs::file_size(b + "/s.zip"), otherSize);
-        EXPECT_EQ(std::distance(fs::directory_iterator(b), fs::directory_iterator()), 1);
+        panels.Choose({step.target});
+        if (step.answer != 0) answerer.AnswerBox(step.answer);
+        EXPECT_EQ(window->ChangeArchiveLocation(), step.moved);
+        step.check();
     }
     ASSERT_EQ(answerer.boxes().size(), 2u);
     EXPECT_EQ(answerer.boxes()[0].headline, "Overwrite Confirmation");
@@ -133,14 +154,8 @@ TEST_F(MainDialogLocationTest, ChangingTheLocationMovesTheArchiveAndAsksBeforeRe
 }
 
 TEST_F(MainDialogLocationTest, AFailedMovePutsTheReplacedFileBack) {
-    Start();
-    const std::string b = dir / "B", c = dir / "C";
-    fs::create_directories(b);
-    fs::create_directories(c);
-    fs::copy_file(MakeArchive("t.zip"), b + "/s.zip");
-    const std::string other = MakeArchive("other.zip", {"top.txt"});
+    OpenInBWithCBeside();
     fs::copy_file(other, c + "/s.zip");
-    ASSERT_TRUE(Open(b + "/s.zip"));
     // The archive vanishes before it can move: the file at the target stays.
     fs::rename(b + "/s.zip", b + "/gone.zip");
     ScriptedPanelRunner panels;

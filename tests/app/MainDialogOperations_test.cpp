@@ -1,6 +1,7 @@
 // Routines the main window's commands share: the Open File hint after an
-// extraction, a quick zip whose new archive cannot be set up, and the folder
-// chooser of Add Folder.
+// extraction, Quick Zip (and one whose new archive cannot be set up), the
+// folder chooser of Add Folder, the Convert pop-up and numbered parts chosen
+// in the Open panel.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include "platform/cocoa/controls/LTooltipFunctions.h"
 #include "platform/cocoa/controls/LWindowBinding.h"
 #include "platform/cocoa/desktop/LCocoaTooltipImpl.h"
+#include "platform/cocoa/desktop/LPopupMenus.h"
 #include "tests/support/ScriptedAnswerer.h"
 #include "tests/support/ScriptedPanelRunner.h"
 #include "tests/support/TestEnvironment.h"
@@ -127,4 +129,131 @@ TEST_F(MainDialogOperationsTest, ACancelledFolderChooserReadsTheArchiveAgain) {
 }
 
 }  // namespace
+
+// Quick Zip of the Pictures folder, answered each way: Cancel changes
+// nothing; "Use Current Archive" adds the folder to the open archive; "Create
+// New Archive" makes one in the folder under the first free name.
+TEST_F(MainDialogOperationsTest, QuickZipTakesTheFolderWhereTheUserSays) {
+    namespace fs = std::filesystem;
+    const std::string pictures = dir / "pics";
+    MakeFolders(pictures);
+    ASSERT_TRUE(WriteFile(pictures + "/p1.txt", "one"));
+    ASSERT_TRUE(WriteFile(pictures + "/p2.txt", "two"));
+    LShortString config;
+    ASSERT_TRUE(GetConfigFolder(config));
+    const std::string userDirs = std::string(config.c_str()) + "/user-dirs.dirs";
+    ASSERT_TRUE(WriteFile(userDirs, "XDG_PICTURES_DIR=\"" + pictures + "\"\n"));
+    SettingsWriteStringCurrentUser("Settings", "ZelvoDontPrompt", "0");
+    MainDialog& main = *window;
+    const std::string archive = dir / "t.zip";
+    ASSERT_TRUE(main.OpenArchive(archive.c_str(), false));
+    auto entries = [](const std::string& zip) {
+        const ToolRun run = RunTool({"unzip", "-Z1", zip}, "");
+        EXPECT_EQ(run.exitCode, 0) << zip << ": " << run.errorOutput;
+        return run.output;
+    };
+    ScriptedAnswerer answerer;
+
+    // Cancel: the archive as it was, no new one.
+    const std::string before = entries(archive);
+    answerer.AnswerBox(2);
+    main.SendCommand(3017);
+    ASSERT_EQ(answerer.boxes().size(), 1u);
+    EXPECT_EQ(answerer.boxes()[0].headline, "Create New Archive?");
+    EXPECT_EQ(answerer.boxes()[0].text,
+              "Would you like to create a new archive for the MyPictures folder or add it to the current archive?");
+    EXPECT_EQ(entries(archive), before);
+    EXPECT_FALSE(fs::exists(pictures + "/MyPictures.zip"));
+
+    // Use Current Archive: the folder goes into the open archive.
+    answerer.AnswerBox(3);
+    main.SendCommand(3017);
+    EXPECT_NE(entries(archive).find("pics/p1.txt"), std::string::npos) << entries(archive);
+    EXPECT_NE(entries(archive).find("docs/a.txt"), std::string::npos);
+    EXPECT_EQ(RunTool({"unzip", "-tq", archive}, "").exitCode, 0);
+    EXPECT_FALSE(fs::exists(pictures + "/MyPictures.zip"));
+
+    // Create New Archive, twice: "MyPictures.zip", then "MyPictures (1).zip".
+    for (const char* name : {"MyPictures.zip", "MyPictures (1).zip"}) {
+        SCOPED_TRACE(name);
+        answerer.AnswerBox(1);
+        main.SendCommand(3017);
+        const std::string made = pictures + "/" + name;
+        ASSERT_TRUE(fs::exists(made));
+        EXPECT_EQ(main.currentArchivePath.c_str(), made);
+        EXPECT_EQ(RunTool({"unzip", "-tq", made}, "").exitCode, 0);
+        const std::string listed = entries(made);
+        EXPECT_NE(listed.find("p1.txt"), std::string::npos) << listed;
+        EXPECT_NE(listed.find("p2.txt"), std::string::npos) << listed;
+        // The archive never holds itself.
+        EXPECT_EQ(listed.find(name), std::string::npos) << listed;
+    }
+    for (const AskedMessageBox& box : answerer.boxes()) EXPECT_EQ(box.headline, "Create New Archive?");
+    fs::remove(userDirs);
+}
+
+// The Convert pop-up offers Zip for a split zip (to join it) and not for a
+// plain one; the other types stay offered.
+TEST_F(MainDialogOperationsTest, TheConvertPopUpOffersZipOnlyForASplitZip) {
+    MakeFolders(dir / "big");
+    std::string noise;
+    for (unsigned i = 0; i < 300000; ++i) noise.push_back(static_cast<char>((i * 7919u + i / 13) % 251));
+    ASSERT_TRUE(WriteFile(dir / "big/noise.bin", noise));
+    ASSERT_EQ(RunTool({"zip", "-q", "-0", "-s", "100k", dir / "split.zip", "noise.bin"}, dir / "big").exitCode, 0);
+    ASSERT_TRUE(std::filesystem::exists(dir / "split.z01"));
+    std::vector<std::pair<std::int32_t, bool>> shown;
+    LPopupMenuResponder previous = LSetPopupMenuResponder([&](const LPopupMenuRun& run) {
+        shown.clear();
+        for (const LPopupMenuLine& line : run.lines) {
+            if (!line.separator) shown.emplace_back(line.command, line.enabled);
+        }
+        return 0;
+    });
+    ScriptedAnswerer answerer;
+    answerer.AnswerBox(2);  // a split zip may ask to be joined first: not now
+    const struct Case {
+        const char* archive;
+        bool zipOffered;
+    } cases[] = {{"t.zip", false}, {"split.zip", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.archive);
+        ASSERT_TRUE(window->OpenArchive((dir / c.archive).c_str(), false));
+        window->SendCommand(3124);
+        const std::vector<std::pair<std::int32_t, bool>> expected = {
+            {3119, c.zipOffered}, {3120, true}, {3121, true}, {3122, true}, {3123, true}};
+        EXPECT_EQ(shown, expected);
+    }
+    LSetPopupMenuResponder(previous);
+}
+
+// A numbered part chosen in the Open panel: "name.003" opens "name" when it
+// is there, else the set's first part "name.001".
+TEST_F(MainDialogOperationsTest, ANumberedPartChosenInThePanelOpensItsSet) {
+    namespace fs = std::filesystem;
+    MakeFolders(dir / "whole");
+    fs::copy_file(dir / "t.zip", dir / "whole/t.zip");
+    ASSERT_TRUE(WriteFile(dir / "whole/t.zip.003", "a stray part"));
+    MakeFolders(dir / "parts");
+    ASSERT_TRUE(WriteFile(dir / "src/more.bin", std::string(4000, 'x')));
+    ASSERT_EQ(RunTool({"7zz", "a", "-bd", "-v1k", "-mx0", dir / "parts/m.7z", "more.bin"}, dir / "src").exitCode, 0);
+    ASSERT_TRUE(fs::exists(dir / "parts/m.7z.003"));
+    const struct Case {
+        std::string chosen, opened;
+    } cases[] = {
+        {dir / "whole/t.zip.003", dir / "whole/t.zip"},
+        {dir / "parts/m.7z.003", dir / "parts/m.7z.001"},
+    };
+    ScriptedAnswerer answerer;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        ScriptedPanelRunner panels;
+        panels.Choose({c.chosen});
+        window->SendCommand(3001);
+        ASSERT_EQ(panels.requests().size(), 1u);
+        EXPECT_EQ(window->currentArchivePath.c_str(), c.opened);
+        EXPECT_TRUE(window->IsArchiveLoaded());
+    }
+    EXPECT_TRUE(answerer.boxes().empty()) << answerer.boxes()[0].headline << ": " << answerer.boxes()[0].text;
+}
+
 }  // namespace tessary::test

@@ -191,28 +191,30 @@ TEST(AddFolderStructureWorker, LeavesOutExcludedAndIgnoredFilesAtEveryDepth) {
     // The archive being written is never scanned, also not through a link.
     ASSERT_TRUE(zip.EnsureArchiveFile(archive.c_str(), true));
     ASSERT_EQ(symlink(archive.c_str(), (tree + "/self.zip").c_str()), 0);
+    // The add's own scan, with both "Ignore Files" settings on.
+    LStringList roots, scanned(16);
+    roots.Add(tree.c_str());
+    LFileScanRequest scan(archive.c_str());
+    scan.paths = &roots;
+    scan.ignore = {true, true};
+    scan.files = &scanned;
+    LHeadlessProgress task;
+    ASSERT_EQ(LScanFiles(task, scan), LTaskResult::Done);
     LStringList excluded;
     excluded.Add("jpg");
     LAddFolderStructureRequest request;
     request.folder = tree.c_str();
     request.targetFolder = "t";
     request.excludedExtensions = &excluded;
+    request.scanned = &scanned;
     request.archive = &zip;
-    request.ignore.hiddenFiles = true;
-    request.ignore.databaseFiles = true;
-    LHeadlessProgress task;
     EXPECT_EQ(LAddFolderStructureWorker(task, request), LTaskResult::Done);
     // Folders get entries only when nothing below them is added; the link
     // to a folder is handed on as itself (the zip engine passes it over).
     EXPECT_EQ(Names(archive), (std::vector<std::string>{"t/tree/a.txt", "t/tree/empty/inner/", "t/tree/sub/d.txt"}));
     EXPECT_EQ(request.fileCount, 3u);  // a, d and the link
-    EXPECT_EQ(task.StatusHistory(0), (std::vector<std::string>{"Analyzing file structure ...", "Building archive ...",
+    EXPECT_EQ(task.StatusHistory(0), (std::vector<std::string>{"Scanning Files...", "Building archive ...",
                                                                "Preparing ...", "Archiving ..."}));
-
-    LAddFolderStructureRequest missing;
-    missing.folder = (dir / "missing").c_str();
-    missing.archive = &zip;
-    EXPECT_EQ(LAddFolderStructureWorker(task, missing), LTaskResult::Failed);
 }
 
 TEST(DeleteItemsWorker, DeletesAndRefreshesTheTime) {

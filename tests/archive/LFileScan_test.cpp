@@ -158,13 +158,10 @@ TEST_F(FileScan, LeavesOutTheArchiveAndEndsOnCancel) {
     const std::string archive = root + "tree/in/self.zip";
     ASSERT_TRUE(WriteFile(archive, "PK"));
     ASSERT_EQ(symlink(archive.c_str(), (root + "tree/link.zip").c_str()), 0);
-    struct stat archiveFile;
-    ASSERT_EQ(stat(archive.c_str(), &archiveFile), 0);
     LStringList files(8);
     LHeadlessProgress progress;
-    LFileScanRequest request;
+    LFileScanRequest request(archive.c_str());
     request.paths = &paths;
-    request.exclude = &archiveFile;
     request.files = &files;
     ASSERT_EQ(LScanFiles(progress, request), LTaskResult::Done);
     for (std::uint64_t i = 0; i < files.count; ++i) EXPECT_EQ(std::string(files[i]).find(".zip"), std::string::npos);

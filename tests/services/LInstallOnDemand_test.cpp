@@ -20,6 +20,7 @@
 #include "tests/support/ResultPrinting.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/ToolRunner.h"
+#include "tests/support/net/ComponentBundle.h"
 #include "tests/support/net/FakeHttpServer.h"
 
 namespace {
@@ -266,22 +267,12 @@ TEST_F(InstallOnDemand, InstallAndRunInstallsWhenMissingThenStarts) {
 TEST_F(InstallOnDemand, AProgramOfTheSuiteIsInstalledAndStarted) {
     const LSuiteProgram* program = LFindSuiteProgram("Audiora");
     ASSERT_NE(program, nullptr);
-    ScopedTempDir work, marks;
+    ScopedTempDir marks;
     const std::string mark = marks / "started";
-    const std::string bundle = work / program->fullName;
-    MakeFolders(bundle + "/bin");
-    ASSERT_TRUE(WriteFile(bundle + "/bin/audiora", "#!/bin/sh\necho ran > '" + mark + ".part'; mv '" + mark +
-                                                       ".part' '" + mark + "'\n"));
-    chmod((bundle + "/bin/audiora").c_str(), 0700);
-    ASSERT_TRUE(WriteFile(bundle + "/com.orvelsoftware.audiora.desktop",
-                          std::string("[Desktop Entry]\nType=Application\nName=") + program->fullName +
-                              "\nExec=bin/audiora\n"));
-    ASSERT_EQ(RunTool({"zip", "-qr", work / "z.zip", program->fullName}, work.path()).exitCode, 0);
-    const std::string zip = ReadFile(work / "z.zip");
+    const std::string zip = MakeComponentBundleZip(program->fullName, "audiora",
+                                                   "echo ran > '" + mark + ".part'; mv '" + mark + ".part' '" + mark + "'");
     FakeHttpServer server(FakeHttpServer::Security::Tls);
-    server.Route("/components/linux/SHA256SUMS",
-                 HttpReply::WithLength(200, LSha256OfBytes(zip.data(), zip.size()) + "  Audiorai.zip\n"));
-    server.Route("/components/linux/Audiorai.zip", HttpReply::WithLength(200, zip));
+    ServeComponent(server, "Audiora", zip);
     ScopedEnv endpoint("TESSARY_ENDPOINT_COMPONENTS", server.HostPort().c_str());
     EXPECT_FALSE(IsRelatedProgramInstalled("Audiora"));
     LHeadlessProgress progress;

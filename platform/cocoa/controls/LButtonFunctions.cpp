@@ -288,6 +288,12 @@ std::int32_t LButtonGetIdealWidth(LWindow* window, const char* text) {
     return static_cast<std::int32_t>(std::lround(probe.sizeHint().width()) * scale);
 }
 
+std::int32_t LButtonGetFittingWidth(LWindow* window, std::int32_t id) {
+    LCocoaButtonImpl* button = FindButton(window, id);
+    if (!button) return 0;
+    return static_cast<std::int32_t>(std::lround(button->FittingWidth() * button->devicePixelRatioF()));
+}
+
 std::int32_t LWindowMeasureLabelTextPadded(LWindow* window, const char* text) {
     if (!window) return 0;
     QWidget* view = WindowView(window);

@@ -67,6 +67,9 @@ LNativeView* LImageControlCreate(LWindow* window, std::int32_t id, std::int32_t 
 void LButtonGetText(LWindow* window, std::int32_t id, char* buffer);
 // Pixels a push button needs for the text at the window's backing scale.
 std::int32_t LButtonGetIdealWidth(LWindow* window, const char* text);
+// Pixels the button with the id needs to show its whole title beside its
+// image (0 without the button).
+std::int32_t LButtonGetFittingWidth(LWindow* window, std::int32_t id);
 // The label width of the text in pixels plus three horizontal dialog units.
 std::int32_t LWindowMeasureLabelTextPadded(LWindow* window, const char* text);
 // Check state: 0 off, 1 on, -1 mixed (for buttons that allow it).

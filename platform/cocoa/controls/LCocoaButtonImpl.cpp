@@ -1,20 +1,24 @@
 #include "platform/cocoa/controls/LCocoaButtonImpl.h"
 
+#include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QShortcut>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <cmath>
 #include <string>
 
 #include "foundation/text/LUtf.h"
 #include "graphics/LPaintContext.h"
 #include "graphics/qt/LQtGraphicsHandles.h"
 #include "graphics/qt/LQtPaintPort.h"
+#include "platform/cocoa/controls/LButtonFunctions.h"
 #include "platform/cocoa/controls/LButtonStateFunctions.h"
 #include "platform/cocoa/controls/LCommands.h"
 #include "platform/cocoa/controls/LDarkDrawing.h"
+#include "platform/cocoa/controls/LDarkThemeViews.h"
 #include "platform/cocoa/controls/LFieldEditor.h"
 #include "platform/qt/LQtViews.h"
 #include "platform/qt/LSystemColors.h"
@@ -285,6 +289,10 @@ bool LCocoaButtonImpl::DrawRectDarkTheme(QPainter& painter, const LRectangle& bo
     look.enabled = isEnabled();
     look.state = State();
     look.allowsMixedState = allowsMixed_;
+    if (darkPainter_.kind == LDarkButtonKind::kCheckBox) {
+        look.checkState =
+            LButtonGetCheckState(LViewFindParentWindow(LNativeViewOf(this)), static_cast<std::int32_t>(Tag()));
+    }
     look.checkButton = IsTypeCheckButton();
     look.down = IsDown();
     look.returnKey = keyEquivalent_ == "\r";
@@ -302,6 +310,14 @@ QSize LCocoaButtonImpl::sizeHint() const {
     option.initFrom(this);
     const QSize textSize = fontMetrics().size(0, text());
     return style()->sizeFromContents(QStyle::CT_PushButton, &option, textSize, this);
+}
+
+int LCocoaButtonImpl::FittingWidth() const {
+    const bool beside = !image_.IsEmpty() && (imagePosition_ == kLImageLeft || imagePosition_ == kLImageRight);
+    if (!beside || text().isEmpty()) return sizeHint().width();
+    // The painted margins (4 each side), the image, a gap of 4, the title.
+    const int title = static_cast<int>(std::ceil(QFontMetricsF(font()).horizontalAdvance(text())));
+    return 4 + static_cast<int>(std::ceil(image_.image->size.width())) + 4 + title + 4;
 }
 
 void LCocoaButtonImpl::paintEvent(QPaintEvent* event) {

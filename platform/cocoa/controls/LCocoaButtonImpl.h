@@ -152,6 +152,9 @@ public:
     bool DrawRectDarkTheme(QPainter& painter, const LRectangle& bounds) override;
 
     QSize sizeHint() const override;
+    // Points the button needs to show its whole title beside its image, as
+    // it paints them (the title alone gives the size hint's width).
+    int FittingWidth() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

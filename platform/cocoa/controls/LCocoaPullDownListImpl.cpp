@@ -14,7 +14,9 @@
 #include "graphics/qt/LQtGraphicsHandles.h"
 #include "platform/cocoa/controls/LCommands.h"
 #include "platform/cocoa/controls/LControlCommandKeys.h"
+#include "platform/cocoa/controls/LControlTextFunctions.h"
 #include "platform/cocoa/controls/LDarkDrawing.h"
+#include "platform/cocoa/controls/LDarkThemeViews.h"
 #include "platform/cocoa/controls/LFieldEditor.h"
 #include "platform/qt/LKeyCodes.h"
 #include "platform/qt/LQtViews.h"
@@ -314,7 +316,11 @@ void LCocoaPullDownListImpl::EnableDarkThemeForView(bool) {
 }
 
 bool LCocoaPullDownListImpl::DrawRectDarkTheme(QPainter& painter, const LRectangle& bounds) {
-    const QByteArray title = TrimToWidth(title_, width() - 30.0).toUtf8();
+    LWindow* window = LViewFindParentWindow(LNativeViewOf(this));
+    if (!window) return true;  // drawn only while its window is there
+    char selected[260] = {};
+    LPullDownListGetSelectedText(window, static_cast<std::int32_t>(Tag()), selected);
+    const QByteArray title = TrimToWidth(QString::fromUtf8(selected), width() - 30.0).toUtf8();
     LDarkPaintPullDown(painter, bounds, darkPainter_, title.constData(), isEnabled(),
                        LDarkMetricsForView(this).value_or(LDarkMetrics{}));
     return true;

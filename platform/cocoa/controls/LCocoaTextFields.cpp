@@ -101,12 +101,18 @@ bool LCocoaTextStaticImpl::DrawsOnOneLine() const {
 void LCocoaTextStaticImpl::paintEvent(QPaintEvent*) {
     if (visibleRegion().isEmpty()) return;
     QPainter painter(this);
-    if (autoFillBackground() && palette().color(QPalette::Window).alpha() > 0)
-        painter.fillRect(rect(), palette().color(QPalette::Window));
+    const bool dark = IsDarkThemeEnabled();
+    if (autoFillBackground() && palette().color(QPalette::Window).alpha() > 0) {
+        const bool ownDark = dark && darkBackground_.isValid();
+        painter.fillRect(rect(), ownDark ? darkBackground_ : palette().color(QPalette::Window));
+    }
     if (text().isEmpty()) return;
     QColor color = palette().color(QPalette::WindowText);
-    if (IsDarkThemeEnabled()) color = ColorOf(isEnabled() ? kLDarkText : kLDarkDisabledText);
-    else if (!isEnabled()) color = ColorOf(LSystemColors::DisabledControlText());
+    if (dark) {
+        color = !isEnabled() ? ColorOf(kLDarkDisabledText) : darkText_.isValid() ? darkText_ : ColorOf(kLDarkText);
+    } else if (!isEnabled()) {
+        color = ColorOf(LSystemColors::DisabledControlText());
+    }
     if (textColor_.isValid() && isEnabled()) color = textColor_;
     painter.setPen(color);
     painter.setFont(font());
@@ -120,6 +126,12 @@ void LCocoaTextStaticImpl::paintEvent(QPaintEvent*) {
 
 void LCocoaTextStaticImpl::SetTextColor(const QColor& color) {
     textColor_ = color;
+    update();
+}
+
+void LCocoaTextStaticImpl::SetDarkColors(const QColor& text, const QColor& background) {
+    darkText_ = text;
+    darkBackground_ = background;
     update();
 }
 

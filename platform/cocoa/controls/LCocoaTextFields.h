@@ -71,6 +71,12 @@ public:
     // label is enabled; an invalid colour goes back to the theme's.
     void SetTextColor(const QColor& color);
     QColor TextColor() const { return textColor_; }
+    // The colours of the text and of its background while the label is dark
+    // (the background shows where the label draws one); a light label keeps
+    // the theme's.
+    void SetDarkColors(const QColor& text, const QColor& background);
+    QColor DarkTextColor() const { return darkText_; }
+    QColor DarkBackgroundColor() const { return darkBackground_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -78,6 +84,8 @@ protected:
 private:
     LWindow* window_;
     QColor textColor_;
+    QColor darkText_;
+    QColor darkBackground_;
     int alignment_ = 0;
     int lineBreakMode_ = 0;
 };

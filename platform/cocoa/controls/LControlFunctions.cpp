@@ -11,6 +11,7 @@
 
 #include "foundation/interaction/LInteraction.h"
 #include "foundation/text/LUtf.h"
+#include "graphics/LGuiBrush.h"
 #include "graphics/qt/LQtGraphicsHandles.h"
 #include "graphics/qt/LQtPaintPort.h"
 #include "graphics/qt/LTextLayout.h"
@@ -22,7 +23,9 @@
 #include "platform/cocoa/controls/LCommandLinkButton.h"
 #include "platform/cocoa/controls/LControlLookup.h"
 #include "platform/cocoa/controls/LCustomCocoaScrollView.h"
+#include "platform/cocoa/controls/LDarkDrawing.h"
 #include "platform/cocoa/controls/LDarkThemeViews.h"
+#include "platform/cocoa/controls/LTextStaticColors.h"
 #include "platform/cocoa/desktop/LCocoaEditViewImpl.h"
 #include "platform/cocoa/desktop/LMenu.h"
 #include "platform/cocoa/desktop/LEditView.h"
@@ -196,6 +199,17 @@ void LMenuPopUpAtMouse(LWindow* window, QMenu* menu, bool rightAlign) {
 
 // --- Static texts and inputs ---------------------------------------------------
 
+namespace {
+
+// A new static text in a dark window: white on the window's dark background.
+void DarkenNewText(LWindow* window, LNativeView* label) {
+    LRGBColor background;
+    LDarkThemeBackgroundColor(&background);
+    LTextStaticSetDarkColors(window, label, kLDarkText, LGuiSolidBrush(LGuiColorAlpha{background, 255}));
+}
+
+}  // namespace
+
 LNativeView* LTextStaticCreate(LWindow* window, std::int32_t id, const char* text, const LTextStaticFormat& format,
                                std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) {
     QWidget* view = LWindowViewWidget(window);
@@ -206,8 +220,7 @@ LNativeView* LTextStaticCreate(LWindow* window, std::int32_t id, const char* tex
         label->SetTextAlignment(alignment);
     if (format.ellipsis == 1) label->SetLineBreakMode(kLLineBreakTruncatingMiddle);
     if (format.ellipsis == 2) label->SetLineBreakMode(kLLineBreakTruncatingTail);
-    // Dark: white text on the window's dark background.
-    if (LWindowWantsDarkControls(window)) LViewEnableDarkTheme(LNativeViewOf(label), true);
+    DarkenNewText(window, LNativeViewOf(label));
     return LNativeViewOf(label);
 }
 
@@ -227,7 +240,7 @@ LNativeView* LTextStaticCreateInView(LWindow* window, LNativeView* parent, std::
     auto* label = LCocoaTextStaticImpl::StaticWithString(text, LBackingAlignedRect(x, y, width, height), window, holder);
     label->SetTag(id);
     label->SetLineBreakMode(kLLineBreakTruncatingTail);
-    if (LWindowWantsDarkControls(window)) LViewEnableDarkTheme(LNativeViewOf(label), true);
+    DarkenNewText(window, LNativeViewOf(label));
     return LNativeViewOf(label);
 }
 

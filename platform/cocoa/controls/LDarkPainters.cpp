@@ -63,9 +63,12 @@ void PaintCheckBox(QPainter& painter, const LRectangle& rect, const LDarkButtonP
     if (look.enabled) fill = checked ? LDarkGrey(32) : state.hovered ? LDarkGrey(64) : LDarkGrey(48);
     LFillRoundRect(&painter, box, LOpaque(fill), 0);
     const LRectangle mark = CentredSquare(box, LDarkRound(1.25 * m.charWidth));
-    if (look.allowsMixedState && look.state != 0 && look.state != 1) {
+    // The mark is the one of the state the box's window reports (the box's
+    // own state when the window does not know it).
+    const int reported = look.checkState >= 0 ? look.checkState : look.state == 0 ? 0 : checked ? 2 : 1;
+    if (look.allowsMixedState && reported == 1) {
         DrawImage(painter, LDarkImage(308), mark);
-    } else if (checked) {
+    } else if (reported == 2) {
         DrawImage(painter, LDarkImage(307), mark);
     }
     if (!look.title.empty()) {

@@ -77,6 +77,8 @@ struct LDarkButtonLook {
     bool enabled = true;
     int state = 0;              // 0 off, 1 on, anything else mixed
     bool allowsMixedState = false;
+    int checkState = -1;        // a check box: its window's answer (LButtonGetCheckState): 0 off,
+                                // 1 mixed, 2 on; -1 when the window does not know it (its own state holds)
     bool checkButton = false;   // a cool button that stays on (the check kind)
     bool down = false;          // a check button held down
     bool returnKey = false;     // Return is its key equivalent: drawn blue

@@ -21,6 +21,7 @@
 #include "platform/cocoa/controls/LViewServices.h"
 #include "platform/cocoa/controls/LWindowBinding.h"
 #include "platform/cocoa/controls/LWindowFunctions.h"
+#include "platform/cocoa/desktop/LCocoaToolbarImpl.h"
 #include "platform/qt/LNotificationCenter.h"
 #include "platform/qt/LScreenGeometry.h"
 #include "platform/qt/LViewTraits.h"
@@ -70,6 +71,7 @@ LMacWindowManager::LMacWindowManager(LNativeWindowWidget* window, LWindow* kestW
 
 LMacWindowManager::~LMacWindowManager() {
     LNotificationCenter::Default().RemoveObserver(darkThemeObserver_);
+    if (watchedHandle_) watchedHandle_->removeEventFilter(this);
     QObject::disconnect(appStateConnection_);
     QObject::disconnect(focusConnection_);
     QObject::disconnect(screenConnection_);
@@ -86,6 +88,8 @@ LNativeWindowWidget* LMacWindowManager::ApplicationMainWindow() {
 void LMacWindowManager::WindowDestroyed() {
     if (!window_) return;
     window_->removeEventFilter(this);
+    if (watchedHandle_) watchedHandle_->removeEventFilter(this);
+    watchedHandle_ = nullptr;
     if (theMainWindow == window_) theMainWindow = nullptr;
     QObject::disconnect(appStateConnection_);
     QObject::disconnect(focusConnection_);
@@ -154,6 +158,11 @@ void LMacWindowManager::Cancel() {
     LViewTraits* traits = LViewTraits::Of(content);
     if (traits && traits->HandleKeyCode(kEscapeKeyCode)) return;
     if (closeByEsc_ && kestWindow_) kestWindow_->SendCommand(kLCommandCancel);
+}
+
+void LMacWindowManager::KeyDown(const QKeyEvent* event) {
+    if (!window_ || window_->ContentViewSawKey()) return;
+    if (LViewTraits* content = LViewTraits::Of(window_->ContentView())) content->HandleKeyDown(event);
 }
 
 void LMacWindowManager::ShowWindow() {
@@ -280,6 +289,7 @@ void LMacWindowManager::DidBecomeKey() {
         kestWindow_->UpdateControls();
         LWindowInvalidate(kestWindow_);
     }
+    LToolbarValidateVisibleItems(window_);
     if (!kestWindow_) return;
     kestWindow_->OnActivate();
     if (LViewTraits* focus = LViewTraits::Of(QApplication::focusWidget())) focus->WindowActivationChanged(true);
@@ -299,7 +309,22 @@ void LMacWindowManager::DidResignKey() {
     }
     if (!kestWindow_) return;
     kestWindow_->OnDeactivate();
+    LToolbarValidateVisibleItems(window_);
     if (LViewTraits* focus = LViewTraits::Of(window_->focusWidget())) focus->WindowActivationChanged(false);
+}
+
+void LMacWindowManager::DidChangeOcclusionState() {
+    if (!kestWindow_ || !window_ || !LViewIsOnScreen(kestWindow_->view)) return;
+    Redraw();
+    LViewRedrawTree(kestWindow_->view);
+}
+
+void LMacWindowManager::WatchWindowHandle() {
+    QWindow* handle = window_ ? window_->windowHandle() : nullptr;
+    if (!handle || handle == watchedHandle_) return;
+    if (watchedHandle_) watchedHandle_->removeEventFilter(this);
+    watchedHandle_ = handle;
+    handle->installEventFilter(this);
 }
 
 bool LMacWindowManager::ShouldClose() {
@@ -398,8 +423,19 @@ LCocoaTextInputFieldEditor* LMacWindowManager::FieldEditorFor(QWidget* client) {
 }
 
 bool LMacWindowManager::eventFilter(QObject* watched, QEvent* event) {
-    if (!window_ || watched != window_) return false;
+    if (!window_) return false;
+    if (watched == watchedHandle_) {
+        // The window system tells a change of what shows of the window by
+        // exposing it.
+        if (event->type() == QEvent::Expose) DidChangeOcclusionState();
+        return false;
+    }
+    if (watched != window_) return false;
     switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::WinIdChange:
+            WatchWindowHandle();
+            break;
         case QEvent::WindowActivate:
             DidBecomeKey();
             break;

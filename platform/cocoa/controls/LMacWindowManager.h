@@ -23,7 +23,9 @@ class LWindow;
 class LResizable;
 class LNativeWindowWidget;
 class LCocoaTextInputFieldEditor;
+class QKeyEvent;
 class QScreen;
+class QWindow;
 
 class LMacWindowManager : public QObject {
     Q_OBJECT
@@ -72,6 +74,9 @@ public:
     // The Esc action: the content view's key handler first, then "not!" when
     // the window closes by Esc.
     void Cancel();
+    // A key the window hands on (a plain space nobody in the window took):
+    // the content view's key handler gets it unless it saw it on its way up.
+    void KeyDown(const QKeyEvent* event);
     // Shows the window and makes it active.
     void ShowWindow();
     void CloseWindow();
@@ -91,6 +96,9 @@ protected:
 private:
     void DidBecomeKey();
     void DidResignKey();
+    // The window was covered or uncovered, shown or hidden.
+    void DidChangeOcclusionState();
+    void WatchWindowHandle();
     bool ShouldClose();
     void StateChanged(Qt::WindowStates old);
     void DidResize();
@@ -120,6 +128,7 @@ private:
     QMetaObject::Connection focusConnection_;
     QMetaObject::Connection screenConnection_;
     int darkThemeObserver_ = 0;
+    QPointer<QWindow> watchedHandle_;  // whose exposure the manager follows
 };
 
 // The resize handler's part of a live resize of the window: names the dragged

@@ -144,7 +144,28 @@ bool LNativeWindowWidget::ContentViewSawKey() const {
     return content_ && focus && (focus == content_ || content_->isAncestorOf(focus));
 }
 
+namespace {
+
+bool IsPlainSpace(const QKeyEvent* event) {
+    return event->key() == Qt::Key_Space && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+}  // namespace
+
+bool LNativeWindowWidget::event(QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride && IsPlainSpace(static_cast<QKeyEvent*>(event))) {
+        event->accept();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
 void LNativeWindowWidget::keyPressEvent(QKeyEvent* event) {
+    if (IsPlainSpace(event)) {
+        if (manager_) manager_->KeyDown(event);
+        event->accept();
+        return;
+    }
     LViewTraits* content = LViewTraits::Of(content_);
     if (content && !ContentViewSawKey() && content->HandleKeyDown(event)) return;
     QWidget::keyPressEvent(event);

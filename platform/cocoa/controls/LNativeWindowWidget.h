@@ -82,12 +82,20 @@ public:
     void SetMinSize(const QSize& size);
 
 protected:
+    // A space typed without modifiers is never a shortcut: it goes to the
+    // focused control, and when nobody in the window takes it to the
+    // manager's key handling, which consumes it.
+    bool event(QEvent* event) override;
     // Keys nobody in the window took go to the content view's key handler.
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
 
-private:
+public:
+    // The focused view lies in the content view: its keys passed the content
+    // view on their way up.
     bool ContentViewSawKey() const;
+
+private:
     // A window that is not resizable keeps its size; the window's own calls
     // lift the limit while they set the size.
     void ApplySizeLimits();

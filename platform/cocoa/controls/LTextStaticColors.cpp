@@ -1,7 +1,6 @@
 #include "platform/cocoa/controls/LTextStaticColors.h"
 
 #include <QColor>
-#include <QPalette>
 
 #include "graphics/LGuiBrush.h"
 #include "platform/cocoa/controls/LCocoaTextFields.h"
@@ -21,13 +20,15 @@ void LTextStaticSetTextColor(LWindow* window, std::int32_t id, const LRGBColor& 
 void LTextStaticSetDarkColors(LWindow* window, std::int32_t id, const LRGBColor& text,
                               const LGuiSolidBrush& background) {
     if (!LWindowWantsDarkControls(window)) return;
-    auto* label = LFindControl<LCocoaTextStaticImpl>(window, id);
+    if (auto* label = LFindControl<LCocoaTextStaticImpl>(window, id))
+        LTextStaticSetDarkColors(window, LNativeViewOf(label), text, background);
+}
+
+void LTextStaticSetDarkColors(LWindow* window, LNativeView* view, const LRGBColor& text,
+                              const LGuiSolidBrush& background) {
+    if (!LWindowWantsDarkControls(window)) return;
+    auto* label = dynamic_cast<LCocoaTextStaticImpl*>(LQtWidget(view));
     if (!label) return;
-    LViewEnableDarkTheme(LNativeViewOf(label), true);
-    label->SetTextColor(Opaque(text));
-    label->setAutoFillBackground(true);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::Window, Opaque(background.color.rgb));
-    label->setPalette(palette);
-    label->update();
+    LViewEnableDarkTheme(view, true);
+    label->SetDarkColors(Opaque(text), Opaque(background.color.rgb));
 }

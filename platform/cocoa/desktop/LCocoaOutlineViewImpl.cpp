@@ -318,6 +318,13 @@ void LCocoaOutlineViewImpl::SetViewEnabled(bool enabled) {
 }
 
 void LCocoaOutlineViewImpl::keyPressEvent(QKeyEvent* event) {
+    // Option with the side arrows is the window's back and forward, not a
+    // move inside the outline: the key goes on to the window.
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (modifiers == Qt::AltModifier && (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right)) {
+        event->ignore();
+        return;
+    }
     // A key with a modifier never jumps to a row by its text.
     modifiedKey_ = (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier;
     QTreeView::keyPressEvent(event);

@@ -426,3 +426,14 @@ void LCocoaToolbarImpl::HandleItemClick(QAbstractButton* sender) {
     }
     LViewSendCommand(LNativeViewOf(view), command, 0, window_);
 }
+
+void LToolbarValidateVisibleItems(QWidget* window) {
+    if (!window) return;
+    for (QToolBar* bar : window->findChildren<QToolBar*>(Qt::FindDirectChildrenOnly)) {
+        if (bar->isHidden()) continue;
+        for (QAction* action : bar->actions()) {
+            auto* item = qobject_cast<LCocoaToolbarItemImpl*>(bar->widgetForAction(action));
+            if (item && action->isVisible()) item->Validate();
+        }
+    }
+}

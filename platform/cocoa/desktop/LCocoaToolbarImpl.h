@@ -169,3 +169,7 @@ private:
     std::vector<Created> items_;
     std::int32_t selected_ = -1;
 };
+
+// The window's tool bars bring the buttons of their shown items to the items'
+// enabled states (when the window becomes or stops being the active one).
+void LToolbarValidateVisibleItems(QWidget* window);

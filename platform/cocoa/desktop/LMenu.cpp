@@ -348,13 +348,29 @@ LPaintControl* LMenuCurrentPopupMenuPaintControl() { return theCurrentPopupPaint
 
 namespace {
 
-// The key of the shortcut being handled (valid while theMenuKeyActive).
+// The key of the shortcut being handled (valid while theMenuKeyActive), and
+// whether it is a repeat of a held key.
 bool theMenuKeyActive = false;
 std::uint64_t theMenuKey = 0;
+bool theMenuKeyRepeats = false;
+
+// The key press a shortcut comes from: the shortcut event carries neither its
+// key event nor the repeat flag, so the filter notes them from the override
+// question that comes before every shortcut.
+struct KeyBeforeShortcut {
+    QKeyCombination combination;
+    bool repeats = false;
+};
+KeyBeforeShortcut theKeyBeforeShortcut;
 
 class MenuShortcutFilter : public QObject {
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::ShortcutOverride) {
+            const auto* key = static_cast<const QKeyEvent*>(event);
+            theKeyBeforeShortcut = {key->keyCombination(), key->isAutoRepeat()};
+            return false;
+        }
         if (event->type() != QEvent::Shortcut) return false;
         auto* item = qobject_cast<QAction*>(watched);
         auto* shortcut = static_cast<QShortcutEvent*>(event);
@@ -363,11 +379,15 @@ protected:
         const QKeyEvent key(QEvent::KeyPress, combination.key(), combination.keyboardModifiers());
         const bool wasActive = theMenuKeyActive;
         const std::uint64_t previous = theMenuKey;
+        const bool previousRepeats = theMenuKeyRepeats;
         theMenuKeyActive = true;
         theMenuKey = LMakeKeyCode(&key);
+        theMenuKeyRepeats =
+            theKeyBeforeShortcut.repeats && theKeyBeforeShortcut.combination.key() == combination.key();
         item->activate(QAction::Trigger);
         theMenuKeyActive = wasActive;
         theMenuKey = previous;
+        theMenuKeyRepeats = previousRepeats;
         return true;
     }
 };
@@ -378,7 +398,7 @@ bool KeyHandlerTakesMenuKey(LWindow* window) {
     LKeyHandler* handler = LViewGetKeyHandler(window->view);
     if (!handler) return false;
     LSetCurrentKeyState(theMenuKey);
-    if (handler->OnKeyDown(theMenuKey)) return true;
+    if (theMenuKeyRepeats ? handler->OnKeyRepeat(theMenuKey) : handler->OnKeyDown(theMenuKey)) return true;
     if (theMenuKey & kLKeyCommand) return false;
     const std::uint16_t character = LKeyCodeToChar(theMenuKey);
     return character != 0 && character <= 255 &&
@@ -388,7 +408,12 @@ bool KeyHandlerTakesMenuKey(LWindow* window) {
 }  // namespace
 
 QObject* LMenuShortcutFilter() {
-    static auto* filter = new MenuShortcutFilter;  // lives as long as the program
+    static auto* filter = [] {
+        auto* made = new MenuShortcutFilter;  // lives as long as the program
+        // It also hears the override question before every shortcut.
+        if (QCoreApplication* application = QCoreApplication::instance()) application->installEventFilter(made);
+        return made;
+    }();
     return filter;
 }
 

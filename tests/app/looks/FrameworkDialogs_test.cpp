@@ -1,15 +1,13 @@
 // Every dialog of the window framework, opened as the program opens it: its
 // controls are the framework's control classes and nothing else, and its
 // look (grabbed, sampled by pixel) is light or dark as the dialog chooses.
-// The same file makes two programs: the light look, and with
-// TESSARY_DARK_LOOK the dark one (the look is chosen once per process).
-// With TESSARY_GRAB_DIR set, every grab is also saved there as a PNG.
+// The same file makes two programs, the light look and the dark one
+// (tests/support/qt/LookTestKit.h).
 #include <QApplication>
-#include <QDir>
 #include <QImage>
 #include <QTest>
 #include <QWidget>
-#include <cstdlib>
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -37,6 +35,7 @@
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/UrlOpenRecorder.h"
 #include "tests/support/qt/DialogTestKit.h"
+#include "tests/support/qt/LookTestKit.h"
 #include "tests/support/qt/WindowTestKit.h"
 #include "ui/framework/LAboutBox.h"
 #include "ui/framework/LDarkTheme.h"
@@ -48,18 +47,6 @@
 
 namespace tessary::test {
 namespace {
-
-#ifdef TESSARY_DARK_LOOK
-constexpr bool kDark = true;
-#else
-constexpr bool kDark = false;
-#endif
-
-// The look is chosen once per process, before anything asks for it.
-const bool theLookChosen = [] {
-    LSetDarkThemeChooser([] { return kDark; });
-    return true;
-}();
 
 // The control classes of the framework.
 bool IsControlClass(QWidget* widget) {
@@ -104,15 +91,10 @@ struct Seen {
 };
 
 Seen Look(QWidget* top, const char* name) {
-    RunPendingEvents();
     Seen seen;
     seen.foreign = ForeignWidgets(top);
     seen.controls = ControlCount(top);
-    seen.image = top->grab().toImage();
-    if (const char* folder = std::getenv("TESSARY_GRAB_DIR")) {
-        QDir().mkpath(folder);
-        seen.image.save(QString("%1/%2-%3.png").arg(folder, name, kDark ? "dark" : "light"));
-    }
+    seen.image = GrabLook(top, name);
     return seen;
 }
 
@@ -134,12 +116,12 @@ class FrameworkDialogs : public WindowTest {
 protected:
     void SetUp() override {
         WindowTest::SetUp();
-        ASSERT_TRUE(theLookChosen);
-        ASSERT_EQ(IsDarkTheme(), kDark);
+        ASSERT_TRUE(theLookIsChosen);
+        ASSERT_EQ(IsDarkTheme(), kDarkLook);
     }
     // A dialog that follows the look, and one that is always drawn light.
     static void ExpectFollowsTheLook(const Seen& seen) {
-        if (kDark) {
+        if (kDarkLook) {
             EXPECT_EQ(Background(seen), kDarkBackground);
         } else {
             EXPECT_TRUE(IsLight(Background(seen))) << Background(seen).name().toStdString();
@@ -209,6 +191,34 @@ TEST_F(FrameworkDialogs, TextInput) {
         label = rect(LTextInputDialog::kLabelId);
         field = rect(LTextInputDialog::kFieldId);
         separator = rect(kLSeparatorId);
+        // The label was made with the dark look's colours in the dark look
+        // only, and its text follows a switch of the look.
+        auto* text =
+            dynamic_cast<LCocoaTextStaticImpl*>(LQtWidget(LFindControlView(window.view, LTextInputDialog::kLabelId)));
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->DarkTextColor(), kDarkLook ? QColor(255, 255, 255) : QColor());
+        EXPECT_EQ(text->DarkBackgroundColor(), kDarkLook ? kDarkBackground : QColor());
+        // The lightness of the text's pixels farthest from its background's.
+        auto textLightness = [&](bool dark) {
+            const QImage image = text->grab().toImage();
+            int far = dark ? 0 : 255;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width() / 2; ++x) {
+                    const int lightness = image.pixelColor(x, y).lightness();
+                    far = dark ? std::max(far, lightness) : std::min(far, lightness);
+                }
+            return far;
+        };
+        auto expectTextOf = [&](bool dark) {
+            if (dark) {
+                EXPECT_GT(textLightness(true), 240) << "white text";
+            } else {
+                EXPECT_LT(textLightness(false), 80) << "dark text";
+            }
+        };
+        expectTextOf(kDarkLook);
+        OtherLookWhileAlive other;
+        expectTextOf(!kDarkLook);
         window.SendCommand(kLCommandCancel);
     });
     char text[260] = "My Archive";
@@ -364,7 +374,7 @@ TEST_F(FrameworkDialogs, ExtractOptionsDialog) {
     const double ratio = seen.image.devicePixelRatio();
     const QColor inside = seen.image.pixelColor(static_cast<int>((field.right() - 6) * ratio),
                                                 static_cast<int>(field.center().y() * ratio));
-    if (kDark) {
+    if (kDarkLook) {
         EXPECT_LT(inside.lightness(), kDarkBackground.lightness()) << inside.name().toStdString();
     } else {
         EXPECT_EQ(inside, QColor(Qt::white)) << inside.name().toStdString();

@@ -1,12 +1,9 @@
 // The main window with an archive open and the "Sending Split Archive"
 // window, grabbed in the light look and (in the dark-look program) the dark
 // one: the drawn header above the folder tree and the large Extract button
-// take the look's colours. With TESSARY_GRAB_DIR set, every grab is also
-// saved there as a PNG.
-#include <QDir>
+// take the look's colours.
 #include <QImage>
 #include <QWidget>
-#include <cstdlib>
 #include <gtest/gtest.h>
 
 #include "app/MainDialog.h"
@@ -16,40 +13,20 @@
 #include "platform/qt/LQtViews.h"
 #include "tests/app/MainWindowFixture.h"
 #include "tests/support/qt/DialogTestKit.h"
+#include "tests/support/qt/LookTestKit.h"
 #include "ui/framework/LDarkTheme.h"
 
 namespace tessary::test {
 namespace {
 
-#ifdef TESSARY_DARK_LOOK
-constexpr bool kDark = true;
-#else
-constexpr bool kDark = false;
-#endif
-
-const bool theLookIsChosen = [] {
-    LSetDarkThemeChooser([] { return kDark; });
-    return true;
-}();
-
-QImage GrabWindow(QWidget* widget, const char* name) {
-    RunPendingEvents();
-    QImage image = widget->grab().toImage();
-    if (const char* folder = std::getenv("TESSARY_GRAB_DIR")) {
-        QDir().mkpath(folder);
-        image.save(QString("%1/%2-%3.png").arg(folder, name, kDark ? "dark" : "light"));
-    }
-    return image;
-}
-
 class MainWindowDrawnLooks : public MainWindowFixture {};
 
 TEST_F(MainWindowDrawnLooks, TheDrawnButtonsTakeTheLooksColours) {
-    ASSERT_EQ(IsDarkTheme(), kDark);
+    ASSERT_EQ(IsDarkTheme(), kDarkLook);
     Start();
     ASSERT_TRUE(Open(MakeArchive("t.zip")));
     window->UpdateControls();
-    GrabWindow(Top(), "main-window");
+    GrabLook(Top(), "main-window");
     QWidget* header = LQtWidget(LFindControlView(window->view, kMainTreeHeader));
     ASSERT_NE(header, nullptr);
     const QImage image = header->grab().toImage();
@@ -57,7 +34,7 @@ TEST_F(MainWindowDrawnLooks, TheDrawnButtonsTakeTheLooksColours) {
     const QColor middle = image.pixelColor(static_cast<int>(image.width() / 2), static_cast<int>(image.height() / 2));
     const QColor frame = image.pixelColor(static_cast<int>(image.width() / 2), 0);
     (void)scale;
-    if (kDark) {
+    if (kDarkLook) {
         EXPECT_GE(middle.red(), 46);
         EXPECT_LE(middle.red(), 66);
         EXPECT_EQ(frame, QColor(92, 92, 92));
@@ -68,11 +45,11 @@ TEST_F(MainWindowDrawnLooks, TheDrawnButtonsTakeTheLooksColours) {
 }
 
 TEST_F(MainWindowDrawnLooks, TheSplitArchiveSendingWindow) {
-    ASSERT_EQ(IsDarkTheme(), kDark);
+    ASSERT_EQ(IsDarkTheme(), kDarkLook);
     EmailPartsDlg dialog("s.z01\ns.z02\ns.zip");
     ScriptedModalResponder responder;
     responder.Then([&](LWindow& window) {
-        GrabWindow(LQtWidget(window.view)->window(), "email-parts");
+        GrabLook(LQtWidget(window.view)->window(), "email-parts");
         window.SendCommand(kLCommandCancel);
     });
     EXPECT_FALSE(dialog.Run(nullptr));

@@ -1,10 +1,7 @@
 // The settings pages, the launch wizard and the start screen grabbed in the
 // light look and (in the dark-look program) the dark one, sampled by pixel.
-// With TESSARY_GRAB_DIR set, every grab is also saved there as a PNG.
-#include <QDir>
 #include <QImage>
 #include <QWidget>
-#include <cstdlib>
 #include <gtest/gtest.h>
 
 #include "app/LLaunchWizard.h"
@@ -15,27 +12,12 @@
 #include "platform/cocoa/controls/LTabViewFunctions.h"
 #include "platform/qt/LQtViews.h"
 #include "tests/support/qt/DialogTestKit.h"
+#include "tests/support/qt/LookTestKit.h"
 #include "tests/support/qt/WindowTestKit.h"
 #include "ui/framework/LDarkTheme.h"
 
 namespace tessary::test {
 namespace {
-
-#ifdef TESSARY_DARK_LOOK
-constexpr bool kDark = true;
-#else
-constexpr bool kDark = false;
-#endif
-
-QImage Grab(QWidget* widget, const char* name) {
-    RunPendingEvents();
-    QImage image = widget->grab().toImage();
-    if (const char* folder = std::getenv("TESSARY_GRAB_DIR")) {
-        QDir().mkpath(folder);
-        image.save(QString("%1/%2-%3.png").arg(folder, name, kDark ? "dark" : "light"));
-    }
-    return image;
-}
 
 bool Near(const QColor& colour, int red, int green, int blue, int slack = 6) {
     return std::abs(colour.red() - red) <= slack && std::abs(colour.green() - green) <= slack &&
@@ -58,7 +40,7 @@ class StartWindowLooks : public WindowTest {
 protected:
     void SetUp() override {
         WindowTest::SetUp();
-        ASSERT_EQ(IsDarkTheme(), kDark);
+        ASSERT_EQ(IsDarkTheme(), kDarkLook);
         SettingsDeleteKey(kSettingsCurrentUser, "Settings");
     }
 };
@@ -72,10 +54,10 @@ TEST_F(StartWindowLooks, SettingsPages) {
     ScriptedModalResponder responder;
     QImage generalShot, otherShot, generalPage, otherPage;
     responder.Then([&](LWindow& window) {
-        generalShot = Grab(LQtWidget(window.view)->window(), "settings-general");
+        generalShot = GrabLook(LQtWidget(window.view)->window(), "settings-general");
         generalPage = LQtWidget(general.view)->grab().toImage();
         LTabViewSelect(&sheet, kLSheetTabViewId, 1);
-        otherShot = Grab(LQtWidget(window.view)->window(), "settings-other");
+        otherShot = GrabLook(LQtWidget(window.view)->window(), "settings-other");
         otherPage = LQtWidget(other.view)->grab().toImage();
         window.SendCommand(kLCommandCancel);
     });
@@ -85,7 +67,7 @@ TEST_F(StartWindowLooks, SettingsPages) {
     for (const QImage* page : {&generalPage, &otherPage}) {
         // The page's own background, right of every control, follows the look.
         const QColor background = page->pixelColor(page->width() - 3, 3);
-        if (kDark) {
+        if (kDarkLook) {
             EXPECT_TRUE(Near(background, 75, 75, 75)) << Name(background);
         } else {
             EXPECT_GT(background.lightness(), 200) << Name(background);
@@ -110,13 +92,13 @@ TEST_F(StartWindowLooks, LaunchWizard) {
     LauncWizEmbeddedWindow wizard;
     ASSERT_TRUE(wizard.Show(&main));
     ASSERT_TRUE(WaitFor([&] { return wizard.IsAlive() && wizard.page.view != nullptr; }));
-    const QImage shot = Grab(LQtWidget(wizard.view)->window(), "launch-wizard");
+    const QImage shot = GrabLook(LQtWidget(wizard.view)->window(), "launch-wizard");
     QWidget* open = LQtWidget(LFindControlView(wizard.page.view, kLaunchOpen));
     ASSERT_NE(open, nullptr);
     const QImage button = open->grab().toImage();
     const int middle = button.width() / 2;
     // The button's gradient at its top and bottom and its outline.
-    if (kDark) {
+    if (kDarkLook) {
         EXPECT_TRUE(Near(button.pixelColor(middle, 2), 76, 76, 76)) << Name(button.pixelColor(middle, 2));
         EXPECT_TRUE(Near(button.pixelColor(middle, button.height() - 3), 54, 54, 54));
         EXPECT_TRUE(Near(button.pixelColor(middle, 0), 32, 32, 32)) << Name(button.pixelColor(middle, 0));
@@ -151,7 +133,7 @@ TEST_F(StartWindowLooks, StartScreen) {
     QXStartScreenWindow startScreen;
     ASSERT_TRUE(startScreen.Show(&main));
     ASSERT_TRUE(WaitFor([&] { return startScreen.IsAlive() && startScreen.screen.Width() > 0; }));
-    Grab(LQtWidget(startScreen.view)->window(), "start-screen");
+    GrabLook(LQtWidget(startScreen.view)->window(), "start-screen");
     QWidget* view = LQtWidget(LFindControlView(startScreen.view, kStartScreenControl));
     const QImage image = view->grab().toImage();
     const QXStartScreen& screen = startScreen.screen;

@@ -85,7 +85,8 @@ TEST_F(WindowOperations, AddedControlsWaitOutOfSightForTheLayout) {
     // Explicit dark colours only while the window draws dark.
     LGuiSolidBrush background(LMakeColorAlpha(75, 75, 75));
     LTextStaticSetDarkColors(&window, 1, LMakeRGBColor(255, 255, 255), background);
-    EXPECT_EQ(label->TextColor(), window.UsesDarkTheme() ? QColor(255, 255, 255) : QColor(200, 10, 20));
+    EXPECT_EQ(label->DarkTextColor(), window.UsesDarkTheme() ? QColor(255, 255, 255) : QColor());
+    EXPECT_EQ(label->TextColor(), QColor(200, 10, 20));
 
     // Where a placed control lies, in pixels.
     LWindowPlaceControl(&window, 3, 20, 30, 100, 24);

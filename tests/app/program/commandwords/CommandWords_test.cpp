@@ -546,6 +546,13 @@ TEST_F(CommandWords, ZipReplacesAnArchiveOnlyWithACompleteNewOne) {
         {"one-missing", {"-o", "-f", "good.txt", "nothing-here"}, false, 1, {}},
         {"read-only", {"-o", "-f", "good.txt"}, true, 1, {}},
         {"replaced", {"-o", "-f", "good.txt"}, false, 0, {"Deleting existing archive...", "Done."}},
+        // The old archive goes as the new one, password and all, takes its
+        // place: that is when it is told.
+        {"replaced-locked",
+         {"-o", "-p", "pw", "-f", "good.txt"},
+         false,
+         0,
+         {"Deleting existing archive...", "Done.", "The password for this archive added."}},
         {"kept", {"-f", "good.txt"}, false, 1, {"Archive already exists. Aborted."}},
     };
     for (const Case& c : cases) {
@@ -569,7 +576,7 @@ TEST_F(CommandWords, ZipReplacesAnArchiveOnlyWithACompleteNewOne) {
         EXPECT_EQ(FolderEntries(caseFolder), std::set<std::string>{"old.zip"});
         if (c.exitCode == 0) {
             EXPECT_EQ(run.lines, c.lines);
-            EXPECT_EQ(RunTool({"unzip", "-tq", "old.zip"}, caseFolder).exitCode, 0);
+            EXPECT_EQ(RunTool({"unzip", "-tq", "-P", "pw", "old.zip"}, caseFolder).exitCode, 0);
             EXPECT_EQ(RunTool({"unzip", "-Z1", "old.zip"}, caseFolder).output, "good.txt\n");
             continue;
         }
@@ -613,6 +620,8 @@ TEST_F(CommandWords, FailingFormsAndWordsNameTheirCause) {
         {{"-compress", "missing-entry-list"}, "nothing-here", false},
         {{"-compress", "long-list"}, "too long to be added", false},
         {{"ZIP", "-a", "long.zip", "-f", "long"}, "too long to be added", false},
+        // The folders the word makes for its archive go again when it fails.
+        {{"ZIP", "-a", "made/deeper/long.zip", "-f", "long"}, "too long to be added", false},
     };
     ASSERT_TRUE(WriteFile(At("missing-entry-list"), At("tree") + "\t" + At("nothing-here")));
     std::string deep = At("long");
@@ -635,6 +644,7 @@ TEST_F(CommandWords, FailingFormsAndWordsNameTheirCause) {
     EXPECT_EQ(ReadFile(At("arch.zip")), before);
     // The failed lists made no archive beside their files.
     EXPECT_FALSE(PathExists(At("long.zip")));
+    EXPECT_FALSE(PathExists(At("made")));
     EXPECT_EQ(ReadFile(At("conv/s.zip")), "the user's");
     EXPECT_TRUE(FolderEntries(At("readonly")).empty());
 
@@ -761,6 +771,24 @@ TEST_F(CommandWords, TheIgnoreFilesSettingsReachEveryFileTheWordsGather) {
         EXPECT_EQ(listed, c.files);
         unlink(At(made).c_str());
     }
+    // A conversion repacks an archive's own entries, gathers no files from
+    // disk: with both settings on, its hidden and ".db" entries stay.
+    ASSERT_TRUE(SettingsWriteStringCurrentUser("Settings", "HiddenFiles", "1"));
+    ASSERT_TRUE(SettingsWriteStringCurrentUser("Settings", "HideExtensions", "1"));
+    MakeFolders(At("packed/in"));
+    MakeFolders(At("conv"));
+    for (const char* name : {"packed/.hidden", "packed/x.db", "packed/in/.deep.DB", "packed/kept.txt"})
+        ASSERT_TRUE(WriteFile(At(name), "x\n"));
+    ASSERT_EQ(RunTool({"7zz", "a", "-bso0", "-bsp0", At("packed.7z"), ".hidden", "x.db", "in", "kept.txt"},
+                      At("packed")).exitCode, 0);
+    const WordRun converted = RunProgram(folder.path(), {"CONVERT", "-a", "packed.7z", "-d", "conv"});
+    EXPECT_EQ(converted.exitCode, 0) << converted.errorOutput;
+    std::set<std::string> kept;
+    const std::string listing = Tool({"unzip", "-Z1", "conv/packed.zip"}).output;
+    for (std::size_t at = 0, end; (end = listing.find('\n', at)) != std::string::npos; at = end + 1) {
+        if (listing[end - 1] != '/') kept.insert(listing.substr(at, end - at));
+    }
+    EXPECT_EQ(kept, (std::set<std::string>{".hidden", "x.db", "in/.deep.DB", "kept.txt"}));
     SettingsWriteStringCurrentUser("Settings", "HiddenFiles", "0");
     SettingsWriteStringCurrentUser("Settings", "HideExtensions", "0");
 }

@@ -2,10 +2,15 @@
 // the dark controls, sampled in pixels.
 #include <QImage>
 #include <QPainter>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "platform/cocoa/controls/LButtonFunctions.h"
+#include "platform/cocoa/controls/LCocoaButtonImpl.h"
 #include "platform/cocoa/controls/LCocoaWindowContentView.h"
+#include "platform/cocoa/controls/LCommands.h"
+#include "platform/cocoa/controls/LControlTextFunctions.h"
 #include "platform/cocoa/controls/LDarkDrawing.h"
 #include "platform/cocoa/controls/LDarkPainters.h"
 #include "platform/cocoa/controls/LDarkThemeViews.h"
@@ -257,4 +262,46 @@ TEST_F(DarkTheme, CoolButtonImagesAreLaidOutByPosition) {
         EXPECT_DOUBLE_EQ(place.height, c.place.height) << c.what;
     }
     EXPECT_FALSE(LDarkCoolButtonImagePlace(LRectangle{0, 0, 40, 40}, 1.0, 13, false, 1, 0, 16).draw);
+}
+
+// The dark check box shows the mark of the state its window reports for it,
+// and the dark pull-down list the title its window reports as selected.
+TEST_F(DarkTheme, TheCheckBoxAndThePullDownShowWhatTheirWindowReports) {
+    RecordingWindow window;
+    CreateShown(window);
+    auto* content = dynamic_cast<LCocoaWindowContentView*>(ViewOf(window));
+    ASSERT_NE(content, nullptr);
+    content->SetHasDarkBackground(true);
+    LButtonCreateCheckBox(&window, 1, "", 10, 10, 40, 20);
+    auto* box = dynamic_cast<LCocoaButtonImpl*>(LQtWidget(LFindControlView(window.view, 1)));
+    ASSERT_NE(box, nullptr);
+    box->SetAllowsMixedState(true);
+    LViewEnableDarkTheme(LNativeViewOf(box), true);
+    ASSERT_TRUE(box->IsDarkThemeEnabled());
+    std::map<int, QImage> marks;
+    for (int state : {0, 1, -1}) {
+        LButtonSetCheck(&window, 1, state);
+        marks[state] = box->grab().toImage();
+    }
+    EXPECT_NE(marks[-1], marks[0]) << "the mixed mark is drawn";
+    EXPECT_NE(marks[-1], marks[1]) << "the mixed mark is not the check mark";
+    EXPECT_NE(marks[1], marks[0]) << "the check mark is drawn";
+
+    LPullDownListCreate(&window, 2, 10, 40, 150, 22);
+    LPullDownListAddItem(&window, 2, "First");
+    LPullDownListAddItem(&window, 2, "Second");
+    auto* list = LQtWidget(LFindControlView(window.view, 2));
+    ASSERT_NE(list, nullptr);
+    LViewEnableDarkTheme(LNativeViewOf(list), true);
+    auto whiteText = [&] {
+        const QImage image = list->grab().toImage();
+        int white = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width() / 2; ++x) white += image.pixelColor(x, y).lightness() > 220;
+        return white;
+    };
+    LPullDownListSelect(&window, 2, 1);
+    EXPECT_GT(whiteText(), 10) << "the selected title";
+    LPullDownListSelect(&window, 2, -1);
+    EXPECT_EQ(whiteText(), 0) << "no selection, no title";
 }

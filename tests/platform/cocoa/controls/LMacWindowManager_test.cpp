@@ -1,15 +1,22 @@
 // The window manager: metrics, close requests, Esc, live resizing and full
 // screen.
+#include <QAction>
 #include <QApplication>
+#include <QExposeEvent>
 #include <QKeyEvent>
+#include <QTest>
+#include <QWindow>
+#include <vector>
 
 #include "platform/cocoa/controls/LLiveWindows.h"
 #include "platform/cocoa/controls/LMacWindowManager.h"
 #include "platform/cocoa/controls/LNativeWindowWidget.h"
+#include "platform/cocoa/controls/LViewHandlers.h"
 #include "platform/cocoa/controls/LWindowBinding.h"
 #include "platform/qt/LScreenGeometry.h"
 #include "tests/support/qt/WindowTestKit.h"
 #include "ui/framework/LInterWinMessageHandler.h"
+#include "ui/framework/LKeyHandler.h"
 #include "ui/framework/LResizable.h"
 
 using tessary::test::CreateShown;
@@ -63,7 +70,87 @@ public:
     std::vector<std::pair<int, int>> layouts;
 };
 
+// Counts the keys that reach the window's key handler; takes none.
+class KeyCounter : public LKeyHandler {
+public:
+    bool OnKeyDown(std::uint64_t code) override {
+        downs.push_back(code);
+        return false;
+    }
+    std::vector<std::uint64_t> downs;
+};
+
+// Counts its paints.
+class PaintCounter : public QWidget {
+public:
+    explicit PaintCounter(QWidget* parent) : QWidget(parent) { setGeometry(10, 10, 40, 40); show(); }
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override { ++paints; }
+};
+
 }  // namespace
+
+// A space typed without modifiers is never a shortcut: it reaches the
+// window's key handling once and is consumed there even when nobody takes
+// it. With a modifier it is a shortcut as any other key.
+TEST_F(WindowManager, APlainSpaceGoesToTheKeyHandlingAndIsConsumed) {
+    RecordingWindow window;
+    CreateShown(window);
+    QWidget* top = LTopLevelOf(&window);
+    QWidget* content = ViewOf(window);
+    KeyCounter keys;
+    LViewSetKeyHandler(window.view, &keys);
+    int plainShortcuts = 0, controlShortcuts = 0;
+    QAction plain(top), control(top);
+    plain.setShortcut(QKeySequence(Qt::Key_Space));
+    control.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Space));
+    top->addAction(&plain);
+    top->addAction(&control);
+    QObject::connect(&plain, &QAction::triggered, [&] { ++plainShortcuts; });
+    QObject::connect(&control, &QAction::triggered, [&] { ++controlShortcuts; });
+    ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == top; }));
+    for (QWidget* focus : {content, top}) {
+        SCOPED_TRACE(focus == top ? "the window focused" : "the content view focused");
+        focus->setFocus();
+        keys.downs.clear();
+        QTest::simulateEvent(focus, true, Qt::Key_Space, Qt::NoModifier, " ", false);
+        QTest::simulateEvent(focus, false, Qt::Key_Space, Qt::NoModifier, " ", false);
+        EXPECT_EQ(plainShortcuts, 0);
+        EXPECT_EQ(keys.downs.size(), 1u);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ");
+        QApplication::sendEvent(focus, &press);
+        EXPECT_TRUE(press.isAccepted());
+    }
+    QTest::keyClick(content, Qt::Key_Space, Qt::ControlModifier);
+    EXPECT_EQ(controlShortcuts, 1);
+    LViewSetKeyHandler(window.view, nullptr);
+}
+
+// The window is drawn again when the window system tells that what shows of
+// it changed; not while it is hidden.
+TEST_F(WindowManager, AChangeOfWhatShowsOfTheWindowRedrawsIt) {
+    RecordingWindow window;
+    CreateShown(window);
+    QWidget* top = LTopLevelOf(&window);
+    auto* counter = new PaintCounter(ViewOf(window));
+    ASSERT_TRUE(WaitFor([&] { return counter->paints > 0; }));
+    tessary::test::RunPendingEvents();
+    QWindow* handle = top->windowHandle();
+    ASSERT_NE(handle, nullptr);
+    counter->paints = 0;
+    QExposeEvent uncovered{QRegion(0, 0, 100, 100)};
+    QCoreApplication::sendEvent(handle, &uncovered);
+    EXPECT_TRUE(WaitFor([&] { return counter->paints > 0; }));
+    top->hide();
+    tessary::test::RunPendingEvents();
+    counter->paints = 0;
+    QExposeEvent hidden{QRegion()};
+    QCoreApplication::sendEvent(handle, &hidden);
+    tessary::test::RunPendingEvents();
+    EXPECT_EQ(counter->paints, 0);
+}
 
 TEST_F(WindowManager, CharacterMetricsAreWholePointsTimesTheBackingScale) {
     RecordingWindow window;

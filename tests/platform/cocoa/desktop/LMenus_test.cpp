@@ -2,7 +2,9 @@
 // modal run, key equivalents and the display text of keys.
 #include <QMenu>
 #include <QMenuBar>
+#include <QApplication>
 #include <QShortcutEvent>
+#include <QTest>
 #include <cctype>
 #include <gtest/gtest.h>
 #include <string>
@@ -254,6 +256,51 @@ TEST_F(Menus, AShortcutGoesToTheWindowsKeyHandlerFirst) {
     LViewSetKeyHandler(window.view, nullptr);
 }
 
+// Takes the repeats of a held key it is told to, and counts what reaches it.
+class RepeatCountingKeyHandler : public LKeyHandler {
+public:
+    bool OnKeyDown(std::uint64_t) override {
+        ++downs;
+        return false;
+    }
+    bool OnKeyRepeat(std::uint64_t) override {
+        ++repeats;
+        return takeRepeats;
+    }
+    int downs = 0, repeats = 0;
+    bool takeRepeats = false;
+};
+
+// A held menu key: its first press reaches the window's key handler as a key
+// down, the presses the keyboard repeats as repeats.
+TEST_F(Menus, ARepeatedShortcutKeyReachesTheKeyHandlersRepeat) {
+    LMenu context("Context", &window);
+    QAction* item = LCocoaMenuImpl::AddItem(context.menu, 77, "Do");
+    LMenuSetItemShortcut(context.menu, 77, LKey('K' | kLKeyCommand, true));
+    QWidget* top = tessary::test::ViewOf(window)->window();
+    top->addAction(item);  // the key works while the window is active
+    ASSERT_TRUE(tessary::test::WaitFor([&] { return QApplication::activeWindow() == top; }));
+    RepeatCountingKeyHandler handler;
+    LViewSetKeyHandler(window.view, &handler);
+    auto press = [&](bool repeat) {
+        QTest::simulateEvent(top, true, Qt::Key_K, Qt::ControlModifier, "k", repeat);
+        QTest::simulateEvent(top, false, Qt::Key_K, Qt::ControlModifier, "k", repeat);
+    };
+    press(false);
+    press(true);
+    press(true);
+    EXPECT_EQ(handler.downs, 1);
+    EXPECT_EQ(handler.repeats, 2);
+    EXPECT_EQ(window.Ids(), (std::vector<std::int32_t>{77, 77, 77}));
+    // A handler that takes the repeats keeps them from the menu.
+    handler.takeRepeats = true;
+    window.commands.clear();
+    press(false);
+    press(true);
+    EXPECT_EQ(window.Ids(), (std::vector<std::int32_t>{77}));
+    LViewSetKeyHandler(window.view, nullptr);
+}
+
 TEST_F(Menus, ThePopUpPaintControlTakesTheChosenItemBeforeAnyWindow) {
     LMenu context("Context", &window);
     QAction* item = LCocoaMenuImpl::AddItem(context.menu, 77, "Do");
@@ -273,10 +320,22 @@ TEST_F(Menus, ASubmenuAttachedWhileModalRunsDisableTheMenuKeepsTheCount) {
     LMainMenuBeginDisable();
     QMenu recent("Recent files");
     LCocoaMenuImpl::AddItem(&recent, 3099, "a.zip");
-    LCocoaMenuImpl::AddSubmenu(&bar, 3001, &recent);
     QAction* open = LCocoaMenuImpl::FindFirstItem(&bar, 3001);
     ASSERT_NE(open, nullptr);
+    // At the moment the submenu is attached the main menu is enabled: its
+    // count is down to 0 and every top-level item is enabled.
+    int countWhenAttached = -1;
+    bool topLevelEnabledWhenAttached = false;
+    QObject::connect(open, &QAction::changed, &bar, [&] {
+        if (!open->menu() || countWhenAttached >= 0) return;
+        countWhenAttached = LMainMenuDisableCount();
+        topLevelEnabledWhenAttached = true;
+        for (QAction* top : bar.actions()) topLevelEnabledWhenAttached &= top->isEnabled();
+    });
+    LCocoaMenuImpl::AddSubmenu(&bar, 3001, &recent);
     ASSERT_NE(open->menu(), nullptr);
+    EXPECT_EQ(countWhenAttached, 0);
+    EXPECT_TRUE(topLevelEnabledWhenAttached);
     EXPECT_EQ(open->menu()->title(), open->text());
     EXPECT_EQ(LMainMenuDisableCount(), 2);
     EXPECT_FALSE(LCocoaMenuImpl::GetSubmenu(&bar, "File")->menuAction()->isEnabled());

@@ -94,3 +94,28 @@ TEST_F(Toolbar, ClicksSendTheItemsCommands) {
 }
 
 }  // namespace
+
+// The window's tool bar brings its shown items' buttons to their items'
+// states whenever the window becomes or stops being the active window.
+TEST_F(Toolbar, TheWindowValidatesItsToolBarWhenItsActivationChanges) {
+    toolbar->EnableItem(100, false);
+    toolbar->EnableItem(200, true);
+    QAbstractButton* add = toolbar->FindItem(100)->Button();
+    QAbstractButton* extract = toolbar->FindItem(200)->Button();
+    QWidget* top = tessary::test::ViewOf(window)->window();
+    for (QEvent::Type change : {QEvent::WindowDeactivate, QEvent::WindowActivate}) {
+        add->setEnabled(true);  // a button out of step with its item
+        extract->setEnabled(false);
+        QEvent event(change);
+        QCoreApplication::sendEvent(top, &event);
+        EXPECT_FALSE(add->isEnabled()) << change;
+        EXPECT_TRUE(extract->isEnabled()) << change;
+    }
+    // A hidden item is left as it is: its button is not disabled by itself
+    // (it is only greyed with its hidden item).
+    toolbar->ShowItem(100, false);
+    add->setEnabled(true);
+    QEvent event(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(top, &event);
+    EXPECT_FALSE(add->testAttribute(Qt::WA_ForceDisabled));
+}
