@@ -4,7 +4,7 @@
 #include "foundation/files/LPath.h"
 #include "foundation/system/LProgramEnvironment.h"
 
-bool LTakeCommandLineDocuments(std::vector<std::string>* documents) {
+bool LCommandLineDocuments(std::vector<std::string>* documents) {
     const int count = LProgramArgumentCount();
     char** arguments = LProgramArguments();
     if (count < 2) return false;
@@ -18,7 +18,14 @@ bool LTakeCommandLineDocuments(std::vector<std::string>* documents) {
         if (!PathResolveRelative(absolute, folder.text, argument)) return false;
         paths.emplace_back(absolute.text);
     }
-    char* programOnly[] = {arguments[0], nullptr};
+    *documents = std::move(paths);
+    return true;
+}
+
+bool LTakeCommandLineDocuments(std::vector<std::string>* documents) {
+    std::vector<std::string> paths;
+    if (!LCommandLineDocuments(&paths)) return false;
+    char* programOnly[] = {LProgramArguments()[0], nullptr};
     LFilterProgramArguments(1, programOnly);
     *documents = std::move(paths);
     return true;

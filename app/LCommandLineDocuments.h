@@ -13,3 +13,6 @@
 // false (also for no arguments, or a path that does not fit 259 bytes when
 // made absolute).
 bool LTakeCommandLineDocuments(std::vector<std::string>* documents);
+
+// The same documents, with the kept command line left as it is.
+bool LCommandLineDocuments(std::vector<std::string>* documents);

@@ -457,6 +457,12 @@ private:
     // Fills the tree from the folder records.
     void BuildTree();
     void ShowOpenFailure(LArchiveBase& failed, const char* path);
+    void ShowOpenCanceled();
+    // An open's reading of the archive: the password asked for when its
+    // contents need one, the file's presence checked, the contents read (with
+    // the other engine for a zip or 7z the first cannot read). False, with
+    // the reason shown, when the open ends there.
+    bool ReadArchiveForOpen(std::unique_ptr<LArchiveBase>& reading, const char* absolute, LArchiveBase*& subject);
     LTreeNode* NodeOfRecord(std::int32_t record) const;
     void CreateControls();
     // Joins the parts of the split zip in "Combining Multipart Archive";

@@ -19,6 +19,7 @@
 #include "foundation/settings/Settings.h"
 #include "graphics/LGuiImage.h"
 #include "platform/cocoa/controls/LButtonFunctions.h"
+#include "platform/cocoa/controls/LControlAccess.h"
 #include "platform/cocoa/controls/LControlFunctions.h"
 #include "platform/cocoa/controls/LControlTextFunctions.h"
 #include "platform/cocoa/controls/LListViewFunctions.h"
@@ -469,6 +470,7 @@ void MainDialog::LayoutControls(std::int32_t x, std::int32_t y, std::int32_t wid
     // The start view takes the whole space between the tool bar and the
     // status strip, behind the other controls.
     PlaceControl(kMainStartView, 0, T, W, std::max(0, H - T));
+    LControlSendToBack(this, kMainStartView);
 
     // The archive-folder row: the folder, then its open and change buttons
     // (no back and forward buttons, no label before the field).

@@ -291,5 +291,22 @@ void MainDialog::Extract(bool all, bool direct) {
         selectedItem = LTreeViewGetSelection(this, kMainFolderTree);
         run();
     }
+    // A disk that had no room left: what the user can do about it is
+    // offered; after a clean-up the extraction runs again, and another
+    // location starts the command over in the Extract Options dialog.
+    while (result == LArchiveResult::Failed && archive->outOfSpace) {
+        LSaveFailureHandler handler(view, target.c_str());
+        const int answer = LHandleSaveFailure(handler);
+        if (answer == 1 || answer == 2) {
+            run();
+            continue;
+        }
+        if (answer == 3) {
+            RemoveCreatedExtractFolder();
+            Extract(all, false);
+            return;
+        }
+        break;
+    }
     ShowExtractionResult(result, severalPaths, direct, options, target.c_str());
 }

@@ -9,6 +9,7 @@
 #include "app/MainDialog.h"
 #include "app/headless/LArchiveAccess.h"
 #include "app/MainDialogRules.h"
+#include "app/QXEarlyListing.h"
 #include "archive/LArchiveBase.h"
 #include "formats/factory/LArchiveFactory.h"
 #include "foundation/files/LFolders.h"
@@ -129,6 +130,55 @@ void MainDialog::ShowOpenFailure(LArchiveBase& failed, const char* path) {
     LMessageBox(box);
 }
 
+void MainDialog::ShowOpenCanceled() {
+    LMessageBoxParams box;
+    box.Init(view, "Open Archive was canceled.", "Open Canceled");
+    LMessageBox(box);
+}
+
+bool MainDialog::ReadArchiveForOpen(std::unique_ptr<LArchiveBase>& reading, const char* absolute,
+                                    LArchiveBase*& subject) {
+    // The password first: an archive whose contents need it is not read
+    // without one. One the caller holds already is tried before anybody is
+    // asked.
+    if (!heldPassword_.IsEmpty() && subject->password.IsEmpty()) subject->password = heldPassword_;
+    if (subject->IsPasswordProtected(absolute) && (subject->password.IsEmpty() || !subject->CheckStoredPassword())) {
+        if (!PromptForPassword(subject)) {
+            subject->hasPassword = subject->hasPassword && !subject->password.IsEmpty();
+            return false;
+        }
+    }
+    if (!LFileExists(absolute)) {
+        LString text;
+        text.Format("The archive is missing at the following location: \"%s\".", absolute);
+        LMessageBoxParams box;
+        box.Init(view, text.c_str(), "Archive Missing");
+        LMessageBox(box);
+        return false;
+    }
+
+    // A zip or 7z the first engine cannot read is read with the other one.
+    const LArchiveResult result = LReadArchiveContents(reading ? reading : archive, absolute, view);
+    subject = reading ? reading.get() : archive.get();
+    if (result == LArchiveResult::Cancelled) {
+        ShowOpenCanceled();
+        return false;
+    }
+    if (result != LArchiveResult::Done) {
+        ShowOpenFailure(*subject, absolute);
+        if (!reading) {
+            // The current archive itself could not be read again.
+            archiveValid = false;
+            statusDetails.SetInvalid();
+            statusDetails.level = QXStatusBarDetails::kFull;
+            SetPartText(statusDetails.GetText(), 1);
+            UpdateControls();
+        }
+        return false;
+    }
+    return true;
+}
+
 bool MainDialog::OpenArchive(const char* path, bool reload) {
     if (opening) return false;
     struct Opening {
@@ -149,7 +199,24 @@ bool MainDialog::OpenArchive(const char* path, bool reload) {
     // The archive is read into an object of its own first; the window's
     // archive and views change only once it has been read.
     std::unique_ptr<LArchiveBase> reading;
-    if (!sameArchive) {
+    // The archive a start names was read ahead while the window was being
+    // built: the first open of that file takes it.
+    QXEarlyOpen early;
+    if (view != nullptr && !sameArchive && heldPassword_.IsEmpty() &&
+        !(archive && archive->IsArchivePath(absolute.c_str()))) {
+        early = QXTakeEarlyListing(absolute.c_str(), view);
+    } else {
+        QXDropEarlyListing();
+    }
+    if (early.state == QXEarlyOpen::State::Cancelled) {
+        ShowOpenCanceled();
+        return false;
+    }
+    const bool readAhead = early.state == QXEarlyOpen::State::Listed;
+    if (readAhead) {
+        reading = std::move(early.archive);
+        reading->owner = view;
+    } else if (!sameArchive) {
         reading = MakeArchiveFor(absolute.c_str());
         if (!reading) {
             LString text;
@@ -167,48 +234,7 @@ bool MainDialog::OpenArchive(const char* path, bool reload) {
         reading->hasPassword = archive->hasPassword;
     }
     LArchiveBase* subject = reading ? reading.get() : archive.get();
-
-    // The password first: an archive whose contents need it is not read
-    // without one. One the caller holds already is tried before anybody is
-    // asked.
-    if (!heldPassword_.IsEmpty() && subject->password.IsEmpty()) subject->password = heldPassword_;
-    if (subject->IsPasswordProtected(absolute.c_str()) &&
-        (subject->password.IsEmpty() || !subject->CheckStoredPassword())) {
-        if (!PromptForPassword(subject)) {
-            subject->hasPassword = subject->hasPassword && !subject->password.IsEmpty();
-            return false;
-        }
-    }
-    if (!LFileExists(absolute.c_str())) {
-        LString text;
-        text.Format("The archive is missing at the following location: \"%s\".", absolute.c_str());
-        LMessageBoxParams box;
-        box.Init(view, text.c_str(), "Archive Missing");
-        LMessageBox(box);
-        return false;
-    }
-
-    // A zip or 7z the first engine cannot read is read with the other one.
-    const LArchiveResult result = LReadArchiveContents(reading ? reading : archive, absolute.c_str(), view);
-    subject = reading ? reading.get() : archive.get();
-    if (result == LArchiveResult::Cancelled) {
-        LMessageBoxParams box;
-        box.Init(view, "Open Archive was canceled.", "Open Canceled");
-        LMessageBox(box);
-        return false;
-    }
-    if (result != LArchiveResult::Done) {
-        ShowOpenFailure(*subject, absolute.c_str());
-        if (!reading) {
-            // The current archive itself could not be read again.
-            archiveValid = false;
-            statusDetails.SetInvalid();
-            statusDetails.level = QXStatusBarDetails::kFull;
-            SetPartText(statusDetails.GetText(), 1);
-            UpdateControls();
-        }
-        return false;
-    }
+    if (!readAhead && !ReadArchiveForOpen(reading, absolute.c_str(), subject)) return false;
     if (!quiet && !subject->errorText.IsEmpty()) {
         LMessageBoxParams box;
         box.Init(view, subject->errorText.c_str(), "Warning");
@@ -239,10 +265,16 @@ bool MainDialog::OpenArchive(const char* path, bool reload) {
     if (!view) return true;
 
     QXFolderTotals totals;
-    const LTaskResult built = LRunProgressTask(view, "Loading ...", 0, [&](LWaitable& progress) {
-        progress.SetStatusText("Loading Archive ...", 0);
-        return QXBuildFolderRecords(&progress, archive->items, folderInfo, totals);
-    });
+    LTaskResult built = LTaskResult::Done;
+    if (readAhead) {
+        folderInfo = std::move(early.records);
+        totals = early.totals;
+    } else {
+        built = LRunProgressTask(view, "Loading ...", 0, [&](LWaitable& progress) {
+            progress.SetStatusText("Loading Archive ...", 0);
+            return QXBuildFolderRecords(&progress, archive->items, folderInfo, totals);
+        });
+    }
     if (built != LTaskResult::Done) {
         // A cancelled build shows the root alone.
         folderInfo.assign(1, QXFolderInfo());

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/MainDialog.h"
+#include "app/QXEarlyListing.h"
 #include "foundation/settings/Settings.h"
 #include "foundation/system/LProgramEnvironment.h"
 #include "platform/cocoa/controls/LCommands.h"
@@ -29,6 +30,9 @@ bool MainDialog::IsPlainStart() {
 
 void MainDialog::OnWindowReady() {
     LMainWindow::OnWindowReady();
+    // The documents of the start are open: a listing read ahead for one
+    // that was not opened is of no more use.
+    QXDropEarlyListing();
     if (startupWindowDecided) return;
     startupWindowDecided = true;
     if (IsPlainStart() && NotTurnedOff("ShowLaunchWizard")) SetTimer(kStartupTimer, 1);

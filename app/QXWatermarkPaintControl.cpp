@@ -25,19 +25,27 @@ bool QXWatermarkPaintControl::Attach(LWindow* window, std::int32_t id) {
     std::int32_t screensWidth = 0, screensHeight = 0;
     LScreenUnionSize(&screensWidth, &screensHeight);
     PictureSize(window->dialogUnitX, window->dialogUnitY, screensWidth, screensHeight, &width, &height);
-    LoadPicture();
+    picture.Release();
+    pictureLoaded_ = false;
     return true;
 }
 
 void QXWatermarkPaintControl::LoadPicture() {
+    pictureLoaded_ = true;
     picture.Release();
     if (parent == nullptr) return;
     if (picture.LoadResource(parent->UsesDarkTheme() ? "400" : "353")) picture.ResizeTo(width, height);
 }
 
-void QXWatermarkPaintControl::OnDarkThemeChanged() { LoadPicture(); }
+// The new look's picture is decoded when next drawn.
+void QXWatermarkPaintControl::OnDarkThemeChanged() {
+    picture.Release();
+    pictureLoaded_ = false;
+}
 
 void QXWatermarkPaintControl::Paint(LPaintContext& context) {
+    // Decoded when first drawn: many windows never show it.
+    if (!pictureLoaded_) LoadPicture();
     if (!picture.IsEmpty()) picture.Draw(context.port, 0, 0, width, height);
 }
 

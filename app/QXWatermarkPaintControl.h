@@ -13,8 +13,9 @@ class LWindow;
 
 class QXWatermarkPaintControl : public LPaintControl {
 public:
-    // Binds to the paint control with the id and loads its picture (400 in
-    // the dark theme, else 353) at the size for the screens.
+    // Binds to the paint control with the id and sizes its picture for the
+    // screens; the picture (400 in the dark theme, else 353) is decoded at
+    // that size when first drawn.
     bool Attach(LWindow* window, std::int32_t id) override;
     // Draws the picture alone: the tree's own field shows round its lines
     // in either look.
@@ -33,6 +34,7 @@ public:
 
 private:
     void LoadPicture();
+    bool pictureLoaded_ = false;
 };
 
 // Whether a picture fits the folder tree's pane below its items: the pane is

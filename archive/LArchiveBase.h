@@ -191,6 +191,9 @@ public:
     // The last extraction failed writing onto the disk (full, read-only, a
     // file too large for it): the archive itself was read.
     bool writeFailed = false;
+    // The last extraction stopped because the disk had no room left (full or
+    // over quota): freeing space, or another place, may let it through.
+    bool outOfSpace = false;
     std::int64_t modificationTime = 0;  // the archive file's st_mtime
     char compressionLevel = '6';
     bool workingFolderReady = false;

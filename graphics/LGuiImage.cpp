@@ -42,6 +42,20 @@ LImageHandle* LImageHandleCreate(std::vector<QImage> representations) {
     return handle;
 }
 
+void LImageHandleRenderLater(const LImageHandle& image) {
+    if (image.laterIcon.isNull()) return;
+    const QIcon icon = image.laterIcon;
+    image.laterIcon = QIcon();
+    for (QImage& picture : LThemeIconPicturesAbove(icon, image.laterAbove)) {
+        if (image.laterFilter) picture = image.laterFilter(picture);
+        if (picture.isNull()) continue;
+        bool known = false;
+        for (const QImage& kept : image.representations) known = known || kept.size() == picture.size();
+        if (!known) image.representations.push_back(picture.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    }
+    image.laterFilter = nullptr;
+}
+
 void LImageHandleRetain(LImageHandle* image) {
     if (image) ++image->references;
 }
@@ -56,6 +70,11 @@ namespace {
 std::atomic<QRgb> gSymbolicColor{0};
 
 std::size_t BestIndex(const LImageHandle& image, double deviceWidth) {
+    if (!image.laterIcon.isNull()) {
+        bool wideEnough = false;
+        for (const QImage& picture : image.representations) wideEnough = wideEnough || picture.width() >= deviceWidth;
+        if (!wideEnough) LImageHandleRenderLater(image);
+    }
     const std::vector<QImage>& all = image.representations;
     std::size_t best = all.size();
     for (std::size_t i = 0; i < all.size(); ++i)
@@ -83,8 +102,11 @@ const std::vector<QImage>& Recoloured(const LImageHandle& image, QRgb color) {
 // mode at each request, so a palette change is followed without a new icon.
 class LSymbolicIconEngine : public QIconEngine {
 public:
-    explicit LSymbolicIconEngine(const LImageHandle& image) : representations_(image.representations) {}
-    QIconEngine* clone() const override { return new LSymbolicIconEngine(*this); }
+    explicit LSymbolicIconEngine(const LImageHandle& image) : image_(const_cast<LImageHandle*>(&image)) {
+        LImageHandleRetain(image_);
+    }
+    ~LSymbolicIconEngine() override { LImageHandleRelease(image_); }
+    QIconEngine* clone() const override { return new LSymbolicIconEngine(*image_); }
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
         const double ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
         painter->drawPixmap(rect, pixmap(rect.size() * ratio, mode, state));
@@ -93,9 +115,7 @@ public:
         const QPalette palette = QGuiApplication::palette();
         const QColor color = palette.color(mode == QIcon::Disabled ? QPalette::Disabled : QPalette::Active,
                                            QPalette::WindowText);
-        LImageHandle sized;
-        sized.representations = representations_;
-        const QImage& best = sized.representations[BestIndex(sized, size.width())];
+        const QImage& best = image_->representations[BestIndex(*image_, size.width())];
         QImage picture = LRecolourSymbolicPicture(best, color);
         if (picture.size() != size)
             picture = picture.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
@@ -104,8 +124,7 @@ public:
     QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return size; }
 
 private:
-    LSymbolicIconEngine(const LSymbolicIconEngine&) = default;
-    std::vector<QImage> representations_;
+    LImageHandle* image_;  // retained
 };
 
 }  // namespace
@@ -244,12 +263,16 @@ bool LGuiCocoaImage::LoadThemePicture(const char* name) {
     const LPictureEntry* entry = LFindPicture(name);
     if (!entry || !entry->themeNames) return false;
     bool symbolic = false;
-    std::vector<QImage> pictures = LThemeIconRepresentations(
-        QString::fromUtf8(entry->themeNames).split(QChar(' '), Qt::SkipEmptyParts), &symbolic);
+    QIcon icon;
+    std::vector<QImage> pictures =
+        LThemeIconRepresentations(QString::fromUtf8(entry->themeNames).split(QChar(' '), Qt::SkipEmptyParts),
+                                  &symbolic, kLThemePicturesRenderedAtLoad, &icon);
     if (pictures.empty()) return false;
     Release();
     image = LImageHandleCreate(std::move(pictures));
     if (!image) return false;
+    image->laterIcon = icon;
+    image->laterAbove = kLThemePicturesRenderedAtLoad;
     image->size = QSizeF(32, 32);  // themed pictures are 32 points
     image->symbolic = symbolic;
     return true;
@@ -260,7 +283,11 @@ void LGuiCocoaImage::GetSize(int* width, int* height) const {
     *height = image ? int(image->size.height()) : 0;
 }
 
-int LGuiCocoaImage::GetRepresentationCount() const { return image ? int(image->representations.size()) : 0; }
+int LGuiCocoaImage::GetRepresentationCount() const {
+    if (!image) return 0;
+    LImageHandleRenderLater(*image);
+    return int(image->representations.size());
+}
 
 namespace {
 
@@ -385,8 +412,12 @@ bool LGuiIcon::LoadForFile(const char* path) {
     const char* fileName = slash ? slash + 1 : path;
     const char* dot = std::strrchr(fileName, '.');
     bool symbolic = false;
-    image.image = LImageHandleCreate(LFileTypeIconRepresentations(dot ? dot + 1 : "", &symbolic));
+    QIcon icon;
+    image.image = LImageHandleCreate(
+        LFileTypeIconRepresentations(dot ? dot + 1 : "", &symbolic, kLThemePicturesRenderedAtLoad, &icon));
     if (!image.image) return false;
+    image.image->laterIcon = icon;
+    image.image->laterAbove = kLThemePicturesRenderedAtLoad;
     image.image->size = QSizeF(32, 32);  // file icons are 32 points
     image.image->symbolic = symbolic;
     return true;
@@ -432,6 +463,15 @@ void MakeVariant(const LGuiCocoaImage& source, LGuiCocoaImage* output, Filter fi
     output->image = LImageHandleCreate(std::move(representations));
     if (!output->image) return;
     output->image->size = source.image->size;
+    // The sizes the source has not rendered yet come through the same filter.
+    if (!source.image->laterIcon.isNull()) {
+        output->image->laterIcon = source.image->laterIcon;
+        output->image->laterAbove = source.image->laterAbove;
+        std::function<QImage(const QImage&)> before = source.image->laterFilter;
+        output->image->laterFilter = [before, filter](const QImage& picture) {
+            return filter(before ? before(picture) : picture);
+        };
+    }
     // A symbolic picture stays one: its variant's coverage is coloured when drawn.
     output->image->symbolic = source.image->symbolic;
 }

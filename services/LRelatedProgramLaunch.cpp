@@ -24,8 +24,9 @@ bool Find(const char* name, std::string& path) {
 bool LFindRelatedProgram(const char* shortName, std::string& path) {
     path.clear();
     if (shortName == nullptr || *shortName == 0) return false;
-    const char* fullName = LRelatedProgramFullName(shortName);
-    if (*fullName) return Find((std::string(fullName) + ".app").c_str(), path);
+    if (LFindRelatedProgramRow(shortName)) {
+        return Find((std::string(LRelatedProgramFullName(shortName)) + ".app").c_str(), path);
+    }
     if (const LSuiteProgram* program = LFindSuiteProgram(shortName)) {
         return Find(program->installerName, path) || Find(program->shortName, path) || Find(program->fullName, path);
     }
@@ -41,8 +42,10 @@ std::string LRelatedProgramCommandLine(const std::string& path, const std::strin
 LTaskResult LaunchRelatedProgram(LWaitable* task, const LRelatedLaunchRequest& request) {
     std::string path;
     if (!LFindRelatedProgram(request.shortName.c_str(), path)) return LTaskResult::Failed;
-    SettingsWriteStringOtherApp(kSettingsCurrentUser, request.shortName.c_str(), "Settings",
-                                "RelatedProgramsInstalled", "1");
+    // Into the program's own settings, kept under its key name.
+    char keyName[kLShortStringSize];
+    LRelatedProgramKeyName(keyName, LRelatedProgramFullName(request.shortName.c_str()));
+    SettingsWriteStringOtherApp(kSettingsCurrentUser, keyName, "Settings", "RelatedProgramsInstalled", "1");
     LLaunchRequest launch;
     launch.commandLine = LRelatedProgramCommandLine(path, request.arguments).c_str();
     launch.wait = request.wait;

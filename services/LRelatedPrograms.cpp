@@ -25,6 +25,7 @@
 #include "foundation/system/LApplications.h"
 #include "foundation/system/LDesktopEntry.h"
 #include "foundation/system/LProgramEnvironment.h"
+#include "foundation/text/LTextSearch.h"
 #include "foundation/threads/LWaitHandler.h"
 #include "foundation/threads/LWaitable.h"
 #include "net/endpoints/LEndpointTable.h"
@@ -184,9 +185,68 @@ bool LEnsureFolder(const char* path, mode_t mode) {
     return LCreateFolderRecursive(path, mode) || (stat(path, &info) == 0 && S_ISDIR(info.st_mode));
 }
 
-const char* LRelatedProgramFullName(const char* applicationName) {
-    const RelatedProgramRow* row = FindRow(applicationName);
-    return row ? row->fullName : "";
+const RelatedProgramRow* LFindRelatedProgramRow(const char* applicationName) { return FindRow(applicationName); }
+
+namespace {
+
+// One row of the table of the maker's programs.
+struct MakerProgram {
+    const char* shortName;
+    const char* fullName;
+    const char* webWord;
+};
+
+// Calls visit with every row in order until it answers true.
+template <typename Visit>
+bool EachMakerProgram(Visit visit) {
+    for (const RelatedProgramRow* row = gRows; row->fullName; ++row) {
+        if (visit(MakerProgram{row->applicationName, row->fullName, row->webWord})) return true;
+    }
+    for (const LSuiteProgram& program : kLSuitePrograms) {
+        if (visit(MakerProgram{program.shortName, program.fullName, program.webWord})) return true;
+    }
+    return false;
+}
+
+// Copies the text into a buffer of kLShortStringSize bytes, lower-cased
+// (ASCII) when asked.
+void CopyName(char* out, const char* text, bool lower) {
+    std::size_t i = 0;
+    for (; text[i] != 0 && i + 1 < kLShortStringSize; ++i) out[i] = lower ? LAsciiToLower(text[i]) : text[i];
+    out[i] = 0;
+}
+
+}  // namespace
+
+const char* LRelatedProgramFullName(const char* shortName) {
+    if (shortName == nullptr) return "";
+    const char* fullName = shortName;
+    EachMakerProgram([&](const MakerProgram& row) {
+        if (std::strcmp(row.shortName, shortName) != 0) return false;
+        fullName = row.fullName;
+        return true;
+    });
+    return fullName;
+}
+
+void LRelatedProgramWebWord(char* out, const char* fullName) {
+    if (fullName == nullptr) fullName = "";
+    const bool found = EachMakerProgram([&](const MakerProgram& row) {
+        if (std::strcmp(row.fullName, fullName) != 0) return false;
+        CopyName(out, row.webWord, false);
+        return true;
+    });
+    if (!found) CopyName(out, fullName, true);
+}
+
+void LRelatedProgramKeyName(char* out, const char* fullName) {
+    if (fullName == nullptr) fullName = "";
+    const bool found = EachMakerProgram([&](const MakerProgram& row) {
+        if (std::strcmp(row.fullName, fullName) != 0) return false;
+        CopyName(out, row.shortName, true);
+        return true;
+    });
+    if (!found) CopyName(out, fullName, true);
 }
 
 void ResetRelatedProgramStates() {
@@ -244,8 +304,10 @@ int CountMissingRelatedPrograms() {
 }
 
 bool RelatedProgramWebPage(const RelatedProgramRow& row, LShortString& url) {
-    const bool main = row.webWord[0] == '+';
-    const std::string path = "/" + std::string(main ? row.webWord + 1 : row.webWord);
+    char word[kLShortStringSize];
+    LRelatedProgramWebWord(word, row.fullName);
+    const bool main = word[0] == '+';
+    const std::string path = "/" + std::string(main ? word + 1 : word);
     const std::optional<std::string> address =
         LEndpointUrl(main ? kEndpointWeb : kEndpointWebSecond, path.c_str(), nullptr, "http");
     return address && url.Set(address->c_str());

@@ -35,8 +35,22 @@ inline constexpr int kRelatedProgramRows = 6;
 
 // The rows in offer order, ended by an all-zero row.
 RelatedProgramRow* RelatedProgramsTable();
-// The full name of a related program by its application name ("" unknown).
-const char* LRelatedProgramFullName(const char* applicationName);
+// The row of a related program by its application name (exact); null for
+// any other name.
+const RelatedProgramRow* LFindRelatedProgramRow(const char* applicationName);
+
+// The table of the maker's programs: the related programs, then the programs
+// of the suite. Each row has a short name, a full name, a web-page word and a
+// key name (the name its own settings are kept under: the short name in
+// lower case).
+// The full name of the row whose short name is the text (exact, case
+// matters); the text itself when no row has it.
+const char* LRelatedProgramFullName(const char* shortName);
+// The web-page word or the key name of the row whose full name is the text,
+// into the buffer; without such a row the text in lower case. The buffer
+// holds kLShortStringSize bytes.
+void LRelatedProgramWebWord(char* out, const char* fullName);
+void LRelatedProgramKeyName(char* out, const char* fullName);
 // Clears the two high state bits of every row (each layout does).
 void ResetRelatedProgramStates();
 

@@ -5,6 +5,7 @@
 
 #include "app/LAppDelegate.h"
 #include "app/LProgramServices.h"
+#include "app/QXEarlyListing.h"
 #include "app/headless/LCommandWords.h"
 #include "app/program/LWindowProgram.h"
 #include "foundation/system/LProgramEnvironment.h"
@@ -22,6 +23,8 @@ extern "C" __attribute__((visibility("default"))) int TessaryRunWindowProgram(in
         LGetProductServices().InstallRelatedPrograms(LRelatedProgramsSelection());
         return 0;
     }
+    // A start for one archive reads it while the window is being built.
+    QXStartEarlyListingForArguments();
     LInstallProgramServices();
 
     // The toolkit sees only the program's path: the arguments are the
@@ -33,6 +36,7 @@ extern "C" __attribute__((visibility("default"))) int TessaryRunWindowProgram(in
     LInstallWindowInteraction(true);
     LAppDelegate delegate;
     LRunApplication(delegate);
+    QXDropEarlyListing();
     LInstallWindowInteraction(false);
     // The outcome of a start-up form that ends the program; 0 otherwise.
     return LCommandWordExitStatus();

@@ -51,6 +51,7 @@ LArchiveResult RunExtraction(LZipArchive& archive, const char* archivePath, cons
     });
     archive.errorText = outcome.errorText;
     archive.writeFailed = outcome.writeFailed;
+    archive.outOfSpace = outcome.outOfSpace;
     if (outcome.passwordRejected) archive.password.Set("");
     if (code == LTaskResult::Done) {
         archive.workingFolderReady = true;

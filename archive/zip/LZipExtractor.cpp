@@ -24,6 +24,7 @@
 #include "archive/zip/MinizipRoutines.h"
 #include "foundation/files/LEntryName.h"
 #include "foundation/files/LExtractDestination.h"
+#include "foundation/files/LOutOfSpace.h"
 #include "foundation/files/LFolders.h"
 #include "foundation/power/LSleepPrevention.h"
 #include "foundation/text/LFormat.h"
@@ -331,8 +332,9 @@ private:
     }
 
     // The volume took no more: the run ends, naming the entry that failed.
-    Step VolumeFull(const std::string& name) {
+    Step VolumeFull(const std::string& name, int error) {
         outcome_.writeFailed = true;
+        outcome_.outOfSpace = LIsOutOfSpaceError(error);
         LString text;
         LDescribeVolumeFailure(text, Shown(name).c_str());
         return Stop(text.c_str());
@@ -363,7 +365,7 @@ private:
         relative.Set(placed);
         if (isFolder) {
             if (int error = destination_.CreateFolder(relative.c_str())) {
-                if (IsVolumeError(error)) return VolumeFull(name);
+                if (IsVolumeError(error)) return VolumeFull(name, error);
                 EntryFailure(name, error);
             }
             return Step::Next;
@@ -399,7 +401,7 @@ private:
 
         LExtractedFile file;
         if (int error = file.Begin(destination_, relative.c_str())) {
-            if (IsVolumeError(error)) return VolumeFull(name);
+            if (IsVolumeError(error)) return VolumeFull(name, error);
             outcome_.writeFailed = true;
             EntryFailure(name, error);
             return Step::Next;
@@ -431,7 +433,7 @@ private:
             return ReadFailure(entry, name, code, cancelled, writeError);
         }
         if (int error = file.Commit(entryTime, exists)) {
-            if (IsVolumeError(error)) return VolumeFull(name);
+            if (IsVolumeError(error)) return VolumeFull(name, error);
             outcome_.writeFailed = true;
             EntryFailure(name, error);
         }
@@ -474,7 +476,7 @@ private:
         if (cancelled) return Step::Cancel;
         switch (code) {
             case kMinizipWriteError:
-                if (IsVolumeError(writeError)) return VolumeFull(name);
+                if (IsVolumeError(writeError)) return VolumeFull(name, writeError);
                 outcome_.writeFailed = true;
                 EntryFailure(name, writeError);
                 return Step::Next;

@@ -61,6 +61,7 @@ struct LZipExtractOutcome {
     LShortString errorText;
     bool passwordRejected = false;   // the password did not open an entry
     bool writeFailed = false;        // a file could not be written
+    bool outOfSpace = false;         // the disk had no room left (LIsOutOfSpaceError)
     std::vector<std::string> problems;  // every problem, in order (also reported to the progress sink)
 };
 

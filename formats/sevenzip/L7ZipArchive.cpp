@@ -452,6 +452,7 @@ LTaskResult L7ZipArchive::RunExtractJob(L7ZipExtractJob& job) {
     }
     if (!job.errorText.empty()) errorText.Set(std::string_view(job.errorText));
     writeFailed = job.writeFailed;
+    outOfSpace = job.outOfSpace;
     return code;
 }
 
@@ -480,6 +481,7 @@ LArchiveResult L7ZipArchive::EnsureInnerTar(const char* archivePath) {
 
 LArchiveResult L7ZipArchive::RunExtraction(L7ZipExtractJob& job) {
     writeFailed = false;
+    outOfSpace = false;
     // A compressed tar that was never listed is listed first: the listing
     // tells it holds a tar, whose contents are what is extracted.
     LShortString innerName;

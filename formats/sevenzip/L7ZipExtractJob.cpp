@@ -26,6 +26,7 @@
 #include "formats/tar/LTarListing.h"
 #include "foundation/files/LEntryName.h"
 #include "foundation/files/LExtractDestination.h"
+#include "foundation/files/LOutOfSpace.h"
 #include "foundation/files/LFileName.h"
 #include "foundation/files/LFolders.h"
 #include "foundation/files/LPath.h"
@@ -218,6 +219,7 @@ LTaskResult L7ZipExtractItems(LWaitable& progress, L7ZipExtractJob& job) {
     progress.SetStatusText("", 1);
     job.errorText.clear();
     job.writeFailed = false;
+    job.outOfSpace = false;
 
     // Named entries of a base folder land relative to it; the others are
     // left out.
@@ -330,6 +332,9 @@ LTaskResult L7ZipExtractItems(LWaitable& progress, L7ZipExtractJob& job) {
             std::vector<L7ZipWriteFailure> writeFailures;
             job.writeFailed = !needsPassword && L7ZipReadWriteFailures(tool.GetErrorOutput(), tool.GetOutput(),
                                                                        output, writeFailures);
+            for (const L7ZipWriteFailure& failure : writeFailures) {
+                if (job.writeFailed && LIsOutOfSpaceError(failure.error)) job.outOfSpace = true;
+            }
             const LTaskResult repaired = needsPassword      ? LTaskResult::Failed
                                          : job.writeFailed ? TakeOutFailedWrites(output, writeFailures, problems)
                                                            : RepairFailedEntries(progress, job, tool, output, problems);

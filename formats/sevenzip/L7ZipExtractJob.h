@@ -48,6 +48,8 @@ struct L7ZipExtractJob {
     std::string errorText;
     // A file could not be written: the disk took no more (the archive was read).
     bool writeFailed = false;
+    // Of those, one the disk had no room for (LIsOutOfSpaceError).
+    bool outOfSpace = false;
 };
 
 // The worker: Done, Cancelled or Failed. Done with errorText set when the

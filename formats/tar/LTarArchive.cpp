@@ -162,6 +162,7 @@ LArchiveResult LTarArchive::RunExtraction(const char* archivePath, const char* d
     const LTaskResult code = LRunProgressTask(owner, "Extracting", 0,
                                       [&](LWaitable& progress) { return LTarExtractWorker(progress, job); });
     errorText.Set(job.errorText.c_str());
+    outOfSpace = job.outOfSpace;
     return LArchiveResultFromTask(code);
 }
 

@@ -15,6 +15,7 @@
 #include "formats/tar/LTarReader.h"
 #include "foundation/files/LEntryName.h"
 #include "foundation/files/LExtractDestination.h"
+#include "foundation/files/LOutOfSpace.h"
 #include "foundation/files/LFolders.h"
 #include "foundation/power/LSleepPrevention.h"
 #include "foundation/text/LUtf.h"
@@ -128,6 +129,7 @@ private:
     // could be written either.
     Step Failure(const std::string& name, int error) {
         if (IsVolumeError(error)) {
+            job_.outOfSpace = LIsOutOfSpaceError(error);
             LString text;
             LDescribeVolumeFailure(text, name.c_str());
             job_.errorText = text.c_str();

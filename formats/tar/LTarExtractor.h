@@ -47,6 +47,7 @@ struct LTarExtractJob {
     // The first problem ("" when there was none), and every problem in order
     // (each also reported to the progress sink).
     std::string errorText;
+    bool outOfSpace = false;  // the run stopped: the disk had no room left
     std::vector<std::string> problems;
     std::uint64_t written = 0;  // entries extracted
 };

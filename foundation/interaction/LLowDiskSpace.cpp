@@ -11,6 +11,7 @@
 #include "foundation/files/LPath.h"
 #include "foundation/files/LStandardFolders.h"
 #include "foundation/files/LTreeDelete.h"
+#include "foundation/interaction/LProgressCursor.h"
 #include "foundation/interaction/LProgressTask.h"
 #include "foundation/settings/LUsageStats.h"
 #include "foundation/system/LApplications.h"
@@ -19,6 +20,8 @@ namespace {
 
 constexpr int kProgressDialogWidth = 338;
 constexpr const char* kLowDiskSpaceKey = "LowDiskSpc";
+// The cursor shown while the trash is emptied.
+constexpr int kBusyCursorImage = 350;
 
 // Deletes every entry of a trash folder; Failed when something stayed.
 LTaskResult EmptyTrashFolder(LWaitable& progress, const char* folder) {
@@ -44,6 +47,7 @@ LTaskResult EmptyTrashFolder(LWaitable& progress, const char* folder) {
 LTaskResult EmptyTrashWork(LWaitable& progress) {
     progress.SetIndeterminate();
     progress.SetStatusText("Emptying the Trash folder...", 0);
+    LSetProgressCursorImage(kBusyCursorImage);
     if (progress.IsSignalled()) return LTaskResult::Cancelled;
     LShortString trash;
     // no trash: nothing to empty

@@ -49,6 +49,6 @@ LSaveFailureChooser LSetSaveFailureChooser(LSaveFailureChooser chooser);
 int LHandleSaveFailure(LSaveFailureHandler& handler);
 
 // Empties the user's trash (the freedesktop trash in $XDG_DATA_HOME/Trash)
-// under an "Emptying Trash" progress dialog. True when it was emptied and the
+// under an "Emptying Trash" progress dialog, with cursor image 350 shown. True when it was emptied and the
 // user did not cancel.
 bool LEmptyTrash(void* ownerView);

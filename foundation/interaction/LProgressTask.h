@@ -8,7 +8,8 @@
 // installed the work runs at once with a headless progress sink, which shows
 // nothing and is never cancelled.
 //
-// Progress tasks are run on the main thread.
+// Progress tasks are run on the main thread, or on a worker thread inside an
+// LProgressTaskWorkerScope.
 
 #include <functional>
 
@@ -32,3 +33,17 @@ LProgressTaskRunner* LSetProgressTaskRunner(LProgressTaskRunner* runner);
 
 // Runs the work through the installed runner.
 LTaskResult LRunProgressTask(void* ownerView, const char* title, int width, const LProgressWork& work);
+
+// Work read ahead on a worker thread shows no window: while an object of this
+// class lives on a thread, the progress tasks that thread runs go straight to
+// the waitable (the worker's cancel), whatever runner is installed.
+class LProgressTaskWorkerScope {
+public:
+    explicit LProgressTaskWorkerScope(LWaitable& progress);
+    ~LProgressTaskWorkerScope();
+    LProgressTaskWorkerScope(const LProgressTaskWorkerScope&) = delete;
+    LProgressTaskWorkerScope& operator=(const LProgressTaskWorkerScope&) = delete;
+
+private:
+    LWaitable* previous_;
+};

@@ -40,7 +40,7 @@ QImage DrawnDocument(int size) {
 
 }  // namespace
 
-std::vector<QImage> LFileTypeIconRepresentations(const char* extension, bool* symbolic) {
+std::vector<QImage> LFileTypeIconRepresentations(const char* extension, bool* symbolic, int largest, QIcon* icon) {
     QStringList names;
     if (extension && *extension) {
         QMimeDatabase database;
@@ -50,7 +50,7 @@ std::vector<QImage> LFileTypeIconRepresentations(const char* extension, bool* sy
     }
     names << QStringLiteral("application-x-generic") << QStringLiteral("text-x-generic");
 
-    std::vector<QImage> pictures = LThemeIconRepresentations(names, symbolic);
+    std::vector<QImage> pictures = LThemeIconRepresentations(names, symbolic, largest, icon);
     if (!pictures.empty()) return pictures;
     for (int size : kSizes) pictures.push_back(DrawnDocument(size));
     return pictures;

@@ -42,7 +42,20 @@ void LEnsureIconTheme() {
         QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
 }
 
-std::vector<QImage> LThemeIconRepresentations(const QStringList& names, bool* symbolic) {
+namespace {
+
+// Adds the icon's picture at the size unless one of its size is there.
+void AddPicture(std::vector<QImage>& pictures, const QIcon& icon, int size) {
+    QImage picture = icon.pixmap(size, size).toImage();
+    if (picture.isNull()) return;
+    for (const QImage& kept : pictures)
+        if (kept.size() == picture.size()) return;
+    pictures.push_back(std::move(picture));
+}
+
+}  // namespace
+
+std::vector<QImage> LThemeIconRepresentations(const QStringList& names, bool* symbolic, int largest, QIcon* found) {
     LEnsureIconTheme();
     if (symbolic) *symbolic = false;
     for (const QString& name : names) {
@@ -50,19 +63,22 @@ std::vector<QImage> LThemeIconRepresentations(const QStringList& names, bool* sy
             QIcon icon = QIcon::fromTheme(form);
             if (icon.isNull()) continue;
             std::vector<QImage> pictures;
-            for (int size : kSizes) {
-                QImage picture = icon.pixmap(size, size).toImage();
-                if (picture.isNull()) continue;
-                bool known = false;
-                for (const QImage& kept : pictures) known = known || kept.size() == picture.size();
-                if (!known) pictures.push_back(std::move(picture));
-            }
+            for (int size : kSizes)
+                if (largest <= 0 || size <= largest) AddPicture(pictures, icon, size);
             if (pictures.empty()) continue;
             if (symbolic) *symbolic = form.endsWith(QStringLiteral("-symbolic"));
+            if (found) *found = icon;
             return pictures;
         }
     }
     return {};
+}
+
+std::vector<QImage> LThemeIconPicturesAbove(const QIcon& icon, int smallest) {
+    std::vector<QImage> pictures;
+    for (int size : kSizes)
+        if (size > smallest) AddPicture(pictures, icon, size);
+    return pictures;
 }
 
 QImage LRecolourSymbolicPicture(const QImage& picture, QColor color) {

@@ -2,6 +2,7 @@
 // Per-pixel image adjustments for the greyed and darkened variants, on
 // colours without premultiplied alpha, in 0-1 terms.
 
+#include <QIcon>
 #include <QImage>
 #include <vector>
 
@@ -17,4 +18,8 @@ QImage LApplyColorControls(const QImage& image, float saturation, float brightne
 // The pictures of a file type's icon for an extension (without its dot): the
 // desktop's icon theme, else our own document icon; never empty. `symbolic`
 // tells whether the theme's symbolic form was taken.
-std::vector<QImage> LFileTypeIconRepresentations(const char* extension, bool* symbolic = nullptr);
+// With `largest` above 0 only the theme sizes up to it are rendered, and
+// `icon` receives the theme's icon for the larger ones (see
+// LThemeIconRepresentations); a drawn document comes at every size.
+std::vector<QImage> LFileTypeIconRepresentations(const char* extension, bool* symbolic = nullptr, int largest = 0,
+                                                  QIcon* icon = nullptr);

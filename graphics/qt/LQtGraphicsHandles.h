@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPainterPath>
 #include <QSizeF>
+#include <functional>
 #include <vector>
 
 struct LFontHandle {
@@ -20,12 +21,23 @@ struct LFontHandle {
 // last asked for (main thread).
 struct LImageHandle {
     int references = 1;
-    std::vector<QImage> representations;  // each Format_ARGB32_Premultiplied
+    // Each Format_ARGB32_Premultiplied. A picture of the icon theme holds its
+    // small sizes at first and gains the larger ones when first drawn that
+    // large (LImageHandleRenderLater): most are never drawn above 64 pixels.
+    mutable std::vector<QImage> representations;
     QSizeF size;
     bool symbolic = false;
     mutable std::vector<QImage> recoloured;  // the representations in recolouredFor
     mutable QRgb recolouredFor = 0;
+    // The theme's icon whose sizes above laterAbove are still to be rendered,
+    // through laterFilter when the image is a variant (greyed, darkened).
+    mutable QIcon laterIcon;
+    mutable int laterAbove = 0;
+    mutable std::function<QImage(const QImage&)> laterFilter;
 };
+
+// Renders an image's sizes that were left for later (nothing when none were).
+void LImageHandleRenderLater(const LImageHandle& image);
 
 struct LPathHandle {
     QPainterPath path;

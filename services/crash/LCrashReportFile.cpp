@@ -250,6 +250,16 @@ bool LWriteCrashReport(const LCrashRecord& record, const char* folder, LShortStr
     return true;
 }
 
+LCrashReportList::~LCrashReportList() { FreeCrashReportList(*this); }
+
+void FreeCrashReportList(LCrashReportList& list) {
+    while (LCrashReportNode* node = list.head) {
+        list.head = node->next;
+        delete[] node->text;
+        delete node;
+    }
+}
+
 bool FindLatestCrashReport(LShortString& path, const char* folder, std::time_t* created) {
     path = "";
     LShortString reports;
@@ -265,7 +275,7 @@ bool FindLatestCrashReport(LShortString& path, const char* folder, std::time_t* 
 
     DIR* dir = opendir(reports.c_str());
     if (!dir) return false;
-    std::vector<std::pair<std::time_t, std::string>> candidates;
+    LCrashReportList candidates;
     while (const dirent* entry = readdir(dir)) {
         const char* name = entry->d_name;
         if (std::strncmp(name, kProgramName, std::strlen(kProgramName)) != 0) continue;
@@ -277,20 +287,26 @@ bool FindLatestCrashReport(LShortString& path, const char* folder, std::time_t* 
                                    : ReportNamesThisProgram(full, bundleName, executable.c_str(), when);
         if (!candidate) continue;
         // A newer entry for the same time replaces the path.
-        auto same = std::find_if(candidates.begin(), candidates.end(), [&](const auto& c) { return c.first == when; });
-        if (same != candidates.end()) {
-            same->second = full;
-        } else {
-            candidates.emplace_back(when, full);
+        LCrashReportNode* same = candidates.head;
+        while (same && same->created != when) same = same->next;
+        if (!same) {
+            same = new LCrashReportNode;
+            same->created = when;
+            same->next = candidates.head;
+            candidates.head = same;
         }
+        delete[] same->text;
+        same->text = new char[full.size() + 1];
+        std::memcpy(same->text, full.c_str(), full.size() + 1);
     }
     closedir(dir);
-    if (candidates.empty()) return false;
-    const auto newest = std::max_element(candidates.begin(), candidates.end(),
-                                         [](const auto& a, const auto& b) { return a.first < b.first; });
-    if (newest->second.size() >= kLShortStringSize) return false;
-    path = newest->second.c_str();
-    if (created) *created = newest->first;
+    const LCrashReportNode* newest = candidates.head;
+    for (const LCrashReportNode* node = candidates.head; node; node = node->next) {
+        if (node->created > newest->created) newest = node;
+    }
+    if (!newest || std::strlen(newest->text) >= kLShortStringSize) return false;
+    path = newest->text;
+    if (created) *created = newest->created;
     return true;
 }
 

@@ -20,6 +20,24 @@ struct LCrashRecord;
 inline constexpr const char kLCrashReportIdentifier[] = "com.orvelsoftware.tessary";
 inline constexpr const char kLCrashReportVersion[] = "12.00";
 
+// The list of the reports found in the folder: each node owns its text (the
+// report's path; may be absent).
+struct LCrashReportNode {
+    LCrashReportNode* next = nullptr;
+    char* text = nullptr;  // allocated with new[]
+    std::time_t created = 0;
+};
+struct LCrashReportList {
+    LCrashReportNode* head = nullptr;
+    LCrashReportList() = default;
+    LCrashReportList(const LCrashReportList&) = delete;
+    LCrashReportList& operator=(const LCrashReportList&) = delete;
+    ~LCrashReportList();
+};
+// Takes the nodes from the head in order, deleting each node's text when it
+// has one and then the node, until the list is empty.
+void FreeCrashReportList(LCrashReportList& list);
+
 // The reports' folder (made private when missing); false when it cannot be.
 bool LGetCrashReportFolder(LShortString& folder);
 // Writes the report of the record (the crashed process is read through

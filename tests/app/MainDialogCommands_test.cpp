@@ -428,8 +428,13 @@ TEST_F(MainDialogCommandsTest, AClickOnTheFreeSpaceTakesTheAttentionFromThePanes
     // It covers the space below the tool bar, under every other control.
     EXPECT_EQ(start->width(), LQtWidget(window->view)->width());
     EXPECT_TRUE(start->geometry().contains(list->geometry()));
-    QWidget* overList = LQtWidget(window->view)->childAt(list->geometry().center());
-    EXPECT_TRUE(overList == list || list->isAncestorOf(overList));
+    for (std::int32_t id : {kMainFileList, kMainFolderTree, 3115, 3116, 3117, 3051, 3052, kMainExtractToField,
+                            kMainLargeExtract}) {
+        QWidget* control = LQtWidget(LFindControlView(window->view, id));
+        ASSERT_NE(control, nullptr) << id;
+        QWidget* over = LQtWidget(window->view)->childAt(control->geometry().center());
+        EXPECT_TRUE(over == control || control->isAncestorOf(over)) << id << " lies under another view";
+    }
 
     LWindowMakeFirstResponder(window.get(), LFindControlView(window->view, kMainFileList));
     ASSERT_TRUE(WaitFor([&] { return Top()->focusWidget() != nullptr; }));

@@ -3,8 +3,12 @@
 // would, and the files on disk compared with the source tree by diff -r.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <algorithm>
+#include <unistd.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <csignal>
+#include <cstdlib>
 #include <utime.h>
 
 #include <string>
@@ -13,6 +17,7 @@
 #include "app/ExtractOptionsDialog.h"
 #include "app/MainDialog.h"
 #include "archive/LArchiveBase.h"
+#include "foundation/interaction/LLowDiskSpace.h"
 #include "foundation/settings/Settings.h"
 #include "platform/cocoa/controls/LButtonFunctions.h"
 #include "platform/cocoa/controls/LCommands.h"
@@ -280,6 +285,189 @@ TEST_F(MainDialogExtractTest, AVolumeThatFillsMidWayKeepsTheFilesWrittenAndNames
         EXPECT_TRUE(opened.opened().empty()) << "a failure opens no folder";
         window.reset();
     }
+}
+
+// The low-disk-space offer, answered by script; the dialog itself is tested
+// with the window framework. Each offer takes the next step: its answer,
+// given after the files that fill the disk were deleted (as the user would
+// free space) when the step says so.
+struct LowSpaceScript {
+    struct Step {
+        int answer;
+        bool freeFirst;
+    };
+    static inline std::vector<Step> steps;
+    static inline std::vector<std::string> paths;  // the failed path of each offer
+    static inline std::string filler;              // the folder that fills the disk
+    static int Choose(LSaveFailureHandler& handler) {
+        paths.emplace_back(handler.path.c_str());
+        if (steps.empty()) return -1;
+        const Step step = steps.front();
+        steps.erase(steps.begin());
+        if (step.freeFirst) RunTool({"rm", "-rf", filler}, "/");
+        return step.answer;
+    }
+};
+
+// Takes every inode of the small disk's folder but `left`.
+void FillInodes(const std::string& folder, int left) {
+    MakeFolders(folder);
+    std::vector<std::string> made;
+    for (int i = 0;; ++i) {
+        const std::string name = folder + "/" + std::to_string(i);
+        if (!WriteFile(name, "")) break;
+        made.push_back(name);
+    }
+    ASSERT_GT(made.size(), std::size_t(left));
+    for (int i = 0; i < left; ++i) {
+        ASSERT_EQ(unlink(made.back().c_str()), 0);
+        made.pop_back();
+    }
+}
+
+// Takes the small disk's bytes but about `left` with one file in the folder.
+void FillBytes(const std::string& folder, off_t left) {
+    MakeFolders(folder);
+    const std::string name = folder + "/bytes";
+    const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    const std::string block(65536, 'f');
+    off_t size = 0;
+    for (ssize_t n; (n = write(fd, block.data(), block.size())) > 0;) size += n;
+    close(fd);
+    ASSERT_EQ(truncate(name.c_str(), std::max<off_t>(0, size - left)), 0);
+}
+
+// A disk that runs out of room while the files are written (ENOSPC, here
+// for lack of inodes on a small tmpfs the size check cannot see) offers
+// what the user can do: Cancel ends with the failure, Try Again after
+// freeing space extracts everything, another location starts over in the
+// Extract Options dialog. What was written before the disk filled stays.
+// Runs only on the small disk of small_disk_run.sh
+// (main_window_extract_small_disk).
+TEST_F(MainDialogExtractTest, ADiskWithoutRoomOffersTheLowDiskSpaceChoices) {
+    const char* disk = std::getenv("TESSARY_SMALL_DISK");
+    if (disk == nullptr) GTEST_SKIP() << "runs on the small disk of main_window_extract_small_disk";
+    struct Case {
+        const char* archive;
+        std::vector<LowSpaceScript::Step> steps;
+        std::string done;  // where the whole tree ends up ("" nowhere)
+        std::string headline;  // the box after the offer ("" none)
+    } cases[] = {
+        {"t.zip", {{-1, false}}, "", "Extraction fail"},
+        {"t.zip", {{303, true}}, "disk", ""},
+        {"t.zip", {{301, false}}, "other", ""},
+        {"t.tar.gz", {{303, true}}, "disk", ""},
+    };
+    const LSaveFailureChooser previous = LSetSaveFailureChooser(&LowSpaceScript::Choose);
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.archive) + " answer " + std::to_string(c.steps.front().answer));
+        const std::string tag = std::to_string(++round);
+        // The disk's inodes all taken but three: the archive's folder and
+        // two more.
+        const std::string onDisk = std::string(disk) + "/out" + tag;
+        MakeFolders(onDisk);
+        LowSpaceScript::filler = std::string(disk) + "/fill" + tag;
+        FillInodes(LowSpaceScript::filler, 3);
+        LowSpaceScript::steps = c.steps;
+        LowSpaceScript::paths.clear();
+        Start();
+        ASSERT_TRUE(Open(MakeArchive(c.archive)));
+        const std::string stem = std::string(c.archive).ends_with(".tar.gz") ? "t.tar" : "t";
+        const std::string other = dir / ("other" + tag);
+        AnswerOptions(onDisk, kOverwriteAllRadio, false);
+        if (c.done == "other") AnswerOptions(other);
+        const std::size_t before = answerer.boxes().size();
+        if (!c.headline.empty()) answerer.AnswerBox(1);
+        window->OnCommand(3032, 0);
+        ASSERT_TRUE(responder.ScriptDone());
+        EXPECT_EQ(LowSpaceScript::paths, std::vector<std::string>{onDisk + "/" + stem}) << "offered once";
+        std::string shown;
+        for (std::size_t i = before; i < answerer.boxes().size(); ++i) shown += answerer.boxes()[i].headline + "\n";
+        EXPECT_EQ(shown, c.headline.empty() ? "" : c.headline + "\n");
+        if (c.done == "disk") EXPECT_EQ(Diff(source, onDisk + "/" + stem), "");
+        if (c.done == "other") EXPECT_EQ(Diff(source, other + "/" + stem), "");
+        window.reset();
+        RunTool({"rm", "-rf", LowSpaceScript::filler, onDisk}, "/");
+    }
+    LSetSaveFailureChooser(previous);
+}
+
+// The size check before the work, with the destination's free space short
+// of the archive's 20 KiB (a small disk filled but 8 KiB): the answers of the
+// low-disk-space offer in the Extract Options path and in the direct path.
+TEST_F(MainDialogExtractTest, TheAnswersOfTheLowDiskSpaceOfferBeforeTheWork) {
+    const char* disk = std::getenv("TESSARY_SMALL_DISK");
+    if (disk == nullptr) GTEST_SKIP() << "runs on the small disk of main_window_extract_small_disk";
+    struct Case {
+        const char* what;
+        bool direct;
+        LowSpaceScript::Step step;
+        int optionsShown;          // Extract Options dialogs (the second is cancelled)
+        std::vector<std::string> writeError;  // the buttons of "Write Error" (none: not shown)
+        int writeErrorAnswer;
+        bool extracted;
+    } cases[] = {
+        {"cancel ends", false, {-1, false}, 1, {}, 0, false},
+        {"space freed: the dialog again", false, {303, true}, 2, {}, 0, false},
+        {"still short: Write Error, Cancel ends", false, {303, false}, 1, {"Change Destination", "Cancel"}, 2, false},
+        {"still short: Write Error, Change Destination", false, {303, false}, 2, {"Change Destination", "Cancel"}, 1,
+         false},
+        {"temporary files deleted, still short", false, {304, false}, 1, {"Change Destination", "Cancel"}, 2, false},
+        {"another location: the dialog again", false, {301, false}, 2, {}, 0, false},
+        {"direct, still short: Write Error ends", true, {303, false}, 0, {"OK"}, 1, false},
+        {"direct, space freed: extracted", true, {303, true}, 0, {}, 0, true},
+    };
+    const LSaveFailureChooser previous = LSetSaveFailureChooser(&LowSpaceScript::Choose);
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string tag = "b" + std::to_string(++round);
+        const std::string onDisk = std::string(disk) + "/out" + tag;
+        MakeFolders(onDisk);
+        LowSpaceScript::filler = std::string(disk) + "/fill" + tag;
+        FillBytes(LowSpaceScript::filler, 8192);
+        LowSpaceScript::steps = {c.step};
+        LowSpaceScript::paths.clear();
+        Start();
+        ASSERT_TRUE(Open(MakeArchive("t.zip")));
+        shownTitles.clear();
+        if (c.direct) {
+            window->SetControlText(kMainExtractToField, onDisk.c_str());
+        } else {
+            AnswerOptions(onDisk, kOverwriteNeverRadio, false);
+            if (c.optionsShown > 1) {
+                responder.Then([this](LWindow& dialog) {
+                    shownTitles.emplace_back(dialog.title.c_str());
+                    dialog.SendCommand(kLCommandCancel);
+                });
+            }
+        }
+        const std::size_t before = answerer.boxes().size();
+        if (!c.writeError.empty()) answerer.AnswerBox(c.writeErrorAnswer);
+        if (c.direct && c.extracted) answerer.AnswerBox(1);  // the direct path tells its success
+        window->OnCommand(c.direct ? 3113 : 3032, 0);
+        ASSERT_TRUE(responder.ScriptDone());
+        EXPECT_EQ(LowSpaceScript::paths, std::vector<std::string>{onDisk}) << "offered once, for the destination";
+        EXPECT_EQ(int(shownTitles.size()), c.optionsShown);
+        if (c.direct && c.extracted) {
+            ASSERT_EQ(answerer.boxes().size(), before + 1);
+            EXPECT_EQ(answerer.boxes()[before].headline, "Extraction Successful");
+        } else if (c.writeError.empty()) {
+            EXPECT_EQ(answerer.boxes().size(), before);
+        } else {
+            ASSERT_EQ(answerer.boxes().size(), before + 1);
+            EXPECT_EQ(answerer.boxes()[before].headline, "Write Error");
+            EXPECT_EQ(answerer.boxes()[before].text,
+                      "The destination drive has insufficient free space.  Please select a different destination.");
+            EXPECT_EQ(answerer.boxes()[before].buttons, c.writeError);
+        }
+        EXPECT_EQ(Diff(source, onDisk + "/t").empty(), c.extracted);
+        window.reset();
+        RunTool({"rm", "-rf", LowSpaceScript::filler, onDisk}, "/");
+    }
+    LSetSaveFailureChooser(previous);
 }
 
 // A zip in parts (name.z01, name.z02, name.zip) as zip -s makes it: the

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A quit (SIGTERM, as logout or shutdown sends it) while a modal window is up
 # on a virtual X display: the "Error Creating Folder" message box, the Open
-# panel (Ctrl+L). Each time the program ends with status 0 within a few
+# panel (Ctrl+L); and while the archive the program was started for is still
+# being read (a zip of 300,000 entries, read from the start on a worker). Each time the program ends with status 0 within a few
 # seconds, writes no crash report, removes its run marker and saves its
 # settings as on a normal quit.
 set -euo pipefail
@@ -63,3 +64,28 @@ extract_all() {
 }
 quit_while "Error Creating Folder box" two_windows -- extract_all
 quit_while "Open panel" has_window '^Select Archive$' -- xdotool key ctrl+l
+
+# The quit while the archive is being read: as soon as a window of the program
+# shows (the main window, or the progress window of the reading). Whatever
+# the reading has come to, the program ends cleanly.
+python3 - "$work/many.zip" <<'PY'
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1], "w") as z:
+    for f in range(3000):
+        for n in range(100):
+            z.writestr("folder-%04d/file-%03d.txt" % (f, n), b"x")
+PY
+program_shows() { [ "$(program_windows)" -ge 1 ]; }
+rm -f "$settings"
+cd "$work"
+start_program reading many.zip
+wait_for "a window of the program reading many.zip" program_shows
+kill -TERM "$reading"
+began=$SECONDS
+end_of "$reading"
+[ "$status" = 0 ] || fail "a quit while the archive was read ended with status $status: $(cat "$work/reading.err")"
+[ $((SECONDS - began)) -le 15 ] || fail "the quit took $((SECONDS - began)) s"
+[ -z "$(find "$reports" -type f 2>/dev/null)" ] || fail "a crash report was written: $(ls "$reports")"
+[ -z "$(markers)" ] || fail "the run marker was left: $(markers)"
+if grep -q 'AddressSanitizer\|runtime error\|LeakSanitizer' "$work/reading.err"; then fail "sanitizer report: $(cat "$work/reading.err")"; fi
+echo "a quit while the archive was read ended the program cleanly"

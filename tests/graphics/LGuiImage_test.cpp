@@ -3,6 +3,7 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -169,6 +170,45 @@ TEST(GuiImage, FileIconFromTheIconTheme) {
     LGuiIcon icon;
     ASSERT_TRUE(icon.LoadForFile("/nowhere/report.pdf"));
     EXPECT_EQ(ColorOf(icon.image), QColor(1, 2, 3));
+}
+
+// A theme picture is rendered up to 64 pixels when loaded; its larger sizes
+// come when it is first drawn that large, its variants' as well, and are the
+// theme's own pictures of those sizes.
+TEST(GuiImage, ThemeSizesAbove64PixelsAreRenderedWhenFirstDrawnThatLarge) {
+    ScopedTempDir data;
+    const int sizes[] = {16, 32, 48, 64, 128, 256};
+    for (int size : sizes) {
+        const std::string folder = data / ("icons/hicolor/" + std::to_string(size) + "x" + std::to_string(size) +
+                                           "/mimetypes");
+        MakeFolders(folder);
+        QImage themed(size, size, QImage::Format_ARGB32);
+        themed.fill(QColor(size % 251, 200, 7));
+        ASSERT_TRUE(themed.save(QString::fromStdString(folder + "/application-pdf.png")));
+    }
+    const char* system = std::getenv("XDG_DATA_DIRS");
+    std::string dirs = data.path() + ":" + (system && *system ? system : "/usr/local/share:/usr/share");
+    tessary::test::ScopedEnv env("XDG_DATA_DIRS", dirs.c_str());
+    LGuiIcon icon;
+    ASSERT_TRUE(icon.LoadForFile("/nowhere/report.pdf"));
+    // Up to 64 points: 64 pixels, or 128 on a screen of two pixels a point.
+    int widest = 0;
+    for (const QImage& picture : icon.image.image->representations) widest = std::max(widest, picture.width());
+    EXPECT_LE(widest, 128);
+    LGuiCocoaImage greyed;
+    LMakeGreyedImage(icon.image, &greyed);
+
+    const QImage& large = LImageBestRepresentation(*icon.image.image, 256);
+    ASSERT_EQ(large.width(), 256);
+    EXPECT_EQ(large.pixelColor(100, 100), QColor(256 % 251, 200, 7));
+    EXPECT_EQ(LImageBestRepresentation(*icon.image.image, 100).width(), 128);
+    const QImage& greyedLarge = LImageBestRepresentation(*greyed.image, 256);
+    ASSERT_EQ(greyedLarge.width(), 256);
+    // The same as the variant of a picture that had the size from the start.
+    LGuiCocoaImage whole, wholeGreyed;
+    whole.image = LImageHandleCreate({large});
+    LMakeGreyedImage(whole, &wholeGreyed);
+    EXPECT_EQ(greyedLarge.pixelColor(100, 100), wholeGreyed.image->representations[0].pixelColor(100, 100));
 }
 
 TEST(GuiImage, GreyedAndDarkenedVariants) {

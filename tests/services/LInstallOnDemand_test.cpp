@@ -286,6 +286,38 @@ TEST_F(InstallOnDemand, AProgramOfTheSuiteIsInstalledAndStarted) {
     unlink((std::string(data.c_str()) + "/applications/com.orvelsoftware.audiora.desktop").c_str());
 }
 
+TEST(RelatedPrograms, TheTableOfTheMakersProgramsAnswersByShortAndFullName) {
+    struct Case {
+        const char* shortName;
+        const char* fullName;  // what the short name looks up
+        const char* webWord;   // what the full name looks up
+        const char* keyName;
+    } cases[] = {
+        {"Cinevert", "Orvel Video Converter", "+videoconverter", "cinevert"},
+        {"Pixavert", "Orvel Image Converter", "imageconverter", "pixavert"},
+        {"Flintdisc", "Flintdisc Disc Burner", "+flintdisc", "flintdisc"},
+        {"Audiora", "Audiora Audio Editor", "+audiora", "audiora"},  // a program of the suite
+        // Unknown names: the short name itself, then the full name in lower case.
+        {"Notaprogram", "Notaprogram", "notaprogram", "notaprogram"},
+        {"cinevert", "cinevert", "cinevert", "cinevert"},  // the short name's case matters
+        {"My Other App 2", "My Other App 2", "my other app 2", "my other app 2"},
+        {"", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        const char* fullName = LRelatedProgramFullName(c.shortName);
+        EXPECT_STREQ(fullName, c.fullName) << c.shortName;
+        char word[kLShortStringSize] = "junk";
+        char key[kLShortStringSize] = "junk";
+        LRelatedProgramWebWord(word, fullName);
+        LRelatedProgramKeyName(key, fullName);
+        EXPECT_STREQ(word, c.webWord) << c.shortName;
+        EXPECT_STREQ(key, c.keyName) << c.shortName;
+    }
+    // An unknown name answers the very text it was given.
+    const char* unknown = "Unlisted";
+    EXPECT_EQ(LRelatedProgramFullName(unknown), unknown);
+}
+
 TEST(RelatedPrograms, AdministratorsAndTheMissingCount) {
     for (const char* group : {"sudo", "wheel", "admin"}) EXPECT_TRUE(IsAdministratorGroupName(group)) << group;
     for (const char* group : {"adm", "users", "Admin", ""}) EXPECT_FALSE(IsAdministratorGroupName(group)) << group;

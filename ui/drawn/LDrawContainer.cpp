@@ -248,11 +248,7 @@ int LDrawContainer::OnEvent(LDrawMessage& event) {
     switch (event.Category()) {
         case kLDrawCategoryElement:
             if (event.code != kLDrawEventMouseLeft) return kLDrawNotHandled;
-            {
-                DispatchScope scope(*this);
-                LeaveChildren(nullptr);
-                HideTooltip();
-            }
+            DeliverPendingEvents();
             return kLDrawHandled;
         case kLDrawCategoryKey:
             return RouteKey(event);
@@ -268,6 +264,12 @@ int LDrawContainer::RouteKey(LDrawMessage& event) {
     return Dispatch(focusHandle, event);
 }
 
+void LDrawContainer::DeliverPendingEvents() {
+    DispatchScope scope(*this);
+    LeaveChildren(nullptr);
+    CancelPopupTimer();
+}
+
 void LDrawContainer::LeaveChildren(LDrawElement* except) {
     std::vector<LDrawElement*> list;
     for (LDrawElement* child = children; child; child = child->next) {
@@ -278,7 +280,7 @@ void LDrawContainer::LeaveChildren(LDrawElement* except) {
         child->hover = 0;
         LDrawMessage leave(kLDrawEventMouseLeft);
         child->OnEvent(leave);
-        if (child->id == tooltipOwnerId) HideTooltip();
+        if (child->id == tooltipOwnerId) CancelPopupTimer();
     }
 }
 
@@ -326,7 +328,7 @@ int LDrawContainer::TrackMouseMove(LDrawMessage& event) {
         if (hasTooltip && StillChild(target)) {
             char text[kLShortStringSize] = {};
             target->SendPointer(kLDrawGetTooltipText, text, sizeof text);
-            ShowTooltip(text);
+            OnPopupTimer(text);
             tooltipOwnerId = target->id;
         }
         if (StillChild(target)) {
@@ -341,7 +343,7 @@ int LDrawContainer::TrackMouseMove(LDrawMessage& event) {
 
 // --- Tooltip ---------------------------------------------------------------------------------
 
-void LDrawContainer::ShowTooltip(const char* text) {
+void LDrawContainer::OnPopupTimer(const char* text) {
     LDrawElement* tooltip = tooltipHandle ? Lookup(tooltipHandle) : nullptr;
     if (!LDrawIsReal(tooltip)) return;
     tooltip->Send(kLDrawSetText, reinterpret_cast<std::uintptr_t>(text));
@@ -353,7 +355,7 @@ void LDrawContainer::ShowTooltip(const char* text) {
         SetTimer(kLDrawTooltipShowTimer, kLDrawTooltipDelayMs);
 }
 
-void LDrawContainer::HideTooltip() {
+void LDrawContainer::CancelPopupTimer() {
     KillTimer(kLDrawTooltipShowTimer);
     LDrawElement* tooltip = tooltipHandle ? Lookup(tooltipHandle) : nullptr;
     if (LDrawIsReal(tooltip)) tooltip->Send(kLDrawSetVisible, 0);
@@ -392,7 +394,7 @@ LDrawRect LDrawContainer::FitPopupRect(LDrawRect r) {
 void LDrawContainer::OnTimer(int timer) {
     if (timer == kLDrawTooltipHideTimer) {
         KillTimer(kLDrawTooltipHideTimer);
-        HideTooltip();
+        CancelPopupTimer();
         return;
     }
     if (timer != kLDrawTooltipShowTimer) return;

@@ -93,10 +93,14 @@ public:
     // inclusive), else the nearest visible child within ScaleX(0.5); null
     // when none.
     LDrawElement* FindElementAt(float x, float y);
-    // Shows `text` in the tooltip element: at once when it is visible,
-    // otherwise after the delay.
-    void ShowTooltip(const char* text);
-    void HideTooltip();
+    // The popup (the tooltip element): OnPopupTimer gives it `text` and
+    // places it at once when it is visible, otherwise shows it after the
+    // delay (timer 1000); CancelPopupTimer stops that timer and hides it.
+    void OnPopupTimer(const char* text);
+    void CancelPopupTimer();
+    // The mouse left the container: every child the mouse was over is told
+    // it left (its hover flag cleared), then CancelPopupTimer.
+    void DeliverPendingEvents();
     // Moves a popup rectangle that sticks out of the container back inside,
     // next to the last mouse position.
     LDrawRect FitPopupRect(LDrawRect r);

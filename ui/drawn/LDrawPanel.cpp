@@ -172,8 +172,11 @@ void LDrawPanel::Invalidate() {
 }
 
 void LDrawPanel::InvalidateRect(const LDrawRect& r) {
-    if (!host || LDrawRectEmpty(r)) return;
-    host->InvalidateRect(int(r.left), int(r.top), int(r.right - r.left + 2), int(r.bottom - r.top + 2));
+    if (!LDrawRectEmpty(r)) RedrawRect(r);
+}
+
+void LDrawPanel::RedrawRect(const LDrawRect& r) {
+    if (host) host->InvalidateRect(int(r.left), int(r.top), int(r.right - r.left + 2), int(r.bottom - r.top + 2));
 }
 
 void LDrawPanel::NotifyChild(std::int32_t childId, std::int32_t code) {

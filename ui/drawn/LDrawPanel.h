@@ -76,6 +76,10 @@ public:
     int OnEvent(LDrawMessage& event) override;
     void Invalidate() override;
     void InvalidateRect(const LDrawRect& r) override;
+    // The rectangle-redraw entry (RedrawRect): the host repaints r, clipped
+    // by nothing; InvalidateRect is the same for a rectangle that is not empty.
+    void InvalidateRectUnclipped(const LDrawRect& r) override { RedrawRect(r); }
+    void RedrawRect(const LDrawRect& r);
     void NotifyChild(std::int32_t id, std::int32_t code) override;
     void InvalidateChildRect(int axis, int delta, const LDrawRect& r) override;
     int ChildOriginX() override { return 0; }

@@ -198,7 +198,7 @@ void LDrawScrollView::InvalidateRect(const LDrawRect& r) {
 
 void LDrawScrollView::InvalidateRectUnclipped(const LDrawRect& r) {
     if (LDrawRectEmpty(r)) return;
-    owner->InvalidateRect(LDrawRectOffset(r, rect.left, rect.top));
+    owner->InvalidateRectUnclipped(LDrawRectOffset(r, rect.left, rect.top));
 }
 
 void LDrawScrollView::InvalidateChildRect(int axis, int delta, const LDrawRect& r) {

@@ -86,7 +86,6 @@ void LTabbedToolBarPrivate::ComputeMetrics() {
     scale = parent && parent->view ? std::max(1.0, LViewGetBackingScale(parent->view)) : std::max(1.0, backingScale);
     const double s = scale;
     const double dx = parent ? parent->dialogUnitX : 0.0;
-    const double dy = parent ? parent->dialogUnitY : 0.0;
     captionStripHeight = Trunc(26 * s);
     buttonAreaHeight = Trunc(32 * s + Trunc(26 * s) + 1);
     topGap = Trunc(2 * s);
@@ -94,7 +93,7 @@ void LTabbedToolBarPrivate::ComputeMetrics() {
     minTabWidth = Trunc(74 * s);
     tabGap = Trunc(4 * s);
     captionMargin = Rnd(0.4 * dx);
-    iconSize = Rnd(16.0 / 17.0 * dy);
+    iconSize = ScaleToPixels(16.0f / 17.0f);
     halfGap = Rnd(0.5 * dx);
     imageBox = Trunc(32 * s);
 }
@@ -215,7 +214,7 @@ bool LTabbedToolBarPrivate::InButtonArea(std::int32_t y) const {
 }
 
 void LTabbedToolBarPrivate::InvalidateButton(const LToolBarButton& button) {
-    InvalidateRect(button.x, button.y, button.width, button.height);
+    InvalidateRectInPoints(button.x, button.y, button.x + button.width, button.y + button.height);
 }
 
 void LTabbedToolBarPrivate::InvalidateShareStrip() {

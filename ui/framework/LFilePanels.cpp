@@ -116,6 +116,33 @@ Verdict CheckExtension(LNativeView* parent, const std::string& chosen, const cha
     }
 }
 
+// The request of an open panel (one file, files, or files and folders): its
+// title, prompt, start folder and the type groups of the filter, the default
+// group being the caller's as the filter's parser adjusts it.
+struct OpenPanel {
+    OpenPanel(LNativeView* parent, const char* title, const char* folder, const char* filter,
+              const char* defaultExtension, const char* prompt, const std::int32_t* group)
+        : parsed(ParseForPanel(filter, defaultExtension, group ? *group : 0, false)) {
+        request.kind = LFilePanelKind::kOpen;
+        request.parent = parent;
+        request.title = title ? title : "";
+        request.prompt = prompt ? prompt : "";
+        if (IsFolder(folder)) request.startFolder = folder;
+        if (parsed.hasControl) {
+            request.groups = parsed.groups;
+            request.typeLabel = parsed.label;
+            request.selectedGroup = parsed.defaultGroup;
+        }
+    }
+    // The group the user left chosen, when the panel showed the types.
+    void StoreGroup(std::int32_t* group) const {
+        if (group && parsed.hasControl) *group = request.selectedGroup;
+    }
+
+    const ParsedFilter parsed;
+    LFilePanelRequest request;
+};
+
 }  // namespace
 
 LFilePanelRunner* LSetFilePanelRunner(LFilePanelRunner* runner) {
@@ -151,27 +178,16 @@ bool LShowChooseFolderPanel(LNativeView* parent, char* path260, const char* titl
 bool LShowOpenPanelWithTypes(LNativeView* parent, LStringList* result, const char* title, char* folder260,
                              const char* filter, const char* defaultExtension, const char* prompt,
                              std::int32_t* group, bool canChooseFolders) {
-    LFilePanelRequest request;
-    request.kind = LFilePanelKind::kOpen;
-    request.parent = parent;
-    request.title = title ? title : "";
-    request.prompt = prompt ? prompt : "";
-    request.multipleSelection = true;
-    request.foldersSelectable = canChooseFolders;
-    if (IsFolder(folder260)) request.startFolder = folder260;
-    const ParsedFilter parsed = ParseForPanel(filter, defaultExtension, group ? *group : 0, false);
-    if (parsed.hasControl) {
-        request.groups = parsed.groups;
-        request.typeLabel = parsed.label;
-        request.selectedGroup = parsed.defaultGroup;
-    }
-    if (!Run(request)) return false;
-    if (folder260) CopyPath(folder260, FolderOf(request.chosen.front().c_str()));
+    OpenPanel panel(parent, title, folder260, filter, defaultExtension, prompt, group);
+    panel.request.multipleSelection = true;
+    panel.request.foldersSelectable = canChooseFolders;
+    if (!Run(panel.request)) return false;
+    if (folder260) CopyPath(folder260, FolderOf(panel.request.chosen.front().c_str()));
     result->Clear();
-    for (const std::string& path : request.chosen) {
+    for (const std::string& path : panel.request.chosen) {
         if (Fits(path)) result->Add(path.c_str());
     }
-    if (group && parsed.hasControl) *group = request.selectedGroup;
+    panel.StoreGroup(group);
     return true;
 }
 
@@ -183,25 +199,14 @@ bool LShowOpenFilesPanelWithTypes(LNativeView* parent, LStringList* result, cons
 
 bool LGetOpenFileName(LNativeView* owner, char* chosen260, const char* title, char* folder260, const char* filter,
                       const char* defaultExtension, const char* prompt, std::int32_t* group) {
-    LFilePanelRequest request;
-    request.kind = LFilePanelKind::kOpen;
-    request.parent = owner;
-    request.title = title ? title : "";
-    request.prompt = prompt ? prompt : "";
-    if (IsFolder(folder260)) request.startFolder = folder260;
-    const ParsedFilter parsed = ParseForPanel(filter, defaultExtension, group ? *group : 0, false);
-    if (parsed.hasControl) {
-        request.groups = parsed.groups;
-        request.typeLabel = parsed.label;
-        request.selectedGroup = parsed.defaultGroup;
-    }
-    if (!Run(request)) return false;
-    const std::string& path = request.chosen.front();
+    OpenPanel panel(owner, title, folder260, filter, defaultExtension, prompt, group);
+    if (!Run(panel.request)) return false;
+    const std::string& path = panel.request.chosen.front();
     // A path cut to the buffer would name another item: the choice is refused.
     if (!Fits(path) || !chosen260) return false;
     CopyPath(chosen260, path);
     if (folder260 && folder260 != chosen260) CopyPath(folder260, FolderOf(path.c_str()));
-    if (group && parsed.hasControl) *group = request.selectedGroup;
+    panel.StoreGroup(group);
     return true;
 }
 

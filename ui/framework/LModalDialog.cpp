@@ -4,6 +4,7 @@
 
 #include "foundation/files/LProgramLog.h"
 #include "foundation/interaction/LInteraction.h"
+#include "foundation/interaction/LProgressCursor.h"
 #include "foundation/interaction/LProgressTask.h"
 #include "foundation/system/LAssociatedData.h"
 #include "foundation/threads/LPollWait.h"
@@ -13,6 +14,7 @@
 #include "platform/cocoa/controls/LControlAccess.h"
 #include "platform/cocoa/controls/LControlFunctions.h"
 #include "platform/cocoa/controls/LControlTextFunctions.h"
+#include "platform/cocoa/controls/LCursors.h"
 #include "platform/cocoa/controls/LDialogWindows.h"
 #include "platform/cocoa/controls/LModalSession.h"
 #include "platform/cocoa/controls/LProgressBarFunctions.h"
@@ -221,6 +223,10 @@ void LModalDialog::BeginModalRun() {
 }
 
 void LModalDialog::EndModalRun() {
+    if (cursorSet_) {
+        cursorSet_ = false;
+        LCursorSetArrow();
+    }
     LWindow* owner = Owner();
     if (owner && owner->shown) LWindowDetachChild(owner, &window_);
     if (window_.view) {
@@ -280,6 +286,15 @@ void LModalDialog::SetProgress(double fraction) { LProgressBarSetFraction(&windo
 
 void LModalDialog::SetIndeterminate() { LProgressBarSetIndeterminate(&window_, kLProgressBarId); }
 
+void LModalDialog::SetCursorImage(int number) {
+    cursorSet_ = number != 0;
+    if (number != 0) {
+        LSetImageCursor(number, -1, -1);
+    } else {
+        LCursorSetArrow();
+    }
+}
+
 void LModalDialog::SetDeterminate() { LProgressBarDisableIndeterminate(&window_, kLProgressBarId); }
 
 LConfirmCancelModalDialog::LConfirmCancelModalDialog(const char* title, const char* question) : LModalDialog(title) {
@@ -319,13 +334,24 @@ class ProgressWindowRunner final : public LProgressTaskRunner {
 public:
     LTaskResult RunProgressTask(void* ownerView, const char* title, int, const LProgressWork& work) override {
         WorkTask task(title, work);
+        WorkTask* outer = running_;
+        running_ = &task;
         task.DoModal(static_cast<LNativeView*>(ownerView));
+        running_ = outer;
         return task.result;
     }
+    // The cursor of the innermost task running.
+    static void ShowCursor(int number) {
+        if (running_) running_->SetCursorImage(number);
+    }
+
+private:
+    static inline WorkTask* running_ = nullptr;
 };
 
 ProgressWindowRunner theRunner;
 LProgressTaskRunner* thePreviousRunner = nullptr;
+LProgressCursorShower thePreviousShower = nullptr;
 bool theRunnerInstalled = false;
 
 }  // namespace
@@ -335,8 +361,11 @@ void LInstallProgressWindowRunner(bool install) {
     theRunnerInstalled = install;
     if (install) {
         thePreviousRunner = LSetProgressTaskRunner(&theRunner);
+        thePreviousShower = LSetProgressCursorShower(&ProgressWindowRunner::ShowCursor);
     } else {
         LSetProgressTaskRunner(thePreviousRunner);
+        LSetProgressCursorShower(thePreviousShower);
         thePreviousRunner = nullptr;
+        thePreviousShower = nullptr;
     }
 }

@@ -110,6 +110,8 @@ public:
     void SetProgress(double fraction) override;
     void SetIndeterminate() override;
     void SetDeterminate() override;
+    // Shows the numbered cursor image (0: the arrow) until the window closes.
+    void SetCursorImage(int number);
 
     LDialog& Window() { return window_; }
     LWindow* Owner() const;
@@ -134,6 +136,7 @@ private:
     LShortString title_;
     int iconId_ = kLProgressIconResource;
     LShortString shownText_[2];
+    bool cursorSet_ = false;  // a cursor image was shown: the arrow comes back at the end
 };
 
 // A progress dialog that asks "Confirm Cancel" before it cancels; an empty

@@ -7,9 +7,40 @@
 
 LOwnedWindow::LOwnedWindow() { placementState = kLPlacementCentredOnOwner; }
 
+namespace {
+
+// The observation of the owner's changes, given up with the record.
+class OwnerObservation final : public LOwnedWindow::ChildRecord {
+public:
+    explicit OwnerObservation(int token) : token_(token) {}
+    ~OwnerObservation() override {
+        if (token_) LWindowStopObservingChanges(token_);
+    }
+    OwnerObservation(const OwnerObservation&) = delete;
+    OwnerObservation& operator=(const OwnerObservation&) = delete;
+
+private:
+    int token_;
+};
+
+}  // namespace
+
 LOwnedWindow::~LOwnedWindow() {
     StopFollowing();
     if (IsAlive()) EndDialog(kLCommandOK);
+    DeleteChildRecords();
+}
+
+void LOwnedWindow::QueueChildRecord(std::unique_ptr<ChildRecord> record) {
+    if (record) childRecords_.push_back(std::move(record));
+}
+
+void LOwnedWindow::DeleteChildRecords() {
+    following_ = nullptr;
+    // Taken out first: a record's destructor may queue or end nothing here.
+    std::vector<std::unique_ptr<ChildRecord>> records = std::move(childRecords_);
+    childRecords_.clear();
+    for (std::unique_ptr<ChildRecord>& record : records) record.reset();
 }
 
 void LOwnedWindow::SetAutoClose(bool on) {
@@ -38,7 +69,7 @@ void LOwnedWindow::Follow(LWindow* owner) {
     LWindowSetAutoCloseOnFocusLost(this, autoClose);
     if (!owner) return;
     LWindowLifeRef self = Life();
-    ownerToken_ = LWindowObserveChanges(owner, [this, self](LWindowChange change) {
+    const int token = LWindowObserveChanges(owner, [this, self](LWindowChange change) {
         if (!self->window || !IsAlive()) return;
         if (autoClose) {
             if (change != LWindowChange::Deminiaturized) SendCommand(kLCommandCancel);
@@ -60,18 +91,27 @@ void LOwnedWindow::Follow(LWindow* owner) {
                 break;
         }
     });
+    auto observation = std::make_unique<OwnerObservation>(token);
+    following_ = observation.get();
+    QueueChildRecord(std::move(observation));
 }
 
 void LOwnedWindow::StopFollowing() {
-    if (ownerToken_) LWindowStopObservingChanges(ownerToken_);
-    ownerToken_ = 0;
+    if (!following_) return;
+    for (auto record = childRecords_.begin(); record != childRecords_.end(); ++record) {
+        if (record->get() != following_) continue;
+        std::unique_ptr<ChildRecord> gone = std::move(*record);
+        childRecords_.erase(record);
+        break;
+    }
+    following_ = nullptr;
 }
 
 void LOwnedWindow::EndDialog(std::int32_t code) {
     if (!view) return;
     autoClose = false;
-    StopFollowing();
     LDialog::EndDialog(code);
+    DeleteChildRecords();
 }
 
 void LOwnedWindow::OnDeactivate() {

@@ -80,6 +80,10 @@ void LControlBringToFront(LWindow* window, std::int32_t id) {
     if (QWidget* control = Control(window, id)) control->raise();
 }
 
+void LControlSendToBack(LWindow* window, std::int32_t id) {
+    if (QWidget* control = Control(window, id)) control->lower();
+}
+
 void LViewSetControlFont(LNativeView* view, double factor, bool bold) {
     QWidget* control = LQtWidget(view);
     if (!control) return;

@@ -22,6 +22,8 @@ bool LControlIsEnabled(LWindow* window, std::int32_t id);
 bool LControlIsShown(LWindow* window, std::int32_t id);
 // Puts the control's view above every other view of its parent.
 void LControlBringToFront(LWindow* window, std::int32_t id);
+// Puts the control's view below every other view of its parent.
+void LControlSendToBack(LWindow* window, std::int32_t id);
 
 // The control's font at factor times the system font size.
 void LControlSetFontScale(LWindow* window, std::int32_t id, double factor, bool bold);

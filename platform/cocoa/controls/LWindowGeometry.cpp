@@ -15,6 +15,7 @@
 #include "platform/cocoa/controls/LViewServices.h"
 #include "platform/cocoa/controls/LWindowBinding.h"
 #include "platform/cocoa/controls/LWindowFunctions.h"
+#include "platform/cocoa/controls/LTitleBarHeight.h"
 #include "platform/qt/LScreenGeometry.h"
 #include "platform/qt/LViewTraits.h"
 #include "ui/framework/LScrollView.h"
@@ -89,11 +90,26 @@ std::int32_t LWindowGetStripHeight(LNativeView* view) {
     return static_cast<std::int32_t>(30 * LViewGetBackingScale(view));
 }
 
+std::int32_t LTitleBarHeightOf(const LTitleBarFacts& facts) {
+    if (!facts.hasRecord) return 0;
+    if (facts.holdsScrollView && !facts.topLevel) return 0;
+    const auto frame = static_cast<std::int64_t>(facts.frameHeight * facts.scale + 0.5);
+    const auto content = static_cast<std::int64_t>(facts.contentHeight * facts.scale + 0.5);
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(frame - content));
+}
+
 std::int32_t LGetTitleBarHeight(LWindow* window) {
-    LNativeWindowWidget* top = LTopLevelOf(window);
-    if (!top) return 0;
-    double scale = LViewGetBackingScale(window->view);
-    return static_cast<std::int32_t>(top->FrameRect().height() * scale - top->height() * scale + 0.5);
+    LTitleBarFacts facts;
+    facts.hasRecord = window != nullptr && window->view != nullptr;
+    if (!facts.hasRecord) return 0;
+    facts.holdsScrollView = window->scrollsHorizontally || window->scrollsVertically || window->hostScrollView;
+    facts.topLevel = window->topLevel;
+    facts.scale = LViewGetBackingScale(window->view);
+    if (LNativeWindowWidget* top = LTopLevelOf(window)) {
+        facts.frameHeight = top->FrameRect().height();
+        facts.contentHeight = top->height();
+    }
+    return LTitleBarHeightOf(facts);
 }
 
 void LWindowSetRect(LWindow* window, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,

@@ -100,7 +100,22 @@ void ShowAndWaitForPaint(QAbstractItemView* view) {
 bool LWaitForListViewPaint(LWindow* window, int id) {
     auto* list = dynamic_cast<QAbstractItemView*>(LQtWidget(LFindControlView(window->view, id)));
     if (list == nullptr) return false;
-    PaintWatcher watcher;
+    // Paints of the list while it is still empty do not count.
+    class RowsPaintWatcher : public QObject {
+    public:
+        explicit RowsPaintWatcher(QAbstractItemView* view) : view_(view) {}
+        bool painted = false;
+
+    protected:
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint && view_->model() != nullptr && view_->model()->rowCount() > 0)
+                painted = true;
+            return false;
+        }
+
+    private:
+        QAbstractItemView* view_;
+    } watcher(list);
     list->viewport()->installEventFilter(&watcher);
     list->viewport()->update();
     while (!watcher.painted) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);

@@ -11,5 +11,6 @@ int LListViewBenchmark(int argc, char** argv);
 
 class LWindow;
 // Runs the event loop until the list view with the id in the window has
-// painted its rows once (for the main window's benchmark); false without one.
+// painted its rows once (for the main window's benchmark): the first paint
+// that comes once it holds rows. False without the view.
 bool LWaitForListViewPaint(LWindow* window, int id);

@@ -1,5 +1,7 @@
 #include "foundation/interaction/LLowDiskSpace.h"
 
+#include "foundation/interaction/LProgressCursor.h"
+
 #include <gtest/gtest.h>
 
 #include <ctime>
@@ -114,8 +116,25 @@ TEST(LowDiskSpace, AnswersOfTheDialog) {
     }
 }
 
+// Records the cursor pictures the work asks for while the object lives.
+std::vector<int> theShownCursors;
+std::vector<int> ShownCursors() { return theShownCursors; }
+class CursorRecorder {
+public:
+    CursorRecorder() : previous_(LSetProgressCursorShower([](int number) { theShownCursors.push_back(number); })) {
+        theShownCursors.clear();
+    }
+    ~CursorRecorder() { LSetProgressCursorShower(previous_); }
+    CursorRecorder(const CursorRecorder&) = delete;
+    CursorRecorder& operator=(const CursorRecorder&) = delete;
+
+private:
+    LProgressCursorShower previous_;
+};
+
 TEST(LowDiskSpace, EmptyTheTrash) {
     TrashFixture fixture;
+    CursorRecorder cursors;
     SettingsWriteStringCurrentUser("UsageStats", "LowDiskSpc", "4");
     ProgressTaskRecorder runner;
     ScriptedHandler handler({300});
@@ -124,6 +143,7 @@ TEST(LowDiskSpace, EmptyTheTrash) {
     EXPECT_EQ(runner.widths, std::vector<int>{338});
     EXPECT_TRUE(runner.progress.IsIndeterminate());
     EXPECT_EQ(runner.progress.StatusText(0), "Emptying the Trash folder...");
+    EXPECT_EQ(ShownCursors(), std::vector<int>{350}) << "the busy cursor while the trash is emptied";
     for (const char* gone : {"/files/old.txt", "/files/folder", "/files/link", "/info/old.txt.trashinfo",
                              "/directorysizes"})
         EXPECT_FALSE(PathExists(fixture.trash + gone)) << gone;

@@ -248,6 +248,26 @@ TEST(CrashReporting, ReportsOfOtherProgramsOrVersionsAreIgnored) {
     EXPECT_EQ(std::string(found.c_str()), folder.path() + "/Tessary-2026-03-01-101112.ips");
 }
 
+// Leaks are caught by the sanitizer build at the test's end.
+TEST(CrashReporting, TheReportListIsFreedWholeWithAndWithoutTexts) {
+    LCrashReportList list;
+    FreeCrashReportList(list);  // empty
+    EXPECT_EQ(list.head, nullptr);
+    for (const char* text : {"/a/Tessary_1.crash", static_cast<const char*>(nullptr), "/b/Tessary_2.crash"}) {
+        auto* node = new LCrashReportNode;
+        if (text) {
+            node->text = new char[std::strlen(text) + 1];
+            std::strcpy(node->text, text);
+        }
+        node->next = list.head;
+        list.head = node;
+    }
+    FreeCrashReportList(list);
+    EXPECT_EQ(list.head, nullptr);
+    FreeCrashReportList(list);  // again: nothing left to free
+    EXPECT_EQ(list.head, nullptr);
+}
+
 TEST(CrashReporting, MultipartLengthOfAThousandByteFile) {
     char header[512];
     LBuildMultipartPartHeader(header, sizeof header, "a.crash", "application/octet-stream");

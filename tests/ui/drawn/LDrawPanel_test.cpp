@@ -196,6 +196,43 @@ TEST(DrawPanel, TheTooltipShowsAfterHalfASecondAndHidesWhenTheChildIsLeft) {
     EXPECT_EQ(tooltip->visible, 0);
 }
 
+// Leaving the panel tells the hovered child and cancels the popup that was
+// about to show: its timer goes and it never shows.
+TEST(DrawPanel, LeavingThePanelCancelsTheWaitingPopup) {
+    Fixture f;
+    LDrawButton* button = f.panel->AddButton(3, Box(20, 20, 120, 50));
+    const char* tip = "Sends the message";
+    button->Send(kLDrawSetTooltipText, reinterpret_cast<std::uintptr_t>(tip));
+    LDrawTooltip* tooltip = f.panel->AddTooltip(-1, LDrawRect{});
+    f.panel->tooltipHandle = tooltip->handle;
+    f.Move(30, 30);
+    ASSERT_EQ(f.clock.timers.InstalledCount(), 1u) << "the popup waits for its timer";
+    f.panel->OnHostMouseExited();
+    EXPECT_EQ(f.clock.timers.InstalledCount(), 0u);
+    EXPECT_EQ(button->hover, 0);
+    f.clock.Advance(1000);
+    EXPECT_EQ(tooltip->visible, 0);
+}
+
+// A redraw of a child's rectangle reaches the host whole, an empty one too;
+// an invalidation of an empty rectangle does not.
+TEST(DrawPanel, RedrawsReachTheHostUnclipped) {
+    Fixture f;
+    LDrawButton* button = f.panel->AddButton(3, Box(20, 30, 120, 50));
+    f.host.invalidated.clear();
+    button->InvalidateUnclipped();
+    ASSERT_EQ(f.host.invalidated.size(), 1u);
+    EXPECT_EQ(f.host.invalidated[0].x, 20);
+    EXPECT_EQ(f.host.invalidated[0].y, 30);
+    EXPECT_EQ(f.host.invalidated[0].width, 102);
+    EXPECT_EQ(f.host.invalidated[0].height, 22);
+    f.host.invalidated.clear();
+    f.panel->InvalidateRect(LDrawRect{5, 5, 5, 5});
+    EXPECT_TRUE(f.host.invalidated.empty());
+    f.panel->RedrawRect(LDrawRect{5, 5, 5, 5});
+    EXPECT_EQ(f.host.invalidated.size(), 1u);
+}
+
 TEST(DrawPanel, ATooltipThatWouldStickOutGoesAboveAndLeftOfTheMouse) {
     PanelFixture f(200, 100);
     LDrawButton* button = f.panel->AddButton(3, Box(0, 0, 200, 100));

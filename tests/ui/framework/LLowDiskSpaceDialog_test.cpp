@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCursor>
 #include <QFont>
 #include <string>
 #include <tuple>
@@ -17,7 +18,9 @@
 #include "tests/support/qt/DialogTestKit.h"
 #include "tests/support/qt/WindowTestKit.h"
 #include "platform/qt/LQtViews.h"
+#include "foundation/interaction/LProgressTask.h"
 #include "ui/framework/LDialog.h"
+#include "ui/framework/LModalDialog.h"
 #include "ui/framework/LWindowInteraction.h"
 
 using tessary::test::ScriptedModalResponder;
@@ -100,4 +103,41 @@ TEST_F(LowDiskSpace, EveryChoiceIsShownWholeInOrderAtEveryFont) {
     }
     QApplication::setFont(desktop);
     LInstallWindowInteraction(false);
+}
+
+namespace {
+
+// Runs each task through the progress window it replaced and notes the
+// cursor the window shows once the work is done, before the window closes.
+class CursorAtTheWorksEnd final : public LProgressTaskRunner {
+public:
+    CursorAtTheWorksEnd() : window_(LSetProgressTaskRunner(this)) {}
+    ~CursorAtTheWorksEnd() override { LSetProgressTaskRunner(window_); }
+    LTaskResult RunProgressTask(void* owner, const char* title, int width, const LProgressWork& work) override {
+        return window_->RunProgressTask(owner, title, width, [&](LWaitable& progress) {
+            const LTaskResult result = work(progress);
+            const QCursor* shown = QApplication::overrideCursor();
+            shape = shown ? shown->shape() : Qt::ArrowCursor;
+            return result;
+        });
+    }
+    Qt::CursorShape shape = Qt::ArrowCursor;
+
+private:
+    LProgressTaskRunner* window_;
+};
+
+}  // namespace
+
+// The trash is emptied under the busy cursor (picture 350) in the progress
+// window; the arrow is back once the window has closed.
+TEST_F(LowDiskSpace, TheTrashIsEmptiedUnderTheBusyCursor) {
+    LInstallProgressWindowRunner(true);
+    {
+        CursorAtTheWorksEnd runner;
+        LEmptyTrash(nullptr);
+        EXPECT_EQ(runner.shape, Qt::BitmapCursor) << "the picture cursor while the work runs";
+    }
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the arrow once the window closed";
+    LInstallProgressWindowRunner(false);
 }

@@ -3,6 +3,10 @@
 // focus or its owner is minimised or sized.
 #include "ui/framework/LOwnedWindow.h"
 
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "platform/cocoa/controls/LCocoaPanelImpl.h"
 #include "platform/cocoa/controls/LCommands.h"
 #include "platform/cocoa/controls/LDialogWindows.h"
@@ -125,4 +129,50 @@ TEST_F(OwnedWindow, AnAutoClosingPanelSitsAtThePopUpLevelAndTakesWorkWhileAnothe
     LModalGate::Instance().End(&modal);
     owned.EndDialog(kLCommandOK);
     owner.Close();
+}
+
+namespace {
+
+class NotedRecord : public LOwnedWindow::ChildRecord {
+public:
+    NotedRecord(std::vector<std::string>& log, std::string name) : log_(log), name_(std::move(name)) {}
+    ~NotedRecord() override { log_.push_back(name_); }
+
+private:
+    std::vector<std::string>& log_;
+    std::string name_;
+};
+
+}  // namespace
+
+// The window's child records (its following of the owner among them) live
+// while it is up and are deleted in order when it ends; a window that never
+// ended deletes them with itself.
+TEST_F(OwnedWindow, TheChildRecordsAreDeletedWhenTheWindowEnds) {
+    tessary::test::RecordingWindow owner;
+    MakeOwner(owner);
+    std::vector<std::string> log;
+    {
+        RecordingOwned owned;
+        LWindowCreate(&owned, 200, 100, kLWindowTitled | kLWindowClosable, false, owner.view);
+        ASSERT_TRUE(owned.Create(&owner, kLShowCentredOnOwner));
+        EXPECT_EQ(owned.ChildRecordCount(), 1u) << "the following of the owner";
+        owned.QueueChildRecord(std::make_unique<NotedRecord>(log, "first"));
+        owned.QueueChildRecord(std::make_unique<NotedRecord>(log, "second"));
+        EXPECT_EQ(owned.ChildRecordCount(), 3u);
+        EXPECT_TRUE(log.empty());
+        owned.EndDialog(kLCommandOK);
+        EXPECT_EQ(log, (std::vector<std::string>{"first", "second"}));
+        EXPECT_EQ(owned.ChildRecordCount(), 0u);
+        // The owner is no longer followed: closing it ends nothing more.
+        owner.Close();
+        tessary::test::RunPendingEvents();
+        EXPECT_EQ(owned.ends, std::vector<std::int32_t>{kLCommandOK});
+    }
+    log.clear();
+    {
+        RecordingOwned never;
+        never.QueueChildRecord(std::make_unique<NotedRecord>(log, "kept"));
+    }
+    EXPECT_EQ(log, std::vector<std::string>{"kept"});
 }

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QTest>
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,34 @@ TEST_F(PaintControl, AtScaleTwoTheControlWorksInPixels) {
     const QImage shot = host->grab().toImage();
     EXPECT_EQ(shot.size(), QSize(200, 40));
     EXPECT_EQ(shot.pixelColor(199, 39), QColor(Qt::red));
+}
+
+// A rectangle {left, top, right, bottom} in drawing-target pixels is marked
+// in points: divided by the backing scale.
+TEST_F(PaintControl, RectanglesInPixelsAreMarkedInPointsAtEveryScale) {
+    for (const bool scaleTwo : {false, true}) {
+        SCOPED_TRACE(scaleTwo ? "scale 2" : "scale 1");
+        RecordingWindow window;
+        CreateShown(window);
+        if (scaleTwo) MoveToScaleTwo(window);
+        LPaintControlCreate(&window, 7, 10, 10, 0, 0, LPaintControlFlags{});
+        Recorder control;
+        EXPECT_EQ(control.ScaleToPixels(2.0f), 0) << "no parent window";
+        control.InvalidateRectInPoints(0, 0, 10, 10);  // nothing without a parent
+        ASSERT_TRUE(control.Attach(&window, 7));
+        EXPECT_EQ(control.ScaleToPixels(2.0f), int(std::lround(2.0f * window.dialogUnitY)));
+        LCocoaPaintControlImpl* host = HostOf(window, 7);
+        host->resize(100, 40);
+        RunPendingEvents();
+        control.Clear();
+        control.InvalidateRectInPoints(12, 8, 32, 28);
+        ASSERT_TRUE(WaitFor([&] { return !control.updates.empty(); }));
+        // The painter gets pixels back: the marked points times the scale.
+        EXPECT_EQ(control.updates.front().x, 12);
+        EXPECT_EQ(control.updates.front().y, 8);
+        EXPECT_EQ(control.updates.front().width, 20);
+        EXPECT_EQ(control.updates.front().height, 20);
+    }
 }
 
 TEST_F(PaintControl, AViewOfAnotherKindLeavesTheControlUnbound) {

@@ -9,6 +9,7 @@
 #include "platform/cocoa/controls/LCustomCocoaScrollView.h"
 #include "platform/cocoa/controls/LViewServices.h"
 #include "platform/cocoa/controls/LNativeWindowWidget.h"
+#include "platform/cocoa/controls/LTitleBarHeight.h"
 #include "platform/cocoa/controls/LWindowBinding.h"
 #include "platform/qt/LNotificationCenter.h"
 #include "tests/support/qt/WindowTestKit.h"
@@ -293,4 +294,23 @@ TEST_F(WindowFunctions, EmbeddedWindowsLiveInTheirParentsView) {
     scrolling.ShowWindow(false);
     EXPECT_TRUE(LHostScrollViewOf(&scrolling)->isHidden()) << "show and hide act on the scroll view";
     EXPECT_FALSE(LWindowIsVisible(&scrolling));
+}
+
+TEST_F(WindowFunctions, TheTitleBarHeightFollowsTheWindowRecord) {
+    struct Case {
+        const char* what;
+        LTitleBarFacts facts;
+        std::int32_t height;
+    } cases[] = {
+        {"no window record", {false, false, true, 500, 478, 2}, 0},
+        {"in a scroll view, second flag clear", {true, true, false, 500, 478, 2}, 0},
+        {"in a scroll view, second flag set", {true, true, true, 500, 478, 2}, 44},
+        {"500-point frame, 478-point titled content, scale 2", {true, false, false, 500, 478, 2}, 44},
+        {"halves round up on each side", {true, false, true, 100.25, 80.25, 2}, 40},
+        {"scale 1", {true, false, true, 300, 272, 1}, 28},
+    };
+    for (const Case& c : cases) EXPECT_EQ(LTitleBarHeightOf(c.facts), c.height) << c.what;
+    EXPECT_EQ(LGetTitleBarHeight(nullptr), 0);
+    RecordingWindow detached;  // a record without a view
+    EXPECT_EQ(LGetTitleBarHeight(&detached), 0);
 }
