@@ -96,7 +96,11 @@ mapped=0 checked=0
 check() {  # label, command...
   local label="$1"; shift
   checked=$((checked + 1))
-  if LD_DEBUG=files "$@" 2>&1 >/dev/null | grep -q 'libQt6'; then
+  # grep reads the whole list: with pipefail, a grep that stopped at its first
+  # match would end the program by SIGPIPE and the pipeline would count as no match.
+  local count
+  count="$(LD_DEBUG=files "$@" 2>&1 >/dev/null | grep -c 'libQt6' || true)"
+  if [ "${count:-0}" -gt 0 ]; then
     echo "  maps Qt: $label"; mapped=$((mapped + 1))
   fi
 }
