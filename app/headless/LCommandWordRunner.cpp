@@ -110,7 +110,7 @@ void RunZipWord(char** argv, int argc) {
     }
     const bool exists = LFileExists(path.c_str());
     if (exists && !replace) {
-        PrintToConsole("Archive already exists. Aborted.");
+        LConsolePrintf("Archive already exists. Aborted.");
         Failed();
         return;
     }
@@ -132,12 +132,12 @@ void RunZipWord(char** argv, int argc) {
         }
     }
     if (missing) {
-        PrintToConsole("Nothing was added: a file or folder to add was not found.");
+        LConsolePrintf("Nothing was added: a file or folder to add was not found.");
         Failed();
         return;
     }
     if (gathered.empty()) {
-        PrintToConsole("Nothing was added: no archive was made.");
+        LConsolePrintf("Nothing was added: no archive was made.");
         Failed();
         return;
     }
@@ -149,7 +149,7 @@ void RunZipWord(char** argv, int argc) {
     PathGetFolder(folder, path.c_str());
     LMadeFolder made;
     if (!made.Make(folder.c_str())) {
-        PrintToConsole("Error adding files to archive. %s cannot be made: %s.", folder.c_str(), std::strerror(errno));
+        LConsolePrintf("Error adding files to archive. %s cannot be made: %s.", folder.c_str(), std::strerror(errno));
         Failed();
         return;
     }
@@ -162,7 +162,7 @@ void RunZipWord(char** argv, int argc) {
     LShortString staged, name;
     PathGetFileName(name, path.c_str());
     if (!staging.Create(path.c_str()) || !PathJoin(staged, staging.Path(), name.c_str())) {
-        PrintToConsole("Error adding files to archive. %s cannot be written to: %s.", folder.c_str(),
+        LConsolePrintf("Error adding files to archive. %s cannot be written to: %s.", folder.c_str(),
                        std::strerror(errno != 0 ? errno : EACCES));
         failed();
         return;
@@ -170,25 +170,25 @@ void RunZipWord(char** argv, int argc) {
     LShortString reason;
     std::unique_ptr<LArchiveBase> archive = LMakeArchiveFor(staged.c_str(), nullptr, reason);
     if (!archive) {
-        PrintToConsole("Error processing new archive. Aborted. %s", reason.c_str());
+        LConsolePrintf("Error processing new archive. Aborted. %s", reason.c_str());
         failed();
         return;
     }
     ApplyCompressionLetter(*archive, letter);
     if (!LAddToArchive(nullptr, *archive, gathered)) {
-        PrintToConsole("Error adding files to archive. %s",
+        LConsolePrintf("Error adding files to archive. %s",
                        !archive->errorText.IsEmpty() ? archive->errorText.c_str() : "The work was stopped.");
         failed();
         return;
     }
     if (!LFileExists(staged.c_str())) {
-        PrintToConsole("Nothing was added: no archive was made.");
+        LConsolePrintf("Nothing was added: no archive was made.");
         failed();
         return;
     }
     if (!password.IsEmpty()) {
         if (!RunPasswordTask(*archive, "Encrypt", password.c_str(), false)) {
-            PrintToConsole("The encryption process could not be completed as requested.  Please make sure the "
+            LConsolePrintf("The encryption process could not be completed as requested.  Please make sure the "
                            "archive is not in use by another application and try again later.");
             failed();
             return;
@@ -197,15 +197,15 @@ void RunZipWord(char** argv, int argc) {
     // The old archive goes only now, as the complete new one takes its
     // place: that is when the word says so.
     if (LCommitStagedFile(staged.c_str(), path.c_str()) != LStagedCommit::Done) {
-        PrintToConsole("The archive could not take the place of %s: %s.", path.c_str(), std::strerror(errno));
+        LConsolePrintf("The archive could not take the place of %s: %s.", path.c_str(), std::strerror(errno));
         failed();
         return;
     }
     if (exists) {
-        PrintToConsole("Deleting existing archive...");
-        PrintToConsole("Done.");
+        LConsolePrintf("Deleting existing archive...");
+        LConsolePrintf("Done.");
     }
-    if (!password.IsEmpty()) PrintToConsole("The password for this archive added.");
+    if (!password.IsEmpty()) LConsolePrintf("The password for this archive added.");
 }
 
 // ---- UNZIP and EXTRACT ---------------------------------------------------------------
@@ -234,7 +234,7 @@ void RunUnzipWord(char** argv, int argc) {
         std::unique_ptr<LArchiveBase> archive;
         if (!target.IsEmpty()) archive = LOpenArchiveForWork(path, password, reason);
         if (!archive) {
-            PrintToConsole("Failed to extract %s.", path);
+            LConsolePrintf("Failed to extract %s.", path);
             Failed();
             continue;
         }
@@ -243,7 +243,7 @@ void RunUnzipWord(char** argv, int argc) {
         LMadeFolder made;
         if (!made.Make(destination.c_str())) {
             std::fprintf(stderr, "%s cannot be made: %s\n", destination.c_str(), std::strerror(errno));
-            PrintToConsole("Failed to extract %s.", path);
+            LConsolePrintf("Failed to extract %s.", path);
             Failed();
             continue;
         }
@@ -260,7 +260,7 @@ void RunUnzipWord(char** argv, int argc) {
                                                 : LTaskResult::Failed;
                                  });
             if (joined != LTaskResult::Done) {
-                PrintToConsole("%s", error.c_str());
+                LConsolePrintf("%s", error.c_str());
                 made.RemoveWhenMade();
                 Failed();
                 continue;
@@ -269,11 +269,11 @@ void RunUnzipWord(char** argv, int argc) {
         }
 
         if (archive->ExtractAll(archive->path.c_str(), destination.c_str(), options) == LArchiveResult::Done) {
-            PrintToConsole("Extracted %s.", path);
+            LConsolePrintf("Extracted %s.", path);
         } else {
             LTellArchiveReason(*archive);
             made.RemoveWhenMade();
-            PrintToConsole("Failed to extract %s.", path);
+            LConsolePrintf("Failed to extract %s.", path);
             Failed();
         }
     }
@@ -300,7 +300,7 @@ void RunConvertWord(char** argv, int argc) {
         std::unique_ptr<LArchiveBase> archive =
             LOpenArchiveForWork(path, i < passwords.count ? passwords[i] : "", reason);
         if (!archive) {
-            PrintToConsole("Failed to extract %s", path);
+            LConsolePrintf("Failed to extract %s", path);
             Failed();
             continue;
         }
@@ -310,7 +310,7 @@ void RunConvertWord(char** argv, int argc) {
         PathJoin(target, folder, title.c_str(), ".zip");
         if (LFileExists(target.c_str()) && !replace) {
             // Without "-o" a target that exists is the user's: it stays.
-            PrintToConsole("Failed to convert %s: %s already exists (-o replaces it).", path, target.c_str());
+            LConsolePrintf("Failed to convert %s: %s already exists (-o replaces it).", path, target.c_str());
             Failed();
             continue;
         }
@@ -324,7 +324,7 @@ void RunConvertWord(char** argv, int argc) {
         });
         if (done != LTaskResult::Done || std::strcmp(converted.c_str(), target.c_str()) != 0) {
             if (!error.IsEmpty()) std::fprintf(stderr, "%s\n", error.c_str());
-            PrintToConsole("Failed to convert %s.", path);
+            LConsolePrintf("Failed to convert %s.", path);
             Failed();
         }
     }
@@ -350,19 +350,19 @@ void RunEncryptWord(char** argv, int argc, bool decrypt) {
         std::unique_ptr<LArchiveBase> archive;
         if (!password.IsEmpty()) archive = LOpenArchiveForWork(path, decrypt ? password.c_str() : "", reason);
         if (archive && !decrypt && RunPasswordTask(*archive, "Encrypt", password.c_str(), false)) {
-            PrintToConsole("Password added for %s.", path);
+            LConsolePrintf("Password added for %s.", path);
             continue;
         }
         if (archive && decrypt) {
             archive->password = password;
             archive->hasPassword = true;
             if (RunPasswordTask(*archive, "Decrypt", password.c_str(), true)) {
-                PrintToConsole("Password removed from %s.", path);
+                LConsolePrintf("Password removed from %s.", path);
                 continue;
             }
         }
         if (archive) LTellArchiveReason(*archive);
-        PrintToConsole(decrypt ? "Failed to remove the password from %s." : "Failed to add a password to %s.", path);
+        LConsolePrintf(decrypt ? "Failed to remove the password from %s." : "Failed to add a password to %s.", path);
         Failed();
     }
 }
@@ -385,12 +385,12 @@ void RunSplitWord(char** argv, int argc) {
         const char* path = archives[i];
         const long long partSize = std::strtoll(sizes[i], nullptr, 10);
         if (partSize < 65536) {
-            PrintToConsole("The splitsize must be greater than 64KB (65536 bytes)");
+            LConsolePrintf("The splitsize must be greater than 64KB (65536 bytes)");
             Failed();
             return;
         }
         if (!LFileExists(path) || static_cast<std::uint64_t>(partSize) >= FileSize(path)) {
-            PrintToConsole("Invalid split file size. Must be less than the archive size.");
+            LConsolePrintf("Invalid split file size. Must be less than the archive size.");
             Failed();
             return;
         }
@@ -398,12 +398,12 @@ void RunSplitWord(char** argv, int argc) {
         PathGetFolder(folder, output.c_str());
         PathGetFileName(name, output.c_str());
         if (folder.IsEmpty() || !LFolderExists(folder.c_str())) {
-            PrintToConsole("Invalid save location. The output drive and/or folder does not exist.");
+            LConsolePrintf("Invalid save location. The output drive and/or folder does not exist.");
             Failed();
             return;
         }
         if (!IsValidOutputName(name.c_str())) {
-            PrintToConsole("Invalid file name. Cannot be empty or contain invalid characters (\\/:*?\"<>|).");
+            LConsolePrintf("Invalid file name. Cannot be empty or contain invalid characters (\\/:*?\"<>|).");
             Failed();
             return;
         }
@@ -414,7 +414,7 @@ void RunSplitWord(char** argv, int argc) {
         }
         if (LFileExists(output.c_str()) && !replace) {
             // Without "-o" an output that exists is the user's: it stays.
-            PrintToConsole("The output file already exists");
+            LConsolePrintf("The output file already exists");
             Failed();
             continue;
         }
@@ -427,7 +427,7 @@ void RunSplitWord(char** argv, int argc) {
         // it the set on disk becomes exactly the new one.
         record.replace = replace;
         if (RunSplitZipTask(nullptr, record) != LTaskResult::Done) {
-            PrintToConsole("Split Process Error: %s", record.errorText.c_str());
+            LConsolePrintf("Split Process Error: %s", record.errorText.c_str());
             Failed();
             return;
         }
@@ -477,12 +477,12 @@ void RunEmailWord(char** argv, int argc) {
         const char* path = attachments[i];
         const char* to = i < recipients.count ? recipients[i] : "";
         if (to[0] == 0) {
-            PrintToConsole("You must enter an email address");
+            LConsolePrintf("You must enter an email address");
             Failed();
             return;
         }
         if (!IsValidEmailAddressList(to)) {
-            PrintToConsole("Email address is invalid");
+            LConsolePrintf("Email address is invalid");
             Failed();
             return;
         }
@@ -527,7 +527,7 @@ void RunEmailWord(char** argv, int argc) {
         }
         lock.Release();
         if (!sent) {
-            PrintToConsole("Sending email failed");
+            LConsolePrintf("Sending email failed");
             Failed();
         }
     }

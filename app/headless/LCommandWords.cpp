@@ -93,7 +93,7 @@ void LMakeOptionPathsAbsolute(LStringList& paths) {
     paths = std::move(absolute);
 }
 
-void PrintToConsole(const char* format, ...) {
+void LConsolePrintf(const char* format, ...) {
     va_list arguments;
     va_start(arguments, format);
     std::vprintf(format, arguments);

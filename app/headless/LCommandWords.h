@@ -47,7 +47,7 @@ void LMakeOptionPathsAbsolute(LStringList& paths);
 
 // Formats like printf and writes the text and a line end to standard output
 // at once (a script reading the lines sees each as it happens).
-void PrintToConsole(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void LConsolePrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // How a word ended, as the process's exit status.
 enum class LCommandWordStatus : int {

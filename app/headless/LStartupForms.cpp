@@ -28,7 +28,7 @@ bool IsFolder(const char* path) {
 }
 
 void Fail(const std::string& line) {
-    PrintToConsole("%s", line.c_str());
+    LConsolePrintf("%s", line.c_str());
     LNoteCommandWordStatus(LCommandWordStatus::Failed);
 }
 
@@ -206,7 +206,7 @@ bool LRunStartupFormWithoutWindow(char** argv, int argc) {
                      std::strcmp(form, "-compress") == 0 ? "a list file" : std::strcmp(form, "-add") == 0
                                                                                ? "an archive and a list file"
                                                                                : "an archive");
-        PrintToConsole("Nothing was done: %s needs its arguments.", form);
+        LConsolePrintf("Nothing was done: %s needs its arguments.", form);
         LNoteCommandWordStatus(LCommandWordStatus::Usage);
         return true;
     }
@@ -218,7 +218,7 @@ bool LRunStartupFormWithoutWindow(char** argv, int argc) {
         RunListedFilesForm(operand.c_str(), nullptr);
     } else {
         if (argc < 4 || argv[3] == nullptr || argv[3][0] == 0) {
-            PrintToConsole("Nothing was added to %s: -add needs a list file after the archive.", operand.c_str());
+            LConsolePrintf("Nothing was added to %s: -add needs a list file after the archive.", operand.c_str());
             LNoteCommandWordStatus(LCommandWordStatus::Usage);
             return true;
         }

@@ -386,8 +386,12 @@ TEST_F(MainDialogExtractTest, ADiskWithoutRoomOffersTheLowDiskSpaceChoices) {
         std::string shown;
         for (std::size_t i = before; i < answerer.boxes().size(); ++i) shown += answerer.boxes()[i].headline + "\n";
         EXPECT_EQ(shown, c.headline.empty() ? "" : c.headline + "\n");
-        if (c.done == "disk") EXPECT_EQ(Diff(source, onDisk + "/" + stem), "");
-        if (c.done == "other") EXPECT_EQ(Diff(source, other + "/" + stem), "");
+        if (c.done == "disk") {
+            EXPECT_EQ(Diff(source, onDisk + "/" + stem), "");
+        }
+        if (c.done == "other") {
+            EXPECT_EQ(Diff(source, other + "/" + stem), "");
+        }
         window.reset();
         RunTool({"rm", "-rf", LowSpaceScript::filler, onDisk}, "/");
     }
