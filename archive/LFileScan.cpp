@@ -60,6 +60,18 @@ LFileScanRequest::LFileScanRequest(const char* archivePath) : ignore(LIgnoreFile
     if (archivePath != nullptr && stat(archivePath, &archiveFile_) == 0) exclude = &archiveFile_;
 }
 
+void LFileScanRequest::LeaveOut(const char* path) {
+    struct stat status {};
+    if (path != nullptr && stat(path, &status) == 0) leftOut_.push_back(status);
+}
+
+bool LFileScanRequest::IsLeftOut(const struct stat& status) const {
+    for (const struct stat& other : leftOut_) {
+        if (SameFile(status, &other)) return true;
+    }
+    return false;
+}
+
 LTaskResult LScanFiles(LWaitable& progress, LFileScanRequest& request) {
     progress.SetStatusText(request.heading != nullptr ? request.heading : "", 0);
     if (request.files == nullptr) return LTaskResult::Failed;
@@ -83,7 +95,7 @@ LTaskResult LScanFiles(LWaitable& progress, LFileScanRequest& request) {
             if (request.missing != nullptr) request.missing->Add(path);
             continue;
         }
-        if (!request.ignore.Includes(path)) continue;
+        if (!request.ignore.Includes(path) || request.IsLeftOut(status)) continue;
         if (std::strlen(path) > kLFileScanMaxPath) {
             passOverLong(path);
             continue;
@@ -100,7 +112,9 @@ LTaskResult LScanFiles(LWaitable& progress, LFileScanRequest& request) {
         policy.order = LFolderWalkOrder::ByName;
         LFolderWalker walker(policy);
         walker.onEntry = [&](const LFolderWalkEntry& entry) {
-            if (!request.ignore.Includes(entry.path.c_str())) return LFolderWalkStep::SkipContents;
+            if (!request.ignore.Includes(entry.path.c_str()) || request.IsLeftOut(entry.status)) {
+                return LFolderWalkStep::SkipContents;
+            }
             if (entry.path.size() > kLFileScanMaxPath) {
                 passOverLong(entry.path.c_str());
                 return LFolderWalkStep::SkipContents;

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <sys/stat.h>
+#include <vector>
 
 #include "foundation/text/LStringList.h"
 #include "foundation/threads/LTaskResult.h"
@@ -43,6 +44,10 @@ struct LFileScanRequest {
     // it is not copied.
     explicit LFileScanRequest(const char* archivePath);
     LFileScanRequest(const LFileScanRequest&) = delete;
+    // Leaves out another existing file or folder (with everything below
+    // it): an archive about to be replaced and the folder its replacement
+    // is built in are never taken into the new one.
+    void LeaveOut(const char* path);
     LFileScanRequest& operator=(const LFileScanRequest&) = delete;
 
     const LStringList* paths = nullptr;  // the chosen files and folders
@@ -58,8 +63,11 @@ struct LFileScanRequest {
     std::uint64_t fileCount = 0;           // out: the files taken
     std::uint64_t byteCount = 0;           // out: their sizes added up
 
+    bool IsLeftOut(const struct stat& status) const;
+
 private:
     struct stat archiveFile_ {};
+    std::vector<struct stat> leftOut_;
 };
 
 // Status line 0 shows the heading. ".DS_Store" files are passed over; links

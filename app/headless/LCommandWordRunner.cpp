@@ -175,7 +175,9 @@ void RunZipWord(char** argv, int argc) {
         return;
     }
     ApplyCompressionLetter(*archive, letter);
-    if (!LAddToArchive(nullptr, *archive, gathered)) {
+    // Neither the archive being replaced nor the folder its replacement is
+    // built in goes into the new archive, whatever folder is added.
+    if (!LAddToArchive(nullptr, *archive, gathered, {path.c_str(), staging.Path()})) {
         LConsolePrintf("Error adding files to archive. %s",
                        !archive->errorText.IsEmpty() ? archive->errorText.c_str() : "The work was stopped.");
         failed();

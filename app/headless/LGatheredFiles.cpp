@@ -11,9 +11,10 @@
 #include "foundation/interaction/LProgressTask.h"
 
 LTaskResult LScanGatheredFiles(void* ownerView, const std::vector<std::string>& paths, const char* archivePath,
-                               LGatheredFiles& gathered) {
+                               LGatheredFiles& gathered, const std::vector<std::string>& leaveOut) {
     gathered = LGatheredFiles();
     LFileScanRequest scan(archivePath);
+    for (const std::string& path : leaveOut) scan.LeaveOut(path.c_str());
     scan.tooLong = &gathered.tooLong;
     scan.missing = &gathered.missing;
     return LRunProgressTask(ownerView, kLScanningForFilesTitle, 0, [&](LWaitable& progress) {

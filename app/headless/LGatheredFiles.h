@@ -42,9 +42,10 @@ struct LGatheredFiles {
 // Scans every listed path (absolute) in one task titled "Scanning for Files
 // ..." over the owner view (null without a window): folders at every depth,
 // leaving out what the "Ignore Files" settings leave out (a left-out folder
-// with everything below it) and the archive at archivePath itself.
+// with everything below it), the archive at archivePath itself and each
+// existing path of leaveOut (with what is below it).
 LTaskResult LScanGatheredFiles(void* ownerView, const std::vector<std::string>& paths, const char* archivePath,
-                               LGatheredFiles& gathered);
+                               LGatheredFiles& gathered, const std::vector<std::string>& leaveOut = {});
 
 // The 4 GB warning ("File Size Warning", "Continue" / "Cancel") when the
 // archive with its new files totals more than kLLargeAddLimit bytes: true to

@@ -37,11 +37,12 @@ void LMadeFolder::RemoveWhenMade() {
     made_ = false;
 }
 
-bool LAddToArchive(void* ownerView, LArchiveBase& archive, const std::vector<std::string>& paths) {
+bool LAddToArchive(void* ownerView, LArchiveBase& archive, const std::vector<std::string>& paths,
+                   const std::vector<std::string>& leaveOut) {
     // One scan under the "Ignore Files" settings, at every depth, as in the
     // window's adds; paths too long to take are named, never passed over.
     LGatheredFiles gathered;
-    if (LScanGatheredFiles(ownerView, paths, archive.path.c_str(), gathered) != LTaskResult::Done) {
+    if (LScanGatheredFiles(ownerView, paths, archive.path.c_str(), gathered, leaveOut) != LTaskResult::Done) {
         archive.errorText.Set("The files to add could not be gathered.");
         return false;
     }

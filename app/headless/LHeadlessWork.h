@@ -35,8 +35,9 @@ private:
 // "Scanning for Files ..." and "Adding Files ..." tasks over the owner view
 // (null without a window), leaving out what the "Ignore Files" settings
 // leave out, at every depth. False at the first failure (the archive's
-// errorText says why).
-bool LAddToArchive(void* ownerView, LArchiveBase& archive, const std::vector<std::string>& paths);
+// errorText says why). The existing paths of leaveOut are never taken.
+bool LAddToArchive(void* ownerView, LArchiveBase& archive, const std::vector<std::string>& paths,
+                   const std::vector<std::string>& leaveOut = {});
 
 // What the archive said about its last failure, on standard error.
 void LTellArchiveReason(const LArchiveBase& archive);

@@ -588,6 +588,16 @@ TEST_F(CommandWords, ZipReplacesAnArchiveOnlyWithACompleteNewOne) {
             EXPECT_EQ(std::find(run.lines.begin(), run.lines.end(), "Done."), run.lines.end());
         }
     }
+
+    // The archive inside the folder added: neither the old archive nor the
+    // folder its replacement is built in goes into the new one.
+    MakeFolders(At("own"));
+    ASSERT_TRUE(WriteFile(At("own/a.txt"), "a\n"));
+    ASSERT_EQ(RunTool({"zip", "-q", "own/old.zip", "own/a.txt"}, folder.path()).exitCode, 0);
+    const WordRun own = RunProgram(folder.path(), {"ZIP", "-a", "own/old.zip", "-o", "-f", "own"});
+    EXPECT_EQ(own.exitCode, 0) << own.errorOutput;
+    EXPECT_EQ(RunTool({"unzip", "-Z1", "own/old.zip"}, folder.path()).output, "own/a.txt\n");
+    EXPECT_EQ(FolderEntries(At("own")), (std::set<std::string>{"a.txt", "old.zip"}));
 }
 
 // A failure of a word or of a form that ends the program says what went
