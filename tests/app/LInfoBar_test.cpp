@@ -50,7 +50,6 @@ protected:
 TEST_F(InfoBar, GeometryAndColoursAtEightBySeventeen) {
     LInfoBarBase& bar = ShowBar("Archive.zip created successfully.", "Home Page", 9005, "A much longer caption here",
                                 9006, 9006);
-    image.save("/tmp/i46-infobar.png");
     const int width = strip->width();
     ASSERT_GT(width, 400);
     EXPECT_EQ(bar.BarHeight(), 40);
@@ -100,7 +99,6 @@ TEST_F(InfoBar, APressedButtonMovesOnePixelAndAReleaseOnItHidesTheBarThenSendsIt
     EXPECT_EQ(bar.pressedCommand, 9005);
     EXPECT_EQ(bar.hoverCommand, 9005);
     image = strip->grab().toImage();
-    image.save("/tmp/i46-infobar-pressed.png");
     EXPECT_EQ(bar.buttons[0].rect.top, 11);
     EXPECT_EQ(bar.buttons[0].rect.bottom, 31);
     EXPECT_EQ(bar.buttons[0].rect.left, frame.left + 1);

@@ -96,7 +96,6 @@ TEST_F(MainWindowSetUp, ShowsTitledWindowWithItsMenuBar) {
         titles.emplace_back(title);
     }
     EXPECT_EQ(titles, (std::vector<std::string>{"Tessary", "File", "Edit", "Tools", "Window", "Help"}));
-    Top()->grab().save("/tmp/i36shots/main-window.png");
 }
 
 TEST_F(MainWindowSetUp, QuitSavesPlacementAndEndsTheProgram) {
@@ -409,7 +408,6 @@ TEST_F(MainWindowSetUp, TheInfoBarShowsANoticeAboveTheStatusBarAndSendsItsButton
     QWidget* content = strip->parentWidget();
     EXPECT_EQ(strip->geometry().bottom() + 1, content->height() - 30) << "right above the status bar";
     EXPECT_EQ(strip->width(), content->width());
-    Top()->grab().save("/tmp/i36shots/main-window-infobar.png");
 
     bar.Show("Check the new version.", "Home Page", kLCommandHomePage, nullptr, -1, nullptr, -1, 0);
     Top()->grab();  // paints the strip, which places its buttons

@@ -200,7 +200,6 @@ TEST_F(MainDialogTest, OpensEveryFormatIntoTheTreeAndTheList) {
         for (char ch : c.name.substr(c.name.rfind('.') + 1)) type.push_back(static_cast<char>(toupper(ch)));
         EXPECT_EQ(Status().rfind(type + " ", 0), 0u) << Status();
     }
-    Top()->grab().save("/tmp/i37shots/main-rar.png");
 }
 
 TEST_F(MainDialogTest, TheNamesAndTheStatusStripAreInSight) {
@@ -366,7 +365,6 @@ TEST_F(MainDialogTest, StatusDetailsShortenWithTheWindow) {
         EXPECT_EQ(text.rfind("Type: ZIP       Size: ", 0), 0u) << text;
         EXPECT_NE(text.find(expected[level]), std::string::npos) << text;
     }
-    Top()->grab().save("/tmp/i37shots/main-narrow.png");
 }
 
 TEST_F(MainDialogTest, FileListRowsCompareFoldersFirstInEitherDirection) {

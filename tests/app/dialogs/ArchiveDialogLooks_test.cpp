@@ -1,7 +1,8 @@
 // How the Convert, Split Zip and Encryption Manager windows look: each is
-// grabbed as it is shown (the pictures go to /tmp/i40shots for a person to
-// look at) and sampled: at least its designed size, its labels drawn, its
-// fields lighter than the window, and its group box's frame.
+// grabbed as it is shown (the pictures go to "shots" in the test's own
+// folder for a person to look at) and sampled: at least its designed size,
+// its labels drawn, its fields lighter than the window, and its group box's
+// frame.
 #include <QColor>
 #include <QImage>
 #include <gtest/gtest.h>
@@ -28,7 +29,7 @@ class ArchiveDialogLooks : public WindowTest {
 protected:
     void SetUp() override {
         WindowTest::SetUp();
-        std::filesystem::create_directories("/tmp/i40shots");
+        std::filesystem::create_directories(dir / "shots");
         MakeFolders(dir / "src");
         ASSERT_TRUE(WriteFile(dir / "src/a.txt", std::string(300000, 'a')));
         ASSERT_EQ(RunTool({"zip", "-q", "-0", dir / "pack.zip", "a.txt"}, dir / "src").exitCode, 0);
@@ -38,7 +39,7 @@ protected:
 
     // The picture of the window, and what every one of them shows.
     QImage Look(LWindow& window, const char* name, int width, int height, std::int32_t label, std::int32_t field) {
-        const QImage image = GrabDialog(window, std::string("/tmp/i40shots/") + name + ".png");
+        const QImage image = GrabDialog(window, dir / "shots" + "/" + name + ".png");
         QWidget* top = LWindowViewWidget(&window)->window();
         EXPECT_GE(top->width(), width) << name;
         EXPECT_GE(top->height(), height) << name;
