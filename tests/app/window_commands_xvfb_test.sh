@@ -83,7 +83,15 @@ wait_for "the window to show s.zip" has_window '^Tessary File Compression - s\.z
 main="$(window_named '^Tessary File Compression - s\.zip$')"
 # The large Extract button: the right end of the extract area, above the
 # status strip.
-xdotool mousemove $((main_x + main_width - 60)) $((main_y + main_height - 75)) click 1
+# A click that comes while the window is still settling on the new archive
+# can go unseen: it is made again until the extraction has begun.
+extraction_begun() { [ -e "$work/B/s" ]; }
+for attempt in 1 2 3 4 5 6; do
+  xdotool mousemove $((main_x + main_width - 60)) $((main_y + main_height - 75)) click 1
+  deadline=$((SECONDS + 10))
+  until extraction_begun || [ "$SECONDS" -ge "$deadline" ]; do sleep 0.05; done
+  extraction_begun && break
+done
 extracted() { [ -f "$work/B/s/docs/a.txt" ] && diff -r "$work/src" "$work/B/s" >/dev/null; }
 wait_for "the files extracted beside s.zip" extracted
 cmp -s "$work/A/t.zip" "$work/A.copy" && [ "$(ls "$work/A")" = "t.zip" ] || fail "A was touched"
