@@ -13,7 +13,9 @@ namespace tessary::test {
 ToolRun RunTool(const std::vector<std::string>& argv, const std::string& folder) {
     LToolCommand command(argv);
     command.workingFolder = folder;
-    command.timeoutMs = 120000;
+    // No budget of its own: a fixture made on a loaded machine may take long,
+    // and the test's own time limit ends a tool that hangs.
+    command.timeoutMs = 0;
     LWaitHandler nobody;
     LToolResult result = LRunTool(command, nobody);
     ToolRun run;

@@ -31,6 +31,18 @@ QScreen* ScreenOf(QWidget* widget) {
     return screen ? screen : QGuiApplication::primaryScreen();
 }
 
+// A window manager reads whose dialog a window is only when the window is
+// first mapped: a modal window learns its owner before it shows, or it could
+// sit apart from (and behind) the window it belongs to.
+void NameTheOwnerBeforeMapping(LWindow* window, LNativeWindowWidget* top) {
+    if (top->isVisible() || !LWindowIsAtModalLevel(window)) return;
+    LWindow* owner = LWindowGetOwner(window);
+    LNativeWindowWidget* ownerTop = owner ? LTopLevelOf(owner) : nullptr;
+    if (!ownerTop || ownerTop == top || !ownerTop->windowHandle()) return;
+    top->winId();
+    if (QWindow* handle = top->windowHandle()) handle->setTransientParent(ownerTop->windowHandle());
+}
+
 // Gives the first control that takes the focus by Tab the focus.
 void SelectFirstKeyView(QWidget* content) {
     if (!content) return;
@@ -208,6 +220,7 @@ void LWindow::ShowWindow(bool show) {
     LMacWindowManager* manager = top ? top->Manager() : nullptr;
     if (!manager) return;
     if (show) {
+        NameTheOwnerBeforeMapping(this, top);
         manager->ShowWindow();
         return;
     }

@@ -109,9 +109,16 @@ xdotool key Right
 wait_for "the File menu" other_menu "$first_menu"
 xdotool key Up Up Up Right
 wait_for "the Upload to Cloud submenu" menus_open 2
-xdotool key Return
 signin_shown() { has_window '^Dropbox Authorization$'; }
-wait_for "the Dropbox sign-in window" signin_shown
+# Return on the submenu's item; pressed again only while the submenu is still
+# open after two seconds (a key that came before its item was chosen).
+choose_dropbox() {
+  signin_shown && return 0
+  menus_open 2 && xdotool key Return
+  local deadline=$((SECONDS + 2))
+  until signin_shown; do [ "$SECONDS" -lt "$deadline" ] || return 1; sleep 0.05; done
+}
+wait_for "the Dropbox sign-in window" choose_dropbox
 
 stray_answered() { [ -s "$work/stray.status" ]; }
 wait_for "the browser's stray request to be answered" stray_answered

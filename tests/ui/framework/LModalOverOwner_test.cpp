@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QObject>
 #include <QWidget>
+#include <QWindow>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,24 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::ZOrderChange) raised.emplace_back(watched->property("recordedName").toString().toStdString());
+        return false;
+    }
+};
+
+// Notes the owner a window carries for the window system at the moment it is
+// shown (a window manager reads it only then).
+class OwnerAtShowRecorder final : public QObject {
+public:
+    bool shown = false;
+    QWindow* ownerAtShow = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && !shown) {
+            shown = true;
+            QWindow* handle = static_cast<QWidget*>(watched)->windowHandle();
+            ownerAtShow = handle ? handle->transientParent() : nullptr;
+        }
         return false;
     }
 };
@@ -59,4 +78,19 @@ TEST_F(ModalOverOwner, TheDialogIsRaisedAfterItsOwner) {
     EXPECT_TRUE(dialog.Open(&owner, kLShowCentredOnOwner));
     ASSERT_FALSE(atReady.empty());
     EXPECT_EQ(atReady.back(), "dialog") << ::testing::PrintToString(atReady);
+}
+
+TEST_F(ModalOverOwner, TheWindowSystemKnowsTheDialogsOwnerWhenItIsFirstShown) {
+    RecordingWindow owner;
+    CreateShown(owner);
+    RecordingWindow dialog;
+    LWindowCreate(&dialog, 300, 200, kLWindowTitled | kLWindowClosable, false, owner.view);
+    OwnerAtShowRecorder recorder;
+    ViewOf(dialog)->window()->installEventFilter(&recorder);
+    dialog.onCommand = [&](RecordingWindow& w, std::int32_t id, std::int32_t) {
+        if (id == kLCommandWindowReady) w.EndDialog(kLCommandOK);
+    };
+    EXPECT_TRUE(dialog.Open(&owner, kLShowCentredOnOwner));
+    ASSERT_TRUE(recorder.shown);
+    EXPECT_EQ(recorder.ownerAtShow, ViewOf(owner)->window()->windowHandle());
 }
