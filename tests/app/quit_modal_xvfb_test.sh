@@ -121,7 +121,7 @@ else:
     expected = {name: data for name, data in entries() if data is not None}
     root = sys.argv[2]
     whole = 0
-    for folder, _, files in os.walk(os.path.join(root, "big")):
+    for folder, _, files in os.walk(root):
         for leaf in files:
             name = os.path.relpath(os.path.join(folder, leaf), root)
             if name not in expected:
@@ -143,7 +143,7 @@ wait_for "the first extracted files" some_extracted
 kill -TERM "$big"
 ended_cleanly "an extraction ran" "$big" big
 (cd "$work" && sha256sum -c --quiet big.zip.sum) || fail "the archive changed"
-python3 "$work/entries.py" check "$work" || fail "the extraction left a file that is not whole"
+python3 "$work/entries.py" check "$work/big" || fail "the extraction left a file that is not whole"
 
 # The Low Disk Space dialog, a window of the program's own: the program runs
 # in a mount namespace of its own with a 2 MiB tmpfs, which holds the archive
