@@ -151,7 +151,7 @@ void LMainWindow::ShowThanksPage() {
     char extra[260] = {};
     LGetProductServices().AppendThanksPageQuery(extra, static_cast<int>(sizeof extra));
     query.Append(extra);
-    if (const std::optional<std::string> address = LEndpointUrl(ReferralWebEndpoint(), kThanksPagePath, query.c_str()))
+    if (const std::optional<std::string> address = LEndpointUrl(GetReferralWebHost(), kThanksPagePath, query.c_str()))
         OpenURL(address->c_str());
     ScheduleSurveyAfterFirstRun();
 }

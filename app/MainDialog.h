@@ -310,6 +310,9 @@ public:
     std::uint32_t AcceleratorKeyFor(std::int32_t command) const;
     void ShowListContextMenu();
     void ShowTreeContextMenu();
+    // The notification-area icon's menu: the window comes to the front and
+    // the menu pops up at the mouse.
+    void ShowNotificationAreaMenu() override;
 
     // Changing the archive's contents (MainDialogChange.cpp).
     void AddFiles();

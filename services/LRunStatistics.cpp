@@ -98,7 +98,7 @@ bool OpenThanksForTheWeekPage() {
     return true;
 }
 
-const char* ReferralWebEndpoint() {
+const char* GetReferralWebHost() {
     char refData[kSettingsTextSize] = {};
     SettingsReadStringCurrentUser("Software", "RefData", "", refData);
     const bool referred = refData[0] != '\0' && !ReferralValue(refData, "ref").empty() &&
@@ -106,4 +106,3 @@ const char* ReferralWebEndpoint() {
     return referred ? kEndpointStore : kEndpointProductPages;
 }
 
-void GetReferralWebHost(LShortString& host) { LEndpointTable::Get(ReferralWebEndpoint(), host); }

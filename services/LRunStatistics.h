@@ -24,9 +24,9 @@ bool ShowLongTermThanksPage();
 // The page once, when now lies in the second week after "InstallDate" and
 // the program was not started by a launch agent.
 bool OpenThanksForTheWeekPage();
-// The host of the first-run thanks page: the maker's secure store ("store")
-// when the referral data carries both a ref and a refdate value, else the
-// product-pages host. Both are empty unless configured; an empty host opens
-// nothing.
-const char* ReferralWebEndpoint();
-void GetReferralWebHost(LShortString& host);
+// The host of the first-run thanks page, as its name in the endpoint table
+// (which alone turns a name into a host, and LEndpointUrl into an address):
+// the maker's secure store ("store") when the referral data carries both a
+// ref and a refdate value, else the product-pages host. Both are empty unless
+// configured; an empty host opens nothing.
+const char* GetReferralWebHost();

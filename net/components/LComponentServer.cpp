@@ -67,6 +67,7 @@ LTaskResult LComponentServer::FetchComponent(LWaitable& progress, const char* na
     LTaskResult result = LTaskResult::Failed;
     for (const char* server : kServers) {
         result = FetchComponentFrom(server, progress, name, zipPath, sha256);
+        if (result == LTaskResult::Done) served_ = server;
         if (result != LTaskResult::Failed) return result;
     }
     return result;
@@ -91,8 +92,19 @@ LTaskResult LComponentServer::FetchComponentFrom(const char* server, LWaitable& 
 }
 
 bool LComponentServer::FetchVersion(const char* name, double& version) {
+    // The version is asked of the server the component came from, so that it
+    // belongs to the file installed; before any download, of the servers in
+    // the order downloads try them.
+    if (served_) return FetchVersionFrom(served_, name, version);
+    for (const char* server : kServers) {
+        if (FetchVersionFrom(server, name, version)) return true;
+    }
+    return false;
+}
+
+bool LComponentServer::FetchVersionFrom(const char* server, const char* name, double& version) {
     const std::optional<std::string> url =
-        LEndpointUrl(kEndpointComponents, ("/versions/components/" + std::string(name) + "_linux.txt").c_str());
+        LEndpointUrl(server, ("/versions/components/" + std::string(name) + "_linux.txt").c_str());
     if (!url) return false;
     char reply[2048];
     LWaitHandler wait;

@@ -1,7 +1,8 @@
 #pragma once
 // The component server of install on demand, reached over HTTPS only at the
 // endpoint table's "components" host, and when a download from it fails at
-// the "components2" host (both none by default):
+// the "components2" host (both none by default); a component's version is
+// asked of the server that served it:
 //   https://<host>/components/linux/SHA256SUMS             the manifest
 //   https://<host>/components/linux/<name>i.zip            a component
 //   https://<host>/versions/components/<name>_linux.txt    "version=<number>"
@@ -27,6 +28,10 @@ private:
     // The manifest and the component from one server (an endpoint name).
     static LTaskResult FetchComponentFrom(const char* server, LWaitable& progress, const char* name,
                                           const char* zipPath, std::string& sha256);
+    // The component's version as one server states it.
+    static bool FetchVersionFrom(const char* server, const char* name, double& version);
+
+    const char* served_ = nullptr;  // the server of the last download, none before one
 };
 
 // Makes the component server the source of install on demand.

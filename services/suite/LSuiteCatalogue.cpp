@@ -38,13 +38,18 @@ std::string Host(const char* endpoint) {
     return LEndpointTable::Get(endpoint, host) ? std::string(host.c_str()) : std::string();
 }
 
-std::string MailAccount() {
-    char host[260] = {}, address[260] = {};
-    if (!ReadInternetConfigMailPrefs(host, address) || !address[0]) return {};
-    return address;
+}  // namespace
+
+std::string LSuiteEmailParam(const char* account) {
+    if (!account || !account[0]) return {};
+    return "&email=" + Encoded(account, 8193);
 }
 
-}  // namespace
+std::string LSuiteEmailParam() {
+    char host[260] = {}, address[260] = {};
+    if (!ReadInternetConfigMailPrefs(host, address)) return {};
+    return LSuiteEmailParam(address);
+}
 
 std::vector<std::string> LSuiteTabNames() {
     std::vector<std::string> tabs;
@@ -107,9 +112,8 @@ std::string LSuiteSearchUrl(const char* keywords) {
     while (start < text.size() && blank(text[start])) ++start;
     text = text.substr(start);
     if (text.empty()) return {};
-    std::string query = "q=" + Encoded(text.c_str(), 259) + "&site=" + Host(kEndpointWebSecond);
-    const std::string mail = MailAccount();
-    if (!mail.empty()) query += "&email=" + mail;
+    const std::string query =
+        "q=" + Encoded(text.c_str(), 259) + "&site=" + Host(kEndpointWebSecond) + LSuiteEmailParam();
     return LEndpointUrl(kEndpointWeb, "/search.html", query.c_str()).value_or("");
 }
 
@@ -120,8 +124,7 @@ std::string LSuiteDiscountUrl() {
     if (!page) return {};
     LString url(page->c_str());
     AppendProductQueryParams(url);
-    const std::string mail = MailAccount();
-    if (!mail.empty()) url.AppendFormat("&email=%s", Encoded(mail.c_str(), 8193).c_str());
+    url.Append(LSuiteEmailParam().c_str());
     return url.c_str();
 }
 
@@ -131,9 +134,8 @@ std::string LSuiteHomeUrl() {
 }
 
 std::string LSuiteNewsletterUrl() {
-    std::string query = "software=Tessary&appname=" + Encoded(kLProductFullName, 259) + "&version=12.00MAC";
-    const std::string mail = MailAccount();
-    if (!mail.empty()) query += "&email=" + mail;
+    const std::string query =
+        "software=Tessary&appname=" + Encoded(kLProductFullName, 259) + "&version=12.00MAC" + LSuiteEmailParam();
     const std::optional<std::string> page = LEndpointUrl(kEndpointWeb, "/software/newsletter.html", query.c_str());
     if (!page) return {};
     LString url(page->c_str());

@@ -56,6 +56,12 @@ std::string LSuiteDiscountUrl();
 std::string LSuiteHomeUrl();
 std::string LSuiteNewsletterUrl();
 std::string LSuiteProgramPageUrl(const LSuiteProgram& program);
+// The mail account parameter of the search, newsletter and discount links:
+// "&email=" and the account percent-encoded (at most 8,193 bytes), so that
+// a '+' or '&' in an address stays part of it; "" without an account. The
+// second form takes the account from the system's mail preferences.
+std::string LSuiteEmailParam(const char* account);
+std::string LSuiteEmailParam();
 
 // "SuiteUsage": one more launch click ("ar" installed, "ai" not) and the
 // click count of the link {short name, tab, task} in "SuiteUsage/Links".

@@ -223,6 +223,33 @@ TEST_F(MainDialogExtractTest, AFailedExtractionRemovesOnlyTheFolderItMade) {
     EXPECT_TRUE(Exists(mine + "/t"));
 }
 
+TEST_F(MainDialogExtractTest, AZipTheZipEngineCannotUnpackIsExtractedByTheOtherEngine) {
+    Start();
+    // LZMA inside a zip: listed by the zip engine, which cannot unpack it.
+    const std::string archive = dir / "t.zip";
+    const ToolRun made = RunTool({"7zz", "a", "-bd", "-tzip", "-mm=LZMA", archive, "docs", "top.txt", "zeta.bin"}, source);
+    ASSERT_EQ(made.exitCode, 0) << made.errorOutput;
+    ASSERT_TRUE(Open(archive));
+    EXPECT_STREQ(window->archive->GetClassName(), "LZipArchive");
+    const std::string into = dir / "out";
+    AnswerOptions(into);
+    window->OnCommand(3032, 0);
+    // The user sees the files, whole, and no failure.
+    EXPECT_EQ(Diff(source, into + "/t"), "");
+    EXPECT_TRUE(answerer.boxes().empty()) << answerer.boxes().front().headline;
+    ASSERT_FALSE(opened.opened().empty());
+    EXPECT_EQ(opened.opened().back(), into + "/t");
+    // The window goes on with the engine that could read it.
+    EXPECT_STRNE(window->archive->GetClassName(), "LZipArchive");
+    EXPECT_EQ(window->currentArchivePath.c_str(), archive);
+    // A second extraction takes the working engine at once.
+    const std::string again = dir / "again";
+    AnswerOptions(again);
+    window->OnCommand(3032, 0);
+    EXPECT_EQ(Diff(source, again + "/t"), "");
+    EXPECT_TRUE(answerer.boxes().empty());
+}
+
 // While it lives, no file of this process or its children may grow past the
 // limit: a write beyond it fails (EFBIG, with SIGXFSZ ignored) as it does on
 // a volume that is full or takes no file that large.

@@ -10,14 +10,8 @@ program="$(realpath "$1")"
 if [ -z "${TESSARY_ON_XVFB:-}" ]; then TESSARY_ON_XVFB=1 exec "$(dirname "$0")/program/on-xvfb.sh" "$0" "$@"; fi
 source "$(dirname "$0")/program/xsession.sh"
 
-mkdir -p "$work/bin" "$work/src/docs" "$work/A" "$work/B" "$work/C"
-cat > "$work/bin/xdg-open" <<EOF
-#!/bin/sh
-printf '%s\n' "\$*" >> "$work/xdg-open.log"
-EOF
-chmod +x "$work/bin/xdg-open"
-export PATH="$work/bin:$PATH"
-: > "$work/xdg-open.log"
+mkdir -p "$work/src/docs" "$work/A" "$work/B" "$work/C"
+record_xdg_open
 
 printf 'hello\n' > "$work/src/docs/a.txt"
 head -c 5000 /dev/zero | tr '\0' 't' > "$work/src/top.txt"

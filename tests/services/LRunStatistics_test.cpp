@@ -13,6 +13,7 @@
 
 #include "foundation/files/LStandardFolders.h"
 #include "foundation/settings/SharedSettings.h"
+#include "net/endpoints/LEndpointTable.h"
 #include "services/LProductQuery.h"
 #include "tests/services/ServiceTestSupport.h"
 #include "tests/support/TestEnvironment.h"
@@ -194,7 +195,7 @@ TEST_F(RunStatistics, TheReferralHostNeedsBothValuesAndIsNeverTheWebSite) {
         ScopedEnv pages("TESSARY_ENDPOINT_PRODUCT_PAGES", c.pages);
         Write("Software", "RefData", c.refData);
         LShortString host;
-        GetReferralWebHost(host);
+        LEndpointTable::Get(GetReferralWebHost(), host);
         EXPECT_STREQ(host.c_str(), c.host) << c.refData;
     }
 }

@@ -46,6 +46,19 @@ fail() {
   exit 1
 }
 
+# record_xdg_open: puts first on PATH an xdg-open that opens nothing and only
+# writes each request, a line, to $work/xdg-open.log (empty from the start).
+record_xdg_open() {
+  mkdir -p "$work/bin"
+  cat > "$work/bin/xdg-open" <<EOF
+#!/bin/sh
+printf '%s\n' "\$*" >> "$work/xdg-open.log"
+EOF
+  chmod +x "$work/bin/xdg-open"
+  export PATH="$work/bin:$PATH"
+  : > "$work/xdg-open.log"
+}
+
 # wait_for <what> <command...>: runs the command until it succeeds, for at
 # most 120 seconds: the sanitizer build starting under a loaded machine can
 # take half a minute to show a window.

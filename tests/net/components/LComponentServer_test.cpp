@@ -79,6 +79,39 @@ TEST_F(ComponentServerTest, DownloadsOverVerifiedHttpsAndRecordsTheVersion) {
     EXPECT_EQ(server.Requests()[1].substr(0, 37), "GET /components/linux/arji.zip HTTP/1");
 }
 
+// The version recorded is the one of the server the component came from.
+TEST_F(ComponentServerTest, TheVersionComesFromTheServerThatServedTheComponent) {
+    // The first server fails the download but still states a version.
+    FakeHttpServer failing(FakeHttpServer::Security::Tls);
+    failing.SetDefault(HttpReply::WithLength(500, "down"));
+    failing.Route("/versions/components/arj_linux.txt", HttpReply::WithLength(200, "version=9.99\n"));
+    FakeHttpServer second(FakeHttpServer::Security::Tls);
+    second.Route("/components/linux/SHA256SUMS", HttpReply::WithLength(200, digest_ + "  arji.zip\n"));
+    second.Route("/components/linux/arji.zip", HttpReply::WithLength(200, zip_));
+    second.Route("/versions/components/arj_linux.txt", HttpReply::WithLength(200, "version=1.25\n"));
+    const std::string failingHost = failing.HostPort(), secondHost = second.HostPort();
+    struct Case {
+        const char* what;
+        const char* first;  // null: not configured
+    } cases[] = {
+        {"the first fails", failingHost.c_str()},
+        {"only the second is set", nullptr},
+    };
+    for (const Case& c : cases) {
+        ScopedEnv first("TESSARY_ENDPOINT_COMPONENTS", c.first);
+        ScopedEnv other("TESSARY_ENDPOINT_COMPONENTS2", secondHost.c_str());
+        LDeleteFolderTree(components_.c_str());
+        ASSERT_TRUE(GetComponentsFolder(components_));
+        SharedSettingsSetValue(kComponentVersionsSection, "arj", "");
+        LHeadlessProgress progress;
+        LShortString path;
+        ASSERT_EQ(DownloadAndInstallComponent(progress, "arj", path), LTaskResult::Done) << c.what;
+        char version[kSettingsTextSize];
+        ASSERT_TRUE(SharedSettingsRead(kComponentVersionsSection, "arj", nullptr, version)) << c.what;
+        EXPECT_STREQ(version, "1.25") << c.what;
+    }
+}
+
 TEST_F(ComponentServerTest, OnlyAConfiguredVerifiedServerIsUsed) {
     FakeHttpServer plain;
     plain.SetDefault(HttpReply::WithLength(200, zip_));

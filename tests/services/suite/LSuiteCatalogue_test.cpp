@@ -110,6 +110,28 @@ TEST(SuiteCatalogue, LinkAddresses) {
     SettingsDeleteValue(LSettingsUser::Current, "Endpoints", "web2");
 }
 
+TEST(SuiteCatalogue, TheMailAccountTravelsPercentEncoded) {
+    struct Case {
+        const char* account;
+        std::string param;
+    } cases[] = {
+        {nullptr, ""},
+        {"", ""},
+        {"ann@example.test", "&email=ann%40example.test"},
+        // A '+' or '&' left bare would change the request.
+        {"a+b&c=d@x.test", "&email=a%2Bb%26c%3Dd%40x.test"},
+        {"\xC3\xA9 e@x.test", "&email=%C3%A9%20e%40x.test"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(LSuiteEmailParam(c.account), c.param) << (c.account ? c.account : "null");
+    // The whole parameter stays within its 8,193 bytes, cutting no escape.
+    const std::string param = LSuiteEmailParam(std::string(4000, '+').c_str());
+    EXPECT_EQ(param, "&email=" + [] {
+        std::string text;
+        for (int i = 0; i < 2731; ++i) text += "%2B";
+        return text;
+    }());
+}
+
 TEST(SuiteCatalogue, TheSameTaskClickedTwiceMakesOneLinkEntry) {
     SettingsDeleteKey(LSettingsUser::Current, "SuiteUsage");
     CountSuiteLinkUse("Audiora", "Audio", "Edit audio recordings", false);
