@@ -372,6 +372,16 @@ private:
         }
 
         const std::time_t entryTime = DosDateTimeToTime(entry.DosDate(), entry.DosTime());
+        // A file whose name is free is written in place, under its own name:
+        // there is nothing of the user's to lose, and it costs no temporary
+        // name and no rename. Any name taken (or any other trouble) goes the
+        // careful way below.
+        const bool plainFile = !IsSymbolicLink(entry) && !(entry.IsEncrypted() && job_.password.empty());
+        if (plainFile) {
+            LExtractedFile file;
+            if (file.BeginNew(destination_, relative.c_str()) == 0)
+                return WriteFile(entry, name, file, entryTime, false, limit);
+        }
         struct stat existing {};
         const int statError = destination_.StatEntry(relative.c_str(), &existing);
         const bool exists = statError == 0;
@@ -406,6 +416,13 @@ private:
             EntryFailure(name, error);
             return Step::Next;
         }
+        return WriteFile(entry, name, file, entryTime, exists, limit);
+    }
+
+    // Writes the entry's data into the begun file and commits it (over an
+    // existing file only when replace is set).
+    Step WriteFile(const LZipDirectoryEntry& entry, const std::string& name, LExtractedFile& file,
+                   std::time_t entryTime, bool replace, std::uint64_t limit) {
         int writeError = 0;
         bool cancelled = false;
         std::uint64_t sincePoll = 0;
@@ -432,7 +449,7 @@ private:
             file.Abort();
             return ReadFailure(entry, name, code, cancelled, writeError);
         }
-        if (int error = file.Commit(entryTime, exists)) {
+        if (int error = file.Commit(entryTime, replace)) {
             if (IsVolumeError(error)) return VolumeFull(name, error);
             outcome_.writeFailed = true;
             EntryFailure(name, error);

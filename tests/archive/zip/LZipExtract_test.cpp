@@ -398,6 +398,13 @@ TEST(LZipExtract, WrongPasswordKeepsTheExistingFile) {
         EXPECT_STREQ(zip.password.c_str(), "");  // forgotten
         EXPECT_EQ(ReadFile(destination + "/secret.txt"), precious);
         EXPECT_EQ(FolderEntries(destination), std::set<std::string>{"secret.txt"});
+        // Into an empty folder the wrong password leaves nothing at all.
+        const std::string empty = destination + " empty";
+        ASSERT_EQ(mkdir(empty.c_str(), 0777), 0);
+        zip.password.Set("wrong password");
+        EXPECT_EQ(zip.ExtractAll(archive.c_str(), empty.c_str(), options), LArchiveResult::Failed);
+        EXPECT_STREQ(zip.errorText.c_str(), "The password entered is not valid for this archive.");
+        EXPECT_EQ(FolderEntries(empty), std::set<std::string>{});
 
         // The checks the password prompt makes.
         EXPECT_TRUE(zip.CheckPassword("pass word"));
@@ -460,6 +467,15 @@ TEST(LZipExtract, UnreadableEntriesAreReportedAndTheOthersExtracted) {
         EXPECT_EQ(ReadFile(out + "/good.txt"), "fine");
         EXPECT_TRUE(ReadFile(out + "/large.bin") == large);
         EXPECT_EQ(FolderEntries(out), (std::set<std::string>{"bad.txt", "good.txt", "large.bin"}));
+
+        // Where nothing was in the way, the damaged entry leaves nothing
+        // behind: no half-written file and no temporary one.
+        const std::string fresh = zip + " fresh";
+        Extraction again = Extract(zip, fresh);
+        EXPECT_EQ(again.result, LArchiveResult::Failed);
+        EXPECT_EQ(again.errorText, "\"bad.txt\" was not extracted: its data in the archive is damaged.");
+        EXPECT_EQ(FolderEntries(fresh), (std::set<std::string>{"good.txt", "large.bin"}));
+        EXPECT_EQ(ReadFile(fresh + "/good.txt"), "fine");
     }
 }
 
