@@ -106,6 +106,9 @@ public:
     bool OnCancel() override;
     void OnDestroy() override;
     void LayoutControls(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) override;
+    // A switch of the look: the controls are laid out again for what the
+    // new look measures (the archive folder's buttons keep their whole titles).
+    void OnDarkThemeChanged() override;
 
     // The program's arguments at start-up, and {"", path} for each document.
     void ProcessStartupArguments(char** argv, int argc) override;

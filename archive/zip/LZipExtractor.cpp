@@ -91,14 +91,20 @@ public:
         std::replace(name_.begin(), name_.end(), '\\', '/');
         std::string_view key(name_);
         while (!key.empty() && key.back() == '/') key.remove_suffix(1);
-        auto match = Find(key);
-        // An entry below a chosen folder comes with it.
-        for (std::size_t slash = key.find('/'); match == wanted_->end() && slash != std::string_view::npos;
-             slash = key.find('/', slash + 1))
-            match = Find(key.substr(0, slash));
-        if (match == wanted_->end()) return true;
-        found[match->second] = true;
-        Choose(entry);
+        // An entry below a chosen folder comes with it. Every chosen name it
+        // lies below is found through it: a folder without an entry of its
+        // own, chosen together with a folder that holds it, is there too.
+        bool chosen = false;
+        auto mark = [&](std::string_view name) {
+            auto match = Find(name);
+            if (match == wanted_->end()) return;
+            found[match->second] = true;
+            chosen = true;
+        };
+        mark(key);
+        for (std::size_t slash = key.find('/'); slash != std::string_view::npos; slash = key.find('/', slash + 1))
+            mark(key.substr(0, slash));
+        if (chosen) Choose(entry);
         return true;
     }
     // The directory's count: room for every entry at once.

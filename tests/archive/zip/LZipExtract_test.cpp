@@ -225,6 +225,18 @@ TEST(LZipExtract, SelectedEntriesAndFoldersWithTheirContents) {
     EXPECT_EQ(missing.result, LArchiveResult::Failed);
     EXPECT_EQ(missing.errorText, "\"missing.txt\" was not found in the archive.");
     EXPECT_TRUE(SameTrees(source + "/dir/sub", temp / "missing/dir/sub"));
+
+    // Folders that have no entry of their own, chosen with the folder that
+    // holds them (as the window names a chosen folder and every folder below
+    // it): each is found through the entries below it.
+    const std::string implicit = temp / "implicit.zip";
+    ASSERT_TRUE(WriteStoredZip(implicit, {{"top/inner/a.txt", "a\n"}, {"top/b.txt", "b\n"}}));
+    const std::vector<std::string> nested = {"top", "top/inner"};
+    Extraction both = Extract(implicit, temp / "nested", 3, "", &nested);
+    EXPECT_EQ(both.result, LArchiveResult::Done) << both.errorText;
+    EXPECT_EQ(both.errorText, "");
+    EXPECT_EQ(ReadFile(temp / "nested/top/inner/a.txt"), "a\n");
+    EXPECT_EQ(ReadFile(temp / "nested/top/b.txt"), "b\n");
 }
 
 // Two entries over two existing files: "old.txt" is older than the archive's
