@@ -22,6 +22,7 @@
 #include "platform/cocoa/desktop/LApplicationWindows.h"
 #include "platform/cocoa/desktop/LMainMenu.h"
 #include "platform/cocoa/desktop/LMainMenuBar.h"
+#include "platform/cocoa/desktop/LNotificationAreaIcon.h"
 #include "platform/cocoa/desktop/LUserNotificationManager.h"
 #include "platform/qt/LEventPump.h"
 #include "services/LProductServices.h"
@@ -85,6 +86,7 @@ LMainWindow::~LMainWindow() {
     // The notification worker asks this window whether it may show one.
     LGetProductServices().StopPushNotifications();
     if (theMainWindow == this) theMainWindow = nullptr;
+    RemoveNotificationAreaIcon();
     delete aboutBox;
     aboutBox = nullptr;
     thanksTimer.KillAllTimers();
@@ -109,6 +111,9 @@ void LMainWindow::SetUpMainWindow() {
     infoBar.Create(this);
     notifications = std::make_unique<LUserNotificationManager>(
         this, [this](int type) { type == 1 ? OnNotificationClicked() : OnNotificationAction(); });
+    notificationAreaIcon = LNotificationAreaIconCreate(
+        kLProductName, [this] { ShowNotificationAreaMenu(); },
+        [this] { PostCommand(kLCommandNotificationAreaOpen); });
     LGetProductServices().StartPushNotifications(this);
     LGetProductServices().MarkRunStarted();
     PostCommand(kLCommandStartupReady);
@@ -282,6 +287,12 @@ void LMainWindow::RunCommandLine(const std::vector<std::string>& arguments) {
 void LMainWindow::ProcessStartupArguments(char**, int) {}
 void LMainWindow::OpenDocument(const char*) {}
 void LMainWindow::ShowSettings(std::int32_t, std::int32_t) {}
+void LMainWindow::ShowNotificationAreaMenu() {}
+
+void LMainWindow::RemoveNotificationAreaIcon() {
+    LNotificationAreaIconDestroy(notificationAreaIcon);
+    notificationAreaIcon = nullptr;
+}
 
 // --- Closing ---------------------------------------------------------------
 
@@ -327,6 +338,8 @@ void LMainWindow::Shutdown() {
     LResizable::window = nullptr;
     SavePlacement(kLMainWindowSection);
     ShowWindow(false);
+    // Nothing of the program stays on the desktop once it ends.
+    RemoveNotificationAreaIcon();
     LViewSetKeyHandler(view, nullptr);
     if (quitBySystem) {
         endedBySystem = true;
@@ -351,10 +364,17 @@ void LMainWindow::OnCommand(std::int32_t id, std::int32_t detail) {
         OnStartupReady();
         return;
     case kLCommandHideWindow:
+    case kLCommandCloseToNotificationArea:
         ShowWindow(false);
         return;
     case kLCommandQuit:
+    case kLCommandTurnOff:
         RequestClose();
+        return;
+    case kLCommandNotificationAreaOpen:
+        LApplicationDeminimizeAll();
+        LWindowOrderFront(this);
+        ActivateApplication(this);
         return;
     case kLCommandCancel:
         if (OnCancel()) RequestClose();

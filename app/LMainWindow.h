@@ -75,6 +75,11 @@ inline constexpr std::int32_t kLCommandFacebookPage = 9030;
 inline constexpr std::int32_t kLCommandTwitterPage = 9031;
 inline constexpr std::int32_t kLCommandCheckForNewVersion = 9405;
 inline constexpr std::int32_t kLInfoBarId = 9599;
+// The notification-area menu's items: bring the window back, hide it (the
+// program keeps running in the notification area), end the program.
+inline constexpr std::int32_t kLCommandNotificationAreaOpen = 1007;
+inline constexpr std::int32_t kLCommandCloseToNotificationArea = 802;
+inline constexpr std::int32_t kLCommandTurnOff = 801;
 
 // The settings section of the main window's placement.
 inline constexpr const char* kLMainWindowSection = "MainWindow";
@@ -116,6 +121,7 @@ inline constexpr const char* kLInstanceChannel = "Tessary";
 bool LIsScheduledLaunchFlagSet();
 
 class LUserNotificationManager;
+struct LNotificationAreaIcon;
 
 class LMainWindow : public LDialog, public LKeyHandler, public LStatusBar, public LResizable {
 public:
@@ -195,6 +201,8 @@ public:
     virtual void OpenDocument(const char* path);
     // The settings dialog ('pref').
     virtual void ShowSettings(std::int32_t id, std::int32_t detail);
+    // The menu of the program's icon in the notification area, at the mouse.
+    virtual void ShowNotificationAreaMenu();
 
     // Window operations.
     void OnCommand(std::int32_t id, std::int32_t detail) override;
@@ -264,6 +272,10 @@ public:
     // Desktop notifications: the manager made with the window, and what a
     // click on a notification (1) or its dismissal (2) does (nothing yet).
     std::unique_ptr<LUserNotificationManager> notifications;
+    // The program's icon in the notification area, made with the window
+    // where the desktop has one (else null) and gone with the shutdown.
+    LNotificationAreaIcon* notificationAreaIcon = nullptr;
+    void RemoveNotificationAreaIcon();
     void OnNotificationClicked() {}
     void OnNotificationAction() {}
 

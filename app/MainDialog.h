@@ -106,6 +106,9 @@ public:
     bool OnCancel() override;
     void OnDestroy() override;
     void LayoutControls(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) override;
+    // A switch of the look: the controls are laid out again for what the
+    // new look measures (the archive folder's buttons keep their whole titles).
+    void OnDarkThemeChanged() override;
 
     // The program's arguments at start-up, and {"", path} for each document.
     void ProcessStartupArguments(char** argv, int argc) override;
@@ -310,6 +313,9 @@ public:
     std::uint32_t AcceleratorKeyFor(std::int32_t command) const;
     void ShowListContextMenu();
     void ShowTreeContextMenu();
+    // The notification-area icon's menu: the window comes to the front and
+    // the menu pops up at the mouse.
+    void ShowNotificationAreaMenu() override;
 
     // Changing the archive's contents (MainDialogChange.cpp).
     void AddFiles();

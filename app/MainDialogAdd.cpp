@@ -25,6 +25,7 @@
 #include "foundation/files/LReplacementFile.h"
 #include "foundation/files/LStandardFolders.h"
 #include "foundation/interaction/LInteraction.h"
+#include "foundation/interaction/LLowDiskSpace.h"
 #include "foundation/interaction/LProgressTask.h"
 #include "foundation/settings/LUsageStats.h"
 #include "foundation/settings/Settings.h"
@@ -114,20 +115,22 @@ public:
     // False when the archive could not be copied aside: nothing may change.
     bool Ready() const { return Owner().failed_ == false; }
 
-    // Runs one step of the add as a progress task.
+    // Runs one step of the add as a progress task. A step that failed
+    // because the disk had no room left offers the low-disk-space choices:
+    // after a clean-up it runs again (a failed step leaves the archive as it
+    // was). The archive being changed has no other place to be written, so
+    // another location, like Cancel, leaves the add failed and the archive
+    // as it was.
     LTaskResult Run(const char* title, const std::function<LTaskResult(LWaitable&)>& step) {
         AddSession& owner = Owner();
-        return LRunProgressTask(window_.view, title, 0, [&](LWaitable& progress) {
-            if (owner.hadArchive_ && !owner.backupReady_) {
-                progress.SetStatusText("Preparing ...", 0);
-                const LTaskResult copied =
-                    LCopyFileWithProgress(&progress, window_.currentArchivePath.c_str(), owner.backup_.c_str());
-                if (copied != LTaskResult::Done) return copied;
-                chmod(owner.backup_.c_str(), owner.before_.st_mode & 07777);
-                owner.backupReady_ = true;
-            }
-            return step(progress);
-        });
+        const LOfferingRoomEnd end =
+            LRunOfferingRoom(window_.view, window_.currentArchivePath.c_str(), [&](bool& outOfSpace) {
+                return LRunWatchedProgressTask(window_.view, title, outOfSpace,
+                                               [&](LWaitable& progress) { return RunStep(owner, progress, step); });
+            });
+        return end == LOfferingRoomEnd::Done        ? LTaskResult::Done
+               : end == LOfferingRoomEnd::Cancelled ? LTaskResult::Cancelled
+                                                    : LTaskResult::Failed;
     }
 
     // After a cancel: when the archive changed, "Archive Canceled" asks
@@ -146,6 +149,18 @@ public:
     }
 
 private:
+    LTaskResult RunStep(AddSession& owner, LWaitable& progress, const std::function<LTaskResult(LWaitable&)>& step) {
+        if (owner.hadArchive_ && !owner.backupReady_) {
+            progress.SetStatusText("Preparing ...", 0);
+            const LTaskResult copied =
+                LCopyFileWithProgress(&progress, window_.currentArchivePath.c_str(), owner.backup_.c_str());
+            if (copied != LTaskResult::Done) return copied;
+            chmod(owner.backup_.c_str(), owner.before_.st_mode & 07777);
+            owner.backupReady_ = true;
+        }
+        return step(progress);
+    }
+
     AddSession& Owner() const { return outer_ != nullptr ? *outer_ : const_cast<AddSession&>(*this); }
 
     MainDialog& window_;

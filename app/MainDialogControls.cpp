@@ -340,6 +340,11 @@ void MainDialog::OnDestroy() {
     LMainWindow::OnDestroy();
 }
 
+void MainDialog::OnDarkThemeChanged() {
+    LMainWindow::OnDarkThemeChanged();
+    if (listReady) LWindowRelayoutControls(this);
+}
+
 void MainDialog::UpdateTitle() {
     if (!archive || archive->path.IsEmpty()) return;
     LShortString name;

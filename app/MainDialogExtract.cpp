@@ -217,6 +217,7 @@ void MainDialog::Extract(bool all, bool direct) {
     bool severalPaths = false;
     bool nothingSelected = false;
     auto run = [&] {
+        archive->outOfSpace = false;  // each engine tells of its own run
         const bool rootSelected = selectedItem == nullptr || selectedItem == LTreeViewGetRoot(this, kMainFolderTree);
         if (all || (activePane == kMainFolderTree && rootSelected)) {
             // An archive that holds one archive offers to unpack the inner one.
@@ -295,13 +296,12 @@ void MainDialog::Extract(bool all, bool direct) {
     // offered; after a clean-up the extraction runs again, and another
     // location starts the command over in the Extract Options dialog.
     while (result == LArchiveResult::Failed && archive->outOfSpace) {
-        LSaveFailureHandler handler(view, target.c_str());
-        const int answer = LHandleSaveFailure(handler);
-        if (answer == 1 || answer == 2) {
+        const LOutOfRoomStep step = LOfferRoomAfterFailedWrite(view, target.c_str());
+        if (step == LOutOfRoomStep::TryAgain) {
             run();
             continue;
         }
-        if (answer == 3) {
+        if (step == LOutOfRoomStep::Elsewhere) {
             RemoveCreatedExtractFolder();
             Extract(all, false);
             return;

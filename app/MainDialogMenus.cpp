@@ -1,5 +1,5 @@
-// The context menus of the file list and the folder tree, and the window's
-// timers.
+// The context menus of the file list and the folder tree, the menu of the
+// notification-area icon, and the window's timers.
 #include <cstring>
 #include <string>
 
@@ -9,6 +9,7 @@
 #include "archive/LArchiveBase.h"
 #include "foundation/settings/LSplitTest.h"
 #include "foundation/settings/Settings.h"
+#include "platform/cocoa/controls/LCommands.h"
 #include "platform/cocoa/controls/LListViewFunctions.h"
 #include "platform/cocoa/desktop/LApplicationWindows.h"
 #include "platform/cocoa/desktop/LMainMenuBar.h"
@@ -80,6 +81,22 @@ void MainDialog::ShowTreeContextMenu() {
     AddItem(menu, 3086, "Paste", kLKeyCommand | 'V', some && canEdit && LClipboardHasFiles());
     if (archive && archive->SupportsPassword() && LSplitTestVariant("TESSARYAddpwmenuon", "TESSARYAddpwmenuoff")) {
         LNativeMenuAddItem(menu, 3021, archive->HasPassword() ? "Remove Password..." : "Add Password...", nullptr);
+    }
+    PopUpMenuAtMouse(menu, false);
+    LNativeMenuDestroy(menu);
+}
+
+void MainDialog::ShowNotificationAreaMenu() {
+    LNativeMenu* menu = LNativeMenuCreate();
+    LNativeMenuAddItem(menu, kLCommandNotificationAreaOpen, "&Open Tessary File Compression", nullptr);
+    LNativeMenuSetDefaultItem(menu, kLCommandNotificationAreaOpen);
+    LNativeMenuAddSeparator(menu);
+    LNativeMenuAddItem(menu, kLCommandCloseToNotificationArea, "Exit (Close to Tray)", nullptr);
+    LNativeMenuAddItem(menu, kLCommandTurnOff, "Exit (Turn Off)", nullptr);
+    // A hidden window stays hidden until the user asks for it.
+    if (LWindowIsVisible(this)) {
+        LWindowOrderFront(this);
+        ActivateApplication(this);
     }
     PopUpMenuAtMouse(menu, false);
     LNativeMenuDestroy(menu);

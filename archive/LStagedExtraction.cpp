@@ -11,6 +11,7 @@
 #include "archive/LOverwriteQuestion.h"
 #include "foundation/files/LFolders.h"
 #include "foundation/files/LNumberedPath.h"
+#include "foundation/files/LOutOfSpace.h"
 #include "foundation/files/LStagedTreeMove.h"
 #include "foundation/threads/LWaitable.h"
 
@@ -81,7 +82,10 @@ bool LStagedExtraction::Prepare(const char* destination, const char* title, std:
             staging_ = candidate;
             return true;
         }
-        if (errno != EEXIST) break;
+        if (errno != EEXIST) {
+            LNoteWriteError(errno);
+            break;
+        }
     }
     LString text;
     text.Format("File extraction failed. Cannot create temporary folder  %s", candidate.c_str());

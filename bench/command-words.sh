@@ -17,11 +17,16 @@
 #      listing run under LD_DEBUG=files: none may load a libQt6 library.
 # The program runs as a script runs it: no display, a home of its own.
 # Figures are medians; the machine's load average is printed with them, since
-# other work on the machine moves them (pin the run with taskset -c to keep
-# it off the busiest cores).
+# other work on the machine moves them. The runs keep to fixed processors
+# (CORES, a taskset list; the last two of the machine unless given, "all"
+# for none), and the 20,000-file extractions run in paired rounds
+# (bench/paired-rounds.py: each round runs every command once, in turn, each
+# after a sync on an empty folder), giving the median of the rounds' ratios
+# and their spread.
 #
 #   bench/command-words.sh [WORK_FOLDER]     (default: a fresh temporary folder)
-# TESSARY_PROGRAM names another program to time (an older build, say).
+# TESSARY_PROGRAM names another program to time (an older build, say);
+# ROUNDS_SMALL the number of paired rounds (15).
 source "$(dirname "$0")/setup.sh"
 if [ -n "${TESSARY_PROGRAM:-}" ]; then
   program="$TESSARY_PROGRAM"
@@ -30,6 +35,10 @@ else
   program="$here/build/release/app/tessary"
 fi
 out="$work/out"
+cores="${CORES:-$(($(nproc) - 2)),$(($(nproc) - 1))}"
+if [ "$(nproc)" -lt 2 ] || [ "$cores" = all ]; then cores=""; fi
+# Everything from here on runs on those processors.
+[ -n "$cores" ] && taskset -p -c "$cores" $$ >/dev/null
 # The program's settings and caches stay inside the work folder.
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_CACHE_HOME="$work/home/.cache"
 mkdir -p "$HOME"
@@ -72,17 +81,19 @@ hyperfine -N --warmup 3 --runs "${RUNS:-30}" --export-json "$work/words-one.json
   -n "unzip -o" "unzip -q -o $one -d $out" \
   -n "tessary-bench list" "$bench list $one" \
   -n "unzip -Z1" "unzip -Z1 $one" >/dev/null
-unzip_run words-small words-small-20k.zip "${RUNS_SMALL:-7}"
-# The same with a home that no run has seen: every command starts in one.
-fresh="$work/fresh-home"
-in_fresh="env HOME='$fresh' XDG_CONFIG_HOME='$fresh/.config' XDG_CACHE_HOME='$fresh/.cache'"
+# The 20,000 small files in paired rounds, once in the home used before and
+# once with a home that no run has seen: every command starts in one.
 small="$work/words-small-20k.zip"
-hyperfine --warmup 1 --runs "${RUNS_SMALL:-7}" --prepare "rm -rf '$out' '$fresh'; mkdir -p '$out' '$fresh'" \
-  --export-json "$work/words-small-fresh.json" \
-  -n "tessary UNZIP" "$in_fresh '$program' UNZIP -a '$small' -d '$out' -o" \
-  -n "unzip -q -o" "$in_fresh unzip -q -o '$small' -d '$out'" \
-  -n "bsdtar -xf" "$in_fresh bsdtar -xf '$small' -C '$out'" >/dev/null
-rm -rf "$fresh"
+small_rounds() {  # name, home, [--fresh-home]
+  python3 "$here/bench/paired-rounds.py" --out "$work/$1.json" --target "$out" --home "$2" ${3:-} \
+    --rounds "${ROUNDS_SMALL:-15}" --cores "$cores" \
+    "tessary UNZIP=$program UNZIP -a $small -d {out} -o" \
+    "unzip -q -o=unzip -q -o $small -d {out}" \
+    "bsdtar -xf=bsdtar -xf $small -C {out}"
+}
+small_rounds words-small "$HOME"
+small_rounds words-small-fresh "$work/fresh-home" --fresh-home
+rm -rf "$work/fresh-home"
 zipped="$work/zipped.zip"
 hyperfine --warmup 1 --runs "${RUNS_SMALL:-7}" --prepare "rm -f '$zipped'" --export-json "$work/words-zip.json" \
   -n "tessary ZIP" "cd '$work' && '$program' ZIP -a '$zipped' -f tree" \
@@ -126,7 +137,7 @@ printf '%s' "$work/tree/dir-000" > "$work/list"
 )
 rm -rf "$work"/c1 "$work"/c2.zip "$work"/c3.z* "$work"/c4 "$work"/check "$work"/*.zip.tmp "$work/dir-000"*.zip
 
-python3 - "$work" "${LARGE:-1}" <<'PY'
+python3 - "$work" "${LARGE:-1}" "$cores" <<'PY'
 import json, os, sys
 work, large = sys.argv[1], sys.argv[2] != "0"
 def results(name):
@@ -137,10 +148,15 @@ cpu = lambda r: r["user"] + r["system"]
 for ours, peer, goal in (("tessary UNZIP", "unzip -o", 2.0), ("tessary-bench list", "unzip -Z1", 2.0)):
     print("one-file zip, processor time: %-18s %.1f ms, %-9s %.1f ms, ratio %.2f (goal %.1f)" %
           (ours, cpu(one[ours]) * 1000, peer, cpu(one[peer]) * 1000, cpu(one[ours]) / cpu(one[peer]), goal))
-names = [("words-small", "UNZIP of 20,000 small files", 0.9),
-         ("words-small-fresh", "the same, each in a fresh home", 0.9)]
-if large:
-    names.append(("words-large", "UNZIP of one 1 GB stored file", 1.1))
+for name, label in (("words-small", "UNZIP of 20,000 small files"), ("words-small-fresh", "the same, each in a fresh home")):
+    s = json.load(open(os.path.join(work, name + ".json")))["summary"]
+    m = s["median"]
+    print("%-32s tessary %.3f s, unzip %.3f s, bsdtar %.3f s; paired ratio to the faster: median %.2f, "
+          "quartiles %.2f-%.2f, range %.2f-%.2f over %d rounds (goal 0.9); processor time ratio %.2f" %
+          (label + ":", m["tessary UNZIP"], m["unzip -q -o"], m["bsdtar -xf"], s["ratio median"],
+           s["ratio quartiles"][0], s["ratio quartiles"][1], s["ratio range"][0], s["ratio range"][1],
+           s["rounds"], s["cpu ratio median"]))
+names = [("words-large", "UNZIP of one 1 GB stored file", 1.1)] if large else []
 for name, label, goal in names:
     medians = {k: r["median"] for k, r in results(name).items()}
     ours, peer = medians["tessary UNZIP"], min(medians["unzip -q -o"], medians["bsdtar -xf"])
@@ -152,6 +168,6 @@ print("%-32s tessary %.3f s, zip -qr %.3f s, ratio %.2f (goal 0.9)" %
 checked, mapped = open(os.path.join(work, "mapped.txt")).read().split()
 print("window libraries: %s of %s window-less runs map a libQt6 library (goal 0)" % (mapped, checked))
 load = lambda name: open(os.path.join(work, name)).read().strip()
-print("machine load (1, 5, 15 min averages): %s at the start, %s at the end; %d processors" %
-      (load("load-before.txt"), load("load-after.txt"), os.cpu_count()))
+print("machine load (1, 5, 15 min averages): %s at the start, %s at the end; %d processors, runs on %s" %
+      (load("load-before.txt"), load("load-after.txt"), os.cpu_count(), sys.argv[3] or "any"))
 PY

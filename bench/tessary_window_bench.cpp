@@ -3,25 +3,18 @@
 // to the first painted frame of the file list showing the archive's root
 // (offscreen platform). Prints "first frame <ms> ms, <rows> rows, <entries>
 // entries listed" and when the window was up. The start follows the
-// program's own: the command line kept, the archive read ahead from the
-// start, the document handed to the window and opened once it is set up.
-// The run then ends as a quit from the menu ends it, so the next run finds
-// no mark of an abnormal end.
-
-#include <unistd.h>
+// program's own: the entry maps no window library, keeps the command line
+// and starts reading the archive ahead; then it loads the window part (a
+// library beside the window program, bound to it), which hands the document
+// to the window and opens it once the window is set up. The run then ends
+// as a quit from the menu ends it, so the next run finds no mark of an
+// abnormal end.
 
 #include <cstdio>
-#include <memory>
 
-#include "app/LCommandLineDocuments.h"
-#include "app/MainDialog.h"
 #include "app/QXEarlyListing.h"
 #include "app/headless/LProcessEntry.h"
-#include "archive/LArchiveBase.h"
-#include "foundation/system/LProcessUptime.h"
-#include "platform/cocoa/controls/LListViewFunctions.h"
-#include "platform/cocoa/desktop/LListViewBenchmark.h"
-#include "platform/qt/LWindowApplication.h"
+#include "app/headless/LProgramLibrary.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -30,32 +23,6 @@ int main(int argc, char** argv) {
     }
     InitProcessEnvironment(argc, argv);
     QXStartEarlyListingForArguments();
-    int toolkitCount = 1;
-    char* toolkitArguments[] = {argv[0], nullptr};
-    LWindowApplication application(toolkitCount, toolkitArguments);
-    auto window = std::make_unique<MainDialog>();
-    LAppleEvent documents;
-    if (!LTakeCommandLineDocuments(&documents.documents)) {
-        std::fprintf(stderr, "the archive is not a document the program opens\n");
-        return 1;
-    }
-    documents.kind = LAppleEvent::Kind::OpenDocuments;
-    window->HandleAppleEvent(documents);
-    window->SetUpMainWindow();
-    window->ShowWindow(true);
-    const double windowShown = LMillisecondsSinceProcessStart();
-    // The window opens the document once its start-up command comes round.
-    if (!LWaitForListViewPaint(window.get(), kMainFileList)) return 1;
-    const double elapsed = LMillisecondsSinceProcessStart();
-    std::size_t entries = 0;
-    for (const LArchiveItem* item = window->archive->items; item != nullptr; item = item->next) ++entries;
-    std::printf("first frame %.1f ms, %d rows, %zu entries listed (window up at %.1f ms)\n", elapsed,
-                LListViewGetCount(window.get(), kMainFileList), entries, windowShown);
-    std::fflush(stdout);
-    // A normal quit: the settings saved and the running marker deleted. The
-    // process ends here: freeing the window and the listing is not part of
-    // a quit the user waits for.
-    window->Shutdown();
-    std::fflush(stdout);
-    _exit(0);
+    const LProgramLibraryEntry run = LLoadProgramLibraryEntry("libtessary-window-bench.so", "TessaryRunWindowBench");
+    return run == nullptr ? 1 : run(argc, argv);
 }

@@ -12,9 +12,11 @@
 #include "app/tasks/LConvertTask.h"
 #include "archive/LArchiveBase.h"
 #include "foundation/files/LFolders.h"
+#include "foundation/files/LOutOfSpace.h"
 #include "foundation/files/LPath.h"
 #include "foundation/files/LStandardFolders.h"
 #include "foundation/interaction/LInteraction.h"
+#include "foundation/interaction/LLowDiskSpace.h"
 #include "foundation/interaction/LProgressTask.h"
 #include "foundation/power/LSleepPrevention.h"
 #include "foundation/settings/LUsageStats.h"
@@ -193,15 +195,23 @@ bool LConvertDialog::Convert(const char* target) {
     if (archive_.hasPassword && !archive_.CheckStoredPassword() && !LZipPasswordDialog::PromptForArchive(view, archive_))
         return false;
 
+    // Each step that runs out of room offers the low-disk-space choices;
+    // another location keeps the dialog open for another path.
     void* previousOwner = archive_.owner;
     archive_.owner = view;  // the extraction's progress goes over this window
-    const LTaskResult extracted = conversion.Extract(archive_);
+    const LOfferingRoomEnd extracted = LRunOfferingRoom(view, conversion.TreePath(), [&](bool& outOfSpace) {
+        archive_.outOfSpace = false;
+        const LTaskResult result = conversion.Extract(archive_);
+        outOfSpace = archive_.outOfSpace;
+        return result;
+    });
     archive_.owner = previousOwner;
-    if (extracted == LTaskResult::Cancelled) {
+    if (extracted == LOfferingRoomEnd::Cancelled) {
         Tell(view, "Extraction Canceled", "Extraction of current archive to a temporary folder was canceled.");
         return false;
     }
-    if (extracted != LTaskResult::Done) {
+    if (extracted == LOfferingRoomEnd::Elsewhere) return false;
+    if (extracted != LOfferingRoomEnd::Done) {
         Tell(view, "Extraction Error", conversion.errorText.c_str());
         return false;
     }
@@ -210,24 +220,37 @@ bool LConvertDialog::Convert(const char* target) {
     LShortString extension;
     PathGetExtension(extension, target);
     usage.Format("%sTo%s", archive_.extension.c_str(), extension.c_str());
-    const LTaskResult built =
-        LRunProgressTask(view, "Adding Files ...", 0, [&](LWaitable& progress) { return conversion.Build(progress); });
-    if (built == LTaskResult::Failed) {
+    const LOfferingRoomEnd built = LRunOfferingRoom(view, conversion.BuiltPath(), [&](bool& outOfSpace) {
+        return LRunWatchedProgressTask(view, "Adding Files ...", outOfSpace,
+                                       [&](LWaitable& progress) { return conversion.Build(progress); });
+    });
+    if (built == LOfferingRoomEnd::Failed) {
         LUsageStatsSetLastFailed(usage.c_str(), conversion.errorText.c_str());
         Tell(view, "Failure", "Failed to add files to the new archive.");
         return false;
     }
-    if (built != LTaskResult::Done) return false;
+    if (built != LOfferingRoomEnd::Done) return false;
     if (!carryPassword_.IsEmpty()) {
-        const LTaskResult encrypted = LRunProgressTask(view, "Encrypt", 0, [&](LWaitable& progress) {
-            return conversion.Encrypt(progress, carryPassword_.c_str());
+        const LOfferingRoomEnd encrypted = LRunOfferingRoom(view, conversion.BuiltPath(), [&](bool& outOfSpace) {
+            return LRunWatchedProgressTask(view, "Encrypt", outOfSpace, [&](LWaitable& progress) {
+                return conversion.Encrypt(progress, carryPassword_.c_str());
+            });
         });
-        if (encrypted == LTaskResult::Failed) Tell(view, "Error", conversion.errorText.c_str());
-        if (encrypted != LTaskResult::Done) return false;
+        if (encrypted == LOfferingRoomEnd::Failed) Tell(view, "Error", conversion.errorText.c_str());
+        if (encrypted != LOfferingRoomEnd::Done) return false;
     }
 
+    // The new archive to its target; a target disk without room offers its
+    // choices, and giving up keeps the archive in another place as before.
+    const LOfferingRoomEnd atTarget = LRunOfferingRoom(view, target, [&](bool& outOfSpace) {
+        LOutOfSpaceWatch watch;
+        const bool placed = conversion.PlaceAtTarget();
+        outOfSpace = watch.Seen();
+        return placed ? LTaskResult::Done : LTaskResult::Failed;
+    });
+    if (atTarget == LOfferingRoomEnd::Elsewhere) return false;
     LShortString kept;
-    switch (conversion.Place(kept)) {
+    switch (atTarget == LOfferingRoomEnd::Done ? LConvertPlacement::Placed : conversion.Place(kept)) {
     case LConvertPlacement::Placed:
         convertedPath_.Set(target);
         break;

@@ -14,6 +14,7 @@
 #include "foundation/files/LFolders.h"
 #include "foundation/files/LPath.h"
 #include "foundation/interaction/LInteraction.h"
+#include "foundation/interaction/LLowDiskSpace.h"
 #include "foundation/power/LSleepPrevention.h"
 #include "foundation/settings/Settings.h"
 #include "platform/cocoa/controls/LButtonFunctions.h"
@@ -232,7 +233,15 @@ bool LSplitZipDialog::OnOK() {
     PathGetFileName(record.targetFileName, target.c_str());
     record.splitSize = size;
     record.replace = !taken.empty();
-    if (RunSplitZipTask(view, record) != LTaskResult::Done) {
+    // A disk without room offers its choices: after a clean-up the split
+    // runs again; another location keeps the dialog open for another path.
+    const LOfferingRoomEnd split = LRunOfferingRoom(view, target.c_str(), [&](bool& outOfSpace) {
+        const LTaskResult result = RunSplitZipTask(view, record);
+        outOfSpace = record.outOfSpace;
+        return result;
+    });
+    if (split == LOfferingRoomEnd::Elsewhere) return false;
+    if (split != LOfferingRoomEnd::Done) {
         LMessageBoxParams box;
         box.Init(view, record.errorText.c_str(), "Split Process Error");
         box.alertStyle = kLAlertStyleCritical;

@@ -7,6 +7,3 @@
 
 inline constexpr const char kLWindowProgramLibrary[] = "libtessary-window.so";
 inline constexpr const char kLWindowProgramEntry[] = "TessaryRunWindowProgram";
-
-// The entry's signature: the process's arguments; answers its exit status.
-using LWindowProgramEntry = int (*)(int argc, char** argv);

@@ -4,8 +4,6 @@
 // no window library mapped. Everything else is the window program, a
 // library of this program loaded only then.
 
-#include <dlfcn.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,9 +12,9 @@
 #include "app/headless/LCommandWords.h"
 #include "app/headless/LHeadlessStart.h"
 #include "app/headless/LProcessEntry.h"
+#include "app/headless/LProgramLibrary.h"
+#include "app/QXEarlyListing.h"
 #include "app/program/LWindowProgram.h"
-#include "foundation/files/LBundle.h"
-#include "foundation/files/LPath.h"
 #include "foundation/files/LProgramLog.h"
 #include "foundation/startup/LStartupSingletons.h"
 #include "foundation/system/LProgramEnvironment.h"
@@ -34,28 +32,6 @@ const char* ProcessModeText() {
         if (LStartsWithCommandWord()) return first;
     }
     return "window";
-}
-
-// Loads the window program beside the program's own libraries and runs it.
-int RunWindowProgram(int argc, char** argv) {
-    LShortString folder, library;
-    if (!LGetBundleLibraryPath(folder) || !PathJoin(library, folder.c_str(), kLWindowProgramLibrary)) {
-        std::fprintf(stderr, "Tessary cannot find its window library.\n");
-        return 1;
-    }
-    void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_GLOBAL);
-    if (handle == nullptr) {
-        std::fprintf(stderr, "Tessary cannot load its window library: %s\n", dlerror());
-        return 1;
-    }
-    auto* run = reinterpret_cast<LWindowProgramEntry>(dlsym(handle, kLWindowProgramEntry));
-    if (run == nullptr) {
-        std::fprintf(stderr, "Tessary's window library has no entry: %s\n", dlerror());
-        return 1;
-    }
-    // The library stays loaded until the process ends: its objects live
-    // as long as the program.
-    return run(argc, argv);
 }
 
 }  // namespace
@@ -77,11 +53,17 @@ int main(int argc, char** argv) {
                      "WAYLAND_DISPLAY is set.\n");
         return 1;
     }
+    // A start for one archive reads it on a worker from here on, while the
+    // window library and the toolkit load and the window is built.
+    if (!withoutWindow) QXStartEarlyListingForArguments();
     InstallComponentsFromBundle();
     OpenComponentsFolderPermissions();
     // The e-mail senders (SMTP and the mail program) and the component
     // server, for the windows and the command words alike.
     LInstallNetServices();
     if (withoutWindow) return LRunWithoutWindow();
-    return RunWindowProgram(argc, argv);
+    const LProgramLibraryEntry run = LLoadProgramLibraryEntry(kLWindowProgramLibrary, kLWindowProgramEntry);
+    if (run == nullptr) return 1;
+    // Its objects live as long as the program: the library stays loaded.
+    return run(argc, argv);
 }

@@ -23,8 +23,6 @@ extern "C" __attribute__((visibility("default"))) int TessaryRunWindowProgram(in
         LGetProductServices().InstallRelatedPrograms(LRelatedProgramsSelection());
         return 0;
     }
-    // A start for one archive reads it while the window is being built.
-    QXStartEarlyListingForArguments();
     LInstallProgramServices();
 
     // The toolkit sees only the program's path: the arguments are the

@@ -2,6 +2,7 @@
 
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -145,6 +146,9 @@ LTaskResult LArchiveConversion::Extract(LArchiveBase& source) {
 }
 
 LTaskResult LArchiveConversion::Build(LWaitable& progress) {
+    // A build that failed before (the disk was full) left nothing of use.
+    archive_.reset();
+    unlink(builtPath_.c_str());
     archive_ = LMakeConvertTarget(builtPath_.c_str(), errorText);
     if (!archive_) return LTaskResult::Failed;
     return LFillArchiveFromFolder(progress, *archive_, tree_.c_str(), errorText);
@@ -158,6 +162,11 @@ LTaskResult LArchiveConversion::Encrypt(LWaitable& progress, const char* passwor
     const LTaskResult encrypted = LEncryptionWorker(progress, &record);
     if (encrypted != LTaskResult::Done) errorText = archive_->errorText;
     return encrypted;
+}
+
+bool LArchiveConversion::PlaceAtTarget() {
+    archive_.reset();
+    return LCommitStagedFile(builtPath_.c_str(), target_.c_str()) == LStagedCommit::Done;
 }
 
 LConvertPlacement LArchiveConversion::Place(LShortString& keptPath) {

@@ -63,8 +63,12 @@ public:
     LTaskResult Encrypt(LWaitable& progress, const char* password);
     // Moves the new archive to the target (see LPlaceConvertedArchive).
     LConvertPlacement Place(LShortString& keptPath);
+    // Moves the new archive to the target and nowhere else: true when it is
+    // there; otherwise it stays where it was built.
+    bool PlaceAtTarget();
 
     const char* BuiltPath() const { return builtPath_.c_str(); }
+    const char* TreePath() const { return tree_.c_str(); }  // where the source is extracted
     LShortString errorText;
 
 private:

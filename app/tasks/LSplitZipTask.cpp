@@ -10,6 +10,7 @@
 #include "archive/zip/LZipSplit.h"
 #include "archive/zip/LZipVolumes.h"
 #include "foundation/files/LPath.h"
+#include "foundation/interaction/LLowDiskSpace.h"
 #include "foundation/interaction/LProgressTask.h"
 #include "foundation/threads/LWaitable.h"
 
@@ -54,8 +55,8 @@ LTaskResult LSplitZipWorker(LWaitable& progress, LSplitZipRecord* record) {
 }
 
 LTaskResult RunSplitZipTask(void* ownerView, LSplitZipRecord& record) {
-    return LRunProgressTask(ownerView, kSplitTaskTitle, 0,
-                            [&record](LWaitable& progress) { return LSplitZipWorker(progress, &record); });
+    return LRunWatchedProgressTask(ownerView, kSplitTaskTitle, record.outOfSpace,
+                                   [&record](LWaitable& progress) { return LSplitZipWorker(progress, &record); });
 }
 
 std::uint64_t LSplitPartSizeOf(const char* lastPath) {

@@ -26,6 +26,8 @@ struct LSplitZipRecord {
     // first, unless the user agreed to replace them; then the set on disk is
     // exactly the new one (the parts of an older, longer set go too).
     bool replace = false;
+    // Set by RunSplitZipTask: the run failed because the disk had no room.
+    bool outOfSpace = false;
 };
 
 // The worker: Done, or Failed / Cancelled with errorText filled. Nothing

@@ -60,6 +60,7 @@ LArchiveResult LGZipArchive::Extract(const char* archivePath, const char* destin
         return LGZipExtractWorker(progress, job);
     });
     errorText.Set(job.errorText.c_str());
+    outOfSpace = job.outOfSpace;
     return LArchiveResultFromTask(code);
 }
 

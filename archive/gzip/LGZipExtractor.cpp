@@ -11,6 +11,7 @@
 #include "foundation/files/LEntryName.h"
 #include "foundation/files/LExtractDestination.h"
 #include "foundation/files/LFolders.h"
+#include "foundation/files/LOutOfSpace.h"
 #include "foundation/files/LPath.h"
 #include "foundation/power/LSleepPrevention.h"
 #include "foundation/text/LUtf.h"
@@ -36,6 +37,7 @@ LTaskResult Fail(LWaitable& progress, LGZipExtractJob& job, const std::string& t
 }
 
 LTaskResult WriteFailure(LWaitable& progress, LGZipExtractJob& job, int error) {
+    job.outOfSpace = LIsOutOfSpaceError(error);
     if (error == ENOSPC || error == EDQUOT || error == EROFS || error == EIO) {
         return Fail(progress, job, kWriteFailedText);
     }
@@ -61,6 +63,7 @@ std::string LGZipItemName(const char* archivePath) {
 LTaskResult LGZipExtractWorker(LWaitable& progress, LGZipExtractJob& job) {
     SleepPrevented sleep(&job);
     job.errorText.clear();
+    job.outOfSpace = false;
     char heading[kLShortStringSize];
     LShortenWithEllipsis(heading, sizeof heading, job.archivePath.c_str(), 50);
     progress.SetStatusText(heading, 0);

@@ -21,6 +21,7 @@ struct LGZipExtractJob {
     LExtractOptions options;
     void* owner = nullptr;    // the window questions belong to
     std::string errorText;    // why the run failed, or why the item was not written
+    bool outOfSpace = false;  // the disk had no room left for it (LIsOutOfSpaceError)
 };
 
 // The worker: LTaskResult::Done (also when the user chose to keep an existing

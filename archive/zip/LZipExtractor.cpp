@@ -91,14 +91,20 @@ public:
         std::replace(name_.begin(), name_.end(), '\\', '/');
         std::string_view key(name_);
         while (!key.empty() && key.back() == '/') key.remove_suffix(1);
-        auto match = Find(key);
-        // An entry below a chosen folder comes with it.
-        for (std::size_t slash = key.find('/'); match == wanted_->end() && slash != std::string_view::npos;
-             slash = key.find('/', slash + 1))
-            match = Find(key.substr(0, slash));
-        if (match == wanted_->end()) return true;
-        found[match->second] = true;
-        Choose(entry);
+        // An entry below a chosen folder comes with it. Every chosen name it
+        // lies below is found through it: a folder without an entry of its
+        // own, chosen together with a folder that holds it, is there too.
+        bool chosen = false;
+        auto mark = [&](std::string_view name) {
+            auto match = Find(name);
+            if (match == wanted_->end()) return;
+            found[match->second] = true;
+            chosen = true;
+        };
+        mark(key);
+        for (std::size_t slash = key.find('/'); slash != std::string_view::npos; slash = key.find('/', slash + 1))
+            mark(key.substr(0, slash));
+        if (chosen) Choose(entry);
         return true;
     }
     // The directory's count: room for every entry at once.
@@ -372,6 +378,16 @@ private:
         }
 
         const std::time_t entryTime = DosDateTimeToTime(entry.DosDate(), entry.DosTime());
+        // A file whose name is free is written in place, under its own name:
+        // there is nothing of the user's to lose, and it costs no temporary
+        // name and no rename. Any name taken (or any other trouble) goes the
+        // careful way below.
+        const bool plainFile = !IsSymbolicLink(entry) && !(entry.IsEncrypted() && job_.password.empty());
+        if (plainFile) {
+            LExtractedFile file;
+            if (file.BeginNew(destination_, relative.c_str()) == 0)
+                return WriteFile(entry, name, file, entryTime, false, limit);
+        }
         struct stat existing {};
         const int statError = destination_.StatEntry(relative.c_str(), &existing);
         const bool exists = statError == 0;
@@ -406,6 +422,13 @@ private:
             EntryFailure(name, error);
             return Step::Next;
         }
+        return WriteFile(entry, name, file, entryTime, exists, limit);
+    }
+
+    // Writes the entry's data into the begun file and commits it (over an
+    // existing file only when replace is set).
+    Step WriteFile(const LZipDirectoryEntry& entry, const std::string& name, LExtractedFile& file,
+                   std::time_t entryTime, bool replace, std::uint64_t limit) {
         int writeError = 0;
         bool cancelled = false;
         std::uint64_t sincePoll = 0;
@@ -432,7 +455,7 @@ private:
             file.Abort();
             return ReadFailure(entry, name, code, cancelled, writeError);
         }
-        if (int error = file.Commit(entryTime, exists)) {
+        if (int error = file.Commit(entryTime, replace)) {
             if (IsVolumeError(error)) return VolumeFull(name, error);
             outcome_.writeFailed = true;
             EntryFailure(name, error);

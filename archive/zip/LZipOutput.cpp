@@ -8,6 +8,7 @@
 
 #include "foundation/files/LFileBasics.h"
 #include "foundation/files/LFileRange.h"
+#include "foundation/files/LOutOfSpace.h"
 
 namespace {
 
@@ -48,6 +49,7 @@ bool LZipOutput::Patch(std::uint64_t at, const void* data, std::size_t length) {
     for (std::size_t done = 0; done < inFile;) {
         const ssize_t n = pwrite(fd_, bytes + done, inFile - done, static_cast<off_t>(start_ + at + done));
         if (n < 0 && errno == EINTR) continue;
+        if (n < 0) LNoteWriteError(errno);
         if (n <= 0) return false;
         done += static_cast<std::size_t>(n);
     }

@@ -18,6 +18,7 @@
 #include "archive/zip/LZipVolumes.h"
 #include "foundation/files/LDirectoryIterator.h"
 #include "foundation/files/LFileBasics.h"
+#include "foundation/files/LOutOfSpace.h"
 #include "foundation/files/LFileLock.h"
 #include "foundation/files/LPath.h"
 #include "foundation/files/LReplacementFile.h"
@@ -112,6 +113,7 @@ public:
         }
         if ((staging_.Path()[0] == 0 && !MakeStaging()) ||
             !OpenNextSplitPart(fd_, path_, staging_.Path(), title_, partNumber_, inPart_)) {
+            LNoteWriteError(errno);
             error_ = kZipSplitOpenForWriteText;
             return false;
         }
@@ -203,6 +205,7 @@ private:
         return besideArchive.Format("%s/%s.zip", folder_, title_) && staging_.Create(besideArchive.c_str());
     }
     bool Fail(const char* path) {
+        LNoteWriteError(errno);
         error_.Format("Failed to write \"%s\".", path);
         return false;
     }

@@ -99,6 +99,7 @@ LArchiveResult LISOArchive::ExtractImage(const std::string& imagePath, const cha
         return names == nullptr ? ExtractAllImageItemsWorker(progress, job) : ExtractSelectedImageItemsWorker(progress, job);
     });
     if (!job.errorText.empty()) errorText.Set(std::string_view(job.errorText));
+    outOfSpace = job.outOfSpace;
     return LArchiveResultFromTask(code);
 }
 

@@ -16,6 +16,7 @@
 #include "foundation/files/LEntryName.h"
 #include "foundation/files/LExtractDestination.h"
 #include "foundation/files/LFolders.h"
+#include "foundation/files/LOutOfSpace.h"
 #include "foundation/power/LSleepPrevention.h"
 #include "foundation/threads/LWaitable.h"
 
@@ -98,6 +99,7 @@ public:
         if (const int error = destination_.Open(job_.destination.c_str())) {
             LString text;
             LDescribeExtractFailure(text, job_.destination.c_str(), error);
+            job_.outOfSpace = LIsOutOfSpaceError(error);
             return Failed(IsVolumeError(error) ? kWriteFailedText : text.c_str());
         }
         std::size_t shown = 0;  // progress in thousandths
@@ -134,6 +136,7 @@ private:
 
     Step WriteFailure(const std::string& name, int error) {
         if (IsVolumeError(error)) {
+            job_.outOfSpace = LIsOutOfSpaceError(error);
             Problem(kWriteFailedText, true);
             return Step::Stop;
         }

@@ -38,6 +38,7 @@ struct LImageExtractJob {
     // The first problem, and every problem in order.
     std::string errorText;
     std::vector<std::string> problems;
+    bool outOfSpace = false;  // the run stopped: the disk had no room left (LIsOutOfSpaceError)
 };
 
 // Every folder and file of the tree.

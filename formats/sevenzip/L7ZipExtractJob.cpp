@@ -235,7 +235,13 @@ LTaskResult L7ZipExtractItems(LWaitable& progress, L7ZipExtractJob& job) {
 
     // The tool writes into a staging folder in the destination only.
     LStagedExtraction staging;
-    if (!staging.Prepare(job.destination.c_str(), job.title.c_str(), job.errorText)) return LTaskResult::Failed;
+    {
+        LOutOfSpaceWatch watch;  // a disk without an inode left for the folder
+        if (!staging.Prepare(job.destination.c_str(), job.title.c_str(), job.errorText)) {
+            job.outOfSpace = watch.Seen();
+            return LTaskResult::Failed;
+        }
+    }
 
     // The names no run may write as they are, whether listed or asked for.
     std::vector<std::string> unsafe = job.unsafeNames;

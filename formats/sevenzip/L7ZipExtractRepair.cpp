@@ -17,6 +17,8 @@
 namespace {
 
 constexpr std::string_view kErrorPrefix = "ERROR: ";
+// The tool's words for a folder it could not make.
+constexpr std::string_view kFolderNotCreated = "ERROR: Cannot create folder : ";
 // The tool's messages for a link it would not make.
 constexpr std::string_view kRefusedLinkMessages[] = {"Dangerous link path was ignored",
                                                      "Dangerous link via another link was ignored"};
@@ -308,6 +310,16 @@ bool L7ZipReadWriteFailures(std::string_view errorOutput, std::string_view outpu
                             std::vector<L7ZipWriteFailure>& failures) {
     failures.clear();
     const std::string outputPrefix = outputFolder + "/";
+    // A folder the disk took no more of: the files the tool then could not
+    // open inside it (errno 2) fail for that reason, not one of their own.
+    std::vector<std::string> failedFolders;
+    auto insideFailedFolder = [&](const std::string& name) {
+        for (const std::string& folder : failedFolders) {
+            if (name.size() > folder.size() && name.compare(0, folder.size(), folder) == 0 && name[folder.size()] == '/')
+                return true;
+        }
+        return false;
+    };
     bool systemError = false;  // the line before was "System ERROR:"
     std::size_t start = 0;
     while (start < errorOutput.size()) {
@@ -333,6 +345,9 @@ bool L7ZipReadWriteFailures(std::string_view errorOutput, std::string_view outpu
             const std::size_t at = line.find(outputPrefix);
             named = at != std::string_view::npos && CleanName(line.substr(at + outputPrefix.size()), failure.name);
         }
+        if (named && failure.error == ENOENT && insideFailedFolder(failure.name)) continue;
+        if (named && IsWriteFailure(failure.error) && line.find(kFolderNotCreated) != std::string_view::npos)
+            failedFolders.push_back(failure.name);
         // Any other line, or one that names no entry: not only writes failed.
         if (!named || !IsWriteFailure(failure.error)) {
             failures.clear();

@@ -52,7 +52,10 @@ bool L7ZipReadEntryErrors(std::string_view errorOutput, const std::string& outpu
 // it starts writing it ("- a/b.bin"), so the last one named is the one that
 // failed, and every entry before it was written whole. A file it could not
 // even create names itself ("ERROR: Cannot open output file : errno=28 : No
-// space left on device : <folder>/a/b.bin"), and the tool goes on.
+// space left on device : <folder>/a/b.bin"), and the tool goes on; so does a
+// folder ("ERROR: Cannot create folder : errno=28 : ... : <folder>/a"), after
+// which every file inside it fails to open with errno 2: those follow from
+// the folder and are not failures of their own.
 struct L7ZipWriteFailure {
     std::string name;  // its path below the output folder ('/'-separated, cleaned)
     int error = 0;     // the errno the tool reports

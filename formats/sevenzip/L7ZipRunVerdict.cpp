@@ -1,9 +1,12 @@
 #include "formats/sevenzip/L7ZipRunVerdict.h"
 
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
+#include <string_view>
 
 #include "formats/sevenzip/L7ZipToolWords.h"
+#include "foundation/files/LOutOfSpace.h"
 #include "foundation/text/LFormat.h"
 
 namespace {
@@ -48,6 +51,17 @@ L7ZipVerdict L7ZipJudgeRun(const LToolResult& result, bool requireEverythingOk) 
             return verdict;
         case LToolEnd::Exited:
             break;
+    }
+    // A write the disk had no room for ("errno=28 : No space left on
+    // device", alone after "System ERROR:" or naming the file) is told to the
+    // thread's out-of-space watch, for the command to offer what can be done.
+    if (result.exitCode != 0) {
+        std::string_view rest(result.errorOutput);
+        while (!rest.empty()) {
+            const std::size_t end = std::min(rest.find('\n'), rest.size());
+            LNoteWriteError(L7ZipErrnoIn(rest.substr(0, end)));
+            rest.remove_prefix(std::min(end + 1, rest.size()));
+        }
     }
     if (result.exitCode == 0) {
         if (requireEverythingOk && !Contains(result.output, k7ZipEverythingIsOk)) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/files/LFileBasics.h"
+#include "foundation/files/LOutOfSpace.h"
 
 namespace {
 
@@ -56,7 +57,9 @@ bool LCopyFileRange(int in, std::uint64_t offset, int out, std::uint64_t length)
     // A copy that ends in a hole gives the output its length.
     const off_t finalAt = lseek(out, 0, SEEK_CUR);
     if (finalAt < 0 || fstat(out, &outInfo) != 0) return false;
-    return finalAt <= outInfo.st_size || ftruncate(out, finalAt) == 0;
+    if (finalAt <= outInfo.st_size || ftruncate(out, finalAt) == 0) return true;
+    LNoteWriteError(errno);
+    return false;
 }
 
 namespace {
@@ -74,6 +77,7 @@ bool CopyBytes(int in, std::uint64_t offset, int out, std::uint64_t length) {
         }
         if (n == 0) return false;  // the source ended first
         if (errno == EINTR) continue;
+        LNoteWriteError(errno);
         if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP) return false;
         inKernel = false;
     }

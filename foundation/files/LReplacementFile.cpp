@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "foundation/files/LFileBasics.h"
+#include "foundation/files/LOutOfSpace.h"
 #include "foundation/files/LFileCopy.h"
 #include "foundation/files/LFolders.h"
 
@@ -166,7 +167,10 @@ bool LReplacementFile::Create(const char* target, mode_t newFileMode) {
             temporary_ = candidate;
             return true;
         }
-        if (errno != EEXIST) return false;
+        if (errno != EEXIST) {
+            LNoteWriteError(errno);
+            return false;
+        }
     }
     return false;
 }
@@ -189,6 +193,7 @@ bool LReplacementFile::Finish(int* keptDescriptor) {
     // own data is enough to keep a crash from leaving it partly written.
     constexpr unsigned kWriteOut = SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER;
     const bool written = waitForDisk_ ? fsync(fd_) == 0 : sync_file_range(fd_, 0, 0, kWriteOut) == 0;
+    if (!written) LNoteWriteError(errno);
     bool ok = fchmod(fd_, mode_) == 0 && written;
     if (!keptDescriptor) {
         ok = close(fd_) == 0 && ok;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "foundation/files/LFolders.h"
+#include "foundation/files/LOutOfSpace.h"
 #include "foundation/files/LReplacementFile.h"
 
 bool LSiblingTemporaryFolder::Create(const char* target) {
@@ -16,7 +17,10 @@ bool LSiblingTemporaryFolder::Create(const char* target) {
             path_ = candidate;
             return true;
         }
-        if (errno != EEXIST) return false;
+        if (errno != EEXIST) {
+            LNoteWriteError(errno);
+            return false;
+        }
     }
     return false;
 }

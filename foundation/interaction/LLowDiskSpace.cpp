@@ -8,6 +8,7 @@
 #include "foundation/files/LDirectoryIterator.h"
 #include "foundation/files/LFolders.h"
 #include "foundation/files/LOpenURL.h"
+#include "foundation/files/LOutOfSpace.h"
 #include "foundation/files/LPath.h"
 #include "foundation/files/LStandardFolders.h"
 #include "foundation/files/LTreeDelete.h"
@@ -127,6 +128,48 @@ int LHandleSaveFailure(LSaveFailureHandler& handler) {
             return 0;
         }
     }
+}
+
+LOutOfRoomStep LOfferRoomAfterFailedWrite(void* ownerView, const char* path) {
+    LSaveFailureHandler handler(ownerView, path);
+    switch (LHandleSaveFailure(handler)) {
+    case 1:
+    case 2:
+        return LOutOfRoomStep::TryAgain;
+    case 3:
+        return LOutOfRoomStep::Elsewhere;
+    default:
+        return LOutOfRoomStep::GiveUp;
+    }
+}
+
+LOfferingRoomEnd LRunOfferingRoom(void* ownerView, const char* where,
+                                  const std::function<LTaskResult(bool& outOfSpace)>& work) {
+    for (;;) {
+        bool outOfSpace = false;
+        const LTaskResult result = work(outOfSpace);
+        if (result == LTaskResult::Done) return LOfferingRoomEnd::Done;
+        if (result == LTaskResult::Cancelled) return LOfferingRoomEnd::Cancelled;
+        if (!outOfSpace) return LOfferingRoomEnd::Failed;
+        switch (LOfferRoomAfterFailedWrite(ownerView, where)) {
+        case LOutOfRoomStep::TryAgain:
+            continue;
+        case LOutOfRoomStep::Elsewhere:
+            return LOfferingRoomEnd::Elsewhere;
+        case LOutOfRoomStep::GiveUp:
+            return LOfferingRoomEnd::Failed;
+        }
+    }
+}
+
+LTaskResult LRunWatchedProgressTask(void* ownerView, const char* title, bool& outOfSpace,
+                                    const std::function<LTaskResult(LWaitable&)>& body) {
+    return LRunProgressTask(ownerView, title, 0, [&](LWaitable& progress) {
+        LOutOfSpaceWatch watch;
+        const LTaskResult result = body(progress);
+        outOfSpace = watch.Seen();
+        return result;
+    });
 }
 
 bool LEmptyTrash(void* ownerView) {

@@ -2,7 +2,12 @@
 // What the user can do when a save fails for lack of disk space, and
 // emptying the trash.
 
+#include <functional>
+
 #include "foundation/text/LString.h"
+#include "foundation/threads/LTaskResult.h"
+
+class LWaitable;
 
 // One choice of the low-disk-space dialog.
 struct LSaveFailureChoice {
@@ -47,6 +52,33 @@ LSaveFailureChooser LSetSaveFailureChooser(LSaveFailureChooser chooser);
 // "Explore your hard drive" shows the path's first folder in the file manager
 // and asks again.
 int LHandleSaveFailure(LSaveFailureHandler& handler);
+
+// What a command does after a write that ran out of room (LIsOutOfSpaceError,
+// or an LOutOfSpaceWatch that saw one): the low-disk-space choices are
+// offered for the path that failed, and the answer is the next step. Every
+// command that writes offers them through here.
+enum class LOutOfRoomStep {
+    GiveUp,     // cancelled: the command reports its failure as it would have
+    TryAgain,   // space was made (or the user made it): the same work again
+    Elsewhere,  // the user wants another location for what is written
+};
+LOutOfRoomStep LOfferRoomAfterFailedWrite(void* ownerView, const char* path);
+
+// How a piece of work run by LRunOfferingRoom ended.
+enum class LOfferingRoomEnd { Done, Failed, Cancelled, Elsewhere };
+
+// Runs the work (Done, Failed or Cancelled; it sets outOfSpace when it
+// failed for lack of room). While it fails for lack of room at `where`, the
+// choices are offered: after a clean-up it runs again, another location ends
+// with Elsewhere (the caller lets the user choose one), and giving up ends
+// with Failed.
+LOfferingRoomEnd LRunOfferingRoom(void* ownerView, const char* where,
+                                  const std::function<LTaskResult(bool& outOfSpace)>& work);
+
+// A progress task (LRunProgressTask) whose body's writes are watched with an
+// LOutOfSpaceWatch: outOfSpace tells whether one failed for lack of room.
+LTaskResult LRunWatchedProgressTask(void* ownerView, const char* title, bool& outOfSpace,
+                                    const std::function<LTaskResult(LWaitable&)>& body);
 
 // Empties the user's trash (the freedesktop trash in $XDG_DATA_HOME/Trash)
 // under an "Emptying Trash" progress dialog, with cursor image 350 shown. True when it was emptied and the

@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QTimer>
 #include <QScreen>
+#include <QSystemTrayIcon>
 #include <QTest>
 #include <QMenu>
 #include <QMenuBar>
@@ -30,6 +31,8 @@
 #include "platform/cocoa/controls/LWindowBinding.h"
 #include "platform/cocoa/desktop/LApplicationWindows.h"
 #include "platform/cocoa/desktop/LMainMenuBar.h"
+#include "platform/cocoa/desktop/LNotificationAreaIcon.h"
+#include "platform/cocoa/desktop/LPopupMenus.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/UrlOpenRecorder.h"
 #include "platform/cocoa/controls/LViewServices.h"
@@ -326,6 +329,77 @@ TEST_F(MainWindowSetUp, HideKeepsTheProgramRunningAndTheCloseBoxEndsIt) {
     Top()->close();
     EXPECT_TRUE(WaitFor([&] { return quits == 1; }));
     EXPECT_FALSE(Read("Width").empty());
+}
+
+TEST_F(MainWindowSetUp, NoNotificationAreaIconIsMadeWhereTheDesktopHasNone) {
+    // The offscreen desktop, like a desktop without a panel, has no
+    // notification area.
+    ASSERT_FALSE(LNotificationAreaExists());
+    MainDialog& main = Start();
+    ASSERT_TRUE(WaitFor([&] { return Top() && Top()->isVisible(); }));
+    EXPECT_EQ(main.notificationAreaIcon, nullptr);
+}
+
+TEST_F(MainWindowSetUp, TheNotificationAreaMenuBringsTheWindowBackHidesItAndEndsTheProgram) {
+    LSetNotificationAreaForTesting(1);
+    struct Restore {
+        ~Restore() { LSetNotificationAreaForTesting(-1); }
+    } restore;
+    MainDialog& main = Start();
+    ASSERT_TRUE(WaitFor([&] { return Top() && Top()->isVisible(); }));
+    QSystemTrayIcon* icon = LNotificationAreaIconObject(main.notificationAreaIcon);
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->toolTip().toStdString(), "Tessary");
+
+    std::vector<LPopupMenuLine> shown;
+    std::int32_t answer = 0;
+    const LPopupMenuResponder previous = LSetPopupMenuResponder([&](const LPopupMenuRun& run) {
+        shown = run.lines;
+        return answer;
+    });
+    const auto click = [&](QSystemTrayIcon::ActivationReason reason, std::int32_t item) {
+        shown.clear();
+        answer = item;
+        emit icon->activated(reason);
+    };
+
+    // The context click shows the menu; "Exit (Close to Tray)" hides the
+    // window and the program runs on.
+    click(QSystemTrayIcon::Context, kLCommandCloseToNotificationArea);
+    ASSERT_EQ(shown.size(), 4u);
+    EXPECT_EQ(shown[0].command, 1007);
+    // Shown, like every menu title, without its mnemonic mark.
+    EXPECT_EQ(shown[0].title, "Open Tessary File Compression");
+    EXPECT_TRUE(shown[0].isDefault);
+    EXPECT_TRUE(shown[1].separator);
+    EXPECT_EQ(shown[2].command, 802);
+    EXPECT_EQ(shown[2].title, "Exit (Close to Tray)");
+    EXPECT_FALSE(shown[2].isDefault);
+    EXPECT_EQ(shown[3].command, 801);
+    EXPECT_EQ(shown[3].title, "Exit (Turn Off)");
+    EXPECT_TRUE(WaitFor([&] { return !Top()->isVisible(); }));
+    EXPECT_EQ(quits, 0);
+
+    // A click shows the same menu over the hidden window; its first item
+    // brings the window back.
+    click(QSystemTrayIcon::Trigger, kLCommandNotificationAreaOpen);
+    EXPECT_EQ(shown.size(), 4u);
+    EXPECT_TRUE(WaitFor([&] { return Top()->isVisible(); }));
+
+    // A double click runs the default item without the menu.
+    click(QSystemTrayIcon::Trigger, kLCommandCloseToNotificationArea);
+    ASSERT_TRUE(WaitFor([&] { return !Top()->isVisible(); }));
+    click(QSystemTrayIcon::DoubleClick, 0);
+    EXPECT_TRUE(shown.empty());
+    EXPECT_TRUE(WaitFor([&] { return Top()->isVisible(); }));
+
+    // "Exit (Turn Off)" ends the program as a quit does, and the icon goes
+    // with it.
+    click(QSystemTrayIcon::Trigger, kLCommandTurnOff);
+    EXPECT_TRUE(WaitFor([&] { return quits == 1; }));
+    EXPECT_FALSE(Read("Width").empty());
+    EXPECT_EQ(main.notificationAreaIcon, nullptr);
+    LSetPopupMenuResponder(previous);
 }
 
 TEST_F(MainWindowSetUp, PlacementComesBackOnTheScreenItWasLeftOnAndStaysOnTheScreens) {

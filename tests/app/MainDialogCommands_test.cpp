@@ -3,6 +3,8 @@
 #include "app/MainDialogCommands.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -14,11 +16,13 @@
 #include "app/MainDialog.h"
 #include "foundation/settings/Settings.h"
 #include "platform/cocoa/controls/LTooltipFunctions.h"
+#include "platform/cocoa/controls/LCommands.h"
 #include "platform/cocoa/controls/LControlLookup.h"
 #include "platform/cocoa/controls/LViewServices.h"
 #include "platform/cocoa/desktop/LCocoaTooltipImpl.h"
 #include "platform/cocoa/desktop/LMainMenu.h"
 #include "platform/cocoa/desktop/LPopupMenus.h"
+#include "platform/qt/LQtViews.h"
 #include "tests/app/MainWindowFixture.h"
 #include "tests/support/ScriptedAnswerer.h"
 #include "tests/support/ScriptedPanelRunner.h"
@@ -234,6 +238,104 @@ TEST_F(MainDialogCommandsTest, PaneCommandsFollowTheUsersAttention) {
     EXPECT_EQ(LListViewGetSelectedCount(window.get(), kMainFileList), 3);
     window->OnCommand(3011, 0);
     EXPECT_EQ(LListViewGetSelectedCount(window.get(), kMainFileList), 0);
+}
+
+}  // namespace
+}  // namespace tessary::test
+
+namespace tessary::test {
+namespace {
+
+// Back and Forward by their keys, Alt+Left and Alt+Right, pressed in the
+// folder tree: the tree leaves the side arrows with Alt to the window.
+TEST_F(MainDialogCommandsTest, BackAndForwardByTheirKeysInTheTreeOrTheListReselectTheFoldersVisited) {
+    for (const std::int32_t pane : {kMainFolderTree, kMainFileList}) {
+        SCOPED_TRACE(pane == kMainFolderTree ? "the tree focused" : "the file list focused");
+        Start();
+        ASSERT_TRUE(Open(MakeArchive("t.zip")));
+        QWidget* paneWidget = LQtWidget(LFindControlView(window->view, pane));
+        ASSERT_NE(paneWidget, nullptr);
+        // Real key presses on the focused pane, as the user types them.
+        auto press = [&](Qt::Key key) {
+            LWindowMakeFirstResponder(window.get(), LFindControlView(window->view, pane));
+            ASSERT_TRUE(WaitFor([&] {
+                QWidget* focus = Top()->focusWidget();
+                return focus != nullptr && (focus == paneWidget || paneWidget->isAncestorOf(focus));
+            }));
+            QTest::keyClick(Top()->focusWidget(), key, Qt::AltModifier);
+        };
+        auto selectedText = [&] {
+            char text[260] = {};
+            LTreeViewGetItemText(window.get(), kMainFolderTree, LTreeViewGetSelection(window.get(), kMainFolderTree),
+                                 text);
+            return std::string(text);
+        };
+        LTreeNode* docs = Child(Root(), "docs");
+        LTreeViewSelectItem(window.get(), kMainFolderTree, docs);
+        ASSERT_TRUE(WaitFor([&] { return Rows() == std::vector<std::string>{"sub", "a.txt"}; }));
+        LTreeViewSelectItem(window.get(), kMainFolderTree, Child(docs, "sub"));
+        ASSERT_TRUE(WaitFor([&] { return Rows() == std::vector<std::string>{"b.txt"}; }));
+        press(Qt::Key_Left);
+        EXPECT_EQ(selectedText(), "docs");
+        EXPECT_EQ(Rows(), (std::vector<std::string>{"sub", "a.txt"}));
+        press(Qt::Key_Left);
+        EXPECT_EQ(selectedText(), "t.zip");
+        press(Qt::Key_Right);
+        EXPECT_EQ(selectedText(), "docs");
+        EXPECT_EQ(Rows(), (std::vector<std::string>{"sub", "a.txt"}));
+        EXPECT_TRUE(window->history.CanGoForward());
+        // Opening the folder row "sub" is a visit: the way forward is gone.
+        SelectRows({"sub"});
+        window->OnCommand(3072, 0);
+        EXPECT_EQ(selectedText(), "sub");
+        EXPECT_FALSE(window->history.CanGoForward());
+        EXPECT_TRUE(answerer.boxes().empty());
+        window.reset();
+    }
+}
+
+// Copy while the Extract-To field is the pane in use copies the field's
+// selected text as shown, its trailing '/' included, and no files.
+TEST_F(MainDialogCommandsTest, CopyInTheExtractToFieldCopiesItsSelectedText) {
+    Start();
+    ASSERT_TRUE(Open(MakeArchive("t.zip")));
+    SelectRows({"top.txt"});
+    QWidget* field = LQtWidget(LFindControlView(window->view, kMainExtractToField));
+    ASSERT_NE(field, nullptr);
+    LWindowMakeFirstResponder(window.get(), LFindControlView(window->view, kMainExtractToField));
+    ASSERT_TRUE(WaitFor([&] {
+        QWidget* focus = Top()->focusWidget();
+        return focus != nullptr && (focus == field || field->isAncestorOf(focus));
+    }));
+    QWidget* editor = Top()->focusWidget();
+    const std::string typed = dir / "out/";
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(editor, Qt::Key_Delete);
+    QTest::keyClicks(editor, QString::fromStdString(typed));
+    ASSERT_TRUE(WaitFor([&] { return window->activePane == kMainExtractToField; }));
+    char stored[kSettingsTextSize] = {};
+    SettingsReadStringCurrentUser("Extract", "DefExtractFolder", "", stored);
+    EXPECT_EQ(std::string(stored), dir / "out") << "the folder is kept without its '/'";
+
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    // Edit > Copy with the whole text selected.
+    clipboard->clear();
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    window->OnCommand(3089, 0);
+    EXPECT_EQ(clipboard->text().toStdString(), typed);
+    EXPECT_FALSE(clipboard->mimeData()->hasUrls());
+    // The key with the last four characters selected: just those.
+    clipboard->clear();
+    QTest::keyClick(editor, Qt::Key_End);
+    for (int i = 0; i < 4; ++i) QTest::keyClick(editor, Qt::Key_Left, Qt::ShiftModifier);
+    QTest::keyClick(editor, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(clipboard->text().toStdString(), "out/");
+    EXPECT_FALSE(clipboard->mimeData()->hasUrls());
+    char shown[260] = {};
+    window->GetControlText(kMainExtractToField, shown);
+    EXPECT_EQ(std::string(shown), typed);
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"docs", "top.txt", "zeta.bin"}));
+    EXPECT_TRUE(answerer.boxes().empty());
 }
 
 }  // namespace

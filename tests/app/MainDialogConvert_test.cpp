@@ -16,7 +16,9 @@
 #include "platform/cocoa/controls/LControlTextFunctions.h"
 #include "platform/cocoa/controls/LNativeWindowWidget.h"
 #include "platform/cocoa/controls/LWindowBinding.h"
+#include "ui/drawn/LTabbedToolBar.h"
 #include "tests/support/ScriptedAnswerer.h"
+#include "tests/support/ScriptedPanelRunner.h"
 #include "tests/support/TestData.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/ToolRunner.h"
@@ -173,6 +175,65 @@ TEST_F(MainDialogConvertTest, AConversionWithAPasswordOpensWithoutAskingAgain) {
     EXPECT_STREQ(main.archive->password.c_str(), "abc");
     EXPECT_TRUE(main.archive->hasPassword);
     EXPECT_EQ(RunTool({"7zz", "t", "-bso0", "-bsp0", "-pabc", dir / "locked.7z"}).exitCode, 0);
+}
+
+// The start screen's Encrypt, Split and Convert tiles: the archive the user
+// picks in the panel opens, and the tile's tool goes on with it.
+TEST_F(MainDialogConvertTest, TheStartScreenTilesOpenThePickedArchiveAndGoOnWithTheirTool) {
+    MainDialog& main = *window;
+    ScriptedPanelRunner panels;
+    ScriptedAnswerer answers;
+    ScriptedModalResponder responder;
+
+    // Encrypt: the password given in the Encryption Manager protects the
+    // picked archive.
+    const std::string plain = Zip("plain.zip");
+    panels.Choose({plain});
+    responder.Then([&](LWindow& dialog) {
+        dialog.SetControlText(kEncryptionNewId, "pw");
+        dialog.SetControlText(kEncryptionRetypeId, "pw");
+        dialog.SendCommand(kLCommandOK);
+    });
+    answers.AnswerBox(1);  // "Encryption Added"
+    main.SendCommand(3152);
+    EXPECT_TRUE(responder.ScriptDone());
+    EXPECT_EQ(std::string(main.currentArchivePath.c_str()), plain);
+    EXPECT_EQ(RunTool({"7zz", "t", "-bso0", "-bsp0", "-ppw", plain}).exitCode, 0);
+    EXPECT_NE(RunTool({"7zz", "t", "-bso0", "-bsp0", "-pwrong", plain}).exitCode, 0);
+
+    // Split: parts of one megabyte, and the window shows the new set.
+    ASSERT_TRUE(WriteFile(dir / "src/large.bin", Noise(3 << 20)));
+    const std::string large = dir / "large.zip";
+    ASSERT_EQ(RunTool({"zip", "-q", "-0", large, "large.bin"}, dir / "src").exitCode, 0);
+    panels.Choose({large});
+    responder.Then([&](LWindow& dialog) {
+        LPullDownListSelect(&dialog, kSplitSizeListId, kSplitCustomIndex);
+        dialog.SendCommand(kSplitSizeListId);
+        dialog.SetControlText(kSplitCustomFieldId, "1");
+        dialog.SendCommand(kLCommandOK);
+    });
+    answers.AnswerBox(1);  // the notice of the set opened
+    main.SendCommand(3159);
+    EXPECT_TRUE(responder.ScriptDone());
+    const std::string set = main.currentArchivePath.c_str();
+    EXPECT_NE(set, large);
+    EXPECT_TRUE(main.archive->multiVolume);
+    EXPECT_EQ(ReadFile(set.substr(0, set.size() - 4) + ".z01").size(), 1u << 20);
+    EXPECT_EQ(RunTool({"7zz", "t", "-bso0", "-bsp0", set}).exitCode, 0);
+    EXPECT_EQ(ReadFile(large).size() > (3u << 20), true) << "the picked archive stays";
+
+    // Convert: the picked archive opens on the Tools tab, whose Convert
+    // button the bubble points at.
+    const std::string other = Zip("other.zip");
+    panels.Choose({other});
+    main.SendCommand(3151);
+    EXPECT_EQ(std::string(main.currentArchivePath.c_str()), other);
+    ASSERT_NE(main.toolBar, nullptr);
+    EXPECT_EQ(main.toolBar->GetActiveTab(), 2);
+    EXPECT_TRUE(panels.ScriptDone());
+    for (const LFilePanelRequest& request : panels.requests()) EXPECT_EQ(request.title, "Select Archive");
+    ASSERT_EQ(answers.boxes().size(), 2u);
+    EXPECT_EQ(answers.boxes()[0].headline, "Encryption Added");
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <algorithm>
+#include <functional>
+#include <utility>
 #include <unistd.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,12 +17,15 @@
 #include <vector>
 
 #include "app/ExtractOptionsDialog.h"
+#include "app/dialogs/LConvertDialog.h"
+#include "app/dialogs/LSplitZipDialog.h"
 #include "app/MainDialog.h"
 #include "archive/LArchiveBase.h"
 #include "foundation/interaction/LLowDiskSpace.h"
 #include "foundation/settings/Settings.h"
 #include "platform/cocoa/controls/LButtonFunctions.h"
 #include "platform/cocoa/controls/LCommands.h"
+#include "platform/cocoa/controls/LControlTextFunctions.h"
 #include "tests/app/MainWindowFixture.h"
 #include "tests/support/ScriptedAnswerer.h"
 #include "tests/support/UrlOpenRecorder.h"
@@ -223,6 +228,33 @@ TEST_F(MainDialogExtractTest, AFailedExtractionRemovesOnlyTheFolderItMade) {
     EXPECT_TRUE(Exists(mine + "/t"));
 }
 
+TEST_F(MainDialogExtractTest, AZipTheZipEngineCannotUnpackIsExtractedByTheOtherEngine) {
+    Start();
+    // LZMA inside a zip: listed by the zip engine, which cannot unpack it.
+    const std::string archive = dir / "t.zip";
+    const ToolRun made = RunTool({"7zz", "a", "-bd", "-tzip", "-mm=LZMA", archive, "docs", "top.txt", "zeta.bin"}, source);
+    ASSERT_EQ(made.exitCode, 0) << made.errorOutput;
+    ASSERT_TRUE(Open(archive));
+    EXPECT_STREQ(window->archive->GetClassName(), "LZipArchive");
+    const std::string into = dir / "out";
+    AnswerOptions(into);
+    window->OnCommand(3032, 0);
+    // The user sees the files, whole, and no failure.
+    EXPECT_EQ(Diff(source, into + "/t"), "");
+    EXPECT_TRUE(answerer.boxes().empty()) << answerer.boxes().front().headline;
+    ASSERT_FALSE(opened.opened().empty());
+    EXPECT_EQ(opened.opened().back(), into + "/t");
+    // The window goes on with the engine that could read it.
+    EXPECT_STRNE(window->archive->GetClassName(), "LZipArchive");
+    EXPECT_EQ(window->currentArchivePath.c_str(), archive);
+    // A second extraction takes the working engine at once.
+    const std::string again = dir / "again";
+    AnswerOptions(again);
+    window->OnCommand(3032, 0);
+    EXPECT_EQ(Diff(source, again + "/t"), "");
+    EXPECT_TRUE(answerer.boxes().empty());
+}
+
 // While it lives, no file of this process or its children may grow past the
 // limit: a write beyond it fails (EFBIG, with SIGXFSZ ignored) as it does on
 // a volume that is full or takes no file that large.
@@ -338,62 +370,243 @@ void FillBytes(const std::string& folder, off_t left) {
     ASSERT_EQ(truncate(name.c_str(), std::max<off_t>(0, size - left)), 0);
 }
 
-// A disk that runs out of room while the files are written (ENOSPC, here
-// for lack of inodes on a small tmpfs the size check cannot see) offers
+// Stands between the window and the scripted answers: the question whether
+// to make the destination, which comes after the size check, first fills
+// the small disk (as another program might while the user reads it).
+class FillWhenAskedToCreate final : public LInteractionAnswerer {
+public:
+    explicit FillWhenAskedToCreate(ScriptedAnswerer& answers)
+        : answers_(answers), previous_(LSetInteractionAnswerer(this)) {}
+    ~FillWhenAskedToCreate() override { LSetInteractionAnswerer(previous_); }
+    FillWhenAskedToCreate(const FillWhenAskedToCreate&) = delete;
+    FillWhenAskedToCreate& operator=(const FillWhenAskedToCreate&) = delete;
+
+    int AnswerMessageBox(LMessageBoxParams& params) override {
+        if (fill && std::string(params.message.c_str()) == "Create New Folder") std::exchange(fill, nullptr)();
+        return answers_.AnswerMessageBox(params);
+    }
+    bool AnswerTextPrompt(LTextPromptParams& params) override { return answers_.AnswerTextPrompt(params); }
+
+    std::function<void()> fill;
+
+private:
+    ScriptedAnswerer& answers_;
+    LInteractionAnswerer* previous_;
+};
+
+// A disk that runs out of room while the files are written (ENOSPC: no
+// inode left, or no byte; the size check before the work passed) offers
 // what the user can do: Cancel ends with the failure, Try Again after
 // freeing space extracts everything, another location starts over in the
-// Extract Options dialog. What was written before the disk filled stays.
-// Runs only on the small disk of small_disk_run.sh
-// (main_window_extract_small_disk).
+// Extract Options dialog. Every engine that writes files: zip, tar, gzip,
+// the image reader and the 7-Zip tool. Runs only on the small disk of
+// small_disk_run.sh (main_window_extract_small_disk).
 TEST_F(MainDialogExtractTest, ADiskWithoutRoomOffersTheLowDiskSpaceChoices) {
     const char* disk = std::getenv("TESSARY_SMALL_DISK");
     if (disk == nullptr) GTEST_SKIP() << "runs on the small disk of main_window_extract_small_disk";
+    ASSERT_EQ(RunTool({"sh", "-c", "gzip -c top.txt > " + dir / "t.txt.gz"}, source).exitCode, 0);
+    enum Fill { Inodes, Bytes };
     struct Case {
         const char* archive;
+        Fill fill;
         std::vector<LowSpaceScript::Step> steps;
-        std::string done;  // where the whole tree ends up ("" nowhere)
+        std::string done;      // where the whole tree ends up ("" nowhere)
         std::string headline;  // the box after the offer ("" none)
     } cases[] = {
-        {"t.zip", {{-1, false}}, "", "Extraction fail"},
-        {"t.zip", {{303, true}}, "disk", ""},
-        {"t.zip", {{301, false}}, "other", ""},
-        {"t.tar.gz", {{303, true}}, "disk", ""},
+        {"t.zip", Inodes, {{-1, false}}, "", "Extraction fail"},
+        {"t.zip", Inodes, {{303, true}}, "disk", ""},
+        {"t.zip", Inodes, {{301, false}}, "other", ""},
+        {"t.tar.gz", Inodes, {{303, true}}, "disk", ""},
+        {"t.txt.gz", Bytes, {{303, true}}, "disk", ""},
+        {"t.iso", Bytes, {{-1, false}}, "", "Extraction fail"},
+        {"t.iso", Bytes, {{303, true}}, "disk", ""},
+        {"t.7z", Inodes, {{303, true}}, "disk", ""},
+        {"t.7z", Bytes, {{-1, false}}, "", "Extraction fail"},
+        {"t.7z", Bytes, {{303, true}}, "disk", ""},
+    };
+    const LSaveFailureChooser previous = LSetSaveFailureChooser(&LowSpaceScript::Choose);
+    FillWhenAskedToCreate filling(answerer);
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.archive) + (c.fill == Inodes ? " inodes" : " bytes") + " answer " +
+                     std::to_string(c.steps.front().answer));
+        const std::string tag = std::to_string(++round);
+        // The destination is made after the disk filled: its inodes all
+        // taken but four (the destination, the archive's folder and two
+        // more), or its bytes but one page.
+        const std::string onDisk = std::string(disk) + "/out" + tag;
+        LowSpaceScript::filler = std::string(disk) + "/fill" + tag;
+        filling.fill = [&c] {
+            if (c.fill == Inodes) {
+                FillInodes(LowSpaceScript::filler, 4);
+            } else {
+                FillBytes(LowSpaceScript::filler, 4096);
+            }
+        };
+        LowSpaceScript::steps = c.steps;
+        LowSpaceScript::paths.clear();
+        Start();
+        const std::string archive = std::string(c.archive) == "t.txt.gz" ? dir / c.archive : MakeArchive(c.archive);
+        ASSERT_TRUE(Open(archive));
+        const std::string stem = std::string(c.archive) == "t.tar.gz" ? "t.tar"
+                                 : std::string(c.archive) == "t.txt.gz" ? "t.txt"
+                                                                       : "t";
+        const std::string other = dir / ("other" + tag);
+        AnswerOptions(onDisk, kOverwriteAllRadio, false);
+        answerer.AnswerBox(1);  // "Create Folder"
+        if (c.done == "other") AnswerOptions(other);
+        if (!c.headline.empty()) answerer.AnswerBox(1);
+        const std::size_t before = answerer.boxes().size();
+        window->OnCommand(3032, 0);
+        ASSERT_TRUE(responder.ScriptDone());
+        EXPECT_FALSE(filling.fill) << "the disk was never filled";
+        EXPECT_EQ(LowSpaceScript::paths, std::vector<std::string>{onDisk + "/" + stem}) << "offered once";
+        std::string shown;
+        for (std::size_t i = before; i < answerer.boxes().size(); ++i) shown += answerer.boxes()[i].headline + "\n";
+        EXPECT_EQ(shown, "Create New Folder\n" + (c.headline.empty() ? "" : c.headline + "\n"));
+        const std::string whole = std::string(c.archive) == "t.txt.gz" ? source + "/top.txt" : source;
+        const std::string wholeAt = std::string(c.archive) == "t.txt.gz" ? "/t.txt" : "";
+        if (c.done == "disk") {
+            EXPECT_EQ(Diff(whole, onDisk + "/" + stem + wholeAt), "");
+        }
+        if (c.done == "other") {
+            EXPECT_EQ(Diff(whole, other + "/" + stem + wholeAt), "");
+        }
+        window.reset();
+        RunTool({"rm", "-rf", LowSpaceScript::filler, onDisk}, "/");
+    }
+    LSetSaveFailureChooser(previous);
+}
+
+// Changing an archive, converting it and splitting it on a disk that runs
+// out of room (no byte or no inode left; the checks before the work pass)
+// offer the same choices: Try Again after freeing space does the work,
+// Cancel reports the failure as before, another location lets the user
+// choose another place (the Convert and Split dialogs stay open; an archive
+// being changed has no other place, so the add ends as with Cancel). The
+// archive the work started from is byte for byte what it was, and no half
+// file is left beside it. Runs only on the small disk of small_disk_run.sh
+// (main_window_extract_small_disk).
+TEST_F(MainDialogExtractTest, ChangingAnArchiveOnAFullDiskOffersTheChoicesAndLosesNothing) {
+    const char* disk = std::getenv("TESSARY_SMALL_DISK");
+    if (disk == nullptr) GTEST_SKIP() << "runs on the small disk of main_window_extract_small_disk";
+    SettingsWriteStringCurrentUser("Settings", "DontShowAddSuccess", "1");
+    SettingsWriteStringCurrentUser("Settings", "DontShowSplitzipExplaination", "1");
+    // The added file, and a file that packs small but takes 1 MiB in a tar.
+    ASSERT_TRUE(WriteFile(dir / "new.bin", Noise(300000)));
+    ASSERT_TRUE(WriteFile(source + "/plain.txt", std::string(1 << 20, 'p')));
+    // A zip of noise, larger than the split's 1 MB parts.
+    MakeFolders(dir / "noise");
+    ASSERT_TRUE(WriteFile(dir / "noise/noise.bin", Noise(1500000)));
+    ASSERT_EQ(RunTool({"zip", "-q0", dir / "big.zip", "noise.bin"}, dir / "noise").exitCode, 0);
+    enum Change { Add, Convert, Split };
+    enum Fill { Inodes, Bytes };
+    struct Case {
+        const char* what;
+        Change change;
+        const char* archive;
+        Fill fill;
+        LowSpaceScript::Step step;
+        std::string headline;  // the box after the offer ("" none)
+        bool done;             // the work is complete on the small disk
+    } cases[] = {
+        // The add's own size check counts bytes only: its disk runs out of
+        // inodes.
+        {"add, cancel", Add, "t.zip", Inodes, {-1, false}, "Error", false},
+        {"add, try again", Add, "t.zip", Inodes, {303, true}, "", true},
+        {"add, another location", Add, "t.zip", Inodes, {301, false}, "Error", false},
+        {"add to a 7z, try again", Add, "t.7z", Inodes, {303, true}, "", true},
+        {"convert, try again", Convert, "t.zip", Bytes, {303, true}, "", true},
+        {"convert, cancel: kept in Documents", Convert, "t.zip", Bytes, {-1, false}, "Write Failure", false},
+        {"convert, another location", Convert, "t.zip", Bytes, {301, false}, "", false},
+        {"split, try again", Split, "big.zip", Bytes, {303, true}, "", true},
+        {"split, cancel", Split, "big.zip", Bytes, {-1, false}, "Split Process Error", false},
     };
     const LSaveFailureChooser previous = LSetSaveFailureChooser(&LowSpaceScript::Choose);
     int round = 0;
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.archive) + " answer " + std::to_string(c.steps.front().answer));
-        const std::string tag = std::to_string(++round);
-        // The disk's inodes all taken but three: the archive's folder and
-        // two more.
-        const std::string onDisk = std::string(disk) + "/out" + tag;
-        MakeFolders(onDisk);
-        LowSpaceScript::filler = std::string(disk) + "/fill" + tag;
-        FillInodes(LowSpaceScript::filler, 3);
-        LowSpaceScript::steps = c.steps;
-        LowSpaceScript::paths.clear();
+        SCOPED_TRACE(c.what);
+        const std::string tag = "c" + std::to_string(++round);
+        const std::string work = std::string(disk) + "/" + tag;
+        MakeFolders(work);
+        const std::string made = std::string(c.archive) == "big.zip"
+                                     ? dir / c.archive
+                                     : MakeArchive(c.archive, {"docs", "top.txt", "zeta.bin", "plain.txt"});
+        const std::string archive = work + "/" + c.archive;
+        ASSERT_EQ(RunTool({"cp", made, archive}, "/").exitCode, 0);
+        const std::string before = ReadFile(archive);
+        const std::string target = c.change == Convert ? work + "/t.tar" : work + "/big-split.zip";
         Start();
-        ASSERT_TRUE(Open(MakeArchive(c.archive)));
-        const std::string stem = std::string(c.archive).ends_with(".tar.gz") ? "t.tar" : "t";
-        const std::string other = dir / ("other" + tag);
-        AnswerOptions(onDisk, kOverwriteAllRadio, false);
-        if (c.done == "other") AnswerOptions(other);
-        const std::size_t before = answerer.boxes().size();
+        ASSERT_TRUE(Open(archive));
+        LowSpaceScript::filler = std::string(disk) + "/fill" + tag;
+        if (c.fill == Inodes) {
+            FillInodes(LowSpaceScript::filler, 0);
+        } else {
+            FillBytes(LowSpaceScript::filler, c.change == Split ? 262144 : 65536);
+        }
+        LowSpaceScript::steps = {c.step};
+        LowSpaceScript::paths.clear();
         if (!c.headline.empty()) answerer.AnswerBox(1);
-        window->OnCommand(3032, 0);
+        const std::size_t boxesBefore = answerer.boxes().size();
+        switch (c.change) {
+        case Add: {
+            LStringList dropped;
+            dropped.Add((dir / "new.bin").c_str());
+            window->AddDroppedFiles(dropped);
+            break;
+        }
+        case Convert:
+            responder.Then([&](LWindow& dialog) {
+                dialog.SetControlText(kConvertPathId, target.c_str());
+                dialog.SendCommand(kLCommandOK);
+                if (!dialog.destroying) dialog.SendCommand(kLCommandCancel);
+            });
+            window->OnCommand(3121, 0);  // Convert to tar
+            break;
+        case Split:
+            responder.Then([&](LWindow& dialog) {
+                LPullDownListSelect(&dialog, kSplitSizeListId, kSplitCustomIndex);
+                dialog.SendCommand(kSplitSizeListId);
+                dialog.SetControlText(kSplitCustomFieldId, "1");
+                dialog.SendCommand(kSplitCustomFieldId);
+                dialog.SendCommand(kLCommandOK);
+                if (!dialog.destroying) dialog.SendCommand(kLCommandCancel);
+            });
+            window->OnCommand(3022, 0);
+            break;
+        }
         ASSERT_TRUE(responder.ScriptDone());
-        EXPECT_EQ(LowSpaceScript::paths, std::vector<std::string>{onDisk + "/" + stem}) << "offered once";
+        const std::string offeredFor = c.change == Add ? archive : target;
+        EXPECT_EQ(LowSpaceScript::paths, std::vector<std::string>{offeredFor}) << "offered once";
         std::string shown;
-        for (std::size_t i = before; i < answerer.boxes().size(); ++i) shown += answerer.boxes()[i].headline + "\n";
+        for (std::size_t i = boxesBefore; i < answerer.boxes().size(); ++i)
+            shown += answerer.boxes()[i].headline + "\n";
         EXPECT_EQ(shown, c.headline.empty() ? "" : c.headline + "\n");
-        if (c.done == "disk") {
-            EXPECT_EQ(Diff(source, onDisk + "/" + stem), "");
-        }
-        if (c.done == "other") {
-            EXPECT_EQ(Diff(source, other + "/" + stem), "");
-        }
         window.reset();
-        RunTool({"rm", "-rf", LowSpaceScript::filler, onDisk}, "/");
+        // The archive the work started from is as it was, unless the add
+        // completed; then its peer reads it whole with the new file.
+        if (c.change == Add && c.done) {
+            const ToolRun test = RunTool({"7zz", "t", archive}, "/");
+            EXPECT_EQ(test.exitCode, 0) << test.output;
+            EXPECT_NE(RunTool({"7zz", "l", archive}, "/").output.find("new.bin"), std::string::npos);
+        } else {
+            EXPECT_TRUE(ReadFile(archive) == before) << "the archive changed";
+        }
+        if (c.change == Convert) {
+            EXPECT_EQ(Exists(target), c.done);
+            if (c.done) EXPECT_EQ(RunTool({"7zz", "t", target}, "/").exitCode, 0);
+        }
+        if (c.change == Split) {
+            EXPECT_EQ(Exists(work + "/big-split.z01") && Exists(target), c.done);
+            EXPECT_EQ(Exists(work + "/big-split.z01") || Exists(target), c.done) << "parts of a failed split are left";
+        }
+        // Nothing half-written beside it: the archive and what the work made.
+        const ToolRun left = RunTool({"ls", "-A", work}, "/");
+        std::string expected = std::string(c.archive) + "\n";
+        if (c.change == Convert && c.done) expected = "t.tar\nt.zip\n";
+        if (c.change == Split && c.done) expected = "big-split.z01\nbig-split.zip\nbig.zip\n";
+        EXPECT_EQ(left.output, expected);
+        RunTool({"rm", "-rf", LowSpaceScript::filler, work}, "/");
     }
     LSetSaveFailureChooser(previous);
 }

@@ -2,9 +2,11 @@
 # The main window's commands as a user meets them on a virtual X display, with
 # an xdg-open first on PATH that only writes down what it is asked to open:
 # switching the tool bar's tabs opens nothing; Ctrl+, opens the settings
-# sheet and no key is owned twice; Ctrl+L opens another archive and the large
+# sheet and no key is owned twice; each File > Launch item starts its program
+# or says it is not installed; Ctrl+L opens another archive and the large
 # Extract button extracts beside it; a handed-over text file leaves the window
-# running with its archive; the archive folder's pop-up moves the archive.
+# running with its archive, and handed-over .deb and .tbz2 files open in it;
+# the archive folder's pop-up moves the archive.
 set -euo pipefail
 program="$(realpath "$1")"
 if [ -z "${TESSARY_ON_XVFB:-}" ]; then TESSARY_ON_XVFB=1 exec "$(dirname "$0")/program/on-xvfb.sh" "$0" "$@"; fi
@@ -12,6 +14,12 @@ source "$(dirname "$0")/program/xsession.sh"
 
 mkdir -p "$work/src/docs" "$work/A" "$work/B" "$work/C"
 record_xdg_open
+# The one program of the Launch menu that is installed here.
+cat > "$work/bin/Paperune" <<EOF
+#!/bin/sh
+echo Paperune >> "$work/launched.log"
+EOF
+chmod +x "$work/bin/Paperune"
 
 printf 'hello\n' > "$work/src/docs/a.txt"
 head -c 5000 /dev/zero | tr '\0' 't' > "$work/src/top.txt"
@@ -19,12 +27,31 @@ head -c 5000 /dev/zero | tr '\0' 't' > "$work/src/top.txt"
 cp "$work/A/t.zip" "$work/A.copy"
 echo "not an archive" > "$work/notes.txt"
 (cd "$work/src" && tar cjf "$work/t.tbz2" docs top.txt)
+mkdir -p "$work/deb"
+(cd "$work/deb" && printf '2.0\n' > debian-binary && tar czf control.tar.gz -C "$work/src" top.txt &&
+  tar czf data.tar.gz -C "$work/src" docs && ar rc "$work/x.deb" debian-binary control.tar.gz data.tar.gz)
 
 # No start screen and no report after an extraction: the test looks at the
 # files, not at the notices.
 mkdir -p "$XDG_CONFIG_HOME/tessary"
 printf '# Tessary settings 1\nSettings/ShowStartScreen=0\nSettings/ShowExtractFolder=0\nSettings/LoadFromFolder=%s\n' \
   "$work/B" > "$XDG_CONFIG_HOME/tessary/com.orvelsoftware.tessary.conf"
+
+# A message box of the first program: a window of its own without the main
+# window's title, not a menu.
+message_box() {
+  local window name state
+  for window in $(xdotool search --all --onlyvisible --pid "$first" --name '' 2>/dev/null); do
+    name="$(xdotool getwindowname "$window" 2>/dev/null)" || continue
+    [[ "$name" =~ ^(Tessary|Tessary\ File\ Compression\ -\ .*)$ ]] && continue
+    # Menus are windows the window system does not manage.
+    state="$(xwininfo -id "$window" 2>/dev/null || true)"
+    [[ "$state" == *"Override Redirect State: yes"* ]] && continue
+    echo "$window"
+    return
+  done
+}
+has_message_box() { [ -n "$(message_box)" ]; }
 
 cd "$work"
 start_program first A/t.zip
@@ -66,7 +93,59 @@ settings_gone() { ! has_window '^Tessary Settings$'; }
 wait_for "the settings sheet to close" settings_gone
 grep -q "Ambiguous shortcut" "$work/first.err" && fail "a shortcut is owned twice: $(grep Ambiguous "$work/first.err")"
 
-# 3. Ctrl+L opens s.zip from B; the large Extract button extracts beside it.
+# 3. File > Launch: the submenu is the File menu's last item; each of its
+# five items starts its program (Paperune, found on PATH) or answers the
+# two boxes of a program that is missing (no install source, not installed).
+# The File menu's title is the second of the menu bar's.
+file_x=
+file_title() {
+  local titles
+  titles="$(menu_titles "$main" "$main_width" | tr '\n' ' ')"
+  [ "$(wc -w <<<"$titles")" -eq 6 ] || return 1
+  file_x="$(cut -d' ' -f2 <<<"$titles")"
+}
+wait_for "the six titles of the menu bar" file_title
+: > "$work/launched.log"
+shown_count() { { xdotool search --onlyvisible --pid "$first" 2>/dev/null || true; } | wc -l; }
+alone_count="$(shown_count)"
+main_alone() { [ "$(shown_count)" -eq "$alone_count" ] && [ -z "$(message_box)" ]; }
+file_menu_up() { [ "$(shown_count)" -gt "$alone_count" ]; }
+paperune_started() { grep -qx Paperune "$work/launched.log"; }
+# A box over a task's progress window: it has the keyboard once it is up.
+launch_box() {
+  local focus name
+  focus="$(xdotool getwindowfocus 2>/dev/null)" || return 0
+  name="$(xdotool getwindowname "$focus" 2>/dev/null)" || return 0
+  [[ "$name" == tessary ]] && echo "$focus"
+  return 0
+}
+has_launch_box() { [ -n "$(launch_box)" ]; }
+this_box_gone() { [ "$(launch_box)" != "$box" ]; }
+for item in 1 2 3 4 5; do
+  wait_for "the window alone before Launch item $item" main_alone
+  give_keyboard_to_main "$first"
+  xdotool mousemove $((main_x + file_x)) $((main_y + 10)) click 1
+  wait_for "the File menu" file_menu_up
+  # Up: the last item (the Launch submenu); Right opens it on its first item.
+  xdotool key Up Right
+  for ((i = 1; i < item; i++)); do xdotool key Down; done
+  xdotool key Return
+  if [ "$item" = 2 ]; then
+    wait_for "Paperune to start" paperune_started
+  else
+    for box_number in 1 2; do
+      wait_for "box $box_number of Launch item $item" has_launch_box
+      box="$(launch_box)"
+      xdotool key Return
+      wait_for "box $box_number of Launch item $item to close" this_box_gone
+    done
+  fi
+done
+wait_for "the window alone after the Launch items" main_alone
+[ "$(grep -c . "$work/launched.log")" = 1 ] || fail "the Launch items started: $(cat "$work/launched.log")"
+echo "Launch: Paperune started, the other four said they are missing"
+
+# 4. Ctrl+L opens s.zip from B; the large Extract button extracts beside it.
 give_keyboard "$main"
 xdotool key ctrl+l
 wait_for "the open panel" has_window '^Select Archive$'
@@ -90,18 +169,9 @@ extracted() { [ -f "$work/B/s/docs/a.txt" ] && diff -r "$work/src" "$work/B/s" >
 wait_for "the files extracted beside s.zip" extracted
 cmp -s "$work/A/t.zip" "$work/A.copy" && [ "$(ls "$work/A")" = "t.zip" ] || fail "A was touched"
 
-# 4. A second start with a text file: its box, then the window goes on.
+# 5. A second start with a text file: its box, then the window goes on;
+# a .deb and a .tbz2 handed over open in the window.
 run_program second "$work/notes.txt"
-message_box() {
-  local window name
-  for window in $(xdotool search --all --onlyvisible --pid "$first" --name '' 2>/dev/null); do
-    name="$(xdotool getwindowname "$window" 2>/dev/null)" || continue
-    [[ "$name" =~ ^(Tessary|Tessary\ File\ Compression\ -\ .*)$ ]] && continue
-    echo "$window"
-    return
-  done
-}
-has_message_box() { [ -n "$(message_box)" ]; }
 wait_for "the Not Supported box" has_message_box
 give_keyboard "$(message_box)"
 xdotool key Return
@@ -109,13 +179,15 @@ box_gone() { ! has_message_box; }
 wait_for "the box to close" box_gone
 running "$first" || fail "the window ended after a handed-over text file"
 has_window '^Tessary File Compression - s\.zip$' || fail "the window no longer shows s.zip"
+run_program deb "$work/x.deb"
+wait_for "the window to show x.deb" has_window '^Tessary File Compression - x\.deb$'
 run_program third "$work/t.tbz2"
 wait_for "the window to show t.tbz2" has_window '^Tessary File Compression - t\.tbz2$'
 run_program fourth "$work/B/s.zip"
 wait_for "the window to show s.zip again" has_window '^Tessary File Compression - s\.zip$'
 main="$(window_named '^Tessary File Compression - s\.zip$')"
 
-# 5. A click on the archive's folder: its pop-up; the second item moves the
+# 6. A click on the archive's folder: its pop-up; the second item moves the
 # archive into C through the save panel.
 windows_before="$(xdotool search --onlyvisible --pid "$first" 2>/dev/null | wc -l)"
 xdotool mousemove $((main_x + 40)) $((main_y + TESSARY_FOLDER_Y)) click 1
@@ -131,4 +203,4 @@ moved() { [ -f "$work/C/s.zip" ] && [ ! -e "$work/B/s.zip" ]; }
 wait_for "s.zip moved into C" moved
 unzip -tq "$work/C/s.zip" >/dev/null || fail "the moved archive does not test"
 [ ! -s "$work/xdg-open.log" ] || fail "something was opened: $(cat "$work/xdg-open.log")"
-echo "tabs, settings, open and extract, hand-over and change of location as a user meets them"
+echo "tabs, settings, Launch items, open and extract, hand-over and change of location as a user meets them"

@@ -75,8 +75,12 @@ void LMessageBoxDialog::OnInitDialog() {
         cancelWidth = std::max(GetButtonWidth(kLCommandCancel), static_cast<std::int32_t>(96 * scale));
         contentWidth = std::max(contentWidth, checkWidth + cancelWidth + Round(1.25f * h));
     }
-    contentWidth = std::min<std::int32_t>(contentWidth, 100000);
     if (*detail_) LTextStaticCreateForLayout(this, kLSecondTextId, detail_, LTextStaticFormat{});
+    // The texts wrap at the box's width, but a run that cannot be broken (a
+    // long path) makes the box wider rather than being cut.
+    contentWidth = std::max(contentWidth, LControlMeasureWidestRun(this, kLFirstTextId, message_) + 2 * side);
+    if (*detail_) contentWidth = std::max(contentWidth, LControlMeasureWidestRun(this, kLSecondTextId, detail_) + 2 * side);
+    contentWidth = std::min<std::int32_t>(contentWidth, 100000);
     if (checkBoxShown || cancelShown) LSeparatorCreate(this, kLSeparatorId, 0, -300, 500);
     LButtonCreateCheckBox(this, kLCheckBoxId, checkBoxText.c_str(), 0, -300, 500, 21);
     LButtonSetCheck(this, kLCheckBoxId, checkBoxState);

@@ -126,6 +126,15 @@ std::int32_t LControlMeasureTextHeight(LWindow* window, std::int32_t id, const c
     return UpToPixels(bounds.height(), scale);
 }
 
+std::int32_t LControlMeasureWidestRun(LWindow* window, std::int32_t id, const char* text) {
+    QWidget* control = id > 0 ? Control(window, id) : nullptr;
+    const QFontMetricsF metrics(control ? control->font() : LabelFont());
+    // Wrapped at every chance it has, the text is as wide as its widest run.
+    const QRectF bounds =
+        metrics.boundingRect(QRectF(0, 0, 1, 1e6), Qt::TextWordWrap, QString::fromUtf8(text ? text : ""));
+    return UpToPixels(bounds.width(), LWindowBackingScale(window));
+}
+
 void LControlGetFontMetrics(LWindow* window, std::int32_t id, std::int32_t* ascent, std::int32_t* descent) {
     if (ascent) *ascent = 0;
     if (descent) *descent = 0;

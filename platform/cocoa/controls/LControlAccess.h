@@ -40,6 +40,9 @@ void LControlSelectAllText(LWindow* window, std::int32_t id);
 // and the control's preferred size (a command link's ideal size).
 std::int32_t LControlMeasureText(LWindow* window, std::int32_t id, const char* text);
 std::int32_t LControlMeasureTextHeight(LWindow* window, std::int32_t id, const char* text, std::int32_t width);
+// The width of the text's widest run that wrapping cannot break (a long
+// path, a long word): a narrower text cuts it.
+std::int32_t LControlMeasureWidestRun(LWindow* window, std::int32_t id, const char* text);
 void LControlGetPreferredSize(LWindow* window, std::int32_t id, std::int32_t* width, std::int32_t* height);
 // The ascent and descent of the control's font (the document view's for a
 // scroll view), each rounded up; both 0 when the control is missing.

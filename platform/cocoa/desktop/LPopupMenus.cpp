@@ -1,6 +1,7 @@
 #include "platform/cocoa/desktop/LPopupMenus.h"
 
 #include <QAction>
+#include <QFont>
 #include <QMenu>
 #include <QWidget>
 
@@ -33,6 +34,7 @@ void CollectLines(QMenu* menu, int depth, std::vector<LPopupMenuLine>& lines) {
         line.separator = item->isSeparator();
         line.enabled = item->isEnabled();
         line.checked = item->isChecked();
+        line.isDefault = item == menu->defaultAction();
         if (!line.separator) {
             line.command = LCocoaMenuImpl::CommandOf(item);
             const QString text = item->text();
@@ -102,6 +104,19 @@ void LNativeMenuCheckItem(LNativeMenu* menu, std::int32_t command, bool checked)
 
 bool LNativeMenuIsItemEnabled(LNativeMenu* menu, std::int32_t command) {
     return LCocoaMenuImpl::IsItemEnabled(MenuOf(menu), command);
+}
+
+void LNativeMenuSetDefaultItem(LNativeMenu* menu, std::int32_t command) {
+    QMenu* target = MenuOf(menu);
+    if (!target) return;
+    for (QAction* item : target->actions()) {
+        if (item->isSeparator() || LCocoaMenuImpl::CommandOf(item) != command) continue;
+        QFont font = item->font();
+        font.setBold(true);
+        item->setFont(font);
+        target->setDefaultAction(item);
+        return;
+    }
 }
 
 std::vector<LPopupMenuLine> LNativeMenuLines(LNativeMenu* menu) {

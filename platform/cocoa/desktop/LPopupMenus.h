@@ -27,6 +27,7 @@ struct LPopupMenuLine {
     std::string shortcut;
     bool enabled = true;
     bool checked = false;
+    bool isDefault = false;  // the menu's default item, shown in bold
 };
 
 struct LPopupMenuRun {
@@ -51,6 +52,8 @@ LNativeMenu* LNativeMenuAddSubmenu(LNativeMenu* menu, const char* title);
 void LNativeMenuEnableItem(LNativeMenu* menu, std::int32_t command, bool enabled);
 void LNativeMenuCheckItem(LNativeMenu* menu, std::int32_t command, bool checked);
 bool LNativeMenuIsItemEnabled(LNativeMenu* menu, std::int32_t command);
+// Makes the item of the command the menu's default item (shown in bold).
+void LNativeMenuSetDefaultItem(LNativeMenu* menu, std::int32_t command);
 // What the menu shows, as a responder would see it.
 std::vector<LPopupMenuLine> LNativeMenuLines(LNativeMenu* menu);
 // Runs the menu at (x, y) window pixels (its right edge there when

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "app/MainDialog.h"
+#include "platform/cocoa/controls/LButtonFunctions.h"
 #include "platform/cocoa/controls/LCommands.h"
 #include "platform/cocoa/controls/LNativeWindowWidget.h"
 #include "platform/cocoa/controls/LWindowBinding.h"
@@ -186,6 +187,28 @@ TEST_F(MainWindowLooks, TheTreesWatermarkLiesOnItsFieldInEitherLook) {
     OtherLookWhileAlive other;
     ASSERT_EQ(IsDarkTheme(), !kDarkLook);
     expectOnTheField("watermark-switched", !kDarkLook);
+}
+
+// The archive folder's two buttons show their whole titles in the look the
+// program starts with and after the desktop switched looks while it runs.
+TEST_F(MainWindowLooks, TheArchiveFolderButtonsShowTheirWholeTitlesInEitherLook) {
+    QWidget* top = OpenSomeZip();
+    ASSERT_NE(top, nullptr);
+    top->resize(1000, 640);
+    auto expectWhole = [&](const char* name) {
+        SCOPED_TRACE(name);
+        GrabLook(top, name);
+        for (const std::int32_t id : {3051, 3052}) {
+            QWidget* button = LQtWidget(LFindControlView(window->view, id));
+            ASSERT_NE(button, nullptr);
+            EXPECT_GE(button->width() * button->devicePixelRatioF(), LButtonGetFittingWidth(window.get(), id))
+                << "button " << id;
+        }
+    };
+    expectWhole("archive-folder-buttons");
+    OtherLookWhileAlive other;
+    ASSERT_EQ(IsDarkTheme(), !kDarkLook);
+    expectWhole("archive-folder-buttons-switched");
 }
 
 }  // namespace tessary::test

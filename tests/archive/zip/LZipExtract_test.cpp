@@ -225,6 +225,18 @@ TEST(LZipExtract, SelectedEntriesAndFoldersWithTheirContents) {
     EXPECT_EQ(missing.result, LArchiveResult::Failed);
     EXPECT_EQ(missing.errorText, "\"missing.txt\" was not found in the archive.");
     EXPECT_TRUE(SameTrees(source + "/dir/sub", temp / "missing/dir/sub"));
+
+    // Folders that have no entry of their own, chosen with the folder that
+    // holds them (as the window names a chosen folder and every folder below
+    // it): each is found through the entries below it.
+    const std::string implicit = temp / "implicit.zip";
+    ASSERT_TRUE(WriteStoredZip(implicit, {{"top/inner/a.txt", "a\n"}, {"top/b.txt", "b\n"}}));
+    const std::vector<std::string> nested = {"top", "top/inner"};
+    Extraction both = Extract(implicit, temp / "nested", 3, "", &nested);
+    EXPECT_EQ(both.result, LArchiveResult::Done) << both.errorText;
+    EXPECT_EQ(both.errorText, "");
+    EXPECT_EQ(ReadFile(temp / "nested/top/inner/a.txt"), "a\n");
+    EXPECT_EQ(ReadFile(temp / "nested/top/b.txt"), "b\n");
 }
 
 // Two entries over two existing files: "old.txt" is older than the archive's
@@ -398,6 +410,13 @@ TEST(LZipExtract, WrongPasswordKeepsTheExistingFile) {
         EXPECT_STREQ(zip.password.c_str(), "");  // forgotten
         EXPECT_EQ(ReadFile(destination + "/secret.txt"), precious);
         EXPECT_EQ(FolderEntries(destination), std::set<std::string>{"secret.txt"});
+        // Into an empty folder the wrong password leaves nothing at all.
+        const std::string empty = destination + " empty";
+        ASSERT_EQ(mkdir(empty.c_str(), 0777), 0);
+        zip.password.Set("wrong password");
+        EXPECT_EQ(zip.ExtractAll(archive.c_str(), empty.c_str(), options), LArchiveResult::Failed);
+        EXPECT_STREQ(zip.errorText.c_str(), "The password entered is not valid for this archive.");
+        EXPECT_EQ(FolderEntries(empty), std::set<std::string>{});
 
         // The checks the password prompt makes.
         EXPECT_TRUE(zip.CheckPassword("pass word"));
@@ -460,6 +479,15 @@ TEST(LZipExtract, UnreadableEntriesAreReportedAndTheOthersExtracted) {
         EXPECT_EQ(ReadFile(out + "/good.txt"), "fine");
         EXPECT_TRUE(ReadFile(out + "/large.bin") == large);
         EXPECT_EQ(FolderEntries(out), (std::set<std::string>{"bad.txt", "good.txt", "large.bin"}));
+
+        // Where nothing was in the way, the damaged entry leaves nothing
+        // behind: no half-written file and no temporary one.
+        const std::string fresh = zip + " fresh";
+        Extraction again = Extract(zip, fresh);
+        EXPECT_EQ(again.result, LArchiveResult::Failed);
+        EXPECT_EQ(again.errorText, "\"bad.txt\" was not extracted: its data in the archive is damaged.");
+        EXPECT_EQ(FolderEntries(fresh), (std::set<std::string>{"good.txt", "large.bin"}));
+        EXPECT_EQ(ReadFile(fresh + "/good.txt"), "fine");
     }
 }
 

@@ -279,6 +279,20 @@ TEST(SevenZipExtractRepair, AWriteTheDiskDidNotTakeNamesTheEntryBeingWritten) {
          {"x/y.txt", "dir/b-big.bin"},
          EDQUOT},
         {"System ERROR:\nerrno=28 : No space left on device\n", "- dir/\n- ./c.txt\r\n", {"c.txt"}, ENOSPC},
+        // A folder the disk had no inode left for: the files inside it that
+        // then could not be opened follow from it.
+        {"ERROR: Cannot create folder : errno=28 : No space left on device : /d/Tessary - t.temp/dir\n"
+         "ERROR: Cannot open output file : errno=2 : No such file or directory : /d/Tessary - t.temp/dir/b-big.bin\n"
+         "ERROR: Cannot open output file : errno=28 : No space left on device : /d/Tessary - t.temp/a-first.txt\n",
+         started,
+         {"dir", "a-first.txt"},
+         ENOSPC},
+        // A file missing anywhere else is another failure.
+        {"ERROR: Cannot create folder : errno=28 : No space left on device : /d/Tessary - t.temp/dir\n"
+         "ERROR: Cannot open output file : errno=2 : No such file or directory : /d/Tessary - t.temp/directory/b\n",
+         started,
+         {},
+         0},
         // Nothing named before the failure, or a name that climbs out.
         {"System ERROR:\nerrno=28 : No space left on device\n", "Extracting archive: t.7z\n", {}, 0},
         {"System ERROR:\nerrno=28 : No space left on device\n", "- ../up\n", {}, 0},

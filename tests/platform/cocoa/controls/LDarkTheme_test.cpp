@@ -2,7 +2,9 @@
 // the dark controls, sampled in pixels.
 #include <QImage>
 #include <QPainter>
+#include <cstdlib>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "platform/cocoa/controls/LDarkPainters.h"
 #include "platform/cocoa/controls/LDarkThemeViews.h"
 #include "platform/cocoa/controls/LWindowBinding.h"
+#include "graphics/qt/LQtPaintPort.h"
 #include "tests/support/qt/WindowTestKit.h"
 
 using tessary::test::CreateShown;
@@ -283,9 +286,45 @@ TEST_F(DarkTheme, TheCheckBoxAndThePullDownShowWhatTheirWindowReports) {
         LButtonSetCheck(&window, 1, state);
         marks[state] = box->grab().toImage();
     }
-    EXPECT_NE(marks[-1], marks[0]) << "the mixed mark is drawn";
-    EXPECT_NE(marks[-1], marks[1]) << "the mixed mark is not the check mark";
-    EXPECT_NE(marks[1], marks[0]) << "the check mark is drawn";
+    // Which mark is drawn: the clear box with the picture drawn at the mark's
+    // place (a square of 1.25 character widths centred in the box's frame)
+    // is what the box shows, pixel for pixel, for its picture alone.
+    const std::optional<LDarkMetrics> metrics = LDarkMetricsForView(box);
+    ASSERT_TRUE(metrics.has_value());
+    const LRectangle frame = LDarkCheckBoxFrame(LRectangle{0, 0, box->width(), box->height()}, metrics->charWidth);
+    const int side = LDarkRound(1.25 * metrics->charWidth);
+    const int x = frame.left + (frame.right - frame.left - side) / 2;
+    const int y = frame.top + (frame.bottom - frame.top - side) / 2;
+    auto clearWith = [&](int picture, const QImage& clear) {
+        QImage expected = clear.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&expected);
+        LGraphicsPort port;
+        port.painter = &painter;
+        LDarkImage(picture).Draw(&port, x, y, side, side);
+        painter.end();
+        return expected;
+    };
+    // Pixels that differ by more than rounding.
+    auto differing = [](const QImage& a, const QImage& b) {
+        const QImage left = a.convertToFormat(QImage::Format_ARGB32);
+        const QImage right = b.convertToFormat(QImage::Format_ARGB32);
+        if (left.size() != right.size()) return -1;
+        int count = 0;
+        for (int row = 0; row < left.height(); ++row)
+            for (int column = 0; column < left.width(); ++column) {
+                const QColor p = left.pixelColor(column, row), q = right.pixelColor(column, row);
+                count += std::abs(p.red() - q.red()) > 2 || std::abs(p.green() - q.green()) > 2 ||
+                         std::abs(p.blue() - q.blue()) > 2;
+            }
+        return count;
+    };
+    ASSERT_FALSE(LDarkImage(308).IsEmpty());
+    ASSERT_FALSE(LDarkImage(307).IsEmpty());
+    EXPECT_NE(marks[-1], marks[0]) << "a mark is drawn in the mixed state";
+    EXPECT_EQ(differing(marks[-1], clearWith(308, marks[0])), 0) << "the mixed state shows picture 308";
+    EXPECT_GT(differing(marks[-1], clearWith(307, marks[0])), 4) << "a check mark would show otherwise";
+    EXPECT_GT(differing(marks[1], marks[0]), 4) << "the checked state shows a mark";
+    EXPECT_GT(differing(marks[1], clearWith(308, marks[0])), 4) << "the checked state's mark is not picture 308";
 
     LPullDownListCreate(&window, 2, 10, 40, 150, 22);
     LPullDownListAddItem(&window, 2, "First");

@@ -1,0 +1,47 @@
+// The window part of tessary-window-bench (see tessary_window_bench.cpp): a
+// library beside the program's window library, loaded by the benchmark's
+// entry as the program's entry loads its window program.
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "app/LCommandLineDocuments.h"
+#include "app/MainDialog.h"
+#include "archive/LArchiveBase.h"
+#include "foundation/system/LProcessUptime.h"
+#include "platform/cocoa/controls/LListViewFunctions.h"
+#include "platform/cocoa/desktop/LListViewBenchmark.h"
+#include "platform/qt/LWindowApplication.h"
+
+extern "C" __attribute__((visibility("default"))) int TessaryRunWindowBench(int, char** argv) {
+    int toolkitCount = 1;
+    char* toolkitArguments[] = {argv[0], nullptr};
+    LWindowApplication application(toolkitCount, toolkitArguments);
+    auto window = std::make_unique<MainDialog>();
+    LAppleEvent documents;
+    if (!LTakeCommandLineDocuments(&documents.documents)) {
+        std::fprintf(stderr, "the archive is not a document the program opens\n");
+        return 1;
+    }
+    documents.kind = LAppleEvent::Kind::OpenDocuments;
+    window->HandleAppleEvent(documents);
+    window->SetUpMainWindow();
+    window->ShowWindow(true);
+    const double windowShown = LMillisecondsSinceProcessStart();
+    // The window opens the document once its start-up command comes round.
+    if (!LWaitForListViewPaint(window.get(), kMainFileList)) return 1;
+    const double elapsed = LMillisecondsSinceProcessStart();
+    std::size_t entries = 0;
+    for (const LArchiveItem* item = window->archive->items; item != nullptr; item = item->next) ++entries;
+    std::printf("first frame %.1f ms, %d rows, %zu entries listed (window up at %.1f ms)\n", elapsed,
+                LListViewGetCount(window.get(), kMainFileList), entries, windowShown);
+    std::fflush(stdout);
+    // A normal quit: the settings saved and the running marker deleted. The
+    // process ends here: freeing the window and the listing is not part of
+    // a quit the user waits for.
+    window->Shutdown();
+    std::fflush(stdout);
+    _exit(0);
+}
