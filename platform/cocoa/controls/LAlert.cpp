@@ -23,6 +23,42 @@ QMessageBox::Icon IconOf(std::int64_t style) {
 
 bool Given(const char* title) { return title && *title; }
 
+// The box wraps its texts at word boundaries and is no wider than the
+// screen allows, so a long word (a path, a file name) that does not fit one
+// line would be cut. Such a word gets break opportunities, zero-width
+// spaces, after each folder separator and then every so many characters;
+// shorter words are left as they are.
+QString Breakable(const char* text) {
+    constexpr int kLongWord = 32;
+    const QChar kBreak(0x200B);
+    const QString given = QString::fromUtf8(text ? text : "");
+    QString shown;
+    shown.reserve(given.size() + given.size() / 8);
+    int start = 0;
+    while (start < given.size()) {
+        int end = start;
+        while (end < given.size() && !given.at(end).isSpace()) ++end;
+        if (end - start <= kLongWord) {
+            shown += given.mid(start, end - start);
+        } else {
+            int run = 0;
+            for (int i = start; i < end; ++i) {
+                const QChar c = given.at(i);
+                shown += c;
+                ++run;
+                const bool separator = c == QChar('/') || c == QChar('\\');
+                if ((separator || run >= kLongWord) && i + 1 < end) {
+                    shown += kBreak;
+                    run = 0;
+                }
+            }
+        }
+        while (end < given.size() && given.at(end).isSpace()) shown += given.at(end++);
+        start = end;
+    }
+    return shown;
+}
+
 }  // namespace
 
 int LAlertRunModal(LAlertRequest& request) {
@@ -32,8 +68,8 @@ int LAlertRunModal(LAlertRequest& request) {
     // while the box runs, and the box must never be freed by both.
     QPointer<QMessageBox> box = new QMessageBox(ownerWindow);
     box->setIcon(IconOf(request.style));
-    box->setText(QString::fromUtf8(request.message ? request.message : ""));
-    box->setInformativeText(QString::fromUtf8(request.informative ? request.informative : ""));
+    box->setText(Breakable(request.message));
+    box->setInformativeText(Breakable(request.informative));
     box->setTextFormat(Qt::PlainText);
 
     // The first button answers 1, the second 2, the third 3; pressed-button

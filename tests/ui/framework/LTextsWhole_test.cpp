@@ -27,7 +27,12 @@
 #include "platform/cocoa/controls/LCocoaTextFields.h"
 #include "platform/cocoa/controls/LControlFunctions.h"
 #include "platform/qt/LQtViews.h"
+#include "net/dialogs/EmailArchiveDlg.h"
+#include "services/LRelatedPrograms.h"
+#include "services/LRelatedProgramsWizard.h"
 #include "services/crash/LCrashDetection.h"
+#include "services/suite/LSuiteDialog.h"
+#include "services/suite/LSuiteLaunch.h"
 #include "tests/support/qt/DialogTestKit.h"
 #include "tests/support/qt/WindowTestKit.h"
 #include "ui/framework/LMessageBoxDialog.h"
@@ -151,6 +156,7 @@ struct Box {
     const char* text;
     const char* buttons[3];
     const char* checkBox;
+    const char* info = nullptr;  // the informative text below the message
 };
 
 const std::string kLongPath =
@@ -159,6 +165,43 @@ const std::string kLongPath =
 const std::string kCreateFolder = "Unable to create folder  " + kLongPath +
                                   "\r\nDo you want to extract instead in My Documents folder?";
 const std::string kMissing = "The archive is missing at the following location: \"" + kLongPath + "\".";
+const std::string kLongFolder = kLongPath.substr(0, kLongPath.rfind('/'));
+const std::string kPermission =
+    "You do not have permission to write to the folder '" + kLongFolder + "'.  Please choose a different folder.";
+const std::string kInvalidLocation = "Cannot save the archive 'archive.zip' to the folder '" + kLongFolder +
+                                     "'.  Please choose a different folder.";
+const std::string kMoveFailed =
+    "The folder could not be moved.\r\n\r\nThe archive could not be restored. Its copy from before the move is at " +
+    kLongFolder + "/.archive.zip.backup";
+const std::string kRenameFailed = "The folder could not be renamed.\r\n\r\nThe archive is read-only: " + kLongPath;
+const std::string kSplitExists = "\"" + kLongFolder + "/archive.z01\" already exists.";
+const std::string kSplitOverwrite = "\"archive_with_a_rather_long_name_for_a_split.z01\" already exists.  Do you want to "
+                                    "overwrite it with this split zip?";
+const std::string kConvertOverwrite =
+    "The archive file \"" + kLongFolder + "/archive.7z\" already exists. Do you wish to overwrite it?";
+const std::string kFolderError = "Tessary could not create the folder 'a_new_folder_with_quite_a_long_name_2026' at "
+                                 "this time.  Check that the archive is not in use by another application.";
+const std::string kRemoveFolder =
+    "Are you sure that you want to remove the folder 'Customer Deliveries/Final Versions' and all of it's contents "
+    "from the archive?  Note:  This operation cannot be undone.";
+const std::string kInflate =
+    "Do you want to inflate " + kLongFolder + "/inner.tar.gz to " + kLongFolder + "/inner";
+const std::string kCreateNewFolder =
+    "The folder '" + kLongFolder + "/extracted' does not exist.  Would you like to create it now?";
+const std::string kCreateFolder2 = "The folder '" + kLongFolder + "' does not exist.  Would you like to create it now?";
+const std::string kPromised = "The source application will copy the files to this folder:\r\n\"" + kLongFolder +
+                              "\"\r\n\r\nClick \"Copy\" to proceed. You may optionally choose to move them to a "
+                              "different folder. Click \"Move to folder\" to select the location for this.";
+const std::string kComponent =
+    "Automatic download of the install-on-demand component \"Orvel Image Converter and Viewer\" failed.\r\nThis "
+    "might be caused by your firewall being set to block automatic connections.\n\nThe website will now be opened "
+    "where you can download it manually.";
+const std::string kProperties = "Name: a_file_with_a_long_name_that_has_no_spaces_at_all_0123456789.docx\r\nPath: " +
+                                kLongFolder + "\r\nSize: 1,234,567 bytes\r\nPacked: 345,678 bytes\r\nModified: "
+                                "2026-12-14 03:30:00\r\nCRC: 89ABCDEF";
+const std::string kEmailPage =
+    "Please check if your email and password have been set up correctly.\r\n\r\nIf you are still experiencing "
+    "problems sending email, please refer to this page https://help.example.org/tessary/email/troubleshooting.";
 
 const Box kBoxes[] = {
     {"Error Creating Folder", kCreateFolder.c_str(), {"Extract", "Cancel"}, nullptr},
@@ -257,6 +300,103 @@ const Box kBoxes[] = {
     {"File Size Warning", kLLargeAddText, {"Continue", "Cancel"}, nullptr},
     {"Replace archive.zip?", "archive.zip already exists in the folder. Do you want to replace it?",
      {"Replace", "Skip", "Stop"}, "Do this for all conflicts."},
+    {"Disk Space Not Enough",
+     "C:\\ drive is full. Would you like to free up some space by deleting temporary files and try again?",
+     {"Delete temporary files and try again", "No"}, nullptr},
+    {"No Space", kLListedFilesNoSpaceText, {"OK"}, nullptr},
+    {"No Space",
+     "Tessary uses temporary files to create the archive and so requires sufficient free space on the C:\\ drive. "
+     "Please free up some space on the C:\\ drive before creating an archive.",
+     {"OK"}, nullptr},
+    {"Not Supported", "The file is either corrupt or not supported by Tessary.", {"OK"}, nullptr},
+    {"Successfully Added",
+     "The file(s) have been added to the .zip archive successfully and can now be viewed, encrypted, or extracted.",
+     {"OK"}, "Don't show me this again."},
+    {"Extraction Complete", "File extraction completed successfully.", {"Open Folder", "Close", "Open File"},
+     nullptr},
+    {"Extraction Successful", "File(s) successfully extracted", {"Open Output Folder", "OK"},
+     "Don't show this again."},
+    {"Extraction Warning", kRenameFailed.c_str(), {"OK"}, nullptr},
+    {"Cancel", "File extraction was canceled.", {"OK"}, nullptr},
+    {"Split Process Error", "Invalid save location. The output drive and/or folder does not exist.", {"OK"},
+     nullptr},
+    {"Split Process Error", kSplitExists.c_str(), {"OK"}, nullptr},
+    {"File Exists", kSplitOverwrite.c_str(), {"Overwrite", "Cancel"}, nullptr},
+    {"File Exists", kConvertOverwrite.c_str(), {"Overwrite", "Cancel"}, nullptr},
+    {"File Exists",
+     "The file to convert to already exists. Please rename it or please select the option other than \"Don't "
+     "Overwrite Any Files\"",
+     {"OK"}, nullptr},
+    {"Move Failed", kMoveFailed.c_str(), {"OK"}, nullptr},
+    {"Rename Failed", kRenameFailed.c_str(), {"OK"}, nullptr},
+    {"Permission Denied", kPermission.c_str(), {"OK"}, nullptr},
+    {"Invalid Location", kInvalidLocation.c_str(), {"OK"}, nullptr},
+    {"Email Sent", "Email sent successfully.", {"OK"}, nullptr},
+    {"Email Ready", kEmailComposedInMailProgram, {"OK"}, nullptr},
+    {"Error Sending Email", kEmailPage.c_str(), {"Go to page", "No"}, nullptr},
+    {"Error Sending Email", "Sending email aborted", {"OK"}, nullptr},
+    {"Check Option", "You must check one of the options.", {"OK"}, nullptr},
+    {"Archive Error", kFolderError.c_str(), {"OK"}, nullptr},
+    {"Create New Archive?",
+     "Would you like to create a new archive for the Customer Deliveries folder or add it to the current archive?",
+     {"Create New Archive", "Cancel", "Use Current Archive"}, nullptr},
+    {"Error", "Error adding files to archive.", {"OK"}, nullptr, kLListedFilesNoSpaceText},
+    {"Error", "Nothing was added: the listed files could not be read.", {"OK"}, nullptr},
+    {"Error Deleting Files",
+     "Error deleting files from archive.  Please make sure the archive is not read only or it is not in use by "
+     "another application",
+     {"OK"}, nullptr},
+    {"Delete Canceled", "The deleting process has been canceled.", {"OK"}, nullptr},
+    {"Confirm Remove", kRemoveFolder.c_str(), {"Remove", "Cancel"}, nullptr},
+    {"Name Exists", "The name you entered already exists in this folder. Please try again with another name.",
+     {"OK"}, nullptr},
+    {"Open Canceled", "Open Archive was canceled.", {"OK"}, nullptr},
+    {"Warning", "Cannot open file as zip archive.This archive will not be editable", {"OK"}, nullptr},
+    {"Properties", kProperties.c_str(), {"OK"}, nullptr},
+    {"Program Not Installed",
+     "Orvel Image Converter and Viewer is not installed on this computer. Install it from the Optional Programs "
+     "and Extras page.",
+     {"OK"}, nullptr},
+    {"Program Not Started", "Orvel Image Converter and Viewer could not be started.", {"OK"}, nullptr},
+    {"Confirm Inflate", kInflate.c_str(), {"Inflate", "Cancel"}, nullptr},
+    {"Create New Folder", kCreateNewFolder.c_str(), {"Create Folder", "Cancel"}, nullptr},
+    {"Create Folder", kCreateFolder2.c_str(), {"Create", "Cancel"}, nullptr},
+    {"Select Folder", "Before adding new folders, please select a base folder to add to from the explorer window.",
+     {"OK"}, nullptr},
+    {"Nothing to do", "Select one or more files to extract.", {"OK"}, nullptr},
+    {"Combine Failed", "Only zip archives in parts can be joined.", {"OK"}, nullptr},
+    {"Self-Extracting Archive", "Self-extracting archives cannot be made on this system.", {"OK"}, nullptr},
+    {"Bad Save Path", "Your output path must be different from the current archive path.", {"OK"}, nullptr},
+    {"Extraction Canceled", "Extraction of current archive to a temporary folder was canceled.", {"OK"}, nullptr},
+    {"Error opening file",
+     "There was an error opening this file by the appropriate program.  Please try again later, free some memory "
+     "or restart your computer.",
+     {"OK"}, nullptr},
+    {"Cancel Extracting File", "Opening the file execution was canceled.", {"OK"}, nullptr},
+    {"Error moving files",
+     "There was an error moving the archive to the new location.  Check that the original files are not in use by "
+     "another application and try again.",
+     {"OK"}, nullptr},
+    {"Authorization Failed",
+     "Authorization has failed. Please check that you have permission to authorize applications.", {"OK"}, nullptr},
+    {"Authentication Failed", "Couldn't parse access token from response.", {"OK"}, nullptr},
+    {"Dropbox", "Upload to Dropbox failed", {"OK"}, nullptr, "The cloud storage service is not set up in this version."},
+    {"Google Drive", "Upload to Google Drive complete", {"OK"}, nullptr},
+    {"Tessary File Compression", kSuiteCannotLaunch, {"OK"}, nullptr},
+    {kSuiteTitle, kSuiteWebNotSetUp, {"OK"}, nullptr},
+    {kRelatedPageTitle, kInstallOnDemandNotAvailable, {"OK"}, nullptr},
+    {"Component Download Failure", kComponent.c_str(), {"Try Again", "Skip"}, nullptr},
+    {"Confirm Cancel", "Are you sure you want to cancel the current operation?", {"Abort Anyway", "Continue"},
+     nullptr},
+    {"Selection Has Different File Extension",
+     "You provided a file with \".tar.gz\" extension while the default is \"zip\". Would you like to repeat the "
+     "selection?",
+     {"Repeat Selection", "Cancel", "Use .tar.gz"}, nullptr},
+    {"Source Application Destination Folder", kPromised.c_str(), {"Copy", "Cancel", "Move to folder..."}, nullptr},
+    {"Updated Version Required",
+     "This version of Tessary (v 12.00) will only work on macOS 15.1 or earlier. A newer version is available for "
+     "download on www.example.org.",
+     {"Get New Version", "Cancel"}, nullptr},
 };
 
 }  // namespace
@@ -273,6 +413,7 @@ TEST_F(TextsWhole, EveryMessageBoxShowsItsTextsWhole) {
             params.button1.Set(box.buttons[0]);
             params.button2.Set(box.buttons[1] ? box.buttons[1] : "");
             params.button3.Set(box.buttons[2] ? box.buttons[2] : "");
+            if (box.info) params.informativeText = box.info;
             if (box.checkBox) {
                 params.suppressionShown = true;
                 params.suppressionTitle.Set(box.checkBox);
