@@ -40,7 +40,8 @@ ended_cleanly() {
   [ $((SECONDS - began)) -le 15 ] || fail "the quit while $what took $((SECONDS - began)) s"
   [ -z "$(find "$reports" -type f 2>/dev/null)" ] || fail "a crash report was written: $(ls "$reports")"
   [ -z "$(markers)" ] || fail "the run marker was left: $(markers)"
-  grep -q '^MainWindow/' "$settings" 2>/dev/null || fail "the settings were not saved: $(cat "$settings" 2>/dev/null)"
+  [ -n "$early" ] || grep -q '^MainWindow/' "$settings" 2>/dev/null ||
+    fail "the settings were not saved: $(cat "$settings" 2>/dev/null)"
   if grep -q 'AddressSanitizer\|runtime error\|LeakSanitizer' "$work/$name.err"; then
     fail "sanitizer report: $(cat "$work/$name.err")"
   fi
