@@ -47,7 +47,10 @@ QString Breakable(const char* text) {
                 shown += c;
                 ++run;
                 const bool separator = c == QChar('/') || c == QChar('\\');
-                if ((separator || run >= kLongWord) && i + 1 < end) {
+                // Only between whole characters: never inside a surrogate
+                // pair, never before a combining mark.
+                if (i + 1 < end && (separator || run >= kLongWord) && !c.isHighSurrogate() &&
+                    !given.at(i + 1).isMark()) {
                     shown += kBreak;
                     run = 0;
                 }

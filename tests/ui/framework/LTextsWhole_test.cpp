@@ -434,6 +434,38 @@ TEST_F(TextsWhole, EveryMessageBoxShowsItsTextsWhole) {
     }
 }
 
+// A long word gets its break opportunities only between whole characters:
+// never inside a character written as two code units, never before an accent.
+TEST_F(TextsWhole, ALongWordIsBrokenOnlyBetweenWholeCharacters) {
+    // Two words whose 32nd code unit falls on the first half of a folder
+    // picture and on an e followed by its accent.
+    std::string pairs;
+    for (int i = 0; i < 40; ++i) pairs += i % 2 ? "\xF0\x9F\x93\x81" : "e\xCC\x81";
+    const std::string word = "x" + pairs + " xxx" + pairs;
+    LMessageBoxParams params;
+    params.Init(nullptr, word.c_str(), "Move Failed");
+    params.button1.Set("OK");
+    bool seen = false;
+    QString shownText;
+    QTimer::singleShot(0, [&] {
+        auto* shown = qobject_cast<QMessageBox*>(TopModalWindow());
+        if (!shown) return;
+        seen = true;
+        shownText = shown->informativeText();
+        shown->reject();
+    });
+    LShowAlert(params);
+    ASSERT_TRUE(seen);
+    const QChar kBreak(0x200B);
+    EXPECT_TRUE(shownText.contains(kBreak));
+    for (qsizetype i = 1; i < shownText.size(); ++i) {
+        if (shownText.at(i - 1) != kBreak) continue;
+        EXPECT_FALSE(shownText.at(i).isLowSurrogate()) << "a break inside a character at " << i;
+        EXPECT_FALSE(shownText.at(i).isMark()) << "a break before an accent at " << i;
+    }
+    EXPECT_EQ(QString(shownText).remove(kBreak).toStdString(), word);
+}
+
 namespace {
 
 const LMessageBoxDialogButton kTwoChoices[] = {
