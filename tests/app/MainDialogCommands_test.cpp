@@ -247,7 +247,8 @@ namespace tessary::test {
 namespace {
 
 // Back and Forward by their keys, Alt+Left and Alt+Right, pressed in the
-// folder tree: the tree leaves the side arrows with Alt to the window.
+// folder tree or the file list: each leaves the side arrows with Alt to the
+// window.
 TEST_F(MainDialogCommandsTest, BackAndForwardByTheirKeysInTheTreeOrTheListReselectTheFoldersVisited) {
     for (const std::int32_t pane : {kMainFolderTree, kMainFileList}) {
         SCOPED_TRACE(pane == kMainFolderTree ? "the tree focused" : "the file list focused");
@@ -335,46 +336,6 @@ TEST_F(MainDialogCommandsTest, CopyInTheExtractToFieldCopiesItsSelectedText) {
     window->GetControlText(kMainExtractToField, shown);
     EXPECT_EQ(std::string(shown), typed);
     EXPECT_EQ(Rows(), (std::vector<std::string>{"docs", "top.txt", "zeta.bin"}));
-    EXPECT_TRUE(answerer.boxes().empty());
-}
-
-}  // namespace
-}  // namespace tessary::test
-
-namespace tessary::test {
-namespace {
-
-// Back and Forward by their keys, Alt+Left and Alt+Right, pressed in the
-// folder tree: the tree leaves the side arrows with Alt to the window.
-TEST_F(MainDialogCommandsTest, BackAndForwardByTheirKeysInTheTreeReselectTheFoldersVisited) {
-    Start();
-    ASSERT_TRUE(Open(MakeArchive("t.zip")));
-    LWindowMakeFirstResponder(window.get(), LFindControlView(window->view, kMainFolderTree));
-    ASSERT_TRUE(WaitFor([&] { return Top()->focusWidget() != nullptr; }));
-    auto press = [&](Qt::Key key) { QTest::keyClick(Top()->focusWidget(), key, Qt::AltModifier); };
-    auto selectedText = [&] {
-        char text[260] = {};
-        LTreeViewGetItemText(window.get(), kMainFolderTree, LTreeViewGetSelection(window.get(), kMainFolderTree), text);
-        return std::string(text);
-    };
-    LTreeNode* docs = Child(Root(), "docs");
-    LTreeViewSelectItem(window.get(), kMainFolderTree, docs);
-    ASSERT_TRUE(WaitFor([&] { return Rows() == std::vector<std::string>{"sub", "a.txt"}; }));
-    LTreeViewSelectItem(window.get(), kMainFolderTree, Child(docs, "sub"));
-    ASSERT_TRUE(WaitFor([&] { return Rows() == std::vector<std::string>{"b.txt"}; }));
-    press(Qt::Key_Left);
-    EXPECT_EQ(selectedText(), "docs");
-    EXPECT_EQ(Rows(), (std::vector<std::string>{"sub", "a.txt"}));
-    press(Qt::Key_Left);
-    EXPECT_EQ(selectedText(), "t.zip");
-    press(Qt::Key_Right);
-    EXPECT_EQ(selectedText(), "docs");
-    EXPECT_TRUE(window->history.CanGoForward());
-    // Opening the folder row "sub" is a visit: the way forward is gone.
-    SelectRows({"sub"});
-    window->OnCommand(3072, 0);
-    EXPECT_EQ(selectedText(), "sub");
-    EXPECT_FALSE(window->history.CanGoForward());
     EXPECT_TRUE(answerer.boxes().empty());
 }
 
