@@ -42,18 +42,55 @@ LImageHandle* LImageHandleCreate(std::vector<QImage> representations) {
     return handle;
 }
 
-void LImageHandleRenderLater(const LImageHandle& image) {
-    if (image.laterIcon.isNull()) return;
-    const QIcon icon = image.laterIcon;
-    image.laterIcon = QIcon();
-    for (QImage& picture : LThemeIconPicturesAbove(icon, image.laterAbove)) {
-        if (image.laterFilter) picture = image.laterFilter(picture);
-        if (picture.isNull()) continue;
-        bool known = false;
-        for (const QImage& kept : image.representations) known = known || kept.size() == picture.size();
-        if (!known) image.representations.push_back(picture.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+LImageHandle* LImageHandleCreateLater(std::vector<LLaterPicture> later, QSizeF size) {
+    if (later.empty()) return nullptr;
+    std::stable_sort(later.begin(), later.end(),
+                     [](const LLaterPicture& a, const LLaterPicture& b) { return a.width < b.width; });
+    auto* handle = new LImageHandle;
+    handle->size = size;
+    handle->later = std::move(later);
+    return handle;
+}
+
+namespace {
+
+// Draws the picture left for later at `index` and keeps it unless it is
+// null or of a size already there.
+void RenderLaterPicture(const LImageHandle& image, std::size_t index) {
+    const std::function<QImage()> render = std::move(image.later[index].render);
+    image.later.erase(image.later.begin() + std::ptrdiff_t(index));
+    const QImage picture = render();
+    if (picture.isNull()) return;
+    for (const QImage& kept : image.representations)
+        if (kept.size() == picture.size()) return;
+    image.representations.push_back(picture.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+}
+
+}  // namespace
+
+void LImageHandleRenderFor(const LImageHandle& image, double deviceWidth) {
+    // A picture left for later is at most as wide as asked for: the one asked
+    // for the narrowest width from deviceWidth up may be narrower than the
+    // narrowest wide-enough one drawn, and none asked for less can be.
+    while (!image.later.empty()) {
+        int drawn = 0;
+        for (const QImage& picture : image.representations)
+            if (picture.width() >= deviceWidth && (drawn == 0 || picture.width() < drawn)) drawn = picture.width();
+        std::size_t next = 0;
+        while (next < image.later.size() && image.later[next].width < deviceWidth) ++next;
+        if (next == image.later.size() || (drawn > 0 && image.later[next].width >= drawn)) {
+            // None wide enough: the widest of them all, so every one.
+            if (drawn == 0)
+                while (!image.later.empty()) RenderLaterPicture(image, 0);
+            return;
+        }
+        RenderLaterPicture(image, next);
     }
-    image.laterFilter = nullptr;
+}
+
+const std::vector<QImage>& LImageAllRepresentations(const LImageHandle& image) {
+    while (!image.later.empty()) RenderLaterPicture(image, 0);
+    return image.representations;
 }
 
 void LImageHandleRetain(LImageHandle* image) {
@@ -69,32 +106,44 @@ namespace {
 // 0 while symbolic pictures keep their own colour, else the colour (opaque).
 std::atomic<QRgb> gSymbolicColor{0};
 
+// The index of the best representation for the width; the number of
+// representations when there are none.
 std::size_t BestIndex(const LImageHandle& image, double deviceWidth) {
-    if (!image.laterIcon.isNull()) {
-        bool wideEnough = false;
-        for (const QImage& picture : image.representations) wideEnough = wideEnough || picture.width() >= deviceWidth;
-        if (!wideEnough) LImageHandleRenderLater(image);
-    }
+    LImageHandleRenderFor(image, deviceWidth);
     const std::vector<QImage>& all = image.representations;
     std::size_t best = all.size();
     for (std::size_t i = 0; i < all.size(); ++i)
         if (all[i].width() >= deviceWidth && (best == all.size() || all[i].width() < all[best].width())) best = i;
-    if (best != all.size()) return best;
+    if (best != all.size() || all.empty()) return best;
     best = 0;
     for (std::size_t i = 0; i < all.size(); ++i)
         if (all[i].width() > all[best].width()) best = i;
     return best;
 }
 
+// Stands for the picture of an image none of whose pictures could be drawn.
+const QImage& NoPicture() {
+    static const QImage none;
+    return none;
+}
+
+// The best representation for the width.
+const QImage& Best(const LImageHandle& image, double deviceWidth) {
+    const std::size_t best = BestIndex(image, deviceWidth);
+    return best < image.representations.size() ? image.representations[best] : NoPicture();
+}
+
 // The representations of a symbolic picture in a colour, kept in the handle
-// until another colour is asked for.
+// until another colour is asked for; pictures drawn later are added as they
+// come.
 const std::vector<QImage>& Recoloured(const LImageHandle& image, QRgb color) {
-    if (image.recolouredFor != color || image.recoloured.size() != image.representations.size()) {
+    if (image.recolouredFor != color || image.recoloured.size() > image.representations.size()) {
         image.recoloured.clear();
-        for (const QImage& picture : image.representations)
-            image.recoloured.push_back(LRecolourSymbolicPicture(picture, QColor::fromRgb(color)));
         image.recolouredFor = color;
     }
+    while (image.recoloured.size() < image.representations.size())
+        image.recoloured.push_back(
+            LRecolourSymbolicPicture(image.representations[image.recoloured.size()], QColor::fromRgb(color)));
     return image.recoloured;
 }
 
@@ -115,7 +164,8 @@ public:
         const QPalette palette = QGuiApplication::palette();
         const QColor color = palette.color(mode == QIcon::Disabled ? QPalette::Disabled : QPalette::Active,
                                            QPalette::WindowText);
-        const QImage& best = image_->representations[BestIndex(*image_, size.width())];
+        const QImage& best = Best(*image_, size.width());
+        if (best.isNull()) return QPixmap();
         QImage picture = LRecolourSymbolicPicture(best, color);
         if (picture.size() != size)
             picture = picture.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
@@ -135,14 +185,15 @@ void LSetSymbolicPictureColor(const LRGBColor* color) {
 
 const QImage& LImageBestRepresentation(const LImageHandle& image, double deviceWidth) {
     const std::size_t best = BestIndex(image, deviceWidth);
+    if (best >= image.representations.size()) return NoPicture();
     const QRgb color = gSymbolicColor.load();
     if (image.symbolic && color != 0) return Recoloured(image, color)[best];
     return image.representations[best];
 }
 
 QImage LImageRepresentationIn(const LImageHandle& image, double deviceWidth, const QColor& foreground) {
-    const QImage& best = image.representations[BestIndex(image, deviceWidth)];
-    return image.symbolic ? LRecolourSymbolicPicture(best, foreground) : best;
+    const QImage& best = Best(image, deviceWidth);
+    return image.symbolic && !best.isNull() ? LRecolourSymbolicPicture(best, foreground) : best;
 }
 
 QIcon LImageIcon(const LImageHandle& image, int size) {
@@ -173,25 +224,25 @@ bool FirstExistingResource(LShortString& found, const char* name, const char* co
     return false;
 }
 
-// A vector picture at its own size and at two and four times it, for
-// sharp drawing on dense screens.
-std::vector<QImage> ReadVectorRepresentations(const QString& path) {
-    std::vector<QImage> images;
-    QSize size = QImageReader(path).size();
-    if (!size.isValid() || size.width() > 4096 || size.height() > 4096) return images;
+// A vector picture at its own size and at two and four times it, for sharp
+// drawing on dense screens, each drawn when first needed; null when the file
+// gives no size.
+LImageHandle* ReadVectorPicture(const QString& path) {
+    const QSize size = QImageReader(path).size();
+    if (!size.isValid() || size.width() > 4096 || size.height() > 4096) return nullptr;
+    std::vector<LLaterPicture> pictures;
     for (int scale : {1, 2, 4}) {
-        QImageReader reader(path);
-        reader.setScaledSize(size * scale);
-        QImage image = reader.read();
-        if (image.isNull()) break;
-        images.push_back(std::move(image));
+        pictures.push_back({size.width() * scale, [path, size, scale] {
+                                QImageReader reader(path);
+                                reader.setScaledSize(size * scale);
+                                return reader.read();
+                            }});
     }
-    return images;
+    return LImageHandleCreateLater(std::move(pictures), QSizeF(size));
 }
 
 std::vector<QImage> ReadRepresentations(const char* path) {
     std::vector<QImage> images;
-    if (QString::fromUtf8(path).endsWith(QStringLiteral(".svg"))) return ReadVectorRepresentations(QString::fromUtf8(path));
     QImageReader reader(QString::fromUtf8(path));
     reader.setAutoDetectImageFormat(true);
     // Every picture of a multi-picture file, up to a sane number.
@@ -240,7 +291,8 @@ void LGuiCocoaImage::Release() {
 bool LGuiCocoaImage::LoadFromFile(const char* path) {
     Release();
     if (!path || !*path) return false;
-    image = LImageHandleCreate(ReadRepresentations(path));
+    const QString name = QString::fromUtf8(path);
+    image = name.endsWith(QStringLiteral(".svg")) ? ReadVectorPicture(name) : LImageHandleCreate(ReadRepresentations(path));
     return image != nullptr;
 }
 
@@ -263,17 +315,12 @@ bool LGuiCocoaImage::LoadThemePicture(const char* name) {
     const LPictureEntry* entry = LFindPicture(name);
     if (!entry || !entry->themeNames) return false;
     bool symbolic = false;
-    QIcon icon;
-    std::vector<QImage> pictures =
-        LThemeIconRepresentations(QString::fromUtf8(entry->themeNames).split(QChar(' '), Qt::SkipEmptyParts),
-                                  &symbolic, kLThemePicturesRenderedAtLoad, &icon);
+    std::vector<LLaterPicture> pictures =
+        LThemeIconPictures(QString::fromUtf8(entry->themeNames).split(QChar(' '), Qt::SkipEmptyParts), &symbolic);
     if (pictures.empty()) return false;
     Release();
-    image = LImageHandleCreate(std::move(pictures));
+    image = LImageHandleCreateLater(std::move(pictures), QSizeF(32, 32));  // themed pictures are 32 points
     if (!image) return false;
-    image->laterIcon = icon;
-    image->laterAbove = kLThemePicturesRenderedAtLoad;
-    image->size = QSizeF(32, 32);  // themed pictures are 32 points
     image->symbolic = symbolic;
     return true;
 }
@@ -285,8 +332,7 @@ void LGuiCocoaImage::GetSize(int* width, int* height) const {
 
 int LGuiCocoaImage::GetRepresentationCount() const {
     if (!image) return 0;
-    LImageHandleRenderLater(*image);
-    return int(image->representations.size());
+    return int(LImageAllRepresentations(*image).size());
 }
 
 namespace {
@@ -324,7 +370,7 @@ bool LGuiCocoaImage::ResizeTo(int width, int height) {
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         // The picture's own colours: a symbolic one is coloured when drawn.
-        painter.drawImage(QRectF(0, 0, width, height), image->representations[BestIndex(*image, width)]);
+        painter.drawImage(QRectF(0, 0, width, height), Best(*image, width));
     }
     const bool symbolic = image->symbolic;
     Release();
@@ -412,13 +458,9 @@ bool LGuiIcon::LoadForFile(const char* path) {
     const char* fileName = slash ? slash + 1 : path;
     const char* dot = std::strrchr(fileName, '.');
     bool symbolic = false;
-    QIcon icon;
-    image.image = LImageHandleCreate(
-        LFileTypeIconRepresentations(dot ? dot + 1 : "", &symbolic, kLThemePicturesRenderedAtLoad, &icon));
+    image.image = LImageHandleCreateLater(LFileTypeIconPictures(dot ? dot + 1 : "", &symbolic),
+                                          QSizeF(32, 32));  // file icons are 32 points
     if (!image.image) return false;
-    image.image->laterIcon = icon;
-    image.image->laterAbove = kLThemePicturesRenderedAtLoad;
-    image.image->size = QSizeF(32, 32);  // file icons are 32 points
     image.image->symbolic = symbolic;
     return true;
 }
@@ -454,26 +496,21 @@ void LGuiStateImage::RebuildVariants() {
 
 namespace {
 
+// The variant's pictures are drawn from the source's when first needed: the
+// ones the source has drawn through the filter, the ones it has left for
+// later through their drawing and then the filter.
 template <typename Filter>
 void MakeVariant(const LGuiCocoaImage& source, LGuiCocoaImage* output, Filter filter) {
     output->Release();
     if (!source.image) return;
-    std::vector<QImage> representations;
-    for (const QImage& representation : source.image->representations) representations.push_back(filter(representation));
-    output->image = LImageHandleCreate(std::move(representations));
-    if (!output->image) return;
-    output->image->size = source.image->size;
-    // The sizes the source has not rendered yet come through the same filter.
-    if (!source.image->laterIcon.isNull()) {
-        output->image->laterIcon = source.image->laterIcon;
-        output->image->laterAbove = source.image->laterAbove;
-        std::function<QImage(const QImage&)> before = source.image->laterFilter;
-        output->image->laterFilter = [before, filter](const QImage& picture) {
-            return filter(before ? before(picture) : picture);
-        };
-    }
+    std::vector<LLaterPicture> pictures;
+    for (const QImage& picture : source.image->representations)
+        pictures.push_back({picture.width(), [picture, filter] { return filter(picture); }});
+    for (const LLaterPicture& later : source.image->later)
+        pictures.push_back({later.width, [render = later.render, filter] { return filter(render()); }});
+    output->image = LImageHandleCreateLater(std::move(pictures), source.image->size);
     // A symbolic picture stays one: its variant's coverage is coloured when drawn.
-    output->image->symbolic = source.image->symbolic;
+    if (output->image) output->image->symbolic = source.image->symbolic;
 }
 
 bool SystemHasColorMatrix() {

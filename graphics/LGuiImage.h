@@ -4,7 +4,8 @@
 // that state images keep beside their base image.
 //
 // An image may hold several representations (the same picture at several
-// pixel sizes); its size is that of the first. Holders share an image the
+// pixel sizes, some drawn only when first needed); its size is that of the
+// first or the one it was made with. Holders share an image the
 // way retained references do: copying a holder retains, destroying releases.
 
 #include "foundation/text/LString.h"

@@ -40,7 +40,7 @@ QImage DrawnDocument(int size) {
 
 }  // namespace
 
-std::vector<QImage> LFileTypeIconRepresentations(const char* extension, bool* symbolic, int largest, QIcon* icon) {
+std::vector<LLaterPicture> LFileTypeIconPictures(const char* extension, bool* symbolic) {
     QStringList names;
     if (extension && *extension) {
         QMimeDatabase database;
@@ -50,8 +50,8 @@ std::vector<QImage> LFileTypeIconRepresentations(const char* extension, bool* sy
     }
     names << QStringLiteral("application-x-generic") << QStringLiteral("text-x-generic");
 
-    std::vector<QImage> pictures = LThemeIconRepresentations(names, symbolic, largest, icon);
+    std::vector<LLaterPicture> pictures = LThemeIconPictures(names, symbolic);
     if (!pictures.empty()) return pictures;
-    for (int size : kSizes) pictures.push_back(DrawnDocument(size));
+    for (int size : kSizes) pictures.push_back({size, [size] { return DrawnDocument(size); }});
     return pictures;
 }

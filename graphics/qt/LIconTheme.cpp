@@ -1,14 +1,15 @@
 #include "graphics/qt/LIconTheme.h"
 
+#include <QGuiApplication>
 #include <QIcon>
 #include <QPixmap>
+#include <cmath>
 #include <cstdlib>
 
 namespace {
 
-// The sizes a themed picture is rendered at; the first one is its size in
-// points.
-const int kSizes[] = {32, 16, 24, 48, 64, 128, 256};
+// The sizes a themed picture is drawn at, narrowest first.
+const int kSizes[] = {16, 24, 32, 48, 64, 128, 256};
 
 // $XDG_DATA_HOME/icons and <each of $XDG_DATA_DIRS>/icons (unset or relative
 // values fall back to their defaults), then Qt's own resource folder.
@@ -42,43 +43,24 @@ void LEnsureIconTheme() {
         QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
 }
 
-namespace {
-
-// Adds the icon's picture at the size unless one of its size is there.
-void AddPicture(std::vector<QImage>& pictures, const QIcon& icon, int size) {
-    QImage picture = icon.pixmap(size, size).toImage();
-    if (picture.isNull()) return;
-    for (const QImage& kept : pictures)
-        if (kept.size() == picture.size()) return;
-    pictures.push_back(std::move(picture));
-}
-
-}  // namespace
-
-std::vector<QImage> LThemeIconRepresentations(const QStringList& names, bool* symbolic, int largest, QIcon* found) {
+std::vector<LLaterPicture> LThemeIconPictures(const QStringList& names, bool* symbolic) {
     LEnsureIconTheme();
     if (symbolic) *symbolic = false;
     for (const QString& name : names) {
         for (const QString& form : {name, name + QStringLiteral("-symbolic")}) {
-            QIcon icon = QIcon::fromTheme(form);
+            const QIcon icon = QIcon::fromTheme(form);
             if (icon.isNull()) continue;
-            std::vector<QImage> pictures;
-            for (int size : kSizes)
-                if (largest <= 0 || size <= largest) AddPicture(pictures, icon, size);
-            if (pictures.empty()) continue;
             if (symbolic) *symbolic = form.endsWith(QStringLiteral("-symbolic"));
-            if (found) *found = icon;
+            // Drawn for the screens of now, as wide as that makes them at most.
+            const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
+            std::vector<LLaterPicture> pictures;
+            for (int size : kSizes)
+                pictures.push_back({int(std::ceil(size * ratio)),
+                                    [icon, size, ratio] { return icon.pixmap(QSize(size, size), ratio).toImage(); }});
             return pictures;
         }
     }
     return {};
-}
-
-std::vector<QImage> LThemeIconPicturesAbove(const QIcon& icon, int smallest) {
-    std::vector<QImage> pictures;
-    for (int size : kSizes)
-        if (size > smallest) AddPicture(pictures, icon, size);
-    return pictures;
 }
 
 QImage LRecolourSymbolicPicture(const QImage& picture, QColor color) {

@@ -6,6 +6,8 @@
 #include <QImage>
 #include <vector>
 
+#include "graphics/qt/LQtGraphicsHandles.h"
+
 // Every colour channel becomes the weighted grey r x red + g x green +
 // b x blue, and alpha is multiplied by alphaFactor. On systems before 10.15
 // the image comes back unfiltered.
@@ -15,11 +17,8 @@ QImage LBitmapImageRepApplyColorMatrix(const QImage& image, float alphaFactor, f
 // (scaled about 0.5); alpha kept.
 QImage LApplyColorControls(const QImage& image, float saturation, float brightness, float contrast);
 
-// The pictures of a file type's icon for an extension (without its dot): the
-// desktop's icon theme, else our own document icon; never empty. `symbolic`
-// tells whether the theme's symbolic form was taken.
-// With `largest` above 0 only the theme sizes up to it are rendered, and
-// `icon` receives the theme's icon for the larger ones (see
-// LThemeIconRepresentations); a drawn document comes at every size.
-std::vector<QImage> LFileTypeIconRepresentations(const char* extension, bool* symbolic = nullptr, int largest = 0,
-                                                  QIcon* icon = nullptr);
+// The pictures of a file type's icon for an extension (without its dot), left
+// to be drawn when first needed, narrowest first: the desktop's icon theme,
+// else our own document icon; never empty. `symbolic` tells whether the
+// theme's symbolic form was taken.
+std::vector<LLaterPicture> LFileTypeIconPictures(const char* extension, bool* symbolic = nullptr);

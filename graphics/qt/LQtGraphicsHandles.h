@@ -15,29 +15,37 @@ struct LFontHandle {
     float pointSize = 0;   // as asked for
 };
 
+// A picture of an image not drawn yet: the width in pixels it is asked for
+// (the picture may come narrower, never wider) and how it is drawn.
+struct LLaterPicture {
+    int width = 0;
+    std::function<QImage()> render;
+};
+
 // A shared image: its representations (largest last is not required) and its
-// size, that of the first representation. Retained by count. A symbolic
-// picture of the icon theme also keeps its representations in the colour
-// last asked for (main thread).
+// size. Retained by count. A symbolic picture of the icon theme also keeps
+// its representations in the colour last asked for (main thread).
 struct LImageHandle {
     int references = 1;
-    // Each Format_ARGB32_Premultiplied. A picture of the icon theme holds its
-    // small sizes at first and gains the larger ones when first drawn that
-    // large (LImageHandleRenderLater): most are never drawn above 64 pixels.
+    // Each Format_ARGB32_Premultiplied: the pictures drawn so far. The
+    // pictures of the icon theme, the program's own vector pictures and the
+    // greyed and darkened variants are drawn when first needed: a picture
+    // is read and drawn only at the sizes it is shown at.
     mutable std::vector<QImage> representations;
     QSizeF size;
     bool symbolic = false;
     mutable std::vector<QImage> recoloured;  // the representations in recolouredFor
     mutable QRgb recolouredFor = 0;
-    // The theme's icon whose sizes above laterAbove are still to be rendered,
-    // through laterFilter when the image is a variant (greyed, darkened).
-    mutable QIcon laterIcon;
-    mutable int laterAbove = 0;
-    mutable std::function<QImage(const QImage&)> laterFilter;
+    // The pictures still to be drawn, narrowest first.
+    mutable std::vector<LLaterPicture> later;
 };
 
-// Renders an image's sizes that were left for later (nothing when none were).
-void LImageHandleRenderLater(const LImageHandle& image);
+// Draws the pictures left for later that the best representation for
+// `deviceWidth` pixels may be (see LImageBestRepresentation): afterwards the
+// best of the drawn ones is the best of them all.
+void LImageHandleRenderFor(const LImageHandle& image, double deviceWidth);
+// Every representation, the ones left for later drawn first.
+const std::vector<QImage>& LImageAllRepresentations(const LImageHandle& image);
 
 struct LPathHandle {
     QPainterPath path;
@@ -45,11 +53,15 @@ struct LPathHandle {
 
 // A new image of the representations (none of them null); null for none.
 LImageHandle* LImageHandleCreate(std::vector<QImage> representations);
+// A new image of `size` whose pictures are all drawn when first needed; null
+// for none.
+LImageHandle* LImageHandleCreateLater(std::vector<LLaterPicture> later, QSizeF size);
 void LImageHandleRetain(LImageHandle* image);
 void LImageHandleRelease(LImageHandle* image);
 // The representation that best fills `deviceWidth` pixels: the smallest at
-// least as wide, else the widest. A symbolic picture comes in the colour set
-// by LSetSymbolicPictureColor (main thread).
+// least as wide, else the widest (a null image when none could be drawn). A
+// symbolic picture comes in the colour set by LSetSymbolicPictureColor (main
+// thread).
 const QImage& LImageBestRepresentation(const LImageHandle& image, double deviceWidth);
 // The same for a picture in a widget Qt draws with the application palette
 // (menus, list pop-ups): a symbolic picture follows the palette's text

@@ -1,5 +1,6 @@
 #include "graphics/LGuiImage.h"
 
+#include <QGuiApplication>
 #include <QImage>
 #include <gtest/gtest.h>
 
@@ -40,7 +41,7 @@ private:
 };
 
 QColor ColorOf(const LGuiCocoaImage& image, int x = 0, int y = 0) {
-    return image.image ? image.image->representations.front().pixelColor(x, y) : QColor();
+    return image.image ? LImageAllRepresentations(*image.image).front().pixelColor(x, y) : QColor();
 }
 
 std::string CursorFile(std::uint16_t type, std::uint16_t count, std::uint16_t x, std::uint16_t y) {
@@ -172,10 +173,10 @@ TEST(GuiImage, FileIconFromTheIconTheme) {
     EXPECT_EQ(ColorOf(icon.image), QColor(1, 2, 3));
 }
 
-// A theme picture is rendered up to 64 pixels when loaded; its larger sizes
-// come when it is first drawn that large, its variants' as well, and are the
-// theme's own pictures of those sizes.
-TEST(GuiImage, ThemeSizesAbove64PixelsAreRenderedWhenFirstDrawnThatLarge) {
+// A theme picture is read when first drawn, at the sizes it is drawn at: the
+// theme's own picture of each size, the smallest at least as wide as asked
+// for; its variants' the same.
+TEST(GuiImage, ThemePicturesAreDrawnAtTheSizesFirstAskedFor) {
     ScopedTempDir data;
     const int sizes[] = {16, 32, 48, 64, 128, 256};
     for (int size : sizes) {
@@ -191,24 +192,34 @@ TEST(GuiImage, ThemeSizesAbove64PixelsAreRenderedWhenFirstDrawnThatLarge) {
     tessary::test::ScopedEnv env("XDG_DATA_DIRS", dirs.c_str());
     LGuiIcon icon;
     ASSERT_TRUE(icon.LoadForFile("/nowhere/report.pdf"));
-    // Up to 64 points: 64 pixels, or 128 on a screen of two pixels a point.
-    int widest = 0;
-    for (const QImage& picture : icon.image.image->representations) widest = std::max(widest, picture.width());
-    EXPECT_LE(widest, 128);
+    EXPECT_TRUE(icon.image.image->representations.empty());  // nothing read yet
     LGuiCocoaImage greyed;
     LMakeGreyedImage(icon.image, &greyed);
+    EXPECT_TRUE(greyed.image->representations.empty());
 
-    const QImage& large = LImageBestRepresentation(*icon.image.image, 256);
+    // A point is `ratio` pixels on the test's screen.
+    const int ratio = int(qGuiApp->devicePixelRatio());
+    const QImage small = LImageBestRepresentation(*icon.image.image, 16 * ratio);
+    ASSERT_EQ(small.width(), 16 * ratio);
+    EXPECT_EQ(small.pixelColor(5, 5), QColor(16 * ratio, 200, 7));
+    EXPECT_EQ(icon.image.image->representations.size(), 1u);  // only that one read
+    EXPECT_EQ(LImageBestRepresentation(*icon.image.image, 32 * ratio).width(), 32 * ratio);
+    EXPECT_EQ(icon.image.image->representations.size(), 2u);
+    EXPECT_EQ(LImageBestRepresentation(*icon.image.image, 16 * ratio).width(), 16 * ratio);
+
+    const QImage large = LImageBestRepresentation(*icon.image.image, 256);
     ASSERT_EQ(large.width(), 256);
     EXPECT_EQ(large.pixelColor(100, 100), QColor(256 % 251, 200, 7));
     EXPECT_EQ(LImageBestRepresentation(*icon.image.image, 100).width(), 128);
-    const QImage& greyedLarge = LImageBestRepresentation(*greyed.image, 256);
+    const QImage greyedLarge = LImageBestRepresentation(*greyed.image, 256);
     ASSERT_EQ(greyedLarge.width(), 256);
     // The same as the variant of a picture that had the size from the start.
     LGuiCocoaImage whole, wholeGreyed;
     whole.image = LImageHandleCreate({large});
     LMakeGreyedImage(whole, &wholeGreyed);
-    EXPECT_EQ(greyedLarge.pixelColor(100, 100), wholeGreyed.image->representations[0].pixelColor(100, 100));
+    EXPECT_EQ(greyedLarge.pixelColor(100, 100), LImageAllRepresentations(*wholeGreyed.image)[0].pixelColor(100, 100));
+    // Asked for more than the widest: the widest.
+    EXPECT_EQ(LImageBestRepresentation(*icon.image.image, 1000).width(), 256);
 }
 
 TEST(GuiImage, GreyedAndDarkenedVariants) {
@@ -219,7 +230,7 @@ TEST(GuiImage, GreyedAndDarkenedVariants) {
     LGuiCocoaImage greyed, darkened;
     LMakeGreyedImage(source, &greyed);
     ASSERT_EQ(greyed.GetRepresentationCount(), 2);
-    QColor grey = greyed.image->representations[1].pixelColor(3, 3);  // every representation
+    QColor grey = LImageAllRepresentations(*greyed.image)[1].pixelColor(3, 3);  // every representation
     EXPECT_NEAR(grey.red(), 77, 1);  // 0.3 x 255 at half opacity
     EXPECT_EQ(grey.red(), grey.green());
     EXPECT_NEAR(grey.alpha(), 128, 1);

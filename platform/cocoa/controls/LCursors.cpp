@@ -84,7 +84,7 @@ void LSetImageCursor(int number, int hotX, int hotY) {
         return;
     }
     LGuiCocoaImage image;
-    if (!image.LoadResource(std::to_string(number).c_str()) || image.image->representations.empty()) {
+    if (!image.LoadResource(std::to_string(number).c_str()) || LImageAllRepresentations(*image.image).empty()) {
         LCursorSetArrow();
         return;
     }
@@ -102,7 +102,7 @@ void LSetImageCursor(int number, int hotX, int hotY) {
             hotY = std::max(height / 2 - 1, 0);
         }
     }
-    QPixmap pixmap = QPixmap::fromImage(image.image->representations.front());
+    QPixmap pixmap = QPixmap::fromImage(LImageAllRepresentations(*image.image).front());
     pixmap.setDevicePixelRatio(width > 0 ? double(pixmap.width()) / width : 1.0);
     QCursor cursor(pixmap, hotX, hotY);
     cursors.emplace(number, cursor);

@@ -162,8 +162,7 @@ void PaintCool(QPainter& painter, const LRectangle& rect, const LDarkButtonPaint
     if (look.image && !look.image->IsEmpty()) {
         // The representation with the most pixels.
         int wide = 0, high = 0;
-        LImageHandleRenderLater(*look.image->image);
-        for (const QImage& representation : look.image->image->representations) {
+        for (const QImage& representation : LImageAllRepresentations(*look.image->image)) {
             if (representation.width() * representation.height() > wide * high) {
                 wide = representation.width();
                 high = representation.height();
