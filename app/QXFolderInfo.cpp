@@ -157,6 +157,50 @@ private:
     std::string pairKey_;
 };
 
+// The records of the folder texts seen so far, by the texts' identity: the
+// items of a folder share their folder text, so most items find theirs
+// without hashing or comparing it (an equal text of another identity is
+// looked up by its letters, and gets a slot of its own).
+class FolderTexts {
+public:
+    // The record noted for the text, -1 until one is noted in it.
+    std::int32_t& Slot(const LArchiveItemText::Identity& identity) {
+        if (used_ * 2 >= slots_.size()) Grow();
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t at = HashOf(identity) & mask;; at = (at + 1) & mask) {
+            Entry& entry = slots_[at];
+            if (entry.record == kEmpty) {
+                entry.identity = identity;
+                entry.record = -1;
+                ++used_;
+                return entry.record;
+            }
+            if (entry.identity == identity) return entry.record;
+        }
+    }
+
+private:
+    static constexpr std::int32_t kEmpty = -2;
+    struct Entry {
+        LArchiveItemText::Identity identity;
+        std::int32_t record = kEmpty;
+    };
+    static std::size_t HashOf(const LArchiveItemText::Identity& identity) {
+        const std::uint64_t mixed = (identity.first ^ (identity.second * 0x9e3779b97f4a7c15ULL)) * 0xff51afd7ed558ccdULL;
+        return static_cast<std::size_t>(mixed ^ (mixed >> 29));
+    }
+    void Grow() {
+        std::vector<Entry> old(slots_.empty() ? 64 : slots_.size() * 2);
+        old.swap(slots_);
+        used_ = 0;
+        for (const Entry& entry : old)
+            if (entry.record != kEmpty) Slot(entry.identity) = entry.record;
+    }
+
+    std::vector<Entry> slots_;
+    std::size_t used_ = 0;
+};
+
 // An item's stored name without a folder's trailing separators; "" when it
 // has none.
 std::string_view StoredPathOf(const LArchiveItem& item) {
@@ -302,21 +346,18 @@ LTaskResult QXBuildFolderRecords(LWaitable* progress, const LArchiveItem* items,
     steps.reserve(count);
     RecordMaker maker(records, steps);
     std::size_t seen = 0;
-    // Listings hold many items of a folder in a row: the previous item's
-    // folder is taken again without a look-up.
-    const char* lastText = nullptr;
-    std::string lastStored;
-    std::int32_t lastRecord = 0;
+    FolderTexts known;
     for (const LArchiveItem* item = items; item != nullptr; item = item->next) {
         if (progress != nullptr && (++seen & 1023) == 0 && progress->IsSignalled()) return LTaskResult::Cancelled;
         const char* text = item->folder.c_str();
         const std::string_view storedFolder = StoredFolderOf(*item);
-        std::int32_t current = lastRecord;
-        if (lastText == nullptr || std::string_view(text) != lastText || storedFolder != lastStored) {
+        std::int32_t current = 0;
+        if (storedFolder.empty()) {
+            std::int32_t& held = known.Slot(item->folder.IdentityOf());
+            if (held < 0) held = maker.RecordOfFolder(text, storedFolder, item->time);
+            current = held;
+        } else {
             current = maker.RecordOfFolder(text, storedFolder, item->time);
-            lastText = text;
-            lastStored.assign(storedFolder);
-            lastRecord = current;
         }
         const std::string_view name(item->name.c_str());
         if (name.empty() || name == "..") continue;  // a folder entry of its own path, or no entry at all
