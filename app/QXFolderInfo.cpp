@@ -368,6 +368,27 @@ LTaskResult QXBuildFolderRecords(LWaitable* progress, const LArchiveItem* items,
         totals.files += sum.files;
         totals.totalSize += sum.totalSize;
     }
+    // A folder's record comes after its parent's: from the last record back,
+    // each has its own sums and those of every record below it when it
+    // passes them on to its parent.
+    for (std::size_t at = records.size(); at-- > 0;) {
+        QXFolderInfo& record = records[at];
+        for (const QXFolderEntry& entry : record.entries) {
+            if (entry.isFolder) {
+                ++record.contents.folders;
+            } else {
+                ++record.contents.files;
+                record.contents.size += entry.size;
+                record.contents.packedSize += entry.packedSize;
+            }
+        }
+        if (record.parent < 0) continue;
+        QXFolderContents& parent = records[static_cast<std::size_t>(record.parent)].contents;
+        parent.files += record.contents.files;
+        parent.folders += record.contents.folders;
+        parent.size += record.contents.size;
+        parent.packedSize += record.contents.packedSize;
+    }
     totals.folders = records.size() - 1;
     return LTaskResult::Done;
 }
@@ -426,22 +447,6 @@ std::string QXDescribeAmbiguity(const std::string& shown, const std::vector<std:
 }
 
 QXFolderContents QXCountFolderContents(const std::vector<QXFolderInfo>& records, std::int32_t record) {
-    QXFolderContents sums;
-    if (record < 0 || static_cast<std::size_t>(record) >= records.size()) return sums;
-    std::vector<std::int32_t> pending{record};
-    while (!pending.empty()) {
-        const QXFolderInfo& here = records[static_cast<std::size_t>(pending.back())];
-        pending.pop_back();
-        for (const QXFolderEntry& entry : here.entries) {
-            if (entry.isFolder) {
-                ++sums.folders;
-                if (entry.record >= 0) pending.push_back(entry.record);
-            } else {
-                ++sums.files;
-                sums.size += entry.size;
-                sums.packedSize += entry.packedSize;
-            }
-        }
-    }
-    return sums;
+    if (record < 0 || static_cast<std::size_t>(record) >= records.size()) return QXFolderContents();
+    return records[static_cast<std::size_t>(record)].contents;
 }

@@ -41,6 +41,14 @@ struct QXFolderEntry {
     bool isFolder = false;
 };
 
+// Sums over a folder record and everything below it.
+struct QXFolderContents {
+    std::uint64_t size = 0;
+    std::uint64_t packedSize = 0;
+    std::uint64_t folders = 0;
+    std::uint64_t files = 0;
+};
+
 // A record's entries and look-up table: all records' come from one slab.
 using QXFolderEntries = std::vector<QXFolderEntry, LSlabAllocator<QXFolderEntry>>;
 using QXEntryTable = std::vector<std::uint32_t, LSlabAllocator<std::uint32_t>>;
@@ -70,6 +78,8 @@ struct QXFolderInfo {
     // Further stored entries shown as one file entry of the record ("/abs.txt"
     // and "abs.txt" as "abs.txt"): the entry's position and the link.
     std::vector<std::pair<std::uint32_t, QXEntryLink>> moreLinks;
+    // What it holds, everything below it included.
+    QXFolderContents contents;
 
     // The entry of that name and kind, or null.
     const QXFolderEntry* Find(std::string_view entryName, bool folder) const;
@@ -112,11 +122,6 @@ QXItemLinks QXLinksOfFolder(const std::vector<QXFolderInfo>& records, std::int32
 // \"/abs.txt\" and \"abs.txt\". Nothing was changed: ..."
 std::string QXDescribeAmbiguity(const std::string& shown, const std::vector<std::string>& storedNames);
 
-// Sums over a folder record and everything below it.
-struct QXFolderContents {
-    std::uint64_t size = 0;
-    std::uint64_t packedSize = 0;
-    std::uint64_t folders = 0;
-    std::uint64_t files = 0;
-};
+// Sums over a folder record and everything below it: kept by the build in
+// each record.
 QXFolderContents QXCountFolderContents(const std::vector<QXFolderInfo>& records, std::int32_t record);
