@@ -39,7 +39,7 @@ LArchiveResult MainDialog::ExtractForDrag(bool silent) {
             char rowName[260] = {};
             LListViewGetCellText(this, kMainFileList, row, kColumnName, rowName);
             if (const QXFolderEntry* folder = shown.Find(rowName, true)) {
-                names.Add(folder->folder.c_str());
+                names.Add(QXFolderOfEntry(folderInfo, shown, *folder).c_str());
                 if (folder->record >= 0 && static_cast<std::size_t>(folder->record) < recordNodes_.size())
                     CollectFolderItemPaths(recordNodes_[static_cast<std::size_t>(folder->record)], names);
             } else if (shown.Find(rowName, false) != nullptr) {

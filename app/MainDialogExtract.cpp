@@ -251,7 +251,7 @@ void MainDialog::Extract(bool all, bool direct) {
                     char rowName[260] = {};
                     LListViewGetCellText(this, kMainFileList, row, kColumnName, rowName);
                     if (const QXFolderEntry* folder = shown->Find(rowName, true)) {
-                        names.Add(folder->folder.c_str());
+                        names.Add(QXFolderOfEntry(folderInfo, *shown, *folder).c_str());
                         if (folder->record >= 0 && static_cast<std::size_t>(folder->record) < recordNodes_.size()) {
                             CollectFolderItemPaths(recordNodes_[static_cast<std::size_t>(folder->record)], names);
                         }

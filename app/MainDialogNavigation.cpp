@@ -154,7 +154,7 @@ void MainDialog::OpenItem() {
     const QXFolderEntry* file = info.Find(name, false);
     if (file == nullptr) return;
     if (!JoinSplitZipFirst() || !EnsurePassword(currentArchivePath.c_str())) return;
-    LArchiveItem* archiveItem = FindArchiveItem(*archive, file->folder, file->name);
+    LArchiveItem* archiveItem = FindArchiveItem(*archive, QXFolderOfEntry(folderInfo, info, *file), file->name);
     const int answer = archiveItem != nullptr ? archive->OpenItem(archiveItem, view) : -2;
     switch (answer) {
     case 1:

@@ -419,7 +419,7 @@ void MainDialog::FillFileList(LTreeNode* item) {
             subFolders.Format("%lu", static_cast<unsigned long>(contents.folders));
             subFiles.Format("%lu", static_cast<unsigned long>(contents.files));
             LShortString parent;
-            PathGetFolder(parent, entry.folder.c_str());
+            PathGetFolder(parent, QXFolderOfEntry(folderInfo, info, entry).c_str());
             if (parent.IsEmpty()) {
                 path.Set("");
             } else {
@@ -429,10 +429,11 @@ void MainDialog::FillFileList(LTreeNode* item) {
         } else {
             subFolders.Set("");
             subFiles.Set("");
-            if (entry.folder.empty()) {
+            const std::string& folder = QXFolderOfEntry(folderInfo, info, entry);
+            if (folder.empty()) {
                 path.Set("");
             } else {
-                path.Format("%s/", entry.folder.c_str());
+                path.Format("%s/", folder.c_str());
             }
             PathGetExtension(extension, entry.name.c_str());
             type.Set(extension.c_str()[0] == '.' ? extension.c_str() + 1 : extension.c_str());
@@ -492,14 +493,15 @@ void MainDialog::CollectFolderItemPaths(LTreeNode* item, LStringList& list) {
     if (item == nullptr) return;
     const auto record = static_cast<std::int32_t>(LTreeViewGetItemData(this, kMainFolderTree, item));
     if (record < 0 || static_cast<std::size_t>(record) >= folderInfo.size()) return;
-    // Entries are copied first: the records may grow while the tree is walked.
-    const std::vector<QXFolderEntry> entries = folderInfo[static_cast<std::size_t>(record)].entries;
-    for (const QXFolderEntry& entry : entries) {
+    // The record is copied first: the records may grow while the tree is walked.
+    const QXFolderInfo holder = folderInfo[static_cast<std::size_t>(record)];
+    for (const QXFolderEntry& entry : holder.entries) {
         LShortString full;
+        const std::string& folder = QXFolderOfEntry(folderInfo, holder, entry);
         if (entry.isFolder) {
-            full.Set(entry.folder.c_str());
+            full.Set(folder.c_str());
         } else {
-            PathJoin(full, entry.folder.c_str(), entry.name.c_str());
+            PathJoin(full, folder.c_str(), entry.name.c_str());
         }
         list.Add(full.c_str());
         if (!entry.isFolder) continue;

@@ -1,10 +1,13 @@
 #include "app/QXFolderInfo.h"
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
+#include <thread>
 #include <unordered_map>
 
 #include "archive/LArchiveItem.h"
+#include "foundation/memory/LHugePages.h"
 #include "foundation/threads/LWaitable.h"
 
 namespace {
@@ -51,7 +54,7 @@ struct TextHash {
 
 class RecordMaker {
 public:
-    RecordMaker(std::vector<QXFolderInfo>& records, std::vector<Step>& steps) : records_(records), steps_(steps) {}
+    RecordMaker(std::vector<QXFolderInfo>& records, std::vector<Step, LHugePageAllocator<Step>>& steps) : records_(records), steps_(steps) {}
 
     // The record of the folder text of an item, the folders it names made
     // on first sight with the item's time. storedText is the folder part of
@@ -146,12 +149,56 @@ private:
     }
 
     std::vector<QXFolderInfo>& records_;
-    std::vector<Step>& steps_;
+    std::vector<Step, LHugePageAllocator<Step>>& steps_;
     std::vector<std::int64_t> times_{0};  // each folder entry's time; the root has none
     std::unordered_map<std::string, std::int32_t, TextHash, std::equal_to<>> byText_;
     std::unordered_map<std::string, std::int32_t, TextHash, std::equal_to<>> byParentAndName_;
     std::string key_;
     std::string pairKey_;
+};
+
+// The records of the folder texts seen so far, by the texts' identity: the
+// items of a folder share their folder text, so most items find theirs
+// without hashing or comparing it (an equal text of another identity is
+// looked up by its letters, and gets a slot of its own).
+class FolderTexts {
+public:
+    // The record noted for the text, -1 until one is noted in it.
+    std::int32_t& Slot(const LArchiveItemText::Identity& identity) {
+        if (used_ * 2 >= slots_.size()) Grow();
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t at = HashOf(identity) & mask;; at = (at + 1) & mask) {
+            Entry& entry = slots_[at];
+            if (entry.record == kEmpty) {
+                entry.identity = identity;
+                entry.record = -1;
+                ++used_;
+                return entry.record;
+            }
+            if (entry.identity == identity) return entry.record;
+        }
+    }
+
+private:
+    static constexpr std::int32_t kEmpty = -2;
+    struct Entry {
+        LArchiveItemText::Identity identity;
+        std::int32_t record = kEmpty;
+    };
+    static std::size_t HashOf(const LArchiveItemText::Identity& identity) {
+        const std::uint64_t mixed = (identity.first ^ (identity.second * 0x9e3779b97f4a7c15ULL)) * 0xff51afd7ed558ccdULL;
+        return static_cast<std::size_t>(mixed ^ (mixed >> 29));
+    }
+    void Grow() {
+        std::vector<Entry> old(slots_.empty() ? 64 : slots_.size() * 2);
+        old.swap(slots_);
+        used_ = 0;
+        for (const Entry& entry : old)
+            if (entry.record != kEmpty) Slot(entry.identity) = entry.record;
+    }
+
+    std::vector<Entry> slots_;
+    std::size_t used_ = 0;
 };
 
 // An item's stored name without a folder's trailing separators; "" when it
@@ -190,7 +237,7 @@ const std::string* StoredNameAt(const QXFolderInfo& record, std::uint32_t positi
 QXEntryLink LinkOfEntry(const QXFolderInfo& record, std::uint32_t position) {
     const QXFolderEntry& entry = record.entries[position];
     const std::string* stored = StoredNameAt(record, position);
-    return {entry.folder, entry.name, stored != nullptr ? *stored : std::string()};
+    return {record.folderTexts[entry.folderText], entry.name, stored != nullptr ? *stored : std::string()};
 }
 
 std::string StoredNameOfLink(const QXEntryLink& link) {
@@ -207,72 +254,46 @@ void NoteMoreLink(QXFolderInfo& record, std::uint32_t position, const LArchiveIt
     record.moreLinks.emplace_back(position, std::move(link));
 }
 
-}  // namespace
-
-const QXFolderEntry* QXFolderInfo::Find(std::string_view entryName, bool folder) const {
-    if (index.empty()) return nullptr;
-    const std::uint32_t held = index[SlotOf(*this, entryName, folder)];
-    return held == 0 ? nullptr : &entries[held - 1];
+// Which of the record's folder texts is this one, added when new.
+std::uint32_t FolderTextOf(QXFolderInfo& record, std::string_view text) {
+    for (std::size_t at = record.folderTexts.size(); at-- > 0;)
+        if (record.folderTexts[at] == text) return static_cast<std::uint32_t>(at);
+    record.folderTexts.emplace_back(text);
+    return static_cast<std::uint32_t>(record.folderTexts.size() - 1);
 }
 
-// Two passes, so that no entry is allocated on its own and no vector grows
-// while filled: the first finds every item's folder record (making the
-// records) and notes the steps in order; the second gives each record room
-// for its steps at once and fills it, duplicates found through its table.
-LTaskResult QXBuildFolderRecords(LWaitable* progress, const LArchiveItem* items, std::vector<QXFolderInfo>& records,
-                                 QXFolderTotals& totals) {
-    records.clear();
-    records.emplace_back();
-    totals = QXFolderTotals();
-    std::size_t count = 0;
-    for (const LArchiveItem* item = items; item != nullptr; item = item->next) ++count;
-    std::vector<Step> steps;
-    steps.reserve(count);
-    RecordMaker maker(records, steps);
-    std::size_t seen = 0;
-    // Listings hold many items of a folder in a row: the previous item's
-    // folder is taken again without a look-up.
-    const char* lastText = nullptr;
-    std::string lastStored;
-    std::int32_t lastRecord = 0;
-    for (const LArchiveItem* item = items; item != nullptr; item = item->next) {
-        if (progress != nullptr && (++seen & 1023) == 0 && progress->IsSignalled()) return LTaskResult::Cancelled;
-        const char* text = item->folder.c_str();
-        const std::string_view storedFolder = StoredFolderOf(*item);
-        std::int32_t current = lastRecord;
-        if (lastText == nullptr || std::string_view(text) != lastText || storedFolder != lastStored) {
-            current = maker.RecordOfFolder(text, storedFolder, item->time);
-            lastText = text;
-            lastStored.assign(storedFolder);
-            lastRecord = current;
-        }
-        const std::string_view name(item->name.c_str());
-        if (name.empty() || name == "..") continue;  // a folder entry of its own path, or no entry at all
-        if (item->isFolder) {
-            const std::string spelling = JoinStored(text, name);
-            const std::string_view stored = StoredPathOf(*item);
-            maker.EnterFolder(current, name, item->time, true, spelling, stored.empty() ? spelling : stored);
-        } else {
-            steps.push_back({current, -1, item});
-        }
-    }
+// How many threads fill the records of that many steps: one for a small
+// listing, where starting threads costs more than it saves.
+std::size_t PartsFor(std::size_t steps) {
+    if (steps < 65536) return 1;
+    const std::size_t cores = std::thread::hardware_concurrency();
+    return std::clamp<std::size_t>(cores, 1, 4);
+}
 
-    std::vector<std::size_t> stepsOf(records.size(), 0);
-    for (const Step& step : steps) ++stepsOf[static_cast<std::size_t>(step.record)];
-    for (std::size_t record = 0; record < records.size(); ++record) {
-        records[record].entries.reserve(stepsOf[record]);
-        records[record].index.assign(TableSize(stepsOf[record]), 0);
-    }
+// Fills the records [first, end) from their steps, in the listing's order,
+// duplicates found through each record's table. The thread that has a
+// progress interface polls it and answers false when cancelled; the others
+// stop once `stop` is set.
+bool FillRecords(LWaitable* progress, const std::atomic<bool>& stop, const std::vector<Step, LHugePageAllocator<Step>>& steps,
+                 const std::vector<std::size_t>& stepsOf, std::vector<QXFolderInfo>& records, std::size_t first,
+                 std::size_t end, const RecordMaker& maker, QXFolderTotals& totals) {
+    // Room was reserved on the slab: zeroing the tables here faults their
+    // pages in on this thread.
+    for (std::size_t record = first; record < end; ++record) records[record].index.assign(TableSize(stepsOf[record]), 0);
+    std::size_t seen = 0;
     for (const Step& step : steps) {
-        if (progress != nullptr && (++seen & 1023) == 0 && progress->IsSignalled()) return LTaskResult::Cancelled;
-        QXFolderInfo& record = records[static_cast<std::size_t>(step.record)];
+        if ((++seen & 1023) == 0) {
+            if (progress != nullptr ? progress->IsSignalled() : stop.load(std::memory_order_relaxed)) return false;
+        }
+        const auto at = static_cast<std::size_t>(step.record);
+        if (at < first || at >= end) continue;
+        QXFolderInfo& record = records[at];
         if (step.child >= 0) {
             // Folder entries are made once per folder: no duplicates.
             const QXFolderInfo& child = records[static_cast<std::size_t>(step.child)];
             record.index[SlotOf(record, child.name, true)] = static_cast<std::uint32_t>(record.entries.size() + 1);
             QXFolderEntry& made = record.entries.emplace_back();
             made.name = child.name;
-            made.folder = child.path;
             made.time = maker.TimeOf(step.child);
             made.isFolder = true;
             made.record = step.child;
@@ -288,19 +309,135 @@ LTaskResult QXBuildFolderRecords(LWaitable* progress, const LArchiveItem* items,
             continue;
         }
         slot = static_cast<std::uint32_t>(record.entries.size() + 1);
-        if (!item.storedName.IsEmpty())
-            record.storedNames.emplace_back(slot - 1, std::string(item.storedName.view()));
+        if (!item.storedName.IsEmpty()) record.storedNames.emplace_back(slot - 1, std::string(item.storedName.view()));
         QXFolderEntry& entry = record.entries.emplace_back();
         entry.name.assign(name);
-        entry.folder.assign(item.folder.c_str());
+        entry.folderText = FolderTextOf(record, item.folder.c_str());
         entry.time = item.time;
         entry.size = item.size;
         entry.packedSize = item.packedSize;
         ++totals.files;
         totals.totalSize += item.size;
     }
+    return true;
+}
+
+}  // namespace
+
+const QXFolderEntry* QXFolderInfo::Find(std::string_view entryName, bool folder) const {
+    if (index.empty()) return nullptr;
+    const std::uint32_t held = index[SlotOf(*this, entryName, folder)];
+    return held == 0 ? nullptr : &entries[held - 1];
+}
+
+// Two passes, so that no entry is allocated on its own and no vector grows
+// while filled: the first finds every item's folder record (making the
+// records) and notes the steps in order; the second gives each record room
+// for its steps at once, all on one slab, and fills it, duplicates found
+// through its table.
+LTaskResult QXBuildFolderRecords(LWaitable* progress, const LArchiveItem* items, std::vector<QXFolderInfo>& records,
+                                 QXFolderTotals& totals) {
+    records.clear();
+    records.emplace_back();
+    totals = QXFolderTotals();
+    std::size_t count = 0;
+    for (const LArchiveItem* item = items; item != nullptr; item = item->next) ++count;
+    std::vector<Step, LHugePageAllocator<Step>> steps;
+    steps.reserve(count);
+    RecordMaker maker(records, steps);
+    std::size_t seen = 0;
+    FolderTexts known;
+    for (const LArchiveItem* item = items; item != nullptr; item = item->next) {
+        if (progress != nullptr && (++seen & 1023) == 0 && progress->IsSignalled()) return LTaskResult::Cancelled;
+        const char* text = item->folder.c_str();
+        const std::string_view storedFolder = StoredFolderOf(*item);
+        std::int32_t current = 0;
+        if (storedFolder.empty()) {
+            std::int32_t& held = known.Slot(item->folder.IdentityOf());
+            if (held < 0) held = maker.RecordOfFolder(text, storedFolder, item->time);
+            current = held;
+        } else {
+            current = maker.RecordOfFolder(text, storedFolder, item->time);
+        }
+        const std::string_view name(item->name.c_str());
+        if (name.empty() || name == "..") continue;  // a folder entry of its own path, or no entry at all
+        if (item->isFolder) {
+            const std::string spelling = JoinStored(text, name);
+            const std::string_view stored = StoredPathOf(*item);
+            maker.EnterFolder(current, name, item->time, true, spelling, stored.empty() ? spelling : stored);
+        } else {
+            steps.push_back({current, -1, item});
+        }
+    }
+
+    std::vector<std::size_t> stepsOf(records.size(), 0);
+    for (const Step& step : steps) ++stepsOf[static_cast<std::size_t>(step.record)];
+    std::size_t room = 0;
+    for (const std::size_t held : stepsOf)
+        room += LSlab::RoomFor<QXFolderEntry>(held) + LSlab::RoomFor<std::uint32_t>(TableSize(held));
+    const auto slab = std::make_shared<LSlab>(room);
+    for (std::size_t record = 0; record < records.size(); ++record) {
+        records[record].entries = QXFolderEntries(LSlabAllocator<QXFolderEntry>(slab));
+        records[record].entries.reserve(stepsOf[record]);
+        records[record].index = QXEntryTable(LSlabAllocator<std::uint32_t>(slab));
+        records[record].index.reserve(TableSize(stepsOf[record]));
+    }
+
+    // A big listing's records are filled by a few threads at once, each
+    // taking a run of records with about as many steps as the others.
+    const std::size_t parts = PartsFor(steps.size());
+    std::vector<std::size_t> firstOfPart(parts + 1, records.size());
+    firstOfPart[0] = 0;
+    for (std::size_t record = 0, part = 1, sum = 0; record < records.size() && part < parts; ++record) {
+        sum += stepsOf[record];
+        if (sum * parts >= steps.size() * part) firstOfPart[part++] = record + 1;
+    }
+    std::atomic<bool> stop{false};
+    std::vector<QXFolderTotals> sums(parts);
+    std::vector<std::thread> helpers;
+    for (std::size_t part = 1; part < parts; ++part) {
+        helpers.emplace_back([&, part] {
+            FillRecords(nullptr, stop, steps, stepsOf, records, firstOfPart[part], firstOfPart[part + 1], maker, sums[part]);
+        });
+    }
+    const bool filled =
+        FillRecords(progress, stop, steps, stepsOf, records, firstOfPart[0], firstOfPart[1], maker, sums[0]);
+    if (!filled) stop = true;
+    for (std::thread& helper : helpers) helper.join();
+    if (!filled) return LTaskResult::Cancelled;
+    for (const QXFolderTotals& sum : sums) {
+        totals.files += sum.files;
+        totals.totalSize += sum.totalSize;
+    }
+    // A folder's record comes after its parent's: from the last record back,
+    // each has its own sums and those of every record below it when it
+    // passes them on to its parent.
+    for (std::size_t at = records.size(); at-- > 0;) {
+        QXFolderInfo& record = records[at];
+        for (const QXFolderEntry& entry : record.entries) {
+            if (entry.isFolder) {
+                ++record.contents.folders;
+            } else {
+                ++record.contents.files;
+                record.contents.size += entry.size;
+                record.contents.packedSize += entry.packedSize;
+            }
+        }
+        if (record.parent < 0) continue;
+        QXFolderContents& parent = records[static_cast<std::size_t>(record.parent)].contents;
+        parent.files += record.contents.files;
+        parent.folders += record.contents.folders;
+        parent.size += record.contents.size;
+        parent.packedSize += record.contents.packedSize;
+    }
     totals.folders = records.size() - 1;
     return LTaskResult::Done;
+}
+
+const std::string& QXFolderOfEntry(const std::vector<QXFolderInfo>& records, const QXFolderInfo& holder,
+                                   const QXFolderEntry& entry) {
+    if (entry.isFolder) return records[static_cast<std::size_t>(entry.record)].path;
+    return holder.folderTexts[entry.folderText];
 }
 
 QXItemLinks QXLinksOfFolder(const std::vector<QXFolderInfo>& records, std::int32_t record) {
@@ -351,22 +488,6 @@ std::string QXDescribeAmbiguity(const std::string& shown, const std::vector<std:
 }
 
 QXFolderContents QXCountFolderContents(const std::vector<QXFolderInfo>& records, std::int32_t record) {
-    QXFolderContents sums;
-    if (record < 0 || static_cast<std::size_t>(record) >= records.size()) return sums;
-    std::vector<std::int32_t> pending{record};
-    while (!pending.empty()) {
-        const QXFolderInfo& here = records[static_cast<std::size_t>(pending.back())];
-        pending.pop_back();
-        for (const QXFolderEntry& entry : here.entries) {
-            if (entry.isFolder) {
-                ++sums.folders;
-                if (entry.record >= 0) pending.push_back(entry.record);
-            } else {
-                ++sums.files;
-                sums.size += entry.size;
-                sums.packedSize += entry.packedSize;
-            }
-        }
-    }
-    return sums;
+    if (record < 0 || static_cast<std::size_t>(record) >= records.size()) return QXFolderContents();
+    return records[static_cast<std::size_t>(record)].contents;
 }

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/memory/LSlab.h"
 #include "foundation/threads/LTaskResult.h"
 
 class LArchiveItem;
@@ -32,40 +33,62 @@ struct QXEntryLink {
 
 struct QXFolderEntry {
     std::string name;
-    std::string folder;        // the folder holding it inside the archive; a folder's own full path for a folder
     std::int64_t time = 0;
     std::uint64_t size = 0;
     std::uint64_t packedSize = 0;
+    std::int32_t record = -1;     // a folder's own record
+    std::uint32_t folderText = 0; // a file's: which of its record's folder texts its item gives
     bool isFolder = false;
-    std::int32_t record = -1;  // a folder's own record
 };
+
+// Sums over a folder record and everything below it.
+struct QXFolderContents {
+    std::uint64_t size = 0;
+    std::uint64_t packedSize = 0;
+    std::uint64_t folders = 0;
+    std::uint64_t files = 0;
+};
+
+// A record's entries and look-up table: all records' come from one slab.
+using QXFolderEntries = std::vector<QXFolderEntry, LSlabAllocator<QXFolderEntry>>;
+using QXEntryTable = std::vector<std::uint32_t, LSlabAllocator<std::uint32_t>>;
 
 struct QXFolderInfo {
     std::string name;               // the folder's own name; "" for the root
     std::string path;               // inside the archive, "a/b"; "" for the root
     std::int32_t parent = -1;
     std::vector<std::int32_t> children;  // sub-folder records, in the order they were found
-    std::vector<QXFolderEntry> entries;
+    QXFolderEntries entries;
     // Entries by name and kind: an open-addressed table of entry positions
     // plus one (0 an empty slot), its size a power of two at least twice the
     // entries. One allocation per folder instead of one per entry.
-    std::vector<std::uint32_t> index;
+    QXEntryTable index;
     // The folder as the archive's items spell it (its link's folder text, and
     // the stored spelling, "" when it reads as path), and the other stored
     // spellings that show as this folder ("./docs" and "docs").
     std::string spelling;
     std::string storedSpelling;
     std::vector<std::string> otherSpellings;
+    // The folder texts the items of its file entries give ("docs" and
+    // "./docs"): most records have one.
+    std::vector<std::string> folderTexts;
     // The stored names of file entries whose listing shows them otherwise,
     // by entry position (in order; most entries have none).
     std::vector<std::pair<std::uint32_t, std::string>> storedNames;
     // Further stored entries shown as one file entry of the record ("/abs.txt"
     // and "abs.txt" as "abs.txt"): the entry's position and the link.
     std::vector<std::pair<std::uint32_t, QXEntryLink>> moreLinks;
+    // What it holds, everything below it included.
+    QXFolderContents contents;
 
     // The entry of that name and kind, or null.
     const QXFolderEntry* Find(std::string_view entryName, bool folder) const;
 };
+
+// The folder holding the entry inside the archive, as its item gives it; a
+// folder's own full path for a folder.
+const std::string& QXFolderOfEntry(const std::vector<QXFolderInfo>& records, const QXFolderInfo& holder,
+                                   const QXFolderEntry& entry);
 
 // What the build found.
 struct QXFolderTotals {
@@ -99,11 +122,6 @@ QXItemLinks QXLinksOfFolder(const std::vector<QXFolderInfo>& records, std::int32
 // \"/abs.txt\" and \"abs.txt\". Nothing was changed: ..."
 std::string QXDescribeAmbiguity(const std::string& shown, const std::vector<std::string>& storedNames);
 
-// Sums over a folder record and everything below it.
-struct QXFolderContents {
-    std::uint64_t size = 0;
-    std::uint64_t packedSize = 0;
-    std::uint64_t folders = 0;
-    std::uint64_t files = 0;
-};
+// Sums over a folder record and everything below it: kept by the build in
+// each record.
 QXFolderContents QXCountFolderContents(const std::vector<QXFolderInfo>& records, std::int32_t record);

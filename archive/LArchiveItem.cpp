@@ -1,15 +1,45 @@
 #include "archive/LArchiveItem.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdint>
 #include <new>
 #include <strings.h>
 #include <sys/stat.h>
 
 #include "foundation/files/LFileBirthTime.h"
 #include "foundation/memory/LFixedSizePool.h"
+#include "foundation/memory/LHugePages.h"
 #include "foundation/files/LPath.h"
 
 namespace {
+
+// A sort key of an item: its kind (folders first) and the first bytes of its
+// name folded as strcasecmp folds them, most significant first, so that
+// comparing the numbers compares kind and names as LArchiveItemPrecedes
+// does; `at` is the item's place in the collected order.
+constexpr std::size_t kKeyNameBytes = 15;
+struct SortKey {
+    std::uint64_t high = 0;
+    std::uint64_t low = 0;
+    std::uint32_t at = 0;
+    bool longName = false;  // the name has more bytes than the key holds
+};
+
+SortKey KeyOf(const LArchiveItem& item, std::uint32_t at) {
+    unsigned char bytes[1 + kKeyNameBytes] = {};
+    bytes[0] = item.isFolder ? 0 : 1;
+    const char* name = item.name.c_str();
+    std::size_t length = 0;
+    for (; length < kKeyNameBytes && name[length] != 0; ++length)
+        bytes[1 + length] = static_cast<unsigned char>(std::tolower(static_cast<unsigned char>(name[length])));
+    SortKey key;
+    for (std::size_t i = 0; i < 8; ++i) key.high = key.high << 8 | bytes[i];
+    for (std::size_t i = 8; i < 16; ++i) key.low = key.low << 8 | bytes[i];
+    key.at = at;
+    key.longName = length == kKeyNameBytes && name[length] != 0;
+    return key;
+}
 
 #if !defined(__SANITIZE_ADDRESS__)
 LFixedSizePool& ItemPool() {
@@ -151,11 +181,25 @@ void LArchiveItemCollector::Finish(LArchiveItem*& head) {
         all.insert(all.end(), items_.begin(), items_.end());
         Items().swap(items_);
     }
-    std::stable_sort(all.begin(), all.end(),
-                     [](const LArchiveItem* a, const LArchiveItem* b) { return LArchiveItemPrecedes(*a, *b); });
-    for (std::size_t i = 0; i + 1 < all.size(); ++i) all[i]->next = all[i + 1];
-    all.back()->next = nullptr;
-    head = all.front();
+    // The order of LArchiveItemPrecedes, equal names in the order collected,
+    // sorted by keys in one array: the items themselves, spread over many
+    // pages, are read once each instead of at every comparison.
+    std::vector<SortKey, LHugePageAllocator<SortKey>> keys(all.size());
+    for (std::size_t i = 0; i < all.size(); ++i) keys[i] = KeyOf(*all[i], static_cast<std::uint32_t>(i));
+    std::sort(keys.begin(), keys.end(), [&all](const SortKey& a, const SortKey& b) {
+        if (a.high != b.high) return a.high < b.high;
+        if (a.low != b.low) return a.low < b.low;
+        if (a.longName != b.longName) return b.longName;
+        if (a.longName) {
+            // Both names go on past the key: the rest of them decides.
+            const int rest = strcasecmp(all[a.at]->name.c_str() + kKeyNameBytes, all[b.at]->name.c_str() + kKeyNameBytes);
+            if (rest != 0) return rest < 0;
+        }
+        return a.at < b.at;
+    });
+    for (std::size_t i = 0; i + 1 < keys.size(); ++i) all[keys[i].at]->next = all[keys[i + 1].at];
+    all[keys.back().at]->next = nullptr;
+    head = all[keys.front().at];
 }
 
 void LArchiveItemHolder::Set(const char* source) {

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "foundation/text/LFormatArgs.h"
@@ -58,6 +59,20 @@ public:
     std::string_view view() const { return std::string_view(c_str(), size()); }
     std::size_t size() const { return IsShared() ? SharedBlock()->length : static_cast<unsigned char>(inline_[kTag]); }
     bool IsEmpty() const { return c_str()[0] == 0; }
+
+    // Texts of the same identity hold the same text (equal texts may still
+    // differ in identity): a cheap key for tables of the texts that items
+    // share, such as their folders.
+    struct Identity {
+        std::uint64_t first = 0;
+        std::uint64_t second = 0;
+        bool operator==(const Identity&) const = default;
+    };
+    Identity IdentityOf() const {
+        Identity identity;
+        std::memcpy(&identity, inline_, sizeof identity);
+        return identity;
+    }
 
 private:
     static constexpr std::size_t kTag = 15;                 // byte holding the length, or kSharedTag

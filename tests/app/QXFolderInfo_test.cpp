@@ -142,7 +142,7 @@ TEST(QXFolderInfo, GroupsItemsOfAFolderThatTheListingKeepsApart) {
         for (const QXFolderEntry& entry : record->entries) {
             EXPECT_EQ(record->Find(entry.name, entry.isFolder), &entry);
             if (entry.isFolder) {
-                EXPECT_EQ(records[static_cast<std::size_t>(entry.record)].path, entry.folder);
+                EXPECT_EQ(records[static_cast<std::size_t>(entry.record)].path, QXFolderOfEntry(records, *record, entry));
                 EXPECT_EQ(record->Find(entry.name, false), nullptr);
             }
         }
@@ -157,7 +157,7 @@ TEST(QXFolderInfo, GroupsItemsOfAFolderThatTheListingKeepsApart) {
     const QXFolderInfo& b = records[static_cast<std::size_t>(records[0].Find("b", true)->record)];
     EXPECT_EQ(b.Find("2.txt", false)->time, 8);
     EXPECT_EQ(b.Find("2.txt", false)->size, 8u);
-    EXPECT_EQ(b.Find("1.txt", false)->folder, "b");
+    EXPECT_EQ(QXFolderOfEntry(records, b, *b.Find("1.txt", false)), "b");
 }
 
 // Each shown item links to the items the listing made for it: a change
@@ -225,6 +225,52 @@ TEST(QXFolderInfo, ShownItemsLinkToTheirStoredEntries) {
     EXPECT_EQ(dot.storedNames, (std::vector<std::string>{"./dot"}));
     EXPECT_EQ(dot.link, (QXEntryLink{"", "dot", ""}));
     EXPECT_TRUE(QXLinksOfFolder(records, 0).storedNames.empty());
+}
+
+TEST(QXFolderInfo, ABigListingIsBuiltAsASmallOneIs) {
+    // Big enough to be filled by several threads: 400 folders of 200 files,
+    // each folder's files far apart in the listing, the first of each listed
+    // twice (the first time without a time) and every fifth spelled "./fNNN".
+    constexpr int kFolders = 400, kFiles = 200;
+    std::vector<std::string> folders, spelled, names;
+    for (int f = 0; f < kFolders; ++f) {
+        folders.push_back("f" + std::to_string(1000 + f));
+        spelled.push_back("./" + folders.back());
+    }
+    for (int n = 0; n < kFiles; ++n) names.push_back("file-" + std::to_string(1000 + n) + ".txt");
+    std::vector<Listed> listed;
+    for (int f = 0; f < kFolders; ++f) listed.push_back({folders[f].c_str(), names[0].c_str(), false, 1, 0});
+    for (int n = 0; n < kFiles; ++n) {
+        for (int f = 0; f < kFolders; ++f) {
+            const char* folder = n % 5 == 4 ? spelled[f].c_str() : folders[f].c_str();
+            listed.push_back({folder, names[n].c_str(), false, static_cast<std::uint64_t>(n + 1), n + 1});
+        }
+    }
+    LArchiveItem* items = MakeList(listed);
+    std::vector<QXFolderInfo> records;
+    QXFolderTotals totals;
+    ASSERT_EQ(QXBuildFolderRecords(nullptr, items, records, totals), LTaskResult::Done);
+    LArchiveItemList::Clear(items);
+
+    ASSERT_EQ(records.size(), static_cast<std::size_t>(kFolders + 1));
+    EXPECT_EQ(totals.files, static_cast<std::uint64_t>(kFolders * kFiles));
+    EXPECT_EQ(totals.folders, static_cast<std::uint64_t>(kFolders));
+    EXPECT_EQ(totals.totalSize, static_cast<std::uint64_t>(kFolders) * (1 + kFiles * (kFiles + 1) / 2 - 1));
+    for (int f = 0; f < kFolders; ++f) {
+        const QXFolderEntry* folder = records[0].Find(folders[f], true);
+        ASSERT_NE(folder, nullptr);
+        const QXFolderInfo& record = records[static_cast<std::size_t>(folder->record)];
+        ASSERT_EQ(record.entries.size(), static_cast<std::size_t>(kFiles)) << folders[f];
+        for (int n = 0; n < kFiles; ++n) {
+            const QXFolderEntry& entry = record.entries[static_cast<std::size_t>(n)];
+            ASSERT_EQ(entry.name, names[n]);
+            ASSERT_EQ(record.Find(names[n], false), &entry);
+            // The duplicate took the time of the second listing; each file
+            // keeps the folder text its item gave.
+            ASSERT_EQ(entry.time, n + 1);
+            ASSERT_EQ(QXFolderOfEntry(records, record, entry), n % 5 == 4 ? spelled[f] : folders[f]);
+        }
+    }
 }
 
 }  // namespace

@@ -57,7 +57,12 @@ TEST(ArchiveItem, SortedInsertionOrder) {
 // order they came, also when merged into a list that already holds items.
 TEST(ArchiveItem, CollectorMatchesSequentialInsertion) {
     std::mt19937 random(20240611);
-    const char* names[] = {"a", "A", "b", "B.txt", "b.TXT", "readme", "README", "Readme", "z", "_x", "10", "9", ""};
+    // Names about as long as the sort's keys hold, and beyond, that differ
+    // only in case or only past the key; bytes of UTF-8 characters.
+    const char* names[] = {"a", "A", "b", "B.txt", "b.TXT", "readme", "README", "Readme", "z", "_x", "10", "9", "",
+                           "photos-of-2024", "photos-of-2024a", "Photos-of-2024A", "photos-of-2024ab",
+                           "PHOTOS-OF-2024AB", "photos-of-2024aB.jpg", "photos-of-2024a0", "\xc3\x84rger",
+                           "\xc3\xa4rger", "\xc3\xa4rger-und-noch-mehr-\xc3\xa4rger"};
     for (int round = 0; round < 20; ++round) {
         LArchiveItem* inserted = nullptr;
         LArchiveItem* collected = nullptr;

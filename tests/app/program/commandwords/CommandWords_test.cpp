@@ -727,6 +727,37 @@ TEST_F(CommandWords, RunsWithoutAWindowLoadNoWindowLibrary) {
     }
 }
 
+// The system libraries that only some work needs (TLS and digests, xz,
+// bzip2, the resolver) are loaded by that work, not by every start: a zip's
+// extraction and listing load none of them, an xz or bzip2 tar loads its own.
+TEST_F(CommandWords, LibrariesThatOnlySomeWorkNeedsAreLoadedByThatWork) {
+    const std::string source = MakeTree("tree");
+    ASSERT_EQ(Tool({"zip", "-qr", "a.zip", "tree"}).exitCode, 0);
+    ASSERT_EQ(Tool({"tar", "cJf", "x.tar.xz", "tree"}).exitCode, 0);
+    ASSERT_EQ(Tool({"tar", "cjf", "y.tar.bz2", "tree"}).exitCode, 0);
+    const std::vector<std::string> onDemand = {"libssl.so", "libcrypto.so", "liblzma.so", "libbz2.so", "libresolv.so"};
+
+    const WordRun zip = RunProgram(folder.path(), {"UNZIP", "-a", "a.zip", "-d", "out", "-m", "-o"}, true);
+    EXPECT_EQ(zip.exitCode, 0);
+    EXPECT_EQ(Diff(source, At("out/a/tree")), 0);
+    EXPECT_NE(zip.errorOutput.find("libc.so"), std::string::npos);
+    const WordRun listed = RunProgram(folder.path(), {"list", "a.zip"}, true, TESSARY_BENCH);
+    EXPECT_EQ(listed.exitCode, 0);
+    for (const std::string& library : onDemand) {
+        SCOPED_TRACE(library);
+        EXPECT_EQ(zip.errorOutput.find(library), std::string::npos);
+        EXPECT_EQ(listed.errorOutput.find(library), std::string::npos);
+    }
+
+    const WordRun tars = RunProgram(folder.path(), {"UNZIP", "-a", "x.tar.xz", "y.tar.bz2", "-d", "out", "-m", "-o"}, true);
+    EXPECT_EQ(tars.exitCode, 0);
+    EXPECT_EQ(Diff(source, At("out/x.tar/tree")), 0);
+    EXPECT_EQ(Diff(source, At("out/y.tar/tree")), 0);
+    EXPECT_NE(tars.errorOutput.find("liblzma.so"), std::string::npos);
+    EXPECT_NE(tars.errorOutput.find("libbz2.so"), std::string::npos);
+    EXPECT_EQ(tars.errorOutput.find("libssl.so"), std::string::npos);
+}
+
 // The "Ignore Files" settings reach the ZIP word's listed files and folders
 // at every depth, and the list files of the forms; a hidden folder goes with
 // everything below it.
