@@ -376,15 +376,17 @@ void LCocoaButtonImpl::PaintLight(QPainter& painter) {
 
     // The image and the title, placed by the image position and alignment.
     const QRect area = rect().adjusted(4, 2, -4, -2);
-    const QImage picture = ImageOf(image_, area.width() * devicePixelRatioF());
+    // The picture is drawn at its own size, at most the area's: the
+    // representation made for that many pixels.
+    const QSizeF size = image_.IsEmpty() ? QSizeF() : image_.image->size;
+    const QSize imageSize(static_cast<int>(size.width()), static_cast<int>(size.height()));
+    QRect imageRect(QPoint(), imageSize.boundedTo(area.size()));
+    const QImage picture = ImageOf(image_, imageRect.width() * devicePixelRatioF());
     QString title = bezel_ == kLBezelHelpButton ? QStringLiteral("?") : text();
     int position = picture.isNull() ? kLImageNone : imagePosition_;
     if (position != kLImageNone && title.isEmpty()) position = kLImageOnly;
     QRect textArea = area;
     if (position != kLImageNone) {
-        const QSizeF size = image_.image->size;
-        const QSize imageSize(static_cast<int>(size.width()), static_cast<int>(size.height()));
-        QRect imageRect(QPoint(), imageSize.boundedTo(area.size()));
         switch (position) {
             case kLImageOnly: imageRect.moveCenter(area.center()); title.clear(); break;
             case kLImageLeft:

@@ -1,7 +1,9 @@
 // Buttons, radio groups, group boxes, separators and image controls made
 // through the creation functions, checked against the window's command log.
+#include <QImage>
 #include <QTest>
 #include <QWindow>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,11 +16,15 @@
 #include "platform/cocoa/controls/LCocoaWindowContentView.h"
 #include "platform/cocoa/controls/LCommands.h"
 #include "platform/cocoa/controls/LDarkThemeViews.h"
+#include "tests/support/TestEnvironment.h"
 #include "tests/support/qt/WindowTestKit.h"
 
 using tessary::test::CreateShown;
 using tessary::test::RecordingWindow;
 using tessary::test::RunPendingEvents;
+using tessary::test::MakeFolders;
+using tessary::test::ScopedEnv;
+using tessary::test::ScopedTempDir;
 using tessary::test::ViewOf;
 
 namespace {
@@ -212,6 +218,37 @@ TEST_F(Buttons, TheDefaultButtonIsMarkedInLightAndBlueInDark) {
     LViewEnableDarkTheme(LNativeViewOf(Button(8)), true);
     const QColor blue = Button(8)->grab().toImage().pixelColor(4, 12);
     EXPECT_GT(blue.blue(), blue.red() + 80);
+}
+
+// A button's picture is the theme's picture of the size it is drawn at, not
+// one made for the width of the whole button.
+TEST_F(Buttons, ThePictureOfAWideButtonIsTheOneOfItsDrawnSize) {
+    ScopedTempDir data;
+    for (int size : {16, 32, 64, 128, 256}) {
+        const std::string folder = data / ("icons/hicolor/" + std::to_string(size) + "x" + std::to_string(size) + "/places");
+        MakeFolders(folder);
+        QImage themed(size, size, QImage::Format_ARGB32);
+        themed.fill(size <= 64 ? QColor(0, 200, 0) : QColor(0, 0, 200));
+        ASSERT_TRUE(themed.save(QString::fromStdString(folder + "/folder-open.png")));
+    }
+    const char* system = std::getenv("XDG_DATA_DIRS");
+    const std::string dirs = data.path() + ":" + (system && *system ? system : "/usr/local/share:/usr/share");
+    ScopedEnv env("XDG_DATA_DIRS", dirs.c_str());
+    LButtonFormat imageAndText;
+    imageAndText.imageMode = 1;
+    LButtonCreate(&window, 30, "Open Archive Folder", imageAndText, 10, 10, 240, 21);
+    LButtonSetImageResource(&window, 30, 416);  // the theme's "folder-open"
+    ASSERT_FALSE(Button(30)->Image().IsEmpty());
+    const QImage shot = Button(30)->grab().toImage();
+    int green = 0, blue = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            const QColor pixel = shot.pixelColor(x, y);
+            green += pixel == QColor(0, 200, 0);
+            blue += pixel == QColor(0, 0, 200);
+        }
+    EXPECT_GT(green, 100);
+    EXPECT_EQ(blue, 0);
 }
 
 TEST_F(Buttons, SeparatorsGroupTitlesAndImageControls) {
