@@ -188,11 +188,19 @@ wait_for "the window to show s.zip again" has_window '^Tessary File Compression 
 main="$(window_named '^Tessary File Compression - s\.zip$')"
 
 # 6. A click on the archive's folder: its pop-up; the second item moves the
-# archive into C through the save panel.
-windows_before="$(xdotool search --onlyvisible --pid "$first" 2>/dev/null | wc -l)"
-xdotool mousemove $((main_x + 40)) $((main_y + TESSARY_FOLDER_Y)) click 1
-menu_shown() { [ "$(xdotool search --onlyvisible --pid "$first" 2>/dev/null | wc -l)" -gt "$windows_before" ]; }
-wait_for "the archive folder's pop-up" menu_shown
+# archive into C through the save panel. The click waits for the open's
+# progress window to go (a click under a modal window goes nowhere), and is
+# given again if a slow machine lost it.
+wait_for "the window alone after the hand-over" main_alone
+menu_shown() { [ "$(shown_count)" -gt "$alone_count" ]; }
+folder_popup() {
+  give_keyboard_to_main "$first"
+  xdotool mousemove $((main_x + 40)) $((main_y + TESSARY_FOLDER_Y)) click 1
+  local until=$((SECONDS + 10))
+  until menu_shown || [ "$SECONDS" -ge "$until" ]; do sleep 0.05; done
+  menu_shown
+}
+wait_for "the archive folder's pop-up" folder_popup
 xdotool key Down Down Return
 wait_for "the Change Archive Location panel" has_window '^Change Archive Location$'
 give_keyboard "$(window_named '^Change Archive Location$')"
