@@ -1,6 +1,5 @@
 #include "app/QXEarlyListing.h"
 
-#include <poll.h>
 #include <sys/stat.h>
 
 #include <cstring>
@@ -12,16 +11,11 @@
 #include "foundation/system/LProgramEnvironment.h"
 #include "foundation/text/LUtf.h"
 #include "foundation/threads/LHeadlessProgress.h"
-#include "foundation/threads/LPollWait.h"
 #include "foundation/threads/LThreadOwner.h"
 #include "formats/factory/LArchiveFactory.h"
 #include "app/LCommandLineDocuments.h"
 
 namespace {
-
-// How long the window's open waits for the reading before it shows the
-// progress window: short enough not to be taken for a hang.
-constexpr int kQuietWaitMs = 250;
 
 // What tells a file's contents apart from the same file changed since.
 struct FileStamp {
@@ -115,12 +109,6 @@ QXEarlyOpen QXTakeEarlyListing(const char* path, void* ownerView) {
     // Taken or not, the listing is the first open's only.
     std::unique_ptr<EarlyReader> reader = std::move(theReader);
     if (!reader || path == nullptr || reader->Path() != path) return early;
-    // A reading about to end is waited for without a progress window, which
-    // would only flash up and cost the first frame its making and closing.
-    if (!reader->Done()) {
-        pollfd entry{reader->finished.ReadFd(), POLLIN, 0};
-        LPollRetrying(&entry, 1, kQuietWaitMs);
-    }
     if (!reader->Done()) {
         char status[kLShortStringSize];
         LShortenWithEllipsis(status, sizeof status, path, 50);

@@ -35,9 +35,8 @@ void QXStartEarlyListingForArguments();
 
 // The window's open of the path (absolute): the early listing when one was
 // started for this very file and read it cleanly. When the worker is not done
-// within a quarter of a second, the rest of the wait shows in the progress
-// window "Reading Contents ..." over the view, whose Cancel ends the worker
-// (state Cancelled). Only the first open
+// yet, the wait shows in the progress window "Reading Contents ..." over the
+// view, whose Cancel ends the worker (state Cancelled). Only the first open
 // after a start can take it: every later call answers None.
 QXEarlyOpen QXTakeEarlyListing(const char* path, void* ownerView);
 
