@@ -277,7 +277,10 @@ bool MainDialog::OpenArchive(const char* path, bool reload) {
     }
     if (built != LTaskResult::Done) {
         // A cancelled build shows the root alone.
-        folderInfo.assign(1, QXFolderInfo());
+        // Cleared first: an assignment into the first record would keep it
+        // on the cancelled build's slab, and the slab with it.
+        folderInfo.clear();
+        folderInfo.emplace_back();
         totals = QXFolderTotals();
     }
     BuildTree();

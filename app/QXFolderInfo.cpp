@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <thread>
 #include <unordered_map>
@@ -393,15 +394,22 @@ LTaskResult QXBuildFolderRecords(LWaitable* progress, const LArchiveItem* items,
         if (sum * parts >= steps.size() * part) firstOfPart[part++] = record + 1;
     }
     std::atomic<bool> stop{false};
+    std::atomic<std::size_t> helpersDone{0};
     std::vector<QXFolderTotals> sums(parts);
     std::vector<std::thread> helpers;
     for (std::size_t part = 1; part < parts; ++part) {
         helpers.emplace_back([&, part] {
             FillRecords(nullptr, stop, steps, stepsOf, records, firstOfPart[part], firstOfPart[part + 1], maker, sums[part]);
+            ++helpersDone;
         });
     }
-    const bool filled =
+    bool filled =
         FillRecords(progress, stop, steps, stepsOf, records, firstOfPart[0], firstOfPart[1], maker, sums[0]);
+    // A Cancel while the others finish their shares stops them too.
+    while (filled && helpersDone.load() < helpers.size()) {
+        if (progress != nullptr && progress->IsSignalled()) filled = false;
+        std::this_thread::sleep_for(std::chrono::microseconds(250));
+    }
     if (!filled) stop = true;
     for (std::thread& helper : helpers) helper.join();
     if (!filled) return LTaskResult::Cancelled;

@@ -3,6 +3,12 @@
 #include "foundation/memory/LHugePages.h"
 
 LSlab::LSlab(std::size_t size) : size_(size) {
+#if defined(__SANITIZE_ADDRESS__)
+    // Sanitizer builds give every container heap room of its own, so that
+    // one running past its end into the next is found.
+    size = 0;
+    size_ = 0;
+#endif
     if (size == 0) return;
     // Less than a huge page comes from the heap: a huge page faulted in for a
     // small archive would be mostly waste.

@@ -6,7 +6,8 @@
 // one; the slab is one block, of huge pages when it is big, sized for all of
 // them before they are filled. Its containers carve their room from it in
 // turn and never give it back; the block goes when the last container
-// holding it goes.
+// holding it goes. Sanitizer builds have no block: every container's room
+// comes from the heap, where an overrun is found.
 
 #include <cstddef>
 #include <memory>

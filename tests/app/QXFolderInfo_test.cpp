@@ -270,7 +270,15 @@ TEST(QXFolderInfo, ABigListingIsBuiltAsASmallOneIs) {
             ASSERT_EQ(entry.time, n + 1);
             ASSERT_EQ(QXFolderOfEntry(records, record, entry), n % 5 == 4 ? spelled[f] : folders[f]);
         }
+        const QXFolderContents contents = QXCountFolderContents(records, folder->record);
+        EXPECT_EQ(contents.files, static_cast<std::uint64_t>(kFiles));
+        EXPECT_EQ(contents.folders, 0u);
+        EXPECT_EQ(contents.size, static_cast<std::uint64_t>(kFiles * (kFiles + 1) / 2));
     }
+    const QXFolderContents all = QXCountFolderContents(records, 0);
+    EXPECT_EQ(all.files, totals.files);
+    EXPECT_EQ(all.folders, totals.folders);
+    EXPECT_EQ(all.size, totals.totalSize);
 }
 
 }  // namespace

@@ -11,6 +11,12 @@
 
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kBlocks = false;  // sanitizer builds give heap room only
+#else
+constexpr bool kBlocks = true;
+#endif
+
 using Numbers = std::vector<std::uint64_t, LSlabAllocator<std::uint64_t>>;
 
 }  // namespace
@@ -23,7 +29,7 @@ TEST(Slab, ContainersShareTheBlockAndItGoesWithTheLastOfThem) {
         Numbers& numbers = held.emplace_back(LSlabAllocator<std::uint64_t>(slab));
         numbers.reserve(1000);
         for (std::uint64_t i = 0; i < 1000; ++i) numbers.push_back(i * 7 + n);
-        EXPECT_TRUE(slab->Holds(numbers.data()));
+        EXPECT_EQ(slab->Holds(numbers.data()), kBlocks);
     }
     // Full: a further container gets heap room and still works.
     Numbers more{LSlabAllocator<std::uint64_t>(slab)};
@@ -41,6 +47,7 @@ TEST(Slab, ContainersShareTheBlockAndItGoesWithTheLastOfThem) {
 }
 
 TEST(Slab, ABigBlockLiesOnHugePagesAndKeepsAlignment) {
+    if (!kBlocks) GTEST_SKIP() << "sanitizer builds take every container's room from the heap";
     LSlab slab(kLHugePageSize + 100);
     void* first = slab.Take(3, 1);
     ASSERT_NE(first, nullptr);
