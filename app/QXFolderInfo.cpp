@@ -53,9 +53,11 @@ struct TextHash {
     std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
 };
 
+using Steps = std::vector<Step, LHugePageAllocator<Step>>;
+
 class RecordMaker {
 public:
-    RecordMaker(std::vector<QXFolderInfo>& records, std::vector<Step, LHugePageAllocator<Step>>& steps) : records_(records), steps_(steps) {}
+    RecordMaker(std::vector<QXFolderInfo>& records, Steps& steps) : records_(records), steps_(steps) {}
 
     // The record of the folder text of an item, the folders it names made
     // on first sight with the item's time. storedText is the folder part of
@@ -150,7 +152,7 @@ private:
     }
 
     std::vector<QXFolderInfo>& records_;
-    std::vector<Step, LHugePageAllocator<Step>>& steps_;
+    Steps& steps_;
     std::vector<std::int64_t> times_{0};  // each folder entry's time; the root has none
     std::unordered_map<std::string, std::int32_t, TextHash, std::equal_to<>> byText_;
     std::unordered_map<std::string, std::int32_t, TextHash, std::equal_to<>> byParentAndName_;
@@ -161,46 +163,14 @@ private:
 // The records of the folder texts seen so far, by the texts' identity: the
 // items of a folder share their folder text, so most items find theirs
 // without hashing or comparing it (an equal text of another identity is
-// looked up by its letters, and gets a slot of its own).
-class FolderTexts {
-public:
-    // The record noted for the text, -1 until one is noted in it.
-    std::int32_t& Slot(const LArchiveItemText::Identity& identity) {
-        if (used_ * 2 >= slots_.size()) Grow();
-        const std::size_t mask = slots_.size() - 1;
-        for (std::size_t at = HashOf(identity) & mask;; at = (at + 1) & mask) {
-            Entry& entry = slots_[at];
-            if (entry.record == kEmpty) {
-                entry.identity = identity;
-                entry.record = -1;
-                ++used_;
-                return entry.record;
-            }
-            if (entry.identity == identity) return entry.record;
-        }
-    }
-
-private:
-    static constexpr std::int32_t kEmpty = -2;
-    struct Entry {
-        LArchiveItemText::Identity identity;
-        std::int32_t record = kEmpty;
-    };
-    static std::size_t HashOf(const LArchiveItemText::Identity& identity) {
+// looked up by its letters, and gets an entry of its own).
+struct IdentityHash {
+    std::size_t operator()(const LArchiveItemText::Identity& identity) const {
         const std::uint64_t mixed = (identity.first ^ (identity.second * 0x9e3779b97f4a7c15ULL)) * 0xff51afd7ed558ccdULL;
         return static_cast<std::size_t>(mixed ^ (mixed >> 29));
     }
-    void Grow() {
-        std::vector<Entry> old(slots_.empty() ? 64 : slots_.size() * 2);
-        old.swap(slots_);
-        used_ = 0;
-        for (const Entry& entry : old)
-            if (entry.record != kEmpty) Slot(entry.identity) = entry.record;
-    }
-
-    std::vector<Entry> slots_;
-    std::size_t used_ = 0;
 };
+using FolderTexts = std::unordered_map<LArchiveItemText::Identity, std::int32_t, IdentityHash>;
 
 // An item's stored name without a folder's trailing separators; "" when it
 // has none.
@@ -275,7 +245,7 @@ std::size_t PartsFor(std::size_t steps) {
 // duplicates found through each record's table. The thread that has a
 // progress interface polls it and answers false when cancelled; the others
 // stop once `stop` is set.
-bool FillRecords(LWaitable* progress, const std::atomic<bool>& stop, const std::vector<Step, LHugePageAllocator<Step>>& steps,
+bool FillRecords(LWaitable* progress, const std::atomic<bool>& stop, const Steps& steps,
                  const std::vector<std::size_t>& stepsOf, std::vector<QXFolderInfo>& records, std::size_t first,
                  std::size_t end, const RecordMaker& maker, QXFolderTotals& totals) {
     // Room was reserved on the slab: zeroing the tables here faults their
@@ -343,7 +313,7 @@ LTaskResult QXBuildFolderRecords(LWaitable* progress, const LArchiveItem* items,
     totals = QXFolderTotals();
     std::size_t count = 0;
     for (const LArchiveItem* item = items; item != nullptr; item = item->next) ++count;
-    std::vector<Step, LHugePageAllocator<Step>> steps;
+    Steps steps;
     steps.reserve(count);
     RecordMaker maker(records, steps);
     std::size_t seen = 0;
@@ -354,9 +324,9 @@ LTaskResult QXBuildFolderRecords(LWaitable* progress, const LArchiveItem* items,
         const std::string_view storedFolder = StoredFolderOf(*item);
         std::int32_t current = 0;
         if (storedFolder.empty()) {
-            std::int32_t& held = known.Slot(item->folder.IdentityOf());
-            if (held < 0) held = maker.RecordOfFolder(text, storedFolder, item->time);
-            current = held;
+            const auto [held, added] = known.try_emplace(item->folder.IdentityOf(), 0);
+            if (added) held->second = maker.RecordOfFolder(text, storedFolder, item->time);
+            current = held->second;
         } else {
             current = maker.RecordOfFolder(text, storedFolder, item->time);
         }
