@@ -25,6 +25,18 @@ start_server() {
     if ! kill -0 "$server" 2>/dev/null || [ "$SECONDS" -ge "$deadline" ]; then return 1; fi
     sleep 0.05
   done
+  owns_abstract_socket
+}
+
+# owns_abstract_socket: the server listens on its display's abstract socket
+# itself. A server that took the number while the one before was still
+# ending could not bind it, and the ending one then removes the socket file
+# this one made: the display answers the check above and is gone a moment
+# later (clients reach a display through the abstract socket first).
+owns_abstract_socket() {
+  local inode
+  inode="$(awk -v name="@/tmp/.X11-unix/X${DISPLAY#:}" '$8 == name { print $7; exit }' /proc/net/unix)"
+  [ -n "$inode" ] && find "/proc/$server/fd" -lname "socket:\[$inode\]" 2>/dev/null | grep -q .
 }
 
 for attempt in 1 2 3; do
