@@ -13,7 +13,10 @@ trap 'stop; rm -rf "$dir"' EXIT
 # over while another test's server was ending) is replaced by a new one.
 start_server() {
   : > "$dir/display"
-  Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.log" &
+  # -noreset: by default the server starts over whenever its last client
+  # goes, and a program connecting just then (the copy an installer starts
+  # as it ends) finds no display.
+  Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp -noreset 3>"$dir/display" 2>"$dir/xvfb.log" &
   server=$!
   local deadline=$((SECONDS + 60))
   until [ -s "$dir/display" ] && grep -q '^[0-9]\+$' "$dir/display"; do
