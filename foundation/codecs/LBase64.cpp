@@ -2,12 +2,14 @@
 
 namespace {
 
-constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr char kStandardAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr char kUrlAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
 constexpr std::size_t kGroupsPerLine = 19;  // 76 characters
 
 // The one encoder behind both front ends; put(c) stores one character.
 template <typename Put>
 void EncodeBase64(const unsigned char* in, std::size_t count, int flags, Put put) {
+    const char* const kAlphabet = flags & kBase64UrlAlphabet ? kUrlAlphabet : kStandardAlphabet;
     std::size_t wholeGroups = count / 3;
     for (std::size_t g = 0; g < wholeGroups; ++g) {
         std::uint32_t v = std::uint32_t(in[0]) << 16 | std::uint32_t(in[1]) << 8 | in[2];

@@ -1,5 +1,7 @@
 #pragma once
-// Base64 (the standard alphabet: A-Z, a-z, 0-9, "+", "/").
+// Base64 (the standard alphabet: A-Z, a-z, 0-9, "+", "/"; the encoder also
+// writes the alphabet of URLs and file names, with "-" and "_" for the last
+// two).
 //
 // The encoder writes complete groups of three bytes in lines of 76 characters,
 // each complete line followed by CR LF (also the last one), then the one or two
@@ -17,6 +19,7 @@
 // Encoder flags.
 inline constexpr int kBase64NoPadding = 1;     // no "=" at the end
 inline constexpr int kBase64NoLineBreaks = 2;  // no CR LF after every 76 characters
+inline constexpr int kBase64UrlAlphabet = 4;   // "-" and "_" for "+" and "/"
 
 // out = the Base64 text of the bytes.
 void Base64EncodeToString(const void* bytes, std::size_t count, LStringLongTemplate<char>* out, int flags);

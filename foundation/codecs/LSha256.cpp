@@ -1,5 +1,6 @@
 #include "foundation/codecs/LSha256.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <memory>
@@ -30,6 +31,16 @@ std::string LSha256OfBytes(const void* bytes, std::size_t length) {
     unsigned int size = 0;
     if (EVP_Digest(bytes, length, digest, &size, EVP_sha256(), nullptr) != 1) return std::string();
     return Hex(digest, size);
+}
+
+LSha256Digest LSha256DigestOfBytes(const void* bytes, std::size_t length) {
+    LSha256Digest digest{};
+    unsigned char made[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    if (EVP_Digest(bytes, length, made, &size, EVP_sha256(), nullptr) == 1 && size == digest.size()) {
+        std::copy(made, made + size, digest.begin());
+    }
+    return digest;
 }
 
 bool LSha256OfFile(const char* path, std::string& hex) {

@@ -6,7 +6,6 @@
 #include <openssl/bio.h>
 #include <openssl/err.h>
 #include <openssl/rand.h>
-#include <openssl/sha.h>
 #include <openssl/ssl.h>
 #include <openssl/x509_vfy.h>
 
@@ -75,5 +74,3 @@ L_ON_DEMAND_FUNCTION(kCrypto, void, ERR_clear_error, (void), ())
 L_ON_DEMAND_FUNCTION(kCrypto, int, X509_VERIFY_PARAM_set1_ip_asc, (X509_VERIFY_PARAM * parameters, const char* ip),
                      (parameters, ip))
 L_ON_DEMAND_FUNCTION(kCrypto, int, RAND_bytes, (unsigned char* buffer, int count), (buffer, count))
-L_ON_DEMAND_FUNCTION(kCrypto, unsigned char*, SHA256, (const unsigned char* data, size_t count, unsigned char* md),
-                     (data, count, md))

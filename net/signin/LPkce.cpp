@@ -1,29 +1,17 @@
 #include "net/signin/LPkce.h"
 
 #include <openssl/rand.h>
-#include <openssl/sha.h>
+
+#include "foundation/codecs/LBase64.h"
+#include "foundation/codecs/LSha256.h"
 
 namespace {
 
+// Base64 of the URL alphabet without padding, as sign-in pages take it.
 std::string Base64Url(const unsigned char* bytes, std::size_t count) {
-    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
-    std::string out;
-    std::size_t i = 0;
-    for (; i + 3 <= count; i += 3) {
-        unsigned value = bytes[i] << 16 | bytes[i + 1] << 8 | bytes[i + 2];
-        for (int shift = 18; shift >= 0; shift -= 6) out += alphabet[(value >> shift) & 63];
-    }
-    if (count - i == 1) {
-        unsigned value = bytes[i] << 16;
-        out += alphabet[(value >> 18) & 63];
-        out += alphabet[(value >> 12) & 63];
-    } else if (count - i == 2) {
-        unsigned value = bytes[i] << 16 | bytes[i + 1] << 8;
-        out += alphabet[(value >> 18) & 63];
-        out += alphabet[(value >> 12) & 63];
-        out += alphabet[(value >> 6) & 63];
-    }
-    return out;
+    LString text;
+    Base64EncodeToString(bytes, count, &text, kBase64UrlAlphabet | kBase64NoPadding | kBase64NoLineBreaks);
+    return text.c_str();
 }
 
 }  // namespace
@@ -37,9 +25,8 @@ std::string LRandomUrlToken(std::size_t count) {
 }
 
 std::string LPkceChallenge(const std::string& verifier) {
-    unsigned char digest[SHA256_DIGEST_LENGTH];
-    SHA256(reinterpret_cast<const unsigned char*>(verifier.data()), verifier.size(), digest);
-    return Base64Url(digest, sizeof digest);
+    const LSha256Digest digest = LSha256DigestOfBytes(verifier.data(), verifier.size());
+    return Base64Url(digest.data(), digest.size());
 }
 
 bool LMakePkce(LPkce& out) {

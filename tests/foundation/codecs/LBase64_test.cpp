@@ -32,7 +32,7 @@ const std::string kLine(76, 'A');  // 57 zero bytes
 }  // namespace
 
 TEST(Base64, EncodesGroupsLinesAndPadding) {
-    const int kNone = 0, kNoPad = kBase64NoPadding, kFlat = kBase64NoLineBreaks;
+    const int kNone = 0, kNoPad = kBase64NoPadding, kFlat = kBase64NoLineBreaks, kUrl = kBase64UrlAlphabet;
     struct Case {
         std::string bytes;
         int flags;
@@ -45,6 +45,8 @@ TEST(Base64, EncodesGroupsLinesAndPadding) {
         {"a", kNoPad, "YQ"},
         {"ab", kNoPad | kFlat, "YWI"},
         {"\xFB\xFF\xBF", kNone, "+/+/"},
+        {"\xFB\xFF\xBF", kUrl, "-_-_"},
+        {"\xFB\xFF", kUrl | kNoPad | kFlat, "-_8"},
         // A full last line still ends in CR LF; the rest follows the last line.
         {std::string(57, '\0'), kNone, kLine + "\r\n"},
         {std::string(57, '\0'), kFlat, kLine},
