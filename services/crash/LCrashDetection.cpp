@@ -25,6 +25,7 @@
 #include "foundation/interaction/LProgressTask.h"
 #include "foundation/memory/LSystemMemory.h"
 #include "foundation/settings/Settings.h"
+#include "foundation/startup/LRunningLock.h"
 #include "foundation/system/LCrashSignals.h"
 #include "foundation/system/LHardwareInfo.h"
 #include "foundation/system/LRandom.h"
@@ -91,15 +92,9 @@ void AppendDecimal(std::string& out, long long value) { out += std::to_string(va
 
 }  // namespace
 
-bool LGetRunMarkerPath(LShortString& path) {
-    path = "";
-    LShortString caches;
-    if (!GetCachesFolder(caches) || caches.IsEmpty()) return false;
-    const char* user = std::getenv("LOGNAME");
-    if (!user || !*user) user = std::getenv("USER");
-    if (!user) user = "";
-    return path.Format("%s/_tessary_rl_%s", caches.c_str(), user);
-}
+// The marker is the running lock's file: one name for both, a user name
+// with a '/' kept inside the caches folder.
+bool LGetRunMarkerPath(LShortString& path) { return LRunningLock::LockPath(path); }
 
 void CheckAbnormalTermination(void* ownerView) {
     if (theMarker.fd >= 0) return;

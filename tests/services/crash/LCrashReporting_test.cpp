@@ -16,6 +16,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "foundation/startup/LRunningLock.h"
 #include "foundation/threads/LThreadTags.h"
 #include "foundation/threads/LWaitHandler.h"
 #include "net/endpoints/LNetTestMode.h"
@@ -199,6 +200,18 @@ TEST(CrashReporting, WithoutABugPageNothingIsAskedOrOpenedAndTheReportStays) {
     LShortString report;
     EXPECT_TRUE(FindLatestCrashReport(report));
     RemoveReports();
+}
+
+// The marker is the running lock's file, also for a user name that would
+// lead out of the caches folder.
+TEST(CrashReporting, TheMarkerIsTheRunningLocksFile) {
+    tessary::test::ScopedEnv env;
+    env.Set("LOGNAME", "../../x");
+    LShortString marker, lock;
+    ASSERT_TRUE(LGetRunMarkerPath(marker));
+    ASSERT_TRUE(LRunningLock::LockPath(lock));
+    EXPECT_STREQ(marker.c_str(), lock.c_str());
+    EXPECT_EQ(std::string(marker.c_str()).find("/../"), std::string::npos) << marker.c_str();
 }
 
 TEST(CrashReporting, RunningCopyHoldsItsMarkerAndNothingIsAsked) {
