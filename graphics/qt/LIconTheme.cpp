@@ -46,21 +46,36 @@ void LEnsureIconTheme() {
 std::vector<LLaterPicture> LThemeIconPictures(const QStringList& names, bool* symbolic) {
     LEnsureIconTheme();
     if (symbolic) *symbolic = false;
+    // Every name the theme has, in order, of the kind of the first found
+    // (symbolic or full colour): a picture whose file cannot be read when it
+    // is first drawn gives way to the next name's.
+    QList<QIcon> found;
+    bool foundSymbolic = false;
     for (const QString& name : names) {
         for (const QString& form : {name, name + QStringLiteral("-symbolic")}) {
             const QIcon icon = QIcon::fromTheme(form);
             if (icon.isNull()) continue;
-            if (symbolic) *symbolic = form.endsWith(QStringLiteral("-symbolic"));
-            // Drawn for the screens of now, as wide as that makes them at most.
-            const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
-            std::vector<LLaterPicture> pictures;
-            for (int size : kSizes)
-                pictures.push_back({int(std::ceil(size * ratio)),
-                                    [icon, size, ratio] { return icon.pixmap(QSize(size, size), ratio).toImage(); }});
-            return pictures;
+            const bool isSymbolic = form.endsWith(QStringLiteral("-symbolic"));
+            if (found.isEmpty()) foundSymbolic = isSymbolic;
+            if (isSymbolic == foundSymbolic) found << icon;
+            break;
         }
     }
-    return {};
+    if (found.isEmpty()) return {};
+    if (symbolic) *symbolic = foundSymbolic;
+    // Drawn for the screens of now, as wide as that makes them at most.
+    const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
+    std::vector<LLaterPicture> pictures;
+    for (int size : kSizes) {
+        pictures.push_back({int(std::ceil(size * ratio)), [found, size, ratio] {
+                                for (const QIcon& icon : found) {
+                                    const QPixmap drawn = icon.pixmap(QSize(size, size), ratio);
+                                    if (!drawn.isNull()) return drawn.toImage();
+                                }
+                                return QImage();
+                            }});
+    }
+    return pictures;
 }
 
 QImage LRecolourSymbolicPicture(const QImage& picture, QColor color) {
