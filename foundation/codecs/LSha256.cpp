@@ -26,21 +26,18 @@ std::string Hex(const unsigned char* digest, unsigned int length) {
 
 }  // namespace
 
-std::string LSha256OfBytes(const void* bytes, std::size_t length) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int size = 0;
-    if (EVP_Digest(bytes, length, digest, &size, EVP_sha256(), nullptr) != 1) return std::string();
-    return Hex(digest, size);
-}
-
-LSha256Digest LSha256DigestOfBytes(const void* bytes, std::size_t length) {
-    LSha256Digest digest{};
+std::optional<LSha256Digest> LSha256DigestOfBytes(const void* bytes, std::size_t length) {
     unsigned char made[EVP_MAX_MD_SIZE];
     unsigned int size = 0;
-    if (EVP_Digest(bytes, length, made, &size, EVP_sha256(), nullptr) == 1 && size == digest.size()) {
-        std::copy(made, made + size, digest.begin());
-    }
+    LSha256Digest digest{};
+    if (EVP_Digest(bytes, length, made, &size, EVP_sha256(), nullptr) != 1 || size != digest.size()) return std::nullopt;
+    std::copy(made, made + size, digest.begin());
     return digest;
+}
+
+std::string LSha256OfBytes(const void* bytes, std::size_t length) {
+    const std::optional<LSha256Digest> digest = LSha256DigestOfBytes(bytes, length);
+    return digest ? Hex(digest->data(), static_cast<unsigned int>(digest->size())) : std::string();
 }
 
 bool LSha256OfFile(const char* path, std::string& hex) {

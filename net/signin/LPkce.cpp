@@ -25,13 +25,13 @@ std::string LRandomUrlToken(std::size_t count) {
 }
 
 std::string LPkceChallenge(const std::string& verifier) {
-    const LSha256Digest digest = LSha256DigestOfBytes(verifier.data(), verifier.size());
-    return Base64Url(digest.data(), digest.size());
+    const std::optional<LSha256Digest> digest = LSha256DigestOfBytes(verifier.data(), verifier.size());
+    return digest ? Base64Url(digest->data(), digest->size()) : std::string();
 }
 
 bool LMakePkce(LPkce& out) {
     out.verifier = LRandomUrlToken(32);
     if (out.verifier.empty()) return false;
     out.challenge = LPkceChallenge(out.verifier);
-    return true;
+    return !out.challenge.empty();
 }

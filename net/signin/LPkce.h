@@ -9,9 +9,9 @@ struct LPkce {
     std::string challenge;  // Base64url of SHA-256(verifier), sent with the sign-in page
 };
 
-// False only when the system gives no random bytes.
+// False when the system gives no random bytes or no digest.
 bool LMakePkce(LPkce& out);
 // count random bytes as unpadded Base64url ("" when none could be had).
 std::string LRandomUrlToken(std::size_t count);
-// Unpadded Base64url of SHA-256 of the text.
+// Unpadded Base64url of SHA-256 of the text ("" when no digest could be made).
 std::string LPkceChallenge(const std::string& verifier);
