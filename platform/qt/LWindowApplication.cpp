@@ -11,23 +11,28 @@
 namespace {
 
 QtMessageHandler theToolkitHandler = nullptr;
+// The display the toolkit said it could not connect to while it started
+// ("could not connect to display :1"), empty when it said nothing of it.
+QByteArray theUnreachableDisplay;
 
-bool Named(const char* value) { return value != nullptr && value[0] != 0; }
-
-// The display the toolkit tried to reach, as its choice of window system
-// goes: the one named, else Wayland in a Wayland session, else X. Null for
-// a window system without one.
-const char* DisplayTried() {
-    const char* platform = std::getenv("QT_QPA_PLATFORM");
-    const char* session = std::getenv("XDG_SESSION_TYPE");
-    const QByteArray chosen = Named(platform)                                              ? QByteArray(platform)
-                              : Named(session) && qstrcmp(session, "wayland") == 0 &&
-                                        Named(std::getenv("WAYLAND_DISPLAY"))               ? QByteArray("wayland")
-                                                                                            : QByteArray("xcb");
-    const char* display = chosen.startsWith("wayland") ? std::getenv("WAYLAND_DISPLAY")
-                          : chosen.startsWith("xcb")   ? std::getenv("DISPLAY")
-                                                       : nullptr;
-    return Named(display) ? display : nullptr;
+// The display named in a platform plugin's warning that its connection
+// failed; false for every other message.
+bool UnreachableDisplayOf(const QMessageLogContext& context, const QString& message, QByteArray& display) {
+    const QByteArray category = context.category != nullptr ? QByteArray(context.category) : QByteArray();
+    if (category.startsWith("qt.qpa.xcb")) {
+        static const QString kConnect = QStringLiteral("could not connect to display");
+        const qsizetype at = message.indexOf(kConnect);
+        if (at < 0) return false;
+        display = message.mid(at + kConnect.size()).trimmed().toLocal8Bit();
+        if (display.isEmpty()) display = qgetenv("DISPLAY");
+        return true;
+    }
+    if (category.startsWith("qt.qpa.wayland") && message.contains(QStringLiteral("Failed to create wl_display"))) {
+        display = qgetenv("WAYLAND_DISPLAY");
+        if (display.isEmpty()) display = "wayland-0";
+        return true;
+    }
+    return false;
 }
 
 // While the toolkit starts, a fatal message means it found no window system
@@ -38,13 +43,14 @@ const char* DisplayTried() {
 // program's own has been opened yet, so nothing is lost by ending here.
 void EndWhenNoWindowSystem(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     if (type != QtFatalMsg) {
+        QByteArray display;
+        if (UnreachableDisplayOf(context, message, display)) theUnreachableDisplay = display;
         if (theToolkitHandler != nullptr) theToolkitHandler(type, context, message);
         return;
     }
-    const char* display = DisplayTried();
-    if (display != nullptr) {
+    if (!theUnreachableDisplay.isEmpty()) {
         std::fprintf(stderr, "Tessary shows windows and needs a graphical display, but the display \"%s\" cannot be "
-                     "reached.\n", display);
+                     "reached.\n", theUnreachableDisplay.constData());
     } else {
         std::fprintf(stderr, "Tessary shows windows, but its window system cannot be started: %s\n",
                      message.toLocal8Bit().constData());

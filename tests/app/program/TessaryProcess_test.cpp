@@ -170,22 +170,33 @@ TEST(TessaryProcess, StartUpRaisesTheOpenFileLimitAndKeepsTheUsersMask) {
 
 // A display named but gone (a stale DISPLAY, a server that ended) is said
 // in words and ends the start with status 1, as a display not named at all
-// does: the toolkit's abort is no crash, and no crash report is written.
-TEST(TessaryProcess, ADisplayThatCannotBeReachedIsSaidWithoutACrash) {
-    ScopedTempDir state;
-    LToolCommand command{TESSARY_PROGRAM};
-    // No X server answers at this display's socket.
-    command.environment = {{"DISPLAY", ":64999"},      {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", ""},
-                           {"XDG_SESSION_TYPE", ""},   {"XDG_STATE_HOME", state.path()}};
-    command.timeoutMs = 60000;
-    LWaitHandler nobody;
-    const LToolResult result = LRunTool(command, nobody);
-    EXPECT_TRUE(result.ExitedWith(1)) << static_cast<int>(result.end) << " " << result.errorOutput;
-    EXPECT_NE(result.errorOutput.find("needs a graphical display, but the display \":64999\" cannot be reached."),
-              std::string::npos)
-        << result.errorOutput;
-    const std::string reports = state / "tessary/CrashReports";
-    EXPECT_TRUE(!PathExists(reports) || std::filesystem::is_empty(reports)) << "a crash report was written";
+// does: the toolkit's abort is no crash, and no crash report is written. A
+// window system that cannot be started for another reason is named with the
+// toolkit's own words.
+TEST(TessaryProcess, AWindowSystemThatCannotBeReachedIsSaidWithoutACrash) {
+    struct Case {
+        const char* platform;
+        const char* said;
+    };
+    const Case cases[] = {
+        // No X server answers at this display's socket.
+        {"", "needs a graphical display, but the display \":64999\" cannot be reached."},
+        {"nosuchplatform", "its window system cannot be started: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.platform);
+        ScopedTempDir state;
+        LToolCommand command{TESSARY_PROGRAM};
+        command.environment = {{"DISPLAY", ":64999"},        {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", c.platform},
+                               {"XDG_SESSION_TYPE", ""},     {"XDG_STATE_HOME", state.path()}};
+        command.timeoutMs = 60000;
+        LWaitHandler nobody;
+        const LToolResult result = LRunTool(command, nobody);
+        EXPECT_TRUE(result.ExitedWith(1)) << static_cast<int>(result.end) << " " << result.errorOutput;
+        EXPECT_NE(result.errorOutput.find(c.said), std::string::npos) << result.errorOutput;
+        const std::string reports = state / "tessary/CrashReports";
+        EXPECT_TRUE(!PathExists(reports) || std::filesystem::is_empty(reports)) << "a crash report was written";
+    }
 }
 
 // The old script start runs nothing, whatever the script and its name.
