@@ -50,7 +50,8 @@ std::vector<LLaterPicture> LFileTypeIconPictures(const char* extension, bool* sy
     }
     names << QStringLiteral("application-x-generic") << QStringLiteral("text-x-generic");
 
-    std::vector<LLaterPicture> pictures = LThemeIconPictures(names, symbolic);
+    // A document is drawn where the theme has none, or none it can read.
+    std::vector<LLaterPicture> pictures = LThemeIconPictures(names, symbolic, DrawnDocument);
     if (!pictures.empty()) return pictures;
     for (int size : kSizes) pictures.push_back({size, [size] { return DrawnDocument(size); }});
     return pictures;

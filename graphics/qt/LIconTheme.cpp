@@ -5,6 +5,7 @@
 #include <QPixmap>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 
 namespace {
 
@@ -43,39 +44,41 @@ void LEnsureIconTheme() {
         QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
 }
 
-std::vector<LLaterPicture> LThemeIconPictures(const QStringList& names, bool* symbolic) {
+std::vector<LLaterPicture> LThemeIconPictures(const QStringList& names, bool* symbolic,
+                                              const std::function<QImage(int width)>& otherwise) {
     LEnsureIconTheme();
     if (symbolic) *symbolic = false;
-    // Every name the theme has, in order, of the kind of the first found
-    // (symbolic or full colour): a picture whose file cannot be read when it
-    // is first drawn gives way to the next name's.
-    QList<QIcon> found;
-    bool foundSymbolic = false;
-    for (const QString& name : names) {
-        for (const QString& form : {name, name + QStringLiteral("-symbolic")}) {
+    for (qsizetype at = 0; at < names.size(); ++at) {
+        for (const QString& form : {names[at], names[at] + QStringLiteral("-symbolic")}) {
             const QIcon icon = QIcon::fromTheme(form);
             if (icon.isNull()) continue;
             const bool isSymbolic = form.endsWith(QStringLiteral("-symbolic"));
-            if (found.isEmpty()) foundSymbolic = isSymbolic;
-            if (isSymbolic == foundSymbolic) found << icon;
-            break;
+            if (symbolic) *symbolic = isSymbolic;
+            // A picture whose file cannot be read when it is first drawn
+            // gives way to the next name the theme has of the same kind
+            // (symbolic or full colour), and the last to `otherwise`.
+            const QStringList rest = names.mid(at + 1);
+            // Drawn for the screens of now, as wide as that makes them at most.
+            const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
+            std::vector<LLaterPicture> pictures;
+            for (int size : kSizes) {
+                const int width = int(std::ceil(size * ratio));
+                pictures.push_back({width, [icon, rest, isSymbolic, size, ratio, width, otherwise] {
+                                        QPixmap drawn = icon.pixmap(QSize(size, size), ratio);
+                                        for (const QString& next : rest) {
+                                            if (!drawn.isNull()) break;
+                                            const QIcon other = QIcon::fromTheme(
+                                                isSymbolic ? next + QStringLiteral("-symbolic") : next);
+                                            if (!other.isNull()) drawn = other.pixmap(QSize(size, size), ratio);
+                                        }
+                                        if (!drawn.isNull()) return drawn.toImage();
+                                        return otherwise ? otherwise(width) : QImage();
+                                    }});
+            }
+            return pictures;
         }
     }
-    if (found.isEmpty()) return {};
-    if (symbolic) *symbolic = foundSymbolic;
-    // Drawn for the screens of now, as wide as that makes them at most.
-    const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
-    std::vector<LLaterPicture> pictures;
-    for (int size : kSizes) {
-        pictures.push_back({int(std::ceil(size * ratio)), [found, size, ratio] {
-                                for (const QIcon& icon : found) {
-                                    const QPixmap drawn = icon.pixmap(QSize(size, size), ratio);
-                                    if (!drawn.isNull()) return drawn.toImage();
-                                }
-                                return QImage();
-                            }});
-    }
-    return pictures;
+    return {};
 }
 
 QImage LRecolourSymbolicPicture(const QImage& picture, QColor color) {

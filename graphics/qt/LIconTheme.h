@@ -9,6 +9,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 #include "graphics/qt/LQtGraphicsHandles.h"
@@ -21,8 +22,11 @@ void LEnsureIconTheme();
 // The pictures of the first name the theme has, each name tried as given and
 // then as its "-symbolic" form, left to be drawn when first needed,
 // narrowest first; empty when the theme has none of the names. `symbolic`
-// tells whether the symbolic form was taken.
-std::vector<LLaterPicture> LThemeIconPictures(const QStringList& names, bool* symbolic = nullptr);
+// tells whether the symbolic form was taken. A picture whose file cannot be
+// read when it is drawn is the next name's of the same kind, and when none
+// can be read, what `otherwise` draws at that width (nothing without it).
+std::vector<LLaterPicture> LThemeIconPictures(const QStringList& names, bool* symbolic = nullptr,
+                                              const std::function<QImage(int width)>& otherwise = {});
 
 // A symbolic picture in another colour: every pixel takes the colour and
 // keeps its coverage (alpha).

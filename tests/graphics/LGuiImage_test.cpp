@@ -223,27 +223,43 @@ TEST(GuiImage, ThemePicturesAreDrawnAtTheSizesFirstAskedFor) {
 }
 
 // A theme picture whose file cannot be read when it is first drawn gives way
-// to the picture of the next name the theme has: the icon is never blank.
+// to the picture of the next name the theme has, and when no name's can be
+// read, to a drawn document: the icon is never blank.
 TEST(GuiImage, AnUnreadableThemePictureGivesWayToTheNextName) {
-    ScopedTempDir data;
-    for (int size : {16, 32, 48, 64, 128, 256}) {
-        const std::string folder = data / ("icons/hicolor/" + std::to_string(size) + "x" + std::to_string(size) +
-                                           "/mimetypes");
-        MakeFolders(folder);
-        ASSERT_TRUE(WriteFile(folder + "/application-pdf.png", "not a picture"));
-        QImage generic(size, size, QImage::Format_ARGB32);
-        generic.fill(QColor(9, 99, 199));
-        for (const char* name : {"x-office-document", "application-x-generic", "text-x-generic"})
-            ASSERT_TRUE(generic.save(QString::fromStdString(folder + "/" + name + ".png")));
+    for (const bool genericReadable : {true, false}) {
+        SCOPED_TRACE(genericReadable ? "the generic pictures can be read" : "no picture can be read");
+        ScopedTempDir data;
+        for (int size : {16, 32, 48, 64, 128, 256}) {
+            const std::string folder = data / ("icons/hicolor/" + std::to_string(size) + "x" + std::to_string(size) +
+                                               "/mimetypes");
+            MakeFolders(folder);
+            ASSERT_TRUE(WriteFile(folder + "/application-pdf.png", "not a picture"));
+            QImage generic(size, size, QImage::Format_ARGB32);
+            generic.fill(QColor(9, 99, 199));
+            for (const char* name : {"x-office-document", "application-x-generic", "text-x-generic"}) {
+                const std::string path = folder + "/" + name + ".png";
+                if (genericReadable)
+                    ASSERT_TRUE(generic.save(QString::fromStdString(path)));
+                else
+                    ASSERT_TRUE(WriteFile(path, "not a picture either"));
+            }
+        }
+        const char* system = std::getenv("XDG_DATA_DIRS");
+        std::string dirs = data.path() + ":" + (system && *system ? system : "/usr/local/share:/usr/share");
+        tessary::test::ScopedEnv env("XDG_DATA_DIRS", dirs.c_str());
+        LGuiIcon icon;
+        ASSERT_TRUE(icon.LoadForFile("/nowhere/report.pdf"));
+        const QImage drawn = LImageBestRepresentation(*icon.image.image, 32);
+        ASSERT_FALSE(drawn.isNull());
+        if (genericReadable) {
+            EXPECT_EQ(drawn.pixelColor(drawn.width() / 2, drawn.height() / 2), QColor(9, 99, 199));
+        } else {
+            bool painted = false;
+            for (int y = 0; y < drawn.height() && !painted; ++y)
+                for (int x = 0; x < drawn.width() && !painted; ++x) painted = drawn.pixelColor(x, y).alpha() > 0;
+            EXPECT_TRUE(painted);
+        }
     }
-    const char* system = std::getenv("XDG_DATA_DIRS");
-    std::string dirs = data.path() + ":" + (system && *system ? system : "/usr/local/share:/usr/share");
-    tessary::test::ScopedEnv env("XDG_DATA_DIRS", dirs.c_str());
-    LGuiIcon icon;
-    ASSERT_TRUE(icon.LoadForFile("/nowhere/report.pdf"));
-    const QImage drawn = LImageBestRepresentation(*icon.image.image, 32);
-    ASSERT_FALSE(drawn.isNull());
-    EXPECT_EQ(drawn.pixelColor(drawn.width() / 2, drawn.height() / 2), QColor(9, 99, 199));
 }
 
 TEST(GuiImage, GreyedAndDarkenedVariants) {
