@@ -42,20 +42,11 @@ constexpr std::int64_t kUploadTimeoutMs = 60000;
 constexpr std::size_t kDataLimit = 8192;
 constexpr const char* kLeftoverDumps[] = {"Tessary_IP_842985.dmp", "Tessary_HM_842985.dmp"};
 
-struct RunMarker {
-    LShortString path;
-    int fd = -1;
-};
-
-RunMarker theMarker;
 bool theExitHandlerSet = false;
 
-void CloseAndDeleteMarker() {
-    if (theMarker.fd < 0) return;
-    close(theMarker.fd);
-    theMarker.fd = -1;
-    unlink(theMarker.path.c_str());
-}
+// The marker is the running lock's file: deleted while still held, so a
+// start that comes meanwhile never takes over a file about to go.
+void CloseAndDeleteMarker() { LGetRunningLock().Release(); }
 
 struct Times {
     std::int64_t seconds;
@@ -97,36 +88,27 @@ void AppendDecimal(std::string& out, long long value) { out += std::to_string(va
 bool LGetRunMarkerPath(LShortString& path) { return LRunningLock::LockPath(path); }
 
 void CheckAbnormalTermination(void* ownerView) {
-    if (theMarker.fd >= 0) return;
-    if (!LGetRunMarkerPath(theMarker.path)) return;
+    LRunningLock& marker = LGetRunningLock();
+    if (marker.IsHeld()) return;
     const Times now = Now();
-    // Private like every marker (0600), locked while the program runs.
-    const int fd = open(theMarker.path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-        if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            close(fd);
-            return;
-        }
+    // Private like every marker (0600), locked while the program runs; a
+    // copy that still runs holds it, and then nothing is asked.
+    bool leftBehind = false;
+    if (marker.Acquire(&leftBehind) != LLockFileState::Held) return;
+    if (!leftBehind) {
         const std::int64_t stamp[2] = {now.seconds, now.milliseconds};
-        WriteAll(fd, stamp, sizeof stamp);
-        theMarker.fd = fd;
+        WriteAll(marker.Descriptor(), stamp, sizeof stamp);
         if (!theExitHandlerSet) {
             theExitHandlerSet = true;
             std::atexit(CloseAndDeleteMarker);
         }
         return;
     }
-    // The marker survived a run. A copy that still runs holds its lock.
-    const int old = open(theMarker.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (old < 0) return;
-    if (flock(old, LOCK_SH | LOCK_NB) != 0) {
-        close(old);
-        return;
-    }
+    // The marker survived a run that is no longer going: its start time is
+    // read, and it goes (this run is asked about it instead of marked).
     std::int64_t stamp[2] = {0, 0};
-    const bool read16 = read(old, stamp, sizeof stamp) == static_cast<ssize_t>(sizeof stamp);
-    close(old);
-    unlink(theMarker.path.c_str());
+    const bool read16 = pread(marker.Descriptor(), stamp, sizeof stamp, 0) == static_cast<ssize_t>(sizeof stamp);
+    marker.Release();
     if (!read16) return;
     // Both clocks went on together only when the system clock was not set
     // in between; the millisecond clock wraps in 32 bits.
