@@ -42,12 +42,6 @@ constexpr std::int64_t kUploadTimeoutMs = 60000;
 constexpr std::size_t kDataLimit = 8192;
 constexpr const char* kLeftoverDumps[] = {"Tessary_IP_842985.dmp", "Tessary_HM_842985.dmp"};
 
-bool theExitHandlerSet = false;
-
-// The marker is the running lock's file: deleted while still held, so a
-// start that comes meanwhile never takes over a file about to go.
-void CloseAndDeleteMarker() { LGetRunningLock().Release(); }
-
 struct Times {
     std::int64_t seconds;
     std::int64_t milliseconds;  // seconds x 1000 + microseconds / 1000, in 32 bits
@@ -97,11 +91,9 @@ void CheckAbnormalTermination(void* ownerView) {
     if (marker.Acquire(&leftBehind) != LLockFileState::Held) return;
     if (!leftBehind) {
         const std::int64_t stamp[2] = {now.seconds, now.milliseconds};
+        // The running lock lets go of it (deleting it while still held) at
+        // any normal end of the process.
         WriteAll(marker.Descriptor(), stamp, sizeof stamp);
-        if (!theExitHandlerSet) {
-            theExitHandlerSet = true;
-            std::atexit(CloseAndDeleteMarker);
-        }
         return;
     }
     // The marker survived a run that is no longer going: its start time is
@@ -130,7 +122,7 @@ void CheckAbnormalTermination(void* ownerView) {
 }
 
 void EndAbnormalTerminationCheck() {
-    CloseAndDeleteMarker();
+    LGetRunningLock().Release();
     DeleteLeftoverDumps();
 }
 
