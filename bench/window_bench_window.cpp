@@ -8,17 +8,23 @@
 #include <memory>
 
 #include "app/LCommandLineDocuments.h"
+#include "app/LProgramServices.h"
 #include "app/MainDialog.h"
 #include "archive/LArchiveBase.h"
 #include "foundation/system/LProcessUptime.h"
 #include "platform/cocoa/controls/LListViewFunctions.h"
 #include "platform/cocoa/desktop/LListViewBenchmark.h"
 #include "platform/qt/LWindowApplication.h"
+#include "ui/framework/LWindowInteraction.h"
 
 extern "C" __attribute__((visibility("default"))) int TessaryRunWindowBench(int, char** argv) {
+    LInstallProgramServices();
     int toolkitCount = 1;
     char* toolkitArguments[] = {argv[0], nullptr};
     LWindowApplication application(toolkitCount, toolkitArguments);
+    // As in the program: questions and progress show in windows (the wait
+    // for the listing read ahead among them).
+    LInstallWindowInteraction(true);
     auto window = std::make_unique<MainDialog>();
     LAppleEvent documents;
     if (!LTakeCommandLineDocuments(&documents.documents)) {
@@ -31,8 +37,8 @@ extern "C" __attribute__((visibility("default"))) int TessaryRunWindowBench(int,
     window->ShowWindow(true);
     const double windowShown = LMillisecondsSinceProcessStart();
     // The window opens the document once its start-up command comes round.
-    if (!LWaitForListViewPaint(window.get(), kMainFileList)) return 1;
-    const double elapsed = LMillisecondsSinceProcessStart();
+    const double elapsed = LWaitForListViewPaint(window.get(), kMainFileList);
+    if (elapsed < 0) return 1;
     std::size_t entries = 0;
     for (const LArchiveItem* item = window->archive->items; item != nullptr; item = item->next) ++entries;
     std::printf("first frame %.1f ms, %d rows, %zu entries listed (window up at %.1f ms)\n", elapsed,

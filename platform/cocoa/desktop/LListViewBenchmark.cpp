@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QTreeView>
+#include <QWindow>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +22,7 @@
 
 #include "platform/cocoa/desktop/LCocoaListView.h"
 #include "platform/cocoa/desktop/LListViewBenchmark.h"
+#include "foundation/system/LProcessUptime.h"
 #include "platform/qt/LWindowApplication.h"
 #include "platform/cocoa/controls/LCommands.h"
 #include "platform/qt/LQtViews.h"
@@ -97,30 +99,50 @@ void ShowAndWaitForPaint(QAbstractItemView* view) {
 
 }  // namespace
 
-bool LWaitForListViewPaint(LWindow* window, int id) {
+double LWaitForListViewPaint(LWindow* window, int id) {
     auto* list = dynamic_cast<QAbstractItemView*>(LQtWidget(LFindControlView(window->view, id)));
-    if (list == nullptr) return false;
-    // Paints of the list while it is still empty do not count.
-    class RowsPaintWatcher : public QObject {
+    if (list == nullptr || list->window()->windowHandle() == nullptr) return -1;
+    // The frame is over once the window has handled the request that painted
+    // the rows (its backing store flushed): the time is taken there, so that
+    // work queued behind the frame is not counted in it. Paints of the list
+    // while it is still empty do not count.
+    class FrameWatcher : public QObject {
     public:
-        explicit RowsPaintWatcher(QAbstractItemView* view) : view_(view) {}
-        bool painted = false;
+        explicit FrameWatcher(QAbstractItemView* view) : view_(view) {}
+        double frameOver = -1;
+        bool rowsPainted = false;
 
     protected:
-        bool eventFilter(QObject*, QEvent* event) override {
-            if (event->type() == QEvent::Paint && view_->model() != nullptr && view_->model()->rowCount() > 0)
-                painted = true;
-            return false;
+        bool eventFilter(QObject* receiver, QEvent* event) override {
+            if (receiver == view_->viewport() && event->type() == QEvent::Paint && view_->model() != nullptr &&
+                view_->model()->rowCount() > 0)
+                rowsPainted = true;
+            // Widgets ask their window for a frame; the window system's
+            // expose paints one too.
+            QWidget* window = view_->window();
+            const bool frame = (event->type() == QEvent::UpdateRequest && receiver == window) ||
+                               (event->type() == QEvent::Expose && receiver == window->windowHandle());
+            if (!frame || delivering_) return false;
+            delivering_ = true;
+            QCoreApplication::sendEvent(receiver, event);
+            delivering_ = false;
+            if (rowsPainted && frameOver < 0) frameOver = LMillisecondsSinceProcessStart();
+            return true;
         }
 
     private:
         QAbstractItemView* view_;
+        bool delivering_ = false;
     } watcher(list);
-    list->viewport()->installEventFilter(&watcher);
+    QCoreApplication::instance()->installEventFilter(&watcher);
     list->viewport()->update();
-    while (!watcher.painted) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    list->viewport()->removeEventFilter(&watcher);
-    return true;
+    while (watcher.frameOver < 0) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        // Rows painted outside a frame of the window (a repaint of its own).
+        if (watcher.rowsPainted && watcher.frameOver < 0) watcher.frameOver = LMillisecondsSinceProcessStart();
+    }
+    QCoreApplication::instance()->removeEventFilter(&watcher);
+    return watcher.frameOver;
 }
 
 namespace {

@@ -10,7 +10,8 @@
 int LListViewBenchmark(int argc, char** argv);
 
 class LWindow;
-// Runs the event loop until the list view with the id in the window has
-// painted its rows once (for the main window's benchmark): the first paint
-// that comes once it holds rows. False without the view.
-bool LWaitForListViewPaint(LWindow* window, int id);
+// Runs the event loop until the window has painted a frame showing the rows
+// of the list view with the id (for the main window's benchmark): the first
+// paint that comes once it holds rows. Answers when that frame was over, in
+// milliseconds since the process started; negative without the view.
+double LWaitForListViewPaint(LWindow* window, int id);
