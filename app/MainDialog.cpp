@@ -48,6 +48,7 @@ MainDialog::MainDialog() {
 }
 
 MainDialog::~MainDialog() {
+    WritePendingOpenCounts();
     if (archive) archive->CleanUpOpenedItem(currentArchivePath.c_str());
     LListViewSorter::manager = nullptr;
 }

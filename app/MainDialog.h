@@ -64,6 +64,7 @@ inline constexpr std::int32_t kMainExtractToField = 3110;
 inline constexpr std::int32_t kMainLargeExtract = 3140;
 inline constexpr std::int32_t kMainTreeHeader = 3141;
 inline constexpr std::int32_t kMainWatermark = 3155;
+inline constexpr std::int32_t kOpenCountTimer = 3180;  // the open's usage count, written after its frame
 inline constexpr std::int32_t kMainDivider = 3190;  // the bar between the tree and the list
 // The tool bar's two tabs. Selecting a tab sends its id; the window only
 // shows the tab, so these ids are apart from every command.
@@ -148,6 +149,13 @@ public:
     // The open of an archive that arrives from outside (the command line, a
     // second start, a dropped file).
     bool OpenArchiveAtStartup(const char* path);
+    // The count of opens of a kind ("op.zip" under "UsageStats") grows once
+    // the window has drawn the archive: a settings write waits for the disk,
+    // and the user waits for the archive. Pending counts are written at the
+    // latest when the window goes.
+    void CountOpenAfterFrame(const char* usageKey);
+    void WritePendingOpenCounts();
+    std::vector<std::string> pendingOpenCounts_;
     // After an archive was opened from outside or from the Open panel: the
     // tree's root selected, the extract bubble (the first eight times), the
     // Extract-To field pointed at the archive's folder (or the user's own

@@ -107,6 +107,9 @@ void MainDialog::ShowNotificationAreaMenu() {
 void MainDialog::OnTimer(int id) {
     if (HandleRenameTimer(id)) return;
     switch (id) {
+    case kOpenCountTimer:
+        WritePendingOpenCounts();
+        return;
     case 3054:
         if (!archive) {
             SetTimer(3054, 500);  // look again in half a second, not at once

@@ -349,8 +349,20 @@ bool MainDialog::OpenArchiveAtStartup(const char* path) {
         return false;
     }
     SettleOpenedArchive();
-    LUsageStatsIncrement(usageKey.c_str());
+    CountOpenAfterFrame(usageKey.c_str());
     return true;
+}
+
+void MainDialog::CountOpenAfterFrame(const char* usageKey) {
+    pendingOpenCounts_.emplace_back(usageKey);
+    // A timer comes round after the paint the open asked for.
+    SetTimer(kOpenCountTimer, 1);
+}
+
+void MainDialog::WritePendingOpenCounts() {
+    KillTimer(kOpenCountTimer);
+    for (const std::string& key : pendingOpenCounts_) LUsageStatsIncrement(key.c_str());
+    pendingOpenCounts_.clear();
 }
 
 void MainDialog::SettleOpenedArchive() {

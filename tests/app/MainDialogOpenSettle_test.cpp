@@ -112,7 +112,9 @@ TEST_F(MainDialogOpenSettleTest, TheExtractBubbleShowsOnTheFirstEightOpensAndOpe
     EXPECT_EQ(bubbles, (std::vector<std::string>{"3140:Use the Extract button to unzip your files from this archive.",
                                                  "3140:Use the Extract button to unzip your files from this archive."}));
     EXPECT_EQ(Setting("Settings", "ExtractFilesBubbleCount"), "8");
-    EXPECT_EQ(Setting("UsageStats", "op.zip"), std::to_string(opened + 3));
+    // Each open is counted once the window has drawn it.
+    EXPECT_TRUE(WaitFor([&] { return Setting("UsageStats", "op.zip") == std::to_string(opened + 3); }))
+        << Setting("UsageStats", "op.zip");
     // A failed open is recorded under its key.
     const std::string broken = dir / "broken.7z";
     ASSERT_TRUE(WriteFile(broken, "not an archive"));
@@ -120,6 +122,10 @@ TEST_F(MainDialogOpenSettleTest, TheExtractBubbleShowsOnTheFirstEightOpensAndOpe
     EXPECT_FALSE(window->OpenArchiveAtStartup(broken.c_str()));
     EXPECT_EQ(Setting("UsageStats", "LastFailed"), "op.7z");
     LSetControlBubbleShower(previous);
+    // A window that goes at once still counts its open.
+    ASSERT_TRUE(window->OpenArchiveAtStartup(path.c_str()));
+    window.reset();
+    EXPECT_EQ(Setting("UsageStats", "op.zip"), std::to_string(opened + 4));
 }
 
 TEST_F(MainDialogOpenSettleTest, ANewArchiveShowsTheEmptyZipsFiguresAndItsNoticeGoesWithIt) {
