@@ -594,7 +594,9 @@ TEST_F(MainDialogExtractTest, ChangingAnArchiveOnAFullDiskOffersTheChoicesAndLos
         }
         if (c.change == Convert) {
             EXPECT_EQ(Exists(target), c.done);
-            if (c.done) EXPECT_EQ(RunTool({"7zz", "t", target}, "/").exitCode, 0);
+            if (c.done) {
+                EXPECT_EQ(RunTool({"7zz", "t", target}, "/").exitCode, 0);
+            }
         }
         if (c.change == Split) {
             EXPECT_EQ(Exists(work + "/big-split.z01") && Exists(target), c.done);
