@@ -407,7 +407,7 @@ public:
     LShortString currentArchiveExtension;
     LShortString renameLabel;  // the tree item's label before renaming
     LShortString lastError;
-    std::vector<QXFolderInfo> folderInfo;
+    QXFolderRecords folderInfo;
     QXStatusBarDetails statusDetails;
     bool opening = false;
     bool renaming = false;

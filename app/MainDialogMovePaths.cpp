@@ -14,7 +14,7 @@ std::string JoinInside(const std::string& folder, const std::string& name) {
 }
 
 // The records below a folder record, checked at their new places.
-bool RecordFits(LArchiveBase& archive, const std::vector<QXFolderInfo>& records, std::int32_t record,
+bool RecordFits(LArchiveBase& archive, const QXFolderRecords& records, std::int32_t record,
                 const std::string& newPath, int depth) {
     if (record < 0 || static_cast<std::size_t>(record) >= records.size() || depth > 512) return true;
     for (const QXFolderEntry& entry : records[static_cast<std::size_t>(record)].entries) {

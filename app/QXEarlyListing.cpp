@@ -63,7 +63,7 @@ public:
     bool listed_ = false;
     FileStamp stamp_;
     std::unique_ptr<LArchiveBase> archive_;
-    std::vector<QXFolderInfo> records_;
+    QXFolderRecords records_;
     QXFolderTotals totals_;
 
 private:

@@ -37,6 +37,10 @@ std::size_t TableSize(std::size_t entries) {
     return size;
 }
 
+// From this many items on, a listing is big: its records get huge pages and
+// a few threads fill them.
+constexpr std::size_t kBigListing = 65536;
+
 // One step of the listing for a folder record: a sub-folder's entry (made
 // when the folder was first seen) or a file item, in the listing's order.
 struct Step {
@@ -57,7 +61,7 @@ using Steps = std::vector<Step, LHugePageAllocator<Step>>;
 
 class RecordMaker {
 public:
-    RecordMaker(std::vector<QXFolderInfo>& records, Steps& steps) : records_(records), steps_(steps) {}
+    RecordMaker(QXFolderRecords& records, Steps& steps) : records_(records), steps_(steps) {}
 
     // The record of the folder text of an item, the folders it names made
     // on first sight with the item's time. storedText is the folder part of
@@ -151,7 +155,7 @@ private:
         record.otherSpellings.emplace_back(storedSpelling);
     }
 
-    std::vector<QXFolderInfo>& records_;
+    QXFolderRecords& records_;
     Steps& steps_;
     std::vector<std::int64_t> times_{0};  // each folder entry's time; the root has none
     std::unordered_map<std::string, std::int32_t, TextHash, std::equal_to<>> byText_;
@@ -236,7 +240,7 @@ std::uint32_t FolderTextOf(QXFolderInfo& record, std::string_view text) {
 // How many threads fill the records of that many steps: one for a small
 // listing, where starting threads costs more than it saves.
 std::size_t PartsFor(std::size_t steps) {
-    if (steps < 65536) return 1;
+    if (steps < kBigListing) return 1;
     const std::size_t cores = std::thread::hardware_concurrency();
     return std::clamp<std::size_t>(cores, 1, 4);
 }
@@ -246,7 +250,7 @@ std::size_t PartsFor(std::size_t steps) {
 // progress interface polls it and answers false when cancelled; the others
 // stop once `stop` is set.
 bool FillRecords(LWaitable* progress, const std::atomic<bool>& stop, const Steps& steps,
-                 const std::vector<std::size_t>& stepsOf, std::vector<QXFolderInfo>& records, std::size_t first,
+                 const std::vector<std::size_t>& stepsOf, QXFolderRecords& records, std::size_t first,
                  std::size_t end, const RecordMaker& maker, QXFolderTotals& totals) {
     // Room was reserved on the slab: zeroing the tables here faults their
     // pages in on this thread.
@@ -306,13 +310,18 @@ const QXFolderEntry* QXFolderInfo::Find(std::string_view entryName, bool folder)
 // records) and notes the steps in order; the second gives each record room
 // for its steps at once, all on one slab, and fills it, duplicates found
 // through its table.
-LTaskResult QXBuildFolderRecords(LWaitable* progress, const LArchiveItem* items, std::vector<QXFolderInfo>& records,
+LTaskResult QXBuildFolderRecords(LWaitable* progress, const LArchiveItem* items, QXFolderRecords& records,
                                  QXFolderTotals& totals) {
     records.clear();
     records.emplace_back();
     totals = QXFolderTotals();
     std::size_t count = 0;
     for (const LArchiveItem* item = items; item != nullptr; item = item->next) ++count;
+    // A big listing's records start on huge pages, with room for a folder
+    // per sixteen items: growing from the heap would fault in (and copy) the
+    // records page by page. Room not used is never touched.
+    if (count >= kBigListing)
+        records.reserve(std::max(count / 16, kLHugePageSize / sizeof(QXFolderInfo) + 1));
     Steps steps;
     steps.reserve(count);
     RecordMaker maker(records, steps);
@@ -412,13 +421,13 @@ LTaskResult QXBuildFolderRecords(LWaitable* progress, const LArchiveItem* items,
     return LTaskResult::Done;
 }
 
-const std::string& QXFolderOfEntry(const std::vector<QXFolderInfo>& records, const QXFolderInfo& holder,
+const std::string& QXFolderOfEntry(const QXFolderRecords& records, const QXFolderInfo& holder,
                                    const QXFolderEntry& entry) {
     if (entry.isFolder) return records[static_cast<std::size_t>(entry.record)].path;
     return holder.folderTexts[entry.folderText];
 }
 
-QXItemLinks QXLinksOfFolder(const std::vector<QXFolderInfo>& records, std::int32_t record) {
+QXItemLinks QXLinksOfFolder(const QXFolderRecords& records, std::int32_t record) {
     QXItemLinks links;
     links.isFolder = true;
     if (record <= 0 || static_cast<std::size_t>(record) >= records.size()) return links;
@@ -440,7 +449,7 @@ QXItemLinks QXLinksOfFolder(const std::vector<QXFolderInfo>& records, std::int32
     return links;
 }
 
-QXItemLinks QXLinksOfEntry(const std::vector<QXFolderInfo>& records, const QXFolderInfo& holder,
+QXItemLinks QXLinksOfEntry(const QXFolderRecords& records, const QXFolderInfo& holder,
                            const QXFolderEntry& entry) {
     if (entry.isFolder) return QXLinksOfFolder(records, entry.record);
     QXItemLinks links;
@@ -465,7 +474,7 @@ std::string QXDescribeAmbiguity(const std::string& shown, const std::vector<std:
     return text;
 }
 
-QXFolderContents QXCountFolderContents(const std::vector<QXFolderInfo>& records, std::int32_t record) {
+QXFolderContents QXCountFolderContents(const QXFolderRecords& records, std::int32_t record) {
     if (record < 0 || static_cast<std::size_t>(record) >= records.size()) return QXFolderContents();
     return records[static_cast<std::size_t>(record)].contents;
 }

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/memory/LHugePages.h"
 #include "foundation/memory/LSlab.h"
 #include "foundation/threads/LTaskResult.h"
 
@@ -85,9 +86,13 @@ struct QXFolderInfo {
     const QXFolderEntry* Find(std::string_view entryName, bool folder) const;
 };
 
+// The records of an archive. A big listing's records take a few hundred bytes
+// each: they go to huge pages, which fault in once instead of page by page.
+using QXFolderRecords = std::vector<QXFolderInfo, LHugePageAllocator<QXFolderInfo>>;
+
 // The folder holding the entry inside the archive, as its item gives it; a
 // folder's own full path for a folder.
-const std::string& QXFolderOfEntry(const std::vector<QXFolderInfo>& records, const QXFolderInfo& holder,
+const std::string& QXFolderOfEntry(const QXFolderRecords& records, const QXFolderInfo& holder,
                                    const QXFolderEntry& entry);
 
 // What the build found.
@@ -101,7 +106,7 @@ struct QXFolderTotals {
 // item's path gets its record (made on first sight), duplicates of an entry
 // are listed once (the first keeps a time when it had none). Cancel is polled
 // through the progress interface (may be null). Done or Cancelled.
-LTaskResult QXBuildFolderRecords(LWaitable* progress, const LArchiveItem* items, std::vector<QXFolderInfo>& records,
+LTaskResult QXBuildFolderRecords(LWaitable* progress, const LArchiveItem* items, QXFolderRecords& records,
                                  QXFolderTotals& totals);
 
 // What a shown item stands for in the archive: its link, and the stored
@@ -114,9 +119,9 @@ struct QXItemLinks {
     bool Ambiguous() const { return storedNames.size() > 1; }
 };
 // The links of an entry of the record, or of a folder record itself.
-QXItemLinks QXLinksOfEntry(const std::vector<QXFolderInfo>& records, const QXFolderInfo& holder,
+QXItemLinks QXLinksOfEntry(const QXFolderRecords& records, const QXFolderInfo& holder,
                            const QXFolderEntry& entry);
-QXItemLinks QXLinksOfFolder(const std::vector<QXFolderInfo>& records, std::int32_t record);
+QXItemLinks QXLinksOfFolder(const QXFolderRecords& records, std::int32_t record);
 // What the user is told when a change would have to pick one of them:
 // "\"abs.txt\" stands for 2 entries of the archive stored under other names:
 // \"/abs.txt\" and \"abs.txt\". Nothing was changed: ..."
@@ -124,4 +129,4 @@ std::string QXDescribeAmbiguity(const std::string& shown, const std::vector<std:
 
 // Sums over a folder record and everything below it: kept by the build in
 // each record.
-QXFolderContents QXCountFolderContents(const std::vector<QXFolderInfo>& records, std::int32_t record);
+QXFolderContents QXCountFolderContents(const QXFolderRecords& records, std::int32_t record);

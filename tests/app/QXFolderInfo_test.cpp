@@ -57,7 +57,7 @@ TEST(QXFolderInfo, BuildsOneRecordPerFolderWithoutDuplicates) {
         {"", "pics", true, 0, 10},
         {"docs\\win", "c.txt", false, 10, 11},
     });
-    std::vector<QXFolderInfo> records;
+    QXFolderRecords records;
     QXFolderTotals totals;
     ASSERT_EQ(QXBuildFolderRecords(nullptr, items, records, totals), LTaskResult::Done);
     LArchiveItemList::Clear(items);
@@ -111,7 +111,7 @@ TEST(QXFolderInfo, GroupsItemsOfAFolderThatTheListingKeepsApart) {
         {"a/x", "3.txt", false, 256, 11},
         {"a/x", "x", false, 512, 12},
     });
-    std::vector<QXFolderInfo> records;
+    QXFolderRecords records;
     QXFolderTotals totals;
     ASSERT_EQ(QXBuildFolderRecords(nullptr, items, records, totals), LTaskResult::Done);
     LArchiveItemList::Clear(items);
@@ -189,7 +189,7 @@ TEST(QXFolderInfo, ShownItemsLinkToTheirStoredEntries) {
         *tail = item;
         tail = &item->next;
     }
-    std::vector<QXFolderInfo> records;
+    QXFolderRecords records;
     QXFolderTotals totals;
     ASSERT_EQ(QXBuildFolderRecords(nullptr, items, records, totals), LTaskResult::Done);
     LArchiveItemList::Clear(items);
@@ -247,7 +247,7 @@ TEST(QXFolderInfo, ABigListingIsBuiltAsASmallOneIs) {
         }
     }
     LArchiveItem* items = MakeList(listed);
-    std::vector<QXFolderInfo> records;
+    QXFolderRecords records;
     QXFolderTotals totals;
     ASSERT_EQ(QXBuildFolderRecords(nullptr, items, records, totals), LTaskResult::Done);
     LArchiveItemList::Clear(items);
