@@ -37,7 +37,8 @@ fail() {
   echo "FAIL: $*" >&2
   echo "visible windows:" >&2
   local window
-  for window in $(xdotool search --onlyvisible --name . 2>/dev/null); do
+  # By class: a message box has no title of its own and would not be listed.
+  for window in $(xdotool search --onlyvisible --classname . 2>/dev/null); do
     echo "  $window \"$(xdotool getwindowname "$window" 2>/dev/null)\"" >&2
   done
   echo "keyboard focus: $(xdotool getwindowfocus 2>/dev/null)" >&2
@@ -143,19 +144,30 @@ focus_window() {
   [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]
 }
 
-# answer_box <what> <window...>: a message box (it has no title of its own)
-# has the keyboard once it is up, over the windows named; Return answers it
-# with its default button.
+# window_gone <window>: the window is no longer on screen (hidden or
+# destroyed).
+window_gone() { ! xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+
+# answer_box <what> <owner window>: answers the message box over the owner
+# window with its default button (Return) once the box itself has the
+# keyboard, then waits for it to close. The box is known by what it is, never
+# by where the keyboard is not: before it comes, a task's progress window
+# (the send's "Sending Email") can have the keyboard, or the root window once
+# a window closed (the display has no window manager), and a Return sent then
+# goes astray and leaves the box waiting. A box has no title of its own (it is
+# given the program's name) and is transient for its owner.
 answer_box() {
-  local what="$1"; shift
-  box_up() {
-    local focus window
-    focus="$(xdotool getwindowfocus 2>/dev/null)" || return 1
-    for window in "$@"; do [ "$focus" != "$window" ] || return 1; done
-    [ -n "$focus" ] && xdotool getwindowgeometry "$focus" >/dev/null 2>&1
+  local what="$1" owner="$2" box=
+  [ -n "$owner" ] || fail "no window for $what to be over"
+  box_has_keyboard() {
+    box="$(xdotool getwindowfocus 2>/dev/null)" || return 1
+    [ -n "$box" ] && [ "$box" != "$owner" ] &&
+      [ "$(xdotool getwindowname "$box" 2>/dev/null)" = "$(basename "$program")" ] &&
+      xprop -id "$box" WM_TRANSIENT_FOR 2>/dev/null | grep -q " $(printf '0x%x' "$owner")\$"
   }
-  wait_for "$what" box_up "$@"
+  wait_for "$what" box_has_keyboard
   xdotool key Return
+  wait_for "$what to close" window_gone "$box"
 }
 
 # menu_titles <window> <width>: the x of each menu title along the window's

@@ -129,17 +129,10 @@ wait_for "the browser to finish the sign-in" browser_done
 grep -q "The sign-in is finished" "$work/browser.page" || fail "the browser was not shown the signed-in page"
 echo "the stray request got 404; the real redirect finished the sign-in"
 
-# The outcome box (a message box has no title of its own: it is the window
-# with the keyboard once the upload went and the progress window is gone).
-outcome_shown() {
-  local focus
-  grep -q '^content POST /2/files/upload' "$standin/requests.log" 2>/dev/null || return 1
-  signin_shown || has_window '^Uploading to Dropbox$' && return 1
-  focus="$(xdotool getwindowfocus 2>/dev/null)" || return 1
-  [ -n "$focus" ] && [ "$focus" != "$main" ] && xdotool getwindowgeometry "$focus" >/dev/null 2>&1
-}
-wait_for "the upload's outcome box" outcome_shown
-xdotool key Return
+# The outcome box, once the upload went.
+uploaded() { grep -q '^content POST /2/files/upload' "$standin/requests.log" 2>/dev/null; }
+wait_for "the upload to reach the stand-in" uploaded
+answer_box "the upload's outcome box" "$main"
 
 
 token="$(cat "$standin/access.token")"

@@ -36,23 +36,8 @@ wait_for "the main window" has_main_window "$first"
 main="$(main_window "$first")"
 # "Email configuration has not been set up yet. ...": "Open Email Settings"
 # is its default button.
-# Return once the box has the keyboard; once more only if the first press
-# came before its button had it (never on the Email Settings window).
-pressed_on=
-open_settings() {
-  has_window '^Email Settings$' && return 0
-  local focus
-  focus="$(xdotool getwindowfocus 2>/dev/null)" || return 1
-  [ -n "$focus" ] && [ "$focus" != "$main" ] || return 1
-  [ "$(xdotool getwindowname "$focus" 2>/dev/null)" != "Email Settings" ] || return 1
-  if [ "$focus" != "$pressed_on" ] || [ $((SECONDS - pressed_at)) -ge 5 ]; then
-    xdotool key Return
-    pressed_on="$focus" pressed_at=$SECONDS
-  fi
-  return 1
-}
-pressed_at=$SECONDS
-wait_for "the Email Settings window" open_settings
+answer_box "the Email Configuration box" "$main"
+wait_for "the Email Settings window" has_window '^Email Settings$'
 settings_window="$(window_named '^Email Settings$')"
 main="$(main_window "$first")"
 [ -n "$main" ] || fail "the main window is gone"
@@ -66,7 +51,6 @@ echo "Email Settings is above the main window (places $settings_place and $main_
 
 give_keyboard "$settings_window"
 xdotool key Escape
-settings_closed() { ! has_window '^Email Settings$'; }
-wait_for "the Email Settings window to close" settings_closed
+wait_for "the Email Settings window to close" window_gone "$settings_window"
 [ ! -e "$work/xdg-email.args" ] || fail "a message reached the mail program though the settings were cancelled"
 echo "PASS"

@@ -54,7 +54,7 @@ xdotool type --delay 20 "The archive"
 xdotool key Return
 wait_for "the mail program to be handed the message" args_recorded
 # "Email Ready": the message waits in the mail program.
-answer_box "the Email Ready box" "$dialog" "$(main_window "$first")"
+answer_box "the Email Ready box" "$dialog"
 usage_counted() { [ "$(setting UsageStats/email)" = 1 ]; }
 wait_for "the send to be counted" usage_counted
 
@@ -67,6 +67,9 @@ leftovers="$(find "$work/docs" -name '*tessary-lock*')"
 [ -z "$leftovers" ] || fail "a lock file was left: $leftovers"
 echo "the classic dialog composed the message; archive.lck unchanged; no lock file left; counted once"
 
+# A modal window holds the program's keys back: Ctrl+Q goes once the send
+# dialog has closed.
+wait_for "the send dialog to close" window_gone "$dialog"
 give_keyboard_to_main "$first"
 xdotool key ctrl+q
 end_of "$first"
@@ -83,12 +86,13 @@ xdotool key ctrl+a  # the last recipient may be there already
 xdotool type --delay 20 "you@example.org"
 xdotool key Return
 # "Subject Field is empty. Do you wish to proceed?": "Yes" is its default.
-answer_box "the Empty Subject question" "$dialog" "$(main_window "$second")"
+answer_box "the Empty Subject question" "$dialog"
 wait_for "the mail program to be handed the message" args_recorded
 if grep -qx -- "--subject" "$work/xdg-email.args"; then fail "an empty subject was handed over: $(cat "$work/xdg-email.args")"; fi
 grep -qx -- "$work/docs/second.zip" "$work/xdg-email.args" || fail "the second archive was not attached"
-answer_box "the Email Ready box" "$dialog" "$(main_window "$second")"
+answer_box "the Email Ready box" "$dialog"
 echo "an allowed empty subject composed without --subject"
+wait_for "the send dialog to close" window_gone "$dialog"
 give_keyboard_to_main "$second"
 xdotool key ctrl+q
 end_of "$second"
@@ -125,8 +129,7 @@ has_window '^Send Email$' || fail "the form closed on an invalid recipient"
 echo "the drawn form shows its message at Send To and keeps the message from the mail program"
 give_keyboard "$form"
 xdotool key Escape
-form_closed() { [ -z "$(window_named '^Send Email$')" ]; }
-wait_for "the form to close" form_closed
+wait_for "the form to close" window_gone "$form"
 give_keyboard_to_main "$third"
 xdotool key ctrl+q
 end_of "$third"
