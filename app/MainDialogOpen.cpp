@@ -17,6 +17,7 @@
 #include "foundation/files/LStandardFolders.h"
 #include "foundation/interaction/LInteraction.h"
 #include "foundation/interaction/LProgressTask.h"
+#include "foundation/memory/LHeapAhead.h"
 #include "foundation/settings/LUsageStats.h"
 #include "foundation/settings/Settings.h"
 #include "graphics/LGuiImage.h"
@@ -204,6 +205,14 @@ bool MainDialog::OpenArchive(const char* path, bool reload) {
     QXEarlyOpen early;
     if (view != nullptr && !sameArchive && heldPassword_.IsEmpty() &&
         !(archive && archive->IsArchivePath(absolute.c_str()))) {
+        // While the listing is waited for, the views get their memory ready:
+        // the file list's rows, and the heap the tree's nodes and the rows'
+        // texts come from. A folder of a few thousand entries is then shown
+        // without waiting for fresh pages.
+        if (QXEarlyListingPending()) {
+            LListViewPrepareRowsAhead(4096, kFileListColumnCount);
+            LPrepareHeapAhead(4u << 20);
+        }
         early = QXTakeEarlyListing(absolute.c_str(), view);
     } else {
         QXDropEarlyListing();

@@ -5,6 +5,7 @@
 #include <QMimeData>
 #include <QScrollBar>
 #include <string>
+#include <thread>
 #include <cmath>
 #include <cstdarg>
 #include <memory>
@@ -343,6 +344,10 @@ void LListViewSetDoubleClickCommand(LWindow* window, std::int32_t id, std::int32
 
 void LListViewSetRightClickCommand(LWindow* window, std::int32_t id, std::int32_t command) {
     if (LNativeView* view = LWindowGetControlView(window, id)) LViewSetCommandId(view, command, &kLRightClickCommandKey);
+}
+
+void LListViewPrepareRowsAhead(std::size_t rows, std::size_t columns) {
+    std::thread([rows, columns] { LCocoaListViewRowModel::ReserveRows(rows, columns); }).detach();
 }
 
 // --- Sorting -------------------------------------------------------------------------

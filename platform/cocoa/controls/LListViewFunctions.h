@@ -6,6 +6,7 @@
 // index, an empty text) when the id names no view of that kind. Rows and
 // columns count from 0; widths are pixels. Main thread.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -50,6 +51,10 @@ void LListViewDeleteAllRows(LWindow* window, std::int32_t id);
 int LListViewAddRow(LWindow* window, std::int32_t id, const char* text, ...);
 // A row of `count` column texts with its image and a data word of the
 // caller's (a sorter reads it as rowA and rowB); -1 when refused.
+// Has the memory of that many list rows of that many columns made ready on a
+// helper thread, for a window that will fill a list once something it waits
+// for is done: faulting fresh memory in costs more than filling the rows.
+void LListViewPrepareRowsAhead(std::size_t rows, std::size_t columns);
 int LListViewAddRowWithData(LWindow* window, std::int32_t id, const char* const* texts, int count, int image,
                             std::uint64_t data);
 void LListViewDeleteRow(LWindow* window, std::int32_t id, int row);

@@ -238,6 +238,16 @@ LFixedSizePool* LCocoaListViewRowModel::CellPool(std::size_t count) {
     return nullptr;
 }
 
+void LCocoaListViewRowModel::ReserveRows(std::size_t rows, std::size_t columns) {
+#if !defined(__SANITIZE_ADDRESS__)
+    RowPool().Reserve(rows);
+    if (LFixedSizePool* cells = CellPool(columns)) cells->Reserve(rows);
+#else
+    (void)rows;
+    (void)columns;
+#endif
+}
+
 LCocoaListViewRowModel::Cell* LCocoaListViewRowModel::AllocateCells(std::size_t count) {
     LFixedSizePool* pool = CellPool(count);
     void* cells = pool ? pool->Allocate() : ::operator new(count * sizeof(Cell));

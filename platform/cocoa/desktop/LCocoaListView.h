@@ -133,6 +133,9 @@ public:
     // Rows come from a pool of huge-page blocks, like their cells.
     static void* operator new(std::size_t size);
     static void operator delete(void* row, std::size_t size) noexcept;
+    // Has the memory of that many rows of that many columns mapped and
+    // faulted in, by the calling thread (any thread).
+    static void ReserveRows(std::size_t rows, std::size_t columns);
 
     // The cell of the column, made when missing; the first cell a row gets
     // shows the row's image. Cells live inside the row: a cell pointer stays
