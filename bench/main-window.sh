@@ -31,15 +31,18 @@ now_ms() { date +%s%3N; }
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 # One window run: prints its first-frame figure and its row count; stops
-# the benchmark when the run left its running marker.
+# the benchmark when the run left its running marker. The run is timed as
+# the listing is: from just before the process is started to the frame
+# (which the run reports on the wall clock).
 window_run() {
-  local line
+  local line start
+  start=$(now_ms)
   line="$("$window_bench" "$1")"
   if compgen -G "$XDG_CACHE_HOME/tessary/_tessary_rl_*" >/dev/null; then
     echo "tessary-window-bench left its running marker behind: $(ls "$XDG_CACHE_HOME"/tessary/_tessary_rl_*)" >&2
     exit 1
   fi
-  sed -E 's/first frame ([0-9.]+) ms, ([0-9]+) rows.*/\1 \2/' <<<"$line"
+  sed -E 's/.* ([0-9]+) rows.*frame at ([0-9.]+).*/\2 \1/' <<<"$line" | awk -v start="$start" '{ printf "%.1f %d\n", $1 - start, $2 }'
 }
 
 windows=(); lists=(); larges=(); rows=0

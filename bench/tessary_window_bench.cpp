@@ -2,7 +2,9 @@
 // archive as "tessary ARCHIVE" starts it, timed from the start of the process
 // to the first painted frame of the file list showing the archive's root
 // (offscreen platform). Prints "first frame <ms> ms, <rows> rows, <entries>
-// entries listed" and when the window was up. The start follows the
+// entries listed", when the window was up, and "frame at <ms>": the frame
+// on the wall clock (milliseconds since 1970), for a caller that times the
+// run from its own start of the process. The start follows the
 // program's own: the entry maps no window library, keeps the command line
 // and starts reading the archive ahead; then it loads the window part (a
 // library beside the window program, bound to it), which hands the document

@@ -2,6 +2,7 @@
 // library beside the program's window library, loaded by the benchmark's
 // entry as the program's entry loads its window program.
 
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -39,10 +40,17 @@ extern "C" __attribute__((visibility("default"))) int TessaryRunWindowBench(int,
     // The window opens the document once its start-up command comes round.
     const double elapsed = LWaitForListViewPaint(window.get(), kMainFileList);
     if (elapsed < 0) return 1;
+    // The frame on the wall clock, for a caller that times the run from its
+    // own start of the process (the process start above is kept in whole
+    // clock ticks).
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    const double frameAt = static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6 -
+                           (LMillisecondsSinceProcessStart() - elapsed);
     std::size_t entries = 0;
     for (const LArchiveItem* item = window->archive->items; item != nullptr; item = item->next) ++entries;
-    std::printf("first frame %.1f ms, %d rows, %zu entries listed (window up at %.1f ms)\n", elapsed,
-                LListViewGetCount(window.get(), kMainFileList), entries, windowShown);
+    std::printf("first frame %.1f ms, %d rows, %zu entries listed (window up at %.1f ms), frame at %.1f\n", elapsed,
+                LListViewGetCount(window.get(), kMainFileList), entries, windowShown, frameAt);
     std::fflush(stdout);
     // A normal quit: the settings saved and the running marker deleted. The
     // process ends here: freeing the window and the listing is not part of
