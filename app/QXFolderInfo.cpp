@@ -246,9 +246,10 @@ std::size_t PartsFor(std::size_t steps) {
 }
 
 // Fills the records [first, end) from their steps, in the listing's order,
-// duplicates found through each record's table. The thread that has a
-// progress interface polls it and answers false when cancelled; the others
-// stop once `stop` is set.
+// duplicates found through each record's table, and counts each record's
+// own entries into its contents. The thread that has a progress interface
+// polls it and answers false when cancelled; the others stop once `stop` is
+// set.
 bool FillRecords(LWaitable* progress, const std::atomic<bool>& stop, const Steps& steps,
                  const std::vector<std::size_t>& stepsOf, QXFolderRecords& records, std::size_t first,
                  std::size_t end, const RecordMaker& maker, QXFolderTotals& totals) {
@@ -272,6 +273,7 @@ bool FillRecords(LWaitable* progress, const std::atomic<bool>& stop, const Steps
             made.time = maker.TimeOf(step.child);
             made.isFolder = true;
             made.record = step.child;
+            ++record.contents.folders;
             continue;
         }
         const LArchiveItem& item = *step.item;
@@ -291,6 +293,9 @@ bool FillRecords(LWaitable* progress, const std::atomic<bool>& stop, const Steps
         entry.time = item.time;
         entry.size = item.size;
         entry.packedSize = item.packedSize;
+        ++record.contents.files;
+        record.contents.size += item.size;
+        record.contents.packedSize += item.packedSize;
         ++totals.files;
         totals.totalSize += item.size;
     }
@@ -396,20 +401,12 @@ LTaskResult QXBuildFolderRecords(LWaitable* progress, const LArchiveItem* items,
         totals.files += sum.files;
         totals.totalSize += sum.totalSize;
     }
-    // A folder's record comes after its parent's: from the last record back,
-    // each has its own sums and those of every record below it when it
-    // passes them on to its parent.
+    // The fill counted each record's own entries. A folder's record comes
+    // after its parent's: from the last record back, each has its own sums
+    // and those of every record below it when it passes them on to its
+    // parent.
     for (std::size_t at = records.size(); at-- > 0;) {
-        QXFolderInfo& record = records[at];
-        for (const QXFolderEntry& entry : record.entries) {
-            if (entry.isFolder) {
-                ++record.contents.folders;
-            } else {
-                ++record.contents.files;
-                record.contents.size += entry.size;
-                record.contents.packedSize += entry.packedSize;
-            }
-        }
+        const QXFolderInfo& record = records[at];
         if (record.parent < 0) continue;
         QXFolderContents& parent = records[static_cast<std::size_t>(record.parent)].contents;
         parent.files += record.contents.files;
