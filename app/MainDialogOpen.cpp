@@ -281,7 +281,7 @@ bool MainDialog::OpenArchive(const char* path, bool reload) {
     } else {
         built = LRunProgressTask(view, "Loading ...", 0, [&](LWaitable& progress) {
             progress.SetStatusText("Loading Archive ...", 0);
-            return QXBuildFolderRecords(&progress, archive->items, folderInfo, totals);
+            return QXBuildFolderRecords(&progress, archive->items, folderInfo, totals, archive->listedItemCount);
         });
     }
     if (built != LTaskResult::Done) {

@@ -78,7 +78,9 @@ private:
         if (className == nullptr || std::strcmp(className, "LZipArchive") != 0) return false;
         if (made->IsPasswordProtected(path)) return false;
         if (made->ReadContents(path, nullptr) != LArchiveResult::Done) return false;
-        if (QXBuildFolderRecords(&progress_, made->items, records_, totals_) != LTaskResult::Done) return false;
+        if (QXBuildFolderRecords(&progress_, made->items, records_, totals_, made->listedItemCount) !=
+            LTaskResult::Done)
+            return false;
         archive_ = std::move(made);
         return true;
     }

@@ -316,12 +316,15 @@ const QXFolderEntry* QXFolderInfo::Find(std::string_view entryName, bool folder)
 // for its steps at once, all on one slab, and fills it, duplicates found
 // through its table.
 LTaskResult QXBuildFolderRecords(LWaitable* progress, const LArchiveItem* items, QXFolderRecords& records,
-                                 QXFolderTotals& totals) {
+                                 QXFolderTotals& totals, std::size_t expectedItems) {
     records.clear();
     records.emplace_back();
     totals = QXFolderTotals();
-    std::size_t count = 0;
-    for (const LArchiveItem* item = items; item != nullptr; item = item->next) ++count;
+    // Walking a big list only to count it costs a read of memory per item.
+    std::size_t count = expectedItems;
+    if (count == 0) {
+        for (const LArchiveItem* item = items; item != nullptr; item = item->next) ++count;
+    }
     // A big listing's records start on huge pages, with room for a folder
     // per sixteen items: growing from the heap would fault in (and copy) the
     // records page by page. Room not used is never touched.

@@ -106,8 +106,11 @@ struct QXFolderTotals {
 // item's path gets its record (made on first sight), duplicates of an entry
 // are listed once (the first keeps a time when it had none). Cancel is polled
 // through the progress interface (may be null). Done or Cancelled.
+// expectedItems is about how many items the list holds, where the caller
+// knows it (the listing's count): room is made for that many instead of
+// counting them first (0: they are counted). Only sizes depend on it.
 LTaskResult QXBuildFolderRecords(LWaitable* progress, const LArchiveItem* items, QXFolderRecords& records,
-                                 QXFolderTotals& totals);
+                                 QXFolderTotals& totals, std::size_t expectedItems = 0);
 
 // What a shown item stands for in the archive: its link, and the stored
 // names of every entry shown as it (more than one when several stored names

@@ -11,6 +11,7 @@
 // Long operations answer an LArchiveResult. The work they run inside progress
 // tasks answers an LTaskResult, which LArchiveResultFromTask translates.
 
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
 
@@ -204,6 +205,10 @@ public:
     bool ready = true;
     // The last listing stopped at its limit: only its first entries are listed.
     bool listingCut = false;
+    // How many items the last listing made, where the class knows it (0 when
+    // not): room for what is built from the list. The list may have changed
+    // since; only sizes are guessed from it.
+    std::size_t listedItemCount = 0;
 
 private:
     // The folder this object made, the only one its destructor removes.

@@ -131,13 +131,16 @@ public:
 
     // Sorts the items into the list. Entries arrive in the archive's order;
     // equal names keep the reverse of that order, as they always have.
-    void Finish(LArchiveItem*& list) {
+    // Answers how many items it sorted in.
+    std::size_t Finish(LArchiveItem*& list) {
         LArchiveItemCollector collector;
         collector.Reserve(items_.size());
         for (auto it = items_.rbegin(); it != items_.rend(); ++it) collector.Add(*it);
         std::vector<LArchiveItem*>().swap(items_);
         backslashItems_.clear();
+        const std::size_t count = collector.Count();
         collector.Finish(list);
+        return count;
     }
 
     LZipDirectory toRepair;  // the entries whose stored names hold '\\'
@@ -176,7 +179,7 @@ private:
 }  // namespace
 
 LTaskResult LZipArchive::ReadContentsWorker(LWaitable& progress, const char* archivePath, LArchiveItem*& list,
-                                            bool& hasPasswordOut) {
+                                            bool& hasPasswordOut, std::size_t& listedOut) {
     PreventSleepBegin(this);
     struct SleepEnd {
         ~SleepEnd() { PreventSleepEnd(); }
@@ -210,7 +213,7 @@ LTaskResult LZipArchive::ReadContentsWorker(LWaitable& progress, const char* arc
     problems.Append(sink.notListed);
     if (problems.Any()) errorText.Set(std::string_view(problems.Summary(kOthersNotListed)));
     hasPasswordOut = sink.anyEncrypted;
-    sink.Finish(list);
+    listedOut = sink.Finish(list);
     return LTaskResult::Done;
 }
 
@@ -219,8 +222,10 @@ LArchiveResult LZipArchive::ReadContents(const char* archivePath, void* ownerVie
     errorText = "";
     bool anyEncrypted = false;
     LArchiveItem* list = nullptr;
+    std::size_t listed = 0;
+    listedItemCount = 0;
     LTaskResult code = LRunProgressTask(ownerView, "Reading Contents ...", 0, [&](LWaitable& progress) {
-        return ReadContentsWorker(progress, archivePath, list, anyEncrypted);
+        return ReadContentsWorker(progress, archivePath, list, anyEncrypted, listed);
     });
     if (code != LTaskResult::Done) {
         LArchiveItemList::Clear(list);
@@ -231,6 +236,7 @@ LArchiveResult LZipArchive::ReadContents(const char* archivePath, void* ownerVie
         return LArchiveResult::Failed;
     }
     items = list;
+    listedItemCount = listed;
     hasPassword = anyEncrypted;
     isEmpty = items == nullptr;
     RefreshModificationTime();

@@ -150,9 +150,10 @@ public:
                                     const char* folder, bool prefixMode);
 
     // The listing's worker: fills the list with the archive's entries: Done,
-    // Cancelled or Failed. hasPasswordOut is set when an entry is encrypted.
+    // Cancelled or Failed. hasPasswordOut is set when an entry is encrypted;
+    // listedOut is the number of items listed.
     LTaskResult ReadContentsWorker(LWaitable& progress, const char* archivePath, LArchiveItem*& list,
-                                   bool& hasPasswordOut);
+                                   bool& hasPasswordOut, std::size_t& listedOut);
 
     // ---- Split archives ----
     // Joins the parts of the split archive at archivePath into one zip file.

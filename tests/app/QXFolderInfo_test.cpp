@@ -247,38 +247,43 @@ TEST(QXFolderInfo, ABigListingIsBuiltAsASmallOneIs) {
         }
     }
     LArchiveItem* items = MakeList(listed);
-    QXFolderRecords records;
-    QXFolderTotals totals;
-    ASSERT_EQ(QXBuildFolderRecords(nullptr, items, records, totals), LTaskResult::Done);
-    LArchiveItemList::Clear(items);
+    // The count of items a caller may give only sizes the room: counted,
+    // exact, far too low or far too high, the records are the same.
+    for (const std::size_t expected : {std::size_t{0}, listed.size(), std::size_t{1}, listed.size() * 8}) {
+        SCOPED_TRACE("expected items " + std::to_string(expected));
+        QXFolderRecords records;
+        QXFolderTotals totals;
+        ASSERT_EQ(QXBuildFolderRecords(nullptr, items, records, totals, expected), LTaskResult::Done);
 
-    ASSERT_EQ(records.size(), static_cast<std::size_t>(kFolders + 1));
-    EXPECT_EQ(totals.files, static_cast<std::uint64_t>(kFolders * kFiles));
-    EXPECT_EQ(totals.folders, static_cast<std::uint64_t>(kFolders));
-    EXPECT_EQ(totals.totalSize, static_cast<std::uint64_t>(kFolders) * (1 + kFiles * (kFiles + 1) / 2 - 1));
-    for (int f = 0; f < kFolders; ++f) {
-        const QXFolderEntry* folder = records[0].Find(folders[f], true);
-        ASSERT_NE(folder, nullptr);
-        const QXFolderInfo& record = records[static_cast<std::size_t>(folder->record)];
-        ASSERT_EQ(record.entries.size(), static_cast<std::size_t>(kFiles)) << folders[f];
-        for (int n = 0; n < kFiles; ++n) {
-            const QXFolderEntry& entry = record.entries[static_cast<std::size_t>(n)];
-            ASSERT_EQ(entry.name, names[n]);
-            ASSERT_EQ(record.Find(names[n], false), &entry);
-            // The duplicate took the time of the second listing; each file
-            // keeps the folder text its item gave.
-            ASSERT_EQ(entry.time, n + 1);
-            ASSERT_EQ(QXFolderOfEntry(records, record, entry), n % 5 == 4 ? spelled[f] : folders[f]);
+        ASSERT_EQ(records.size(), static_cast<std::size_t>(kFolders + 1));
+        EXPECT_EQ(totals.files, static_cast<std::uint64_t>(kFolders * kFiles));
+        EXPECT_EQ(totals.folders, static_cast<std::uint64_t>(kFolders));
+        EXPECT_EQ(totals.totalSize, static_cast<std::uint64_t>(kFolders) * (1 + kFiles * (kFiles + 1) / 2 - 1));
+        for (int f = 0; f < kFolders; ++f) {
+            const QXFolderEntry* folder = records[0].Find(folders[f], true);
+            ASSERT_NE(folder, nullptr);
+            const QXFolderInfo& record = records[static_cast<std::size_t>(folder->record)];
+            ASSERT_EQ(record.entries.size(), static_cast<std::size_t>(kFiles)) << folders[f];
+            for (int n = 0; n < kFiles; ++n) {
+                const QXFolderEntry& entry = record.entries[static_cast<std::size_t>(n)];
+                ASSERT_EQ(entry.name, names[n]);
+                ASSERT_EQ(record.Find(names[n], false), &entry);
+                // The duplicate took the time of the second listing; each file
+                // keeps the folder text its item gave.
+                ASSERT_EQ(entry.time, n + 1);
+                ASSERT_EQ(QXFolderOfEntry(records, record, entry), n % 5 == 4 ? spelled[f] : folders[f]);
+            }
+            const QXFolderContents contents = QXCountFolderContents(records, folder->record);
+            EXPECT_EQ(contents.files, static_cast<std::uint64_t>(kFiles));
+            EXPECT_EQ(contents.folders, 0u);
+            EXPECT_EQ(contents.size, static_cast<std::uint64_t>(kFiles * (kFiles + 1) / 2));
         }
-        const QXFolderContents contents = QXCountFolderContents(records, folder->record);
-        EXPECT_EQ(contents.files, static_cast<std::uint64_t>(kFiles));
-        EXPECT_EQ(contents.folders, 0u);
-        EXPECT_EQ(contents.size, static_cast<std::uint64_t>(kFiles * (kFiles + 1) / 2));
+        const QXFolderContents all = QXCountFolderContents(records, 0);
+        EXPECT_EQ(all.files, totals.files);
+        EXPECT_EQ(all.folders, totals.folders);
+        EXPECT_EQ(all.size, totals.totalSize);
     }
-    const QXFolderContents all = QXCountFolderContents(records, 0);
-    EXPECT_EQ(all.files, totals.files);
-    EXPECT_EQ(all.folders, totals.folders);
-    EXPECT_EQ(all.size, totals.totalSize);
+    LArchiveItemList::Clear(items);
 }
 
 }  // namespace
