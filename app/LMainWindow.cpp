@@ -337,6 +337,7 @@ void LMainWindow::Shutdown() {
     LWindowSetResizeHandler(this, nullptr);
     LResizable::window = nullptr;
     SavePlacement(kLMainWindowSection);
+    WritePendingRecords();
     ShowWindow(false);
     // Nothing of the program stays on the desktop once it ends.
     RemoveNotificationAreaIcon();

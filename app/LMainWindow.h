@@ -201,6 +201,8 @@ public:
     virtual void OpenDocument(const char* path);
     // The settings dialog ('pref').
     virtual void ShowSettings(std::int32_t id, std::int32_t detail);
+    // Writes what the derived window keeps to write later, as the program ends.
+    virtual void WritePendingRecords() {}
     // The menu of the program's icon in the notification area, at the mouse.
     virtual void ShowNotificationAreaMenu();
 

@@ -149,13 +149,6 @@ public:
     // The open of an archive that arrives from outside (the command line, a
     // second start, a dropped file).
     bool OpenArchiveAtStartup(const char* path);
-    // The count of opens of a kind ("op.zip" under "UsageStats") grows once
-    // the window has drawn the archive: a settings write waits for the disk,
-    // and the user waits for the archive. Pending counts are written at the
-    // latest when the window goes.
-    void CountOpenAfterFrame(const char* usageKey);
-    void WritePendingOpenCounts();
-    std::vector<std::string> pendingOpenCounts_;
     // After an archive was opened from outside or from the Open panel: the
     // tree's root selected, the extract bubble (the first eight times), the
     // Extract-To field pointed at the archive's folder (or the user's own
@@ -560,6 +553,17 @@ private:
     // The tree item of the folder "a/b" inside the archive ("" the root); null
     // when there is none.
     LTreeNode* TreeItemOfPath(const char* path);
+
+    // ---- The count of opens (MainDialogOpen.cpp) ----
+    // The count of opens of a kind ("op.zip" under "UsageStats") grows once
+    // the window has drawn the archive: a settings write waits for the disk,
+    // and the user waits for the archive. Pending counts are written at the
+    // latest when the program ends or the window goes.
+    void CountOpenAfterFrame(const char* usageKey);
+    void WritePendingOpenCounts();
+    void WritePendingRecords() override { WritePendingOpenCounts(); }
+    std::vector<std::string> pendingOpenCounts_;
+
     // Runs the rename typed in the tree once its edit has ended; true for
     // the rename's timer.
     bool HandleRenameTimer(int id);

@@ -17,7 +17,7 @@
 #include "foundation/files/LStandardFolders.h"
 #include "foundation/interaction/LInteraction.h"
 #include "foundation/interaction/LProgressTask.h"
-#include "foundation/memory/LHeapAhead.h"
+#include "foundation/memory/LMemoryAhead.h"
 #include "foundation/settings/LUsageStats.h"
 #include "foundation/settings/Settings.h"
 #include "graphics/LGuiImage.h"
@@ -26,6 +26,12 @@
 #include "ui/framework/LLVFileExtensionImageList.h"
 
 namespace {
+
+// What the views get ready while a listing read ahead is waited for: heap
+// for the tree's nodes and the rows' texts of a folder of some thousands of
+// entries, and that many rows.
+constexpr std::size_t kViewsHeapAhead = 4u << 20;
+constexpr std::size_t kRowsAhead = 4096;
 
 // The path made absolute against the working folder (paths become absolute
 // where they enter, so every engine, whatever folder its tool runs in, finds
@@ -206,12 +212,11 @@ bool MainDialog::OpenArchive(const char* path, bool reload) {
     if (view != nullptr && !sameArchive && heldPassword_.IsEmpty() &&
         !(archive && archive->IsArchivePath(absolute.c_str()))) {
         // While the listing is waited for, the views get their memory ready:
-        // the file list's rows, and the heap the tree's nodes and the rows'
-        // texts come from. A folder of a few thousand entries is then shown
+        // the heap the tree's nodes and the rows' texts come from, and the
+        // file list's rows. A folder of a few thousand entries is then shown
         // without waiting for fresh pages.
         if (QXEarlyListingPending()) {
-            LListViewPrepareRowsAhead(4096, kFileListColumnCount);
-            LPrepareHeapAhead(4u << 20);
+            LPrepareMemoryAhead(kViewsHeapAhead, [] { LListViewReserveRows(kRowsAhead, kFileListColumnCount); });
         }
         early = QXTakeEarlyListing(absolute.c_str(), view);
     } else {
@@ -364,14 +369,15 @@ bool MainDialog::OpenArchiveAtStartup(const char* path) {
 
 void MainDialog::CountOpenAfterFrame(const char* usageKey) {
     pendingOpenCounts_.emplace_back(usageKey);
-    // A timer comes round after the paint the open asked for.
-    SetTimer(kOpenCountTimer, 1);
+    // Well after the frame the open asked for: nothing waits for the count.
+    SetTimer(kOpenCountTimer, 500);
 }
 
 void MainDialog::WritePendingOpenCounts() {
     KillTimer(kOpenCountTimer);
-    for (const std::string& key : pendingOpenCounts_) LUsageStatsIncrement(key.c_str());
-    pendingOpenCounts_.clear();
+    std::vector<std::string> pending;
+    pending.swap(pendingOpenCounts_);
+    for (const std::string& key : pending) LUsageStatsIncrement(key.c_str());
 }
 
 void MainDialog::SettleOpenedArchive() {

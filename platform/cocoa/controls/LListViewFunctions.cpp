@@ -5,7 +5,6 @@
 #include <QMimeData>
 #include <QScrollBar>
 #include <string>
-#include <thread>
 #include <cmath>
 #include <cstdarg>
 #include <memory>
@@ -346,9 +345,7 @@ void LListViewSetRightClickCommand(LWindow* window, std::int32_t id, std::int32_
     if (LNativeView* view = LWindowGetControlView(window, id)) LViewSetCommandId(view, command, &kLRightClickCommandKey);
 }
 
-void LListViewPrepareRowsAhead(std::size_t rows, std::size_t columns) {
-    std::thread([rows, columns] { LCocoaListViewRowModel::ReserveRows(rows, columns); }).detach();
-}
+void LListViewReserveRows(std::size_t rows, std::size_t columns) { LCocoaListViewRowModel::ReserveRows(rows, columns); }
 
 // --- Sorting -------------------------------------------------------------------------
 

@@ -51,12 +51,13 @@ void LListViewDeleteAllRows(LWindow* window, std::int32_t id);
 int LListViewAddRow(LWindow* window, std::int32_t id, const char* text, ...);
 // A row of `count` column texts with its image and a data word of the
 // caller's (a sorter reads it as rowA and rowB); -1 when refused.
-// Has the memory of that many list rows of that many columns made ready on a
-// helper thread, for a window that will fill a list once something it waits
-// for is done: faulting fresh memory in costs more than filling the rows.
-void LListViewPrepareRowsAhead(std::size_t rows, std::size_t columns);
 int LListViewAddRowWithData(LWindow* window, std::int32_t id, const char* const* texts, int count, int image,
                             std::uint64_t data);
+// Has the memory of that many list rows of that many columns mapped and
+// faulted in by the calling thread (any thread): for a window that will fill
+// a list once something it waits for is done, where faulting fresh memory in
+// costs more than filling the rows.
+void LListViewReserveRows(std::size_t rows, std::size_t columns);
 void LListViewDeleteRow(LWindow* window, std::int32_t id, int row);
 // Hands the icons to the list view's manager: each image not in its list yet
 // is appended (the file-extension image list's hand-over).
