@@ -18,11 +18,19 @@ void* LMapHugePageArea(std::size_t size);
 // Gives back an area that LMapHugePageArea answered for the same size.
 void LUnmapHugePageArea(void* area, std::size_t size);
 
-// An allocator for the containers of big, short-lived buffers: requests of at
-// least a huge page are mapped as huge-page areas, smaller ones come from the
-// heap.
+// An allocator for containers that grow big (a listing's buffers, a big
+// archive's folder records): requests of at least a huge page are mapped as
+// huge-page areas, smaller ones come from the heap. Sanitizer builds take
+// everything from the heap, so that a container running past its end is
+// found.
 template <class T>
 class LHugePageAllocator {
+#if defined(__SANITIZE_ADDRESS__)
+    static constexpr bool kSanitized = true;
+#else
+    static constexpr bool kSanitized = false;
+#endif
+
 public:
     using value_type = T;
 
@@ -32,14 +40,14 @@ public:
 
     T* allocate(std::size_t count) {
         const std::size_t size = count * sizeof(T);
-        if (size < kLHugePageSize) return static_cast<T*>(::operator new(size));
+        if (size < kLHugePageSize || kSanitized) return static_cast<T*>(::operator new(size));
         void* area = LMapHugePageArea(size);
         if (area == nullptr) throw std::bad_alloc();
         return static_cast<T*>(area);
     }
     void deallocate(T* pointer, std::size_t count) {
         const std::size_t size = count * sizeof(T);
-        if (size < kLHugePageSize) {
+        if (size < kLHugePageSize || kSanitized) {
             ::operator delete(pointer);
         } else {
             LUnmapHugePageArea(pointer, size);
