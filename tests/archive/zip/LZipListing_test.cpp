@@ -97,6 +97,10 @@ TEST(ZipListing, EqualsZipinfoForArchivesOfTheTools) {
         ExpectSorted(listing.archive.items);
         EXPECT_EQ(listing.archive.hasPassword, std::string(c.name) == "encrypted.zip");
         EXPECT_TRUE(listing.archive.editable);
+        // The listing tells how many items it made; a failed one none.
+        EXPECT_EQ(listing.archive.listedItemCount, listing.names.size());
+        EXPECT_EQ(listing.archive.ReadContents((dir / "missing.zip").c_str(), nullptr), LArchiveResult::Failed);
+        EXPECT_EQ(listing.archive.listedItemCount, 0u);
     }
 }
 
