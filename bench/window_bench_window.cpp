@@ -43,10 +43,13 @@ extern "C" __attribute__((visibility("default"))) int TessaryRunWindowBench(int,
     // The frame on the wall clock, for a caller that times the run from its
     // own start of the process (the process start above is kept in whole
     // clock ticks).
+    // The two clocks are read one right after the other (the process clock's
+    // own reading comes last in its call).
+    const double sinceStart = LMillisecondsSinceProcessStart();
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
-    const double frameAt = static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6 -
-                           (LMillisecondsSinceProcessStart() - elapsed);
+    const double frameAt =
+        static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6 - (sinceStart - elapsed);
     std::size_t entries = 0;
     for (const LArchiveItem* item = window->archive->items; item != nullptr; item = item->next) ++entries;
     std::printf("first frame %.1f ms, %d rows, %zu entries listed (window up at %.1f ms), frame at %.1f\n", elapsed,
