@@ -21,7 +21,7 @@ struct QXEarlyOpen {
     enum class State { None, Cancelled, Listed };
     State state = State::None;
     std::unique_ptr<LArchiveBase> archive;  // read, its items listed (Listed)
-    QXFolderRecords records;      // built from its items (Listed)
+    QXFolderRecords records;                // built from its items (Listed)
     QXFolderTotals totals;
 };
 
