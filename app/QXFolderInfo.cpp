@@ -167,14 +167,54 @@ private:
 // The records of the folder texts seen so far, by the texts' identity: the
 // items of a folder share their folder text, so most items find theirs
 // without hashing or comparing it (an equal text of another identity is
-// looked up by its letters, and gets an entry of its own).
-struct IdentityHash {
-    std::size_t operator()(const LArchiveItemText::Identity& identity) const {
+// looked up by its letters, and gets an entry of its own). Open addressing
+// in one array: a big listing looks up every item's folder here, and a
+// node-based map costs a division and a chase through a node per item.
+class FolderTexts {
+public:
+    FolderTexts() : slots_(64) {}
+
+    // The record noted for the identity, or null when there is none yet;
+    // Note adds one.
+    const std::int32_t* Find(const LArchiveItemText::Identity& identity) const {
+        const Slot& slot = slots_[SlotOf(identity)];
+        return slot.used ? &slot.record : nullptr;
+    }
+    void Note(const LArchiveItemText::Identity& identity, std::int32_t record) {
+        if ((count_ + 1) * 2 > slots_.size()) Grow();
+        Slot& slot = slots_[SlotOf(identity)];
+        if (!slot.used) ++count_;
+        slot = {identity, record, true};
+    }
+
+private:
+    struct Slot {
+        LArchiveItemText::Identity identity;
+        std::int32_t record = 0;
+        bool used = false;
+    };
+
+    static std::size_t HashOf(const LArchiveItemText::Identity& identity) {
         const std::uint64_t mixed = (identity.first ^ (identity.second * 0x9e3779b97f4a7c15ULL)) * 0xff51afd7ed558ccdULL;
         return static_cast<std::size_t>(mixed ^ (mixed >> 29));
     }
+    std::size_t SlotOf(const LArchiveItemText::Identity& identity) const {
+        const std::size_t mask = slots_.size() - 1;
+        std::size_t at = HashOf(identity) & mask;
+        while (slots_[at].used && !(slots_[at].identity == identity)) at = (at + 1) & mask;
+        return at;
+    }
+    void Grow() {
+        std::vector<Slot> old(slots_.size() * 2);
+        old.swap(slots_);
+        count_ = 0;
+        for (const Slot& slot : old)
+            if (slot.used) Note(slot.identity, slot.record);
+    }
+
+    std::vector<Slot> slots_;
+    std::size_t count_ = 0;
 };
-using FolderTexts = std::unordered_map<LArchiveItemText::Identity, std::int32_t, IdentityHash>;
 
 // An item's stored name without a folder's trailing separators; "" when it
 // has none.
@@ -237,6 +277,22 @@ std::uint32_t FolderTextOf(QXFolderInfo& record, std::string_view text) {
     return static_cast<std::uint32_t>(record.folderTexts.size() - 1);
 }
 
+// Asks for the memory of an item the records read (its names, times and
+// sizes, and the tag of its stored name) ahead of reading it: a listing's
+// items are visited in name order, scattered over the memory they were read
+// into, and waiting for each in turn would cost more than the work.
+void PrefetchItem(const LArchiveItem* item) {
+    __builtin_prefetch(item);
+    __builtin_prefetch(&item->size);
+    __builtin_prefetch(reinterpret_cast<const char*>(&item->storedName) + sizeof(LArchiveItemText) - 1);
+}
+
+// How far ahead of the fill its items are asked for, in steps (of which the
+// filling thread has about one in four).
+constexpr std::size_t kFillPrefetchSteps = 32;
+// How far ahead of the first pass the list is walked, in items.
+constexpr std::size_t kListPrefetchItems = 8;
+
 // How many threads fill the records of that many steps: one for a small
 // listing, where starting threads costs more than it saves.
 std::size_t PartsFor(std::size_t steps) {
@@ -252,15 +308,20 @@ std::size_t PartsFor(std::size_t steps) {
 // set.
 bool FillRecords(LWaitable* progress, const std::atomic<bool>& stop, const Steps& steps,
                  const std::vector<std::size_t>& stepsOf, QXFolderRecords& records, std::size_t first,
-                 std::size_t end, const RecordMaker& maker, QXFolderTotals& totals) {
+                 std::size_t end, const RecordMaker& maker) {
     // Room was reserved on the slab: zeroing the tables here faults their
     // pages in on this thread.
     for (std::size_t record = first; record < end; ++record) records[record].index.assign(TableSize(stepsOf[record]), 0);
-    std::size_t seen = 0;
-    for (const Step& step : steps) {
-        if ((++seen & 1023) == 0) {
+    for (std::size_t next = 0; next < steps.size(); ++next) {
+        if ((next & 1023) == 1023) {
             if (progress != nullptr ? progress->IsSignalled() : stop.load(std::memory_order_relaxed)) return false;
         }
+        if (next + kFillPrefetchSteps < steps.size()) {
+            const Step& later = steps[next + kFillPrefetchSteps];
+            const auto laterRecord = static_cast<std::size_t>(later.record);
+            if (later.item != nullptr && laterRecord >= first && laterRecord < end) PrefetchItem(later.item);
+        }
+        const Step& step = steps[next];
         const auto at = static_cast<std::size_t>(step.record);
         if (at < first || at >= end) continue;
         QXFolderInfo& record = records[at];
@@ -296,8 +357,6 @@ bool FillRecords(LWaitable* progress, const std::atomic<bool>& stop, const Steps
         ++record.contents.files;
         record.contents.size += item.size;
         record.contents.packedSize += item.packedSize;
-        ++totals.files;
-        totals.totalSize += item.size;
     }
     return true;
 }
@@ -335,15 +394,27 @@ LTaskResult QXBuildFolderRecords(LWaitable* progress, const LArchiveItem* items,
     RecordMaker maker(records, steps);
     std::size_t seen = 0;
     FolderTexts known;
+    // A walker a few items ahead asks for the items' memory: the list's
+    // links are followed one by one, but the work on an item need not wait.
+    const LArchiveItem* ahead = items;
+    for (std::size_t lead = 0; lead < kListPrefetchItems && ahead != nullptr; ++lead) ahead = ahead->next;
     for (const LArchiveItem* item = items; item != nullptr; item = item->next) {
+        if (ahead != nullptr) {
+            PrefetchItem(ahead);
+            ahead = ahead->next;
+        }
         if (progress != nullptr && (++seen & 1023) == 0 && progress->IsSignalled()) return LTaskResult::Cancelled;
         const char* text = item->folder.c_str();
         const std::string_view storedFolder = StoredFolderOf(*item);
         std::int32_t current = 0;
         if (storedFolder.empty()) {
-            const auto [held, added] = known.try_emplace(item->folder.IdentityOf(), 0);
-            if (added) held->second = maker.RecordOfFolder(text, storedFolder, item->time);
-            current = held->second;
+            const LArchiveItemText::Identity identity = item->folder.IdentityOf();
+            if (const std::int32_t* held = known.Find(identity)) {
+                current = *held;
+            } else {
+                current = maker.RecordOfFolder(text, storedFolder, item->time);
+                known.Note(identity, current);
+            }
         } else {
             current = maker.RecordOfFolder(text, storedFolder, item->time);
         }
@@ -382,16 +453,15 @@ LTaskResult QXBuildFolderRecords(LWaitable* progress, const LArchiveItem* items,
     }
     std::atomic<bool> stop{false};
     std::atomic<std::size_t> helpersDone{0};
-    std::vector<QXFolderTotals> sums(parts);
     std::vector<std::thread> helpers;
     for (std::size_t part = 1; part < parts; ++part) {
         helpers.emplace_back([&, part] {
-            FillRecords(nullptr, stop, steps, stepsOf, records, firstOfPart[part], firstOfPart[part + 1], maker, sums[part]);
+            FillRecords(nullptr, stop, steps, stepsOf, records, firstOfPart[part], firstOfPart[part + 1], maker);
             ++helpersDone;
         });
     }
     bool filled =
-        FillRecords(progress, stop, steps, stepsOf, records, firstOfPart[0], firstOfPart[1], maker, sums[0]);
+        FillRecords(progress, stop, steps, stepsOf, records, firstOfPart[0], firstOfPart[1], maker);
     // A Cancel while the others finish their shares stops them too.
     while (filled && helpersDone.load() < helpers.size()) {
         if (progress != nullptr && progress->IsSignalled()) filled = false;
@@ -400,10 +470,6 @@ LTaskResult QXBuildFolderRecords(LWaitable* progress, const LArchiveItem* items,
     if (!filled) stop = true;
     for (std::thread& helper : helpers) helper.join();
     if (!filled) return LTaskResult::Cancelled;
-    for (const QXFolderTotals& sum : sums) {
-        totals.files += sum.files;
-        totals.totalSize += sum.totalSize;
-    }
     // The fill counted each record's own entries. A folder's record comes
     // after its parent's: from the last record back, each has its own sums
     // and those of every record below it when it passes them on to its
@@ -417,6 +483,11 @@ LTaskResult QXBuildFolderRecords(LWaitable* progress, const LArchiveItem* items,
         parent.size += record.contents.size;
         parent.packedSize += record.contents.packedSize;
     }
+    // The root's sums, everything below it included, are the archive's
+    // totals: counted per record, no filling thread writes where another
+    // one does.
+    totals.files = records[0].contents.files;
+    totals.totalSize = records[0].contents.size;
     totals.folders = records.size() - 1;
     return LTaskResult::Done;
 }
