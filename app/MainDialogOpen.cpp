@@ -438,6 +438,10 @@ void MainDialog::FillFileList(LTreeNode* item) {
     LListViewBeginUpdates(this, kMainFileList);
     const QXFolderInfo& info = folderInfo[static_cast<std::size_t>(record)];
     LShortString compressed, original, percent, path, date, type, subFolders, subFiles, extension;
+    // Entries stored together often share their time: its text is made once
+    // for a run of them.
+    std::int64_t datedTime = 0;
+    bool dated = false;
     for (std::size_t index = 0; index < info.entries.size(); ++index) {
         const QXFolderEntry& entry = info.entries[index];
         if (entry.name == "..") continue;
@@ -471,7 +475,11 @@ void MainDialog::FillFileList(LTreeNode* item) {
         LFormatKilobytes(packed, compressed);
         LFormatKilobytes(size, original);
         percent.Format("%llu", size == 0 ? 0ULL : static_cast<unsigned long long>(packed * 100 / size));
-        LFormatFileListDate(entry.time, date);
+        if (!dated || entry.time != datedTime) {
+            LFormatFileListDate(entry.time, date);
+            datedTime = entry.time;
+            dated = true;
+        }
         const char* texts[kFileListColumnCount] = {entry.name.c_str(), compressed.c_str(), original.c_str(),
                                                    percent.c_str(),    path.c_str(),       date.c_str(),
                                                    type.c_str(),       subFolders.c_str(), subFiles.c_str()};

@@ -385,6 +385,31 @@ TEST_F(MainDialogTest, FileListRowsCompareFoldersFirstInEitherDirection) {
     EXPECT_EQ(main.CompareListRows(last, docs), 1);
 }
 
+// Each row shows its own entry's date, whether its neighbours share it or
+// not.
+TEST_F(MainDialogTest, EveryRowShowsTheDateOfItsEntry) {
+    MainDialog& main = Start();
+    const std::string path = dir / "dates.zip";
+    const ToolRun made = RunTool({"python3", "-c",
+                                  "import sys, zipfile\n"
+                                  "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+                                  "    for name, day in (('a', 3), ('b', 3), ('c', 9), ('d', 3), ('e', 9), ('f', 9)):\n"
+                                  "        z.writestr(zipfile.ZipInfo(name + '.txt', (2021, 4, day, 10, 20, 30)), b'x')\n",
+                                  path},
+                                 dir.path());
+    ASSERT_EQ(made.exitCode, 0) << made.errorOutput;
+    ASSERT_TRUE(main.OpenArchive(path.c_str(), false));
+    ASSERT_EQ(Column(kColumnName), (std::vector<std::string>{"a.txt", "b.txt", "c.txt", "d.txt", "e.txt", "f.txt"}));
+    std::vector<std::string> expected;
+    for (const int day : {3, 3, 9, 3, 9, 9}) {
+        LShortString date;
+        LFormatFileListDate(LocalTime(2021, 4, day, 10, 20, 30), date);
+        expected.emplace_back(date.c_str());
+    }
+    EXPECT_NE(expected[0], expected[2]);
+    EXPECT_EQ(Column(kColumnDate), expected);
+}
+
 TEST_F(MainDialogTest, PasswordIsAskedBeforeReadingAndCancelKeepsTheWindow) {
     MainDialog& main = Start();
     const std::string plain = MakeArchive("t.zip");
