@@ -177,12 +177,12 @@ public:
     // The record noted for the identity, or null when there is none yet;
     // Note adds one.
     const std::int32_t* Find(const LArchiveItemText::Identity& identity) const {
-        const Slot& slot = slots_[SlotOf(identity)];
+        const Slot& slot = slots_[SlotOfIdentity(identity)];
         return slot.used ? &slot.record : nullptr;
     }
     void Note(const LArchiveItemText::Identity& identity, std::int32_t record) {
         if ((count_ + 1) * 2 > slots_.size()) Grow();
-        Slot& slot = slots_[SlotOf(identity)];
+        Slot& slot = slots_[SlotOfIdentity(identity)];
         if (!slot.used) ++count_;
         slot = {identity, record, true};
     }
@@ -194,13 +194,21 @@ private:
         bool used = false;
     };
 
-    static std::size_t HashOf(const LArchiveItemText::Identity& identity) {
-        const std::uint64_t mixed = (identity.first ^ (identity.second * 0x9e3779b97f4a7c15ULL)) * 0xff51afd7ed558ccdULL;
-        return static_cast<std::size_t>(mixed ^ (mixed >> 29));
+    // The slot is taken from the low bits: every bit of the identity must
+    // reach them, or short names alike in their first bytes ("img_0001",
+    // "img_0002") would share a slot.
+    static std::size_t HashOfIdentity(const LArchiveItemText::Identity& identity) {
+        std::uint64_t mixed = identity.first ^ (identity.second * 0x9e3779b97f4a7c15ULL);
+        mixed ^= mixed >> 33;
+        mixed *= 0xff51afd7ed558ccdULL;
+        mixed ^= mixed >> 33;
+        mixed *= 0xc4ceb9fe1a85ec53ULL;
+        mixed ^= mixed >> 33;
+        return static_cast<std::size_t>(mixed);
     }
-    std::size_t SlotOf(const LArchiveItemText::Identity& identity) const {
+    std::size_t SlotOfIdentity(const LArchiveItemText::Identity& identity) const {
         const std::size_t mask = slots_.size() - 1;
-        std::size_t at = HashOf(identity) & mask;
+        std::size_t at = HashOfIdentity(identity) & mask;
         while (slots_[at].used && !(slots_[at].identity == identity)) at = (at + 1) & mask;
         return at;
     }
@@ -277,10 +285,11 @@ std::uint32_t FolderTextOf(QXFolderInfo& record, std::string_view text) {
     return static_cast<std::uint32_t>(record.folderTexts.size() - 1);
 }
 
-// Asks for the memory of an item the records read (its names, times and
-// sizes, and the tag of its stored name) ahead of reading it: a listing's
-// items are visited in name order, scattered over the memory they were read
-// into, and waiting for each in turn would cost more than the work.
+// Asks for the memory of the item's fields the records read (from its link
+// and names to its sizes, and the tag of its stored name) ahead of reading
+// them: a listing's items are visited in name order, scattered over the
+// memory they were read into, and waiting for each in turn would cost more
+// than the work.
 void PrefetchItem(const LArchiveItem* item) {
     __builtin_prefetch(item);
     __builtin_prefetch(&item->size);
@@ -395,7 +404,8 @@ LTaskResult QXBuildFolderRecords(LWaitable* progress, const LArchiveItem* items,
     std::size_t seen = 0;
     FolderTexts known;
     // A walker a few items ahead asks for the items' memory: the list's
-    // links are followed one by one, but the work on an item need not wait.
+    // links are followed one by one (the walker waits for each item's first
+    // line), but the work on an item need not wait for the others.
     const LArchiveItem* ahead = items;
     for (std::size_t lead = 0; lead < kListPrefetchItems && ahead != nullptr; ++lead) ahead = ahead->next;
     for (const LArchiveItem* item = items; item != nullptr; item = item->next) {
