@@ -103,15 +103,17 @@ cut -d' ' -f1-3 /proc/loadavg > "$work/load-after.txt"
 rm -rf "$out" "$zipped"
 
 # The mapped-library check: the loader's own list of the files it loads.
-mapped=0 checked=0
+mapped=0 checked=0 unread=0
 check() {  # label, command...
   local label="$1"; shift
   checked=$((checked + 1))
-  # grep reads the whole list: with pipefail, a grep that stopped at its first
-  # match would end the program by SIGPIPE and the pipeline would count as no match.
-  local count
-  count="$(LD_DEBUG=files "$@" 2>&1 >/dev/null | grep -c 'libQt6' || true)"
-  if [ "${count:-0}" -gt 0 ]; then
+  local loaded
+  loaded="$(LD_DEBUG=files "$@" 2>&1 >/dev/null || true)"
+  # Every list the loader writes names the C library: without it, nothing
+  # was checked, and the run must not count as one that maps no Qt.
+  if [[ "$loaded" != *libc.so* ]]; then
+    echo "  the loader listed no files: $label"; unread=$((unread + 1))
+  elif [[ "$loaded" == *libQt6* ]]; then
     echo "  maps Qt: $label"; mapped=$((mapped + 1))
   fi
 }
@@ -120,11 +122,13 @@ printf '%s' "$work/tree/dir-000" > "$work/list"
 (
   cd "$work"
   check "UNZIP" "$program" UNZIP -a check.zip -d c1 -o
+  check "EXTRACT" "$program" EXTRACT -a check.zip -d c5 -o
   check "ZIP" "$program" ZIP -a c2.zip -f tree/dir-001
   check "ENCRYPT" "$program" ENCRYPT -a c2.zip -p pw
   check "DECRYPT" "$program" DECRYPT -a c2.zip -p pw
   check "SPLIT" "$program" SPLIT -a words-small-20k.zip -s c3.zip -z 1000000 -o
   check "CONVERT" "$program" CONVERT -a c3.zip -d c4
+  check "MERGE" "$program" MERGE -a c3.zip -d c6
   check "EMAIL" "$program" EMAIL -a check.zip
   check "-extract" "$program" -extract check.zip
   check "-extractip" "$program" -extractip check.zip
@@ -133,9 +137,9 @@ printf '%s' "$work/tree/dir-000" > "$work/list"
   check "-crashhandler" "$program" -crashhandler
   check "a window start" "$program" check.zip
   check "tessary-bench list" "$bench" list check.zip
-  echo "$checked $mapped" > "$work/mapped.txt"
+  echo "$checked $mapped $unread" > "$work/mapped.txt"
 )
-rm -rf "$work"/c1 "$work"/c2.zip "$work"/c3.z* "$work"/c4 "$work"/check "$work"/*.zip.tmp "$work/dir-000"*.zip
+rm -rf "$work"/c1 "$work"/c2.zip "$work"/c3.z* "$work"/c4 "$work"/c5 "$work"/c6 "$work"/check "$work"/*.zip.tmp "$work/dir-000"*.zip
 
 python3 - "$work" "${LARGE:-1}" "$cores" <<'PY'
 import json, os, sys
@@ -165,8 +169,9 @@ for name, label, goal in names:
 zipped = {k: r["median"] for k, r in results("words-zip").items()}
 print("%-32s tessary %.3f s, zip -qr %.3f s, ratio %.2f (goal 0.9)" %
       ("ZIP of 20,000 small files:", zipped["tessary ZIP"], zipped["zip -qr"], zipped["tessary ZIP"] / zipped["zip -qr"]))
-checked, mapped = open(os.path.join(work, "mapped.txt")).read().split()
-print("window libraries: %s of %s window-less runs map a libQt6 library (goal 0)" % (mapped, checked))
+checked, mapped, unread = open(os.path.join(work, "mapped.txt")).read().split()
+print("window libraries: %s of %s window-less runs map a libQt6 library (goal 0)%s" %
+      (mapped, checked, "; %s not checked: the loader listed no files" % unread if unread != "0" else ""))
 load = lambda name: open(os.path.join(work, name)).read().strip()
 print("machine load (1, 5, 15 min averages): %s at the start, %s at the end; %d processors, runs on %s" %
       (load("load-before.txt"), load("load-after.txt"), os.cpu_count(), sys.argv[3] or "any"))

@@ -31,13 +31,18 @@ now_ms() { date +%s%3N; }
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 # One window run: prints its first-frame figure and its row count; stops
-# the benchmark when the run left its running marker. The run is timed as
-# the listing is: from just before the process is started to the frame
-# (which the run reports on the wall clock).
+# the benchmark when the run failed or left its running marker. The run is
+# timed as the listing is: from just before the process is started to the
+# frame (which the run reports on the wall clock).
 window_run() {
   local line start
   start=$(now_ms)
-  line="$("$window_bench" "$1")"
+  # A run that fails or reports no frame stops the benchmark: its figure
+  # would be no figure.
+  if ! line="$("$window_bench" "$1")" || [[ "$line" != *"frame at "* ]]; then
+    echo "tessary-window-bench reported no frame for $1: $line" >&2
+    exit 1
+  fi
   if compgen -G "$XDG_CACHE_HOME/tessary/_tessary_rl_*" >/dev/null; then
     echo "tessary-window-bench left its running marker behind: $(ls "$XDG_CACHE_HOME"/tessary/_tessary_rl_*)" >&2
     exit 1
