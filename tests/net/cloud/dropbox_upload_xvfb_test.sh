@@ -109,7 +109,10 @@ xdotool key Right
 wait_for "the File menu" other_menu "$first_menu"
 xdotool key Up Up Up Right
 wait_for "the Upload to Cloud submenu" menus_open 2
-signin_shown() { has_window '^Dropbox Authorization$'; }
+# The sign-in window starts the browser at once, and closes once the browser
+# has signed in: on a quick machine before it is seen. Either tells that it
+# was shown.
+signin_shown() { has_window '^Dropbox Authorization$' || [ -s "$work/xdg-open.urls" ]; }
 # Return on the submenu's item; pressed again only while the submenu is still
 # open after two seconds (a key that came before its item was chosen).
 choose_dropbox() {
