@@ -401,6 +401,35 @@ TEST_F(SevenZipArchive, PasswordsAndEncryptedNames) {
     EXPECT_FALSE(Open("plain.7z")->IsPasswordProtected(At("plain.7z").c_str()));
 }
 
+// With a wrong password the tool may decode a small entry into bytes whose
+// check fails only after it wrote them (it keeps the file). Made by the tool
+// with the password "SECRET"; "wrong" decodes its one entry to six bytes of
+// noise. The destination must stay as it was.
+TEST_F(SevenZipArchive, AWrongPasswordLeavesNoFileTheToolDecodedWrongly) {
+    ScopedTempDir dir;
+    const std::string path = dir / "noise.7z";
+    ASSERT_TRUE(WriteFile(path, tessary::test::ReadTestData("formats/sevenzip/data/wrong-password-writes.7z")));
+    // What the fixture shows: the tool alone leaves the noise behind.
+    ASSERT_NE(RunTool({"7zz", "x", "-y", "-pwrong", "-o" + dir / "tool", path}).exitCode, 0);
+    ASSERT_EQ(ReadFile(dir / "tool/a.txt").size(), 6u);
+
+    auto archive = std::make_unique<L7ZipArchive>();
+    ASSERT_TRUE(archive->SetArchivePath(path.c_str()));
+    ASSERT_EQ(archive->ReadContents(path.c_str(), nullptr), LArchiveResult::Done);
+    archive->password.Set("wrong");
+    const std::string out = dir / "out";
+    ASSERT_EQ(RunTool({"mkdir", out}).exitCode, 0);
+    EXPECT_EQ(archive->ExtractAll(path.c_str(), out.c_str(), Mode(kExtractOverwriteAll)), LArchiveResult::Failed);
+    EXPECT_NE(std::string(archive->errorText.c_str()).find("The password entered is not valid for this archive."),
+              std::string::npos)
+        << archive->errorText.c_str();
+    EXPECT_TRUE(TreeOf(out).empty());
+
+    archive->password.Set("SECRET");
+    EXPECT_EQ(archive->ExtractAll(path.c_str(), out.c_str(), Mode(kExtractOverwriteAll)), LArchiveResult::Done);
+    EXPECT_EQ(ReadFile(out + "/a.txt"), "alpha\n");
+}
+
 TEST_F(SevenZipArchive, HostileNamesNeverLeaveTheDestination) {
     const struct Case {
         const char* archive;
