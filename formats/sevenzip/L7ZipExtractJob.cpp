@@ -149,8 +149,11 @@ LTaskResult RepairFailedEntries(LWaitable& progress, const L7ZipExtractJob& job,
     LExtractDestination staging;
     if (staging.Open(output.c_str()) != 0) return LTaskResult::Failed;
     for (const std::string& text : damage) problems.Add(text.c_str());
+    if (std::any_of(errors.begin(), errors.end(), [](const L7ZipEntryError& e) { return e.block; })) {
+        problems.Add(kL7ZipBlockDamageText);
+    }
     for (const L7ZipEntryError& error : errors) {
-        if (error.refusedLink) continue;
+        if (error.refusedLink || error.block) continue;
         LDeleteEntryBelow(staging.Descriptor(), error.name, true);
         // A name may be far longer than a message can show: its start and
         // its file name are kept.

@@ -186,6 +186,8 @@ bool L7ZipReadEntryErrors(std::string_view errorOutput, const std::string& outpu
                 }
             }
             if (!CleanName(name, error.name)) return false;
+            struct stat written {};
+            error.block = L7ZipIsBlockMark(error.name) && lstat((outputPrefix + error.name).c_str(), &written) != 0;
         }
         errors.push_back(std::move(error));
     }

@@ -32,6 +32,10 @@ struct L7ZipEntryError {
     // ("<name> : <target>"), read against the archive's listing.
     bool refusedLink = false;
     std::string rest;
+    // Not an entry: a block of the archive's packed data ("Data Error : #0"
+    // names no entry the run wrote). The entries the tool wrote from it
+    // passed their checks; failed ones are named on lines of their own.
+    bool block = false;
 };
 
 // Reads the error lines of a failed extraction run that wrote into

@@ -168,6 +168,7 @@ std::string L7ZipRunWords(std::string_view errorOutput, std::string_view output)
     bool openFailed = false;
     std::string openType;                     // the kind the tool tried ("7z"), when it said
     std::vector<const char*> archiveReasons;  // from the blocks after "ERRORS:" / "WARNINGS:"
+    bool blockDamaged = false;                // an error in a block of packed data ("Data Error : #0")
     bool warningsBlock = false;
     bool inBlock = false;
     enum class Pending { None, ReadPath, OpenPath, SystemError } pending = Pending::None;
@@ -247,6 +248,10 @@ std::string L7ZipRunWords(std::string_view errorOutput, std::string_view output)
         for (const Phrase& phrase : kEntryReasons) {
             if (body.size() > phrase.tool.size() + 3 && StartsWith(body, phrase.tool) &&
                 body.substr(phrase.tool.size(), 3) == " : ") {
+                if (L7ZipIsBlockMark(body.substr(phrase.tool.size() + 3))) {
+                    blockDamaged = true;
+                    return;
+                }
                 sentences.Add(Sentence("\"%s\" cannot be unpacked: %s.", body.substr(phrase.tool.size() + 3),
                                        phrase.words));
                 return;
@@ -309,9 +314,18 @@ std::string L7ZipRunWords(std::string_view errorOutput, std::string_view output)
             result.Add(std::string(warningsBlock ? "The archive is not quite sound: " : "The archive is damaged: ") +
                        reason + ".");
         }
+        // Not said beside a wrong password, which explains it.
+        if (blockDamaged) result.Add(kL7ZipBlockDamageText);
     }
     std::string text = result.Join();
     const std::string more = sentences.Empty() ? summary.Join() : sentences.Join();
     if (!more.empty() && !(wrongPassword && sentences.Empty())) text += (text.empty() ? "" : "\n") + more;
     return text;
+}
+
+const char kL7ZipBlockDamageText[] = "The archive is damaged: a block of its packed data cannot be read to its end.";
+
+bool L7ZipIsBlockMark(std::string_view name) {
+    return name.size() > 1 && name[0] == '#' &&
+           name.find_first_not_of("0123456789", 1) == std::string_view::npos;
 }

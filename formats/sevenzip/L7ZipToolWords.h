@@ -22,3 +22,14 @@ std::string L7ZipRunWords(std::string_view errorOutput, std::string_view output)
 
 // The number after "errno=" in one of the tool's lines; 0 when there is none.
 int L7ZipErrnoIn(std::string_view text);
+
+// Whether the name after a reason ("Data Error : #0") is the tool's mark for
+// a block of the archive's packed data ('#' and the block's number) rather
+// than an entry's name: the tool says so of an error in a block outside any
+// entry's data, such as its end, when every entry from it passed its check.
+// An entry may be named like that too; a caller that can look for it tells
+// the two apart.
+bool L7ZipIsBlockMark(std::string_view name);
+
+// What the user is told of such an error in a block.
+extern const char kL7ZipBlockDamageText[];

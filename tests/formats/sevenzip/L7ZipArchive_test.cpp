@@ -420,9 +420,9 @@ TEST_F(SevenZipArchive, AWrongPasswordLeavesNoFileTheToolDecodedWrongly) {
     const std::string out = dir / "out";
     ASSERT_EQ(RunTool({"mkdir", out}).exitCode, 0);
     EXPECT_EQ(archive->ExtractAll(path.c_str(), out.c_str(), Mode(kExtractOverwriteAll)), LArchiveResult::Failed);
-    EXPECT_NE(std::string(archive->errorText.c_str()).find("The password entered is not valid for this archive."),
-              std::string::npos)
-        << archive->errorText.c_str();
+    // The tool's further line about the block ("Data Error : #0") adds
+    // nothing to what the user is told.
+    EXPECT_STREQ(archive->errorText.c_str(), "The password entered is not valid for this archive.");
     EXPECT_TRUE(TreeOf(out).empty());
 
     archive->password.Set("SECRET");

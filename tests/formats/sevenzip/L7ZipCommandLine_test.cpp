@@ -212,6 +212,7 @@ TEST(SevenZipCommandLine, PasswordsReachTheToolOnlyThroughItsPrompt) {
         // (about one archive in a hundred decodes to noise that fails its
         // check only once written) is the extraction's to take away.
         EXPECT_EQ(failed.verdict.outcome, L7ZipOutcome::Failed);
+        EXPECT_EQ(L7ZipJudgePasswordTest(failed.result), L7ZipPasswordCheck::Wrong);
         EXPECT_NE(ReadFile(out + "/a.txt"), "alpha\n");
     }
     // The archive with encrypted names kept them encrypted through the add.

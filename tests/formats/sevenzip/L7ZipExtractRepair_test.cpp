@@ -242,6 +242,7 @@ TEST(SevenZipExtractRepair, ErrorLinesNameTheirEntriesOrFailTheWholeRun) {
         {"ERROR: errno=2 : No such file or directory\n", false, {}},
         {"ERRORS:\nUnexpected end of archive\n", false, {}},
         {"ERROR: CRC Failed : ../up\n", false, {}},
+        {"ERROR: Data Error : #0\n", true, {"#0"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.errors);
@@ -252,12 +253,52 @@ TEST(SevenZipExtractRepair, ErrorLinesNameTheirEntriesOrFailTheWholeRun) {
         for (const L7ZipEntryError& e : errors) names.push_back(e.refusedLink ? e.rest : e.name);
         EXPECT_EQ(names, c.names);
     }
+    // "#<number>" is the tool's name for a block of packed data, unless the
+    // run wrote an entry of that name.
+    {
+        ScopedTempDir written;
+        ASSERT_TRUE(WriteFile(written / "#12", "an entry\n"));
+        std::vector<L7ZipEntryError> errors;
+        ASSERT_TRUE(L7ZipReadEntryErrors("ERROR: Data Error : #0\nERROR: CRC Failed : #12\nERROR: CRC Failed : #1a\n",
+                                         written.path(), errors));
+        ASSERT_EQ(errors.size(), 3u);
+        EXPECT_TRUE(errors[0].block);
+        EXPECT_FALSE(errors[1].block);
+        EXPECT_FALSE(errors[2].block);
+    }
     const struct {
         const char *link, *target;
         bool inside;
     } links[] = {{"a", "b", true},          {"a", "../b", false},  {"lib/up", "../x/y", true}, {"lib/up", "../../x", false},
                  {"a/b/c", "../../d", true}, {"a", "/etc/x", false}, {"a", "./.././b", false}, {"a/b", "c/../../d", false}};
     for (const auto& l : links) EXPECT_EQ(L7ZipLinkStaysInside(l.link, l.target), l.inside) << l.link << " " << l.target;
+}
+
+// An error outside every entry's data (here the stated size of the block's
+// one chunk) is named by the block's number, "#0": the entries unpacked from
+// the block passed their checks and are placed, and the user is told of the
+// block, never of an entry "#0".
+TEST(SevenZipExtractRepair, AnErrorOutsideEveryEntryKeepsTheEntriesThatPassedTheirChecks) {
+    ScopedTempDir dir;
+    ASSERT_EQ(RunTool({"mkdir", "-p", dir / "tree"}).exitCode, 0);
+    ASSERT_TRUE(WriteFile(dir / "tree/a.txt", "alpha\n"));
+    ASSERT_TRUE(WriteFile(dir / "tree/b.txt", "beta\n"));
+    const std::string path = dir / "s.7z";
+    ASSERT_EQ(RunTool({"7zz", "a", "-bd", "-m0=lzma2", path, "a.txt", "b.txt"}, dir / "tree").exitCode, 0);
+    std::string bytes = ReadFile(path);
+    // After the start header: the high byte of the chunk's unpacked size.
+    bytes[33] = static_cast<char>(bytes[33] ^ 0xff);
+    ASSERT_TRUE(WriteFile(path, bytes));
+    const auto tool = RunTool({"7zz", "x", "-y", "-o" + dir / "tool", path});
+    ASSERT_EQ(tool.errorOutput, "ERROR: Data Error : #0\n");
+    ASSERT_EQ(ReadFile(dir / "tool/b.txt"), "beta\n");
+
+    L7ZipArchive archive;
+    ASSERT_TRUE(archive.SetArchivePath(path.c_str()));
+    ScopedTempDir out;
+    EXPECT_EQ(archive.ExtractAll(path.c_str(), out.path().c_str(), All()), LArchiveResult::Failed);
+    EXPECT_STREQ(archive.errorText.c_str(), "The archive is damaged: a block of its packed data cannot be read to its end.");
+    EXPECT_EQ(TreeContents(out.path()), (std::map<std::string, std::string>{{"a.txt", "f:alpha\n"}, {"b.txt", "f:beta\n"}}));
 }
 
 // A run the disk stopped: the tool gives the errno alone, and the entry it

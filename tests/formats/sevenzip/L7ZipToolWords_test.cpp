@@ -39,6 +39,11 @@ TEST(SevenZipToolWords, TheToolsLinesAreSaidInWords) {
         {"ERROR: Unexpected end of data : b_cut\n", "", "\"b_cut\" cannot be unpacked: the archive ends inside it."},
         {"ERROR: enc.7z\nCannot open encrypted archive. Wrong password?\n\nERRORS:\nHeaders Error\n", "",
          "The password entered is not valid for this archive."},
+        // A block of packed data ("#0") that did not unpack to its end: said
+        // of the archive, and not beside a wrong password, which explains it.
+        {"ERROR: Data Error : #0\n", "", "The archive is damaged: a block of its packed data cannot be read to its end."},
+        {"ERROR: CRC Failed in encrypted file. Wrong password? : a.txt\nERROR: Data Error : #0\n", "",
+         "The password entered is not valid for this archive."},
         {"\nWARNING: errno=2 : No such file or directory\ntree/missing.txt\n\n", "Scan WARNINGS: 1\n",
          "\"missing.txt\" cannot be read: it is not there."},
         {"\nERROR: errno=2 : No such file or directory\nnothere.7z\n\n\n\nSystem ERROR:\nerrno=2 : No such file or directory\n",
