@@ -186,8 +186,10 @@ bool L7ZipReadEntryErrors(std::string_view errorOutput, const std::string& outpu
                 }
             }
             if (!CleanName(name, error.name)) return false;
+            // A line with an output path always names an entry.
             struct stat written {};
-            error.block = L7ZipIsBlockMark(error.name) && lstat((outputPrefix + error.name).c_str(), &written) != 0;
+            error.block = at == std::string_view::npos && L7ZipIsBlockMark(error.name) &&
+                          lstat((outputPrefix + error.name).c_str(), &written) != 0;
         }
         errors.push_back(std::move(error));
     }

@@ -27,8 +27,8 @@ int L7ZipErrnoIn(std::string_view text);
 // a block of the archive's packed data ('#' and the block's number) rather
 // than an entry's name: the tool says so of an error in a block outside any
 // entry's data, such as its end, when every entry from it passed its check.
-// An entry may be named like that too; a caller that can look for it tells
-// the two apart.
+// An entry may be named like that too: the extraction, which can look for
+// what the run wrote, tells the two apart; L7ZipRunWords takes it for a block.
 bool L7ZipIsBlockMark(std::string_view name);
 
 // What the user is told of such an error in a block.

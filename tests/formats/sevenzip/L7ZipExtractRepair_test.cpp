@@ -259,12 +259,17 @@ TEST(SevenZipExtractRepair, ErrorLinesNameTheirEntriesOrFailTheWholeRun) {
         ScopedTempDir written;
         ASSERT_TRUE(WriteFile(written / "#12", "an entry\n"));
         std::vector<L7ZipEntryError> errors;
-        ASSERT_TRUE(L7ZipReadEntryErrors("ERROR: Data Error : #0\nERROR: CRC Failed : #12\nERROR: CRC Failed : #1a\n",
-                                         written.path(), errors));
-        ASSERT_EQ(errors.size(), 3u);
+        const std::string unwritable =
+            "ERROR: Cannot open output file : errno=13 : Permission denied : " + written.path() + "/#3\n";
+        ASSERT_TRUE(L7ZipReadEntryErrors(
+            "ERROR: Data Error : #0\nERROR: CRC Failed : #12\nERROR: CRC Failed : #1a\n" + unwritable, written.path(),
+            errors));
+        ASSERT_EQ(errors.size(), 4u);
         EXPECT_TRUE(errors[0].block);
         EXPECT_FALSE(errors[1].block);
         EXPECT_FALSE(errors[2].block);
+        EXPECT_EQ(errors[3].name, "#3");  // an entry the tool could not write
+        EXPECT_FALSE(errors[3].block);
     }
     const struct {
         const char *link, *target;
