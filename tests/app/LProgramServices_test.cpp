@@ -33,10 +33,6 @@ protected:
     void SetUp() override {
         MainWindowFixture::SetUp();
         previous_ = LSetProductServices(&services);
-        // A plain start shows the welcome window a moment after the main
-        // window, and it takes the focus: these tests choose which window
-        // has the focus themselves.
-        SettingsWriteStringCurrentUser("Settings", "ShowLaunchWizard", "0");
     }
     void TearDown() override {
         MainWindowFixture::TearDown();

@@ -12,6 +12,7 @@
 
 #include "app/MainDialog.h"
 #include "foundation/components/LComponents.h"
+#include "foundation/settings/Settings.h"
 #include "platform/cocoa/controls/LListViewFunctions.h"
 #include "platform/cocoa/controls/LNativeWindowWidget.h"
 #include "platform/cocoa/controls/LWindowBinding.h"
@@ -27,6 +28,10 @@ class MainWindowFixture : public WindowTest {
 protected:
     void SetUp() override {
         WindowTest::SetUp();
+        // A plain start shows the welcome window a moment after the main
+        // window, and it takes the focus: a test that waits for a window to
+        // have the focus, or types into one, could meet it on a slow run.
+        SettingsWriteStringCurrentUser("Settings", "ShowLaunchWizard", "0");
         source = dir / "src";
         MakeFolders(source + "/docs/sub");
         ASSERT_TRUE(WriteFile(source + "/docs/a.txt", std::string(3000, 'a')));
