@@ -109,7 +109,6 @@ protected:
 
 TEST_F(StartDocuments, NamedAtTheStartOpensOrEndsTheProgramStartedForIt) {
     const std::vector<Document> documents = MakeDocuments();
-    SettingsWriteStringCurrentUser("Settings", "ShowLaunchWizard", "0");
     SettingsWriteStringCurrentUser("Settings", "ShowStartScreen", "0");
     for (const Document& document : documents) {
         SCOPED_TRACE(document.name);

@@ -24,7 +24,6 @@ class EarlyListing : public MainWindowFixture {
 protected:
     void SetUp() override {
         MainWindowFixture::SetUp();
-        SettingsWriteStringCurrentUser("Settings", "ShowLaunchWizard", "0");
         SettingsWriteStringCurrentUser("Settings", "ShowStartScreen", "0");
         SettingsWriteStringCurrentUser("Settings", "DontShowSplitzipExplaination", "1");
     }
