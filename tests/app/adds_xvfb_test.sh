@@ -58,7 +58,7 @@ entries() { unzip -Z1 "$1" 2>/dev/null | sort | tr '\n' ' '; }
 
 # --- The program's windows -------------------------------------------------------
 # shown_windows: every window of the program on screen, one id a line.
-shown_windows() { { xdotool search --onlyvisible --class tessary 2>/dev/null || true; } | sort -u; }
+shown_windows() { find_windows --onlyvisible --class tessary | sort -u; }
 shown() { shown_windows | grep -qx "$1"; }
 # kind_of <window>: its first window type (DIALOG, DROPDOWN_MENU, NORMAL).
 kind_of() { xprop -id "$1" _NET_WM_WINDOW_TYPE 2>/dev/null | sed -n 's/.*= _NET_WM_WINDOW_TYPE_\([A-Z_]*\).*/\1/p'; }
@@ -82,7 +82,7 @@ eval "shared_$(declare -f fail)"
 fail() {
   local window
   echo "windows of the program:" >&2
-  for window in $({ xdotool search --class tessary 2>/dev/null || true; } | sort -u); do
+  for window in $(find_windows --class tessary | sort -u); do
     echo "  $window \"$(xdotool getwindowname "$window" 2>/dev/null)\" $(kind_of "$window") over $(owner_of "$window")" \
       "$(xwininfo -id "$window" 2>/dev/null | sed -n 's/.*Map State: //p')" >&2
   done

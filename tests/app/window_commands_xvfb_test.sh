@@ -41,7 +41,7 @@ printf '# Tessary settings 1\nSettings/ShowStartScreen=0\nSettings/ShowExtractFo
 # window's title, not a menu.
 message_box() {
   local window name state
-  for window in $(xdotool search --all --onlyvisible --pid "$first" --name '' 2>/dev/null); do
+  for window in $(find_windows --all --onlyvisible --pid "$first" --name ''); do
     name="$(xdotool getwindowname "$window" 2>/dev/null)" || continue
     [[ "$name" =~ ^(Tessary|Tessary\ File\ Compression\ -\ .*)$ ]] && continue
     # Menus are windows the window system does not manage.
@@ -106,7 +106,7 @@ file_title() {
 }
 wait_for "the six titles of the menu bar" file_title
 : > "$work/launched.log"
-shown_count() { { xdotool search --onlyvisible --pid "$first" 2>/dev/null || true; } | wc -l; }
+shown_count() { find_windows --onlyvisible --pid "$first" | wc -l; }
 alone_count="$(shown_count)"
 main_alone() { [ "$(shown_count)" -eq "$alone_count" ] && [ -z "$(message_box)" ]; }
 file_menu_up() { [ "$(shown_count)" -gt "$alone_count" ]; }

@@ -34,7 +34,7 @@ run_program third
 
 # A handed-over file that nothing reads gets its box; after OK the running
 # window goes on with the archive it showed.
-shows_second() { [ -n "$(xdotool search --onlyvisible --name '^Tessary File Compression - second.7z$' 2>/dev/null)" ]; }
+shows_second() { [ -n "$(find_windows --onlyvisible --name '^Tessary File Compression - second.7z$')" ]; }
 wait_for "the window to show the second archive" shows_second
 echo "not an archive" > "$work/docs/notes.txt"
 run_program fourth "$work/docs/notes.txt"
@@ -43,7 +43,7 @@ run_program fourth "$work/docs/notes.txt"
 # and its start screen.
 message_box() {
   local window name
-  for window in $(xdotool search --all --onlyvisible --pid "$1" --name '' 2>/dev/null); do
+  for window in $(find_windows --all --onlyvisible --pid "$1" --name ''); do
     name="$(xdotool getwindowname "$window" 2>/dev/null)" || continue
     [[ "$name" =~ ^(Tessary|Tessary\ File\ Compression\ -\ .*|Welcome\ to\ Tessary)$ ]] && continue
     echo "$window"

@@ -33,12 +33,27 @@ mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$work" "$XDG_RUNTIME_DIR"
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM
 
+# find_windows <xdotool search arguments...>: the ids of the matching windows,
+# one a line; nothing when none matches. xdotool gives up with an X error,
+# having printed nothing, when a window goes away while it walks the window
+# tree (Qt makes and drops a native window as a progress window comes up):
+# such a search is run again, so a window that stays on screen is never
+# missed for one that went.
+find_windows() {
+  local found tries
+  for tries in $(seq 50); do
+    found="$(xdotool search "$@" 2>&1)" || true
+    grep -q '^X Error of failed request' <<<"$found" || break
+  done
+  grep -E '^[0-9]+$' <<<"$found" || true
+}
+
 fail() {
   echo "FAIL: $*" >&2
   echo "visible windows:" >&2
   local window
   # By class: a message box has no title of its own and would not be listed.
-  for window in $(xdotool search --onlyvisible --classname . 2>/dev/null); do
+  for window in $(find_windows --onlyvisible --classname .); do
     echo "  $window \"$(xdotool getwindowname "$window" 2>/dev/null)\"" >&2
   done
   echo "keyboard focus: $(xdotool getwindowfocus 2>/dev/null)" >&2
@@ -90,12 +105,12 @@ start_program() {
 main_window() {
   local only=()
   [ -n "${1:-}" ] && only=(--all --pid "$1")
-  { xdotool search --onlyvisible "${only[@]}" --name '^Tessary($| File Compression - )' 2>/dev/null || true; } | head -1
+  find_windows --onlyvisible "${only[@]}" --name '^Tessary($| File Compression - )' | head -1
 }
 has_main_window() { [ -n "$(main_window "${1:-}")" ]; }
 
 # window_named <title pattern>: the first visible window whose title matches.
-window_named() { { xdotool search --onlyvisible --name "$1" 2>/dev/null || true; } | head -1; }
+window_named() { find_windows --onlyvisible --name "$1" | head -1; }
 has_window() { [ -n "$(window_named "$1")" ]; }
 
 # end_of <pid>: waits for the process to end; its exit status goes to $status.

@@ -74,7 +74,7 @@ head -c 300000 /dev/urandom > "$work/docs/random.bin"
 
 cd "$work/docs"
 start_program first Report.zip
-archive_window() { { xdotool search --onlyvisible --name '^Tessary File Compression - Report\.zip$' 2>/dev/null || true; } | head -1; }
+archive_window() { find_windows --onlyvisible --name '^Tessary File Compression - Report\.zip$' | head -1; }
 found_archive_window() { main="$(archive_window)"; [ -n "$main" ]; }
 wait_for "the window titled with the archive's name" found_archive_window
 
@@ -88,7 +88,7 @@ give_keyboard "$main"
 # read: every visible window's name is looked at instead.)
 menus() {
   local window
-  for window in $({ xdotool search --onlyvisible --name '' 2>/dev/null || true; } | sort); do
+  for window in $(find_windows --onlyvisible --name '' | sort); do
     [ "$(xdotool getwindowname "$window" 2>/dev/null)" != tessary ] || echo "$window"
   done
 }
