@@ -40,8 +40,11 @@ unset WAYLAND_DISPLAY QT_QPA_PLATFORM
 # such a search is run again, so a window that stays on screen is never
 # missed for one that went.
 find_windows() {
-  local found tries
-  for tries in $(seq 50); do
+  local found attempts=0
+  # A search that meets a window going away in every one of 50 attempts
+  # gives what the last one printed.
+  while [ "$attempts" -lt 50 ]; do
+    attempts=$((attempts + 1))
     found="$(xdotool search "$@" 2>&1)" || true
     grep -q '^X Error of failed request' <<<"$found" || break
   done
