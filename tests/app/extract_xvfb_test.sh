@@ -40,7 +40,6 @@ xdotool key Return
 extracted() { [ -f "$work/some/docs/sub/b.txt" ] && diff -r "$work/src" "$work/some" >/dev/null; }
 wait_for "the extracted files to match the source" extracted
 # The report is a second window of the program, over the main one.
-program_windows() { find_windows --onlyvisible --class tessary | wc -l; }
 has_report() { [ "$(program_windows)" -ge 2 ]; }
 wait_for "the extraction's report" has_report
 echo "extracted some.zip into $work/some by the keyboard"

@@ -18,7 +18,7 @@ head -c 3000 /dev/zero | tr '\0' 'z' > "$work/src/zeta.bin"
 
 cd "$work"
 start_program first some.zip
-archive_window() { find_windows --onlyvisible --name '^Tessary File Compression - some\.zip$' | head -1; }
+archive_window() { window_named '^Tessary File Compression - some\.zip$'; }
 # The window's id is taken in the same look that finds it.
 found_archive_window() { window="$(archive_window)"; [ -n "$window" ]; }
 wait_for "the window titled with the archive's name" found_archive_window

@@ -24,8 +24,6 @@ settings="$XDG_CONFIG_HOME/tessary/com.orvelsoftware.tessary.conf"
 reports="${XDG_STATE_HOME:-$HOME/.local/state}/tessary/CrashReports"
 markers() { find "$HOME" -name '_tessary_rl_*' 2>/dev/null; }
 
-# The program's visible windows: the main window and what is open over it.
-program_windows() { find_windows --onlyvisible --class tessary | wc -l; }
 two_windows() { [ "$(program_windows)" -ge 2 ]; }
 
 # ended_cleanly <what> <pid> <name> [early]: the program started as <name>

@@ -34,7 +34,7 @@ run_program third
 
 # A handed-over file that nothing reads gets its box; after OK the running
 # window goes on with the archive it showed.
-shows_second() { [ -n "$(find_windows --onlyvisible --name '^Tessary File Compression - second.7z$')" ]; }
+shows_second() { has_window '^Tessary File Compression - second.7z$'; }
 wait_for "the window to show the second archive" shows_second
 echo "not an archive" > "$work/docs/notes.txt"
 run_program fourth "$work/docs/notes.txt"

@@ -17,7 +17,7 @@ window="$(main_window)"
 
 # A plain start shows the start screen; its check box is in its bottom-left
 # corner (10 dialog units in, one unit above the bottom edge).
-start_screen() { find_windows --onlyvisible --name '^Welcome to Tessary$' | head -1; }
+start_screen() { window_named '^Welcome to Tessary$'; }
 has_start_screen() { [ -n "$(start_screen)" ]; }
 no_start_screen() { [ -z "$(start_screen)" ]; }
 wait_for "the start screen" has_start_screen
@@ -35,7 +35,6 @@ eval "$(xdotool getwindowgeometry --shell "$window")"
 six_titles() { [ "$(menu_titles "$window" "$WIDTH" | wc -l)" -eq 6 ]; }
 wait_for "six menus in the menu bar" six_titles
 
-program_windows() { find_windows --onlyvisible --class tessary | wc -l; }
 menu_open() { [ "$(program_windows)" -ge 2 ]; }
 menu_closed() { [ "$(program_windows)" -eq 1 ]; }
 for x in $(menu_titles "$window" "$WIDTH"); do
@@ -65,7 +64,7 @@ start_program again
 wait_for "the main window again" has_main_window "$again"
 eval "$(xdotool getwindowgeometry --shell "$(main_window "$again")")"
 [ "$WIDTH $HEIGHT" = "$saved_width $saved_height" ] || fail "restored at $WIDTH x $HEIGHT, saved $saved_width x $saved_height"
-has_launch_wizard() { [ -n "$(find_windows --onlyvisible --name '^Launch Tessary$' | head -1)" ]; }
+has_launch_wizard() { has_window '^Launch Tessary$'; }
 wait_for "the launch wizard instead of the start screen" has_launch_wizard
 has_start_screen && fail "the start screen came back"
 kill -TERM "$again"

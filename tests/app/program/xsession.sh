@@ -116,6 +116,10 @@ has_main_window() { [ -n "$(main_window "${1:-}")" ]; }
 window_named() { find_windows --onlyvisible --name "$1" | head -1; }
 has_window() { [ -n "$(window_named "$1")" ]; }
 
+# program_windows: how many windows of the program are on screen (the main
+# window, and the menus and boxes open over it).
+program_windows() { find_windows --onlyvisible --class tessary | wc -l; }
+
 # end_of <pid>: waits for the process to end; its exit status goes to $status.
 end_of() {
   local deadline=$((SECONDS + 60))

@@ -74,7 +74,7 @@ head -c 300000 /dev/urandom > "$work/docs/random.bin"
 
 cd "$work/docs"
 start_program first Report.zip
-archive_window() { find_windows --onlyvisible --name '^Tessary File Compression - Report\.zip$' | head -1; }
+archive_window() { window_named '^Tessary File Compression - Report\.zip$'; }
 found_archive_window() { main="$(archive_window)"; [ -n "$main" ]; }
 wait_for "the window titled with the archive's name" found_archive_window
 
