@@ -81,9 +81,29 @@ pick_first_row() {
 wait_for "the first row to be picked" pick_first_row
 # Delete is Remove: it works only once the picked row has enabled it. The
 # panel that closed took the keyboard with it.
-give_keyboard "$main"
-xdotool key Delete
+press_delete() { give_keyboard "$main"; xdotool key Delete; }
+press_delete
+# A reading of the list that comes after the pick takes the pick with it, and
+# Delete then finds no row chosen and does nothing. So when aaa.txt is still
+# in the archive, its row has shown no highlight and no other window of the
+# program has been up for three seconds on end (a removal under way keeps
+# the pick, or shows its progress, and ends well within that on this small
+# archive), the row is picked again and Delete pressed again.
 removed() { [ "$(entries)" = "b.txt c.txt " ]; }
-wait_for "aaa.txt to be removed (entries: $(entries))" removed
+idle_since=""
+repick=0
+remove_first_row() {
+  removed && return 0
+  if [ "$repick" = 1 ]; then
+    if pick_first_row; then repick=0; idle_since=""; press_delete; fi
+  elif ! picked && added && [ "$(program_windows)" -eq 1 ]; then
+    [ -n "$idle_since" ] || idle_since=$SECONDS
+    [ $((SECONDS - idle_since)) -lt 3 ] || repick=1
+  else
+    idle_since=""
+  fi
+  return 1
+}
+wait_for "aaa.txt to be removed (entries: $(entries))" remove_first_row
 [ "$(unzip -p "$work/some.zip" b.txt)" = "bee" ] || fail "b.txt changed"
 echo "added aaa.txt through the panel and removed it again: $(entries)"

@@ -100,7 +100,11 @@ TEST(ApplicationLaunch, AnApplicationRunsOnItsOwnAndIsWaitedForUntilItQuits) {
     std::string seen;
     std::thread user([&] {
         seen = app.Report();
-        kill(std::atoi(seen.c_str()), SIGTERM);  // the user quits the application
+        // The user quits the application once the program waits for it: an
+        // application gone before the wait begins is reported as not running.
+        const std::int64_t deadline = LMonotonicMs() + 10000;
+        while (progress.PollCount() == 0 && LMonotonicMs() < deadline) LWaitForStopFd(-1, 5);
+        kill(std::atoi(seen.c_str()), SIGTERM);
     });
     EXPECT_EQ(LaunchApplicationAndWait(&progress, request), LTaskResult::Done);
     user.join();
