@@ -19,10 +19,11 @@
 # Figures are medians; the machine's load average is printed with them, since
 # other work on the machine moves them. The runs keep to fixed processors
 # (CORES, a taskset list; the last two of the machine unless given, "all"
-# for none), and the 20,000-file extractions run in paired rounds
-# (bench/paired-rounds.py: each round runs every command once, in turn, each
-# after a sync on an empty folder), giving the median of the rounds' ratios
-# and their spread.
+# for none), and the 20,000-file extractions and the ZIP of their tree run
+# in paired rounds (bench/paired-rounds.py: each round runs every command
+# once, in turn, each after a sync on an empty folder), giving the median of
+# the rounds' ratios and their spread: a stretch of a few seconds when the
+# machine runs slower then moves both sides of a round.
 #
 #   bench/command-words.sh [WORK_FOLDER]     (default: a fresh temporary folder)
 # TESSARY_PROGRAM names another program to time (an older build, say);
@@ -94,13 +95,15 @@ small_rounds() {  # name, home, [--fresh-home]
 small_rounds words-small "$HOME"
 small_rounds words-small-fresh "$work/fresh-home" --fresh-home
 rm -rf "$work/fresh-home"
-zipped="$work/zipped.zip"
-hyperfine --warmup 1 --runs "${RUNS_SMALL:-7}" --prepare "rm -f '$zipped'" --export-json "$work/words-zip.json" \
-  -n "tessary ZIP" "cd '$work' && '$program' ZIP -a '$zipped' -f tree" \
-  -n "zip -qr" "cd '$work' && zip -qr '$zipped' tree" >/dev/null
+# The new zip goes to the emptied output folder; the tree is named as a
+# user in the work folder names it.
+python3 "$here/bench/paired-rounds.py" --out "$work/words-zip.json" --target "$out" --home "$HOME" \
+  --rounds "${ROUNDS_SMALL:-15}" --cores "$cores" --cwd "$work" \
+  "tessary ZIP=$program ZIP -a {out}/zipped.zip -f tree" \
+  "zip -qr=zip -qr {out}/zipped.zip tree"
 [ "${LARGE:-1}" != 0 ] && unzip_run words-large words-stored-1g.zip 3
 cut -d' ' -f1-3 /proc/loadavg > "$work/load-after.txt"
-rm -rf "$out" "$zipped"
+rm -rf "$out"
 
 # The mapped-library check: the loader's own list of the files it loads.
 mapped=0 checked=0 unread=0
@@ -152,23 +155,26 @@ cpu = lambda r: r["user"] + r["system"]
 for ours, peer, goal in (("tessary UNZIP", "unzip -o", 2.0), ("tessary-bench list", "unzip -Z1", 2.0)):
     print("one-file zip, processor time: %-18s %.1f ms, %-9s %.1f ms, ratio %.2f (goal %.1f)" %
           (ours, cpu(one[ours]) * 1000, peer, cpu(one[peer]) * 1000, cpu(one[ours]) / cpu(one[peer]), goal))
-for name, label in (("words-small", "UNZIP of 20,000 small files"), ("words-small-fresh", "the same, each in a fresh home")):
+def paired(name):
     s = json.load(open(os.path.join(work, name + ".json")))["summary"]
+    return s, ("paired ratio%%s: median %.2f, quartiles %.2f-%.2f, range %.2f-%.2f over %d rounds (goal 0.9); "
+               "processor time ratio %.2f" % (s["ratio median"], s["ratio quartiles"][0], s["ratio quartiles"][1],
+                                              s["ratio range"][0], s["ratio range"][1], s["rounds"],
+                                              s["cpu ratio median"]))
+for name, label in (("words-small", "UNZIP of 20,000 small files"), ("words-small-fresh", "the same, each in a fresh home")):
+    s, ratios = paired(name)
     m = s["median"]
-    print("%-32s tessary %.3f s, unzip %.3f s, bsdtar %.3f s; paired ratio to the faster: median %.2f, "
-          "quartiles %.2f-%.2f, range %.2f-%.2f over %d rounds (goal 0.9); processor time ratio %.2f" %
-          (label + ":", m["tessary UNZIP"], m["unzip -q -o"], m["bsdtar -xf"], s["ratio median"],
-           s["ratio quartiles"][0], s["ratio quartiles"][1], s["ratio range"][0], s["ratio range"][1],
-           s["rounds"], s["cpu ratio median"]))
+    print("%-32s tessary %.3f s, unzip %.3f s, bsdtar %.3f s; %s" %
+          (label + ":", m["tessary UNZIP"], m["unzip -q -o"], m["bsdtar -xf"], ratios % " to the faster"))
 names = [("words-large", "UNZIP of one 1 GB stored file", 1.1)] if large else []
 for name, label, goal in names:
     medians = {k: r["median"] for k, r in results(name).items()}
     ours, peer = medians["tessary UNZIP"], min(medians["unzip -q -o"], medians["bsdtar -xf"])
     print("%-32s tessary %.3f s, unzip %.3f s, bsdtar %.3f s, ratio to the faster %.2f (goal %.1f)" %
           (label + ":", ours, medians["unzip -q -o"], medians["bsdtar -xf"], ours / peer, goal))
-zipped = {k: r["median"] for k, r in results("words-zip").items()}
-print("%-32s tessary %.3f s, zip -qr %.3f s, ratio %.2f (goal 0.9)" %
-      ("ZIP of 20,000 small files:", zipped["tessary ZIP"], zipped["zip -qr"], zipped["tessary ZIP"] / zipped["zip -qr"]))
+s, ratios = paired("words-zip")
+print("%-32s tessary %.3f s, zip -qr %.3f s; %s" %
+      ("ZIP of 20,000 small files:", s["median"]["tessary ZIP"], s["median"]["zip -qr"], ratios % ""))
 checked, mapped, unread = open(os.path.join(work, "mapped.txt")).read().split()
 print("window libraries: %s of %s window-less runs map a libQt6 library (goal 0)%s" %
       (mapped, checked, "; %s not checked: the loader listed no files" % unread if unread != "0" else ""))

@@ -1,15 +1,17 @@
 #!/usr/bin/env python3
-"""Times extraction commands in paired rounds: each round runs every command
-once, in an order that turns from round to round, each on an empty output
-folder with no dirty pages left by the run before (and, with --fresh-home, in
-a home no run has seen). A round's ratio sets our time against the faster
-peer of the same round, so a load that comes and goes moves both sides.
+"""Times commands that write into a folder (extractions, a new archive) in
+paired rounds: each round runs every command once, in an order that turns
+from round to round, each on an empty output folder with no dirty pages left
+by the run before (and, with --fresh-home, in a home no run has seen). A
+round's ratio sets our time against the faster peer of the same round, so a
+load that comes and goes moves both sides.
 
   paired-rounds.py --out JSON --target DIR --home DIR [--fresh-home]
-                   [--rounds N] [--cores LIST] NAME=COMMAND ...
+                   [--rounds N] [--cores LIST] [--cwd DIR] NAME=COMMAND ...
 
 COMMAND is one argument, split on spaces; "{out}" stands for the target
-folder. The first NAME is ours, the others its peers. The JSON holds every
+folder. The commands run in the folder --cwd names (this one's when not
+given). The first NAME is ours, the others its peers. The JSON holds every
 round's wall-clock and processor times per command; the summary line gives
 medians and the spread of the paired ratios.
 """
@@ -29,6 +31,7 @@ def parse():
     parser.add_argument("--fresh-home", action="store_true")
     parser.add_argument("--rounds", type=int, default=15)
     parser.add_argument("--cores", default="")
+    parser.add_argument("--cwd", default="")
     parser.add_argument("commands", nargs="+")
     return parser.parse_args()
 
@@ -43,6 +46,9 @@ def cpu_list(text):
 
 def main():
     args = parse()
+    if args.cwd:
+        # The children start in it.
+        os.chdir(args.cwd)
     if args.cores:
         # The children inherit the cores.
         os.sched_setaffinity(0, cpu_list(args.cores))
