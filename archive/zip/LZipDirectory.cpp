@@ -373,7 +373,14 @@ LTaskResult LZipReadCentralDirectoryInto(LZipEntrySink& sink, const char* archiv
     if (!LZipReadEndOfCentralDirectory(archivePath, record, &end)) return ReadTruncated(sink, archivePath, report);
     LZipVolumeSet volumes;
     if (!volumes.Open(archivePath, end.thisDisk)) return LTaskResult::Failed;
-    sink.OnExpectedCount(std::min<std::uint64_t>(end.totalEntries, end.directorySize / kZipCentralHeaderSize));
+    // The end record's figures are the archive's word only: the directory
+    // lies before the end records, and no more headers fit there than that
+    // room holds (a forged count would have the sinks make room for billions).
+    std::uint64_t lastDiskStart = 0;
+    const std::uint64_t room =
+        volumes.DiskStart(volumes.DiskCount() - 1, lastDiskStart) ? lastDiskStart + end.directoryLimit : 0;
+    sink.OnExpectedCount(
+        std::min<std::uint64_t>(end.totalEntries, std::min(end.directorySize, room) / kZipCentralHeaderSize));
     std::uint64_t count = 0;
     ParseResult result = ReadDirectly(volumes, end, sink, count);
     if (result == ParseResult::Malformed) result = WalkRecords(volumes, sink, count);

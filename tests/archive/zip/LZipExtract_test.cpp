@@ -648,6 +648,19 @@ std::string WithStatedCount(std::string bytes, std::uint32_t count) {
     return bytes;
 }
 
+// The archive with zip64 end records that state `count` entries in a
+// directory of 46 bytes each (the end record's own fields saturated).
+std::string WithZip64StatedCount(std::string bytes, std::uint64_t count) {
+    auto le64 = [](std::uint64_t v) { return Le32(static_cast<std::uint32_t>(v)) + Le32(static_cast<std::uint32_t>(v >> 32)); };
+    const std::size_t end = EndRecordOffset(bytes);
+    const std::uint32_t directoryOffset = LZipGet32(reinterpret_cast<const std::uint8_t*>(bytes.data()) + end + 16);
+    const std::string record = "PK\6\6" + le64(44) + Le16(45) + Le16(45) + Le32(0) + Le32(0) + le64(count) +
+                               le64(count) + le64(count * 46) + le64(directoryOffset);
+    const std::string locator = "PK\6\7" + Le32(0) + le64(end) + Le32(1);
+    return bytes.substr(0, end) + record + locator + "PK\5\6" + Le16(0) + Le16(0) + Le16(0xFFFF) + Le16(0xFFFF) +
+           Le32(0xFFFFFFFF) + Le32(0xFFFFFFFF) + Le16(0);
+}
+
 struct ListedAndExtracted {
     LArchiveResult listing = LArchiveResult::Failed;
     std::string listingText;
@@ -719,6 +732,11 @@ TEST(LZipExtract, CraftedArchives) {
          {"The archive is damaged: its directory states 3 entries, and 5 could be read."},
          {{"1.txt", "1"}, {"2.txt", "2"}, {"3.txt", "3"}, {"4.txt", "4"}, {"5.txt", "5"}}, 0, LArchiveResult::Done,
          "The archive is damaged"},
+        // The stated count must not make anyone make room for that many.
+        {"zip64 entry count of a trillion", WithZip64StatedCount(CraftedZip(five), 1ull << 40),
+         LArchiveResult::Failed, {"The archive is damaged: its directory states 1099511627776 entries, and 5 could be read."},
+         {{"1.txt", "1"}, {"2.txt", "2"}, {"3.txt", "3"}, {"4.txt", "4"}, {"5.txt", "5"}}, 0, LArchiveResult::Done,
+         "The archive is damaged: its directory states 1099511627776 entries, and 5 could be read."},
         {"name longer than the limit", CraftedZip({StoredEntryOf(longName, "long"), StoredEntryOf("ok.txt", "ok\n")}),
          LArchiveResult::Failed, {"nnnnnnnn...\" was not extracted: its path is too long."}, {{"ok.txt", "ok\n"}}, 0,
          LArchiveResult::Done, "is not listed: its name is longer than 259 bytes."},
