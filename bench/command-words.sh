@@ -95,8 +95,8 @@ small_rounds() {  # name, home, [--fresh-home]
 small_rounds words-small "$HOME"
 small_rounds words-small-fresh "$work/fresh-home" --fresh-home
 rm -rf "$work/fresh-home"
-# The new zip goes to the emptied output folder; the tree is named as a
-# user in the work folder names it.
+# The new zip goes to the emptied output folder; the tree is named relative
+# to the work folder, as a user there would name it.
 python3 "$here/bench/paired-rounds.py" --out "$work/words-zip.json" --target "$out" --home "$HOME" \
   --rounds "${ROUNDS_SMALL:-15}" --cores "$cores" --cwd "$work" \
   "tessary ZIP=$program ZIP -a {out}/zipped.zip -f tree" \

@@ -47,7 +47,8 @@ def cpu_list(text):
 def main():
     args = parse()
     if args.cwd:
-        # The children start in it.
+        # The children start in it; the paths given stay as they were meant.
+        args.out, args.target, args.home = map(os.path.abspath, (args.out, args.target, args.home))
         os.chdir(args.cwd)
     if args.cores:
         # The children inherit the cores.

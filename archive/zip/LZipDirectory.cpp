@@ -376,11 +376,15 @@ LTaskResult LZipReadCentralDirectoryInto(LZipEntrySink& sink, const char* archiv
     // The end record's figures are the archive's word only: the directory
     // lies before the end records, and no more headers fit there than that
     // room holds (a forged count would have the sinks make room for billions).
+    // Beyond a million, room grows with the headers actually read: forged
+    // records at the end of any big file would still ask for several times
+    // its size at once.
+    constexpr std::uint64_t kExpectedAtMost = 1u << 20;
     std::uint64_t lastDiskStart = 0;
     const std::uint64_t room =
         volumes.DiskStart(volumes.DiskCount() - 1, lastDiskStart) ? lastDiskStart + end.directoryLimit : 0;
-    sink.OnExpectedCount(
-        std::min<std::uint64_t>(end.totalEntries, std::min(end.directorySize, room) / kZipCentralHeaderSize));
+    sink.OnExpectedCount(std::min<std::uint64_t>(
+        {end.totalEntries, std::min(end.directorySize, room) / kZipCentralHeaderSize, kExpectedAtMost}));
     std::uint64_t count = 0;
     ParseResult result = ReadDirectly(volumes, end, sink, count);
     if (result == ParseResult::Malformed) result = WalkRecords(volumes, sink, count);

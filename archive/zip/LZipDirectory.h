@@ -93,8 +93,8 @@ public:
     // and is read again by walking the records.
     virtual void OnRestart() = 0;
     // Before the first entry: about how many entries there are (at most what
-    // the end record states and what the directory's size and the room before
-    // the end records can hold).
+    // the end record states, what the directory's size and the room before
+    // the end records can hold, and a million).
     virtual void OnExpectedCount(std::uint64_t) {}
 };
 
