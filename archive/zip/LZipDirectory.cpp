@@ -154,14 +154,22 @@ ParseResult ParseDirectoryAt(LZipSource& source, std::uint64_t start, const LZip
     return ParseResult::Read;
 }
 
+// Where the end records begin in the volumes' joined bytes: the directory
+// lies before it. False when the volumes cannot say.
+bool EndRecordsStart(LZipVolumeSet& volumes, const LZipEndInfo& end, std::uint64_t& at) {
+    std::uint64_t lastDiskStart = 0;
+    if (!volumes.DiskStart(volumes.DiskCount() - 1, lastDiskStart)) return false;
+    at = lastDiskStart + end.directoryLimit;
+    return true;
+}
+
 // Reads the directory where the end record says it is. An archive with data
 // in front of it (a self-extracting stub) has offsets short by the size of
 // that data; the directory then ends right where the end record begins.
 ParseResult ReadDirectly(LZipVolumeSet& volumes, const LZipEndInfo& end, LZipEntrySink& sink, std::uint64_t& count) {
-    std::uint64_t lastDiskStart = 0, directoryDiskStart = 0;
-    if (!volumes.DiskStart(volumes.DiskCount() - 1, lastDiskStart)) return ParseResult::Malformed;
+    std::uint64_t limit = 0, directoryDiskStart = 0;
+    if (!EndRecordsStart(volumes, end, limit)) return ParseResult::Malformed;
     if (!volumes.DiskStart(end.directoryDisk, directoryDiskStart)) return ParseResult::Malformed;
-    std::uint64_t limit = lastDiskStart + end.directoryLimit;
     std::uint64_t candidates[2] = {directoryDiskStart + end.directoryOffset, 0};
     int candidateCount = 1;
     if (end.directoryDisk == volumes.DiskCount() - 1 && end.directorySize <= limit &&
@@ -380,9 +388,8 @@ LTaskResult LZipReadCentralDirectoryInto(LZipEntrySink& sink, const char* archiv
     // records at the end of any big file would still ask for several times
     // its size at once.
     constexpr std::uint64_t kExpectedAtMost = 1u << 20;
-    std::uint64_t lastDiskStart = 0;
-    const std::uint64_t room =
-        volumes.DiskStart(volumes.DiskCount() - 1, lastDiskStart) ? lastDiskStart + end.directoryLimit : 0;
+    std::uint64_t room = 0;
+    EndRecordsStart(volumes, end, room);
     sink.OnExpectedCount(std::min<std::uint64_t>(
         {end.totalEntries, std::min(end.directorySize, room) / kZipCentralHeaderSize, kExpectedAtMost}));
     std::uint64_t count = 0;

@@ -651,12 +651,11 @@ std::string WithStatedCount(std::string bytes, std::uint32_t count) {
 // The archive with zip64 end records that state `count` entries in a
 // directory of 46 bytes each (the end record's own fields saturated).
 std::string WithZip64StatedCount(std::string bytes, std::uint64_t count) {
-    auto le64 = [](std::uint64_t v) { return Le32(static_cast<std::uint32_t>(v)) + Le32(static_cast<std::uint32_t>(v >> 32)); };
     const std::size_t end = EndRecordOffset(bytes);
     const std::uint32_t directoryOffset = LZipGet32(reinterpret_cast<const std::uint8_t*>(bytes.data()) + end + 16);
-    const std::string record = "PK\6\6" + le64(44) + Le16(45) + Le16(45) + Le32(0) + Le32(0) + le64(count) +
-                               le64(count) + le64(count * 46) + le64(directoryOffset);
-    const std::string locator = "PK\6\7" + Le32(0) + le64(end) + Le32(1);
+    const std::string record = "PK\6\6" + Le64(44) + Le16(45) + Le16(45) + Le32(0) + Le32(0) + Le64(count) +
+                               Le64(count) + Le64(count * 46) + Le64(directoryOffset);
+    const std::string locator = "PK\6\7" + Le32(0) + Le64(end) + Le32(1);
     return bytes.substr(0, end) + record + locator + "PK\5\6" + Le16(0) + Le16(0) + Le16(0xFFFF) + Le16(0xFFFF) +
            Le32(0xFFFFFFFF) + Le32(0xFFFFFFFF) + Le16(0);
 }

@@ -139,6 +139,12 @@ inline std::string Le32(std::uint32_t v) {
     return s;
 }
 
+inline std::string Le64(std::uint64_t v) {
+    std::string s(8, '\0');
+    LZipPut64(reinterpret_cast<std::uint8_t*>(s.data()), v);
+    return s;
+}
+
 inline std::string Le16(std::uint32_t v) {
     std::string s(2, '\0');
     LZipPut16(reinterpret_cast<std::uint8_t*>(s.data()), v);
