@@ -1,5 +1,7 @@
 #include "ui/framework/LWindow.h"
 
+#include <unordered_set>
+
 #include "platform/cocoa/controls/LCommands.h"
 #include "platform/cocoa/controls/LModalRun.h"
 #include "platform/cocoa/controls/LViewServices.h"
@@ -11,8 +13,20 @@
 #include "ui/framework/LModalResponder.h"
 #include "ui/framework/LTooltipBubble.h"
 
+namespace {
+
+// Every window object not yet deleted (main thread). Never freed: windows
+// deleted while the program ends still take themselves out.
+std::unordered_set<const LWindow*>& Windows() {
+    static auto* windows = new std::unordered_set<const LWindow*>;
+    return *windows;
+}
+
+}  // namespace
+
 LWindow::LWindow() : life_(std::make_shared<LWindowLife>()) {
     life_->window = this;
+    Windows().insert(this);
     const float scale = static_cast<float>(LMainScreenBackingScale());
     dialogUnitX = baseUnitX * scale;
     dialogUnitY = baseUnitY * scale;
@@ -21,6 +35,7 @@ LWindow::LWindow() : life_(std::make_shared<LWindowLife>()) {
 LWindow::~LWindow() {
     // From here on the object is no whole window: nothing may reach it.
     life_->window = nullptr;
+    Windows().erase(this);
     LWindowReleaseNative(this);
     delete tooltip;
     tooltip = nullptr;
@@ -31,6 +46,8 @@ LWindow::~LWindow() {
         delete item;
     }
 }
+
+bool LWindow::Exists(const LWindow* window) { return window != nullptr && Windows().count(window) != 0; }
 
 bool LWindow::IsAlive() const { return view && LViewIsInViewTree(view) && !destroying; }
 

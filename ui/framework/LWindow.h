@@ -233,6 +233,10 @@ public:
 
     // Alive: a view that sits in a view tree, and not ending.
     bool IsAlive() const;
+    // Whether the object is a window not yet deleted (main thread). The
+    // controls of a closed window live on until the toolkit deletes them,
+    // and their events may still name it.
+    static bool Exists(const LWindow* window);
     // Draws dark: the dark theme is on and the window's own flag is set.
     bool UsesDarkTheme() const;
     // Turns the dark look off for the window, then for each window above it

@@ -91,7 +91,9 @@ std::int32_t LViewGetCommandId(LNativeView* view, const void* key) {
 // Sending.
 
 bool LViewSendCommand(LNativeView* sender, std::int32_t id, std::int32_t detail, LWindow* window) {
-    if (!window || !LNativeWindowWidget::Of(LQtWidget(sender))) return false;
+    // A control of a window already deleted (the toolkit deletes its widgets
+    // later) may still get events, focus among them: it sends nothing.
+    if (!LWindow::Exists(window) || !LNativeWindowWidget::Of(LQtWidget(sender))) return false;
     if (!window->IsAlive()) return false;
     if (id >= 0) {
         LDeliverCommand(window, id, detail);
@@ -107,7 +109,7 @@ bool LViewSendCommandWithKey(LNativeView* sender, const void* key, LWindow* wind
 }
 
 void LViewSendCommandUnchecked(LNativeView*, std::int32_t id, std::int32_t detail, LWindow* window) {
-    if (!window || !window->IsAlive()) return;
+    if (!LWindow::Exists(window) || !window->IsAlive()) return;
     LDeliverCommand(window, id, detail);
 }
 

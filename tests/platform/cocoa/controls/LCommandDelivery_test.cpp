@@ -1,4 +1,5 @@
 // Sending and posting commands to windows.
+#include <QPointer>
 #include <QTabWidget>
 #include <atomic>
 #include <thread>
@@ -90,6 +91,23 @@ TEST_F(CommandDelivery, AHandlerThatClosesOrDeletesItsWindowGetsNoRefresh) {
     };
     EXPECT_TRUE(LViewSendCommand(LNativeViewOf(button), 12, 0, deleting));
     EXPECT_TRUE(deleted);
+}
+
+TEST_F(CommandDelivery, AControlOutlivingItsDeletedWindowSendsNothing) {
+    // The toolkit deletes a closed window's widgets later; until then a
+    // control may still get events (the focus, when a queued activation of
+    // its window comes round) and send commands to the window it was made
+    // for.
+    auto* window = new RecordingWindow;
+    CreateShown(*window);
+    QPointer<QWidget> button = new TestControl(ViewOf(*window), 4);
+    LNativeView* sender = LNativeViewOf(button);
+    LWindow* gone = window;
+    delete window;
+    ASSERT_FALSE(button.isNull()) << "the control went with its window: nothing is left to send";
+    EXPECT_FALSE(LViewSendCommand(sender, 12, 0, gone));
+    LViewSendCommandUnchecked(sender, 12, 0, gone);
+    tessary::test::RunPendingEvents();
 }
 
 TEST_F(CommandDelivery, HelpIsNeverFollowedByARefresh) {
