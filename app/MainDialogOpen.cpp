@@ -23,6 +23,7 @@
 #include "graphics/LGuiImage.h"
 #include "platform/cocoa/controls/LControlBubble.h"
 #include "platform/cocoa/controls/LListViewFunctions.h"
+#include "platform/qt/LEventPump.h"
 #include "ui/framework/LLVFileExtensionImageList.h"
 
 namespace {
@@ -218,7 +219,9 @@ bool MainDialog::OpenArchive(const char* path, bool reload) {
         if (QXEarlyListingPending()) {
             LPrepareMemoryAhead(kViewsHeapAhead, [] { LListViewReserveRows(kRowsAhead, kFileListColumnCount); });
         }
-        early = QXTakeEarlyListing(absolute.c_str(), view);
+        // A worker not done yet reads on while the window paints its first
+        // frame, which would otherwise come with a progress window's.
+        early = QXTakeEarlyListing(absolute.c_str(), view, [] { LPaintShownWindows(); });
     } else {
         QXDropEarlyListing();
     }

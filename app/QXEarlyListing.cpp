@@ -1,7 +1,9 @@
 #include "app/QXEarlyListing.h"
 
+#include <poll.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
 
@@ -11,11 +13,21 @@
 #include "foundation/system/LProgramEnvironment.h"
 #include "foundation/text/LUtf.h"
 #include "foundation/threads/LHeadlessProgress.h"
+#include "foundation/threads/LPollWait.h"
 #include "foundation/threads/LThreadOwner.h"
 #include "formats/factory/LArchiveFactory.h"
 #include "app/LCommandLineDocuments.h"
 
 namespace {
+
+// How long the open waits for the worker without a progress window. A read
+// that ends within it would only make the window flash up, and making and
+// painting the window would hold the first frame back longer than the wait;
+// short enough not to be taken for a hang.
+constexpr int kQuietWaitMs = 100;
+
+// Whether workers wait before they read (for tests).
+std::atomic<bool> theHold{false};
 
 // What tells a file's contents apart from the same file changed since.
 struct FileStamp {
@@ -68,6 +80,9 @@ public:
 
 private:
     bool Read() {
+        // Held by a test: until let go, or a cancel ends the worker.
+        while (theHold.load() && progress_.WaitForStop(5) == 0) {
+        }
         const char* path = path_.c_str();
         if (!StampOf(path, stamp_) || !LIsReadableArchiveFile(path)) return false;
         LShortString reason;
@@ -106,11 +121,16 @@ void QXStartEarlyListingForArguments() {
     if (LCommandLineDocuments(&documents) && documents.size() == 1) QXStartEarlyListing(documents[0].c_str());
 }
 
-QXEarlyOpen QXTakeEarlyListing(const char* path, void* ownerView) {
+QXEarlyOpen QXTakeEarlyListing(const char* path, void* ownerView, const std::function<void()>& beforeWaiting) {
     QXEarlyOpen early;
     // Taken or not, the listing is the first open's only.
     std::unique_ptr<EarlyReader> reader = std::move(theReader);
     if (!reader || path == nullptr || reader->Path() != path) return early;
+    if (!reader->Done()) {
+        if (beforeWaiting) beforeWaiting();
+        pollfd ended{reader->finished.ReadFd(), POLLIN, 0};
+        LPollRetrying(&ended, 1, kQuietWaitMs);
+    }
     if (!reader->Done()) {
         char status[kLShortStringSize];
         LShortenWithEllipsis(status, sizeof status, path, 50);
@@ -143,3 +163,5 @@ QXEarlyOpen QXTakeEarlyListing(const char* path, void* ownerView) {
 void QXDropEarlyListing() { theReader.reset(); }
 
 bool QXEarlyListingPending() { return theReader != nullptr; }
+
+void QXHoldEarlyListings(bool hold) { theHold = hold; }

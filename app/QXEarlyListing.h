@@ -10,6 +10,7 @@
 // open reads the file as it always does: every question and message the user
 // sees stays the same. Main thread.
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -35,13 +36,19 @@ void QXStartEarlyListingForArguments();
 
 // The window's open of the path (absolute): the early listing when one was
 // started for this very file and read it cleanly. When the worker is not done
-// yet, the wait shows in the progress window "Reading Contents ..." over the
-// view, whose Cancel ends the worker (state Cancelled). Only the first open
-// after a start can take it: every later call answers None.
-QXEarlyOpen QXTakeEarlyListing(const char* path, void* ownerView);
+// yet, beforeWaiting runs first (the window paints its first frame meanwhile),
+// then the worker is given a tenth of a second to end; a longer wait shows in
+// the progress window "Reading Contents ..." over the view, whose Cancel ends
+// the worker (state Cancelled). Only the first open after a start can take
+// it: every later call answers None.
+QXEarlyOpen QXTakeEarlyListing(const char* path, void* ownerView, const std::function<void()>& beforeWaiting = {});
 
 // Ends the worker (waiting for it to stop) and frees what it read.
 void QXDropEarlyListing();
 
 // Whether an early listing is waiting to be taken (for tests).
 bool QXEarlyListingPending();
+
+// While held, workers wait before they read until let go or cancelled (for
+// tests).
+void QXHoldEarlyListings(bool hold);

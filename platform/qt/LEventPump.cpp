@@ -91,6 +91,14 @@ void LProcessPendingEvents() {
     SetBusyMarker(1);
 }
 
+void LPaintShownWindows() {
+    if (!QCoreApplication::instance()) return;
+    SetBusyMarker(0);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    SetBusyMarker(1);
+}
+
 int LWaitPumpingEvents(LWaitable* waitable, bool useTimeout, std::int64_t timeoutMs) {
     using Clock = std::chrono::steady_clock;
     // Whole milliseconds since this call: counted from the clock's own epoch,

@@ -5,6 +5,10 @@
 // is up, mouse, key and wheel input aimed at other windows is dropped; timers,
 // window updates and everything else keeps flowing.
 //
+// LPaintShownWindows delivers what is queued except the user's input, which
+// stays queued for later: a window shown and not yet painted gets its first
+// frame while the main thread still has other work to wait for.
+//
 // LWaitPumpingEvents alternates waiting for the next event (never longer than
 // the time left) with pumping, until the waitable reports readiness (1) or the
 // time-out passes (2). A waitable ready at the call answers 1 at once.
@@ -15,6 +19,7 @@
 class LWaitable;
 
 void LProcessPendingEvents();
+void LPaintShownWindows();
 int LWaitPumpingEvents(LWaitable* waitable, bool useTimeout, std::int64_t timeoutMs);
 // The same with the time read from nowMs (milliseconds; tests drive it).
 int LWaitPumpingEvents(LWaitable* waitable, bool useTimeout, std::int64_t timeoutMs,

@@ -28,6 +28,7 @@ protected:
         SettingsWriteStringCurrentUser("Settings", "DontShowSplitzipExplaination", "1");
     }
     void TearDown() override {
+        QXHoldEarlyListings(false);
         QXDropEarlyListing();
         MainWindowFixture::TearDown();
     }
@@ -177,13 +178,15 @@ TEST_F(EarlyListing, EndingWhileTheWorkerReadsIsSafe) {
     QXDropEarlyListing();
     EXPECT_FALSE(QXEarlyListingPending());
 
-    // The user cancels the wait for it: the open says so and shows nothing,
-    // and the next open reads the archive itself.
+    // The user cancels the wait for it, shown once the worker has not ended
+    // within a short wait (it is held from reading): the open says so and
+    // shows nothing, and the next open reads the archive itself.
     Start();
     ScriptedAnswerer answerer;
     answerer.AnswerBox(1);
     ProgressTaskRecorder tasks;
     tasks.progress.Cancel();
+    QXHoldEarlyListings(true);
     QXStartEarlyListing(zip.c_str());
     EXPECT_FALSE(window->OpenArchiveAtStartup(zip.c_str()));
     ASSERT_EQ(tasks.titles, std::vector<std::string>{"Reading Contents ..."});
@@ -191,6 +194,26 @@ TEST_F(EarlyListing, EndingWhileTheWorkerReadsIsSafe) {
     EXPECT_EQ(answerer.boxes()[0].text, "Open Archive was canceled.");
     EXPECT_EQ(answerer.boxes()[0].headline, "Open Canceled");
     EXPECT_FALSE(window->IsArchiveLoaded());
+    EXPECT_FALSE(QXEarlyListingPending());
+}
+
+TEST_F(EarlyListing, AReadEndingSoonAfterTheWindowPaintedShowsNoProgressWindow) {
+    // The worker reads only once the open has begun to wait for it (the
+    // window painted its first frame then): the short wait takes the listing
+    // without a progress window flashing up.
+    const std::string zip = MakeArchive("some.zip");
+    Start();
+    QXHoldEarlyListings(true);
+    QXStartEarlyListing(zip.c_str());
+    ProgressTaskRecorder tasks;
+    bool waitBegun = false;
+    const QXEarlyOpen early = QXTakeEarlyListing(zip.c_str(), window->view, [&] {
+        waitBegun = true;
+        QXHoldEarlyListings(false);
+    });
+    EXPECT_TRUE(waitBegun);
+    EXPECT_EQ(early.state, QXEarlyOpen::State::Listed);
+    EXPECT_TRUE(tasks.titles.empty());
     EXPECT_FALSE(QXEarlyListingPending());
 }
 

@@ -29,6 +29,14 @@ public:
     int WaitForStopOrFds(LPollSet*, int) override { return 2; }
 };
 
+class PaintCounter : public QWidget {
+public:
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override { ++paints; }
+};
+
 void PostKey(QWidget* target) {
     QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a"));
 }
@@ -54,6 +62,19 @@ TEST(EventPump, WhileAModalWindowIsUpInputForOtherWindowsIsDropped) {
     EXPECT_EQ(main.keys, 1);
     EXPECT_EQ(dialog.keys, 1);
     EXPECT_TRUE(timerRan) << "everything but input keeps flowing";
+}
+
+TEST(EventPump, AWindowJustShownIsPaintedBeforeTheWaitForOtherWork) {
+    PaintCounter window;
+    window.resize(200, 100);
+    window.show();
+    ASSERT_EQ(window.paints, 0);
+    bool timerRan = false;
+    QTimer::singleShot(0, [&] { timerRan = true; });
+    LPaintShownWindows();
+    EXPECT_GE(window.paints, 1);
+    EXPECT_TRUE(timerRan);
+    EXPECT_EQ(LEventPumpBusyMarker(), 1);
 }
 
 TEST(EventPump, WaitingAnswersReadyOrTimedOut) {
