@@ -2,6 +2,7 @@
 #include <QPointer>
 #include <QTabWidget>
 #include <atomic>
+#include <new>
 #include <thread>
 
 #include "platform/cocoa/controls/LCommands.h"
@@ -97,16 +98,29 @@ TEST_F(CommandDelivery, AControlOutlivingItsDeletedWindowSendsNothing) {
     // The toolkit deletes a closed window's widgets later; until then a
     // control may still get events (the focus, when a queued activation of
     // its window comes round) and send commands to the window it was made
-    // for.
-    auto* window = new RecordingWindow;
+    // for: to nothing, or to the next window made in the same memory.
+    alignas(RecordingWindow) unsigned char memory[sizeof(RecordingWindow)];
+    auto* window = new (memory) RecordingWindow;
     CreateShown(*window);
     QPointer<QWidget> button = new TestControl(ViewOf(*window), 4);
     LNativeView* sender = LNativeViewOf(button);
-    LWindow* gone = window;
-    delete window;
+    window->~RecordingWindow();
     ASSERT_FALSE(button.isNull()) << "the control went with its window: nothing is left to send";
-    EXPECT_FALSE(LViewSendCommand(sender, 12, 0, gone));
-    LViewSendCommandUnchecked(sender, 12, 0, gone);
+    EXPECT_FALSE(LViewSendCommand(sender, 12, 0, window));
+    LViewSendCommandUnchecked(sender, 12, 0, window);
+
+    // Made and shown without a pass of the event loop, which would delete
+    // the control.
+    auto* next = new (memory) RecordingWindow;
+    next->callBase = false;
+    LWindowCreate(next, 400, 300, kLWindowTitled, false, nullptr);
+    LWindowPrepareToShow(next, kLShowCentredOnScreen, true);
+    ASSERT_TRUE(next->IsAlive());
+    ASSERT_EQ(static_cast<LWindow*>(next), static_cast<LWindow*>(window));
+    ASSERT_FALSE(button.isNull());
+    EXPECT_FALSE(LViewSendCommand(sender, 13, 0, next));
+    EXPECT_TRUE(next->commands.empty());
+    next->~RecordingWindow();
     tessary::test::RunPendingEvents();
 }
 
