@@ -222,6 +222,8 @@ bool MainDialog::OpenArchive(const char* path, bool reload) {
         // A worker not done yet reads on while the window paints its first
         // frame, which would otherwise come with a progress window's.
         early = QXTakeEarlyListing(absolute.c_str(), view, [] { LPaintShownWindows(); });
+        // Queued work ran meanwhile: a window that ended opens nothing.
+        if (shutDown || !IsAlive()) return false;
     } else {
         QXDropEarlyListing();
     }

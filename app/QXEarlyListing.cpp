@@ -26,8 +26,10 @@ namespace {
 // short enough not to be taken for a hang.
 constexpr int kQuietWaitMs = 100;
 
-// Whether workers wait before they read (for tests).
+// Whether workers wait before they read, and how many have ended (for
+// tests).
 std::atomic<bool> theHold{false};
+std::atomic<int> theEnded{0};
 
 // What tells a file's contents apart from the same file changed since.
 struct FileStamp {
@@ -78,10 +80,17 @@ public:
     QXFolderRecords records_;
     QXFolderTotals totals_;
 
+protected:
+    void ThreadEnded() override {
+        LThreadOwner::ThreadEnded();
+        ++theEnded;
+    }
+
 private:
     bool Read() {
         // Held by a test: until let go, or a cancel ends the worker.
-        while (theHold.load() && progress_.WaitForStop(5) == 0) {
+        while (theHold.load()) {
+            if (progress_.WaitForStop(5) == 1) return false;
         }
         const char* path = path_.c_str();
         if (!StampOf(path, stamp_) || !LIsReadableArchiveFile(path)) return false;
@@ -165,3 +174,5 @@ void QXDropEarlyListing() { theReader.reset(); }
 bool QXEarlyListingPending() { return theReader != nullptr; }
 
 void QXHoldEarlyListings(bool hold) { theHold = hold; }
+
+int QXEarlyListingsEnded() { return theEnded.load(); }

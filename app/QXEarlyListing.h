@@ -49,6 +49,7 @@ void QXDropEarlyListing();
 // Whether an early listing is waiting to be taken (for tests).
 bool QXEarlyListingPending();
 
-// While held, workers wait before they read until let go or cancelled (for
-// tests).
+// While held, workers wait before they read until let go or cancelled; how
+// many workers have ended (for tests).
 void QXHoldEarlyListings(bool hold);
+int QXEarlyListingsEnded();

@@ -93,10 +93,27 @@ void LProcessPendingEvents() {
 
 void LPaintShownWindows() {
     if (!QCoreApplication::instance()) return;
+    // The pass runs as under a modal run of a window of no one's: the
+    // windows' posted commands and timers wait for its end, and a close the
+    // desktop asks for meanwhile is dropped, as for a window a modal run
+    // blocks. The caller is in the middle of its work.
+    class DesktopCloseFilter : public QObject {
+    protected:
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() != QEvent::Close || !event->spontaneous()) return false;
+            event->ignore();
+            return true;
+        }
+    } closes;
+    QWidget nobody;
+    LModalGate::Instance().Begin(&nobody);
+    QCoreApplication::instance()->installEventFilter(&closes);
     SetBusyMarker(0);
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     SetBusyMarker(1);
+    QCoreApplication::instance()->removeEventFilter(&closes);
+    LModalGate::Instance().End(&nobody);
 }
 
 int LWaitPumpingEvents(LWaitable* waitable, bool useTimeout, std::int64_t timeoutMs) {

@@ -5,9 +5,12 @@
 // is up, mouse, key and wheel input aimed at other windows is dropped; timers,
 // window updates and everything else keeps flowing.
 //
-// LPaintShownWindows delivers what is queued except the user's input, which
-// stays queued for later: a window shown and not yet painted gets its first
-// frame while the main thread still has other work to wait for.
+// LPaintShownWindows delivers what is queued except the desktop's input
+// events, which stay queued for later, so that a window shown and not yet
+// painted gets its first frame while the main thread still has other work to
+// wait for. As under a modal run, the windows' posted commands and timers
+// wait until it is over, and a close the desktop asks for meanwhile is
+// dropped.
 //
 // LWaitPumpingEvents alternates waiting for the next event (never longer than
 // the time left) with pumping, until the waitable reports readiness (1) or the

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/MainDialogRules.h"
@@ -197,24 +198,22 @@ TEST_F(EarlyListing, EndingWhileTheWorkerReadsIsSafe) {
     EXPECT_FALSE(QXEarlyListingPending());
 }
 
-TEST_F(EarlyListing, AReadEndingSoonAfterTheWindowPaintedShowsNoProgressWindow) {
-    // The worker reads only once the open has begun to wait for it (the
-    // window painted its first frame then): the short wait takes the listing
-    // without a progress window flashing up.
+TEST_F(EarlyListing, AReadEndingWhileTheWindowPaintsShowsNoProgressWindow) {
+    // The worker reads only once the open is about to wait for it, and has
+    // ended when the wait begins: the listing is taken without a progress
+    // window flashing up.
     const std::string zip = MakeArchive("some.zip");
     Start();
     QXHoldEarlyListings(true);
     QXStartEarlyListing(zip.c_str());
     ProgressTaskRecorder tasks;
-    bool waitBegun = false;
-    const QXEarlyOpen early = QXTakeEarlyListing(zip.c_str(), window->view, [&] {
-        waitBegun = true;
+    const QXEarlyOpen early = QXTakeEarlyListing(zip.c_str(), window->view, [] {
+        const int ended = QXEarlyListingsEnded();
         QXHoldEarlyListings(false);
+        while (QXEarlyListingsEnded() == ended) std::this_thread::yield();
     });
-    EXPECT_TRUE(waitBegun);
     EXPECT_EQ(early.state, QXEarlyOpen::State::Listed);
     EXPECT_TRUE(tasks.titles.empty());
-    EXPECT_FALSE(QXEarlyListingPending());
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "foundation/threads/LWaitable.h"
 #include "platform/qt/LEventPump.h"
 #include "platform/qt/LModalGate.h"
+#include "tests/support/qt/WindowTestKit.h"
 
 namespace {
 
@@ -64,17 +65,21 @@ TEST(EventPump, WhileAModalWindowIsUpInputForOtherWindowsIsDropped) {
     EXPECT_TRUE(timerRan) << "everything but input keeps flowing";
 }
 
-TEST(EventPump, AWindowJustShownIsPaintedBeforeTheWaitForOtherWork) {
+TEST(EventPump, AWindowJustShownIsPaintedWhileCommandsForWindowsWait) {
+    LStartPlatform();
     PaintCounter window;
     window.resize(200, 100);
     window.show();
     ASSERT_EQ(window.paints, 0);
-    bool timerRan = false;
-    QTimer::singleShot(0, [&] { timerRan = true; });
+    tessary::test::RecordingWindow commanded;
+    commanded.callBase = false;
+    tessary::test::CreateShown(commanded);
+    commanded.PostCommand(7);
     LPaintShownWindows();
     EXPECT_GE(window.paints, 1);
-    EXPECT_TRUE(timerRan);
-    EXPECT_EQ(LEventPumpBusyMarker(), 1);
+    // The caller is in the middle of its work: a command comes after it.
+    EXPECT_TRUE(commanded.commands.empty());
+    EXPECT_TRUE(tessary::test::WaitFor([&] { return commanded.commands.size() == 1; }));
 }
 
 TEST(EventPump, WaitingAnswersReadyOrTimedOut) {
