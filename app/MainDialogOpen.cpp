@@ -364,7 +364,8 @@ bool MainDialog::OpenArchiveAtStartup(const char* path) {
     }
     SettingsWriteStringCurrentUser("Settings", "LoadFromFolder", folder);
     if (!OpenArchive(path, true)) {
-        LUsageStatsSetLastFailed(usageKey.c_str(), lastError.c_str());
+        // A window that ended meanwhile did not fail to open anything.
+        if (!shutDown) LUsageStatsSetLastFailed(usageKey.c_str(), lastError.c_str());
         return false;
     }
     SettleOpenedArchive();

@@ -91,12 +91,14 @@ std::int32_t LViewGetCommandId(LNativeView* view, const void* key) {
 // Sending.
 
 bool LViewSendCommand(LNativeView* sender, std::int32_t id, std::int32_t detail, LWindow* window) {
-    // A control of a window already deleted (the toolkit deletes its widgets
-    // later) may still get events, focus among them: it sends nothing, also
-    // when a newer window took the deleted one's memory.
+    // A control sends to the window it sits in. One of a window already
+    // deleted (the toolkit deletes its widgets later) may still get events,
+    // focus among them: it sends nothing, also when a newer window took the
+    // deleted one's memory.
     if (!LWindow::Exists(window)) return false;
-    LNativeWindowWidget* top = LNativeWindowWidget::Of(LQtWidget(sender));
-    if (!top || top != LTopLevelOf(window)) return false;
+    QWidget* control = LQtWidget(sender);
+    QWidget* own = LWindowWidget(window);
+    if (!LNativeWindowWidget::Of(control) || !own || !own->isAncestorOf(control)) return false;
     if (!window->IsAlive()) return false;
     if (id >= 0) {
         LDeliverCommand(window, id, detail);

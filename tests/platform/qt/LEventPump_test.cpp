@@ -67,13 +67,13 @@ TEST(EventPump, WhileAModalWindowIsUpInputForOtherWindowsIsDropped) {
 
 TEST(EventPump, AWindowJustShownIsPaintedWhileCommandsForWindowsWait) {
     LStartPlatform();
+    tessary::test::RecordingWindow commanded;
+    commanded.callBase = false;
+    tessary::test::CreateShown(commanded);
     PaintCounter window;
     window.resize(200, 100);
     window.show();
     ASSERT_EQ(window.paints, 0);
-    tessary::test::RecordingWindow commanded;
-    commanded.callBase = false;
-    tessary::test::CreateShown(commanded);
     commanded.PostCommand(7);
     LPaintShownWindows();
     EXPECT_GE(window.paints, 1);

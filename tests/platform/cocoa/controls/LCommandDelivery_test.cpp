@@ -99,28 +99,50 @@ TEST_F(CommandDelivery, AControlOutlivingItsDeletedWindowSendsNothing) {
     // control may still get events (the focus, when a queued activation of
     // its window comes round) and send commands to the window it was made
     // for: to nothing, or to the next window made in the same memory.
-    alignas(RecordingWindow) unsigned char memory[sizeof(RecordingWindow)];
-    auto* window = new (memory) RecordingWindow;
+    auto* window = new RecordingWindow;
     CreateShown(*window);
     QPointer<QWidget> button = new TestControl(ViewOf(*window), 4);
     LNativeView* sender = LNativeViewOf(button);
-    window->~RecordingWindow();
+    delete window;
     ASSERT_FALSE(button.isNull()) << "the control went with its window: nothing is left to send";
     EXPECT_FALSE(LViewSendCommand(sender, 12, 0, window));
     LViewSendCommandUnchecked(sender, 12, 0, window);
 
-    // Made and shown without a pass of the event loop, which would delete
+    // Windows are made without a pass of the event loop, which would delete
     // the control.
-    auto* next = new (memory) RecordingWindow;
-    next->callBase = false;
-    LWindowCreate(next, 400, 300, kLWindowTitled, false, nullptr);
-    LWindowPrepareToShow(next, kLShowCentredOnScreen, true);
-    ASSERT_TRUE(next->IsAlive());
-    ASSERT_EQ(static_cast<LWindow*>(next), static_cast<LWindow*>(window));
-    ASSERT_FALSE(button.isNull());
-    EXPECT_FALSE(LViewSendCommand(sender, 13, 0, next));
-    EXPECT_TRUE(next->commands.empty());
-    next->~RecordingWindow();
+    RecordingWindow host;
+    CreateShown(host);
+    alignas(RecordingWindow) unsigned char memory[sizeof(RecordingWindow)];
+    auto make = [&](bool embedded) {
+        auto* made = new (memory) RecordingWindow;
+        made->callBase = false;
+        if (embedded) {
+            LWindowCreateEmbeddedView(made, &host, false, false);
+        } else {
+            LWindowCreate(made, 400, 300, kLWindowTitled, false, nullptr);
+            LWindowPrepareToShow(made, kLShowCentredOnScreen, true);
+        }
+        return made;
+    };
+    for (const bool embedded : {false, true}) {
+        SCOPED_TRACE(embedded ? "a window inside another" : "a top-level window");
+        RecordingWindow* first = make(embedded);
+        QPointer<QWidget> control = new TestControl(ViewOf(*first), 4);
+        LNativeView* stale = LNativeViewOf(control);
+        first->~RecordingWindow();
+        struct Ending {
+            RecordingWindow* window;
+            ~Ending() { window->~RecordingWindow(); }
+        } next{make(embedded)};
+        ASSERT_FALSE(control.isNull());
+        ASSERT_TRUE(next.window->IsAlive());
+        EXPECT_FALSE(LViewSendCommand(stale, 13, 0, next.window));
+        EXPECT_TRUE(next.window->commands.empty());
+        // Its own controls still reach it.
+        auto* own = new TestControl(ViewOf(*next.window), 5);
+        EXPECT_TRUE(LViewSendCommand(LNativeViewOf(own), 14, 0, next.window));
+        EXPECT_EQ(next.window->commands.size(), 1u);
+    }
     tessary::test::RunPendingEvents();
 }
 
