@@ -185,6 +185,26 @@ int LMainWindow::HandleAppleEvent(const LAppleEvent& event) {
 
 void LMainWindow::HandleInstanceRequest(const LInstanceRequest& request) {
     if (!IsAlive() || destroying) return;
+    heldRequests.push_back(request);
+    PostCommand(kLCommandInstanceRequests);
+}
+
+void LMainWindow::ResumeHeldInstanceRequests() {
+    if (!heldRequests.empty() && IsAlive() && !destroying) PostCommand(kLCommandInstanceRequests);
+}
+
+void LMainWindow::RunHeldInstanceRequests() {
+    // The open that is in progress asks again once it ends.
+    if (IsOpeningArchive()) return;
+    std::vector<LInstanceRequest> requests;
+    requests.swap(heldRequests);
+    for (const LInstanceRequest& request : requests) {
+        if (!IsAlive() || destroying || shutDown) return;
+        RunInstanceRequest(request);
+    }
+}
+
+void LMainWindow::RunInstanceRequest(const LInstanceRequest& request) {
     switch (request.kind) {
     case LInstanceRequest::Kind::Activate:
         RunCommandLine(std::vector<std::string>{""});
@@ -363,6 +383,9 @@ void LMainWindow::OnCommand(std::int32_t id, std::int32_t detail) {
     switch (id) {
     case kLCommandStartupReady:
         OnStartupReady();
+        return;
+    case kLCommandInstanceRequests:
+        RunHeldInstanceRequests();
         return;
     case kLCommandHideWindow:
     case kLCommandCloseToNotificationArea:

@@ -45,6 +45,8 @@ struct LAcceleratorEntry;
 
 // Commands of the main window's base.
 inline constexpr std::int32_t kLCommandStartupReady = 3332;
+// What later starts handed over, taken up once the window is free for it.
+inline constexpr std::int32_t kLCommandInstanceRequests = 3333;
 inline constexpr std::int32_t kLCommandHideWindow = static_cast<std::int32_t>(LFourCC("clos"));
 inline constexpr std::int32_t kLCommandQuit = static_cast<std::int32_t>(LFourCC("quit"));
 inline constexpr std::int32_t kLCommandQuitNow = static_cast<std::int32_t>(LFourCC("QtNc"));
@@ -175,8 +177,19 @@ public:
 
     // The desktop's events; answers an Apple-event result code.
     int HandleAppleEvent(const LAppleEvent& event);
-    // What a later start handed over on the single-instance socket.
+    // What a later start handed over on the single-instance socket. It
+    // arrives from the main queue, which runs inside modal runs too: it is
+    // held and taken up by a command to this window, which waits while a
+    // progress window, question or dialog is up, and once the derived
+    // window is no longer opening an archive. Nothing handed over is
+    // dropped, and no archive changes under an operation still running.
     void HandleInstanceRequest(const LInstanceRequest& request);
+    void RunHeldInstanceRequests();
+    void RunInstanceRequest(const LInstanceRequest& request);
+    // Called when the derived window ends an open it answered busy for.
+    void ResumeHeldInstanceRequests();
+    // Whether the derived window is in the middle of opening an archive.
+    virtual bool IsOpeningArchive() const { return false; }
 
     // The quit request: false while a foreign modal window is up or the
     // window refuses to close.
@@ -257,6 +270,7 @@ public:
 
     bool documentsPending = false;
     std::vector<std::string> pendingDocuments;
+    std::vector<LInstanceRequest> heldRequests;  // handed over, not yet taken up
     // True while the program's own start hands its one document (or its one
     // argument) to the window: only then may a file nothing reads end the
     // program. A running window never ends for a document handed to it.

@@ -115,6 +115,7 @@ public:
     void ProcessStartupArguments(char** argv, int argc) override;
     // Opens the document when the file exists; a missing path is ignored.
     void OpenDocument(const char* path) override;
+    bool IsOpeningArchive() const override { return opening; }
     // ---- Start-up forms (MainDialogCommandWords.cpp) ----
     // Zips the paths of a list file (tab-separated) into a new archive
     // named after them, or adds them to the open archive. The list file is

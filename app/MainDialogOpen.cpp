@@ -189,10 +189,14 @@ bool MainDialog::ReadArchiveForOpen(std::unique_ptr<LArchiveBase>& reading, cons
 
 bool MainDialog::OpenArchive(const char* path, bool reload) {
     if (opening) return false;
+    // What a later start handed over meanwhile waits for the end of this open.
     struct Opening {
-        bool& flag;
-        ~Opening() { flag = false; }
-    } opened{opening = true};
+        MainDialog& window;
+        ~Opening() {
+            window.opening = false;
+            window.ResumeHeldInstanceRequests();
+        }
+    } opened{(opening = true, *this)};
     renaming = false;
     // The watermark comes back once the views are filled again.
     if (watermarkShown) {

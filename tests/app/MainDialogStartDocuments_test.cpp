@@ -10,8 +10,13 @@
 #include <string>
 #include <vector>
 
+#include <QWidget>
+
+#include "app/QXEarlyListing.h"
 #include "foundation/ipc/LInstanceRequest.h"
 #include "foundation/settings/Settings.h"
+#include "foundation/threads/LMainQueue.h"
+#include "platform/qt/LModalGate.h"
 #include "tests/app/MainWindowFixture.h"
 #include "tests/support/ScriptedAnswerer.h"
 
@@ -163,6 +168,57 @@ TEST_F(StartDocuments, HandedToARunningWindowOpensOrLeavesItsArchiveShown) {
             EXPECT_EQ(Rows(), rowsBefore);
         }
     }
+}
+
+// A later start hands an archive over while a modal run is up (a question,
+// or the progress window of an operation on the archive shown): the window's
+// archive does not change under it, and the handed-over archive opens once
+// the run has ended.
+TEST_F(StartDocuments, HandedOverDuringAModalRunOpensOnceItEnds) {
+    const std::string first = MakeArchive("first.zip");
+    const std::string second = MakeArchive("second.zip", {"top.txt"});
+    Start();
+    ASSERT_TRUE(Open(first));
+    QWidget modal;
+    LModalGate::Instance().Begin(&modal);
+    LInstanceRequest request;
+    request.kind = LInstanceRequest::Kind::OpenDocuments;
+    request.documents = {second};
+    window->HandleInstanceRequest(request);
+    RunPendingEvents();
+    EXPECT_EQ(std::string(window->currentArchivePath.c_str()), first);
+    LModalGate::Instance().End(&modal);
+    EXPECT_TRUE(WaitFor([&] { return std::string(window->currentArchivePath.c_str()) == second; }));
+    EXPECT_EQ(Rows(), std::vector<std::string>{"top.txt"});
+}
+
+// A later start hands an archive over while the window opens the one its own
+// start named (read ahead, and waited for): that open ends with its archive,
+// and the handed-over one opens after it instead of being dropped.
+TEST_F(StartDocuments, HandedOverDuringAnOpenOpensAfterIt) {
+    const std::string first = MakeArchive("first.zip");
+    const std::string second = MakeArchive("second.zip", {"top.txt"});
+    Start();
+    QXHoldEarlyListings(true);
+    QXStartEarlyListing(first.c_str());
+    // Runs within the open's wait for the read, as a hand-off from the
+    // single-instance socket does; then lets the read go.
+    bool handedOver = false;
+    LPostToMainQueue([&] {
+        LInstanceRequest request;
+        request.kind = LInstanceRequest::Kind::OpenDocuments;
+        request.documents = {second};
+        window->HandleInstanceRequest(request);
+        handedOver = true;
+        QXHoldEarlyListings(false);
+    });
+    const bool opened = window->OpenArchiveAtStartup(first.c_str());
+    QXHoldEarlyListings(false);
+    ASSERT_TRUE(handedOver);
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(std::string(window->currentArchivePath.c_str()), first);
+    EXPECT_TRUE(WaitFor([&] { return std::string(window->currentArchivePath.c_str()) == second; }));
+    EXPECT_EQ(Rows(), std::vector<std::string>{"top.txt"});
 }
 
 }  // namespace
