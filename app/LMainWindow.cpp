@@ -184,24 +184,42 @@ int LMainWindow::HandleAppleEvent(const LAppleEvent& event) {
 }
 
 void LMainWindow::HandleInstanceRequest(const LInstanceRequest& request) {
-    if (!IsAlive() || destroying) return;
+    if (destroying || shutDown) return;
+    // Bringing the window forward changes nothing under a task: at once, so
+    // that a question or progress window hidden behind others is found.
+    if (request.kind == LInstanceRequest::Kind::Activate) {
+        if (IsAlive()) RunInstanceRequest(request);
+        return;
+    }
+    // Before the window is set up (start-up checks may ask questions), the
+    // request waits for the start's own documents.
     heldRequests.push_back(request);
-    PostCommand(kLCommandInstanceRequests);
+    ResumeHeldInstanceRequests();
 }
 
 void LMainWindow::ResumeHeldInstanceRequests() {
-    if (!heldRequests.empty() && IsAlive() && !destroying) PostCommand(kLCommandInstanceRequests);
+    if (!heldRequests.empty() && IsAlive() && !destroying && !shutDown && !ending)
+        PostCommand(kLCommandInstanceRequests);
 }
 
 void LMainWindow::RunHeldInstanceRequests() {
-    // The open that is in progress asks again once it ends.
-    if (IsOpeningArchive()) return;
+    if (ending || shutDown || !ReadyForInstanceRequests()) return;
     std::vector<LInstanceRequest> requests;
     requests.swap(heldRequests);
     for (const LInstanceRequest& request : requests) {
-        if (!IsAlive() || destroying || shutDown) return;
+        if (!IsAlive() || destroying || shutDown || ending) return;
         RunInstanceRequest(request);
     }
+}
+
+void LMainWindow::LogHeldInstanceRequests() {
+    for (const LInstanceRequest& request : heldRequests) {
+        for (const std::string& path : request.documents) {
+            const std::string entry = "Not opened, the program was ending: a document handed over by another start: " + path;
+            LLogFile::Shared().Write(entry.c_str());
+        }
+    }
+    heldRequests.clear();
 }
 
 void LMainWindow::RunInstanceRequest(const LInstanceRequest& request) {
@@ -214,6 +232,7 @@ void LMainWindow::RunInstanceRequest(const LInstanceRequest& request) {
         break;
     case LInstanceRequest::Kind::OpenDocuments:
         for (const std::string& path : request.documents) {
+            if (!IsAlive() || destroying || shutDown || ending) return;
             const std::string entry = "Opening a document handed over by another start: " + path;
             LLogFile::Shared().Write(entry.c_str());
             OpenDocument(path.c_str());
@@ -246,6 +265,8 @@ void LMainWindow::OnStartupReady() {
     }
     startedForOneDocument = false;
     SendCommand(kLCommandWindowReady);
+    // What later starts handed over meanwhile comes after the start's own.
+    ResumeHeldInstanceRequests();
 }
 
 std::vector<std::string> LMainWindow::StartupCommandLine() {
@@ -343,6 +364,9 @@ void LMainWindow::Close() {
         PostCommand(kLCommandQuitNow);
         return;
     }
+    // The events still queued run before the end; what a later start handed
+    // over is no longer opened (its archive would only flash up).
+    ending = true;
     LProcessPendingEvents();
     if (shutDown) return;
     Shutdown();
@@ -352,6 +376,7 @@ void LMainWindow::Close() {
 void LMainWindow::Shutdown() {
     if (shutDown) return;
     shutDown = true;
+    LogHeldInstanceRequests();
     if (aboutBox) aboutBox->SendCommand(kLCommandOK);
     LGetProductServices().StopPushNotifications();
     LWindowSetResizeHandler(this, nullptr);

@@ -186,10 +186,13 @@ public:
     void HandleInstanceRequest(const LInstanceRequest& request);
     void RunHeldInstanceRequests();
     void RunInstanceRequest(const LInstanceRequest& request);
-    // Called when the derived window ends an open it answered busy for.
+    // Called when the derived window ends what it answered not ready for.
     void ResumeHeldInstanceRequests();
-    // Whether the derived window is in the middle of opening an archive.
-    virtual bool IsOpeningArchive() const { return false; }
+    // Whether the derived window may take up what was handed over now: not
+    // in the middle of opening an archive, a pop-up menu or a drag.
+    virtual bool ReadyForInstanceRequests() { return true; }
+    // What was held and not taken up goes to the log as the program ends.
+    void LogHeldInstanceRequests();
 
     // The quit request: false while a foreign modal window is up or the
     // window refuses to close.
@@ -271,6 +274,7 @@ public:
     bool documentsPending = false;
     std::vector<std::string> pendingDocuments;
     std::vector<LInstanceRequest> heldRequests;  // handed over, not yet taken up
+    bool ending = false;                         // Close runs the last events before the end
     // True while the program's own start hands its one document (or its one
     // argument) to the window: only then may a file nothing reads end the
     // program. A running window never ends for a document handed to it.

@@ -65,6 +65,7 @@ inline constexpr std::int32_t kMainLargeExtract = 3140;
 inline constexpr std::int32_t kMainTreeHeader = 3141;
 inline constexpr std::int32_t kMainWatermark = 3155;
 inline constexpr std::int32_t kOpenCountTimer = 3180;  // the open's usage count, written after its frame
+inline constexpr std::int32_t kInstanceRequestsTimer = 3181;  // a hand-off looks again after a menu or drag
 inline constexpr std::int32_t kMainDivider = 3190;  // the bar between the tree and the list
 // The tool bar's two tabs. Selecting a tab sends its id; the window only
 // shows the tab, so these ids are apart from every command.
@@ -115,7 +116,7 @@ public:
     void ProcessStartupArguments(char** argv, int argc) override;
     // Opens the document when the file exists; a missing path is ignored.
     void OpenDocument(const char* path) override;
-    bool IsOpeningArchive() const override { return opening; }
+    bool ReadyForInstanceRequests() override;
     // ---- Start-up forms (MainDialogCommandWords.cpp) ----
     // Zips the paths of a list file (tab-separated) into a new archive
     // named after them, or adds them to the open archive. The list file is

@@ -20,6 +20,7 @@
 #include "foundation/files/LFolders.h"
 #include "foundation/files/LPath.h"
 #include "foundation/interaction/LInteraction.h"
+#include "platform/cocoa/controls/LModalRun.h"
 #include "ui/framework/LFilePanels.h"
 
 namespace {
@@ -86,6 +87,19 @@ void MainDialog::ExtractAtStartup(const char* path, bool intoArchiveFolder) {
     LShortString target;
     LStartupExtractTarget(path, intoArchiveFolder, target);
     if (!OpenArchive(path, true) || !LExtractArchiveInto(*archive, target.c_str())) Failed();
+}
+
+bool MainDialog::ReadyForInstanceRequests() {
+    // The open in progress asks again once it ends.
+    if (opening) return false;
+    // A pop-up menu or a drag runs a loop of its own, where commands pass:
+    // the archive must not change under the user's gesture. Looked at again
+    // shortly, as neither says when it ends.
+    if (LMenuOrDragRunning()) {
+        SetTimer(kInstanceRequestsTimer, 250);
+        return false;
+    }
+    return true;
 }
 
 void MainDialog::OpenDocument(const char* path) {

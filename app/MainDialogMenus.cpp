@@ -110,6 +110,10 @@ void MainDialog::OnTimer(int id) {
     case kOpenCountTimer:
         WritePendingOpenCounts();
         return;
+    case kInstanceRequestsTimer:
+        KillTimer(kInstanceRequestsTimer);
+        RunHeldInstanceRequests();
+        return;
     case 3054:
         if (!archive) {
             SetTimer(3054, 500);  // look again in half a second, not at once

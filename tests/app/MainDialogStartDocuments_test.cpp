@@ -6,17 +6,21 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMenu>
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include <QWidget>
-
 #include "app/QXEarlyListing.h"
+#include "foundation/interaction/LProgressTask.h"
 #include "foundation/ipc/LInstanceRequest.h"
 #include "foundation/settings/Settings.h"
 #include "foundation/threads/LMainQueue.h"
-#include "platform/qt/LModalGate.h"
+#include "foundation/threads/LWaitable.h"
+#include "ui/framework/LModalDialog.h"
 #include "tests/app/MainWindowFixture.h"
 #include "tests/support/ScriptedAnswerer.h"
 
@@ -170,30 +174,66 @@ TEST_F(StartDocuments, HandedToARunningWindowOpensOrLeavesItsArchiveShown) {
     }
 }
 
-// A later start hands an archive over while a modal run is up (a question,
-// or the progress window of an operation on the archive shown): the window's
-// archive does not change under it, and the handed-over archive opens once
-// the run has ended.
-TEST_F(StartDocuments, HandedOverDuringAModalRunOpensOnceItEnds) {
+// What the window showed when a hand-off had been made, seen from within a
+// run that the test's main thread waits in.
+struct HandOffSeen {
+    std::atomic<bool> done{false};
+    bool abandoned = false;  // the test ended without it: it touches nothing
+    std::string shown;
+    std::vector<std::string> rows;
+};
+
+// A handed-over archive, as the single-instance socket's listener hands it
+// to the window.
+void HandOver(MainDialog& window, const std::string& path) {
+    LInstanceRequest request;
+    request.kind = LInstanceRequest::Kind::OpenDocuments;
+    request.documents = {path};
+    window.HandleInstanceRequest(request);
+}
+
+// A later start hands an archive over while a task of the window runs under
+// its progress window (an extraction, a change of the archive): the window
+// keeps showing the archive the task works on until the task ends, and the
+// handed-over archive opens then.
+TEST_F(StartDocuments, HandedOverDuringATaskOpensOnceItEnds) {
     const std::string first = MakeArchive("first.zip");
     const std::string second = MakeArchive("second.zip", {"top.txt"});
     Start();
     ASSERT_TRUE(Open(first));
-    QWidget modal;
-    LModalGate::Instance().Begin(&modal);
-    LInstanceRequest request;
-    request.kind = LInstanceRequest::Kind::OpenDocuments;
-    request.documents = {second};
-    window->HandleInstanceRequest(request);
-    RunPendingEvents();
-    EXPECT_EQ(std::string(window->currentArchivePath.c_str()), first);
-    LModalGate::Instance().End(&modal);
+    const std::vector<std::string> firstRows = Rows();
+    LInstallProgressWindowRunner(true);
+    struct Uninstall {
+        ~Uninstall() { LInstallProgressWindowRunner(false); }
+    } uninstall;
+    // Runs within the progress window's run, as the listener's hand-off
+    // does; the events queued then run as well.
+    auto state = std::make_shared<HandOffSeen>();
+    LPostToMainQueue([state, &window = *window, second, this] {
+        if (state->abandoned) return;
+        HandOver(window, second);
+        RunPendingEvents();
+        state->shown = window.currentArchivePath.c_str();
+        state->rows = Rows();
+        state->done = true;
+    });
+    const LTaskResult ran = LRunProgressTask(window->view, "Working ...", 0, [state](LWaitable& progress) {
+        for (int waited = 0; !state->done.load(); waited += 5) {
+            if (waited > 20000 || progress.WaitForStop(5) == 1) return LTaskResult::Cancelled;
+        }
+        return LTaskResult::Done;
+    });
+    state->abandoned = !state->done;
+    ASSERT_EQ(ran, LTaskResult::Done);
+    EXPECT_EQ(state->shown, first);
+    EXPECT_EQ(state->rows, firstRows);
     EXPECT_TRUE(WaitFor([&] { return std::string(window->currentArchivePath.c_str()) == second; }));
     EXPECT_EQ(Rows(), std::vector<std::string>{"top.txt"});
 }
 
 // A later start hands an archive over while the window opens the one its own
-// start named (read ahead, and waited for): that open ends with its archive,
+// start named (read ahead, and waited for), even where the command that
+// takes it up came round within the open: that open ends with its archive,
 // and the handed-over one opens after it instead of being dropped.
 TEST_F(StartDocuments, HandedOverDuringAnOpenOpensAfterIt) {
     const std::string first = MakeArchive("first.zip");
@@ -201,22 +241,43 @@ TEST_F(StartDocuments, HandedOverDuringAnOpenOpensAfterIt) {
     Start();
     QXHoldEarlyListings(true);
     QXStartEarlyListing(first.c_str());
-    // Runs within the open's wait for the read, as a hand-off from the
-    // single-instance socket does; then lets the read go.
-    bool handedOver = false;
-    LPostToMainQueue([&] {
-        LInstanceRequest request;
-        request.kind = LInstanceRequest::Kind::OpenDocuments;
-        request.documents = {second};
-        window->HandleInstanceRequest(request);
-        handedOver = true;
+    auto state = std::make_shared<HandOffSeen>();
+    LPostToMainQueue([state, &window = *window, second] {
+        if (state->abandoned) return;
+        HandOver(window, second);
+        window.RunHeldInstanceRequests();
+        state->shown = window.currentArchivePath.c_str();
+        state->done = true;
         QXHoldEarlyListings(false);
     });
     const bool opened = window->OpenArchiveAtStartup(first.c_str());
     QXHoldEarlyListings(false);
-    ASSERT_TRUE(handedOver);
+    state->abandoned = !state->done;
+    ASSERT_TRUE(state->done.load());
+    EXPECT_NE(state->shown, second);
     EXPECT_TRUE(opened);
     EXPECT_EQ(std::string(window->currentArchivePath.c_str()), first);
+    EXPECT_TRUE(WaitFor([&] { return std::string(window->currentArchivePath.c_str()) == second; }));
+    EXPECT_EQ(Rows(), std::vector<std::string>{"top.txt"});
+}
+
+// A pop-up menu runs a loop of its own, where the hand-off's command comes
+// round: the archive the menu was opened on stays until the menu closes.
+TEST_F(StartDocuments, HandedOverWhileAMenuIsOpenOpensOnceItCloses) {
+    const std::string first = MakeArchive("first.zip");
+    const std::string second = MakeArchive("second.zip", {"top.txt"});
+    Start();
+    ASSERT_TRUE(Open(first));
+    const std::vector<std::string> firstRows = Rows();
+    QMenu menu;
+    menu.addAction("Extract");
+    menu.popup(Top()->mapToGlobal(QPoint(20, 20)));
+    ASSERT_TRUE(WaitFor([] { return QApplication::activePopupWidget() != nullptr; }));
+    HandOver(*window, second);
+    RunPendingEvents();
+    EXPECT_EQ(std::string(window->currentArchivePath.c_str()), first);
+    EXPECT_EQ(Rows(), firstRows);
+    menu.close();
     EXPECT_TRUE(WaitFor([&] { return std::string(window->currentArchivePath.c_str()) == second; }));
     EXPECT_EQ(Rows(), std::vector<std::string>{"top.txt"});
 }

@@ -1,5 +1,6 @@
 #include "platform/cocoa/controls/LModalRun.h"
 
+#include <QApplication>
 #include <QEventLoop>
 #include <QPointer>
 #include <algorithm>
@@ -20,6 +21,7 @@ struct Run {
 };
 
 std::vector<Run*> theRuns;
+int theDrags = 0;
 
 }  // namespace
 
@@ -73,3 +75,9 @@ bool LModalRunOfAnotherWindow(LWindow* window) {
 }
 
 void LEndModalRunsThen(std::function<void()> then) { LModalGate::Instance().EndRunsThen(std::move(then)); }
+
+bool LMenuOrDragRunning() { return theDrags > 0 || QApplication::activePopupWidget() != nullptr; }
+
+LDragRunMark::LDragRunMark() { ++theDrags; }
+
+LDragRunMark::~LDragRunMark() { --theDrags; }

@@ -19,6 +19,18 @@ int LModalRunDepth();
 // Whether a modal run of any kind (message box, file panel, dialog, task
 // progress) is under way whose window is not the given one's.
 bool LModalRunOfAnotherWindow(LWindow* window);
+// Whether a pop-up menu or a drag runs its own loop now: posted commands
+// and timers pass in it, so work that must not come in the middle of the
+// user's gesture asks first.
+bool LMenuOrDragRunning();
+// Marks a drag's loop for LMenuOrDragRunning while it lives.
+class LDragRunMark {
+public:
+    LDragRunMark();
+    ~LDragRunMark();
+    LDragRunMark(const LDragRunMark&) = delete;
+    LDragRunMark& operator=(const LDragRunMark&) = delete;
+};
 // Ends every modal run under way (message boxes, file panels, dialogs and
 // task progress alike), innermost first, each as its Cancel would, then
 // calls `then`: at once when none is up.

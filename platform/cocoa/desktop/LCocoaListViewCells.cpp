@@ -10,6 +10,7 @@
 
 #include "platform/cocoa/controls/LCocoaPullDownListImpl.h"
 #include "platform/cocoa/controls/LCommands.h"
+#include "platform/cocoa/controls/LModalRun.h"
 #include "platform/cocoa/controls/LViewServices.h"
 #include "platform/cocoa/desktop/LCocoaListView.h"
 #include "platform/qt/LQtViews.h"
@@ -257,7 +258,10 @@ void LCocoaListViewImpl::startDrag(Qt::DropActions actions) {
     data->setData(QString::fromLatin1(kLListViewRowModelType), QByteArray(kLListViewRowModelType));
     drag->setMimeData(data);
     manager->DraggingSessionWillBegin(manager->SelectedNodes(), drag);
-    drag->exec(actions);
+    {
+        LDragRunMark running;
+        drag->exec(actions);
+    }
     manager->DraggingSessionEnded(drag, QCursor::pos());
     drag->deleteLater();
 }

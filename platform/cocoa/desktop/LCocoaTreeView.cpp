@@ -12,6 +12,7 @@
 #include <unordered_set>
 
 #include "platform/cocoa/controls/LCommands.h"
+#include "platform/cocoa/controls/LModalRun.h"
 #include "platform/cocoa/controls/LControlCommandKeys.h"
 #include "platform/cocoa/controls/LFieldEditor.h"
 #include "platform/qt/LQtViews.h"
@@ -87,7 +88,10 @@ void LCocoaTreeViewImpl::startDrag(Qt::DropActions) {
     if (!manager_ || !manager_->TvDragHandler() || !CanDragRows()) return;
     auto* drag = new QDrag(this);
     drag->setMimeData(MimeDataOfDraggedRow());
-    drag->exec(Qt::MoveAction);
+    {
+        LDragRunMark running;
+        drag->exec(Qt::MoveAction);
+    }
     drag->deleteLater();
 }
 
