@@ -184,16 +184,29 @@ int LMainWindow::HandleAppleEvent(const LAppleEvent& event) {
 }
 
 void LMainWindow::HandleInstanceRequest(const LInstanceRequest& request) {
-    if (destroying || shutDown) return;
+    if (destroying || shutDown) {
+        LogInstanceRequestNotTaken(request);
+        return;
+    }
     // Bringing the window forward changes nothing under a task: at once, so
     // that a question or progress window hidden behind others is found.
     if (request.kind == LInstanceRequest::Kind::Activate) {
-        if (IsAlive()) RunInstanceRequest(request);
+        if (IsAlive() && !ending) RunInstanceRequest(request);
         return;
     }
     // Before the window is set up (start-up checks may ask questions), the
-    // request waits for the start's own documents.
-    heldRequests.push_back(request);
+    // request waits for the start's own documents. Documents are held one by
+    // one, so that an end between two of them leaves the rest held.
+    if (request.kind == LInstanceRequest::Kind::OpenDocuments && request.documents.size() > 1) {
+        for (const std::string& path : request.documents) {
+            LInstanceRequest one;
+            one.kind = request.kind;
+            one.documents = {path};
+            heldRequests.push_back(std::move(one));
+        }
+    } else {
+        heldRequests.push_back(request);
+    }
     ResumeHeldInstanceRequests();
 }
 
@@ -203,22 +216,24 @@ void LMainWindow::ResumeHeldInstanceRequests() {
 }
 
 void LMainWindow::RunHeldInstanceRequests() {
-    if (ending || shutDown || !ReadyForInstanceRequests()) return;
-    std::vector<LInstanceRequest> requests;
-    requests.swap(heldRequests);
-    for (const LInstanceRequest& request : requests) {
-        if (!IsAlive() || destroying || shutDown || ending) return;
+    // A quit under way (its modal runs being ended first) opens nothing more.
+    while (!heldRequests.empty() && !ending && !shutDown && !LModalRunsEndingForQuit() && IsAlive() &&
+           !destroying && ReadyForInstanceRequests()) {
+        const LInstanceRequest request = std::move(heldRequests.front());
+        heldRequests.erase(heldRequests.begin());
         RunInstanceRequest(request);
     }
 }
 
-void LMainWindow::LogHeldInstanceRequests() {
-    for (const LInstanceRequest& request : heldRequests) {
-        for (const std::string& path : request.documents) {
-            const std::string entry = "Not opened, the program was ending: a document handed over by another start: " + path;
-            LLogFile::Shared().Write(entry.c_str());
-        }
+void LMainWindow::LogInstanceRequestNotTaken(const LInstanceRequest& request) {
+    for (const std::string& path : request.documents) {
+        const std::string entry = "Not opened, the program was ending: a document handed over by another start: " + path;
+        LLogFile::Shared().Write(entry.c_str());
     }
+}
+
+void LMainWindow::LogHeldInstanceRequests() {
+    for (const LInstanceRequest& request : heldRequests) LogInstanceRequestNotTaken(request);
     heldRequests.clear();
 }
 
@@ -232,7 +247,6 @@ void LMainWindow::RunInstanceRequest(const LInstanceRequest& request) {
         break;
     case LInstanceRequest::Kind::OpenDocuments:
         for (const std::string& path : request.documents) {
-            if (!IsAlive() || destroying || shutDown || ending) return;
             const std::string entry = "Opening a document handed over by another start: " + path;
             LLogFile::Shared().Write(entry.c_str());
             OpenDocument(path.c_str());
@@ -348,7 +362,11 @@ bool LMainWindow::RequestClose() {
         });
         return true;
     }
-    if (!OnCancel()) return false;
+    if (!OnCancel()) {
+        // Staying: what was handed over meanwhile is taken up now.
+        ResumeHeldInstanceRequests();
+        return false;
+    }
     if (LWindowIsMinimized(this)) LWindowDeminimize(this);
     Close();
     return true;
@@ -362,6 +380,7 @@ void LMainWindow::Close() {
         // its run has ended (commands for this window wait until then).
         if (LWindow* other = LGetWindowForView(modal)) other->PostCommand(kLCommandCancel);
         PostCommand(kLCommandQuitNow);
+        ending = true;
         return;
     }
     // The events still queued run before the end; what a later start handed

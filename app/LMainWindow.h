@@ -184,15 +184,6 @@ public:
     // window is no longer opening an archive. Nothing handed over is
     // dropped, and no archive changes under an operation still running.
     void HandleInstanceRequest(const LInstanceRequest& request);
-    void RunHeldInstanceRequests();
-    void RunInstanceRequest(const LInstanceRequest& request);
-    // Called when the derived window ends what it answered not ready for.
-    void ResumeHeldInstanceRequests();
-    // Whether the derived window may take up what was handed over now: not
-    // in the middle of opening an archive, a pop-up menu or a drag.
-    virtual bool ReadyForInstanceRequests() { return true; }
-    // What was held and not taken up goes to the log as the program ends.
-    void LogHeldInstanceRequests();
 
     // The quit request: false while a foreign modal window is up or the
     // window refuses to close.
@@ -271,6 +262,23 @@ public:
     LGuiCocoaImage likePicture;
     LGuiCocoaImage followPicture;
 
+protected:
+    // Takes up what was handed over, oldest first, while the window is ready.
+    void RunHeldInstanceRequests();
+    // Called when the derived window ends what it answered not ready for.
+    void ResumeHeldInstanceRequests();
+    // Whether the derived window may take up what was handed over now: not
+    // in the middle of opening an archive, a pop-up menu or a drag.
+    virtual bool ReadyForInstanceRequests() { return true; }
+
+private:
+    void RunInstanceRequest(const LInstanceRequest& request);
+    // What was handed over and is not taken up goes to the log as the
+    // program ends.
+    void LogHeldInstanceRequests();
+    static void LogInstanceRequestNotTaken(const LInstanceRequest& request);
+
+public:
     bool documentsPending = false;
     std::vector<std::string> pendingDocuments;
     std::vector<LInstanceRequest> heldRequests;  // handed over, not yet taken up

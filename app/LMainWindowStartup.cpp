@@ -80,7 +80,11 @@ bool LMainWindow::RunStartupChecks() {
     if (arguments.size() > 1 && arguments[1] == "-scheduled_launch") theScheduledLaunch = true;
 
     instanceListener.SignalStopAndWait();
-    if (instanceListener.SetChannel(kLInstanceChannel)) instanceListener.StartListening(20);
+    // A start that does its work and ends takes nothing over: what a later
+    // start hands over would end with it. The later start runs its own.
+    if (!LMustRunInThisProcess(LProgramArguments(), LProgramArgumentCount()) &&
+        instanceListener.SetChannel(kLInstanceChannel))
+        instanceListener.StartListening(20);
 
     // The system is never older than the program needs here, so the version
     // message of older systems has no case to show.

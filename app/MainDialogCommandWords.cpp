@@ -49,8 +49,9 @@ void MainDialog::ProcessStartupArguments(char** argv, int argc) {
         box.Init(view, "The file is either corrupt or not supported by Tessary.", "Not Supported");
         LMessageBox(box);
         // Only a program started for this file alone ends with it; a running
-        // window keeps its archive.
-        if (startedForOneDocument) RequestClose();
+        // window keeps its archive, and one that another start handed a
+        // document to meanwhile stays for it.
+        if (startedForOneDocument && heldRequests.empty()) RequestClose();
         return;
     }
     if (argv[2] == nullptr || argv[2][0] == 0) return;

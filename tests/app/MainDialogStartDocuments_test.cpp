@@ -8,7 +8,7 @@
 
 #include <QApplication>
 #include <QMenu>
-#include <atomic>
+#include <QPointer>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -19,6 +19,7 @@
 #include "foundation/ipc/LInstanceRequest.h"
 #include "foundation/settings/Settings.h"
 #include "foundation/threads/LMainQueue.h"
+#include "foundation/threads/LSignalObject.h"
 #include "foundation/threads/LWaitable.h"
 #include "ui/framework/LModalDialog.h"
 #include "tests/app/MainWindowFixture.h"
@@ -177,7 +178,7 @@ TEST_F(StartDocuments, HandedToARunningWindowOpensOrLeavesItsArchiveShown) {
 // What the window showed when a hand-off had been made, seen from within a
 // run that the test's main thread waits in.
 struct HandOffSeen {
-    std::atomic<bool> done{false};
+    LSignalObject handedOver;
     bool abandoned = false;  // the test ended without it: it touches nothing
     std::string shown;
     std::vector<std::string> rows;
@@ -192,6 +193,13 @@ void HandOver(MainDialog& window, const std::string& path) {
     window.HandleInstanceRequest(request);
 }
 
+// The window's tasks and waits run under progress windows, as in the
+// program, while the object lives.
+struct ProgressWindows {
+    ProgressWindows() { LInstallProgressWindowRunner(true); }
+    ~ProgressWindows() { LInstallProgressWindowRunner(false); }
+};
+
 // A later start hands an archive over while a task of the window runs under
 // its progress window (an extraction, a change of the archive): the window
 // keeps showing the archive the task works on until the task ends, and the
@@ -202,10 +210,7 @@ TEST_F(StartDocuments, HandedOverDuringATaskOpensOnceItEnds) {
     Start();
     ASSERT_TRUE(Open(first));
     const std::vector<std::string> firstRows = Rows();
-    LInstallProgressWindowRunner(true);
-    struct Uninstall {
-        ~Uninstall() { LInstallProgressWindowRunner(false); }
-    } uninstall;
+    ProgressWindows progressWindows;
     // Runs within the progress window's run, as the listener's hand-off
     // does; the events queued then run as well.
     auto state = std::make_shared<HandOffSeen>();
@@ -215,15 +220,13 @@ TEST_F(StartDocuments, HandedOverDuringATaskOpensOnceItEnds) {
         RunPendingEvents();
         state->shown = window.currentArchivePath.c_str();
         state->rows = Rows();
-        state->done = true;
+        state->handedOver.Signal();
     });
     const LTaskResult ran = LRunProgressTask(window->view, "Working ...", 0, [state](LWaitable& progress) {
-        for (int waited = 0; !state->done.load(); waited += 5) {
-            if (waited > 20000 || progress.WaitForStop(5) == 1) return LTaskResult::Cancelled;
-        }
-        return LTaskResult::Done;
+        return progress.WaitForStopOrSignalForever(state->handedOver) == 1 ? LTaskResult::Cancelled
+                                                                            : LTaskResult::Done;
     });
-    state->abandoned = !state->done;
+    state->abandoned = !state->handedOver.IsSet();
     ASSERT_EQ(ran, LTaskResult::Done);
     EXPECT_EQ(state->shown, first);
     EXPECT_EQ(state->rows, firstRows);
@@ -232,37 +235,36 @@ TEST_F(StartDocuments, HandedOverDuringATaskOpensOnceItEnds) {
 }
 
 // A later start hands an archive over while the window opens the one its own
-// start named (read ahead, and waited for), even where the command that
-// takes it up came round within the open: that open ends with its archive,
-// and the handed-over one opens after it instead of being dropped.
+// start named (read ahead, and waited for under the progress window): that
+// open ends with its archive shown, and the handed-over one opens after it
+// instead of being dropped.
 TEST_F(StartDocuments, HandedOverDuringAnOpenOpensAfterIt) {
     const std::string first = MakeArchive("first.zip");
     const std::string second = MakeArchive("second.zip", {"top.txt"});
     Start();
+    ProgressWindows progressWindows;
     QXHoldEarlyListings(true);
     QXStartEarlyListing(first.c_str());
     auto state = std::make_shared<HandOffSeen>();
     LPostToMainQueue([state, &window = *window, second] {
         if (state->abandoned) return;
         HandOver(window, second);
-        window.RunHeldInstanceRequests();
-        state->shown = window.currentArchivePath.c_str();
-        state->done = true;
+        state->handedOver.Signal();
         QXHoldEarlyListings(false);
     });
     const bool opened = window->OpenArchiveAtStartup(first.c_str());
     QXHoldEarlyListings(false);
-    state->abandoned = !state->done;
-    ASSERT_TRUE(state->done.load());
-    EXPECT_NE(state->shown, second);
+    state->abandoned = !state->handedOver.IsSet();
+    ASSERT_TRUE(state->handedOver.IsSet());
     EXPECT_TRUE(opened);
-    EXPECT_EQ(std::string(window->currentArchivePath.c_str()), first);
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"docs", "top.txt", "zeta.bin"}));
     EXPECT_TRUE(WaitFor([&] { return std::string(window->currentArchivePath.c_str()) == second; }));
     EXPECT_EQ(Rows(), std::vector<std::string>{"top.txt"});
 }
 
-// A pop-up menu runs a loop of its own, where the hand-off's command comes
-// round: the archive the menu was opened on stays until the menu closes.
+// A pop-up menu runs a loop of its own, in which the hand-off's command
+// comes round: the archive the menu was opened on stays until the menu
+// closes, and the handed-over one opens then.
 TEST_F(StartDocuments, HandedOverWhileAMenuIsOpenOpensOnceItCloses) {
     const std::string first = MakeArchive("first.zip");
     const std::string second = MakeArchive("second.zip", {"top.txt"});
@@ -271,13 +273,27 @@ TEST_F(StartDocuments, HandedOverWhileAMenuIsOpenOpensOnceItCloses) {
     const std::vector<std::string> firstRows = Rows();
     QMenu menu;
     menu.addAction("Extract");
-    menu.popup(Top()->mapToGlobal(QPoint(20, 20)));
-    ASSERT_TRUE(WaitFor([] { return QApplication::activePopupWidget() != nullptr; }));
-    HandOver(*window, second);
-    RunPendingEvents();
-    EXPECT_EQ(std::string(window->currentArchivePath.c_str()), first);
-    EXPECT_EQ(Rows(), firstRows);
-    menu.close();
+    auto state = std::make_shared<HandOffSeen>();
+    QPointer<QMenu> shown(&menu);
+    // The hand-off comes from the main queue, as the listener's does; what
+    // it posts (the command that takes it up) runs before the look taken
+    // after it, all within the menu's loop.
+    LPostToMainQueue([state, &window = *window, second, shown, this] {
+        if (state->abandoned) return;
+        HandOver(window, second);
+        LPostToMainQueue([state, &window, shown, this] {
+            if (state->abandoned) return;
+            state->shown = window.currentArchivePath.c_str();
+            state->rows = Rows();
+            state->handedOver.Signal();
+            if (shown) shown->close();
+        });
+    });
+    menu.exec(Top()->mapToGlobal(QPoint(20, 20)));
+    state->abandoned = !state->handedOver.IsSet();
+    ASSERT_TRUE(state->handedOver.IsSet());
+    EXPECT_EQ(state->shown, first);
+    EXPECT_EQ(state->rows, firstRows);
     EXPECT_TRUE(WaitFor([&] { return std::string(window->currentArchivePath.c_str()) == second; }));
     EXPECT_EQ(Rows(), std::vector<std::string>{"top.txt"});
 }

@@ -76,6 +76,8 @@ bool LModalRunOfAnotherWindow(LWindow* window) {
 
 void LEndModalRunsThen(std::function<void()> then) { LModalGate::Instance().EndRunsThen(std::move(then)); }
 
+bool LModalRunsEndingForQuit() { return LModalGate::Instance().EndingRuns(); }
+
 bool LMenuOrDragRunning() { return theDrags > 0 || QApplication::activePopupWidget() != nullptr; }
 
 LDragRunMark::LDragRunMark() { ++theDrags; }

@@ -19,6 +19,8 @@ int LModalRunDepth();
 // Whether a modal run of any kind (message box, file panel, dialog, task
 // progress) is under way whose window is not the given one's.
 bool LModalRunOfAnotherWindow(LWindow* window);
+// Whether the modal runs are being ended for a quit.
+bool LModalRunsEndingForQuit();
 // Whether a pop-up menu or a drag runs its own loop now: posted commands
 // and timers pass in it, so work that must not come in the middle of the
 // user's gesture asks first.
