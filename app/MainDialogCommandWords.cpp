@@ -91,8 +91,10 @@ void MainDialog::ExtractAtStartup(const char* path, bool intoArchiveFolder) {
 }
 
 bool MainDialog::ReadyForInstanceRequests() {
-    // The open in progress asks again once it ends.
-    if (opening) return false;
+    // The open in progress asks again once it ends; so does a rename typed
+    // in the tree and not yet made, which would otherwise look for its
+    // folder in the archive handed over.
+    if (opening || pendingRename_.waiting) return false;
     // A pop-up menu or a drag runs a loop of its own, where commands pass:
     // the archive must not change under the user's gesture. Looked at again
     // shortly, as neither says when it ends.

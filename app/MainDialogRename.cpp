@@ -68,6 +68,11 @@ bool MainDialog::HandleRenameTimer(int id) {
     KillTimer(kPendingRenameTimer);
     if (!pendingRename_.waiting) return true;
     pendingRename_.waiting = false;
+    // What another start handed over meanwhile comes after the rename.
+    struct Resume {
+        MainDialog& window;
+        ~Resume() { window.ResumeHeldInstanceRequests(); }
+    } resume{*this};
     LTreeNode* item = pendingRename_.isRoot ? LTreeViewGetRoot(this, kMainFolderTree)
                                             : TreeItemOfPath(pendingRename_.path.c_str());
     char label[260] = {};

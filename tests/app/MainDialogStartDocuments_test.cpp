@@ -298,5 +298,26 @@ TEST_F(StartDocuments, HandedOverWhileAMenuIsOpenOpensOnceItCloses) {
     EXPECT_EQ(Rows(), std::vector<std::string>{"top.txt"});
 }
 
+// A folder renamed in the tree is renamed once the tree's edit has ended;
+// an archive handed over in between opens after it, and the rename goes to
+// the archive it was typed in, not to the one handed over.
+TEST_F(StartDocuments, HandedOverJustAfterARenameOpensAfterTheRename) {
+    const std::string first = MakeArchive("first.zip");
+    const std::string second = MakeArchive("second.zip");
+    const std::string secondBytes = ReadFile(second);
+    Start();
+    ASSERT_TRUE(Open(first));
+    LTreeNode* docs = Child(Root(), "docs");
+    ASSERT_NE(docs, nullptr);
+    LTreeViewSelectItem(window.get(), kMainFolderTree, docs);
+    window->OnLabelEdited(kMainFolderTree, docs, "papers");
+    HandOver(*window, second);
+    EXPECT_TRUE(WaitFor([&] { return std::string(window->currentArchivePath.c_str()) == second; }));
+    const ToolRun listed = RunTool({"unzip", "-Z1", first});
+    EXPECT_NE(listed.output.find("papers/a.txt"), std::string::npos) << listed.output;
+    EXPECT_EQ(listed.output.find("docs/"), std::string::npos) << listed.output;
+    EXPECT_TRUE(ReadFile(second) == secondBytes);
+}
+
 }  // namespace
 }  // namespace tessary::test
