@@ -92,6 +92,8 @@ LMainWindow::~LMainWindow() {
     thanksTimer.KillAllTimers();
     thanksTimer.mainWindow = nullptr;
     instanceListener.SignalStopAndWait();
+    // A start that ended before its window was set up leaves them here.
+    LogHeldInstanceRequests();
     if (LMainMenuBarExists() && LMainMenuBarWindow() == this) LMainMenuBarDestroy();
 }
 
@@ -189,23 +191,21 @@ void LMainWindow::HandleInstanceRequest(const LInstanceRequest& request) {
         return;
     }
     // Bringing the window forward changes nothing under a task: at once, so
-    // that a question or progress window hidden behind others is found.
-    if (request.kind == LInstanceRequest::Kind::Activate) {
-        if (IsAlive() && !ending) RunInstanceRequest(request);
+    // that a question or progress window hidden behind others is found (not
+    // while the window ends). The survey's request only looks whether this
+    // window runs modally, else schedules itself again: at once too.
+    if (request.kind != LInstanceRequest::Kind::OpenDocuments) {
+        if (IsAlive() && (request.kind != LInstanceRequest::Kind::Activate || !ending)) RunInstanceRequest(request);
         return;
     }
-    // Before the window is set up (start-up checks may ask questions), the
-    // request waits for the start's own documents. Documents are held one by
-    // one, so that an end between two of them leaves the rest held.
-    if (request.kind == LInstanceRequest::Kind::OpenDocuments && request.documents.size() > 1) {
-        for (const std::string& path : request.documents) {
-            LInstanceRequest one;
-            one.kind = request.kind;
-            one.documents = {path};
-            heldRequests.push_back(std::move(one));
-        }
-    } else {
-        heldRequests.push_back(request);
+    // Documents wait, before the window is set up (start-up checks may ask
+    // questions) for the start's own documents. They are held one by one,
+    // so that an end between two of them leaves the rest held.
+    for (const std::string& path : request.documents) {
+        LInstanceRequest one;
+        one.kind = request.kind;
+        one.documents = {path};
+        heldRequests.push_back(std::move(one));
     }
     ResumeHeldInstanceRequests();
 }
@@ -223,6 +223,11 @@ void LMainWindow::RunHeldInstanceRequests() {
         heldRequests.erase(heldRequests.begin());
         RunInstanceRequest(request);
     }
+}
+
+void LMainWindow::BeginEnding() {
+    ending = true;
+    instanceListener.SignalStopAndWait();
 }
 
 void LMainWindow::LogInstanceRequestNotTaken(const LInstanceRequest& request) {
@@ -380,12 +385,13 @@ void LMainWindow::Close() {
         // its run has ended (commands for this window wait until then).
         if (LWindow* other = LGetWindowForView(modal)) other->PostCommand(kLCommandCancel);
         PostCommand(kLCommandQuitNow);
-        ending = true;
+        BeginEnding();
         return;
     }
     // The events still queued run before the end; what a later start handed
-    // over is no longer opened (its archive would only flash up).
-    ending = true;
+    // over is no longer opened (its archive would only flash up), and later
+    // starts run on their own.
+    BeginEnding();
     LProcessPendingEvents();
     if (shutDown) return;
     Shutdown();

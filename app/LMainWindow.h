@@ -277,6 +277,9 @@ private:
     // program ends.
     void LogHeldInstanceRequests();
     static void LogInstanceRequestNotTaken(const LInstanceRequest& request);
+    // The window ends: hand-offs are no longer taken (later starts run on
+    // their own), and what was handed over is no longer opened.
+    void BeginEnding();
 
 public:
     bool documentsPending = false;

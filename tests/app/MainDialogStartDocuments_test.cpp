@@ -319,5 +319,27 @@ TEST_F(StartDocuments, HandedOverJustAfterARenameOpensAfterTheRename) {
     EXPECT_TRUE(ReadFile(second) == secondBytes);
 }
 
+// A document handed over before the window is set up waits for the start's
+// own documents, and a start for a file nothing reads, which ends after
+// saying so, stays for the document handed to it meanwhile.
+TEST_F(StartDocuments, HandedOverBeforeTheWindowIsUpOpensAfterTheStartsOwn) {
+    ASSERT_TRUE(WriteFile(dir / "notes.txt", "not an archive\n"));
+    const std::string second = MakeArchive("second.zip", {"top.txt"});
+    SettingsWriteStringCurrentUser("Settings", "ShowStartScreen", "0");
+    ScriptedAnswerer answerer;
+    answerer.AnswerBox(1);
+    window = std::make_unique<MainDialog>();
+    LAppleEvent event;
+    event.kind = LAppleEvent::Kind::OpenDocuments;
+    event.documents = {dir / "notes.txt"};
+    window->HandleAppleEvent(event);
+    HandOver(*window, second);
+    window->SetUpMainWindow();
+    EXPECT_TRUE(WaitFor([&] { return std::string(window->currentArchivePath.c_str()) == second; }));
+    EXPECT_TRUE(AskedNotSupported(answerer));
+    EXPECT_FALSE(window->shutDown);
+    EXPECT_EQ(Rows(), std::vector<std::string>{"top.txt"});
+}
+
 }  // namespace
 }  // namespace tessary::test
