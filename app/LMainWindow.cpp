@@ -187,41 +187,46 @@ int LMainWindow::HandleAppleEvent(const LAppleEvent& event) {
 
 void LMainWindow::HandleInstanceRequest(const LInstanceRequest& request) {
     if (destroying || shutDown) {
-        LogInstanceRequestNotTaken(request);
+        for (const std::string& path : request.documents) LogDocumentNotOpened(path);
         return;
     }
-    // Bringing the window forward changes nothing under a task: at once, so
-    // that a question or progress window hidden behind others is found (not
-    // while the window ends). The survey's request only looks whether this
-    // window runs modally, else schedules itself again: at once too.
-    if (request.kind != LInstanceRequest::Kind::OpenDocuments) {
-        if (IsAlive() && (request.kind != LInstanceRequest::Kind::Activate || !ending)) RunInstanceRequest(request);
-        return;
+    switch (request.kind) {
+    case LInstanceRequest::Kind::Activate:
+        // Changes nothing under a task: at once, so that a question or
+        // progress window hidden behind others is found (not as the window
+        // ends).
+        if (IsAlive() && !ending) RunCommandLine(std::vector<std::string>{""});
+        break;
+    case LInstanceRequest::Kind::ScheduledSurvey:
+        // Only looks whether this window runs modally, else schedules itself
+        // again: at once too.
+        if (IsAlive()) RunCommandLine(std::vector<std::string>{"", "-surveysched"});
+        break;
+    case LInstanceRequest::Kind::OpenDocuments:
+        // Documents wait until the window is free for them (before it is set
+        // up, for the start's own documents), each on its own, so that an
+        // end between two leaves the rest to the log.
+        heldDocuments.insert(heldDocuments.end(), request.documents.begin(), request.documents.end());
+        ResumeHeldInstanceRequests();
+        break;
     }
-    // Documents wait, before the window is set up (start-up checks may ask
-    // questions) for the start's own documents. They are held one by one,
-    // so that an end between two of them leaves the rest held.
-    for (const std::string& path : request.documents) {
-        LInstanceRequest one;
-        one.kind = request.kind;
-        one.documents = {path};
-        heldRequests.push_back(std::move(one));
-    }
-    ResumeHeldInstanceRequests();
 }
 
 void LMainWindow::ResumeHeldInstanceRequests() {
-    if (!heldRequests.empty() && IsAlive() && !destroying && !shutDown && !ending)
+    if (!heldDocuments.empty() && IsAlive() && !destroying && !shutDown && !ending)
         PostCommand(kLCommandInstanceRequests);
 }
 
 void LMainWindow::RunHeldInstanceRequests() {
     // A quit under way (its modal runs being ended first) opens nothing more.
-    while (!heldRequests.empty() && !ending && !shutDown && !LModalRunsEndingForQuit() && IsAlive() &&
+    while (!heldDocuments.empty() && !ending && !shutDown && !LModalRunsEndingForQuit() && IsAlive() &&
            !destroying && ReadyForInstanceRequests()) {
-        const LInstanceRequest request = std::move(heldRequests.front());
-        heldRequests.erase(heldRequests.begin());
-        RunInstanceRequest(request);
+        const std::string path = std::move(heldDocuments.front());
+        heldDocuments.erase(heldDocuments.begin());
+        const std::string entry = "Opening a document handed over by another start: " + path;
+        LLogFile::Shared().Write(entry.c_str());
+        OpenDocument(path.c_str());
+        LWindowOrderFront(this);
     }
 }
 
@@ -230,35 +235,14 @@ void LMainWindow::BeginEnding() {
     instanceListener.SignalStopAndWait();
 }
 
-void LMainWindow::LogInstanceRequestNotTaken(const LInstanceRequest& request) {
-    for (const std::string& path : request.documents) {
-        const std::string entry = "Not opened, the program was ending: a document handed over by another start: " + path;
-        LLogFile::Shared().Write(entry.c_str());
-    }
+void LMainWindow::LogDocumentNotOpened(const std::string& path) {
+    const std::string entry = "Not opened, the program was ending: a document handed over by another start: " + path;
+    LLogFile::Shared().Write(entry.c_str());
 }
 
 void LMainWindow::LogHeldInstanceRequests() {
-    for (const LInstanceRequest& request : heldRequests) LogInstanceRequestNotTaken(request);
-    heldRequests.clear();
-}
-
-void LMainWindow::RunInstanceRequest(const LInstanceRequest& request) {
-    switch (request.kind) {
-    case LInstanceRequest::Kind::Activate:
-        RunCommandLine(std::vector<std::string>{""});
-        break;
-    case LInstanceRequest::Kind::ScheduledSurvey:
-        RunCommandLine(std::vector<std::string>{"", "-surveysched"});
-        break;
-    case LInstanceRequest::Kind::OpenDocuments:
-        for (const std::string& path : request.documents) {
-            const std::string entry = "Opening a document handed over by another start: " + path;
-            LLogFile::Shared().Write(entry.c_str());
-            OpenDocument(path.c_str());
-        }
-        LWindowOrderFront(this);
-        break;
-    }
+    for (const std::string& path : heldDocuments) LogDocumentNotOpened(path);
+    heldDocuments.clear();
 }
 
 void LMainWindow::ProcessOpenDocuments() {

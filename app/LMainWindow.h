@@ -178,11 +178,12 @@ public:
     // The desktop's events; answers an Apple-event result code.
     int HandleAppleEvent(const LAppleEvent& event);
     // What a later start handed over on the single-instance socket. It
-    // arrives from the main queue, which runs inside modal runs too: it is
-    // held and taken up by a command to this window, which waits while a
-    // progress window, question or dialog is up, and once the derived
-    // window is no longer opening an archive. Nothing handed over is
-    // dropped, and no archive changes under an operation still running.
+    // arrives from the main queue, which runs inside modal runs too, so
+    // documents are held and opened by a command to this window, which
+    // waits while a progress window, question or dialog is up and until
+    // the derived window is ready (ReadyForInstanceRequests): no archive
+    // changes under an operation still running. What the program's end
+    // leaves unopened goes to the log.
     void HandleInstanceRequest(const LInstanceRequest& request);
 
     // The quit request: false while a foreign modal window is up or the
@@ -272,11 +273,10 @@ protected:
     virtual bool ReadyForInstanceRequests() { return true; }
 
 private:
-    void RunInstanceRequest(const LInstanceRequest& request);
-    // What was handed over and is not taken up goes to the log as the
+    // What was handed over and is not opened goes to the log as the
     // program ends.
     void LogHeldInstanceRequests();
-    static void LogInstanceRequestNotTaken(const LInstanceRequest& request);
+    static void LogDocumentNotOpened(const std::string& path);
     // The window ends: hand-offs are no longer taken (later starts run on
     // their own), and what was handed over is no longer opened.
     void BeginEnding();
@@ -284,8 +284,8 @@ private:
 public:
     bool documentsPending = false;
     std::vector<std::string> pendingDocuments;
-    std::vector<LInstanceRequest> heldRequests;  // handed over, not yet taken up
-    bool ending = false;                         // Close runs the last events before the end
+    std::vector<std::string> heldDocuments;  // handed over, not yet opened
+    bool ending = false;                     // Close runs the last events before the end
     // True while the program's own start hands its one document (or its one
     // argument) to the window: only then may a file nothing reads end the
     // program. A running window never ends for a document handed to it.

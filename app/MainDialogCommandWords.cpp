@@ -51,7 +51,7 @@ void MainDialog::ProcessStartupArguments(char** argv, int argc) {
         // Only a program started for this file alone ends with it; a running
         // window keeps its archive, and one that another start handed a
         // document to meanwhile stays for it.
-        if (startedForOneDocument && heldRequests.empty()) RequestClose();
+        if (startedForOneDocument && heldDocuments.empty()) RequestClose();
         return;
     }
     if (argv[2] == nullptr || argv[2][0] == 0) return;

@@ -80,8 +80,29 @@ std::string SmallCab(const std::string& name, const std::string& data) {
     return cab + data;
 }
 
+// What the window showed when a hand-off had been made, seen from within a
+// run that the test's main thread waits in.
+struct HandOffSeen {
+    LSignalObject handedOver;
+    bool abandoned = false;  // the test ended without it: it touches nothing
+    std::string shown;
+    std::vector<std::string> rows;
+};
+
 class StartDocuments : public MainWindowFixture {
 protected:
+    // Notes the archive and rows shown, and lets the waiting run go on.
+    void NoteShown(HandOffSeen& seen) {
+        seen.shown = window->currentArchivePath.c_str();
+        seen.rows = Rows();
+        seen.handedOver.Signal();
+    }
+    // The handed-over archive (of top.txt alone) is shown in the end.
+    void ExpectShownInTheEnd(const std::string& handedOver) {
+        EXPECT_TRUE(WaitFor([&] { return std::string(window->currentArchivePath.c_str()) == handedOver; }));
+        EXPECT_EQ(Rows(), std::vector<std::string>{"top.txt"});
+    }
+
     struct Document {
         std::string name;  // as given to the window
         bool opens;
@@ -175,15 +196,6 @@ TEST_F(StartDocuments, HandedToARunningWindowOpensOrLeavesItsArchiveShown) {
     }
 }
 
-// What the window showed when a hand-off had been made, seen from within a
-// run that the test's main thread waits in.
-struct HandOffSeen {
-    LSignalObject handedOver;
-    bool abandoned = false;  // the test ended without it: it touches nothing
-    std::string shown;
-    std::vector<std::string> rows;
-};
-
 // A handed-over archive, as the single-instance socket's listener hands it
 // to the window.
 void HandOver(MainDialog& window, const std::string& path) {
@@ -218,9 +230,7 @@ TEST_F(StartDocuments, HandedOverDuringATaskOpensOnceItEnds) {
         if (state->abandoned) return;
         HandOver(window, second);
         RunPendingEvents();
-        state->shown = window.currentArchivePath.c_str();
-        state->rows = Rows();
-        state->handedOver.Signal();
+        NoteShown(*state);
     });
     const LTaskResult ran = LRunProgressTask(window->view, "Working ...", 0, [state](LWaitable& progress) {
         return progress.WaitForStopOrSignalForever(state->handedOver) == 1 ? LTaskResult::Cancelled
@@ -230,8 +240,7 @@ TEST_F(StartDocuments, HandedOverDuringATaskOpensOnceItEnds) {
     ASSERT_EQ(ran, LTaskResult::Done);
     EXPECT_EQ(state->shown, first);
     EXPECT_EQ(state->rows, firstRows);
-    EXPECT_TRUE(WaitFor([&] { return std::string(window->currentArchivePath.c_str()) == second; }));
-    EXPECT_EQ(Rows(), std::vector<std::string>{"top.txt"});
+    ExpectShownInTheEnd(second);
 }
 
 // A later start hands an archive over while the window opens the one its own
@@ -258,8 +267,7 @@ TEST_F(StartDocuments, HandedOverDuringAnOpenOpensAfterIt) {
     ASSERT_TRUE(state->handedOver.IsSet());
     EXPECT_TRUE(opened);
     EXPECT_EQ(Rows(), (std::vector<std::string>{"docs", "top.txt", "zeta.bin"}));
-    EXPECT_TRUE(WaitFor([&] { return std::string(window->currentArchivePath.c_str()) == second; }));
-    EXPECT_EQ(Rows(), std::vector<std::string>{"top.txt"});
+    ExpectShownInTheEnd(second);
 }
 
 // A pop-up menu runs a loop of its own, in which the hand-off's command
@@ -281,11 +289,9 @@ TEST_F(StartDocuments, HandedOverWhileAMenuIsOpenOpensOnceItCloses) {
     LPostToMainQueue([state, &window = *window, second, shown, this] {
         if (state->abandoned) return;
         HandOver(window, second);
-        LPostToMainQueue([state, &window, shown, this] {
+        LPostToMainQueue([state, shown, this] {
             if (state->abandoned) return;
-            state->shown = window.currentArchivePath.c_str();
-            state->rows = Rows();
-            state->handedOver.Signal();
+            NoteShown(*state);
             if (shown) shown->close();
         });
     });
@@ -294,8 +300,7 @@ TEST_F(StartDocuments, HandedOverWhileAMenuIsOpenOpensOnceItCloses) {
     ASSERT_TRUE(state->handedOver.IsSet());
     EXPECT_EQ(state->shown, first);
     EXPECT_EQ(state->rows, firstRows);
-    EXPECT_TRUE(WaitFor([&] { return std::string(window->currentArchivePath.c_str()) == second; }));
-    EXPECT_EQ(Rows(), std::vector<std::string>{"top.txt"});
+    ExpectShownInTheEnd(second);
 }
 
 // A folder renamed in the tree is renamed once the tree's edit has ended;
