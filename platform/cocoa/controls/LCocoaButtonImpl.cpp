@@ -38,7 +38,7 @@ QImage ImageOf(const LGuiCocoaImage& image, double deviceWidth) {
 }  // namespace
 
 LCocoaButtonImpl::LCocoaButtonImpl(const QRect& rect, LWindow* window, QWidget* parent)
-    : QAbstractButton(parent), LViewTraits(this), window_(window) {
+    : QAbstractButton(parent), LViewTraits(this), windowLife_(window ? window->Life() : nullptr) {
     setGeometry(rect);
     setFont(LSystemQFont(kLSystemFontSize, false, false));
     setAttribute(Qt::WA_Hover);
@@ -50,6 +50,8 @@ LCocoaButtonImpl::LCocoaButtonImpl(const QRect& rect, LWindow* window, QWidget* 
 }
 
 LCocoaButtonImpl::~LCocoaButtonImpl() = default;
+
+LWindow* LCocoaButtonImpl::KestWindow() const { return windowLife_ ? windowLife_->window : nullptr; }
 
 LCocoaButtonImpl* LCocoaButtonImpl::CoolButton(std::int32_t id, LWindow* window, QWidget* parent) {
     auto* button = new LCocoaButtonImpl(QRect(0, -300, 500, 30), window, parent);
@@ -185,14 +187,16 @@ void LCocoaButtonImpl::SendCommandUp() {
     const std::int32_t up = CommandUp();
     const std::int32_t down = CommandDown();
     const std::int64_t tag = Tag();
-    LViewSendCommandWithKey(LNativeViewOf(this), &kUpKey, window_);
+    LViewSendCommandWithKey(LNativeViewOf(this), &kUpKey, KestWindow());
     // A button whose up command was changed also reports its own id.
-    if (self && tag != up && tag != down) LViewSendCommand(LNativeViewOf(this), static_cast<std::int32_t>(tag), 0, window_);
+    if (self && tag != up && tag != down) {
+        LViewSendCommand(LNativeViewOf(this), static_cast<std::int32_t>(tag), 0, KestWindow());
+    }
 }
 
 void LCocoaButtonImpl::SendCommandDown() {
     if (!isEnabled()) return;
-    LViewSendCommandWithKey(LNativeViewOf(this), &kDownKey, window_);
+    LViewSendCommandWithKey(LNativeViewOf(this), &kDownKey, KestWindow());
 }
 
 void LCocoaButtonImpl::HandleClick() {

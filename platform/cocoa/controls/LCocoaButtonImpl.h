@@ -15,6 +15,7 @@
 #include <QColor>
 #include <QPointer>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "graphics/LGuiImage.h"
@@ -23,6 +24,7 @@
 
 class LPaintContext;
 class LWindow;
+struct LWindowLife;
 
 // The portable painter of owner-drawn buttons: draws the button with the id.
 class LCoolButtonContainer {
@@ -70,7 +72,9 @@ public:
     static LCocoaButtonImpl* RadioButton(std::int32_t id, const QRect& rect, LWindow* window, const char* text,
                                          QWidget* group);
 
-    LWindow* KestWindow() const { return window_; }
+    // The window while it exists: the button can outlive the window object
+    // and still be painted.
+    LWindow* KestWindow() const;
 
     // Tag and up command.
     void SetID(std::int32_t id);
@@ -173,7 +177,7 @@ private:
     void PaintCustom(QPainter& painter, const QRect& dirty);
     LDarkButtonKind DarkKind() const;
 
-    LWindow* window_;
+    std::shared_ptr<LWindowLife> windowLife_;
     LCoolButtonContainer* container_ = nullptr;
     bool customDraw_ = false;
     bool down_ = false;

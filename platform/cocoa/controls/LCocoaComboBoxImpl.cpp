@@ -33,7 +33,9 @@ void CopyText(const std::string& text, char* buffer) {
 // Manager.
 
 LCocoaComboBoxManager::LCocoaComboBoxManager(LCocoaComboBoxImpl* box, LWindow* window)
-    : QObject(box), box_(box), window_(window) {}
+    : QObject(box), box_(box), windowLife_(window ? window->Life() : nullptr) {}
+
+LWindow* LCocoaComboBoxManager::KestWindow() const { return windowLife_ ? windowLife_->window : nullptr; }
 
 int LCocoaComboBoxManager::PositionOfIndex(int index) const {
     if (index < 0) return -1;
@@ -216,20 +218,21 @@ void LCocoaComboBoxManager::SetImageForItem(int position, int image, int selecte
 
 void LCocoaComboBoxManager::WillPopUp() {
     QPointer<LCocoaComboBoxManager> self(this);
-    if (box_) LViewSendCommand(LNativeViewOf(box_), dropdownCommand_, 0, window_);
+    if (box_) LViewSendCommand(LNativeViewOf(box_), dropdownCommand_, 0, KestWindow());
     if (self) popupOpen_ = true;
 }
 
 void LCocoaComboBoxManager::WillDismiss() { popupOpen_ = false; }
 
 void LCocoaComboBoxManager::SelectionDidChange() {
-    if (box_) LViewSendCommand(LNativeViewOf(box_), selectionChangeCommand_, 0, window_);
+    if (box_) LViewSendCommand(LNativeViewOf(box_), selectionChangeCommand_, 0, KestWindow());
 }
 
 void LCocoaComboBoxManager::DidFailToValidate(const QString& error) {
-    if (error.isEmpty() || !window_ || !box_) return;
+    LWindow* window = KestWindow();
+    if (error.isEmpty() || !window || !box_) return;
     const QByteArray message = error.toUtf8();
-    LControlShowBubble(window_, static_cast<std::int32_t>(box_->Tag()), message.constData());
+    LControlShowBubble(window, static_cast<std::int32_t>(box_->Tag()), message.constData());
 }
 
 void LCocoaComboBoxManager::HandleEndEditing() {
@@ -251,7 +254,7 @@ void LCocoaComboBoxManager::ListChoseRow(int position) {
 // Box.
 
 LCocoaComboBoxImpl::LCocoaComboBoxImpl(const QRect& rect, LWindow* window, QWidget* parent)
-    : QComboBox(parent), LViewTraits(this), window_(window) {
+    : QComboBox(parent), LViewTraits(this), windowLife_(window ? window->Life() : nullptr) {
     setGeometry(rect);
     setEditable(true);
     // The manager decides what joins the list.
@@ -347,11 +350,13 @@ void LCocoaComboBoxImpl::ReloadData() {
     reloading_ = false;
 }
 
+LWindow* LCocoaComboBoxImpl::KestWindow() const { return windowLife_ ? windowLife_->window : nullptr; }
+
 void LCocoaComboBoxImpl::TextDidChange() {
     QPointer<LCocoaComboBoxImpl> self(this);
-    if (window_) {
-        if (window_->tooltip) LTooltipHide(window_, window_->tooltip);
-        LViewSendCommandWithKey(LNativeViewOf(this), &kLTextChangedCommandKey, window_);
+    if (LWindow* window = KestWindow()) {
+        if (window->tooltip) LTooltipHide(window, window->tooltip);
+        LViewSendCommandWithKey(LNativeViewOf(this), &kLTextChangedCommandKey, window);
     }
     if (self) update();
 }
@@ -360,7 +365,7 @@ void LCocoaComboBoxImpl::TextDidEndEditing() {
     QPointer<LCocoaComboBoxImpl> self(this);
     // While the list is showing, choosing from it ends nothing.
     if (manager_ && manager_->IsPopupMenuOpen()) return;
-    if (window_) LViewSendCommandWithKey(LNativeViewOf(this), &kLEndEditingCommandKey, window_);
+    if (LWindow* window = KestWindow()) LViewSendCommandWithKey(LNativeViewOf(this), &kLEndEditingCommandKey, window);
     if (self && manager_) manager_->HandleEndEditing();
 }
 

@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QPointer>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@
 
 class LCocoaComboBoxImpl;
 class LWindow;
+struct LWindowLife;
 
 // The separator entry: 30 hyphens.
 inline constexpr const char* kLComboBoxSeparator = "------------------------------";
@@ -80,6 +82,9 @@ public:
     void SetSelectionChangeCommand(std::int32_t id) { selectionChangeCommand_ = id; }
     void SetImageList(const std::vector<LGuiCocoaImage>* images) { images_ = images; }
     void SetImageForItem(int position, int image, int selectedImage);
+    // The window while it exists: the box, and this with it, can outlive the
+    // window object and still be typed in.
+    LWindow* KestWindow() const;
 
     // The box's events.
     void WillPopUp();
@@ -101,7 +106,7 @@ private:
     LGuiCocoaImage ImageAt(int position) const;
 
     LCocoaComboBoxImpl* box_;
-    LWindow* window_;
+    std::shared_ptr<LWindowLife> windowLife_;
     std::vector<LCocoaComboBoxItemModel> items_;
     const std::vector<LGuiCocoaImage>* images_ = nullptr;
     std::size_t separators_ = 0;
@@ -115,7 +120,9 @@ class LCocoaComboBoxImpl : public QComboBox, public LViewTraits {
 public:
     LCocoaComboBoxImpl(const QRect& rect, LWindow* window, QWidget* parent);
 
-    LWindow* KestWindow() const { return window_; }
+    // The window while it exists: the box can outlive the window object and
+    // still be typed in.
+    LWindow* KestWindow() const;
     void SetID(std::int32_t id) { SetTag(id); }
     // Digits only: a rejected keystroke shows "You can only type a number
     // here." at the box.
@@ -156,7 +163,7 @@ private:
     void TextDidChange();
     void TextDidEndEditing();
 
-    LWindow* window_;
+    std::shared_ptr<LWindowLife> windowLife_;
     QPointer<LCocoaComboBoxManager> manager_;
     QString prompt_;
     bool numeric_ = false;

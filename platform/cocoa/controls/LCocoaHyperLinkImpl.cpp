@@ -55,7 +55,7 @@ std::string MakeURLFromString(const char* utf8) {
 }
 
 LCocoaHyperLinkImpl::LCocoaHyperLinkImpl(const QRect& rect, LWindow* window, QWidget* parent)
-    : QLabel(parent), LViewTraits(this), window_(window) {
+    : QLabel(parent), LViewTraits(this), windowLife_(window ? window->Life() : nullptr) {
     setGeometry(rect);
     setFont(LSystemQFont(kLSystemFontSize, false, false));
     setTextFormat(Qt::PlainText);
@@ -72,8 +72,13 @@ LCocoaHyperLinkImpl* LCocoaHyperLinkImpl::HyperLinkWithString(const char* text, 
     return link;
 }
 
+LWindow* LCocoaHyperLinkImpl::KestWindow() const { return windowLife_ ? windowLife_->window : nullptr; }
+
+void LCocoaHyperLinkImpl::SetKestWindow(LWindow* window) { windowLife_ = window ? window->Life() : nullptr; }
+
 QColor LCocoaHyperLinkImpl::TableColor() const {
-    const bool dark = IsDarkTheme() && window_ && window_->UsesDarkTheme();
+    const LWindow* window = KestWindow();
+    const bool dark = IsDarkTheme() && window && window->UsesDarkTheme();
     if (dark) return enabled_ ? QColor::fromRgbF(0.5529412f, 0.6980392f, 0.8980392f) : QColor(160, 160, 160);
     return enabled_ ? QColor::fromRgbF(0.0f, 0.0f, 0.9333333f)
                     : LToQColor(LOpaque(LSystemColors::DisabledControlText()));
@@ -122,7 +127,7 @@ void LCocoaHyperLinkImpl::mousePressEvent(QMouseEvent* event) {
         OpenURL(url_.c_str());
         return;
     }
-    LViewSendCommand(LNativeViewOf(this), static_cast<std::int32_t>(Tag()), 0, window_);
+    LViewSendCommand(LNativeViewOf(this), static_cast<std::int32_t>(Tag()), 0, KestWindow());
 }
 
 void LCocoaHyperLinkImpl::paintEvent(QPaintEvent*) {

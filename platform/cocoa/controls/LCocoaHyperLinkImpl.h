@@ -6,11 +6,13 @@
 
 #include <QColor>
 #include <QLabel>
+#include <memory>
 #include <string>
 
 #include "platform/qt/LViewTraits.h"
 
 class LWindow;
+struct LWindowLife;
 
 // The URL of a text: the text itself when it is a valid URL, else the text
 // with the characters a URL cannot hold percent-escaped (UTF-8); empty when
@@ -24,8 +26,10 @@ public:
     static LCocoaHyperLinkImpl* HyperLinkWithString(const char* text, const QRect& rect, LWindow* window,
                                                     QWidget* parent);
 
-    LWindow* KestWindow() const { return window_; }
-    void SetKestWindow(LWindow* window) { window_ = window; }
+    // The window while it exists: the toolkit deletes a window's widgets
+    // after the window object, and a switch of the look may still reach them.
+    LWindow* KestWindow() const;
+    void SetKestWindow(LWindow* window);
     void SetURL(const char* utf8);
     const std::string& URL() const { return url_; }
     void SetText(const char* utf8);
@@ -51,7 +55,7 @@ protected:
 private:
     QColor TableColor() const;
 
-    LWindow* window_;
+    std::shared_ptr<LWindowLife> windowLife_;
     std::string url_;
     QColor color_;
     bool underline_ = true;

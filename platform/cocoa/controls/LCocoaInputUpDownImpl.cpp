@@ -29,7 +29,7 @@ std::string Fixed(double value, int decimals) {
 }  // namespace
 
 LCocoaInputUpDownImpl::LCocoaInputUpDownImpl(const QRect& rect, LWindow* window, QWidget* parent)
-    : QWidget(parent), LViewTraits(this), window_(window) {
+    : QWidget(parent), LViewTraits(this) {
     setGeometry(rect);
     textField_ = new LCocoaTextInputImpl(QRect(QPoint(), rect.size()), window, this);
     stepper_ = new LCocoaStepperImpl(QRect(QPoint(), rect.size()), this);
@@ -67,7 +67,8 @@ void LCocoaInputUpDownImpl::SetTextFieldValue(double value) {
     QPointer<LCocoaInputUpDownImpl> self(this);
     if (auto* number = qobject_cast<LNumberValueFormatter*>(textField_->Formatter())) number->ClearPartialString();
     textField_->SetDoubleValue(value);
-    LViewSendCommand(LNativeViewOf(textField_), static_cast<std::int32_t>(textField_->Tag()), 0, window_);
+    LViewSendCommand(LNativeViewOf(textField_), static_cast<std::int32_t>(textField_->Tag()), 0,
+                     textField_->KestWindow());
     if (self && notify_) notify_->OnValueChanged();
 }
 
@@ -75,7 +76,8 @@ void LCocoaInputUpDownImpl::SetValue(double value) {
     QPointer<LCocoaInputUpDownImpl> self(this);
     if (auto* number = qobject_cast<LNumberValueFormatter*>(textField_->Formatter())) number->ClearPartialString();
     textField_->SetDoubleValue(value);
-    LViewSendCommand(LNativeViewOf(textField_), static_cast<std::int32_t>(textField_->Tag()), 0, window_);
+    LViewSendCommand(LNativeViewOf(textField_), static_cast<std::int32_t>(textField_->Tag()), 0,
+                     textField_->KestWindow());
     if (!self) return;
     stepper_->SetValue(value);
     if (notify_) notify_->OnValueChanged();
@@ -175,7 +177,7 @@ void LCocoaInputUpDownImpl::HandleEndEditing() {
         const int digits = number ? number->MaximumFractionDigits() : 0;
         const std::string message =
             "Please input a number between " + Fixed(min, digits) + " and " + Fixed(max, digits);
-        LControlShowBubble(window_, static_cast<std::int32_t>(textField_->Tag()), message.c_str());
+        LControlShowBubble(textField_->KestWindow(), static_cast<std::int32_t>(textField_->Tag()), message.c_str());
         return;
     }
     const double clamped = value <= min ? min : std::min(value, max);

@@ -57,7 +57,8 @@ private:
     void HandleEndEditing();
     void StepperAction();
 
-    LWindow* window_;
+    // The window is the field's, read through its life record: the input can
+    // outlive the window object and still end its editing.
     LCocoaTextInputImpl* textField_;
     LCocoaStepperImpl* stepper_;
     LDecimalInputControlNotify* notify_ = nullptr;

@@ -11,7 +11,7 @@
 #include "ui/framework/LWindow.h"
 
 LCocoaListControlClickHandler::LCocoaListControlClickHandler(std::int32_t controlId, LWindow* window)
-    : window_(window) {
+    : windowLife_(window ? window->Life() : nullptr) {
     if (!window || !window->view) return;
     control_ = qobject_cast<QAbstractScrollArea*>(LQtWidget(LFindControlView(window->view, controlId)));
     if (!control_) return;
@@ -23,7 +23,7 @@ LCocoaListControlClickHandler::~LCocoaListControlClickHandler() { Invalidate(); 
 
 void LCocoaListControlClickHandler::Invalidate() {
     if (!monitoring_) return;
-    window_ = nullptr;
+    windowLife_.reset();
     qApp->removeEventFilter(this);
     monitoring_ = false;
 }
@@ -33,7 +33,8 @@ bool LCocoaListControlClickHandler::eventFilter(QObject* watched, QEvent* event)
     // double-click event: only the press counts.
     if (event->type() != QEvent::MouseButtonPress) return false;
     auto* widget = qobject_cast<QWidget*>(watched);
-    if (!widget || !control_ || !window_) return false;
+    LWindow* window = windowLife_ ? windowLife_->window : nullptr;
+    if (!widget || !control_ || !window) return false;
     auto* mouse = static_cast<QMouseEvent*>(event);
     QWidget* clip = control_->viewport();
     // The rows area itself: a press Qt hands on from a child counts once.
@@ -49,7 +50,7 @@ bool LCocoaListControlClickHandler::eventFilter(QObject* watched, QEvent* event)
     // focus following the mouse, the window may never count as active).
     const QPoint inClip = clip->mapFromGlobal(global.toPoint());
     if (!clip->rect().contains(inClip)) return false;
-    if (!LWindowIsAlive(window_) || !LWindowIsVisible(window_)) return false;
+    if (!LWindowIsAlive(window) || !LWindowIsVisible(window)) return false;
     if (!control_->isEnabled() || !control_->isVisible()) return false;
     std::int32_t command = -1;
     if (right) {
@@ -61,6 +62,6 @@ bool LCocoaListControlClickHandler::eventFilter(QObject* watched, QEvent* event)
     } else {
         return false;
     }
-    LViewPostCommand(LNativeViewOf(control_), command, window_);
+    LViewPostCommand(LNativeViewOf(control_), command, window);
     return false;
 }

@@ -12,11 +12,13 @@
 #include <QObject>
 #include <QPointer>
 #include <cstdint>
+#include <memory>
 
 #include "platform/qt/LClickCounter.h"
 
 class QAbstractScrollArea;
 class LWindow;
+struct LWindowLife;
 
 class LCocoaListControlClickHandler : public QObject {
 public:
@@ -41,7 +43,9 @@ protected:
 
 private:
     QPointer<QAbstractScrollArea> control_;
-    LWindow* window_ = nullptr;
+    // The window is read through its life record: the handler goes with the
+    // control, which can outlive the window object and still be clicked.
+    std::shared_ptr<LWindowLife> windowLife_;
     bool monitoring_ = false;
     LClickCounter counter_;
     std::int32_t clickCommand_ = 0;

@@ -90,7 +90,7 @@ bool LCurrentMouseEvent::Get(QPointF* global) {
 // --- Creation and handlers ------------------------------------------------------------
 
 LCocoaViewBase::LCocoaViewBase(const QRect& rect, LWindow* window, QWidget* parent)
-    : QWidget(parent), LViewTraits(this), window_(window) {
+    : QWidget(parent), LViewTraits(this), windowLife_(window ? window->Life() : nullptr) {
     setGeometry(rect);
     setFocusPolicy(Qt::NoFocus);
 }
@@ -102,8 +102,9 @@ LCocoaViewBase::~LCocoaViewBase() {
     dragSource_ = nullptr;
     dropTarget_ = nullptr;
     dragDropHandler_ = nullptr;
-    window_ = nullptr;
 }
+
+LWindow* LCocoaViewBase::KestWindow() const { return windowLife_ ? windowLife_->window : nullptr; }
 
 void LCocoaViewBase::SetMouseHandler(LMouseHandler* handler) {
     if (handler == mouseHandler_) return;

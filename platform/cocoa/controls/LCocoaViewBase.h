@@ -32,6 +32,7 @@ class LMouseHandler;
 class LQtMimePasteboard;
 class QMimeData;
 class LWindow;
+struct LWindowLife;
 
 // A mouse event as the views pass it on: where it happened on the screen
 // (Qt's logical global coordinates), the modifiers and the click count.
@@ -50,7 +51,9 @@ public:
     // The framework view of a native view, or null for any other view.
     static LCocoaViewBase* Of(LNativeView* view) { return qobject_cast<LCocoaViewBase*>(LQtWidget(view)); }
 
-    LWindow* KestWindow() const { return window_; }
+    // The window while it exists: the toolkit deletes a window's widgets
+    // after the window object, and they may still be painted meanwhile.
+    LWindow* KestWindow() const;
 
     LMouseHandler* MouseHandler() const { return mouseHandler_; }
     // A new handler (not owned) makes the view follow the mouse and, when the
@@ -140,7 +143,7 @@ private:
     bool DraggingEntered(LDropTarget* target, const LDragInfo& drag);
     bool PerformDrop(LDropTarget* target, const LDragInfo& drag);
 
-    LWindow* window_;
+    std::shared_ptr<LWindowLife> windowLife_;
     LMouseHandler* mouseHandler_ = nullptr;
     LKeyHandler* keyHandler_ = nullptr;
     LDragSource* dragSource_ = nullptr;

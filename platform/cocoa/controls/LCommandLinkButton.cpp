@@ -165,8 +165,13 @@ void LCommandLinkButton::OnLeftUp(std::int32_t x, std::int32_t y) {
     // arrived before it.
     const bool inside = x >= 0 && y >= 0 && x < Width() && y < Height();
     if (pressed_ && inside && parent) {
-        LViewTraits* host = LViewTraits::Of(LQtWidget(hostView));
-        if (host) parent->PostCommand(static_cast<std::int32_t>(host->Tag()));
+        // The host view owns the button and can outlive the window object:
+        // the window is taken through the host, which knows whether it still
+        // exists.
+        LCocoaViewBase* host = LCocoaViewBase::Of(hostView);
+        if (LWindow* window = host ? host->KestWindow() : nullptr) {
+            window->PostCommand(static_cast<std::int32_t>(host->Tag()));
+        }
     }
     pressed_ = false;
     Redraw();
@@ -287,7 +292,8 @@ void LCommandLinkSetDefault(LWindow* window, std::int32_t id) {
     auto* shortcut = new QShortcut(host);
     shortcut->setKeys({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
     shortcut->setContext(Qt::WindowShortcut);
-    QObject::connect(shortcut, &QShortcut::activated, host, [host, window, id] {
-        if (host->isEnabled() && host->isVisible() && host->CmdLinkBtn()) window->PostCommand(id);
+    // The shortcut goes with the host, which can outlive the window object.
+    QObject::connect(shortcut, &QShortcut::activated, host, [host, life = window->Life(), id] {
+        if (life->window && host->isEnabled() && host->isVisible() && host->CmdLinkBtn()) life->window->PostCommand(id);
     });
 }

@@ -44,7 +44,7 @@ bool RespondsTo(QObject* receiver, const char* signature) {
 }  // namespace
 
 LCocoaTextInputFieldEditor::LCocoaTextInputFieldEditor(QWidget* control, QLineEdit* editor, LWindow* window)
-    : QObject(control), control_(control), editor_(editor), window_(window) {
+    : QObject(control), control_(control), editor_(editor), windowLife_(window ? window->Life() : nullptr) {
     editor->installEventFilter(this);
     connect(editor, &QLineEdit::editingFinished, this, [this] { EndEditing(); });
 }
@@ -54,12 +54,14 @@ LCocoaTextInputFieldEditor* LCocoaTextInputFieldEditor::Of(QWidget* control) {
                    : nullptr;
 }
 
+LWindow* LCocoaTextInputFieldEditor::KestWindow() const { return windowLife_ ? windowLife_->window : nullptr; }
+
 void LCocoaTextInputFieldEditor::DidBecomeFirstResponder() {
-    if (control_) LViewSendCommandWithKey(LNativeViewOf(control_), &kLFocusCommandKey, window_);
+    if (control_) LViewSendCommandWithKey(LNativeViewOf(control_), &kLFocusCommandKey, KestWindow());
 }
 
 void LCocoaTextInputFieldEditor::EndEditing() {
-    if (LWindow* top = LWindowGetTopLevel(window_)) LWindowInvalidate(top);
+    if (LWindow* top = LWindowGetTopLevel(KestWindow())) LWindowInvalidate(top);
 }
 
 bool LCocoaTextInputFieldEditor::eventFilter(QObject* watched, QEvent* event) {
@@ -67,7 +69,7 @@ bool LCocoaTextInputFieldEditor::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
         case QEvent::MouseButtonPress:
             if (!editor_->hasFocus()) editor_->setFocus(Qt::MouseFocusReason);
-            LViewSendCommandWithKey(LNativeViewOf(control_), &kLClickCommandKey, window_);
+            LViewSendCommandWithKey(LNativeViewOf(control_), &kLClickCommandKey, KestWindow());
             return false;
         case QEvent::FocusIn:
             DidBecomeFirstResponder();

@@ -19,11 +19,13 @@
 #include <QObject>
 #include <QPointer>
 #include <cstdint>
+#include <memory>
 
 class QKeyEvent;
 #include <QLineEdit>
 class QWidget;
 class LWindow;
+struct LWindowLife;
 
 // The command keys of text controls: the click command and the focus command.
 extern const char kLClickCommandKey;
@@ -41,7 +43,9 @@ public:
 
     QWidget* ParentView() const { return control_; }
     QLineEdit* Editor() const { return editor_; }
-    LWindow* KestWindow() const { return window_; }
+    // The window while it exists: the editor lives with its control, which
+    // can outlive the window object and still lose its focus.
+    LWindow* KestWindow() const;
 
     void DidBecomeFirstResponder();
 
@@ -53,7 +57,7 @@ private:
 
     QPointer<QWidget> control_;
     QPointer<QLineEdit> editor_;
-    LWindow* window_;
+    std::shared_ptr<LWindowLife> windowLife_;
 };
 
 // The edit shortcuts for the focused view: for a ShortcutOverride event true

@@ -172,7 +172,7 @@ void LCocoaToolbarCheckItem::paintEvent(QPaintEvent*) {
 
 LCocoaToolbarItemImpl::LCocoaToolbarItemImpl(QAbstractButton* button, const QString& identifier,
                                              const LToolbarItemRecord* record, LWindow* window, QWidget* parent)
-    : QWidget(parent), button_(button), identifier_(identifier), record_(record), window_(window) {
+    : QWidget(parent), button_(button), identifier_(identifier), record_(record) {
     QWidget* holder = this;
     if (record && IsCheckItemKind(record->kind)) {
         auto* check = new LCocoaToolbarCheckItem(this);
@@ -240,7 +240,7 @@ void LCocoaToolbarItemImpl::Validate() {
 // --- LCocoaToolbarImpl ----------------------------------------------------
 
 LCocoaToolbarImpl::LCocoaToolbarImpl(LWindow* window, const char* toolbarId)
-    : window_(window), identifier_(QString::fromUtf8(toolbarId ? toolbarId : "")) {
+    : windowLife_(window ? window->Life() : nullptr), identifier_(QString::fromUtf8(toolbarId ? toolbarId : "")) {
     toolbar_ = new QToolBar(identifier_);
     toolbar_->setObjectName(identifier_);
     toolbar_->setMovable(false);
@@ -249,6 +249,8 @@ LCocoaToolbarImpl::LCocoaToolbarImpl(LWindow* window, const char* toolbarId)
 }
 
 LCocoaToolbarImpl::~LCocoaToolbarImpl() { DestroyToolbar(); }
+
+LWindow* LCocoaToolbarImpl::KestWindow() const { return windowLife_ ? windowLife_->window : nullptr; }
 
 QString LCocoaToolbarImpl::GetItemIdentifier(int index) const {
     if (!table_ || index < 0 || index >= table_->count || !table_->records[index]) return QString();
@@ -267,14 +269,14 @@ LCocoaToolbarItemImpl* LCocoaToolbarImpl::CreateItem(int index) {
     if (IsSplitKind(record->kind) || IsWholeKind(record->kind)) {
         const int width = IsSplitKind(record->kind) ? 65 : 58;
         button = new LCocoaDropDownButton(QRect(0, 0, width, kButtonHeight), IsWholeKind(record->kind),
-                                          WindowIsDark(window_), nullptr);
+                                          WindowIsDark(KestWindow()), nullptr);
     } else {
         auto* plain = new QToolButton;
         plain->setAutoRaise(true);
         plain->setToolButtonStyle(Qt::ToolButtonIconOnly);
         button = plain;
     }
-    auto* item = new LCocoaToolbarItemImpl(button, GetItemIdentifier(index), record, window_, nullptr);
+    auto* item = new LCocoaToolbarItemImpl(button, GetItemIdentifier(index), record, KestWindow(), nullptr);
     item->SetIconID(record->icon);
     item->SetItemString(record->title);
     item->setToolTip(QString::fromUtf8(record->tooltip ? record->tooltip : ""));
@@ -288,8 +290,9 @@ LCocoaToolbarItemImpl* LCocoaToolbarImpl::CreateItem(int index) {
 }
 
 void LCocoaToolbarImpl::CreateItems() {
-    if (!table_ || !toolbar_ || !window_ || !LWindowIsAlive(window_)) return;
-    QWidget* view = LQtWidget(window_->view);
+    LWindow* window = KestWindow();
+    if (!table_ || !toolbar_ || !LWindowIsAlive(window)) return;
+    QWidget* view = LQtWidget(window->view);
     toolbar_->setParent(view->window());
     ResetItems();
     for (int index = 0; index < table_->count; ++index) {
@@ -404,8 +407,9 @@ void LCocoaToolbarImpl::SetDropDownCommand(std::int32_t command, std::int32_t dr
 
 QRect LCocoaToolbarImpl::GetDropDownItemBounds(std::int32_t command) const {
     LCocoaToolbarItemImpl* item = FindItem(command);
-    if (!item || !window_ || !window_->view) return QRect();
-    QWidget* view = LQtWidget(window_->view);
+    LWindow* window = KestWindow();
+    if (!item || !window || !window->view) return QRect();
+    QWidget* view = LQtWidget(window->view);
     const QPoint origin = item->mapTo(view->window(), QPoint(0, 0));
     return QRect(origin.x(), 0, item->width(), toolbar_ ? toolbar_->height() : 0);
 }
@@ -416,15 +420,16 @@ void LCocoaToolbarImpl::DestroyToolbar() {
 }
 
 void LCocoaToolbarImpl::HandleItemClick(QAbstractButton* sender) {
-    if (!sender || !sender->isEnabled() || !window_ || !LWindowIsAlive(window_)) return;
-    QWidget* view = LQtWidget(window_->view);
+    LWindow* window = KestWindow();
+    if (!sender || !sender->isEnabled() || !LWindowIsAlive(window)) return;
+    QWidget* view = LQtWidget(window->view);
     view->setFocus();
     std::int32_t command = sender->property("command").toInt();
     if (auto* dropDown = qobject_cast<LCocoaDropDownButton*>(sender);
         dropDown && !dropDown->IsWholeType() && dropDown->SplitArrowClicked()) {
         command = dropDown->DropDownCommand();
     }
-    LViewSendCommand(LNativeViewOf(view), command, 0, window_);
+    LViewSendCommand(LNativeViewOf(view), command, 0, window);
 }
 
 void LToolbarValidateVisibleItems(QWidget* window) {

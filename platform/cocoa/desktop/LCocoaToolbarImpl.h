@@ -13,9 +13,11 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class LWindow;
+struct LWindowLife;
 
 // Kinds of item records.
 inline constexpr std::uint8_t kLToolbarFlexibleSpace = 5;
@@ -113,7 +115,6 @@ private:
     QAbstractButton* button_;
     QString identifier_;
     const LToolbarItemRecord* record_;
-    LWindow* window_;
     QLabel* label_;
     std::int32_t command_ = -1;
     std::int32_t iconId_ = -1;
@@ -157,9 +158,13 @@ public:
 
 private:
     const LToolbarItemRecord* RecordFor(std::int32_t command) const;
+    // The window while it exists: nothing ties the tool bar to the window
+    // object, and its bar lives with the window's widgets, which the toolkit
+    // deletes after the window object.
+    LWindow* KestWindow() const;
 
     QPointer<QToolBar> toolbar_;
-    LWindow* window_;
+    std::shared_ptr<LWindowLife> windowLife_;
     QString identifier_;
     const LToolbarItemTable* table_ = nullptr;
     struct Created {

@@ -4,8 +4,10 @@
 // condition while the event loop runs. Header only, for test programs that
 // link the window framework and the platform layer.
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QPointer>
 #include <QTest>
 #include <QWidget>
 #include <functional>
@@ -14,6 +16,9 @@
 #include <vector>
 
 #include "platform/LPlatform.h"
+#include "platform/cocoa/controls/LMacWindowManager.h"
+#include "platform/cocoa/controls/LNativeWindowWidget.h"
+#include "platform/cocoa/controls/LWindowBinding.h"
 #include "platform/cocoa/controls/LWindowFunctions.h"
 #include "platform/qt/LQtViews.h"
 #include "platform/qt/LViewTraits.h"
@@ -124,6 +129,20 @@ inline void CreateShown(LWindow& window, int width = 400, int height = 300, LWin
         recording->commands.clear();
         recording->updates = 0;
     }
+}
+
+// Takes a shown top-level window to full screen, makes it the active window
+// and answers its top-level widget. A window object deleted in full screen
+// leaves full screen before its widgets are closed: until the widget answered
+// here has gone, its controls are up, take input and are painted, while the
+// window they were made for no longer exists.
+inline QPointer<QWidget> ShowFullScreen(LWindow& window) {
+    LNativeWindowWidget* top = LTopLevelOf(&window);
+    if (!top || !top->Manager()) return nullptr;
+    top->Manager()->ToggleFullScreen();
+    if (!WaitFor([&] { return top->isFullScreen(); })) return nullptr;
+    QApplication::setActiveWindow(top);
+    return top;
 }
 
 }  // namespace tessary::test

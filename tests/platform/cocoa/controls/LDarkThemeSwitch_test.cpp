@@ -6,6 +6,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QPalette>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTreeView>
 #include <cstdlib>
@@ -13,8 +14,10 @@
 
 #include "graphics/LGuiImage.h"
 #include "graphics/qt/LQtGraphicsHandles.h"
+#include "platform/cocoa/controls/LCocoaHyperLinkImpl.h"
 #include "platform/cocoa/controls/LCocoaScrollBarImpl.h"
 #include "platform/cocoa/controls/LControlFunctions.h"
+#include "platform/cocoa/controls/LControlTextFunctions.h"
 #include "platform/cocoa/controls/LListViewFunctions.h"
 #include "platform/qt/LNotificationCenter.h"
 #include "platform/qt/LQtViews.h"
@@ -120,6 +123,32 @@ TEST_F(DarkThemeSwitch, WindowControlsAndListFollowTheDesktop) {
         else
             EXPECT_GT(track.lightness(), 180) << "Qt's light track";
     }
+}
+
+// The widgets of a window inside another go after the window object, when the
+// toolkit gets round to them (a modal run started meanwhile holds them back);
+// a switch that comes first still walks them with the outer window's. A link
+// among them takes the new look as a link without a window does.
+TEST_F(DarkThemeSwitch, ALinkOfAGoneInnerWindowFollowsTheLookWithoutIt) {
+    CreateShown(window, 600, 300);
+    auto* inner = new RecordingWindow;
+    ASSERT_NE(LWindowCreateEmbeddedView(inner, &window, false, false), nullptr);
+    QPointer<LCocoaHyperLinkImpl> link =
+        qobject_cast<LCocoaHyperLinkImpl*>(LQtWidget(LHyperLinkCreate(inner, 4003, "Visit", "", 0, 0, 100, 20)));
+    ASSERT_FALSE(link.isNull());
+    auto* windowless = LCocoaHyperLinkImpl::HyperLinkWithString("Visit", QRect(0, 40, 100, 20), nullptr,
+                                                                ViewOf(window));
+    delete inner;
+    ASSERT_FALSE(link.isNull());
+
+    theDesktopIsDark = true;
+    ASSERT_TRUE(LRefreshDarkTheme());
+    ASSERT_FALSE(link.isNull());
+    EXPECT_TRUE(link->IsDarkThemeEnabled()) << "the switch reached it";
+    EXPECT_TRUE(windowless->IsDarkThemeEnabled());
+    EXPECT_EQ(link->Color(), windowless->Color());
+    RunPendingEvents();
+    EXPECT_TRUE(link.isNull());
 }
 
 // The switch is told once through the notification centre, and only when the

@@ -2,6 +2,7 @@
 // the dark controls, sampled in pixels.
 #include <QImage>
 #include <QPainter>
+#include <QPointer>
 #include <cstdlib>
 #include <map>
 #include <optional>
@@ -269,6 +270,35 @@ TEST_F(DarkTheme, CoolButtonImagesAreLaidOutByPosition) {
 
 // The dark check box shows the mark of the state its window reports for it,
 // and the dark pull-down list the title its window reports as selected.
+// A disclosure triangle reads whether it is open through its window. Painted
+// after the window object went (the widgets of a window deleted in full
+// screen stay up, and are painted, until full screen has been left), it
+// shows its own state.
+TEST_F(DarkTheme, ADisclosurePaintedAfterItsWindowWentShowsItsOwnState) {
+    auto* gone = new RecordingWindow;
+    CreateShown(*gone);
+    auto* content = dynamic_cast<LCocoaWindowContentView*>(ViewOf(*gone));
+    ASSERT_NE(content, nullptr);
+    content->SetHasDarkBackground(true);
+    LButtonCreateCheckBox(gone, 2, "", 10, 10, 20, 20);
+    auto* disclosure = dynamic_cast<LCocoaButtonImpl*>(LQtWidget(LFindControlView(gone->view, 2)));
+    ASSERT_NE(disclosure, nullptr);
+    disclosure->SetTypeDisclosureTriangle();
+    LViewEnableDarkTheme(LNativeViewOf(disclosure), true);
+    ASSERT_TRUE(disclosure->IsDarkThemeEnabled());
+    QPointer<QWidget> top = tessary::test::ShowFullScreen(*gone);
+    ASSERT_FALSE(top.isNull());
+    const QImage closed = disclosure->grab().toImage();
+    LButtonSetCheck(gone, 2, 1);
+    const QImage open = disclosure->grab().toImage();
+    ASSERT_NE(open, closed);
+
+    delete gone;
+    ASSERT_TRUE(disclosure->isVisible());
+    EXPECT_EQ(disclosure->grab().toImage(), open);
+    ASSERT_TRUE(WaitFor([&] { return top.isNull(); }));
+}
+
 TEST_F(DarkTheme, TheCheckBoxAndThePullDownShowWhatTheirWindowReports) {
     RecordingWindow window;
     CreateShown(window);

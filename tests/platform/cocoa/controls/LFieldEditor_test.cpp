@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QPointer>
 #include <QShortcut>
 
 #include "platform/cocoa/controls/LCommands.h"
@@ -109,6 +110,33 @@ TEST_F(FieldEditor, EditingEndsOncePerPassHoweverManyViewsAsk) {
     tessary::test::RunPendingEvents();
     LViewLoseEditControlFocus(ViewOf(window));
     EXPECT_FALSE(other->hasFocus());
+}
+
+// A field can end its editing after the window object it belongs to went:
+// the widgets of a window deleted in full screen stay up until full screen
+// has been left, and the focus can still move among them.
+TEST_F(FieldEditor, EditingThatEndsAfterItsWindowWentReachesNothing) {
+    auto* gone = new RecordingWindow;
+    CreateShown(*gone);
+    auto* edited = new TextField(ViewOf(*gone), 20);
+    auto* next = new TextField(ViewOf(*gone), 21);
+    QPointer<QWidget> top = tessary::test::ShowFullScreen(*gone);
+    ASSERT_FALSE(top.isNull());
+    edited->setFocus();
+    ASSERT_TRUE(WaitFor([&] { return edited->hasFocus() && LCocoaTextInputFieldEditor::Of(edited); }));
+    QTest::keyClicks(edited, "ab");
+
+    delete gone;
+    ASSERT_FALSE(top.isNull());
+    ASSERT_TRUE(edited->isVisible());
+    bool ended = false;
+    QObject::connect(edited, &QLineEdit::editingFinished, [&ended] { ended = true; });
+    next->setFocus();
+    EXPECT_TRUE(ended) << "the focus left the field";
+    EXPECT_TRUE(next->hasFocus());
+    EXPECT_EQ(edited->text(), "ab");
+    ASSERT_TRUE(WaitFor([&] { return top.isNull(); }));
+    EXPECT_TRUE(window.commands.empty());
 }
 
 TEST(TextViewDelegate, DigitsOnlyAcceptsDigitsAndDeletions) {

@@ -2,6 +2,7 @@
 // and the commands of choosing and editing.
 #include <QAbstractItemView>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@ using tessary::test::CreateShown;
 using tessary::test::RecordingWindow;
 using tessary::test::RunPendingEvents;
 using tessary::test::ViewOf;
+using tessary::test::WaitFor;
 
 namespace {
 
@@ -223,6 +225,37 @@ TEST_F(Lists, ComboTypingNumbersPromptsAndEndingTheEdit) {
     QTest::keyClick(box->lineEdit(), Qt::Key_Return);
     EXPECT_EQ(manager->GetItemCount(), 1);
     EXPECT_EQ(manager->GetItemWithText("1"), 0);
+    LSetControlBubbleShower(previous);
+}
+
+// A combo box can be typed in after the window object it belongs to went: the
+// widgets of a window deleted in full screen stay up, and take keys, until
+// full screen has been left. Typing, a rejected key and ending the edit still
+// work on the box and reach nothing of the gone window.
+TEST_F(Lists, TypingInAComboWhoseWindowWentReachesNothing) {
+    std::vector<std::string> bubbles;
+    LControlBubbleShower previous = LSetControlBubbleShower(
+        [&](LWindow*, std::int32_t id, const char* text) { bubbles.push_back(std::to_string(id) + " " + text); });
+    auto* gone = new RecordingWindow;
+    CreateShown(*gone);
+    auto* box = new LCocoaComboBoxImpl(QRect(10, 50, 200, 24), gone, ViewOf(*gone));
+    box->SetID(62);
+    box->SetManager(new LCocoaComboBoxManager(box, gone));
+    box->SetIsNumeric(true);
+    QPointer<QWidget> top = tessary::test::ShowFullScreen(*gone);
+    ASSERT_FALSE(top.isNull());
+    box->lineEdit()->setFocus();
+    ASSERT_TRUE(WaitFor([&] { return box->lineEdit()->hasFocus(); }));
+
+    delete gone;
+    ASSERT_TRUE(box->isVisible());
+    QTest::keyClicks(box->lineEdit(), "12a");
+    EXPECT_EQ(box->currentText(), QString("12"));
+    QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(box->Manager()->GetItemWithText("12"), 0) << "the typed text joins the list";
+    EXPECT_TRUE(bubbles.empty());
+    ASSERT_TRUE(WaitFor([&] { return top.isNull(); }));
+    EXPECT_TRUE(window.commands.empty());
     LSetControlBubbleShower(previous);
 }
 

@@ -3,6 +3,7 @@
 // commands.
 #include <QApplication>
 #include <QImage>
+#include <QPointer>
 #include <QTest>
 #include <algorithm>
 #include <cmath>
@@ -71,6 +72,19 @@ public:
     void Clear() {
         log.clear();
         updates.clear();
+    }
+};
+
+// Counts the paint events of a widget; goes with it.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget) : QObject(widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
     }
 };
 
@@ -252,4 +266,35 @@ TEST_F(PaintControl, ADestroyedHostLeavesTheControlUnbound) {
     EXPECT_EQ(LCocoaMouseCaptureImpl::Shared().GetCapture(), nullptr);
     control.Invalidate();
     control.Detach();
+}
+
+// A host can be painted after the window object it belongs to went: the
+// widgets of a window deleted in full screen stay up, and are laid out and
+// painted anew, until full screen has been left. Whether the window ended
+// first or was just deleted, such a paint draws nothing.
+TEST_F(PaintControl, AHostPaintedAfterItsWindowWentDrawsNothing) {
+    for (const bool endedFirst : {false, true}) {
+        SCOPED_TRACE(endedFirst ? "ended, then deleted" : "deleted");
+        auto* gone = new RecordingWindow;
+        CreateShown(*gone);
+        LPaintControlCreate(gone, 16, 0, 0, 50, 30, LPaintControlFlags{});
+        Recorder control;
+        ASSERT_TRUE(control.Attach(gone, 16));
+        QPointer<LCocoaPaintControlImpl> host = HostOf(*gone, 16);
+        QPointer<QWidget> top = tessary::test::ShowFullScreen(*gone);
+        ASSERT_FALSE(top.isNull());
+        ASSERT_TRUE(WaitFor([&] { return !control.updates.empty(); })) << "drawn while its window exists";
+
+        if (endedFirst) gone->Close();
+        delete gone;
+        ASSERT_FALSE(host.isNull());
+        ASSERT_TRUE(host->isVisible());
+        control.Clear();
+        auto* counter = new PaintCounter(host);
+        host->repaint();
+        EXPECT_EQ(counter->paints, 1);
+        ASSERT_TRUE(WaitFor([&] { return top.isNull(); }));
+        EXPECT_TRUE(control.updates.empty());
+        control.Detach();
+    }
 }

@@ -1,6 +1,7 @@
 // Track bars and their value bubble, volume sliders, scroll bars, date
 // pickers, hyperlinks, tab views, progress bars and command links.
 #include <QCursor>
+#include <QPointer>
 #include <QStyleOptionSlider>
 #include <QTest>
 #include <string>
@@ -26,6 +27,7 @@ using tessary::test::RecordingWindow;
 using tessary::test::RunPendingEvents;
 using tessary::test::UrlOpenRecorder;
 using tessary::test::ViewOf;
+using tessary::test::WaitFor;
 
 namespace {
 
@@ -312,6 +314,38 @@ TEST_F(SmallControls, ACommandLinkPostsItsIdOnlyForAPressReleasedInside) {
     QTest::mouseClick(host, Qt::LeftButton, {}, QPoint(20, 20));
     RunPendingEvents();
     EXPECT_EQ(window.Ids(), (std::vector<std::int32_t>{101}));
+}
+
+// A command link's button belongs to its host view, which the toolkit deletes
+// after the window object: a window deleted in full screen leaves it up, and
+// taking clicks and Return, until full screen has been left. Whether the
+// window ended first or was just deleted, what comes meanwhile posts nothing.
+TEST_F(SmallControls, ACommandLinkWhoseWindowWentPostsNothing) {
+    for (const bool endedFirst : {false, true}) {
+        SCOPED_TRACE(endedFirst ? "ended, then deleted" : "deleted");
+        auto* gone = new RecordingWindow;
+        CreateShown(*gone);
+        LCommandLinkCreate(gone, 103, "Go", "Where", 10, 10, 300, 80);
+        LCommandLinkSetDefault(gone, 103);
+        QPointer<QWidget> host = LQtWidget(LFindControlView(gone->view, 103));
+        ASSERT_FALSE(host.isNull());
+        QPointer<QWidget> top = tessary::test::ShowFullScreen(*gone);
+        ASSERT_FALSE(top.isNull());
+        // Both reach the window while it exists.
+        QTest::mouseClick(host, Qt::LeftButton, {}, QPoint(20, 20));
+        QTest::keyClick(top, Qt::Key_Return);
+        ASSERT_TRUE(WaitFor([&] { return gone->commands.size() == 2; }));
+        EXPECT_EQ(gone->Ids(), (std::vector<std::int32_t>{103, 103}));
+
+        if (endedFirst) gone->Close();
+        delete gone;
+        ASSERT_FALSE(host.isNull());
+        ASSERT_TRUE(host->isVisible());
+        QTest::mouseClick(host, Qt::LeftButton, {}, QPoint(20, 20));
+        QTest::keyClick(top, Qt::Key_Return);
+        ASSERT_TRUE(WaitFor([&] { return top.isNull(); }));
+        EXPECT_TRUE(window.commands.empty());
+    }
 }
 
 TEST_F(SmallControls, ACommandLinkDrawsItsHoverAndFrame) {

@@ -1,6 +1,7 @@
 // Text fields, their formatters and the numeric input with its stepper:
 // what may be typed, the commands and notifications of changes, and the
 // bubble messages.
+#include <QPointer>
 #include <QTest>
 #include <memory>
 #include <string>
@@ -20,6 +21,7 @@ using tessary::test::CreateShown;
 using tessary::test::RecordingWindow;
 using tessary::test::RunPendingEvents;
 using tessary::test::ViewOf;
+using tessary::test::WaitFor;
 
 namespace {
 
@@ -283,6 +285,34 @@ TEST_F(TextFields, ReturnWithoutAnObserverReachesTheField) {
     // The field ended its edit: its end-editing command (its own id) and the
     // commit of the value.
     EXPECT_EQ(window.Ids(), (std::vector<std::int32_t>{41, 41}));
+}
+
+// A numeric input can end its editing after the window object it belongs to
+// went: the widgets of a window deleted in full screen stay up, and take keys,
+// until full screen has been left. A value out of range shows no bubble for
+// the gone window.
+TEST_F(TextFields, ANumericInputWhoseWindowWentShowsNoBubble) {
+    auto* gone = new RecordingWindow;
+    CreateShown(*gone);
+    auto* input = new LCocoaInputUpDownImpl(QRect(10, 80, 120, 22), gone, ViewOf(*gone));
+    input->SetID(50);
+    input->SetMin(0);
+    input->SetMax(10);
+    LCocoaTextInputImpl* field = input->TextField();
+    QPointer<QWidget> top = tessary::test::ShowFullScreen(*gone);
+    ASSERT_FALSE(top.isNull());
+    field->setFocus();
+    ASSERT_TRUE(WaitFor([&] { return field->hasFocus(); }));
+    field->clear();
+
+    delete gone;
+    ASSERT_TRUE(field->isVisible());
+    QTest::keyClicks(field, "12");
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(field->text(), QString("12"));
+    EXPECT_TRUE(bubbles.shown.empty());
+    ASSERT_TRUE(WaitFor([&] { return top.isNull(); }));
+    EXPECT_TRUE(window.commands.empty());
 }
 
 // A field can outlive the window object it was made for (a dialog object on

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <algorithm>
@@ -651,6 +652,36 @@ TEST_F(ListViews, ClicksAndSelectionChangesArriveAsCommands) {
     RunPendingEvents();
     EXPECT_EQ(window.Ids(), std::vector<std::int32_t>{});
     EXPECT_EQ(manager->ClickCommand(), -1);
+}
+
+// A list can be clicked after the window object it belongs to went: the
+// widgets of a window deleted in full screen stay up, and take clicks, until
+// full screen has been left. Its rows still take the click; no command goes.
+TEST_F(ListViews, ClicksInAListWhoseWindowWentSendNothing) {
+    auto* gone = new RecordingWindow;
+    CreateShown(*gone, 600, 400);
+    auto* list = new LCocoaListViewImpl(QRect(10, 10, 500, 300), gone, ViewOf(*gone));
+    list->SetID(72);
+    list->SetManager(std::make_unique<LCocoaListViewManager>(list, kColumns, nullptr, gone));
+    LCocoaListViewManager* manager = list->Manager();
+    Fill(manager, {"a", "b", "c"});
+    manager->SetClickCommand(10);
+    manager->SetRightClickCommand(12);
+    QPointer<QWidget> top = tessary::test::ShowFullScreen(*gone);
+    ASSERT_FALSE(top.isNull());
+    const QPoint row1 = list->visualRect(list->IndexOfNode(manager->TreeNodeOfRow(1, nullptr))).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row1);
+    ASSERT_TRUE(WaitFor([&] { return gone->Ids() == std::vector<std::int32_t>{10}; })) << "while the window exists";
+
+    delete gone;
+    ASSERT_TRUE(list->isVisible());
+    const QPoint row2 = list->visualRect(list->IndexOfNode(manager->TreeNodeOfRow(2, nullptr))).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row2);
+    QTest::mousePress(list->viewport(), Qt::RightButton, {}, row2);
+    QTest::mouseRelease(list->viewport(), Qt::RightButton, {}, row2);
+    EXPECT_EQ(SelectedRows(manager), std::vector<int>{2}) << "the row took the click";
+    ASSERT_TRUE(WaitFor([&] { return top.isNull(); }));
+    EXPECT_TRUE(window.commands.empty());
 }
 
 TEST_F(ListViews, UpdatesNest) {

@@ -1,6 +1,7 @@
 // The native tool bar: items made from records, labels, showing and hiding
 // items, and the commands a click sends (split buttons send one command left
 // of their separator and another right of it).
+#include <QPointer>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <vector>
@@ -10,6 +11,7 @@
 
 using tessary::test::CreateShown;
 using tessary::test::RecordingWindow;
+using tessary::test::WaitFor;
 
 namespace {
 
@@ -91,6 +93,32 @@ TEST_F(Toolbar, ClicksSendTheItemsCommands) {
     EXPECT_EQ(window.Ids(), std::vector<std::int32_t>{});
     toolbar->FindItem(300)->menuForm->trigger();
     EXPECT_EQ(window.Ids(), (std::vector<std::int32_t>{300}));
+}
+
+// Nothing ties the tool bar object to its window's life, and its bar lives with
+// the window's widgets, which the toolkit deletes after the window object: a
+// window deleted in full screen leaves them up, and taking clicks, until full
+// screen has been left. A click or menu choice meanwhile sends nothing.
+TEST_F(Toolbar, AnItemChosenAfterItsWindowWentSendsNothing) {
+    auto* gone = new RecordingWindow;
+    CreateShown(*gone, 600, 300);
+    LCocoaToolbarImpl bar(gone, "Gone");
+    bar.SetItems(&table);
+    bar.CreateItems();
+    bar.ShowToolbar(true);
+    QPointer<QWidget> top = tessary::test::ShowFullScreen(*gone);
+    ASSERT_FALSE(top.isNull());
+    QAbstractButton* add = bar.FindItem(100)->Button();
+    QTest::mouseClick(add, Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_EQ(gone->Ids(), (std::vector<std::int32_t>{100})) << "a click reaches the window while it exists";
+
+    delete gone;
+    ASSERT_TRUE(add->isVisible());
+    QTest::mouseClick(add, Qt::LeftButton, {}, QPoint(20, 20));
+    bar.FindItem(100)->menuForm->trigger();
+    ASSERT_TRUE(WaitFor([&] { return top.isNull(); }));
+    EXPECT_EQ(bar.Toolbar(), nullptr) << "the bar went with the window's widgets";
+    EXPECT_TRUE(window.commands.empty());
 }
 
 }  // namespace
