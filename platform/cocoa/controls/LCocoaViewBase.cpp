@@ -106,6 +106,14 @@ LCocoaViewBase::~LCocoaViewBase() {
 
 LWindow* LCocoaViewBase::KestWindow() const { return windowLife_ ? windowLife_->window : nullptr; }
 
+bool LCocoaViewBase::WindowGone() const { return windowLife_ && windowLife_->window == nullptr; }
+
+LKeyHandler* LCocoaViewBase::LiveKeyHandler() const { return WindowGone() ? nullptr : keyHandler_; }
+
+LDropTarget* LCocoaViewBase::LiveDropTarget() const { return WindowGone() ? nullptr : dropTarget_; }
+
+LDragDropHandler* LCocoaViewBase::LiveDragDropHandler() const { return WindowGone() ? nullptr : dragDropHandler_; }
+
 void LCocoaViewBase::SetMouseHandler(LMouseHandler* handler) {
     if (handler == mouseHandler_) return;
     mouseHandler_ = handler;
@@ -379,13 +387,13 @@ void LCocoaViewBase::wheelEvent(QWheelEvent* event) {
 
 bool LCocoaViewBase::HandleKeyDown(const QKeyEvent* event) {
     if (LIsModifierKey(event->key())) return FlagsChanged(event, true);
-    if (!keyHandler_ || !IsViewEnabled()) return false;
+    if (!LiveKeyHandler() || !IsViewEnabled()) return false;
     const std::uint64_t code = LMakeKeyCode(event);
     LSetCurrentKeyState(code);
     QPointer<LCocoaViewBase> self(this);
     LKeyHandler* handler = keyHandler_;
     if (event->isAutoRepeat() ? handler->OnKeyRepeat(code) : handler->OnKeyDown(code)) return true;
-    if (!self || keyHandler_ != handler) return false;
+    if (!self || keyHandler_ != handler || WindowGone()) return false;
     if (LCurrentKeyState() & kLKeyCommand) return false;
     const std::uint16_t c = LKeyCodeToChar(LCurrentKeyState());
     if (c > 255) return false;
@@ -394,7 +402,7 @@ bool LCocoaViewBase::HandleKeyDown(const QKeyEvent* event) {
 
 bool LCocoaViewBase::HandleKeyUp(const QKeyEvent* event) {
     if (LIsModifierKey(event->key())) return FlagsChanged(event, false);
-    if (!keyHandler_ || !IsViewEnabled()) return false;
+    if (!LiveKeyHandler() || !IsViewEnabled()) return false;
     // Qt repeats a held key as release and press pairs: the release half
     // of a repeat is no key-up.
     if (event->isAutoRepeat()) return true;
@@ -407,11 +415,11 @@ bool LCocoaViewBase::HandleKeyUp(const QKeyEvent* event) {
 }
 
 bool LCocoaViewBase::HandleKeyCode(std::uint64_t code) {
-    return keyHandler_ && IsViewEnabled() && keyHandler_->OnKeyDown(code);
+    return LiveKeyHandler() && IsViewEnabled() && keyHandler_->OnKeyDown(code);
 }
 
 bool LCocoaViewBase::FlagsChanged(const QKeyEvent* event, bool pressed) {
-    if (!keyHandler_ || !IsViewEnabled()) return false;
+    if (!LiveKeyHandler() || !IsViewEnabled()) return false;
     std::uint64_t modifiers = LModifierBits(event->modifiers());
     const std::uint64_t bit = LModifierBitOfKey(event->key());
     modifiers = pressed ? (modifiers | bit) : (modifiers & ~bit);
@@ -462,14 +470,15 @@ LDragInfo LCocoaViewBase::DragOf(const QDropEvent* event) {
     if (!dragPasteboard_ || dragData_ != event->mimeData()) {
         dragData_ = event->mimeData();
         dragPasteboard_ = std::make_unique<LQtMimePasteboard>(dragData_);
-        if (dropTarget_ && dropTarget_->pasteboard) dropTarget_->pasteboard = dragPasteboard_.get();
+        LDropTarget* target = LiveDropTarget();
+        if (target && target->pasteboard) target->pasteboard = dragPasteboard_.get();
     }
     return LQtMakeDragInfo(event, this, dragPasteboard_.get());
 }
 
 void LCocoaViewBase::DragEnded() {
     LQtDragEnded();
-    if (dropTarget_) dropTarget_->Reset();
+    if (LDropTarget* target = LiveDropTarget()) target->Reset();
     dragPasteboard_.reset();
     dragData_ = nullptr;
 }
@@ -477,8 +486,9 @@ void LCocoaViewBase::DragEnded() {
 LDropTarget* LCocoaViewBase::TakingDropTarget(const LDragInfo& drag) const {
     // A target of files takes every drag, any other only drags that started
     // in this application.
-    const bool takes = dropTarget_ && (dropTarget_->acceptedFlavor == kLFlavorFiles || drag.fromThisApplication);
-    return takes ? dropTarget_ : nullptr;
+    LDropTarget* target = LiveDropTarget();
+    const bool takes = target && (target->acceptedFlavor == kLFlavorFiles || drag.fromThisApplication);
+    return takes ? target : nullptr;
 }
 
 bool LCocoaViewBase::DraggingEntered(LDropTarget* target, const LDragInfo& drag) {
@@ -527,7 +537,7 @@ void LCocoaViewBase::dragEnterEvent(QDragEnterEvent* event) {
     if (LDropTarget* target = TakingDropTarget(drag)) {
         accepted = DraggingEntered(target, drag);
     } else {
-        accepted = dragDropHandler_ != nullptr;
+        accepted = LiveDragDropHandler() != nullptr;
     }
     if (accepted) {
         event->setDropAction(Qt::CopyAction);
@@ -542,7 +552,7 @@ void LCocoaViewBase::dragMoveEvent(QDragMoveEvent* event) {
     const LDragInfo drag = DragOf(event);
     if (LDropTarget* target = TakingDropTarget(drag)) {
         target->OnDragOver(target->GetDragPoint(drag));
-    } else if (!dragDropHandler_) {
+    } else if (!LiveDragDropHandler()) {
         event->ignore();
         return;
     }
@@ -551,7 +561,8 @@ void LCocoaViewBase::dragMoveEvent(QDragMoveEvent* event) {
 }
 
 void LCocoaViewBase::dragLeaveEvent(QDragLeaveEvent*) {
-    if (dropTarget_ && dropTarget_->pasteboard) dropTarget_->OnDragLeave();
+    LDropTarget* target = LiveDropTarget();
+    if (target && target->pasteboard) target->OnDragLeave();
     DragEnded();
 }
 
@@ -560,8 +571,8 @@ void LCocoaViewBase::dropEvent(QDropEvent* event) {
     bool done = false;
     if (LDropTarget* target = TakingDropTarget(drag)) {
         done = PerformDrop(target, drag);
-    } else if (dragDropHandler_) {
-        dragDropHandler_->PerformDrop(drag);
+    } else if (LDragDropHandler* handler = LiveDragDropHandler()) {
+        handler->PerformDrop(drag);
         done = true;
     }
     DragEnded();

@@ -130,6 +130,12 @@ protected:
     LMouseHandler* EnabledHandler() const;
 
 private:
+    // The handlers belong to the window: once it has gone (its widgets can
+    // stay up a while), none of them is called.
+    bool WindowGone() const;
+    LKeyHandler* LiveKeyHandler() const;
+    LDropTarget* LiveDropTarget() const;
+    LDragDropHandler* LiveDragDropHandler() const;
     void DeliverUp(LMouseHandler* handler, const LViewMouseEvent& event, bool right);
     // True when the mouse event is dropped because another window runs
     // modally (an owned window of the modal one still sees moves).

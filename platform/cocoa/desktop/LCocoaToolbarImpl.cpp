@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <algorithm>
 #include <cmath>
 
@@ -422,14 +423,18 @@ void LCocoaToolbarImpl::DestroyToolbar() {
 void LCocoaToolbarImpl::HandleItemClick(QAbstractButton* sender) {
     LWindow* window = KestWindow();
     if (!sender || !sender->isEnabled() || !LWindowIsAlive(window)) return;
-    QWidget* view = LQtWidget(window->view);
-    view->setFocus();
     std::int32_t command = sender->property("command").toInt();
     if (auto* dropDown = qobject_cast<LCocoaDropDownButton*>(sender);
         dropDown && !dropDown->IsWholeType() && dropDown->SplitArrowClicked()) {
         command = dropDown->DropDownCommand();
     }
-    LViewSendCommand(LNativeViewOf(view), command, 0, window);
+    QPointer<QWidget> view = LQtWidget(window->view);
+    // Taking the focus ends a field's editing, whose handler may close the
+    // window: it is looked up again before the command goes.
+    view->setFocus();
+    window = KestWindow();
+    if (view.isNull() || !LWindowIsAlive(window)) return;
+    LViewSendCommand(LNativeViewOf(view.data()), command, 0, window);
 }
 
 void LToolbarValidateVisibleItems(QWidget* window) {

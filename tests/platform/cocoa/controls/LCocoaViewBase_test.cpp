@@ -4,6 +4,7 @@
 #include <QCursor>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QTest>
 #include <QUrl>
 #include <QWheelEvent>
@@ -374,6 +375,48 @@ TEST_F(ViewBase, ATargetOfFilesThatAlsoTakesTextGetsTheDroppedBytes) {
     EXPECT_EQ(target.droppedFlavor, plainText);
     EXPECT_EQ(target.bytes, "dropped words");
     EXPECT_EQ(target.dropped, (LDragPoint{7, 9}));
+}
+
+// The views of a window deleted in full screen stay up, and take keys and
+// drags, until full screen has been left. Their handlers belong to the
+// window that went: none of them hears anything more.
+TEST_F(ViewBase, AViewWhoseWindowWentPassesOnNoKeysOrDrops) {
+    auto* gone = new RecordingWindow;
+    CreateShown(*gone);
+    auto* keyed = AddView(*gone, QRect(0, 0, 50, 50), nullptr);
+    auto* targeted = AddView(*gone, QRect(60, 0, 50, 50), nullptr);
+    auto* handled = AddView(*gone, QRect(120, 0, 50, 50), nullptr);
+    KeyLog keys;
+    LViewSetKeyHandler(LNativeViewOf(keyed), &keys);
+    DropLog target(gone, kLFlavorFiles, LDropTypeToFlavor("text/plain"));
+    LViewSetDropTarget(LNativeViewOf(targeted), &target);
+    Handler handler;
+    LViewSetDragDropHandler(LNativeViewOf(handled), &handler);
+    QPointer<QWidget> top = tessary::test::ShowFullScreen(*gone);
+    ASSERT_FALSE(top.isNull());
+    keyed->setFocus();
+    LSetCurrentKeyState(0);
+    QMimeData text;
+    text.setText("dropped words");
+    QTest::keyClick(keyed, Qt::Key_B);
+    ASSERT_FALSE(keys.log.empty()) << "keys reach the handler while the window exists";
+    ASSERT_TRUE(Drop(targeted, &text));
+    ASSERT_TRUE(Drop(handled, &text));
+    ASSERT_EQ(handler.drops, 1);
+
+    delete gone;
+    ASSERT_FALSE(top.isNull());
+    ASSERT_TRUE(keyed->isVisible());
+    keys.log.clear();
+    target.bytes.clear();
+    QTest::keyClick(keyed, Qt::Key_B);
+    QTest::keyClick(keyed, Qt::Key_Shift);
+    EXPECT_TRUE(keys.log.empty());
+    EXPECT_FALSE(Drop(targeted, &text));
+    EXPECT_TRUE(target.bytes.empty());
+    EXPECT_FALSE(Drop(handled, &text));
+    EXPECT_EQ(handler.drops, 1);
+    ASSERT_TRUE(tessary::test::WaitFor([&] { return top.isNull(); }));
 }
 
 TEST_F(ViewBase, TheCaptureGoesToOneHandlerAndEndsWithItsView) {

@@ -268,8 +268,6 @@ TEST_F(DarkTheme, CoolButtonImagesAreLaidOutByPosition) {
     EXPECT_FALSE(LDarkCoolButtonImagePlace(LRectangle{0, 0, 40, 40}, 1.0, 13, false, 1, 0, 16).draw);
 }
 
-// The dark check box shows the mark of the state its window reports for it,
-// and the dark pull-down list the title its window reports as selected.
 // A disclosure triangle reads whether it is open through its window. Painted
 // after the window object went (the widgets of a window deleted in full
 // screen stay up, and are painted, until full screen has been left), it
@@ -299,6 +297,8 @@ TEST_F(DarkTheme, ADisclosurePaintedAfterItsWindowWentShowsItsOwnState) {
     ASSERT_TRUE(WaitFor([&] { return top.isNull(); }));
 }
 
+// The dark check box shows the mark of the state its window reports for it,
+// and the dark pull-down list the title its window reports as selected.
 TEST_F(DarkTheme, TheCheckBoxAndThePullDownShowWhatTheirWindowReports) {
     RecordingWindow window;
     CreateShown(window);

@@ -234,8 +234,12 @@ TEST_F(Lists, ComboTypingNumbersPromptsAndEndingTheEdit) {
 // work on the box and reach nothing of the gone window.
 TEST_F(Lists, TypingInAComboWhoseWindowWentReachesNothing) {
     std::vector<std::string> bubbles;
-    LControlBubbleShower previous = LSetControlBubbleShower(
-        [&](LWindow*, std::int32_t id, const char* text) { bubbles.push_back(std::to_string(id) + " " + text); });
+    // Put back however the test ends: the hook must not outlive `bubbles`.
+    struct RestoredShower {
+        LControlBubbleShower previous;
+        ~RestoredShower() { LSetControlBubbleShower(previous); }
+    } restored{LSetControlBubbleShower(
+        [&](LWindow*, std::int32_t id, const char* text) { bubbles.push_back(std::to_string(id) + " " + text); })};
     auto* gone = new RecordingWindow;
     CreateShown(*gone);
     auto* box = new LCocoaComboBoxImpl(QRect(10, 50, 200, 24), gone, ViewOf(*gone));
@@ -256,7 +260,6 @@ TEST_F(Lists, TypingInAComboWhoseWindowWentReachesNothing) {
     EXPECT_TRUE(bubbles.empty());
     ASSERT_TRUE(WaitFor([&] { return top.isNull(); }));
     EXPECT_TRUE(window.commands.empty());
-    LSetControlBubbleShower(previous);
 }
 
 TEST_F(Lists, ComboArrowOpensTheList) {
