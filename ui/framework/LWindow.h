@@ -69,6 +69,9 @@ struct LWindowLife {
     LWindow* window = nullptr;
 };
 using LWindowLifeRef = std::shared_ptr<LWindowLife>;
+// The window a record names while it exists; null once it has gone, or
+// without a record.
+inline LWindow* LWindowOfLife(const LWindowLifeRef& life) { return life ? life->window : nullptr; }
 
 class LWindowBase : public LWindowDeleteChildSafeListItemBase {
 public:

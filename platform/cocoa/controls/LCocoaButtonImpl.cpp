@@ -51,7 +51,7 @@ LCocoaButtonImpl::LCocoaButtonImpl(const QRect& rect, LWindow* window, QWidget* 
 
 LCocoaButtonImpl::~LCocoaButtonImpl() = default;
 
-LWindow* LCocoaButtonImpl::KestWindow() const { return windowLife_ ? windowLife_->window : nullptr; }
+LWindow* LCocoaButtonImpl::KestWindow() const { return LWindowOfLife(windowLife_); }
 
 LCocoaButtonImpl* LCocoaButtonImpl::CoolButton(std::int32_t id, LWindow* window, QWidget* parent) {
     auto* button = new LCocoaButtonImpl(QRect(0, -300, 500, 30), window, parent);

@@ -35,7 +35,7 @@ void CopyText(const std::string& text, char* buffer) {
 LCocoaComboBoxManager::LCocoaComboBoxManager(LCocoaComboBoxImpl* box, LWindow* window)
     : QObject(box), box_(box), windowLife_(window ? window->Life() : nullptr) {}
 
-LWindow* LCocoaComboBoxManager::KestWindow() const { return windowLife_ ? windowLife_->window : nullptr; }
+LWindow* LCocoaComboBoxManager::KestWindow() const { return LWindowOfLife(windowLife_); }
 
 int LCocoaComboBoxManager::PositionOfIndex(int index) const {
     if (index < 0) return -1;
@@ -350,7 +350,7 @@ void LCocoaComboBoxImpl::ReloadData() {
     reloading_ = false;
 }
 
-LWindow* LCocoaComboBoxImpl::KestWindow() const { return windowLife_ ? windowLife_->window : nullptr; }
+LWindow* LCocoaComboBoxImpl::KestWindow() const { return LWindowOfLife(windowLife_); }
 
 void LCocoaComboBoxImpl::TextDidChange() {
     QPointer<LCocoaComboBoxImpl> self(this);

@@ -72,7 +72,7 @@ LCocoaHyperLinkImpl* LCocoaHyperLinkImpl::HyperLinkWithString(const char* text, 
     return link;
 }
 
-LWindow* LCocoaHyperLinkImpl::KestWindow() const { return windowLife_ ? windowLife_->window : nullptr; }
+LWindow* LCocoaHyperLinkImpl::KestWindow() const { return LWindowOfLife(windowLife_); }
 
 void LCocoaHyperLinkImpl::SetKestWindow(LWindow* window) { windowLife_ = window ? window->Life() : nullptr; }
 

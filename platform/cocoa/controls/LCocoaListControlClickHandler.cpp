@@ -33,7 +33,7 @@ bool LCocoaListControlClickHandler::eventFilter(QObject* watched, QEvent* event)
     // double-click event: only the press counts.
     if (event->type() != QEvent::MouseButtonPress) return false;
     auto* widget = qobject_cast<QWidget*>(watched);
-    LWindow* window = windowLife_ ? windowLife_->window : nullptr;
+    LWindow* window = LWindowOfLife(windowLife_);
     if (!widget || !control_ || !window) return false;
     auto* mouse = static_cast<QMouseEvent*>(event);
     QWidget* clip = control_->viewport();

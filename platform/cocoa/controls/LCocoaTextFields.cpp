@@ -218,7 +218,7 @@ void LCocoaTextFieldBase::mousePressEvent(QMouseEvent* event) {
     QLineEdit::mousePressEvent(event);
 }
 
-LWindow* LCocoaTextFieldBase::KestWindow() const { return windowLife_ ? windowLife_->window : nullptr; }
+LWindow* LCocoaTextFieldBase::KestWindow() const { return LWindowOfLife(windowLife_); }
 
 void LCocoaTextFieldBase::SendWithKey(const void* key, bool ownIdWhenUnset) {
     std::int32_t id = GetCommandId(key);

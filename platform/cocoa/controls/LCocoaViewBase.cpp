@@ -104,7 +104,7 @@ LCocoaViewBase::~LCocoaViewBase() {
     dragDropHandler_ = nullptr;
 }
 
-LWindow* LCocoaViewBase::KestWindow() const { return windowLife_ ? windowLife_->window : nullptr; }
+LWindow* LCocoaViewBase::KestWindow() const { return LWindowOfLife(windowLife_); }
 
 bool LCocoaViewBase::WindowGone() const { return windowLife_ && windowLife_->window == nullptr; }
 

@@ -217,7 +217,7 @@ void LWindowSetOwner(LWindow* window, LWindow* owner) {
 
 LWindow* LWindowGetOwner(LWindow* window) {
     LWindowLifeRef life = OwnerLife(LWindowWidget(window));
-    return life ? life->window : nullptr;
+    return LWindowOfLife(life);
 }
 
 // Finding controls and visibility.

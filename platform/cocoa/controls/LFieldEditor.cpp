@@ -54,7 +54,7 @@ LCocoaTextInputFieldEditor* LCocoaTextInputFieldEditor::Of(QWidget* control) {
                    : nullptr;
 }
 
-LWindow* LCocoaTextInputFieldEditor::KestWindow() const { return windowLife_ ? windowLife_->window : nullptr; }
+LWindow* LCocoaTextInputFieldEditor::KestWindow() const { return LWindowOfLife(windowLife_); }
 
 void LCocoaTextInputFieldEditor::DidBecomeFirstResponder() {
     if (control_) LViewSendCommandWithKey(LNativeViewOf(control_), &kLFocusCommandKey, KestWindow());

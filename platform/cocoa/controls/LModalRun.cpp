@@ -37,7 +37,7 @@ std::int32_t LRunModalLoop(LWindow* window, const std::function<void()>& started
     // after it is stopped with the Cancel code.
     LModalGate::Instance().Begin(top, [&run](bool force) {
         if (run.stopped) return;
-        LWindow* running = run.life ? run.life->window : nullptr;
+        LWindow* running = LWindowOfLife(run.life);
         if (!force && running) {
             running->PostCommand(kLCommandCancel);
             return;

@@ -311,7 +311,7 @@ void LCocoaEditViewImpl::redo() {
 
 // Commands.
 
-LWindow* LCocoaEditViewImpl::kestWindow() const { return windowLife_ ? windowLife_->window : nullptr; }
+LWindow* LCocoaEditViewImpl::kestWindow() const { return LWindowOfLife(windowLife_); }
 
 bool LCocoaEditViewImpl::SendCommand(const void* key) {
     return LViewSendCommandWithKey(LNativeViewOf(this), key, kestWindow());

@@ -507,7 +507,7 @@ void LCocoaOutlineViewManager::ReloadAndRestoreGivenSelections(const LTreeNodeLi
     if (outlineView_) outlineView_->viewport()->update();
 }
 
-LWindow* LCocoaOutlineViewManager::KestWindow() const { return windowLife_ ? windowLife_->window : nullptr; }
+LWindow* LCocoaOutlineViewManager::KestWindow() const { return LWindowOfLife(windowLife_); }
 
 void LCocoaOutlineViewManager::QueueReloadAndRestoreSelections(const LTreeNodeList* nodes) {
     if (nodes) {

@@ -251,7 +251,7 @@ LCocoaToolbarImpl::LCocoaToolbarImpl(LWindow* window, const char* toolbarId)
 
 LCocoaToolbarImpl::~LCocoaToolbarImpl() { DestroyToolbar(); }
 
-LWindow* LCocoaToolbarImpl::KestWindow() const { return windowLife_ ? windowLife_->window : nullptr; }
+LWindow* LCocoaToolbarImpl::KestWindow() const { return LWindowOfLife(windowLife_); }
 
 QString LCocoaToolbarImpl::GetItemIdentifier(int index) const {
     if (!table_ || index < 0 || index >= table_->count || !table_->records[index]) return QString();
