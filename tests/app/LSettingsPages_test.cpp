@@ -243,7 +243,7 @@ TEST_F(SettingsSheet, ARefusedValueKeepsTheSheetOnItsPageAndNothingIsWritten) {
         EXPECT_FALSE(confirmed);
         EXPECT_TRUE(stayedOpen);
         EXPECT_EQ(selected, 0) << "the refusing page is shown";
-        EXPECT_EQ(bubbles.shown, std::vector<std::string>{std::to_string(c.field) + ":" + c.message});
+        EXPECT_EQ(bubbles.Lines(), std::vector<std::string>{std::to_string(c.field) + ":" + c.message});
         EXPECT_EQ(SectionValues("Settings"), settingsBefore);
         EXPECT_EQ(SectionValues("Extract"), extractBefore);
     }

@@ -143,7 +143,7 @@ LModalDialog::LModalDialog(const char* title) : LModalLoop(nullptr), window_(*th
 
 LModalDialog::~LModalDialog() = default;
 
-LWindow* LModalDialog::Owner() const { return owner_ ? owner_->window : nullptr; }
+LWindow* LModalDialog::Owner() const { return LWindowOfLife(owner_); }
 
 bool LModalDialog::AttachOwner(LNativeView* ownerView) {
     ownerView_ = ownerView;

@@ -46,7 +46,7 @@ void LOwnedWindow::DeleteChildRecords() {
 void LOwnedWindow::SetAutoClose(bool on) {
     if (on == autoClose) return;
     autoClose = on;
-    if (IsAlive()) Follow(owner_ ? owner_->window : nullptr);
+    if (IsAlive()) Follow(LWindowOfLife(owner_));
 }
 
 bool LOwnedWindow::CreateSized(LNativeView* ownerView) {

@@ -77,7 +77,7 @@ void LMenuSetWindow(QWidget* menu, LWindow* window) {
 LWindow* LMenuWindow(QWidget* menu) {
     for (int depth = 0; menu && depth < 64; ++depth) {
         if (auto life = std::static_pointer_cast<LWindowLifeRef>(LAssociatedData::GetDataDirect(menu, &kMenuWindowKey))) {
-            return *life ? (*life)->window : nullptr;
+            return LWindowOfLife(*life);
         }
         auto* qmenu = qobject_cast<QMenu*>(menu);
         menu = qmenu ? MenuOf(qmenu->menuAction()) : nullptr;
@@ -340,7 +340,7 @@ void LMenuSetCurrentPopupMenuWindow(LWindow* window) {
     theCurrentPopupWindow = window ? window->Life() : nullptr;
 }
 
-LWindow* LMenuCurrentPopupMenuWindow() { return theCurrentPopupWindow ? theCurrentPopupWindow->window : nullptr; }
+LWindow* LMenuCurrentPopupMenuWindow() { return LWindowOfLife(theCurrentPopupWindow); }
 
 void LMenuSetCurrentPopupMenuPaintControl(LPaintControl* control) { theCurrentPopupPaintControl = control; }
 
@@ -392,13 +392,16 @@ protected:
     }
 };
 
-// The window view's key handler takes the menu's key itself.
-bool KeyHandlerTakesMenuKey(LWindow* window) {
-    if (!theMenuKeyActive) return false;
+// The window view's key handler takes the menu's key itself. A handler that
+// closed the window on the key took it.
+bool KeyHandlerTakesMenuKey(const LWindowLifeRef& life) {
+    LWindow* window = LWindowOfLife(life);
+    if (!theMenuKeyActive || !window) return false;
     LKeyHandler* handler = LViewGetKeyHandler(window->view);
     if (!handler) return false;
     LSetCurrentKeyState(theMenuKey);
     if (theMenuKeyRepeats ? handler->OnKeyRepeat(theMenuKey) : handler->OnKeyDown(theMenuKey)) return true;
+    if (!LWindowOfLife(life)) return true;
     if (theMenuKey & kLKeyCommand) return false;
     const std::uint16_t character = LKeyCodeToChar(theMenuKey);
     return character != 0 && character <= 255 &&
@@ -426,13 +429,19 @@ void LMenuHandleItemClick(QAction* item) {
     LWindow* window = LMenuCurrentPopupMenuWindow();
     if (!window) window = LMenuWindow(MenuOf(item));
     if (!window || !LWindowIsAlive(window)) return;
+    // Ending an edit or handling the key may close the window: it is looked
+    // up again after each.
+    const LWindowLifeRef life = window->Life();
     // An edit in progress ends (and commits) before the command runs.
     QWidget* focus = QApplication::focusWidget();
     if (qobject_cast<QLineEdit*>(focus) || qobject_cast<QTextEdit*>(focus) || qobject_cast<QPlainTextEdit*>(focus)) {
         LViewLoseEditControlFocus(LQtWidget(window->view));
+        if (!LWindowIsAlive(LWindowOfLife(life))) return;
     }
     // A key that a control of the window handles itself is no menu shortcut.
-    if (KeyHandlerTakesMenuKey(window)) return;
+    if (KeyHandlerTakesMenuKey(life)) return;
+    window = LWindowOfLife(life);
+    if (!LWindowIsAlive(window)) return;
     window->SendCommand(LCocoaMenuImpl::CommandOf(item));
 }
 

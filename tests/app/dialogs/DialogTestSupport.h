@@ -9,27 +9,11 @@
 #include <vector>
 
 #include "platform/cocoa/controls/LControlBubble.h"
+#include "tests/support/qt/BubbleRecorder.h"
 #include "platform/cocoa/controls/LControlLookup.h"
 #include "ui/framework/LWindow.h"
 
 namespace tessary::test {
-
-// Records "id:text" of every bubble while installed.
-class BubbleRecorder {
-public:
-    BubbleRecorder()
-        : previous_(LSetControlBubbleShower([this](LWindow*, std::int32_t id, const char* text) {
-              shown.push_back(std::to_string(id) + ":" + text);
-          })) {}
-    ~BubbleRecorder() { LSetControlBubbleShower(previous_); }
-    BubbleRecorder(const BubbleRecorder&) = delete;
-    BubbleRecorder& operator=(const BubbleRecorder&) = delete;
-
-    std::vector<std::string> shown;
-
-private:
-    LControlBubbleShower previous_;
-};
 
 // The dialog's window as it is drawn, saved as a PNG for a person to look at.
 inline QImage GrabDialog(LWindow& window, const std::string& pngPath) {

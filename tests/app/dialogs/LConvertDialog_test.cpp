@@ -105,7 +105,7 @@ TEST_F(ConvertDialogTest, ConvertsAZipTo7z) {
     ASSERT_TRUE(dialog.Run(nullptr));
     EXPECT_EQ(proposal, dir / "pack.7z");
     EXPECT_EQ(title, "Convert to 7z file");
-    EXPECT_EQ(bubbles.shown, std::vector<std::string>{std::string("104:") + kConvertInvalidFileText});
+    EXPECT_EQ(bubbles.Lines(), std::vector<std::string>{std::string("104:") + kConvertInvalidFileText});
     ASSERT_EQ(answers.boxes().size(), 1u);
     EXPECT_EQ(answers.boxes()[0].text, "The archive file \"" + (dir / "pack.7z") + "\" already exists. Do you wish to overwrite it?");
     EXPECT_EQ(tasks.titles.back(), "Adding Files ...");

@@ -161,7 +161,7 @@ TEST_F(EncryptionDialogTest, ChangesAndRemovesPasswords) {
         EXPECT_TRUE(dialog.Run(nullptr));
         EXPECT_TRUE(removeChecked);
         EXPECT_EQ(enabled, (std::vector<bool>{false, true, true, true, c.change}));
-        EXPECT_EQ(bubbles.shown, std::vector<std::string>{"110:The password is not valid for this archive."});
+        EXPECT_EQ(bubbles.Lines(), std::vector<std::string>{"110:The password is not valid for this archive."});
         ASSERT_EQ(answers.boxes().size(), 1u);
         EXPECT_EQ(answers.boxes()[0].headline, c.headline);
         const std::string path = dir / c.name;

@@ -159,7 +159,7 @@ TEST_F(SplitZipDialogTest, SplitsIntoPartsThePeersJoin) {
     EXPECT_FALSE(customEnabledAtFirst);
     EXPECT_EQ(countCustom, "");
     EXPECT_EQ(unitCustom, "MB2 File(s)");
-    EXPECT_EQ(bubbles.shown,
+    EXPECT_EQ(bubbles.Lines(),
               std::vector<std::string>{"120:Invalid split file size. Must be less than the archive size."});
     ASSERT_EQ(answers.boxes().size(), 1u);
     EXPECT_EQ(answers.boxes()[0].headline, "File Exists");

@@ -15,29 +15,11 @@
 #include "platform/qt/LQtViews.h"
 #include "tests/support/SettingsValues.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/qt/BubbleRecorder.h"
 #include "tests/support/qt/DialogTestKit.h"
 #include "tests/support/qt/WindowTestKit.h"
 
 namespace tessary::test {
-
-struct ShownBubble {
-    std::int32_t id;
-    std::string text;
-};
-
-// Records the bubbles shown at controls instead of showing them.
-class BubbleRecorder {
-public:
-    BubbleRecorder() {
-        previous_ = LSetControlBubbleShower(
-            [this](LWindow*, std::int32_t id, const char* text) { shown.push_back({id, text ? text : ""}); });
-    }
-    ~BubbleRecorder() { LSetControlBubbleShower(previous_); }
-    std::vector<ShownBubble> shown;
-
-private:
-    LControlBubbleShower previous_;
-};
 
 // The window's grab saved beside the test program (for a look) and answered.
 inline QImage Screenshot(LWindow& window, const char* fileName) {

@@ -10,6 +10,7 @@
 #include <QWheelEvent>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/cocoa/controls/LCocoaMouseCaptureImpl.h"
@@ -416,6 +417,37 @@ TEST_F(ViewBase, AViewWhoseWindowWentPassesOnNoKeysOrDrops) {
     EXPECT_TRUE(target.bytes.empty());
     EXPECT_FALSE(Drop(handled, &text));
     EXPECT_EQ(handler.drops, 1);
+    ASSERT_TRUE(tessary::test::WaitFor([&] { return top.isNull(); }));
+}
+
+// A key handler may close its window as a key goes down (a dialog's Escape).
+// In full screen the window's views stay up a while: the key types nothing
+// more into the window that went.
+TEST_F(ViewBase, AKeyThatEndsItsWindowTypesNothingMore) {
+    class Ending : public KeyLog {
+    public:
+        RecordingWindow* window = nullptr;
+        bool OnKeyDown(std::uint64_t code) override {
+            KeyLog::OnKeyDown(code);
+            delete std::exchange(window, nullptr);
+            return false;
+        }
+    } keys;
+    auto* gone = new RecordingWindow;
+    CreateShown(*gone);
+    auto* keyed = AddView(*gone, QRect(0, 0, 50, 50), nullptr);
+    keys.window = gone;
+    LViewSetKeyHandler(LNativeViewOf(keyed), &keys);
+    QPointer<QWidget> top = tessary::test::ShowFullScreen(*gone);
+    ASSERT_FALSE(top.isNull());
+    QPointer<QWidget> view = keyed;
+    keyed->setFocus();
+    LSetCurrentKeyState(0);
+
+    QTest::keyPress(keyed, Qt::Key_B);
+    ASSERT_FALSE(view.isNull()) << "the view stays up in full screen";
+    QTest::keyRelease(keyed, Qt::Key_B);
+    EXPECT_EQ(keys.log, (std::vector<std::string>{"down 42"}));
     ASSERT_TRUE(tessary::test::WaitFor([&] { return top.isNull(); }));
 }
 

@@ -13,6 +13,7 @@
 #include "platform/cocoa/controls/LCommands.h"
 #include "platform/cocoa/controls/LControlBubble.h"
 #include "platform/cocoa/controls/LControlCommandKeys.h"
+#include "tests/support/qt/BubbleRecorder.h"
 #include "tests/support/qt/WindowTestKit.h"
 
 using tessary::test::CreateShown;
@@ -206,9 +207,7 @@ TEST_F(Lists, ComboEntriesAreUniqueAndSeparatorsAreCountedOnlyByPosition) {
 }
 
 TEST_F(Lists, ComboTypingNumbersPromptsAndEndingTheEdit) {
-    std::vector<std::string> bubbles;
-    LControlBubbleShower previous = LSetControlBubbleShower(
-        [&](LWindow*, std::int32_t id, const char* text) { bubbles.push_back(std::to_string(id) + " " + text); });
+    tessary::test::BubbleRecorder bubbles;
     LCocoaComboBoxImpl* box = Combo();
     LCocoaComboBoxManager* manager = box->Manager();
     box->SetIsNumeric(true);
@@ -217,7 +216,7 @@ TEST_F(Lists, ComboTypingNumbersPromptsAndEndingTheEdit) {
     box->lineEdit()->setFocus();
     QTest::keyClicks(box->lineEdit(), "12a");
     EXPECT_EQ(box->currentText(), QString("12"));
-    EXPECT_EQ(bubbles, (std::vector<std::string>{"61 You can only type a number here."}));
+    EXPECT_EQ(bubbles.Lines(), (std::vector<std::string>{"61:You can only type a number here."}));
     QTest::keyClick(box->lineEdit(), Qt::Key_Backspace);
     EXPECT_EQ(box->currentText(), QString("1"));
     // Ending the edit adds the typed text, once.
@@ -225,7 +224,6 @@ TEST_F(Lists, ComboTypingNumbersPromptsAndEndingTheEdit) {
     QTest::keyClick(box->lineEdit(), Qt::Key_Return);
     EXPECT_EQ(manager->GetItemCount(), 1);
     EXPECT_EQ(manager->GetItemWithText("1"), 0);
-    LSetControlBubbleShower(previous);
 }
 
 // A combo box can be typed in after the window object it belongs to went: the
@@ -233,13 +231,7 @@ TEST_F(Lists, ComboTypingNumbersPromptsAndEndingTheEdit) {
 // full screen has been left. Typing, a rejected key and ending the edit still
 // work on the box and reach nothing of the gone window.
 TEST_F(Lists, TypingInAComboWhoseWindowWentReachesNothing) {
-    std::vector<std::string> bubbles;
-    // Put back however the test ends: the hook must not outlive `bubbles`.
-    struct RestoredShower {
-        LControlBubbleShower previous;
-        ~RestoredShower() { LSetControlBubbleShower(previous); }
-    } restored{LSetControlBubbleShower(
-        [&](LWindow*, std::int32_t id, const char* text) { bubbles.push_back(std::to_string(id) + " " + text); })};
+    tessary::test::BubbleRecorder bubbles;
     auto* gone = new RecordingWindow;
     CreateShown(*gone);
     auto* box = new LCocoaComboBoxImpl(QRect(10, 50, 200, 24), gone, ViewOf(*gone));
@@ -257,7 +249,7 @@ TEST_F(Lists, TypingInAComboWhoseWindowWentReachesNothing) {
     EXPECT_EQ(box->currentText(), QString("12"));
     QTest::keyClick(box->lineEdit(), Qt::Key_Return);
     EXPECT_EQ(box->Manager()->GetItemWithText("12"), 0) << "the typed text joins the list";
-    EXPECT_TRUE(bubbles.empty());
+    EXPECT_TRUE(bubbles.shown.empty());
     ASSERT_TRUE(WaitFor([&] { return top.isNull(); }));
     EXPECT_TRUE(window.commands.empty());
 }

@@ -15,6 +15,7 @@
 #include "platform/cocoa/controls/LControlCommandKeys.h"
 #include "platform/cocoa/controls/LDecimalInputControlNotify.h"
 #include "platform/qt/LNotificationCenter.h"
+#include "tests/support/qt/BubbleRecorder.h"
 #include "tests/support/qt/WindowTestKit.h"
 
 using tessary::test::CreateShown;
@@ -25,25 +26,8 @@ using tessary::test::WaitFor;
 
 namespace {
 
-struct Bubble {
-    std::int32_t id;
-    std::string text;
-    bool operator==(const Bubble&) const = default;
-};
-
-// Records the bubbles controls show, for its lifetime.
-class BubbleRecorder {
-public:
-    BubbleRecorder()
-        : previous_(LSetControlBubbleShower([this](LWindow*, std::int32_t id, const char* text) {
-              shown.push_back({id, text});
-          })) {}
-    ~BubbleRecorder() { LSetControlBubbleShower(previous_); }
-    std::vector<Bubble> shown;
-
-private:
-    LControlBubbleShower previous_;
-};
+using Bubble = tessary::test::ShownBubble;
+using tessary::test::BubbleRecorder;
 
 class TextFields : public tessary::test::WindowTest {
 protected:

@@ -3,6 +3,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QApplication>
+#include <QLineEdit>
+#include <QPointer>
 #include <QShortcutEvent>
 #include <QTest>
 #include <cctype>
@@ -117,6 +119,34 @@ TEST_F(Menus, ChosenItemsSendTheirCommandToTheOwningWindow) {
     LMainMenuDelegate delegate(qobject_cast<QMenu*>(context.menu), &window, 88);
     emit qobject_cast<QMenu*>(context.menu)->aboutToShow();
     EXPECT_EQ(window.Ids().back(), 88);
+}
+
+// Choosing an item first ends the edit in progress, and the end of an edit
+// may close the window (a dialog that ends on its field's last edit). The
+// views of a window deleted in full screen stay up a while: the item's
+// command then goes nowhere.
+TEST_F(Menus, AnItemWhoseEditEndedItsWindowSendsNothing) {
+    auto* gone = new RecordingWindow;
+    CreateShown(*gone);
+    auto* field = new QLineEdit(tessary::test::ViewOf(*gone));
+    field->show();
+    LMenu context("Context", gone);
+    LCocoaMenuImpl::AddItem(context.menu, 77, "Do");
+    QPointer<QWidget> top = tessary::test::ShowFullScreen(*gone);
+    ASSERT_FALSE(top.isNull());
+    field->setFocus();
+    ASSERT_TRUE(tessary::test::WaitFor([&] { return QApplication::focusWidget() == field; }));
+    QTest::keyClicks(field, "typed");
+    bool ended = false;
+    QObject::connect(field, &QLineEdit::editingFinished, [&] {
+        ended = true;
+        delete gone;
+    });
+
+    LCocoaMenuImpl::FindFirstItem(context.menu, 77)->trigger();
+    EXPECT_TRUE(ended) << "the edit ended before the command";
+    ASSERT_TRUE(tessary::test::WaitFor([&] { return top.isNull(); }));
+    EXPECT_TRUE(window.Ids().empty());
 }
 
 TEST_F(Menus, ItemsAreDisabledDuringAModalRun) {
