@@ -130,8 +130,9 @@ protected:
     LMouseHandler* EnabledHandler() const;
 
 private:
-    // The handlers belong to the window: once it has gone (its widgets can
-    // stay up a while), none of them is called.
+    // The key handler, drop target and drag-and-drop handler belong to the
+    // window: once it has gone (its widgets can stay up a while), they are
+    // not called. (Mouse handlers detach themselves as they go.)
     bool WindowGone() const;
     LKeyHandler* LiveKeyHandler() const;
     LDropTarget* LiveDropTarget() const;
