@@ -294,6 +294,7 @@ void LCommandLinkSetDefault(LWindow* window, std::int32_t id) {
     shortcut->setContext(Qt::WindowShortcut);
     // The shortcut goes with the host, which can outlive the window object.
     QObject::connect(shortcut, &QShortcut::activated, host, [host, life = window->Life(), id] {
-        if (life->window && host->isEnabled() && host->isVisible() && host->CmdLinkBtn()) life->window->PostCommand(id);
+        LWindow* live = LWindowOfLife(life);
+        if (live && host->isEnabled() && host->isVisible() && host->CmdLinkBtn()) live->PostCommand(id);
     });
 }
