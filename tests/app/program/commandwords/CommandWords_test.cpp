@@ -690,6 +690,9 @@ TEST_F(CommandWords, RunsWithoutAWindowLoadNoWindowLibrary) {
         {"-crashhandler"},
         {"-exe", "NoSuchTask"},
         {"-elevated", "x"},
+        {"-call_launchctl_script", "x"},
+        // A prefix below a file: refused before anything is copied.
+        {"-installinto", At("list") + "/prefix"},
         {"-installrelated"},
         // A start that needs a window says so without loading one.
         {"arch.zip"},
