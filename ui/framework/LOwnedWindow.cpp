@@ -59,7 +59,7 @@ bool LOwnedWindow::Create(LWindow* owner, int mode) {
     if (!view) return false;
     LWindowSetClosable(this, closable);
     if (!OpenModeless(owner, mode, true)) return false;
-    owner_ = owner ? owner->Life() : nullptr;
+    owner_ = LLifeOfWindow(owner);
     Follow(owner);
     return true;
 }

@@ -113,7 +113,7 @@ void LWindow::EndDialog(std::int32_t code) {
 
 bool LWindow::Open(LWindow* owner, int mode) {
     LWindowLifeRef life = life_;
-    LWindowLifeRef ownerLife = owner ? owner->Life() : nullptr;
+    LWindowLifeRef ownerLife = LLifeOfWindow(owner);
     LWindowSetOwner(this, owner);
     LWindowSetModalLevel(this);
     LWindowPrepareToShow(this, mode, true);

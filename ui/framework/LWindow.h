@@ -284,6 +284,8 @@ public:
 private:
     const LWindowLifeRef life_;
 };
+// A window's life record, or none for no window.
+inline LWindowLifeRef LLifeOfWindow(const LWindow* window) { return window ? window->Life() : nullptr; }
 
 // The window bound to a view, or null.
 LWindow* LGetWindowForView(LNativeView* view);

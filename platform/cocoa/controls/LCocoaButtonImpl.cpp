@@ -38,7 +38,7 @@ QImage ImageOf(const LGuiCocoaImage& image, double deviceWidth) {
 }  // namespace
 
 LCocoaButtonImpl::LCocoaButtonImpl(const QRect& rect, LWindow* window, QWidget* parent)
-    : QAbstractButton(parent), LViewTraits(this), windowLife_(window ? window->Life() : nullptr) {
+    : QAbstractButton(parent), LViewTraits(this), windowLife_(LLifeOfWindow(window)) {
     setGeometry(rect);
     setFont(LSystemQFont(kLSystemFontSize, false, false));
     setAttribute(Qt::WA_Hover);

@@ -32,10 +32,10 @@ void CopyText(const std::string& text, char* buffer) {
 
 // Manager.
 
-LCocoaComboBoxManager::LCocoaComboBoxManager(LCocoaComboBoxImpl* box, LWindow* window)
-    : QObject(box), box_(box), windowLife_(window ? window->Life() : nullptr) {}
+LCocoaComboBoxManager::LCocoaComboBoxManager(LCocoaComboBoxImpl* box) : QObject(box), box_(box) {}
 
-LWindow* LCocoaComboBoxManager::KestWindow() const { return LWindowOfLife(windowLife_); }
+// The box's window: the manager is the box's child.
+LWindow* LCocoaComboBoxManager::KestWindow() const { return box_ != nullptr ? box_->KestWindow() : nullptr; }
 
 int LCocoaComboBoxManager::PositionOfIndex(int index) const {
     if (index < 0) return -1;
@@ -254,7 +254,7 @@ void LCocoaComboBoxManager::ListChoseRow(int position) {
 // Box.
 
 LCocoaComboBoxImpl::LCocoaComboBoxImpl(const QRect& rect, LWindow* window, QWidget* parent)
-    : QComboBox(parent), LViewTraits(this), windowLife_(window ? window->Life() : nullptr) {
+    : QComboBox(parent), LViewTraits(this), windowLife_(LLifeOfWindow(window)) {
     setGeometry(rect);
     setEditable(true);
     // The manager decides what joins the list.

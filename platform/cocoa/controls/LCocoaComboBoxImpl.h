@@ -42,7 +42,7 @@ struct LCocoaComboBoxItemModel {
 class LCocoaComboBoxManager : public QObject {
     Q_OBJECT
 public:
-    LCocoaComboBoxManager(LCocoaComboBoxImpl* box, LWindow* window);
+    explicit LCocoaComboBoxManager(LCocoaComboBoxImpl* box);
 
     // Positions; an existing text answers its position.
     int AddItem(const char* text);
@@ -82,8 +82,7 @@ public:
     void SetSelectionChangeCommand(std::int32_t id) { selectionChangeCommand_ = id; }
     void SetImageList(const std::vector<LGuiCocoaImage>* images) { images_ = images; }
     void SetImageForItem(int position, int image, int selectedImage);
-    // The window while it exists: the box, and this with it, can outlive the
-    // window object and still be typed in.
+    // The box's window while it exists.
     LWindow* KestWindow() const;
 
     // The box's events.
@@ -106,7 +105,6 @@ private:
     LGuiCocoaImage ImageAt(int position) const;
 
     LCocoaComboBoxImpl* box_;
-    std::shared_ptr<LWindowLife> windowLife_;
     std::vector<LCocoaComboBoxItemModel> items_;
     const std::vector<LGuiCocoaImage>* images_ = nullptr;
     std::size_t separators_ = 0;

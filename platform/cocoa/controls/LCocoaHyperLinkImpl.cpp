@@ -55,7 +55,7 @@ std::string MakeURLFromString(const char* utf8) {
 }
 
 LCocoaHyperLinkImpl::LCocoaHyperLinkImpl(const QRect& rect, LWindow* window, QWidget* parent)
-    : QLabel(parent), LViewTraits(this), windowLife_(window ? window->Life() : nullptr) {
+    : QLabel(parent), LViewTraits(this), windowLife_(LLifeOfWindow(window)) {
     setGeometry(rect);
     setFont(LSystemQFont(kLSystemFontSize, false, false));
     setTextFormat(Qt::PlainText);
@@ -74,7 +74,7 @@ LCocoaHyperLinkImpl* LCocoaHyperLinkImpl::HyperLinkWithString(const char* text, 
 
 LWindow* LCocoaHyperLinkImpl::KestWindow() const { return LWindowOfLife(windowLife_); }
 
-void LCocoaHyperLinkImpl::SetKestWindow(LWindow* window) { windowLife_ = window ? window->Life() : nullptr; }
+void LCocoaHyperLinkImpl::SetKestWindow(LWindow* window) { windowLife_ = LLifeOfWindow(window); }
 
 QColor LCocoaHyperLinkImpl::TableColor() const {
     const LWindow* window = KestWindow();

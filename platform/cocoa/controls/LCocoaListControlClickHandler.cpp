@@ -11,7 +11,7 @@
 #include "ui/framework/LWindow.h"
 
 LCocoaListControlClickHandler::LCocoaListControlClickHandler(std::int32_t controlId, LWindow* window)
-    : windowLife_(window ? window->Life() : nullptr) {
+    : windowLife_(LLifeOfWindow(window)) {
     if (!window || !window->view) return;
     control_ = qobject_cast<QAbstractScrollArea*>(LQtWidget(LFindControlView(window->view, controlId)));
     if (!control_) return;

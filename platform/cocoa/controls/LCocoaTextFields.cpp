@@ -138,7 +138,7 @@ void LCocoaTextStaticImpl::SetDarkColors(const QColor& text, const QColor& backg
 // What text inputs share.
 
 LCocoaTextFieldBase::LCocoaTextFieldBase(const QRect& rect, LWindow* window, QWidget* parent)
-    : QLineEdit(parent), LViewTraits(this), windowLife_(window ? window->Life() : nullptr) {
+    : QLineEdit(parent), LViewTraits(this), windowLife_(LLifeOfWindow(window)) {
     setGeometry(rect);
     setFrame(false);
     setContextMenuPolicy(Qt::PreventContextMenu);

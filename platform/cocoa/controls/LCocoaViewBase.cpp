@@ -90,7 +90,7 @@ bool LCurrentMouseEvent::Get(QPointF* global) {
 // --- Creation and handlers ------------------------------------------------------------
 
 LCocoaViewBase::LCocoaViewBase(const QRect& rect, LWindow* window, QWidget* parent)
-    : QWidget(parent), LViewTraits(this), windowLife_(window ? window->Life() : nullptr) {
+    : QWidget(parent), LViewTraits(this), windowLife_(LLifeOfWindow(window)) {
     setGeometry(rect);
     setFocusPolicy(Qt::NoFocus);
 }

@@ -210,7 +210,7 @@ void LWindowPostCommandToParent(LWindow* window, std::int32_t id) {
 void LWindowSetOwner(LWindow* window, LWindow* owner) {
     QWidget* view = LWindowWidget(window);
     if (!view) return;
-    LAssociatedData::SetDataDirect(owner ? owner->Life() : nullptr, view, &kOwnerKey);
+    LAssociatedData::SetDataDirect(LLifeOfWindow(owner), view, &kOwnerKey);
     LViewAnchorRef route = owner ? LViewGetAnchor(owner->view) : nullptr;
     LAssociatedData::SetDataDirect(route, view, &kRouteKey);
 }

@@ -208,7 +208,7 @@ LNativeView* LComboBoxCreate(LWindow* window, std::int32_t id, std::int32_t x, s
     auto* box = new LCocoaComboBoxImpl(LBackingAlignedRect(x, y, width, height), window, view);
     box->SetID(id);
     box->show();
-    box->SetManager(new LCocoaComboBoxManager(box, window));
+    box->SetManager(new LCocoaComboBoxManager(box));
     if (LWindowWantsDarkControls(window)) LComboBoxEnableDarkTheme(window, id);
     return LNativeViewOf(box);
 }

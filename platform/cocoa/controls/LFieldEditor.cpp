@@ -44,7 +44,7 @@ bool RespondsTo(QObject* receiver, const char* signature) {
 }  // namespace
 
 LCocoaTextInputFieldEditor::LCocoaTextInputFieldEditor(QWidget* control, QLineEdit* editor, LWindow* window)
-    : QObject(control), control_(control), editor_(editor), windowLife_(window ? window->Life() : nullptr) {
+    : QObject(control), control_(control), editor_(editor), windowLife_(LLifeOfWindow(window)) {
     editor->installEventFilter(this);
     connect(editor, &QLineEdit::editingFinished, this, [this] { EndEditing(); });
 }

@@ -201,7 +201,7 @@ LTextRange LEditKeepSelection(LTextRange saved, LTextRange old, LTextRange propo
 LCocoaEditViewImpl::LCocoaEditViewImpl(const QRect& frame, LWindow* window, const LEditFlags& flags, QWidget* parent)
     : QTextEdit(parent),
       LViewTraits(this),
-      windowLife_(window ? window->Life() : nullptr),
+      windowLife_(LLifeOfWindow(window)),
       upperCase_(flags.upperCase),
       lowerCase_(flags.lowerCase),
       digitsOnly_(flags.digitsOnly),

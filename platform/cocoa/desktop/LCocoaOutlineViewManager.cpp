@@ -34,7 +34,7 @@ QPixmap PixmapOf(const LGuiCocoaImage& image, const QWidget* view) {
 }  // namespace
 
 LCocoaOutlineViewManager::LCocoaOutlineViewManager(LCocoaOutlineViewImpl* outlineView, LWindow* window)
-    : QAbstractItemModel(outlineView), windowLife_(window ? window->Life() : nullptr), outlineView_(outlineView) {
+    : QAbstractItemModel(outlineView), windowLife_(LLifeOfWindow(window)), outlineView_(outlineView) {
     root_.row = std::make_unique<LCocoaOutlineViewRowModel>();
     root_.row->canHaveChildRows = true;
     root_.row->treeNode = &root_;

@@ -241,7 +241,7 @@ void LCocoaToolbarItemImpl::Validate() {
 // --- LCocoaToolbarImpl ----------------------------------------------------
 
 LCocoaToolbarImpl::LCocoaToolbarImpl(LWindow* window, const char* toolbarId)
-    : windowLife_(window ? window->Life() : nullptr), identifier_(QString::fromUtf8(toolbarId ? toolbarId : "")) {
+    : windowLife_(LLifeOfWindow(window)), identifier_(QString::fromUtf8(toolbarId ? toolbarId : "")) {
     toolbar_ = new QToolBar(identifier_);
     toolbar_->setObjectName(identifier_);
     toolbar_->setMovable(false);

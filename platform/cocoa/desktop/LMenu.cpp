@@ -337,7 +337,7 @@ void LMenuSetItemShortcut(QWidget* menu, std::int32_t command, const LKey& key) 
 // --- Choosing -------------------------------------------------------------
 
 void LMenuSetCurrentPopupMenuWindow(LWindow* window) {
-    theCurrentPopupWindow = window ? window->Life() : nullptr;
+    theCurrentPopupWindow = LLifeOfWindow(window);
 }
 
 LWindow* LMenuCurrentPopupMenuWindow() { return LWindowOfLife(theCurrentPopupWindow); }

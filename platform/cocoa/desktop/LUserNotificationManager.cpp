@@ -97,7 +97,7 @@ void Connect(LUserNotificationManager::State& state) {
 }
 
 void SetUp(LUserNotificationManager::State& state, LWindow* window, std::function<void(int)> onActivation) {
-    state.life = window ? window->Life() : nullptr;
+    state.life = LLifeOfWindow(window);
     state.onActivation = std::move(onActivation);
     state.receiver = std::make_unique<LNotificationReceiver>(&state);
     state.timer.setSingleShot(true);

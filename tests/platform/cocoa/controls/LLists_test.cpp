@@ -38,7 +38,7 @@ protected:
     LCocoaComboBoxImpl* Combo() {
         auto* box = new LCocoaComboBoxImpl(QRect(10, 50, 200, 24), &window, ViewOf(window));
         box->SetID(61);
-        box->SetManager(new LCocoaComboBoxManager(box, &window));
+        box->SetManager(new LCocoaComboBoxManager(box));
         return box;
     }
     static std::vector<std::string> Titles(const LCocoaPullDownListImpl* list) {
@@ -236,7 +236,7 @@ TEST_F(Lists, TypingInAComboWhoseWindowWentReachesNothing) {
     CreateShown(*gone);
     auto* box = new LCocoaComboBoxImpl(QRect(10, 50, 200, 24), gone, ViewOf(*gone));
     box->SetID(62);
-    box->SetManager(new LCocoaComboBoxManager(box, gone));
+    box->SetManager(new LCocoaComboBoxManager(box));
     box->SetIsNumeric(true);
     QPointer<QWidget> top = tessary::test::ShowFullScreen(*gone);
     ASSERT_FALSE(top.isNull());
