@@ -670,37 +670,53 @@ TEST_F(CommandWords, FailingFormsAndWordsNameTheirCause) {
 TEST_F(CommandWords, RunsWithoutAWindowLoadNoWindowLibrary) {
     MakeTree("tree");
     ASSERT_EQ(Tool({"zip", "-qr", "arch.zip", "tree"}).exitCode, 0);
-    ASSERT_EQ(Tool({"zip", "-qr", "big.zip", "tree"}).exitCode, 0);
+    // Big enough for parts of the smallest size a split takes.
+    MakeFolders(At("bigtree"));
+    ASSERT_TRUE(WriteFile(At("bigtree/noise.bin"), Noise(200000, 11)));
+    ASSERT_EQ(Tool({"zip", "-qr", "big.zip", "tree", "bigtree"}).exitCode, 0);
     ASSERT_EQ(Tool({"7zz", "a", "-bd", "-bb0", "s.7z", "tree"}).exitCode, 0);
     ASSERT_TRUE(WriteFile(At("list"), At("tree/empty")));
-    const std::vector<std::vector<std::string>> runs = {
-        {"ZIP", "-a", "new.zip", "-f", "tree"},
-        {"unzip", "-a", "arch.zip", "-d", "out"},
-        {"EXTRACT", "-a", "arch.zip", "-d", "out2"},
-        {"CONVERT", "-a", "s.7z", "-d", "conv"},
-        {"MERGE", "-a", "s.7z", "-d", "merged"},
-        {"ENCRYPT", "-a", "arch.zip", "-p", "pw"},
-        {"DECRYPT", "-a", "arch.zip", "-p", "pw"},
-        {"SPLIT", "-a", "big.zip", "-s", "parts.zip", "-z", "65536"},
-        {"EMAIL", "-a", "arch.zip"},
-        {"-extract", "arch.zip"},
-        {"-extractip", "new.zip"},
-        {"-compress", "list"},
-        {"-add", "arch.zip", "list"},
-        {"-crashhandler"},
-        {"-exe", "NoSuchTask"},
-        {"-elevated", "x"},
-        {"-call_launchctl_script", "x"},
-        // A prefix below a file: refused before anything is copied.
-        {"-installinto", At("list") + "/prefix"},
-        {"-installrelated"},
-        // A start that needs a window says so without loading one.
-        {"arch.zip"},
+    MakeFolders(At("conv"));
+    MakeFolders(At("merged"));
+    // Each run's end: a run that stopped at its arguments, before its work,
+    // would show nothing about what the work loads.
+    struct Run {
+        std::vector<std::string> arguments;
+        int exitCode;
+        std::string made;  // what the work leaves behind, where it does
     };
-    for (const std::vector<std::string>& arguments : runs) {
-        SCOPED_TRACE(arguments[0]);
-        const WordRun run = RunProgram(folder.path(), arguments, true);
-        EXPECT_NE(run.exitCode, -1);
+    const std::vector<Run> runs = {
+        {{"ZIP", "-a", "new.zip", "-f", "tree"}, 0, "new.zip"},
+        {{"unzip", "-a", "arch.zip", "-d", "out"}, 0, "out/tree/sub/deeper/note.txt"},
+        {{"EXTRACT", "-a", "arch.zip", "-d", "out2"}, 0, "out2/tree/read me.txt"},
+        {{"CONVERT", "-a", "s.7z", "-d", "conv"}, 0, "conv/s.zip"},
+        {{"MERGE", "-a", "s.7z", "-d", "merged"}, 0, "merged/s.zip"},
+        {{"ENCRYPT", "-a", "arch.zip", "-p", "pw"}, 0, ""},
+        {{"DECRYPT", "-a", "arch.zip", "-p", "pw"}, 0, ""},
+        {{"SPLIT", "-a", "big.zip", "-s", "parts.zip", "-z", "65536"}, 0, "parts.z01"},
+        // No address to send to: refused after the archive was looked at.
+        {{"EMAIL", "-a", "arch.zip"}, 1, ""},
+        {{"-extract", "arch.zip"}, 0, "arch/tree/sub/noise.bin"},
+        {{"-extractip", "new.zip"}, 0, ""},
+        {{"-compress", "list"}, 0, "tree/empty.zip"},
+        {{"-add", "arch.zip", "list"}, 0, ""},
+        {{"-crashhandler"}, 0, ""},
+        {{"-exe", "NoSuchTask"}, 1, ""},
+        {{"-elevated", "x"}, 1, ""},
+        {{"-call_launchctl_script", "x"}, 1, ""},
+        // A prefix below a file: refused before anything is copied.
+        {{"-installinto", At("list") + "/prefix"}, 1, ""},
+        {{"-installrelated"}, 0, ""},
+        // A start that needs a window says so without loading one.
+        {{"arch.zip"}, 1, ""},
+    };
+    for (const Run& r : runs) {
+        SCOPED_TRACE(r.arguments[0]);
+        const WordRun run = RunProgram(folder.path(), r.arguments, true);
+        EXPECT_EQ(run.exitCode, r.exitCode) << testing::PrintToString(run.lines);
+        if (!r.made.empty()) {
+            EXPECT_TRUE(PathExists(At(r.made))) << r.made;
+        }
         // The loader did report (the C library is among its files) ...
         EXPECT_NE(run.errorOutput.find("libc.so"), std::string::npos);
         // ... and no window library.
