@@ -694,7 +694,7 @@ TEST_F(CommandWords, RunsWithoutAWindowLoadNoWindowLibrary) {
         {{"ENCRYPT", "-a", "arch.zip", "-p", "pw"}, 0, ""},
         {{"DECRYPT", "-a", "arch.zip", "-p", "pw"}, 0, ""},
         {{"SPLIT", "-a", "big.zip", "-s", "parts.zip", "-z", "65536"}, 0, "parts.z01"},
-        // No address to send to: refused after the archive was looked at.
+        // No address to send to: refused before anything is sent.
         {{"EMAIL", "-a", "arch.zip"}, 1, ""},
         {{"-extract", "arch.zip"}, 0, "arch/tree/sub/noise.bin"},
         {{"-extractip", "new.zip"}, 0, ""},
