@@ -157,7 +157,13 @@ public:
     // extraction folder) and new archives offered beside it.
     void SettleOpenedArchive();
     // Fills the file list with the folder of the tree item (the root for null).
-    void FillFileList(LTreeNode* item);
+    // Given a number of rows, a big folder sorted by name gets only the rows
+    // it shows first, in their place, and the rest is held back until
+    // ShowHeldBackRows.
+    void FillFileList(LTreeNode* item, std::size_t rowsFirst = 0);
+    // The frame painted with the rows shown first, then the whole folder;
+    // nothing when no rows are held back.
+    void ShowHeldBackRows();
     // The password gate: true when the archive at the path needs none, or a
     // stored or newly typed one is accepted.
     bool EnsurePassword(const char* path);
@@ -412,6 +418,8 @@ public:
     bool archiveValid = false;    // the last open read the archive
     bool listingCut = false;      // the last listing stopped at its limit
     std::int32_t shownRecord = -1;  // the folder record the list shows
+    bool rowsHeldBack_ = false;     // the list shows only the rows first in its order
+    bool startupOpen_ = false;      // the open from outside is under way
     std::int32_t screensWidth = 0;
     std::int32_t screensHeight = 0;
 

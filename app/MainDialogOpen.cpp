@@ -3,8 +3,11 @@
 #include <strings.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/MainDialog.h"
 #include "app/headless/LArchiveAccess.h"
@@ -33,6 +36,45 @@ namespace {
 // entries, and that many rows.
 constexpr std::size_t kViewsHeapAhead = 4u << 20;
 constexpr std::size_t kRowsAhead = 4096;
+
+// The rows a start's open shows before the rest of a big folder: more than
+// the tallest list shows at once. Folders of up to four times that many get
+// all their rows at once.
+constexpr std::size_t kRowsShownFirst = 256;
+
+// Of the folder's entries, the `wanted` a list sorted by name shows first, in
+// entry order: folders before files, then the names' sort keys as the list
+// makes them, equal keys in entry order. Empty when the folder has no more.
+std::vector<std::size_t> FirstEntriesByName(const QXFolderInfo& folder, std::size_t wanted, bool ascending) {
+    struct Ranked {
+        int group;
+        std::string key;
+        std::size_t index;
+    };
+    std::vector<Ranked> ranked;
+    ranked.reserve(folder.entries.size());
+    LListViewSortKey key;
+    for (std::size_t index = 0; index < folder.entries.size(); ++index) {
+        const QXFolderEntry& entry = folder.entries[index];
+        if (entry.name == "..") continue;
+        key.bytes.clear();
+        if (!LFileListSortKey(kColumnName, entry.name.c_str(), key)) return {};
+        ranked.push_back({entry.isFolder ? 0 : 1, key.bytes, index});
+    }
+    if (ranked.size() <= wanted) return {};
+    const auto before = [ascending](const Ranked& a, const Ranked& b) {
+        if (a.group != b.group) return a.group < b.group;
+        const int order = a.key.compare(b.key);
+        if (order != 0) return ascending ? order < 0 : order > 0;
+        return a.index < b.index;
+    };
+    std::nth_element(ranked.begin(), ranked.begin() + static_cast<std::ptrdiff_t>(wanted), ranked.end(), before);
+    std::vector<std::size_t> first;
+    first.reserve(wanted);
+    for (std::size_t at = 0; at < wanted; ++at) first.push_back(ranked[at].index);
+    std::sort(first.begin(), first.end());
+    return first;
+}
 
 // The path made absolute against the working folder (paths become absolute
 // where they enter, so every engine, whatever folder its tool runs in, finds
@@ -324,7 +366,10 @@ bool MainDialog::OpenArchive(const char* path, bool reload) {
         if (LTreeNode* before = TreeItemOfPath(shownPath.c_str())) show = before;
     }
     LTreeViewSelectItem(this, kMainFolderTree, show);
-    FillFileList(show);
+    // A start's archive shows the rows that fit first (ShowHeldBackRows); a
+    // split zip's notice below would show them alone under its box.
+    const bool rowsFirst = startupOpen_ && readAhead && !archive->multiVolume;
+    FillFileList(show, rowsFirst ? kRowsShownFirst : 0);
     if (!reload && !sameArchive) LListViewSorterSortByColumnDirection(this, kColumnName, true);
     // An archive opens with the names first to the eye (the columns the
     // order puts in front of them stay a scroll to the left); a reload keeps
@@ -367,12 +412,16 @@ bool MainDialog::OpenArchiveAtStartup(const char* path) {
         std::strcpy(folder, documents.c_str());
     }
     SettingsWriteStringCurrentUser("Settings", "LoadFromFolder", folder);
-    if (!OpenArchive(path, true)) {
+    startupOpen_ = true;
+    const bool opened = OpenArchive(path, true);
+    startupOpen_ = false;
+    if (!opened) {
         // A window that ended meanwhile did not fail to open anything.
         if (!shutDown) LUsageStatsSetLastFailed(usageKey.c_str(), lastError.c_str());
         return false;
     }
     SettleOpenedArchive();
+    ShowHeldBackRows();
     CountOpenAfterFrame(usageKey.c_str());
     return true;
 }
@@ -438,7 +487,18 @@ LTreeNode* MainDialog::NodeOfRecord(std::int32_t record) const {
     return recordNodes_[static_cast<std::size_t>(record)];
 }
 
-void MainDialog::FillFileList(LTreeNode* item) {
+void MainDialog::ShowHeldBackRows() {
+    if (!rowsHeldBack_) return;
+    // The frame the user sees first; input waits for the whole folder.
+    LPaintShownWindows();
+    if (shutDown || !IsAlive()) return;
+    FillFileList(NodeOfRecord(shownRecord));
+    UpdateControls();
+    RefreshStatusDetails(false);
+}
+
+void MainDialog::FillFileList(LTreeNode* item, std::size_t rowsFirst) {
+    rowsHeldBack_ = false;
     if (!listReady) return;
     std::int32_t record = 0;
     if (item != nullptr) record = static_cast<std::int32_t>(LTreeViewGetItemData(this, kMainFolderTree, item));
@@ -447,12 +507,18 @@ void MainDialog::FillFileList(LTreeNode* item) {
     shownRecord = record;
     LListViewBeginUpdates(this, kMainFileList);
     const QXFolderInfo& info = folderInfo[static_cast<std::size_t>(record)];
+    std::vector<std::size_t> first;
+    if (rowsFirst > 0 && info.entries.size() > 4 * rowsFirst && LListViewSorterGetColumn(this) == kColumnName)
+        first = FirstEntriesByName(info, rowsFirst, LListViewSorterIsAscending(this));
+    rowsHeldBack_ = !first.empty();
+    const std::size_t rows = rowsHeldBack_ ? first.size() : info.entries.size();
     LShortString compressed, original, percent, path, date, type, subFolders, subFiles, extension;
     // Entries stored together often share their time: its text is made once
     // for a run of them.
     std::int64_t datedTime = 0;
     bool dated = false;
-    for (std::size_t index = 0; index < info.entries.size(); ++index) {
+    for (std::size_t row = 0; row < rows; ++row) {
+        const std::size_t index = rowsHeldBack_ ? first[row] : row;
         const QXFolderEntry& entry = info.entries[index];
         if (entry.name == "..") continue;
         std::uint64_t size = entry.size, packed = entry.packedSize;

@@ -6,10 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QEvent>
 #include <QMenu>
 #include <QPointer>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +24,7 @@
 #include "foundation/threads/LMainQueue.h"
 #include "foundation/threads/LSignalObject.h"
 #include "foundation/threads/LWaitable.h"
+#include "platform/cocoa/controls/LControlLookup.h"
 #include "ui/framework/LModalDialog.h"
 #include "tests/app/MainWindowFixture.h"
 #include "tests/support/ScriptedAnswerer.h"
@@ -344,6 +348,54 @@ TEST_F(StartDocuments, HandedOverBeforeTheWindowIsUpOpensAfterTheStartsOwn) {
     EXPECT_TRUE(AskedNotSupported(answerer));
     EXPECT_FALSE(window->shutDown);
     EXPECT_EQ(Rows(), std::vector<std::string>{"top.txt"});
+}
+
+// The archive a start names, when its root holds more rows than the list
+// shows at once: its first frame has the rows the whole list begins with, in
+// their places, and the open ends with the whole folder shown.
+TEST_F(StartDocuments, ABigFolderNamedAtTheStartShowsItsFirstRowsFirst) {
+    // Folders and names whose list order is not their byte order ("D1"
+    // between "_x" and "d2", "f10" before "f2").
+    const std::string big = dir / "big.zip";
+    const ToolRun made = RunTool({"sh", "-c",
+                                  "mkdir -p big/D1 big/d2 big/d3 && cd big && for i in $(seq 1500); do : > f$i.txt; "
+                                  "done && : > F10b.txt && : > _x.txt && zip -qr '" + big + "' ."},
+                                 dir.path());
+    ASSERT_EQ(made.exitCode, 0) << made.errorOutput;
+    // The folder as a plain open shows it.
+    Start();
+    ASSERT_TRUE(Open(big));
+    const std::vector<std::string> whole = Rows();
+    ASSERT_EQ(whole.size(), 1505u);
+
+    window.reset();
+    Start();
+    auto* list = LFindControl<QAbstractItemView>(window.get(), kMainFileList);
+    ASSERT_NE(list, nullptr);
+    // The rows on the list's first paint that has any.
+    struct FirstPaint : QObject {
+        std::function<std::vector<std::string>()> read;
+        QWidget* viewport = nullptr;
+        std::vector<std::string> rows;
+        bool seen = false;
+        bool eventFilter(QObject* receiver, QEvent* event) override {
+            if (!seen && receiver == viewport && event->type() == QEvent::Paint) {
+                rows = read();
+                seen = !rows.empty();
+            }
+            return false;
+        }
+    } firstPaint;
+    firstPaint.read = [this] { return Rows(); };
+    firstPaint.viewport = list->viewport();
+    list->viewport()->installEventFilter(&firstPaint);
+    QXStartEarlyListing(big.c_str());
+    ASSERT_TRUE(window->OpenArchiveAtStartup(big.c_str()));
+    list->viewport()->removeEventFilter(&firstPaint);
+    ASSERT_TRUE(firstPaint.seen);
+    EXPECT_LT(firstPaint.rows.size(), whole.size());
+    EXPECT_EQ(firstPaint.rows, std::vector<std::string>(whole.begin(), whole.begin() + firstPaint.rows.size()));
+    EXPECT_EQ(Rows(), whole);
 }
 
 }  // namespace
