@@ -418,8 +418,6 @@ public:
     bool archiveValid = false;    // the last open read the archive
     bool listingCut = false;      // the last listing stopped at its limit
     std::int32_t shownRecord = -1;  // the folder record the list shows
-    bool rowsHeldBack_ = false;     // the list shows only the rows first in its order
-    bool startupOpen_ = false;      // the open from outside is under way
     std::int32_t screensWidth = 0;
     std::int32_t screensHeight = 0;
 
@@ -433,6 +431,10 @@ public:
     void DrawButton(LPaintContext& context, std::int32_t id);
 
 private:
+    // The list shows only the rows first in its order, the rest held back.
+    bool rowsHeldBack_ = false;
+    // OpenArchiveAtStartup's open, which shows held-back rows once settled.
+    bool startupOpen_ = false;
     void AttachDrawnButtons();
     void DetachDrawnButtons();
     MainDialogButtonDrawer buttonDrawer_;

@@ -23,6 +23,7 @@
 #include "foundation/memory/LMemoryAhead.h"
 #include "foundation/settings/LUsageStats.h"
 #include "foundation/settings/Settings.h"
+#include "foundation/text/LUtf.h"
 #include "graphics/LGuiImage.h"
 #include "platform/cocoa/controls/LControlBubble.h"
 #include "platform/cocoa/controls/LListViewFunctions.h"
@@ -38,40 +39,57 @@ constexpr std::size_t kViewsHeapAhead = 4u << 20;
 constexpr std::size_t kRowsAhead = 4096;
 
 // The rows a start's open shows before the rest of a big folder: more than
-// the tallest list shows at once. Folders of up to four times that many get
-// all their rows at once.
-constexpr std::size_t kRowsShownFirst = 256;
+// a list shows at once, even one as tall as an 8K screen held upright (about
+// 400 rows). Folders of up to four times that many get all their rows at once.
+constexpr std::size_t kRowsShownFirst = 512;
 
 // Of the folder's entries, the `wanted` a list sorted by name shows first, in
-// entry order: folders before files, then the names' sort keys as the list
-// makes them, equal keys in entry order. Empty when the folder has no more.
+// entry order: folders before files in either direction, then the names'
+// sort keys (reversed when descending), equal keys in entry order, as the
+// list's own sort orders them. Empty when the folder has no more, or when a
+// name is not plain UTF-8 (the list sorts the text it shows, which then
+// differs from the name's bytes).
 std::vector<std::size_t> FirstEntriesByName(const QXFolderInfo& folder, std::size_t wanted, bool ascending) {
     struct Ranked {
         int group;
         std::string key;
         std::size_t index;
     };
-    std::vector<Ranked> ranked;
-    ranked.reserve(folder.entries.size());
+    const auto before = [ascending](int groupA, const std::string& keyA, std::size_t indexA, const Ranked& b) {
+        if (groupA != b.group) return groupA < b.group;
+        const int order = keyA.compare(b.key);
+        if (order != 0) return ascending ? order < 0 : order > 0;
+        return indexA < b.index;
+    };
+    const auto heapOrder = [&before](const Ranked& a, const Ranked& b) { return before(a.group, a.key, a.index, b); };
+    // The best so far, the last of them on top: a key is copied only when
+    // it enters, so a flat folder of many files costs one key buffer.
+    std::vector<Ranked> kept;
+    kept.reserve(wanted);
     LListViewSortKey key;
+    std::size_t named = 0;
     for (std::size_t index = 0; index < folder.entries.size(); ++index) {
         const QXFolderEntry& entry = folder.entries[index];
         if (entry.name == "..") continue;
+        const char* name = entry.name.c_str();
+        if (!Utf8IsWellFormed(name) || std::strncmp(name, "\xEF\xBB\xBF", 3) == 0) return {};
         key.bytes.clear();
-        if (!LFileListSortKey(kColumnName, entry.name.c_str(), key)) return {};
-        ranked.push_back({entry.isFolder ? 0 : 1, key.bytes, index});
+        if (!LFileListSortKey(kColumnName, name, key)) return {};
+        ++named;
+        const int group = entry.isFolder ? 0 : 1;
+        if (kept.size() < wanted) {
+            kept.push_back({group, key.bytes, index});
+            std::push_heap(kept.begin(), kept.end(), heapOrder);
+        } else if (before(group, key.bytes, index, kept.front())) {
+            std::pop_heap(kept.begin(), kept.end(), heapOrder);
+            kept.back() = {group, key.bytes, index};
+            std::push_heap(kept.begin(), kept.end(), heapOrder);
+        }
     }
-    if (ranked.size() <= wanted) return {};
-    const auto before = [ascending](const Ranked& a, const Ranked& b) {
-        if (a.group != b.group) return a.group < b.group;
-        const int order = a.key.compare(b.key);
-        if (order != 0) return ascending ? order < 0 : order > 0;
-        return a.index < b.index;
-    };
-    std::nth_element(ranked.begin(), ranked.begin() + static_cast<std::ptrdiff_t>(wanted), ranked.end(), before);
+    if (named <= wanted) return {};
     std::vector<std::size_t> first;
-    first.reserve(wanted);
-    for (std::size_t at = 0; at < wanted; ++at) first.push_back(ranked[at].index);
+    first.reserve(kept.size());
+    for (const Ranked& ranked : kept) first.push_back(ranked.index);
     std::sort(first.begin(), first.end());
     return first;
 }
@@ -489,6 +507,7 @@ LTreeNode* MainDialog::NodeOfRecord(std::int32_t record) const {
 
 void MainDialog::ShowHeldBackRows() {
     if (!rowsHeldBack_) return;
+    rowsHeldBack_ = false;
     // The frame the user sees first; input waits for the whole folder.
     LPaintShownWindows();
     if (shutDown || !IsAlive()) return;

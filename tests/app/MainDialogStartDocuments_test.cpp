@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "app/MainDialogRules.h"
 #include "app/QXEarlyListing.h"
 #include "foundation/interaction/LProgressTask.h"
 #include "foundation/ipc/LInstanceRequest.h"
@@ -352,51 +353,55 @@ TEST_F(StartDocuments, HandedOverBeforeTheWindowIsUpOpensAfterTheStartsOwn) {
 
 // The archive a start names, when its root holds more rows than the list
 // shows at once: its first frame has the rows the whole list begins with, in
-// their places, and the open ends with the whole folder shown.
+// their places, in either direction of the name order, and the open ends
+// with the whole folder shown.
 TEST_F(StartDocuments, ABigFolderNamedAtTheStartShowsItsFirstRowsFirst) {
-    // Folders and names whose list order is not their byte order ("D1"
-    // between "_x" and "d2", "f10" before "f2").
+    // Folders whose case differs, a file that sorts before any folder's name,
+    // two names equal but for case, and numbers the name order puts apart
+    // ("f10" before "f2").
     const std::string big = dir / "big.zip";
     const ToolRun made = RunTool({"sh", "-c",
-                                  "mkdir -p big/D1 big/d2 big/d3 && cd big && for i in $(seq 1500); do : > f$i.txt; "
-                                  "done && : > F10b.txt && : > _x.txt && zip -qr '" + big + "' ."},
+                                  "mkdir -p big/a big/B big/c && cd big && : > 0.txt && : > F1.txt && "
+                                  "for i in $(seq 2500); do : > f$i.txt; done && zip -qr '" + big + "' ."},
                                  dir.path());
     ASSERT_EQ(made.exitCode, 0) << made.errorOutput;
-    // The folder as a plain open shows it.
-    Start();
-    ASSERT_TRUE(Open(big));
-    const std::vector<std::string> whole = Rows();
-    ASSERT_EQ(whole.size(), 1505u);
+    for (const bool ascending : {true, false}) {
+        SCOPED_TRACE(ascending ? "ascending" : "descending");
+        // The folder as a plain open shows it.
+        Start();
+        ASSERT_TRUE(Open(big));
+        LListViewSorterSortByColumnDirection(window.get(), kColumnName, ascending);
+        const std::vector<std::string> whole = Rows();
+        ASSERT_EQ(whole.size(), 2505u);
 
-    window.reset();
-    Start();
-    auto* list = LFindControl<QAbstractItemView>(window.get(), kMainFileList);
-    ASSERT_NE(list, nullptr);
-    // The rows on the list's first paint that has any.
-    struct FirstPaint : QObject {
-        std::function<std::vector<std::string>()> read;
-        QWidget* viewport = nullptr;
-        std::vector<std::string> rows;
-        bool seen = false;
-        bool eventFilter(QObject* receiver, QEvent* event) override {
-            if (!seen && receiver == viewport && event->type() == QEvent::Paint) {
-                rows = read();
-                seen = !rows.empty();
+        window.reset();
+        Start();
+        // A start's open keeps the order the list has.
+        LListViewSorterSortByColumnDirection(window.get(), kColumnName, ascending);
+        auto* list = LFindControl<QAbstractItemView>(window.get(), kMainFileList);
+        ASSERT_NE(list, nullptr);
+        // The rows on the list's first paint that has any.
+        struct FirstPaint : QObject {
+            std::function<std::vector<std::string>()> read;
+            QWidget* viewport = nullptr;
+            std::vector<std::string> rows;
+            bool eventFilter(QObject* receiver, QEvent* event) override {
+                if (rows.empty() && receiver == viewport && event->type() == QEvent::Paint) rows = read();
+                return false;
             }
-            return false;
-        }
-    } firstPaint;
-    firstPaint.read = [this] { return Rows(); };
-    firstPaint.viewport = list->viewport();
-    list->viewport()->installEventFilter(&firstPaint);
-    QXStartEarlyListing(big.c_str());
-    ASSERT_TRUE(window->OpenArchiveAtStartup(big.c_str()));
-    list->viewport()->removeEventFilter(&firstPaint);
-    ASSERT_TRUE(firstPaint.seen);
-    EXPECT_LT(firstPaint.rows.size(), whole.size());
-    EXPECT_EQ(firstPaint.rows, std::vector<std::string>(whole.begin(), whole.begin() + firstPaint.rows.size()));
-    EXPECT_EQ(Rows(), whole);
+        } firstPaint;
+        firstPaint.read = [this] { return Rows(); };
+        firstPaint.viewport = list->viewport();
+        list->viewport()->installEventFilter(&firstPaint);
+        QXStartEarlyListing(big.c_str());
+        ASSERT_TRUE(window->OpenArchiveAtStartup(big.c_str()));
+        list->viewport()->removeEventFilter(&firstPaint);
+        ASSERT_FALSE(firstPaint.rows.empty());
+        EXPECT_LT(firstPaint.rows.size(), whole.size());
+        EXPECT_EQ(firstPaint.rows, std::vector<std::string>(whole.begin(), whole.begin() + firstPaint.rows.size()));
+        EXPECT_EQ(Rows(), whole);
+        window.reset();
+    }
 }
-
 }  // namespace
 }  // namespace tessary::test
