@@ -43,25 +43,30 @@ constexpr std::size_t kRowsAhead = 4096;
 // 400 rows). Folders of up to four times that many get all their rows at once.
 constexpr std::size_t kRowsShownFirst = 512;
 
-// Of the folder's entries, the `wanted` a list sorted by name shows first, in
-// entry order: folders before files in either direction, then the names'
-// sort keys (reversed when descending), equal keys in entry order, as the
-// list's own sort orders them. Empty when the folder has no more, or when a
-// name is not plain UTF-8 (the list sorts the text it shows, which then
-// differs from the name's bytes).
-std::vector<std::size_t> FirstEntriesByName(const QXFolderInfo& folder, std::size_t wanted, bool ascending) {
+// Of the folder's entries (the folder the list shows), the `wanted` the list
+// shows first when sorted by name, in entry order. Each entry's key is the
+// one the list's sorter makes for its row (rows carry their entry's index +
+// 1), compared as the list compares keys: the group first in either
+// direction, then the numbers and bytes (reversed when descending), equal
+// keys in entry order. Empty when the folder has no more, when the sorter
+// makes no key, or when a name is not plain UTF-8 (the list sorts the text
+// it shows, which then differs from the name's bytes).
+std::vector<std::size_t> FirstEntriesByName(LListViewSorter& sorter, const QXFolderInfo& folder, std::size_t wanted,
+                                            bool ascending) {
     struct Ranked {
-        int group;
-        std::string key;
+        LListViewSortKey key;
         std::size_t index;
     };
-    const auto before = [ascending](int groupA, const std::string& keyA, std::size_t indexA, const Ranked& b) {
-        if (groupA != b.group) return groupA < b.group;
-        const int order = keyA.compare(b.key);
+    const auto before = [ascending](const LListViewSortKey& keyA, std::size_t indexA, const Ranked& b) {
+        if (keyA.group != b.key.group) return keyA.group < b.key.group;
+        int order = 0;
+        for (int at = 0; at < 2 && order == 0; ++at)
+            order = keyA.numbers[at] < b.key.numbers[at] ? -1 : (keyA.numbers[at] > b.key.numbers[at] ? 1 : 0);
+        if (order == 0) order = keyA.bytes.compare(b.key.bytes);
         if (order != 0) return ascending ? order < 0 : order > 0;
         return indexA < b.index;
     };
-    const auto heapOrder = [&before](const Ranked& a, const Ranked& b) { return before(a.group, a.key, a.index, b); };
+    const auto heapOrder = [&before](const Ranked& a, const Ranked& b) { return before(a.key, a.index, b); };
     // The best so far, the last of them on top: a key is copied only when
     // it enters, so a flat folder of many files costs one key buffer.
     std::vector<Ranked> kept;
@@ -69,20 +74,18 @@ std::vector<std::size_t> FirstEntriesByName(const QXFolderInfo& folder, std::siz
     LListViewSortKey key;
     std::size_t named = 0;
     for (std::size_t index = 0; index < folder.entries.size(); ++index) {
-        const QXFolderEntry& entry = folder.entries[index];
-        if (entry.name == "..") continue;
-        const char* name = entry.name.c_str();
+        const char* name = folder.entries[index].name.c_str();
+        if (std::strcmp(name, "..") == 0) continue;
         if (!Utf8IsWellFormed(name) || std::strncmp(name, "\xEF\xBB\xBF", 3) == 0) return {};
-        key.bytes.clear();
-        if (!LFileListSortKey(kColumnName, name, key)) return {};
+        key = LListViewSortKey();
+        if (!sorter.MakeSortKey(index + 1, name, key)) return {};
         ++named;
-        const int group = entry.isFolder ? 0 : 1;
         if (kept.size() < wanted) {
-            kept.push_back({group, key.bytes, index});
+            kept.push_back({key, index});
             std::push_heap(kept.begin(), kept.end(), heapOrder);
-        } else if (before(group, key.bytes, index, kept.front())) {
+        } else if (before(key, index, kept.front())) {
             std::pop_heap(kept.begin(), kept.end(), heapOrder);
-            kept.back() = {group, key.bytes, index};
+            kept.back() = {key, index};
             std::push_heap(kept.begin(), kept.end(), heapOrder);
         }
     }
@@ -528,7 +531,7 @@ void MainDialog::FillFileList(LTreeNode* item, std::size_t rowsFirst) {
     const QXFolderInfo& info = folderInfo[static_cast<std::size_t>(record)];
     std::vector<std::size_t> first;
     if (rowsFirst > 0 && info.entries.size() > 4 * rowsFirst && LListViewSorterGetColumn(this) == kColumnName)
-        first = FirstEntriesByName(info, rowsFirst, LListViewSorterIsAscending(this));
+        first = FirstEntriesByName(*this, info, rowsFirst, LListViewSorterIsAscending(this));
     rowsHeldBack_ = !first.empty();
     const std::size_t rows = rowsHeldBack_ ? first.size() : info.entries.size();
     LShortString compressed, original, percent, path, date, type, subFolders, subFiles, extension;
