@@ -48,6 +48,8 @@ MainDialog::MainDialog() {
 }
 
 MainDialog::~MainDialog() {
+    // Threads still filling the records read the archive's items: stopped first.
+    recordsRest_.reset();
     WritePendingOpenCounts();
     if (archive) archive->CleanUpOpenedItem(currentArchivePath.c_str());
     LListViewSorter::manager = nullptr;
@@ -148,6 +150,7 @@ int MainDialog::Compare(const char* textA, const char* textB) {
 }
 
 void MainDialog::ClearFolderInfo() {
+    recordsRest_.reset();
     folderInfo.clear();
     recordNodes_.clear();
     shownRecord = -1;

@@ -161,9 +161,15 @@ public:
     // it shows first, in their place, and the rest is held back until
     // ShowHeldBackRows.
     void FillFileList(LTreeNode* item, std::size_t rowsFirst = 0);
-    // The frame painted with the rows shown first, then the whole folder;
-    // nothing when no rows are held back.
+    // The frame painted with the rows shown first, then the whole folder and
+    // the records below the root; nothing when neither is held back.
     void ShowHeldBackRows();
+    // Waits for the records below the root (a start's big archive fills them
+    // on after its root's); the status figures and the list follow when
+    // their sums were not the listing's.
+    void CompleteFolderRecords();
+    // The status bar's figures of the archive at the path with those totals.
+    void ShowArchiveTotals(const char* path, const QXFolderTotals& totals);
     // The password gate: true when the archive at the path needs none, or a
     // stored or newly typed one is accepted.
     bool EnsurePassword(const char* path);
@@ -433,6 +439,9 @@ public:
 private:
     // The list shows only the rows first in its order, the rest held back.
     bool rowsHeldBack_ = false;
+    // The records below the root, filled on by threads after a start's open
+    // until CompleteFolderRecords.
+    std::unique_ptr<QXFolderRecordsRest> recordsRest_;
     // OpenArchiveAtStartup's open, which shows held-back rows once settled.
     bool startupOpen_ = false;
     void AttachDrawnButtons();

@@ -354,6 +354,7 @@ bool MainDialog::OpenArchive(const char* path, bool reload) {
     LTaskResult built = LTaskResult::Done;
     if (readAhead) {
         folderInfo = std::move(early.records);
+        recordsRest_ = std::move(early.rest);
         totals = early.totals;
     } else {
         built = LRunProgressTask(view, "Loading ...", 0, [&](LWaitable& progress) {
@@ -371,14 +372,7 @@ bool MainDialog::OpenArchive(const char* path, bool reload) {
     }
     BuildTree();
 
-    const LStatusFigures figures =
-        LComputeStatusFigures(FileSize(absolute.c_str()), totals.totalSize, absolute.c_str());
-    statusDetails.selectedFiles = 0;
-    statusDetails.selectedFolders = 0;
-    statusDetails.SetFigures(totals.files, totals.folders, TypeText(currentArchiveExtension.c_str()).c_str(),
-                             figures.unit.c_str(), figures.ratio.c_str(), figures.sizeValue);
-    statusDetails.Format(false);
-    SetPartText(statusDetails.GetText(), 1);
+    ShowArchiveTotals(absolute.c_str(), totals);
     SetPartText(listingCut ? kListingCutText : "", 2);
 
     // Back to the folder shown before a reload, else the root.
@@ -398,6 +392,10 @@ bool MainDialog::OpenArchive(const char* path, bool reload) {
     if (!reload) LListViewScrollToColumn(this, kMainFileList, kColumnName);
     UpdateControls();
     RefreshStatusDetails(false);
+    // A start's open paints its first frame before the records below the
+    // root are in (ShowHeldBackRows); any other open, and one that asks
+    // about a split zip next, has them all before the user can act.
+    if (!startupOpen_ || archive->multiVolume) CompleteFolderRecords();
 
     // A split zip cannot be edited: say so once, unless the user said enough.
     if (!quiet && strcasecmp(currentArchiveExtension.c_str(), ".zip") == 0 && archive->multiVolume) {
@@ -437,6 +435,7 @@ bool MainDialog::OpenArchiveAtStartup(const char* path) {
     const bool opened = OpenArchive(path, true);
     startupOpen_ = false;
     if (!opened) {
+        CompleteFolderRecords();
         // A window that ended meanwhile did not fail to open anything.
         if (!shutDown) LUsageStatsSetLastFailed(usageKey.c_str(), lastError.c_str());
         return false;
@@ -509,14 +508,41 @@ LTreeNode* MainDialog::NodeOfRecord(std::int32_t record) const {
 }
 
 void MainDialog::ShowHeldBackRows() {
-    if (!rowsHeldBack_) return;
-    rowsHeldBack_ = false;
-    // The frame the user sees first; input waits for the whole folder.
+    if (!rowsHeldBack_ && !recordsRest_) return;
+    // The frame the user sees first; input waits for the whole folder and
+    // the records below it.
     LPaintShownWindows();
-    if (shutDown || !IsAlive()) return;
+    // Rows still held back are all filled below, whatever the records say.
+    const bool rowsToShow = rowsHeldBack_;
+    CompleteFolderRecords();
+    rowsHeldBack_ = false;
+    if (shutDown || !IsAlive() || !rowsToShow) return;
     FillFileList(NodeOfRecord(shownRecord));
     UpdateControls();
     RefreshStatusDetails(false);
+}
+
+void MainDialog::CompleteFolderRecords() {
+    if (!recordsRest_) return;
+    QXFolderTotals totals;
+    const bool changed = recordsRest_->Finish(folderInfo, totals);
+    recordsRest_.reset();
+    if (!changed || !view) return;
+    // A name listed twice in a folder was counted twice: the figures shown
+    // are made again from the entries.
+    ShowArchiveTotals(currentArchivePath.c_str(), totals);
+    if (!rowsHeldBack_) FillFileList(NodeOfRecord(shownRecord));
+    RefreshStatusDetails(false);
+}
+
+void MainDialog::ShowArchiveTotals(const char* path, const QXFolderTotals& totals) {
+    const LStatusFigures figures = LComputeStatusFigures(FileSize(path), totals.totalSize, path);
+    statusDetails.selectedFiles = 0;
+    statusDetails.selectedFolders = 0;
+    statusDetails.SetFigures(totals.files, totals.folders, TypeText(currentArchiveExtension.c_str()).c_str(),
+                             figures.unit.c_str(), figures.ratio.c_str(), figures.sizeValue);
+    statusDetails.Format(false);
+    SetPartText(statusDetails.GetText(), 1);
 }
 
 void MainDialog::FillFileList(LTreeNode* item, std::size_t rowsFirst) {

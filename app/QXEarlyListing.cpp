@@ -79,6 +79,7 @@ public:
     std::unique_ptr<LArchiveBase> archive_;
     QXFolderRecords records_;
     QXFolderTotals totals_;
+    std::unique_ptr<QXFolderRecordsRest> rest_;  // after the records: stopped before they go
 
 protected:
     void ThreadEnded() override {
@@ -102,7 +103,9 @@ private:
         if (className == nullptr || std::strcmp(className, "LZipArchive") != 0) return false;
         if (made->IsPasswordProtected(path)) return false;
         if (made->ReadContents(path, nullptr) != LArchiveResult::Done) return false;
-        if (QXBuildFolderRecords(&progress_, made->items, records_, totals_, made->listedItemCount) !=
+        // The window shows the root first: the records below it are filled
+        // on meanwhile.
+        if (QXBuildFolderRecords(&progress_, made->items, records_, totals_, made->listedItemCount, &rest_) !=
             LTaskResult::Done)
             return false;
         archive_ = std::move(made);
@@ -166,6 +169,7 @@ QXEarlyOpen QXTakeEarlyListing(const char* path, void* ownerView, const std::fun
     early.archive = std::move(reader->archive_);
     early.records = std::move(reader->records_);
     early.totals = reader->totals_;
+    early.rest = std::move(reader->rest_);
     return early;
 }
 

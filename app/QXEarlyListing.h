@@ -24,6 +24,9 @@ struct QXEarlyOpen {
     std::unique_ptr<LArchiveBase> archive;  // read, its items listed (Listed)
     QXFolderRecords records;                // built from its items (Listed)
     QXFolderTotals totals;
+    // The records below the root still being filled, for a big listing
+    // (Listed; see QXFolderRecordsRest): stopped first when dropped.
+    std::unique_ptr<QXFolderRecordsRest> rest;
 };
 
 // Starts reading the archive at the path (absolute) on a worker; a listing

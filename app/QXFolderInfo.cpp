@@ -59,6 +59,24 @@ struct TextHash {
 
 using Steps = std::vector<Step, LHugePageAllocator<Step>>;
 
+}  // namespace
+
+// What the threads that fill the records read and write.
+struct QXFolderRecordsRest::Work {
+    Steps steps;
+    std::vector<std::size_t> stepsOf;      // each record's steps
+    std::vector<std::int64_t> times;       // each folder entry's time
+    QXFolderInfo* records = nullptr;
+    std::vector<QXFolderContents> counts;  // each record's own entries, as filled
+    std::vector<QXFolderContents> listed;  // each record's own sums as listed (a build that ended early)
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> threads;
+};
+
+namespace {
+
+using Work = QXFolderRecordsRest::Work;
+
 class RecordMaker {
 public:
     RecordMaker(QXFolderRecords& records, Steps& steps) : records_(records), steps_(steps) {}
@@ -125,11 +143,27 @@ public:
         records_[static_cast<std::size_t>(parent)].children.push_back(child);
         records_.push_back(std::move(made));
         times_.push_back(time);
+        listed_.emplace_back();
         steps_.push_back({parent, child, nullptr});
         return child;
     }
 
-    std::int64_t TimeOf(std::int32_t record) const { return times_[static_cast<std::size_t>(record)]; }
+    // A file item of the record, counted into its sums as listed.
+    void CountFile(std::int32_t record, const LArchiveItem& item) {
+        QXFolderContents& sums = listed_[static_cast<std::size_t>(record)];
+        ++sums.files;
+        sums.size += item.size;
+        sums.packedSize += item.packedSize;
+    }
+
+    // Each folder entry's time, and each record's own sums as listed (its
+    // sub-folders and every file item, a name listed twice counted twice).
+    std::vector<std::int64_t> TakeTimes() { return std::move(times_); }
+    std::vector<QXFolderContents> TakeListedSums() {
+        for (std::size_t record = 0; record < listed_.size(); ++record)
+            listed_[record].folders = records_[record].children.size();
+        return std::move(listed_);
+    }
 
 private:
     // Where each folder name of the text ends ("." and empty parts are no
@@ -158,6 +192,7 @@ private:
     QXFolderRecords& records_;
     Steps& steps_;
     std::vector<std::int64_t> times_{0};  // each folder entry's time; the root has none
+    std::vector<QXFolderContents> listed_{1};
     std::unordered_map<std::string, std::int32_t, TextHash, std::equal_to<>> byText_;
     std::unordered_map<std::string, std::int32_t, TextHash, std::equal_to<>> byParentAndName_;
     std::string key_;
@@ -312,12 +347,14 @@ std::size_t PartsFor(std::size_t steps) {
 
 // Fills the records [first, end) from their steps, in the listing's order,
 // duplicates found through each record's table, and counts each record's
-// own entries into its contents. The thread that has a progress interface
-// polls it and answers false when cancelled; the others stop once `stop` is
+// own entries. The thread that has a progress interface polls it and
+// answers false when cancelled; the others stop once the work's `stop` is
 // set.
-bool FillRecords(LWaitable* progress, const std::atomic<bool>& stop, const Steps& steps,
-                 const std::vector<std::size_t>& stepsOf, QXFolderRecords& records, std::size_t first,
-                 std::size_t end, const RecordMaker& maker) {
+bool FillRecords(LWaitable* progress, Work& work, std::size_t first, std::size_t end) {
+    const Steps& steps = work.steps;
+    const std::vector<std::size_t>& stepsOf = work.stepsOf;
+    QXFolderInfo* const records = work.records;
+    const std::atomic<bool>& stop = work.stop;
     // Room was reserved on the slab: zeroing the tables here faults their
     // pages in on this thread.
     for (std::size_t record = first; record < end; ++record) records[record].index.assign(TableSize(stepsOf[record]), 0);
@@ -340,10 +377,10 @@ bool FillRecords(LWaitable* progress, const std::atomic<bool>& stop, const Steps
             record.index[SlotOf(record, child.name, true)] = static_cast<std::uint32_t>(record.entries.size() + 1);
             QXFolderEntry& made = record.entries.emplace_back();
             made.name = child.name;
-            made.time = maker.TimeOf(step.child);
+            made.time = work.times[static_cast<std::size_t>(step.child)];
             made.isFolder = true;
             made.record = step.child;
-            ++record.contents.folders;
+            ++work.counts[at].folders;
             continue;
         }
         const LArchiveItem& item = *step.item;
@@ -363,11 +400,52 @@ bool FillRecords(LWaitable* progress, const std::atomic<bool>& stop, const Steps
         entry.time = item.time;
         entry.size = item.size;
         entry.packedSize = item.packedSize;
-        ++record.contents.files;
-        record.contents.size += item.size;
-        record.contents.packedSize += item.packedSize;
+        QXFolderContents& counted = work.counts[at];
+        ++counted.files;
+        counted.size += item.size;
+        counted.packedSize += item.packedSize;
     }
     return true;
+}
+
+// Where each of `parts` runs of the records [first, end) begins (and the
+// last ends), each run with about as many steps as the others.
+std::vector<std::size_t> SplitRecords(const std::vector<std::size_t>& stepsOf, std::size_t first, std::size_t end,
+                                      std::size_t parts) {
+    std::size_t total = 0;
+    for (std::size_t record = first; record < end; ++record) total += stepsOf[record];
+    std::vector<std::size_t> firstOfPart(parts + 1, end);
+    firstOfPart[0] = first;
+    for (std::size_t record = first, part = 1, sum = 0; record < end && part < parts; ++record) {
+        sum += stepsOf[record];
+        if (sum * parts >= total * part) firstOfPart[part++] = record + 1;
+    }
+    return firstOfPart;
+}
+
+// Each record's contents from its own sums. A folder's record comes after
+// its parent's: from the last record back, each has its own sums and those
+// of every record below it when it passes them on to its parent.
+void SumRecords(QXFolderRecords& records, const std::vector<QXFolderContents>& own) {
+    for (std::size_t at = 0; at < records.size(); ++at) records[at].contents = own[at];
+    for (std::size_t at = records.size(); at-- > 0;) {
+        const QXFolderInfo& record = records[at];
+        if (record.parent < 0) continue;
+        QXFolderContents& parent = records[static_cast<std::size_t>(record.parent)].contents;
+        parent.files += record.contents.files;
+        parent.folders += record.contents.folders;
+        parent.size += record.contents.size;
+        parent.packedSize += record.contents.packedSize;
+    }
+}
+
+// The root's sums, everything below it included, are the archive's totals.
+QXFolderTotals TotalsOf(const QXFolderRecords& records) {
+    QXFolderTotals totals;
+    totals.files = records[0].contents.files;
+    totals.totalSize = records[0].contents.size;
+    totals.folders = records.size() - 1;
+    return totals;
 }
 
 }  // namespace
@@ -384,7 +462,9 @@ const QXFolderEntry* QXFolderInfo::Find(std::string_view entryName, bool folder)
 // for its steps at once, all on one slab, and fills it, duplicates found
 // through its table.
 LTaskResult QXBuildFolderRecords(LWaitable* progress, const LArchiveItem* items, QXFolderRecords& records,
-                                 QXFolderTotals& totals, std::size_t expectedItems) {
+                                 QXFolderTotals& totals, std::size_t expectedItems,
+                                 std::unique_ptr<QXFolderRecordsRest>* rest) {
+    if (rest != nullptr) rest->reset();
     records.clear();
     records.emplace_back();
     totals = QXFolderTotals();
@@ -398,7 +478,8 @@ LTaskResult QXBuildFolderRecords(LWaitable* progress, const LArchiveItem* items,
     // records page by page. Room not used is never touched.
     if (count >= kBigListing)
         records.reserve(std::max(count / 16, kLHugePageSize / sizeof(QXFolderInfo) + 1));
-    Steps steps;
+    auto work = std::make_unique<Work>();
+    Steps& steps = work->steps;
     steps.reserve(count);
     RecordMaker maker(records, steps);
     std::size_t seen = 0;
@@ -436,10 +517,12 @@ LTaskResult QXBuildFolderRecords(LWaitable* progress, const LArchiveItem* items,
             maker.EnterFolder(current, name, item->time, true, spelling, stored.empty() ? spelling : stored);
         } else {
             steps.push_back({current, -1, item});
+            maker.CountFile(current, *item);
         }
     }
 
-    std::vector<std::size_t> stepsOf(records.size(), 0);
+    std::vector<std::size_t>& stepsOf = work->stepsOf;
+    stepsOf.assign(records.size(), 0);
     for (const Step& step : steps) ++stepsOf[static_cast<std::size_t>(step.record)];
     std::size_t room = 0;
     for (const std::size_t held : stepsOf)
@@ -452,54 +535,70 @@ LTaskResult QXBuildFolderRecords(LWaitable* progress, const LArchiveItem* items,
         records[record].index.reserve(TableSize(stepsOf[record]));
     }
 
+    work->times = maker.TakeTimes();
+    work->records = records.data();
+    work->counts.assign(records.size(), QXFolderContents());
+    const std::size_t parts = PartsFor(steps.size());
+
+    // Asked to, a big listing's build ends with the root's entries: the
+    // records below it are filled on while their first folder is shown.
+    // Their sums meanwhile are those of the listing, which differ only where
+    // a name is listed twice in a folder.
+    if (rest != nullptr && steps.size() >= kBigListing && records.size() > 1) {
+        if (!FillRecords(progress, *work, 0, 1)) return LTaskResult::Cancelled;
+        work->listed = maker.TakeListedSums();
+        SumRecords(records, work->listed);
+        totals = TotalsOf(records);
+        const std::vector<std::size_t> firstOfPart = SplitRecords(stepsOf, 1, records.size(), parts);
+        Work& shared = *work;
+        for (std::size_t part = 0; part < parts; ++part) {
+            shared.threads.emplace_back(
+                [&shared, first = firstOfPart[part], end = firstOfPart[part + 1]] { FillRecords(nullptr, shared, first, end); });
+        }
+        *rest = std::make_unique<QXFolderRecordsRest>(std::move(work));
+        return LTaskResult::Done;
+    }
+
     // A big listing's records are filled by a few threads at once, each
     // taking a run of records with about as many steps as the others.
-    const std::size_t parts = PartsFor(steps.size());
-    std::vector<std::size_t> firstOfPart(parts + 1, records.size());
-    firstOfPart[0] = 0;
-    for (std::size_t record = 0, part = 1, sum = 0; record < records.size() && part < parts; ++record) {
-        sum += stepsOf[record];
-        if (sum * parts >= steps.size() * part) firstOfPart[part++] = record + 1;
-    }
-    std::atomic<bool> stop{false};
+    const std::vector<std::size_t> firstOfPart = SplitRecords(stepsOf, 0, records.size(), parts);
     std::atomic<std::size_t> helpersDone{0};
     std::vector<std::thread> helpers;
     for (std::size_t part = 1; part < parts; ++part) {
         helpers.emplace_back([&, part] {
-            FillRecords(nullptr, stop, steps, stepsOf, records, firstOfPart[part], firstOfPart[part + 1], maker);
+            FillRecords(nullptr, *work, firstOfPart[part], firstOfPart[part + 1]);
             ++helpersDone;
         });
     }
-    bool filled =
-        FillRecords(progress, stop, steps, stepsOf, records, firstOfPart[0], firstOfPart[1], maker);
+    bool filled = FillRecords(progress, *work, firstOfPart[0], firstOfPart[1]);
     // A Cancel while the others finish their shares stops them too.
     while (filled && helpersDone.load() < helpers.size()) {
         if (progress != nullptr && progress->IsSignalled()) filled = false;
         std::this_thread::sleep_for(std::chrono::microseconds(250));
     }
-    if (!filled) stop = true;
+    if (!filled) work->stop = true;
     for (std::thread& helper : helpers) helper.join();
     if (!filled) return LTaskResult::Cancelled;
-    // The fill counted each record's own entries. A folder's record comes
-    // after its parent's: from the last record back, each has its own sums
-    // and those of every record below it when it passes them on to its
-    // parent.
-    for (std::size_t at = records.size(); at-- > 0;) {
-        const QXFolderInfo& record = records[at];
-        if (record.parent < 0) continue;
-        QXFolderContents& parent = records[static_cast<std::size_t>(record.parent)].contents;
-        parent.files += record.contents.files;
-        parent.folders += record.contents.folders;
-        parent.size += record.contents.size;
-        parent.packedSize += record.contents.packedSize;
-    }
-    // The root's sums, everything below it included, are the archive's
-    // totals: counted per record, no filling thread writes where another
-    // one does.
-    totals.files = records[0].contents.files;
-    totals.totalSize = records[0].contents.size;
-    totals.folders = records.size() - 1;
+    // Counted per record, no filling thread wrote where another one did.
+    SumRecords(records, work->counts);
+    totals = TotalsOf(records);
     return LTaskResult::Done;
+}
+
+QXFolderRecordsRest::QXFolderRecordsRest(std::unique_ptr<Work> work) : work_(std::move(work)) {}
+
+QXFolderRecordsRest::~QXFolderRecordsRest() {
+    work_->stop = true;
+    for (std::thread& thread : work_->threads) thread.join();
+}
+
+bool QXFolderRecordsRest::Finish(QXFolderRecords& records, QXFolderTotals& totals) {
+    for (std::thread& thread : work_->threads) thread.join();
+    work_->threads.clear();
+    const bool changed = work_->counts != work_->listed;
+    SumRecords(records, work_->counts);
+    totals = TotalsOf(records);
+    return changed;
 }
 
 const std::string& QXFolderOfEntry(const QXFolderRecords& records, const QXFolderInfo& holder,

@@ -6,6 +6,7 @@
 // archive cannot leave a view reading freed items.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -48,6 +49,7 @@ struct QXFolderContents {
     std::uint64_t packedSize = 0;
     std::uint64_t folders = 0;
     std::uint64_t files = 0;
+    bool operator==(const QXFolderContents&) const = default;
 };
 
 // A record's entries and look-up table: all records' come from one slab.
@@ -102,6 +104,8 @@ struct QXFolderTotals {
     std::uint64_t totalSize = 0;  // sum of the files' sizes
 };
 
+class QXFolderRecordsRest;
+
 // Builds the records from the archive's item list: every folder named by an
 // item's path gets its record (made on first sight), duplicates of an entry
 // are listed once (the first keeps a time when it had none). Cancel is polled
@@ -109,8 +113,35 @@ struct QXFolderTotals {
 // expectedItems is about how many items the list holds, where the caller
 // knows it (the listing's count): room is made for that many instead of
 // counting them first (0: they are counted). Only sizes depend on it.
+// Given `rest`, a big listing's build ends once the root's entries are in:
+// the others are filled by threads that go on (see QXFolderRecordsRest), and
+// *rest is set; a small listing's build fills them all and leaves it null.
 LTaskResult QXBuildFolderRecords(LWaitable* progress, const LArchiveItem* items, QXFolderRecords& records,
-                                 QXFolderTotals& totals, std::size_t expectedItems = 0);
+                                 QXFolderTotals& totals, std::size_t expectedItems = 0,
+                                 std::unique_ptr<QXFolderRecordsRest>* rest = nullptr);
+
+// The entries of the records below the root, filled by threads after the
+// build has answered. Until Finish, the sums of each record and the totals
+// count every file item of the listing (a name listed twice in a folder is
+// counted twice), the records must not move (a move of the whole vector
+// keeps them where they are) and those below the root are read only for
+// their names, paths, parents, children and sums. The items the build read
+// must stay until then. Destroyed without Finish, the threads are stopped.
+class QXFolderRecordsRest {
+public:
+    struct Work;
+    explicit QXFolderRecordsRest(std::unique_ptr<Work> work);
+    QXFolderRecordsRest(const QXFolderRecordsRest&) = delete;
+    QXFolderRecordsRest& operator=(const QXFolderRecordsRest&) = delete;
+    ~QXFolderRecordsRest();
+
+    // Waits for the threads and sets the sums from the entries filled;
+    // answers whether any differ from the sums given before.
+    bool Finish(QXFolderRecords& records, QXFolderTotals& totals);
+
+private:
+    std::unique_ptr<Work> work_;
+};
 
 // What a shown item stands for in the archive: its link, and the stored
 // names of every entry shown as it (more than one when several stored names

@@ -103,6 +103,60 @@ TEST_F(EarlyListing, TheWindowShowsWhatItsOwnOpenShows) {
     EXPECT_TRUE(window->archive->IsEditable());
 }
 
+TEST_F(EarlyListing, ABigArchivesFoldersAreCountedAsItsOwnOpenCountsThem) {
+    // Big enough that the folders below the root are filled on after the
+    // root's rows: one folder lists a name twice, which the sums must count
+    // once, as the window's own open does.
+    const std::string zip = dir / "twice.zip";
+    const ToolRun made = RunTool({"python3", "-W", "ignore", "-c",
+                                  "import sys, zipfile\n"
+                                  "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+                                  "    for f in range(700):\n"
+                                  "        for n in range(100):\n"
+                                  "            z.writestr('folder-%03d/file-%03d.txt' % (f, n), b'x' * (n + 1))\n"
+                                  "    z.writestr('folder-123/file-007.txt', b'again')\n",
+                                  zip},
+                                 dir.path());
+    ASSERT_EQ(made.exitCode, 0) << made.errorOutput;
+    // The root's rows with all their cells, the folder with the name listed
+    // twice, and the status line.
+    const auto shown = [&] {
+        std::vector<std::string> lines;
+        LTreeNode* twice = LTreeViewGetFirstChild(window.get(), kMainFolderTree, Root());
+        for (char text[260] = {}; twice != nullptr; twice = LTreeViewGetNextSibling(window.get(), kMainFolderTree, twice)) {
+            LTreeViewGetItemText(window.get(), kMainFolderTree, twice, text);
+            if (std::string(text) == "folder-123") break;
+        }
+        EXPECT_NE(twice, nullptr);
+        for (LTreeNode* node : {Root(), twice}) {
+            LTreeViewSelectItem(window.get(), kMainFolderTree, node);
+            window->FillFileList(node);
+            for (int row = 0; row < LListViewGetCount(window.get(), kMainFileList); ++row) {
+                std::string line;
+                for (int column = 0; column < kFileListColumnCount; ++column) {
+                    char cell[260] = {};
+                    LListViewGetCellText(window.get(), kMainFileList, row, column, cell);
+                    line += std::string(cell) + "|";
+                }
+                lines.push_back(line);
+            }
+        }
+        lines.push_back(std::string("status ") + window->statusDetails.GetText());
+        return lines;
+    };
+    Start();
+    ASSERT_TRUE(window->OpenArchiveAtStartup(zip.c_str()));
+    const std::vector<std::string> own = shown();
+    window.reset();
+
+    Start();
+    QXStartEarlyListing(zip.c_str());
+    ASSERT_TRUE(window->OpenArchiveAtStartup(zip.c_str()));
+    const std::string status = window->statusDetails.GetText();
+    EXPECT_NE(status.find("70000 Files"), std::string::npos) << status;
+    EXPECT_EQ(shown(), own);
+}
+
 TEST_F(EarlyListing, AFileTheWorkerCannotTakeGivesWhatTheOpenAlwaysGave) {
     // Each file is opened once by the window alone and once after a read
     // ahead: the same boxes, the same outcome, the same rows.

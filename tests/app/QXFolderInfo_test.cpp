@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -227,38 +228,38 @@ TEST(QXFolderInfo, ShownItemsLinkToTheirStoredEntries) {
     EXPECT_TRUE(QXLinksOfFolder(records, 0).storedNames.empty());
 }
 
-TEST(QXFolderInfo, ABigListingIsBuiltAsASmallOneIs) {
-    // Big enough to be filled by several threads: 400 folders of 200 files,
-    // each folder's files far apart in the listing, the first of each listed
-    // twice (the first time without a time) and every fifth spelled "./fNNN".
-    constexpr int kFolders = 400, kFiles = 200;
+// A listing big enough to be filled by several threads: 400 folders of 200
+// files, each folder's files far apart in the listing, every fifth spelled
+// "./fNNN"; with duplicates, the first of each listed twice (the first time
+// without a time).
+struct BigListing {
+    static constexpr int kFolders = 400, kFiles = 200;
     std::vector<std::string> folders, spelled, names;
-    for (int f = 0; f < kFolders; ++f) {
-        folders.push_back("f" + std::to_string(1000 + f));
-        spelled.push_back("./" + folders.back());
-    }
-    for (int n = 0; n < kFiles; ++n) names.push_back("file-" + std::to_string(1000 + n) + ".txt");
     std::vector<Listed> listed;
-    for (int f = 0; f < kFolders; ++f) listed.push_back({folders[f].c_str(), names[0].c_str(), false, 1, 0});
-    for (int n = 0; n < kFiles; ++n) {
+
+    explicit BigListing(bool duplicates) {
         for (int f = 0; f < kFolders; ++f) {
-            const char* folder = n % 5 == 4 ? spelled[f].c_str() : folders[f].c_str();
-            listed.push_back({folder, names[n].c_str(), false, static_cast<std::uint64_t>(n + 1), n + 1});
+            folders.push_back("f" + std::to_string(1000 + f));
+            spelled.push_back("./" + folders.back());
+        }
+        for (int n = 0; n < kFiles; ++n) names.push_back("file-" + std::to_string(1000 + n) + ".txt");
+        if (duplicates) {
+            for (int f = 0; f < kFolders; ++f) listed.push_back({folders[f].c_str(), names[0].c_str(), false, 1, 0});
+        }
+        for (int n = 0; n < kFiles; ++n) {
+            for (int f = 0; f < kFolders; ++f) {
+                const char* folder = n % 5 == 4 ? spelled[f].c_str() : folders[f].c_str();
+                listed.push_back({folder, names[n].c_str(), false, static_cast<std::uint64_t>(n + 1), n + 1});
+            }
         }
     }
-    LArchiveItem* items = MakeList(listed);
-    // The count of items a caller may give only sizes the room: counted,
-    // exact, far too low or far too high, the records are the same.
-    for (const std::size_t expected : {std::size_t{0}, listed.size(), std::size_t{1}, listed.size() * 8}) {
-        SCOPED_TRACE("expected items " + std::to_string(expected));
-        QXFolderRecords records;
-        QXFolderTotals totals;
-        ASSERT_EQ(QXBuildFolderRecords(nullptr, items, records, totals, expected), LTaskResult::Done);
 
+    // The records are those of the listing, duplicates listed once.
+    void ExpectRecords(const QXFolderRecords& records, const QXFolderTotals& totals) const {
         ASSERT_EQ(records.size(), static_cast<std::size_t>(kFolders + 1));
         EXPECT_EQ(totals.files, static_cast<std::uint64_t>(kFolders * kFiles));
         EXPECT_EQ(totals.folders, static_cast<std::uint64_t>(kFolders));
-        EXPECT_EQ(totals.totalSize, static_cast<std::uint64_t>(kFolders) * (1 + kFiles * (kFiles + 1) / 2 - 1));
+        EXPECT_EQ(totals.totalSize, static_cast<std::uint64_t>(kFolders) * (kFiles * (kFiles + 1) / 2));
         for (int f = 0; f < kFolders; ++f) {
             const QXFolderEntry* folder = records[0].Find(folders[f], true);
             ASSERT_NE(folder, nullptr);
@@ -268,7 +269,7 @@ TEST(QXFolderInfo, ABigListingIsBuiltAsASmallOneIs) {
                 const QXFolderEntry& entry = record.entries[static_cast<std::size_t>(n)];
                 ASSERT_EQ(entry.name, names[n]);
                 ASSERT_EQ(record.Find(names[n], false), &entry);
-                // The duplicate took the time of the second listing; each file
+                // A duplicate took the time of the second listing; each file
                 // keeps the folder text its item gave.
                 ASSERT_EQ(entry.time, n + 1);
                 ASSERT_EQ(QXFolderOfEntry(records, record, entry), n % 5 == 4 ? spelled[f] : folders[f]);
@@ -283,6 +284,67 @@ TEST(QXFolderInfo, ABigListingIsBuiltAsASmallOneIs) {
         EXPECT_EQ(all.folders, totals.folders);
         EXPECT_EQ(all.size, totals.totalSize);
     }
+};
+
+TEST(QXFolderInfo, ABigListingIsBuiltAsASmallOneIs) {
+    const BigListing big(true);
+    LArchiveItem* items = MakeList(big.listed);
+    // The count of items a caller may give only sizes the room: counted,
+    // exact, far too low or far too high, the records are the same.
+    for (const std::size_t expected : {std::size_t{0}, big.listed.size(), std::size_t{1}, big.listed.size() * 8}) {
+        SCOPED_TRACE("expected items " + std::to_string(expected));
+        QXFolderRecords records;
+        QXFolderTotals totals;
+        ASSERT_EQ(QXBuildFolderRecords(nullptr, items, records, totals, expected), LTaskResult::Done);
+        big.ExpectRecords(records, totals);
+    }
+    LArchiveItemList::Clear(items);
+}
+
+TEST(QXFolderInfo, ABigListingsRecordsBelowTheRootAreFilledOnAfterTheBuild) {
+    for (const bool duplicates : {false, true}) {
+        SCOPED_TRACE(duplicates ? "a name listed twice in each folder" : "every name listed once");
+        const BigListing big(duplicates);
+        LArchiveItem* items = MakeList(big.listed);
+        QXFolderRecords records;
+        QXFolderTotals totals;
+        std::unique_ptr<QXFolderRecordsRest> rest;
+        ASSERT_EQ(QXBuildFolderRecords(nullptr, items, records, totals, 0, &rest), LTaskResult::Done);
+        ASSERT_NE(rest, nullptr);
+        // The root is in, and the sums are the listing's: a name listed
+        // twice is counted twice until the entries are in.
+        ASSERT_EQ(records[0].entries.size(), static_cast<std::size_t>(BigListing::kFolders));
+        const std::uint64_t extra = duplicates ? 1 : 0;
+        EXPECT_EQ(totals.files, BigListing::kFolders * (BigListing::kFiles + extra));
+        EXPECT_EQ(QXCountFolderContents(records, records[0].entries[7].record).files, BigListing::kFiles + extra);
+        // The records may be handed on (the window takes them over) while
+        // they are filled.
+        QXFolderRecords taken = std::move(records);
+        EXPECT_EQ(rest->Finish(taken, totals), duplicates);
+        rest.reset();
+        big.ExpectRecords(taken, totals);
+        LArchiveItemList::Clear(items);
+    }
+    // Dropped before it is finished, the fill stops and the records go safely.
+    const BigListing big(false);
+    LArchiveItem* items = MakeList(big.listed);
+    {
+        QXFolderRecords records;
+        QXFolderTotals totals;
+        std::unique_ptr<QXFolderRecordsRest> rest;
+        ASSERT_EQ(QXBuildFolderRecords(nullptr, items, records, totals, 0, &rest), LTaskResult::Done);
+        rest.reset();
+    }
+    // A small listing is built whole.
+    std::vector<Listed> few(big.listed.begin(), big.listed.begin() + 1000);
+    LArchiveItem* small = MakeList(few);
+    QXFolderRecords records;
+    QXFolderTotals totals;
+    std::unique_ptr<QXFolderRecordsRest> rest;
+    ASSERT_EQ(QXBuildFolderRecords(nullptr, small, records, totals, 0, &rest), LTaskResult::Done);
+    EXPECT_EQ(rest, nullptr);
+    EXPECT_EQ(totals.files, 1000u);
+    LArchiveItemList::Clear(small);
     LArchiveItemList::Clear(items);
 }
 
