@@ -137,6 +137,8 @@ std::unique_ptr<LArchiveBase> MainDialog::MakeArchiveFor(const char* path) {
 }
 
 void MainDialog::AdoptArchive(std::unique_ptr<LArchiveBase> made, const char* path, bool keepWorkFolder) {
+    // Threads still filling the records read the archive's items.
+    recordsRest_.reset();
     if (archive && !keepWorkFolder) archive->CleanUpOpenedItem(currentArchivePath.c_str());
     const LHiddenSizeColumns hidden = LFileListHiddenColumns(path);
     LListViewShowColumn(this, kMainFileList, kColumnCompressed, !hidden.compressed);
@@ -353,9 +355,19 @@ bool MainDialog::OpenArchive(const char* path, bool reload) {
     QXFolderTotals totals;
     LTaskResult built = LTaskResult::Done;
     if (readAhead) {
-        folderInfo = std::move(early.records);
+        // The threads filling the records below the root, taken before the
+        // records so that any left from before stop before theirs go.
         recordsRest_ = std::move(early.rest);
+        folderInfo = std::move(early.records);
         totals = early.totals;
+        // Only a start's open of the root paints its first frame before the
+        // records below it are in (ShowHeldBackRows). Any other open, one
+        // that goes back to a folder below the root and one that asks about
+        // a split zip next has them all before it shows them.
+        if (recordsRest_ && (!startupOpen_ || archive->multiVolume || !shownPath.IsEmpty())) {
+            recordsRest_->Finish(folderInfo, totals);
+            recordsRest_.reset();
+        }
     } else {
         built = LRunProgressTask(view, "Loading ...", 0, [&](LWaitable& progress) {
             progress.SetStatusText("Loading Archive ...", 0);
@@ -392,10 +404,6 @@ bool MainDialog::OpenArchive(const char* path, bool reload) {
     if (!reload) LListViewScrollToColumn(this, kMainFileList, kColumnName);
     UpdateControls();
     RefreshStatusDetails(false);
-    // A start's open paints its first frame before the records below the
-    // root are in (ShowHeldBackRows); any other open, and one that asks
-    // about a split zip next, has them all before the user can act.
-    if (!startupOpen_ || archive->multiVolume) CompleteFolderRecords();
 
     // A split zip cannot be edited: say so once, unless the user said enough.
     if (!quiet && strcasecmp(currentArchiveExtension.c_str(), ".zip") == 0 && archive->multiVolume) {
@@ -527,7 +535,7 @@ void MainDialog::CompleteFolderRecords() {
     QXFolderTotals totals;
     const bool changed = recordsRest_->Finish(folderInfo, totals);
     recordsRest_.reset();
-    if (!changed || !view) return;
+    if (!changed || !view || shutDown || !IsAlive()) return;
     // A name listed twice in a folder was counted twice: the figures shown
     // are made again from the entries.
     ShowArchiveTotals(currentArchivePath.c_str(), totals);

@@ -517,7 +517,7 @@ LTaskResult QXBuildFolderRecords(LWaitable* progress, const LArchiveItem* items,
             maker.EnterFolder(current, name, item->time, true, spelling, stored.empty() ? spelling : stored);
         } else {
             steps.push_back({current, -1, item});
-            maker.CountFile(current, *item);
+            if (rest != nullptr) maker.CountFile(current, *item);
         }
     }
 
@@ -550,12 +550,13 @@ LTaskResult QXBuildFolderRecords(LWaitable* progress, const LArchiveItem* items,
         SumRecords(records, work->listed);
         totals = TotalsOf(records);
         const std::vector<std::size_t> firstOfPart = SplitRecords(stepsOf, 1, records.size(), parts);
+        // Owned first: its end stops and joins whatever threads started.
         Work& shared = *work;
+        *rest = std::make_unique<QXFolderRecordsRest>(std::move(work));
         for (std::size_t part = 0; part < parts; ++part) {
             shared.threads.emplace_back(
                 [&shared, first = firstOfPart[part], end = firstOfPart[part + 1]] { FillRecords(nullptr, shared, first, end); });
         }
-        *rest = std::make_unique<QXFolderRecordsRest>(std::move(work));
         return LTaskResult::Done;
     }
 
@@ -595,6 +596,8 @@ QXFolderRecordsRest::~QXFolderRecordsRest() {
 bool QXFolderRecordsRest::Finish(QXFolderRecords& records, QXFolderTotals& totals) {
     for (std::thread& thread : work_->threads) thread.join();
     work_->threads.clear();
+    // Only the records the threads filled get sums from what they counted.
+    if (records.data() != work_->records || records.size() != work_->counts.size()) return false;
     const bool changed = work_->counts != work_->listed;
     SumRecords(records, work_->counts);
     totals = TotalsOf(records);

@@ -118,30 +118,33 @@ TEST_F(EarlyListing, ABigArchivesFoldersAreCountedAsItsOwnOpenCountsThem) {
                                   zip},
                                  dir.path());
     ASSERT_EQ(made.exitCode, 0) << made.errorOutput;
-    // The root's rows with all their cells, the folder with the name listed
-    // twice, and the status line.
+    // The rows the open left in the list (the root's) with all their cells,
+    // then those of the folder with the name listed twice, and the status
+    // line.
+    const auto rows = [&](std::vector<std::string>& lines) {
+        for (int row = 0; row < LListViewGetCount(window.get(), kMainFileList); ++row) {
+            std::string line;
+            for (int column = 0; column < kFileListColumnCount; ++column) {
+                char cell[260] = {};
+                LListViewGetCellText(window.get(), kMainFileList, row, column, cell);
+                line += std::string(cell) + "|";
+            }
+            lines.push_back(line);
+        }
+    };
     const auto shown = [&] {
         std::vector<std::string> lines;
+        rows(lines);
+        lines.push_back("status " + std::string(window->statusDetails.GetText()));
         LTreeNode* twice = LTreeViewGetFirstChild(window.get(), kMainFolderTree, Root());
         for (char text[260] = {}; twice != nullptr; twice = LTreeViewGetNextSibling(window.get(), kMainFolderTree, twice)) {
             LTreeViewGetItemText(window.get(), kMainFolderTree, twice, text);
             if (std::string(text) == "folder-123") break;
         }
         EXPECT_NE(twice, nullptr);
-        for (LTreeNode* node : {Root(), twice}) {
-            LTreeViewSelectItem(window.get(), kMainFolderTree, node);
-            window->FillFileList(node);
-            for (int row = 0; row < LListViewGetCount(window.get(), kMainFileList); ++row) {
-                std::string line;
-                for (int column = 0; column < kFileListColumnCount; ++column) {
-                    char cell[260] = {};
-                    LListViewGetCellText(window.get(), kMainFileList, row, column, cell);
-                    line += std::string(cell) + "|";
-                }
-                lines.push_back(line);
-            }
-        }
-        lines.push_back(std::string("status ") + window->statusDetails.GetText());
+        LTreeViewSelectItem(window.get(), kMainFolderTree, twice);
+        window->FillFileList(twice);
+        rows(lines);
         return lines;
     };
     Start();
@@ -151,7 +154,10 @@ TEST_F(EarlyListing, ABigArchivesFoldersAreCountedAsItsOwnOpenCountsThem) {
 
     Start();
     QXStartEarlyListing(zip.c_str());
+    ProgressTaskRecorder earlyTasks;
     ASSERT_TRUE(window->OpenArchiveAtStartup(zip.c_str()));
+    // The records came from the worker.
+    EXPECT_EQ(std::find(earlyTasks.titles.begin(), earlyTasks.titles.end(), "Loading ..."), earlyTasks.titles.end());
     const std::string status = window->statusDetails.GetText();
     EXPECT_NE(status.find("70000 Files"), std::string::npos) << status;
     EXPECT_EQ(shown(), own);

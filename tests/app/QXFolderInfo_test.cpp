@@ -316,7 +316,13 @@ TEST(QXFolderInfo, ABigListingsRecordsBelowTheRootAreFilledOnAfterTheBuild) {
         ASSERT_EQ(records[0].entries.size(), static_cast<std::size_t>(BigListing::kFolders));
         const std::uint64_t extra = duplicates ? 1 : 0;
         EXPECT_EQ(totals.files, BigListing::kFolders * (BigListing::kFiles + extra));
-        EXPECT_EQ(QXCountFolderContents(records, records[0].entries[7].record).files, BigListing::kFiles + extra);
+        // What the window reads meanwhile: every folder's name, path and sums.
+        for (const QXFolderEntry& folder : records[0].entries) {
+            const QXFolderInfo& record = records[static_cast<std::size_t>(folder.record)];
+            ASSERT_EQ(record.name, folder.name);
+            ASSERT_EQ(record.path, folder.name);
+            ASSERT_EQ(QXCountFolderContents(records, folder.record).files, BigListing::kFiles + extra);
+        }
         // The records may be handed on (the window takes them over) while
         // they are filled.
         QXFolderRecords taken = std::move(records);
