@@ -91,7 +91,11 @@ LArchiveBase::LArchiveBase() {
 LArchiveBase::~LArchiveBase() {
     owner = nullptr;
     LArchiveItemList::Clear(items);
-    if (!createdTemporaryFolder_.IsEmpty() && IsInsideCachesFolder(createdTemporaryFolder_.c_str())) {
+    // Most archives never put anything in their folder: an empty folder goes
+    // with one call that can remove nothing else, the rest only after the
+    // check that it lies inside the caches folder.
+    if (!createdTemporaryFolder_.IsEmpty() && rmdir(createdTemporaryFolder_.c_str()) != 0 &&
+        IsInsideCachesFolder(createdTemporaryFolder_.c_str())) {
         LDeleteFolderTreeForce(createdTemporaryFolder_.c_str());
     }
 }

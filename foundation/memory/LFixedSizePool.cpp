@@ -28,10 +28,10 @@ std::size_t RoundUp(std::size_t value, std::size_t step) { return (value + step 
 
 // A block of kBlockSize bytes at an address that is a multiple of it (the
 // block's header is found from any slot address by rounding down), backed
-// with a huge page; null when there is no memory.
-void* MapAlignedBlock() {
+// with a huge page or with small pages; null when there is no memory.
+void* MapAlignedBlock(bool hugePages) {
     static_assert(LFixedSizePool::kBlockSize == kLHugePageSize);
-    return LMapHugePageArea(LFixedSizePool::kBlockSize);
+    return LMapAlignedArea(LFixedSizePool::kBlockSize, hugePages);
 }
 
 }  // namespace
@@ -63,7 +63,12 @@ std::size_t LFixedSizePool::BlockCount() const {
 }
 
 LFixedSizePool::Block* LFixedSizePool::MapBlock() {
-    void* area = MapAlignedBlock();
+    // A pool's first block, asked for without a reserve, gets small pages:
+    // most programs that use a pool at all put a few objects in it, and a
+    // huge page is cleared whole when first touched (a few hundred
+    // microseconds, more than all the rest of a short command's own work).
+    // A big listing reserves its first block (LArchiveItem::Reserve).
+    void* area = MapAlignedBlock(blocks_ > 0);
     if (area == nullptr) return nullptr;
     ++blocks_;
     ASAN_POISON_MEMORY_REGION(static_cast<char*>(area) + firstSlotOffset_, kBlockSize - firstSlotOffset_);
@@ -166,7 +171,7 @@ void LFixedSizePool::Reserve(std::size_t slots) {
             if (ready >= slots) return;
         }
         // Mapped and faulted in outside the lock: allocations go on meanwhile.
-        void* area = MapAlignedBlock();
+        void* area = MapAlignedBlock(true);
         if (area == nullptr) return;
         for (std::size_t page = 0; page < kBlockSize; page += 4096) static_cast<volatile char*>(area)[page] = 0;
         ASAN_POISON_MEMORY_REGION(static_cast<char*>(area) + firstSlotOffset_, kBlockSize - firstSlotOffset_);

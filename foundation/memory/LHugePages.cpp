@@ -9,7 +9,9 @@ std::size_t WholePages(std::size_t size) { return (size + kLHugePageSize - 1) / 
 
 }  // namespace
 
-void* LMapHugePageArea(std::size_t size) {
+void* LMapHugePageArea(std::size_t size) { return LMapAlignedArea(size, true); }
+
+void* LMapAlignedArea(std::size_t size, bool hugePages) {
     if (size == 0 || size > SIZE_MAX - 2 * kLHugePageSize) return nullptr;
     size = WholePages(size);
     // A huge page more than needed, then the unaligned head and tail go back.
@@ -21,7 +23,7 @@ void* LMapHugePageArea(std::size_t size) {
     if (aligned > start) munmap(area, aligned - start);
     const std::uintptr_t end = start + mapped;
     if (end > aligned + size) munmap(reinterpret_cast<void*>(aligned + size), end - aligned - size);
-    madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
+    madvise(reinterpret_cast<void*>(aligned), size, hugePages ? MADV_HUGEPAGE : MADV_NOHUGEPAGE);
     return reinterpret_cast<void*>(aligned);
 }
 

@@ -15,6 +15,10 @@ constexpr std::size_t kLHugePageSize = 2u << 20;
 // An area of `size` bytes (rounded up to a whole number of huge pages) at an
 // address that is a multiple of kLHugePageSize; null when there is no memory.
 void* LMapHugePageArea(std::size_t size);
+// The same area, backed with huge pages or (hugePages false) with small ones
+// only, each faulted in when first touched: for an area of which little may
+// ever be used.
+void* LMapAlignedArea(std::size_t size, bool hugePages);
 // Gives back an area that LMapHugePageArea answered for the same size.
 void LUnmapHugePageArea(void* area, std::size_t size);
 

@@ -119,6 +119,13 @@ TEST(ArchiveBase, DestructionRemovesOnlyItsOwnFolder) {
     }
     EXPECT_FALSE(PathExists(temporary));
     EXPECT_EQ(ReadFile(outside / "keep.txt"), "keep");
+    // A folder never used goes as well.
+    {
+        PlainArchive unused;
+        temporary = unused.temporaryFolder.c_str();
+        ASSERT_TRUE(PathExists(temporary));
+    }
+    EXPECT_FALSE(PathExists(temporary));
 }
 
 TEST(ArchiveBase, ArchivePathParts) {

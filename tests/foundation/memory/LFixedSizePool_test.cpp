@@ -4,7 +4,10 @@
 
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <set>
+#include <sstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -66,6 +69,58 @@ TEST(FixedSizePool, AReserveIsUsedBeforeNewBlocksAndGivenBackWhenLeftOver) {
     EXPECT_LE(pool.BlockCount(), 4u);
     for (void* slot : slots) pool.Free(slot);
     EXPECT_EQ(pool.BlockCount(), 1u);
+}
+
+namespace {
+
+// What the kernel says of the mapping that holds the address: whether it may
+// be backed with huge pages (its THPeligible line: 1 or 0; -1 when not found).
+int HugePagesEligible(const void* address) {
+    const auto at = reinterpret_cast<std::uintptr_t>(address);
+    std::ifstream maps("/proc/self/smaps");
+    bool inside = false;
+    for (std::string line; std::getline(maps, line);) {
+        std::uintptr_t start = 0, end = 0;
+        char dash = 0;
+        std::istringstream range(line);
+        if (range >> std::hex >> start >> dash >> end && dash == '-') {
+            inside = start <= at && at < end;
+        } else if (inside && line.rfind("THPeligible:", 0) == 0) {
+            return std::stoi(line.substr(12));
+        }
+    }
+    return -1;
+}
+
+bool SystemGivesHugePages() {
+    std::ifstream setting("/sys/kernel/mm/transparent_hugepage/enabled");
+    std::string text;
+    std::getline(setting, text);
+    return !text.empty() && text.find("[never]") == std::string::npos;
+}
+
+}  // namespace
+
+TEST(FixedSizePool, AFirstBlockNotReservedHasSmallPagesAndTheOthersHugeOnes) {
+    // A short command puts a few objects in a pool: their block is not
+    // cleared whole as a huge page would be.
+    const std::size_t objectSize = 1100;
+    const std::size_t perBlock = LFixedSizePool::kBlockSize / objectSize;
+    LFixedSizePool pool(objectSize);
+    std::vector<void*> slots{pool.Allocate()};
+    EXPECT_EQ(HugePagesEligible(slots[0]), 0);
+    for (std::size_t i = 0; i < perBlock; ++i) slots.push_back(pool.Allocate());
+    ASSERT_EQ(pool.BlockCount(), 2u);
+    // A reserved first block (a big listing's) is on huge pages.
+    LFixedSizePool reserved(objectSize);
+    reserved.Reserve(1);
+    void* first = reserved.Allocate();
+    if (SystemGivesHugePages()) {
+        EXPECT_EQ(HugePagesEligible(slots.back()), 1);
+        EXPECT_EQ(HugePagesEligible(first), 1);
+    }
+    reserved.Free(first);
+    for (void* slot : slots) pool.Free(slot);
 }
 
 #if defined(__SANITIZE_ADDRESS__)
