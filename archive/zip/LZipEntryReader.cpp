@@ -27,6 +27,22 @@ namespace {
 // Large pieces: a gigabyte entry is read and written in few system calls.
 constexpr std::size_t kOutputSize = 256 * 1024;
 constexpr std::size_t kInputSize = 256 * 1024;
+// The pieces start at what the entries read so far need: a command that
+// unpacks a small file takes them from the heap instead of mapping (and
+// unmapping) memory of their own. A bigger entry grows them to full size.
+constexpr std::size_t kFirstPieceSize = 64 * 1024;
+
+std::size_t PieceSizeFor(std::uint64_t needed, std::size_t full) {
+    return static_cast<std::size_t>(std::clamp<std::uint64_t>(needed, kFirstPieceSize, full));
+}
+
+// Makes the buffer at least `wanted` bytes long; false when there is no memory.
+bool EnsureBuffer(std::unique_ptr<std::uint8_t[]>& buffer, std::size_t& size, std::size_t wanted) {
+    if (size >= wanted) return true;
+    buffer.reset(new (std::nothrow) std::uint8_t[wanted]);
+    size = buffer ? wanted : 0;
+    return buffer != nullptr;
+}
 constexpr std::uint16_t kMethodBzip2 = 12;
 // Stored entries from this size on are copied in the kernel; smaller ones
 // take a read and a write either way.
@@ -74,10 +90,7 @@ int LZipEntryDecoder::Begin(std::uint16_t method, bool encrypted, const char* pa
                             std::uint64_t statedSize) {
     if (method != 0 && method != Z_DEFLATED && method != kMethodBzip2) return kMinizipUnsupportedMethod;
     if (encrypted && (password == nullptr || *password == 0)) return kMinizipWrongPassword;
-    if (!out_) {
-        out_.reset(new (std::nothrow) std::uint8_t[kOutputSize]);
-        if (!out_) return kMinizipNoMemory;
-    }
+    if (!EnsureBuffer(out_, outSize_, PieceSizeFor(statedSize, kOutputSize))) return kMinizipNoMemory;
     method_ = method;
     encrypted_ = encrypted;
     if (encrypted) keys_.emplace(password);
@@ -140,11 +153,11 @@ int LZipEntryDecoder::Inflate(std::uint8_t* data, std::size_t length, const LZip
     stream.avail_in = static_cast<uInt>(length);
     for (;;) {
         stream.next_out = out_.get();
-        stream.avail_out = static_cast<uInt>(kOutputSize);
+        stream.avail_out = static_cast<uInt>(outSize_);
         const int status = inflate(&stream, Z_NO_FLUSH);
         if (status == Z_BUF_ERROR) break;  // every input byte taken, nothing pending
         if (status != Z_OK && status != Z_STREAM_END) return status == Z_MEM_ERROR ? kMinizipNoMemory : UNZ_BADZIPFILE;
-        const std::size_t produced = kOutputSize - stream.avail_out;
+        const std::size_t produced = outSize_ - stream.avail_out;
         if (produced > 0) {
             const int delivered = Deliver(out_.get(), produced, write);
             if (delivered != kMinizipOk) return delivered;
@@ -168,10 +181,10 @@ int LZipEntryDecoder::DecompressBzip2(std::uint8_t* data, std::size_t length, co
         stream.avail_in = static_cast<unsigned>(piece);
         for (;;) {
             stream.next_out = reinterpret_cast<char*>(out_.get());
-            stream.avail_out = static_cast<unsigned>(kOutputSize);
+            stream.avail_out = static_cast<unsigned>(outSize_);
             const int status = BZ2_bzDecompress(&stream);
             if (status != BZ_OK && status != BZ_STREAM_END) return status == BZ_MEM_ERROR ? kMinizipNoMemory : UNZ_BADZIPFILE;
-            const std::size_t produced = kOutputSize - stream.avail_out;
+            const std::size_t produced = outSize_ - stream.avail_out;
             if (produced > 0) {
                 const int delivered = Deliver(out_.get(), produced, write);
                 if (delivered != kMinizipOk) return delivered;
@@ -212,16 +225,13 @@ int LZipEntryReader::Read(const LZipDirectoryEntry& entry, const char* password,
     if (!volumes_.DiskStart(entry.diskNumber, diskStart)) return UNZ_BADZIPFILE;
     const std::uint64_t headerAt = diskStart + leadingBytes_ + entry.localHeaderOffset;
     if (headerAt >= volumes_.Size()) return UNZ_BADZIPFILE;
-    if (!in_) {
-        in_.reset(new (std::nothrow) std::uint8_t[kInputSize]);
-        if (!in_) return kMinizipNoMemory;
-    }
     // One read takes the local header and, for a small entry, all its data
     // (the local name and extra field are usually those of the directory).
     const std::uint64_t expected =
         kZipLocalHeaderSize + entry.name.size() + entry.extra.size() + entry.compressedSize + 64;
+    if (!EnsureBuffer(in_, inSize_, PieceSizeFor(expected, kInputSize))) return kMinizipNoMemory;
     std::size_t window = static_cast<std::size_t>(
-        std::min<std::uint64_t>({expected, kInputSize, volumes_.Size() - headerAt}));
+        std::min<std::uint64_t>({expected, inSize_, volumes_.Size() - headerAt}));
     if (window < kZipLocalHeaderSize || volumes_.ReadAt(headerAt, in_.get(), window) != window ||
         LZipGet32(in_.get()) != kZipLocalHeaderSignature)
         return UNZ_BADZIPFILE;
@@ -254,7 +264,7 @@ int LZipEntryReader::Read(const LZipDirectoryEntry& entry, const char* password,
         left -= piece;
     }
     while (left > 0) {
-        const std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(left, kInputSize));
+        const std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(left, inSize_));
         if (volumes_.ReadAt(at, in_.get(), piece) != piece) return UNZ_BADZIPFILE;
         status = decoder_.Feed(in_.get(), piece, write);
         if (status != kMinizipOk) return status;

@@ -72,6 +72,7 @@ private:
     std::unique_ptr<Bzip2State> bzip2_;
     bool bzip2Ready_ = false;
     std::unique_ptr<std::uint8_t[]> out_;
+    std::size_t outSize_ = 0;
     std::uint16_t method_ = 0;
     bool encrypted_ = false;
     std::optional<LZipCryptoKeys> keys_;
@@ -119,4 +120,5 @@ private:
     std::uint64_t leadingBytes_;
     LZipEntryDecoder decoder_;
     std::unique_ptr<std::uint8_t[]> in_;
+    std::size_t inSize_ = 0;
 };
