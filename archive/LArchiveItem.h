@@ -56,7 +56,9 @@ public:
     LArchiveItem& operator=(const LArchiveItem& other);
     ~LArchiveItem() = default;
 
-    // Items come from a pool of huge-page blocks (LFixedSizePool): listings
+    // Items come from a pool of huge-page blocks (LFixedSizePool; the first
+    // few hundred kilobytes on small pages, for the few items of most
+    // archives): listings
     // make them by the hundred thousand, and page faults would cost more than
     // the reading itself. Sanitizer builds use the general heap, so that leaks
     // and stale items are still found.

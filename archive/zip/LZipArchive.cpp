@@ -33,10 +33,6 @@ constexpr std::size_t kLongNameShownWidth = 60;
 // Cancel is polled once per this many entries: polling can cost a system
 // call, and listings hold hundreds of thousands of entries.
 constexpr std::size_t kCancelPollInterval = 256;
-// From this many entries on, a listing's items fill enough of a block of
-// small pages that faulting them in one by one costs more than clearing a
-// huge page.
-constexpr std::uint64_t kItemsOnHugePages = 2048;
 
 // Builds the item of one entry's listing name (LZipSplitListingName). False
 // when the name or the folder does not fit.
@@ -74,12 +70,6 @@ public:
         hideHidden_ = LListingHidesHiddenFiles();
     }
     ~ListingSink() override { OnRestart(); }
-
-    // A big listing's items start on a block of huge pages (the pool's first
-    // block gets small ones, for the few items of most archives).
-    void OnExpectedCount(std::uint64_t count) override {
-        if (count >= kItemsOnHugePages) LArchiveItem::Reserve(1);
-    }
 
     bool OnEntry(const LZipDirectoryEntry& entry) override {
         if (seen_++ % kCancelPollInterval == 0 && progress_.IsSignalled()) return false;

@@ -36,11 +36,14 @@ std::size_t PieceSizeFor(std::uint64_t needed, std::size_t full) {
     return static_cast<std::size_t>(std::clamp<std::uint64_t>(needed, kFirstPieceSize, full));
 }
 
-// Makes the buffer at least `wanted` bytes long; false when there is no memory.
-bool EnsureBuffer(std::unique_ptr<std::uint8_t[]>& buffer, std::size_t& size, std::size_t wanted) {
+// Makes the buffer at least `wanted` bytes long: first as long as that, and
+// once it has to grow, `full` bytes at once (entries of rising sizes would
+// otherwise make it again for each). False when there is no memory.
+bool EnsureBuffer(std::unique_ptr<std::uint8_t[]>& buffer, std::size_t& size, std::size_t wanted, std::size_t full) {
     if (size >= wanted) return true;
-    buffer.reset(new (std::nothrow) std::uint8_t[wanted]);
-    size = buffer ? wanted : 0;
+    const std::size_t made = size == 0 ? wanted : full;
+    buffer.reset(new (std::nothrow) std::uint8_t[made]);
+    size = buffer ? made : 0;
     return buffer != nullptr;
 }
 constexpr std::uint16_t kMethodBzip2 = 12;
@@ -90,7 +93,7 @@ int LZipEntryDecoder::Begin(std::uint16_t method, bool encrypted, const char* pa
                             std::uint64_t statedSize) {
     if (method != 0 && method != Z_DEFLATED && method != kMethodBzip2) return kMinizipUnsupportedMethod;
     if (encrypted && (password == nullptr || *password == 0)) return kMinizipWrongPassword;
-    if (!EnsureBuffer(out_, outSize_, PieceSizeFor(statedSize, kOutputSize))) return kMinizipNoMemory;
+    if (!EnsureBuffer(out_, outSize_, PieceSizeFor(statedSize, kOutputSize), kOutputSize)) return kMinizipNoMemory;
     method_ = method;
     encrypted_ = encrypted;
     if (encrypted) keys_.emplace(password);
@@ -229,7 +232,7 @@ int LZipEntryReader::Read(const LZipDirectoryEntry& entry, const char* password,
     // (the local name and extra field are usually those of the directory).
     const std::uint64_t expected =
         kZipLocalHeaderSize + entry.name.size() + entry.extra.size() + entry.compressedSize + 64;
-    if (!EnsureBuffer(in_, inSize_, PieceSizeFor(expected, kInputSize))) return kMinizipNoMemory;
+    if (!EnsureBuffer(in_, inSize_, PieceSizeFor(expected, kInputSize), kInputSize)) return kMinizipNoMemory;
     std::size_t window = static_cast<std::size_t>(
         std::min<std::uint64_t>({expected, inSize_, volumes_.Size() - headerAt}));
     if (window < kZipLocalHeaderSize || volumes_.ReadAt(headerAt, in_.get(), window) != window ||

@@ -2,6 +2,7 @@
 
 #include "foundation/memory/LHugePages.h"
 
+#include <algorithm>
 #include <new>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -16,6 +17,7 @@ struct LFixedSizePool::Block {
     Block* previous = nullptr;
     void* freeSlots = nullptr;  // freed slots, linked through their first word
     std::size_t carved = 0;     // slots handed out at least once, from the start
+    std::size_t capacity = 0;   // slots it may carve
     std::size_t live = 0;       // slots in use
     bool listed = false;        // in the available list
 };
@@ -23,6 +25,10 @@ struct LFixedSizePool::Block {
 namespace {
 
 constexpr std::size_t kAlignment = alignof(std::max_align_t);
+// How much of a first block on small pages is carved: a few dozen pages
+// faulted in one by one cost less than clearing a huge page; past that the
+// pool goes on in blocks of huge pages.
+constexpr std::size_t kSmallBlockRoom = 256u << 10;
 
 std::size_t RoundUp(std::size_t value, std::size_t step) { return (value + step - 1) / step * step; }
 
@@ -63,16 +69,19 @@ std::size_t LFixedSizePool::BlockCount() const {
 }
 
 LFixedSizePool::Block* LFixedSizePool::MapBlock() {
-    // A pool's first block, asked for without a reserve, gets small pages:
-    // most programs that use a pool at all put a few objects in it, and a
-    // huge page is cleared whole when first touched (a few hundred
-    // microseconds, more than all the rest of a short command's own work).
-    // A big listing reserves its first block (LArchiveItem::Reserve).
-    void* area = MapAlignedBlock(blocks_ > 0);
+    // A pool's first block, asked for without a reserve, gets small pages and
+    // only its first part is carved: most programs that use a pool at all put
+    // a few objects in it, and a huge page is cleared whole when first touched
+    // (a few hundred microseconds, more than all the rest of a short
+    // command's own work). Every later block is on huge pages.
+    const bool huge = blocks_ > 0;
+    void* area = MapAlignedBlock(huge);
     if (area == nullptr) return nullptr;
     ++blocks_;
     ASAN_POISON_MEMORY_REGION(static_cast<char*>(area) + firstSlotOffset_, kBlockSize - firstSlotOffset_);
-    return new (area) Block();
+    auto* block = new (area) Block();
+    block->capacity = huge ? slotsPerBlock_ : std::max<std::size_t>(1, std::min(slotsPerBlock_, (kSmallBlockRoom - firstSlotOffset_) / slotSize_));
+    return block;
 }
 
 void LFixedSizePool::UnmapBlock(Block* block) {
@@ -131,7 +140,7 @@ void* LFixedSizePool::Allocate() {
     }
     ASAN_UNPOISON_MEMORY_REGION(slot, objectSize_);
     ++block->live;
-    if (block->freeSlots == nullptr && block->carved == slotsPerBlock_) Unlink(block);
+    if (block->freeSlots == nullptr && block->carved == block->capacity) Unlink(block);
     return slot;
 }
 
@@ -164,9 +173,9 @@ void LFixedSizePool::Reserve(std::size_t slots) {
     for (;;) {
         {
             std::lock_guard<std::mutex> hold(mutex_);
-            std::size_t ready = reservedBlocks_ * slotsPerBlock_ + (spare_ ? slotsPerBlock_ : 0);
+            std::size_t ready = reservedBlocks_ * slotsPerBlock_ + (spare_ ? spare_->capacity : 0);
             for (const Block* block = available_; block != nullptr && ready < slots; block = block->next) {
-                ready += slotsPerBlock_ - block->live;
+                ready += block->capacity - block->live;
             }
             if (ready >= slots) return;
         }
@@ -176,6 +185,7 @@ void LFixedSizePool::Reserve(std::size_t slots) {
         for (std::size_t page = 0; page < kBlockSize; page += 4096) static_cast<volatile char*>(area)[page] = 0;
         ASAN_POISON_MEMORY_REGION(static_cast<char*>(area) + firstSlotOffset_, kBlockSize - firstSlotOffset_);
         auto* block = new (area) Block();
+        block->capacity = slotsPerBlock_;
         std::lock_guard<std::mutex> hold(mutex_);
         ++blocks_;
         block->next = reserved_;

@@ -5,10 +5,10 @@
 // Allocated one by one from the general heap, each of their pages is touched
 // and faulted in separately, which on virtual machines costs more than all the
 // rest of a listing. The pool carves them from 2 MiB blocks that the kernel is
-// asked to back with huge pages (but for a first block not reserved), keeps
-// freed slots for reuse, and returns a block to the system as soon as none of
-// its slots is in use (one empty block is kept to avoid mapping and unmapping
-// at a block's edge).
+// asked to back with huge pages (but for the first part of a first block not
+// reserved, on small pages), keeps freed slots for reuse, and returns a block
+// to the system as soon as none of its slots is in use (one empty block is
+// kept to avoid mapping and unmapping at a block's edge).
 //
 // Thread-safe. Objects larger than a block's usable room are not pooled.
 

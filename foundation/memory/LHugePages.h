@@ -19,7 +19,8 @@ void* LMapHugePageArea(std::size_t size);
 // only, each faulted in when first touched: for an area of which little may
 // ever be used.
 void* LMapAlignedArea(std::size_t size, bool hugePages);
-// Gives back an area that LMapHugePageArea answered for the same size.
+// Gives back an area that LMapHugePageArea or LMapAlignedArea answered for
+// the same size.
 void LUnmapHugePageArea(void* area, std::size_t size);
 
 // An allocator for containers that grow big (a listing's buffers, a big

@@ -119,13 +119,18 @@ TEST(ArchiveBase, DestructionRemovesOnlyItsOwnFolder) {
     }
     EXPECT_FALSE(PathExists(temporary));
     EXPECT_EQ(ReadFile(outside / "keep.txt"), "keep");
-    // A folder never used goes as well.
+    // A folder never used goes as well, and only it: not an empty folder the
+    // public member was pointed at.
+    const std::string emptyOutside = outside / "empty";
+    ASSERT_EQ(mkdir(emptyOutside.c_str(), 0700), 0);
     {
         PlainArchive unused;
         temporary = unused.temporaryFolder.c_str();
         ASSERT_TRUE(PathExists(temporary));
+        unused.temporaryFolder = emptyOutside.c_str();
     }
     EXPECT_FALSE(PathExists(temporary));
+    EXPECT_TRUE(PathExists(emptyOutside));
 }
 
 TEST(ArchiveBase, ArchivePathParts) {

@@ -140,6 +140,38 @@ TEST(LZipExtract, WholeArchivesOfTheRealToolsMatchTheirSource) {
     }
 }
 
+// Entries of rising and falling sizes in one run: the buffers one reader
+// keeps for every entry start small and grow, never cutting an entry.
+TEST(LZipExtract, EntriesOfEverySizeInOneRunMatchTheirSource) {
+    ScopedTempDir temp;
+    const std::string source = temp / "source";
+    ASSERT_EQ(mkdir(source.c_str(), 0777), 0);
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"1 small.txt", "small\n"},
+        {"2 noise 100k.bin", Noise(100 << 10)},
+        {"3 noise 600k stored.bin", Noise(600 << 10)},
+        {"4 noise 600k deflated.bin", Noise(600 << 10)},
+        {"5 text 200k.txt", std::string(200 << 10, 'y')},
+        {"6 small.txt", "again\n"},
+    };
+    for (const auto& [name, data] : files) ASSERT_TRUE(WriteFile(source + "/" + name, data));
+    // In this order, each entry deflated but the one named stored.
+    const std::string archive = temp / "sizes.zip";
+    const ToolRun made = RunTool({"python3", "-c",
+                                  "import os, sys, zipfile\n"
+                                  "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+                                  "    for name in sorted(os.listdir(sys.argv[2])):\n"
+                                  "        kind = zipfile.ZIP_STORED if 'stored' in name else zipfile.ZIP_DEFLATED\n"
+                                  "        z.write(os.path.join(sys.argv[2], name), name, compress_type=kind)\n",
+                                  archive, source},
+                                 temp.path());
+    ASSERT_EQ(made.exitCode, 0) << made.errorOutput;
+    const std::string destination = temp / "out";
+    const Extraction extraction = Extract(archive, destination);
+    EXPECT_EQ(extraction.result, LArchiveResult::Done) << extraction.errorText;
+    EXPECT_TRUE(SameTrees(source, destination));
+}
+
 TEST(LZipExtract, SplitArchiveAndLeadingBytes) {
     ScopedTempDir temp;
     const std::string source = temp / "source";

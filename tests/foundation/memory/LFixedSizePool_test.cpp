@@ -1,4 +1,5 @@
 #include "foundation/memory/LFixedSizePool.h"
+#include "foundation/memory/LHugePages.h"
 
 #include <gtest/gtest.h>
 
@@ -92,35 +93,44 @@ int HugePagesEligible(const void* address) {
     return -1;
 }
 
-bool SystemGivesHugePages() {
-    std::ifstream setting("/sys/kernel/mm/transparent_hugepage/enabled");
-    std::string text;
-    std::getline(setting, text);
-    return !text.empty() && text.find("[never]") == std::string::npos;
+// Whether this process gets huge pages where it asks for them: an area of
+// its own, asked for as the pool asks, as the kernel then describes it.
+bool ProcessGetsHugePages() {
+    void* area = LMapHugePageArea(LFixedSizePool::kBlockSize);
+    if (area == nullptr) return false;
+    const bool eligible = HugePagesEligible(area) == 1;
+    LUnmapHugePageArea(area, LFixedSizePool::kBlockSize);
+    return eligible;
 }
 
 }  // namespace
 
 TEST(FixedSizePool, AFirstBlockNotReservedHasSmallPagesAndTheOthersHugeOnes) {
     // A short command puts a few objects in a pool: their block is not
-    // cleared whole as a huge page would be.
+    // cleared whole as a huge page would be, and only its first part is
+    // used before the pool goes on in blocks of huge pages.
     const std::size_t objectSize = 1100;
     const std::size_t perBlock = LFixedSizePool::kBlockSize / objectSize;
     LFixedSizePool pool(objectSize);
     std::vector<void*> slots{pool.Allocate()};
-    EXPECT_EQ(HugePagesEligible(slots[0]), 0);
-    for (std::size_t i = 0; i < perBlock; ++i) slots.push_back(pool.Allocate());
-    ASSERT_EQ(pool.BlockCount(), 2u);
-    // A reserved first block (a big listing's) is on huge pages.
+    const int first = HugePagesEligible(slots[0]);
+    if (first < 0) GTEST_SKIP() << "the kernel does not say which mappings may have huge pages";
+    EXPECT_EQ(first, 0);
+    while (pool.BlockCount() < 2) slots.push_back(pool.Allocate());
+    EXPECT_LT(slots.size(), perBlock / 4);  // the small block's first part only
+    // A reserved block (a listing's, made ready ahead) is on huge pages too.
     LFixedSizePool reserved(objectSize);
     reserved.Reserve(1);
-    void* first = reserved.Allocate();
-    if (SystemGivesHugePages()) {
+    void* ready = reserved.Allocate();
+    if (ProcessGetsHugePages()) {
         EXPECT_EQ(HugePagesEligible(slots.back()), 1);
-        EXPECT_EQ(HugePagesEligible(first), 1);
+        EXPECT_EQ(HugePagesEligible(ready), 1);
     }
-    reserved.Free(first);
+    // Every slot is usable, and all go back but for one spare block.
+    for (void* slot : slots) std::memset(slot, 0x5a, objectSize);
+    reserved.Free(ready);
     for (void* slot : slots) pool.Free(slot);
+    EXPECT_EQ(pool.BlockCount(), 1u);
 }
 
 #if defined(__SANITIZE_ADDRESS__)
