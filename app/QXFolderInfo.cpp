@@ -554,8 +554,8 @@ LTaskResult QXBuildFolderRecords(LWaitable* progress, const LArchiveItem* items,
         Work& shared = *work;
         *rest = std::make_unique<QXFolderRecordsRest>(std::move(work));
         for (std::size_t part = 0; part < parts; ++part) {
-            shared.threads.emplace_back(
-                [&shared, first = firstOfPart[part], end = firstOfPart[part + 1]] { FillRecords(nullptr, shared, first, end); });
+            const std::size_t first = firstOfPart[part], end = firstOfPart[part + 1];
+            shared.threads.emplace_back([&shared, first, end] { FillRecords(nullptr, shared, first, end); });
         }
         return LTaskResult::Done;
     }

@@ -50,6 +50,7 @@ LFixedSizePool::LFixedSizePool(std::size_t objectSize, std::size_t alignment) : 
     slotSize_ = RoundUp(objectSize < sizeof(void*) ? sizeof(void*) : objectSize, alignment);
     firstSlotOffset_ = RoundUp(sizeof(Block), kAlignment);
     slotsPerBlock_ = slotSize_ <= kBlockSize - firstSlotOffset_ ? (kBlockSize - firstSlotOffset_) / slotSize_ : 0;
+    smallBlockSlots_ = std::max<std::size_t>(1, std::min(slotsPerBlock_, (kSmallBlockRoom - firstSlotOffset_) / slotSize_));
 }
 
 LFixedSizePool::~LFixedSizePool() {
@@ -80,7 +81,7 @@ LFixedSizePool::Block* LFixedSizePool::MapBlock() {
     ++blocks_;
     ASAN_POISON_MEMORY_REGION(static_cast<char*>(area) + firstSlotOffset_, kBlockSize - firstSlotOffset_);
     auto* block = new (area) Block();
-    block->capacity = huge ? slotsPerBlock_ : std::max<std::size_t>(1, std::min(slotsPerBlock_, (kSmallBlockRoom - firstSlotOffset_) / slotSize_));
+    block->capacity = huge ? slotsPerBlock_ : smallBlockSlots_;
     return block;
 }
 

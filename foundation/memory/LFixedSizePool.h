@@ -56,6 +56,7 @@ private:
     std::size_t objectSize_;
     std::size_t slotSize_;
     std::size_t slotsPerBlock_;
+    std::size_t smallBlockSlots_;  // carved of a first block on small pages
     std::size_t firstSlotOffset_;
     Block* available_ = nullptr;  // blocks with a free slot
     Block* spare_ = nullptr;      // one empty block kept for reuse

@@ -137,7 +137,8 @@ TEST_F(EarlyListing, ABigArchivesFoldersAreCountedAsItsOwnOpenCountsThem) {
         rows(lines);
         lines.push_back("status " + std::string(window->statusDetails.GetText()));
         LTreeNode* twice = LTreeViewGetFirstChild(window.get(), kMainFolderTree, Root());
-        for (char text[260] = {}; twice != nullptr; twice = LTreeViewGetNextSibling(window.get(), kMainFolderTree, twice)) {
+        for (; twice != nullptr; twice = LTreeViewGetNextSibling(window.get(), kMainFolderTree, twice)) {
+            char text[260] = {};
             LTreeViewGetItemText(window.get(), kMainFolderTree, twice, text);
             if (std::string(text) == "folder-123") break;
         }
