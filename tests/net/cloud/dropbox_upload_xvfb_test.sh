@@ -105,8 +105,26 @@ open_first_menu() {
 }
 wait_for "the application's menu" open_first_menu
 first_menu="$(menus)"
-xdotool key Right
-wait_for "the File menu" other_menu "$first_menu"
+# Right goes on to File. On a busy machine the menu may close instead of
+# taking the key: with no menu left open, it is opened again and the key
+# sent again. While the first menu stays open the key is on its way, and no
+# second one is sent (it would go on past File).
+right_sent=0
+open_file_menu() {
+  other_menu "$first_menu" && return 0
+  if [ "$(menus | wc -l)" -eq 0 ]; then
+    open_first_menu || return 1
+    first_menu="$(menus)"
+    right_sent=0
+  fi
+  if [ "$right_sent" -eq 0 ]; then
+    xdotool key Right
+    right_sent=1
+  fi
+  local deadline=$((SECONDS + 2))
+  until other_menu "$first_menu"; do [ "$SECONDS" -lt "$deadline" ] || return 1; sleep 0.05; done
+}
+wait_for "the File menu" open_file_menu
 xdotool key Up Up Up Right
 wait_for "the Upload to Cloud submenu" menus_open 2
 # The sign-in window starts the browser at once, and closes once the browser
