@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The command words of the Release program, process start included, timed
-# side by side with hyperfine against the peers on the same input, and a
+# side by side against the peers on the same input, and a
 # check that nothing that runs without a window maps a window library.
 #   1. processor time (user + system) of `tessary UNZIP` of a one-file zip
 #      against `unzip -o` (goal: at most 2x), and of `tessary-bench list` of
@@ -19,15 +19,16 @@
 # Figures are medians; the machine's load average is printed with them, since
 # other work on the machine moves them. The runs keep to fixed processors
 # (CORES, a taskset list; the last two of the machine unless given, "all"
-# for none), and the 20,000-file extractions and the ZIP of their tree run
-# in paired rounds (bench/paired-rounds.py: each round runs every command
-# once, in turn, each after a sync on an empty folder), giving the median of
-# the rounds' ratios and their spread: a stretch of a few seconds when the
+# for none), and every timing but the 1 GB one runs in paired rounds
+# (bench/paired-rounds.py: each round runs every command once, in turn, each
+# after a sync, the 20,000-file ones on an empty folder), giving the median
+# of the rounds' ratios and their spread: a stretch of a few seconds when the
 # machine runs slower then moves both sides of a round.
 #
 #   bench/command-words.sh [WORK_FOLDER]     (default: a fresh temporary folder)
 # TESSARY_PROGRAM names another program to time (an older build, say);
-# ROUNDS_SMALL the number of paired rounds (15).
+# ROUNDS_SMALL the number of paired rounds of the 20,000 files (15), ROUNDS_ONE
+# those of the one-file zip (200).
 source "$(dirname "$0")/setup.sh"
 if [ -n "${TESSARY_PROGRAM:-}" ]; then
   program="$TESSARY_PROGRAM"
@@ -77,11 +78,16 @@ unzip_run() {  # name, archive, runs
 }
 one="$work/words-one-file.zip"
 cut -d' ' -f1-3 /proc/loadavg > "$work/load-before.txt"
-hyperfine -N --warmup 3 --runs "${RUNS:-30}" --export-json "$work/words-one.json" \
-  -n "tessary UNZIP" "$program UNZIP -a $one -d $out -o" \
-  -n "unzip -o" "unzip -q -o $one -d $out" \
-  -n "tessary-bench list" "$bench list $one" \
-  -n "unzip -Z1" "unzip -Z1 $one" >/dev/null
+# Each one-file run is a millisecond or so: in paired rounds, each command
+# right after its peer, so that a processor still speeding up, or a stretch
+# of load, moves both; the output folder is kept, so every extraction
+# replaces the file the one before left.
+for pair in "words-one-unzip|tessary UNZIP=$program UNZIP -a $one -d {out} -o|unzip -o=unzip -q -o $one -d {out}" \
+            "words-one-list|tessary-bench list=$bench list $one|unzip -Z1=unzip -Z1 $one"; do
+  IFS='|' read -r name ours peer <<<"$pair"
+  python3 "$here/bench/paired-rounds.py" --out "$work/$name.json" --target "$out" --home "$HOME" --keep-target \
+    --rounds "${ROUNDS_ONE:-200}" --cores "$cores" "$ours" "$peer"
+done
 # The 20,000 small files in paired rounds, once in the home used before and
 # once with a home that no run has seen: every command starts in one.
 small="$work/words-small-20k.zip"
@@ -149,12 +155,14 @@ import json, os, sys
 work, large = sys.argv[1], sys.argv[2] != "0"
 def results(name):
     return {r["command"]: r for r in json.load(open(os.path.join(work, name + ".json")))["results"]}
-one = results("words-one")
-# hyperfine gives the processor time as means only.
-cpu = lambda r: r["user"] + r["system"]
-for ours, peer, goal in (("tessary UNZIP", "unzip -o", 2.0), ("tessary-bench list", "unzip -Z1", 2.0)):
-    print("one-file zip, processor time: %-18s %.1f ms, %-9s %.1f ms, ratio %.2f (goal %.1f)" %
-          (ours, cpu(one[ours]) * 1000, peer, cpu(one[peer]) * 1000, cpu(one[ours]) / cpu(one[peer]), goal))
+for name, ours, peer, goal in (("words-one-unzip", "tessary UNZIP", "unzip -o", 2.0),
+                               ("words-one-list", "tessary-bench list", "unzip -Z1", 2.0)):
+    s = json.load(open(os.path.join(work, name + ".json")))["summary"]
+    cpu = s["cpu median"]
+    print("one-file zip, processor time: %-18s %.2f ms, %-9s %.2f ms; paired ratio: median %.2f, "
+          "quartiles %.2f-%.2f over %d rounds (goal %.1f)" %
+          (ours, cpu[ours] * 1000, peer, cpu[peer] * 1000, s["cpu ratio median"], s["cpu ratio quartiles"][0],
+           s["cpu ratio quartiles"][1], s["rounds"], goal))
 def paired(name):
     s = json.load(open(os.path.join(work, name + ".json")))["summary"]
     return s, ("paired ratio%%s: median %.2f, quartiles %.2f-%.2f, range %.2f-%.2f over %d rounds (goal 0.9); "

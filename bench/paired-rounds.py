@@ -6,14 +6,16 @@ by the run before (and, with --fresh-home, in a home no run has seen). A
 round's ratio sets our time against the faster peer of the same round, so a
 load that comes and goes moves both sides.
 
-  paired-rounds.py --out JSON --target DIR --home DIR [--fresh-home]
+  paired-rounds.py --out JSON --target DIR --home DIR [--fresh-home] [--keep-target]
                    [--rounds N] [--cores LIST] [--cwd DIR] NAME=COMMAND ...
 
 COMMAND is one argument, split on spaces; "{out}" stands for the target
 folder. The commands run in the folder --cwd names (this one's when not
 given). The first NAME is ours, the others its peers. The JSON holds every
 round's wall-clock and processor times per command; the summary line gives
-medians and the spread of the paired ratios.
+medians and the spread of the paired ratios. With --keep-target the folder is
+made once and kept, so a command that unpacks into it replaces what the run
+before left (as a short command run again does).
 """
 import argparse
 import json
@@ -29,6 +31,7 @@ def parse():
     parser.add_argument("--target", required=True)
     parser.add_argument("--home", required=True)
     parser.add_argument("--fresh-home", action="store_true")
+    parser.add_argument("--keep-target", action="store_true")
     parser.add_argument("--rounds", type=int, default=15)
     parser.add_argument("--cores", default="")
     parser.add_argument("--cwd", default="")
@@ -62,8 +65,9 @@ def main():
     null = os.open(os.devnull, os.O_WRONLY)
 
     def prepare():
-        shutil.rmtree(args.target, ignore_errors=True)
-        os.makedirs(args.target)
+        if not args.keep_target:
+            shutil.rmtree(args.target, ignore_errors=True)
+        os.makedirs(args.target, exist_ok=True)
         if args.fresh_home:
             shutil.rmtree(args.home, ignore_errors=True)
         os.makedirs(args.home, exist_ok=True)
@@ -97,6 +101,7 @@ def main():
     ratios = sorted(t[ours]["wall"] / min(t[p]["wall"] for p in peers) for t in rounds)
     cpu_ratios = sorted(t[ours]["cpu"] / min(t[p]["cpu"] for p in peers) for t in rounds)
     quartiles = statistics.quantiles(ratios, n=4) if len(ratios) > 1 else [ratios[0]] * 3
+    cpu_quartiles = statistics.quantiles(cpu_ratios, n=4) if len(cpu_ratios) > 1 else [cpu_ratios[0]] * 3
     median = lambda name, key: statistics.median(t[name][key] for t in rounds)
     summary = {
         "rounds": len(rounds),
@@ -106,6 +111,7 @@ def main():
         "ratio quartiles": [quartiles[0], quartiles[2]],
         "ratio range": [ratios[0], ratios[-1]],
         "cpu ratio median": statistics.median(cpu_ratios),
+        "cpu ratio quartiles": [cpu_quartiles[0], cpu_quartiles[2]],
     }
     with open(args.out, "w") as out:
         json.dump({"summary": summary, "rounds": rounds, "cores": args.cores}, out, indent=1)
