@@ -112,12 +112,17 @@ cut -d' ' -f1-3 /proc/loadavg > "$work/load-after.txt"
 rm -rf "$out"
 
 # The mapped-library check: the loader's own list of the files it loads.
-mapped=0 checked=0 unread=0
-check() {  # label, command...
-  local label="$1"; shift
+# Each run must also end as its work ends (its exit status), or it may have
+# stopped before the work and shown nothing of what the work loads.
+mapped=0 checked=0 unread=0 stopped=0
+check() {  # label, exit status, command...
+  local label="$1" expected="$2"; shift 2
   checked=$((checked + 1))
-  local loaded
-  loaded="$(LD_DEBUG=files "$@" 2>&1 >/dev/null || true)"
+  local loaded status=0
+  loaded="$(LD_DEBUG=files "$@" 2>&1 >/dev/null)" || status=$?
+  if [ "$status" != "$expected" ]; then
+    echo "  ended with $status, not $expected: $label"; stopped=$((stopped + 1))
+  fi
   # Every list the loader writes names the C library: without it, nothing
   # was checked, and the run must not count as one that maps no Qt.
   if [[ "$loaded" != *libc.so* ]]; then
@@ -128,27 +133,50 @@ check() {  # label, command...
 }
 cp "$one" "$work/check.zip"
 printf '%s' "$work/tree/dir-000" > "$work/list"
+# EMAIL sends through an SMTP host on a closed port of this machine: it goes
+# as far as connecting, and nothing leaves it.
+mail_home="$work/mail-home"
+mkdir -p "$mail_home/.config/tessary"
+cat > "$mail_home/.config/tessary/com.orvelsoftware.tessary.conf" <<'SETTINGS'
+# Tessary settings 1
+Email/SetViewed=1
+Email/DefaultsSet=1
+Email/UseAppleMail=0
+Email/UseSendMail=0
+Email/SendDirect=0
+Email/UseSMTPHost=1
+Email/ReplyToEmail=me@example.org
+Email/MailSMTPHost=127.0.0.1:9
+SETTINGS
+chmod 600 "$mail_home/.config/tessary/com.orvelsoftware.tessary.conf"
 (
   cd "$work"
-  check "UNZIP" "$program" UNZIP -a check.zip -d c1 -o
-  check "EXTRACT" "$program" EXTRACT -a check.zip -d c5 -o
-  check "ZIP" "$program" ZIP -a c2.zip -f tree/dir-001
-  check "ENCRYPT" "$program" ENCRYPT -a c2.zip -p pw
-  check "DECRYPT" "$program" DECRYPT -a c2.zip -p pw
-  check "SPLIT" "$program" SPLIT -a words-small-20k.zip -s c3.zip -z 1000000 -o
-  check "CONVERT" "$program" CONVERT -a c3.zip -d c4
-  check "MERGE" "$program" MERGE -a c3.zip -d c6
-  check "EMAIL" "$program" EMAIL -a check.zip
-  check "-extract" "$program" -extract check.zip
-  check "-extractip" "$program" -extractip check.zip
-  check "-compress" "$program" -compress list
-  check "-add" "$program" -add c2.zip list
-  check "-crashhandler" "$program" -crashhandler
-  check "a window start" "$program" check.zip
-  check "tessary-bench list" "$bench" list check.zip
-  echo "$checked $mapped $unread" > "$work/mapped.txt"
+  7zz a -bd -bb0 c.7z tree/dir-000 >/dev/null
+  rm -f one.txt  # what -extractip unpacks here
+  mkdir -p c4 c6  # where CONVERT and MERGE write
+  check "UNZIP" 0 "$program" UNZIP -a check.zip -d c1 -o
+  check "EXTRACT" 0 "$program" EXTRACT -a check.zip -d c5 -o
+  check "ZIP" 0 "$program" ZIP -a c2.zip -f tree/dir-001
+  check "ENCRYPT" 0 "$program" ENCRYPT -a c2.zip -p pw
+  check "DECRYPT" 0 "$program" DECRYPT -a c2.zip -p pw
+  check "SPLIT" 0 "$program" SPLIT -a words-small-20k.zip -s c3.zip -z 1000000 -o
+  check "CONVERT" 0 "$program" CONVERT -a c.7z -d c4
+  check "MERGE" 0 "$program" MERGE -a c.7z -d c6
+  # Its send fails at the closed port.
+  check "EMAIL" 1 env HOME="$mail_home" XDG_CONFIG_HOME="$mail_home/.config" \
+    "$program" EMAIL -a check.zip -e someone@example.org
+  check "-extract" 0 "$program" -extract check.zip
+  check "-extractip" 0 "$program" -extractip check.zip
+  check "-compress" 0 "$program" -compress list
+  check "-add" 0 "$program" -add c2.zip list
+  check "-crashhandler" 0 "$program" -crashhandler
+  # A start that needs a window, without a display, says so and ends.
+  check "a window start" 1 "$program" check.zip
+  check "tessary-bench list" 0 "$bench" list check.zip
+  echo "$checked $mapped $unread $stopped" > "$work/mapped.txt"
 )
-rm -rf "$work"/c1 "$work"/c2.zip "$work"/c3.z* "$work"/c4 "$work"/c5 "$work"/c6 "$work"/check "$work"/*.zip.tmp "$work/dir-000"*.zip
+rm -rf "$work"/c1 "$work"/c2.zip "$work"/c3.z* "$work"/c.7z "$work"/c4 "$work"/c5 "$work"/c6 "$work"/check "$work"/*.zip.tmp \
+  "$work/dir-000"*.zip "$work/one.txt" "$mail_home"
 
 python3 - "$work" "${LARGE:-1}" "$cores" <<'PY'
 import json, os, sys
@@ -183,9 +211,10 @@ for name, label, goal in names:
 s, ratios = paired("words-zip")
 print("%-32s tessary %.3f s, zip -qr %.3f s; %s" %
       ("ZIP of 20,000 small files:", s["median"]["tessary ZIP"], s["median"]["zip -qr"], ratios % ""))
-checked, mapped, unread = open(os.path.join(work, "mapped.txt")).read().split()
-print("window libraries: %s of %s window-less runs map a libQt6 library (goal 0)%s" %
-      (mapped, checked, "; %s not checked: the loader listed no files" % unread if unread != "0" else ""))
+checked, mapped, unread, stopped = open(os.path.join(work, "mapped.txt")).read().split()
+print("window libraries: %s of %s window-less runs map a libQt6 library (goal 0)%s%s" %
+      (mapped, checked, "; %s not checked: the loader listed no files" % unread if unread != "0" else "",
+       "; %s did not end as their work ends" % stopped if stopped != "0" else ""))
 load = lambda name: open(os.path.join(work, name)).read().strip()
 print("machine load (1, 5, 15 min averages): %s at the start, %s at the end; %d processors, runs on %s" %
       (load("load-before.txt"), load("load-after.txt"), os.cpu_count(), sys.argv[3] or "any"))

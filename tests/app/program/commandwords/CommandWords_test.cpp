@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -40,11 +41,12 @@ struct WordRun {
 // (with the dynamic loader's list of the files it loads on standard error
 // when asked).
 WordRun RunProgram(const std::string& folder, const std::vector<std::string>& arguments,
-                   bool listLoadedFiles = false, const char* program = TESSARY_PROGRAM) {
+                   bool listLoadedFiles = false, const char* program = TESSARY_PROGRAM,
+                   const char* display = "") {
     LToolCommand command;
     command.argv = {program};
     command.argv.insert(command.argv.end(), arguments.begin(), arguments.end());
-    command.environment = {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", ""}};
+    command.environment = {{"DISPLAY", display}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", ""}};
     if (listLoadedFiles) command.environment.push_back({"LD_DEBUG", "files"});
     command.workingFolder = folder;
     command.timeoutMs = 120000;
@@ -678,28 +680,47 @@ TEST_F(CommandWords, RunsWithoutAWindowLoadNoWindowLibrary) {
     ASSERT_TRUE(WriteFile(At("list"), At("tree/empty")));
     MakeFolders(At("conv"));
     MakeFolders(At("merged"));
+    MakeFolders(At("here"));
+    ASSERT_TRUE(WriteFile(At("here/in place.txt"), "in place\n"));
+    ASSERT_EQ(Tool({"zip", "-qj", "here.zip", "here/in place.txt"}).exitCode, 0);
+    FakeSmtpServer server;
+    UseMailServer(server);
+    // What a run of ENCRYPT or DECRYPT leaves: every entry encrypted, or none.
+    const auto encryptedEntries = [this] {
+        const std::string listing = Tool({"7zz", "l", "-slt", At("arch.zip")}).output;
+        const auto count = [&listing](const char* text) {
+            std::size_t n = 0;
+            for (std::size_t at = listing.find(text); at != std::string::npos; at = listing.find(text, at + 1)) ++n;
+            return n;
+        };
+        // The first "Path = " is the archive's own.
+        return std::make_pair(count("Encrypted = +"), count("\nPath = ") - 1);
+    };
     // Each run's end: a run that stopped at its arguments, before its work,
     // would show nothing about what the work loads.
     struct Run {
         std::vector<std::string> arguments;
         int exitCode;
-        std::string made;  // what the work leaves behind, where it does
+        std::string made;                 // what the work leaves behind, where it does
+        std::function<bool()> workDone = {};  // or what shows the work was done
     };
     const std::vector<Run> runs = {
-        {{"ZIP", "-a", "new.zip", "-f", "tree"}, 0, "new.zip"},
-        {{"unzip", "-a", "arch.zip", "-d", "out"}, 0, "out/tree/sub/deeper/note.txt"},
-        {{"EXTRACT", "-a", "arch.zip", "-d", "out2"}, 0, "out2/tree/read me.txt"},
-        {{"CONVERT", "-a", "s.7z", "-d", "conv"}, 0, "conv/s.zip"},
-        {{"MERGE", "-a", "s.7z", "-d", "merged"}, 0, "merged/s.zip"},
-        {{"ENCRYPT", "-a", "arch.zip", "-p", "pw"}, 0, ""},
-        {{"DECRYPT", "-a", "arch.zip", "-p", "pw"}, 0, ""},
-        {{"SPLIT", "-a", "big.zip", "-s", "parts.zip", "-z", "65536"}, 0, "parts.z01"},
-        // No address to send to: refused before anything is sent.
-        {{"EMAIL", "-a", "arch.zip"}, 1, ""},
-        {{"-extract", "arch.zip"}, 0, "arch/tree/sub/noise.bin"},
-        {{"-extractip", "new.zip"}, 0, ""},
-        {{"-compress", "list"}, 0, "tree/empty.zip"},
-        {{"-add", "arch.zip", "list"}, 0, ""},
+        {{"ZIP", "-a", "new.zip", "-f", "tree"}, 0, "new.zip", {}},
+        {{"unzip", "-a", "arch.zip", "-d", "out"}, 0, "out/tree/sub/deeper/note.txt", {}},
+        {{"EXTRACT", "-a", "arch.zip", "-d", "out2"}, 0, "out2/tree/read me.txt", {}},
+        {{"CONVERT", "-a", "s.7z", "-d", "conv"}, 0, "conv/s.zip", {}},
+        {{"MERGE", "-a", "s.7z", "-d", "merged"}, 0, "merged/s.zip", {}},
+        {{"ENCRYPT", "-a", "arch.zip", "-p", "pw"}, 0, "",
+         [&] { return encryptedEntries().second > 0 && encryptedEntries().first == encryptedEntries().second; }},
+        {{"DECRYPT", "-a", "arch.zip", "-p", "pw"}, 0, "",
+         [&] { return encryptedEntries().first == 0 && Tool({"unzip", "-tq", At("arch.zip")}).exitCode == 0; }},
+        {{"SPLIT", "-a", "big.zip", "-s", "parts.zip", "-z", "65536"}, 0, "parts.z01", {}},
+        {{"EMAIL", "-a", "arch.zip", "-e", "a@example.org"}, 0, "", [&] { return server.Messages().size() == 1; }},
+        {{"-extract", "arch.zip"}, 0, "arch/tree/sub/noise.bin", {}},
+        {{"-extractip", "here.zip"}, 0, "in place.txt", {}},
+        {{"-compress", "list"}, 0, "tree/empty.zip", {}},
+        {{"-add", "arch.zip", "list"}, 0, "",
+         [&] { return Tool({"unzip", "-Z1", At("arch.zip")}).output.find("\nempty\n") != std::string::npos; }},
         {{"-crashhandler"}, 0, ""},
         {{"-exe", "NoSuchTask"}, 1, ""},
         {{"-elevated", "x"}, 1, ""},
@@ -717,12 +738,23 @@ TEST_F(CommandWords, RunsWithoutAWindowLoadNoWindowLibrary) {
         if (!r.made.empty()) {
             EXPECT_TRUE(PathExists(At(r.made))) << r.made;
         }
+        if (r.workDone) {
+            EXPECT_TRUE(r.workDone());
+        }
         // The loader did report (the C library is among its files) ...
         EXPECT_NE(run.errorOutput.find("libc.so"), std::string::npos);
         // ... and no window library.
         EXPECT_EQ(run.errorOutput.find("libQt6"), std::string::npos);
         EXPECT_EQ(run.errorOutput.find("libtessary-window"), std::string::npos);
     }
+    // A word on a desktop (a display named) works without a window all the same.
+    const WordRun onDesktop = RunProgram(folder.path(), {"UNZIP", "-a", "here.zip", "-d", "desk"}, true,
+                                         TESSARY_PROGRAM, ":0");
+    EXPECT_EQ(onDesktop.exitCode, 0);
+    EXPECT_TRUE(PathExists(At("desk/in place.txt")));
+    EXPECT_NE(onDesktop.errorOutput.find("libc.so"), std::string::npos);
+    EXPECT_EQ(onDesktop.errorOutput.find("libQt6"), std::string::npos);
+    EXPECT_EQ(onDesktop.errorOutput.find("libtessary-window"), std::string::npos);
     // Every benchmark command that draws nothing.
     ASSERT_EQ(Tool({"tar", "-cf", "t.tar", "tree"}).exitCode, 0);
     ASSERT_TRUE(WriteFile(At("names"), "tree/empty\n"));
