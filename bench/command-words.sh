@@ -82,12 +82,12 @@ cut -d' ' -f1-3 /proc/loadavg > "$work/load-before.txt"
 # right after its peer, so that a processor still speeding up, or a stretch
 # of load, moves both; the output folder is kept, so every extraction
 # replaces the file the one before left.
-for pair in "words-one-unzip|tessary UNZIP=$program UNZIP -a $one -d {out} -o|unzip -o=unzip -q -o $one -d {out}" \
-            "words-one-list|tessary-bench list=$bench list $one|unzip -Z1=unzip -Z1 $one"; do
-  IFS='|' read -r name ours peer <<<"$pair"
-  python3 "$here/bench/paired-rounds.py" --out "$work/$name.json" --target "$out" --home "$HOME" --keep-target \
-    --rounds "${ROUNDS_ONE:-200}" --cores "$cores" "$ours" "$peer"
-done
+one_file_rounds() {  # name, NAME=COMMAND of ours, of the peer
+  python3 "$here/bench/paired-rounds.py" --out "$work/$1.json" --target "$out" --home "$HOME" --keep-target \
+    --rounds "${ROUNDS_ONE:-200}" --cores "$cores" "$2" "$3"
+}
+one_file_rounds words-one-unzip "tessary UNZIP=$program UNZIP -a $one -d {out} -o" "unzip -o=unzip -q -o $one -d {out}"
+one_file_rounds words-one-list "tessary-bench list=$bench list $one" "unzip -Z1=unzip -Z1 $one"
 # The 20,000 small files in paired rounds, once in the home used before and
 # once with a home that no run has seen: every command starts in one.
 small="$work/words-small-20k.zip"

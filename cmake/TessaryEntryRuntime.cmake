@@ -24,9 +24,7 @@ find_library(TESSARY_LIBDEFLATE_ARCHIVE NAMES libdeflate.a REQUIRED)
 
 # Every function the shared C++ library defines, as local names of an entry's
 # symbol version script.
-function(tessary_cxx_library_local_names out_file)
-  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libstdc++.so
-                  OUTPUT_VARIABLE library OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+function(tessary_cxx_library_local_names library out_file)
   execute_process(COMMAND ${CMAKE_NM} -D --defined-only ${library}
                   OUTPUT_VARIABLE symbols COMMAND_ERROR_IS_FATAL ANY)
   string(REGEX MATCHALL "[0-9a-f]+ [TWi] [^\n@]+" functions "${symbols}")
@@ -41,8 +39,11 @@ function(tessary_cxx_library_local_names out_file)
 endfunction()
 
 if(NOT TESSARY_SANITIZE AND NOT TESSARY_TSAN)
+  # The shared C++ library the rest of the program loads.
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libstdc++.so
+                  OUTPUT_VARIABLE TESSARY_CXX_SHARED_LIBRARY OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
   set(TESSARY_ENTRY_LOCAL_NAMES ${CMAKE_BINARY_DIR}/entry-local-names.map)
-  tessary_cxx_library_local_names(${TESSARY_ENTRY_LOCAL_NAMES})
+  tessary_cxx_library_local_names(${TESSARY_CXX_SHARED_LIBRARY} ${TESSARY_ENTRY_LOCAL_NAMES})
 endif()
 
 function(tessary_entry_runtime target)

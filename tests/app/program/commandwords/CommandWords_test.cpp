@@ -701,24 +701,27 @@ TEST_F(CommandWords, RunsWithoutAWindowLoadNoWindowLibrary) {
     struct Run {
         std::vector<std::string> arguments;
         int exitCode;
-        std::string made;                 // what the work leaves behind, where it does
+        std::string made;                     // what the work leaves behind, where it does
         std::function<bool()> workDone = {};  // or what shows the work was done
     };
     const std::vector<Run> runs = {
-        {{"ZIP", "-a", "new.zip", "-f", "tree"}, 0, "new.zip", {}},
-        {{"unzip", "-a", "arch.zip", "-d", "out"}, 0, "out/tree/sub/deeper/note.txt", {}},
-        {{"EXTRACT", "-a", "arch.zip", "-d", "out2"}, 0, "out2/tree/read me.txt", {}},
-        {{"CONVERT", "-a", "s.7z", "-d", "conv"}, 0, "conv/s.zip", {}},
-        {{"MERGE", "-a", "s.7z", "-d", "merged"}, 0, "merged/s.zip", {}},
+        {{"ZIP", "-a", "new.zip", "-f", "tree"}, 0, "new.zip"},
+        {{"unzip", "-a", "arch.zip", "-d", "out"}, 0, "out/tree/sub/deeper/note.txt"},
+        {{"EXTRACT", "-a", "arch.zip", "-d", "out2"}, 0, "out2/tree/read me.txt"},
+        {{"CONVERT", "-a", "s.7z", "-d", "conv"}, 0, "conv/s.zip"},
+        {{"MERGE", "-a", "s.7z", "-d", "merged"}, 0, "merged/s.zip"},
         {{"ENCRYPT", "-a", "arch.zip", "-p", "pw"}, 0, "",
-         [&] { return encryptedEntries().second > 0 && encryptedEntries().first == encryptedEntries().second; }},
+         [&] {
+             const auto [encrypted, entries] = encryptedEntries();
+             return entries > 0 && encrypted == entries;
+         }},
         {{"DECRYPT", "-a", "arch.zip", "-p", "pw"}, 0, "",
          [&] { return encryptedEntries().first == 0 && Tool({"unzip", "-tq", At("arch.zip")}).exitCode == 0; }},
-        {{"SPLIT", "-a", "big.zip", "-s", "parts.zip", "-z", "65536"}, 0, "parts.z01", {}},
+        {{"SPLIT", "-a", "big.zip", "-s", "parts.zip", "-z", "65536"}, 0, "parts.z01"},
         {{"EMAIL", "-a", "arch.zip", "-e", "a@example.org"}, 0, "", [&] { return server.Messages().size() == 1; }},
-        {{"-extract", "arch.zip"}, 0, "arch/tree/sub/noise.bin", {}},
-        {{"-extractip", "here.zip"}, 0, "in place.txt", {}},
-        {{"-compress", "list"}, 0, "tree/empty.zip", {}},
+        {{"-extract", "arch.zip"}, 0, "arch/tree/sub/noise.bin"},
+        {{"-extractip", "here.zip"}, 0, "in place.txt"},
+        {{"-compress", "list"}, 0, "tree/empty.zip"},
         {{"-add", "arch.zip", "list"}, 0, "",
          [&] { return Tool({"unzip", "-Z1", At("arch.zip")}).output.find("\nempty\n") != std::string::npos; }},
         {{"-crashhandler"}, 0, ""},
