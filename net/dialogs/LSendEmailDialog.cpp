@@ -14,6 +14,7 @@
 #include "platform/cocoa/controls/LWindowFunctions.h"
 #include "ui/drawn/LDrawButton.h"
 #include "ui/drawn/LDrawLabel.h"
+#include "ui/drawn/LDrawList.h"
 #include "ui/drawn/LDrawPanel.h"
 #include "ui/drawn/LDrawSeparator.h"
 #include "ui/drawn/LDrawTextEdit.h"
@@ -57,6 +58,8 @@ void LSendEmailDialog::Create() {
     AddButton(kLCommandHelp, none)->SetCaption("Help");
     AddButton(kLCommandCancel, none)->SetCaption("Cancel");
     AddDefaultButton("Send");
+    // One list under the form's history fields offers their earlier entries.
+    dropListHandle = AddDropList(-1, none)->handle;
     LDrawTooltip* tip = AddTooltip(0, none);
     tip->visible = 0;
     messageTipIndex = tip->handle;

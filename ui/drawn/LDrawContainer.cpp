@@ -125,6 +125,7 @@ void LDrawContainer::Clear() {
         }
     }
     tooltipHandle = 0;
+    dropListHandle = 0;
     Invalidate();
 }
 

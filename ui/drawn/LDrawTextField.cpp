@@ -1,5 +1,6 @@
 #include "ui/drawn/LDrawTextField.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cstring>
 #include <strings.h>
@@ -9,6 +10,7 @@
 #include "ui/drawn/LDrawContainer.h"
 #include "ui/drawn/LDrawHost.h"
 #include "ui/drawn/LDrawKeys.h"
+#include "ui/drawn/LDrawList.h"
 #include "ui/drawn/LDrawPainting.h"
 #include "ui/drawn/LDrawTextEdit.h"
 
@@ -575,6 +577,8 @@ void LDrawHistoryField::UpdateSuggestions() {
         list->Send(kLDrawSetDropTarget, handle);
         shownList = owner->dropListHandle;
     }
+    // New rows: nothing highlighted until the mouse or Down picks one.
+    list->Send(kLDrawSetSelectedIndex, std::uint64_t(std::int64_t(-1)));
     const LDrawRect under{rect.left, rect.bottom, rect.right, rect.bottom + dropRowHeight * float(count) + 2};
     list->SendPointer(kLDrawSetRect, &under, sizeof under);
     list->Send(kLDrawSetVisible, 1);
@@ -615,9 +619,36 @@ int LDrawHistoryField::HandleMessage(LDrawMessage& message) {
     }
 }
 
+bool LDrawHistoryField::OnListKey(std::uint32_t code) {
+    auto* list = shownList ? dynamic_cast<LDrawList*>(Lookup(shownList)) : nullptr;
+    if (!list || LDrawKeyModifiers(code) != 0) return false;
+    const std::uint32_t key = LDrawKeyHardware(code);
+    if (key != kLDrawKeyDown && key != kLDrawKeyUp && key != kLDrawKeyReturn) return false;
+    // The highlighted row, whether the keys or the mouse put it there.
+    const std::int32_t hot = list->hotIndex;
+    std::int32_t count = 0;
+    for (LDrawListItem* item = suggestions_; item; item = item->next) ++count;
+    if (key == kLDrawKeyReturn) {
+        // Without a highlighted row Return is the form's (its default button).
+        if (hot < 0 || hot >= count) return false;
+        list->Send(kLDrawSetSelectedIndex, std::uint64_t(hot));
+        char text[260] = {};
+        list->SendPointer(kLDrawGetText, text, sizeof text);
+        Send(kLDrawSetText, reinterpret_cast<std::uintptr_t>(text));
+        return true;
+    }
+    const std::int32_t next = key == kLDrawKeyDown ? std::min(hot + 1, count - 1) : std::max(hot - 1, 0);
+    if (next != hot) {
+        list->Send(kLDrawSetSelectedIndex, std::uint64_t(next));
+        list->Invalidate();
+    }
+    return true;
+}
+
 int LDrawHistoryField::OnEvent(LDrawMessage& event) {
     if (event.code != kLDrawEventKeyDown && event.code != kLDrawEventKeyRepeat && event.code != kLDrawEventChar)
         return LDrawTextField::OnEvent(event);
+    if (event.code != kLDrawEventChar && OnListKey(std::uint32_t(event.param))) return kLDrawHandled;
     if (LDrawKeyHardware(std::uint32_t(event.param)) == kLDrawKeyEscape && event.code != kLDrawEventChar) {
         if (shownList) {
             HideList();

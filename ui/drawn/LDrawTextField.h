@@ -115,5 +115,8 @@ public:
 
 private:
     void FreeItems(LDrawListItem*& list);
+    // Down and Up move the highlight through the open list, Return takes the
+    // highlighted row; true when the key was the list's.
+    bool OnListKey(std::uint32_t code);
     LDrawListItem* suggestions_ = nullptr;
 };

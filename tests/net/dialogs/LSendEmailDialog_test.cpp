@@ -1,12 +1,18 @@
 #include "net/dialogs/LSendEmailDialog.h"
 
+#include <QTest>
+#include <optional>
+
 #include "net/LNetServices.h"
 #include "net/dialogs/EmailArchiveDlg.h"
 #include "tests/net/dialogs/EmailDialogTestKit.h"
 #include "tests/support/FakeXdgEmail.h"
 #include "tests/support/ScriptedAnswerer.h"
 #include "tests/support/net/FakeSmtpServer.h"
+#include "tests/support/qt/LookTestKit.h"
 #include "ui/drawn/LDrawLabel.h"
+#include "ui/drawn/LDrawList.h"
+#include "ui/drawn/LDrawTextField.h"
 #include "ui/drawn/LDrawMessage.h"
 
 namespace {
@@ -234,6 +240,70 @@ TEST_F(SendEmailForm, ArchiveFormFillsAndKeepsTheSubject) {
     EXPECT_EQ(image.height(), 608);
     // The form's white background between the rows.
     EXPECT_EQ(image.pixelColor(3, 3).lightness(), 255);
+}
+
+// The Send To row offers the recipients used before: typing shows those that
+// begin with the typed text in a list under the row, drawn in the form's
+// look; Down and Up move the highlight, Return takes the highlighted row and
+// Escape closes the list but not the form.
+TEST_F(SendEmailForm, SendToOffersTheEarlierRecipientsAsYouType) {
+    for (bool otherLook : {false, true}) {
+        SCOPED_TRACE(otherLook ? "the other look" : "the program's look");
+        std::optional<OtherLookWhileAlive> look;
+        if (otherLook) look.emplace();
+        const bool dark = kDarkLook != otherLook;
+        SettingsWriteStringCurrentUser("EmailRecipients", "Count", "3");
+        SettingsWriteStringCurrentUser("EmailRecipients", "Item 1", "alice@example.org");
+        SettingsWriteStringCurrentUser("EmailRecipients", "Item 2", "bob@example.org");
+        SettingsWriteStringCurrentUser("EmailRecipients", "Item 3", "alan@example.org");
+        LSendEmailDialog form;
+        std::vector<std::string> rows;
+        int hotGrey = -1, rowGreyBefore = -1;
+        bool openAfterEscape = false, listAfterEscape = true, listAfterReturn = true;
+        std::string chosen, afterBackspace;
+        responder.Then([&](LWindow& window) {
+            QWidget* view = LQtWidget(form.paintControl.View());
+            ASSERT_TRUE(view);
+            auto* list = dynamic_cast<LDrawDropList*>(form.Lookup(form.dropListHandle));
+            ASSERT_TRUE(list);
+            QTest::keyClicks(view, "al");
+            ASSERT_TRUE(WaitFor([&] { return list->visible != 0; }));
+            for (LDrawListItem* item = *list->items; item; item = item->next) rows.emplace_back(item->text.c_str());
+            const QImage shown = Screenshot(window, dark ? "send-email-list-dark.png" : "send-email-list.png");
+            // The middle of the first row, as the list was painted.
+            const LDrawRect box = list->rect;
+            const int x = int(box.left + box.right) / 2, y = int(box.top + list->rowHeight / 2);
+            rowGreyBefore = qGray(shown.pixel(x, y));
+            QTest::keyClick(view, Qt::Key_Down);
+            QTest::keyClick(view, Qt::Key_Down);
+            QTest::keyClick(view, Qt::Key_Down);  // stays on the last row
+            QTest::keyClick(view, Qt::Key_Up);
+            hotGrey = qGray(Screenshot(window, dark ? "send-email-list-hot-dark.png" : "send-email-list-hot.png")
+                                .pixel(x, y));
+            QTest::keyClick(view, Qt::Key_Return);
+            chosen = FieldText(form, kSendEmailTo);
+            listAfterReturn = list->visible != 0;
+            QTest::keyClick(view, Qt::Key_Backspace);
+            ASSERT_TRUE(WaitFor([&] { return list->visible != 0; }));
+            QTest::keyClick(view, Qt::Key_Escape);
+            RunPendingEvents();
+            openAfterEscape = window.IsAlive();
+            listAfterEscape = list->visible != 0;
+            afterBackspace = FieldText(form, kSendEmailTo);
+            window.SendCommand(kLCommandCancel);
+        });
+        EXPECT_FALSE(form.DoModal(nullptr, "", "", "", "", true));
+        EXPECT_EQ(rows, (std::vector<std::string>{"alice@example.org", "alan@example.org"}));
+        // The first row: the list's own background, then the highlight.
+        EXPECT_EQ(rowGreyBefore, dark ? 0x30 : 0xFF);
+        EXPECT_EQ(hotGrey, dark ? 0x64 : 0xC8);
+        EXPECT_EQ(chosen, "alice@example.org");
+        EXPECT_FALSE(listAfterReturn);
+        EXPECT_TRUE(openAfterEscape);
+        EXPECT_FALSE(listAfterEscape);
+        EXPECT_EQ(afterBackspace, "alice@example.or");
+        SettingsDeleteKey(kSettingsCurrentUser, "EmailRecipients");
+    }
 }
 
 }  // namespace
