@@ -18,6 +18,7 @@
 #include "platform/cocoa/controls/LDarkDrawing.h"
 #include "platform/cocoa/controls/LDarkThemeViews.h"
 #include "platform/cocoa/controls/LFieldEditor.h"
+#include "platform/cocoa/controls/LPullDownItemDelegate.h"
 #include "platform/qt/LKeyCodes.h"
 #include "platform/qt/LQtViews.h"
 
@@ -28,6 +29,7 @@ constexpr int kDataRole = Qt::UserRole + 2;
 constexpr int kSeparatorRole = Qt::UserRole + 3;
 constexpr int kKeyRole = Qt::UserRole + 4;
 constexpr int kModifierRole = Qt::UserRole + 5;
+constexpr int kCheckedRole = Qt::UserRole + 6;
 
 QFont MenuFont() { return LSystemQFont(kLSystemFontSize, false, false); }
 
@@ -50,6 +52,10 @@ LCocoaPullDownListImpl::LCocoaPullDownListImpl(const QRect& rect, LWindow* windo
     setMouseTracking(true);
     darkPainter_.view = this;
     connect(this, QOverload<int>::of(&QComboBox::activated), this, [this](int) { HandleSelection(); });
+    // The open menu shows the check mark on the selected item, which moves
+    // with the selection however it changes.
+    setItemDelegate(new LPullDownItemDelegate(kCheckedRole, kSeparatorRole, this));
+    connect(this, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this](int row) { MarkRow(row); });
     show();
 }
 
@@ -285,7 +291,17 @@ bool LCocoaPullDownListImpl::IsItemAtIndexEnabled(int index) const {
     return row >= 0 && items && items->item(row)->isEnabled();
 }
 
-bool LCocoaPullDownListImpl::IsItemChecked(int index) const { return index >= 0 && index == GetSelectedItem(); }
+bool LCocoaPullDownListImpl::IsItemChecked(int index) const {
+    const int row = RowOfIndex(index);
+    return row >= 0 && itemData(row, kCheckedRole).toBool();
+}
+
+void LCocoaPullDownListImpl::MarkRow(int selectedRow) {
+    for (int row = 0; row < count(); ++row) {
+        const bool marked = row == selectedRow && row > 0 && !IsSeparatorRow(row);
+        if (itemData(row, kCheckedRole).toBool() != marked) setItemData(row, marked, kCheckedRole);
+    }
+}
 
 void LCocoaPullDownListImpl::HandleSelection() {
     UpdateTitle();

@@ -60,7 +60,7 @@ public:
     void EnableItemAtIndex(int index, bool enable);
     void EnableAllItems(bool enable);
     bool IsItemAtIndexEnabled(int index) const;
-    // The check mark: only the selected item has it.
+    // Whether the item shows the check mark: the selected item does.
     bool IsItemChecked(int index) const;
     // Rows of the menu, the title row and separators included.
     int MenuItemCount() const { return count(); }
@@ -89,6 +89,8 @@ private:
     bool IsSeparatorRow(int row) const;
     void SetRowTag(int row, int tag);
     void SelectRow(int row);
+    // Puts the check mark on the row and takes it off every other.
+    void MarkRow(int row);
     void HandleSelection();
 
     LWindow* window_;

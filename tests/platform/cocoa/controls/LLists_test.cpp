@@ -1,9 +1,11 @@
 // Pull-down lists and combo boxes: item numbering, selection, separators,
 // and the commands of choosing and editing.
 #include <QAbstractItemView>
+#include <QImage>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -146,6 +148,45 @@ TEST_F(Lists, PullDownCommandsForChoosingAndTheMenu) {
     EXPECT_EQ(list->GetSelectedItemTitle(), "B");
     EXPECT_TRUE(list->IsItemChecked(1));
     EXPECT_EQ(list->Title(), QString("B"));
+}
+
+// The open menu draws the check mark on the selected item only, also while
+// the pointer rests on another row: dark ink in the check column of that
+// row and nowhere else in the column.
+TEST_F(Lists, PullDownMenuDrawsTheCheckMarkOnTheSelectedItem) {
+    LCocoaPullDownListImpl* list = PullDown();
+    for (const char* title : {"Alpha", "Beta", "Gamma"}) list->AddItem(title);
+    list->SelectAtIndex(1);
+    list->showPopup();
+    QAbstractItemView* menu = list->view();
+    ASSERT_TRUE(WaitFor([&] { return menu->isVisible(); }));
+    menu->setCurrentIndex(menu->model()->index(3, 0));  // the pointer on "Gamma"
+    RunPendingEvents();
+    const QImage image = menu->viewport()->grab().toImage();
+    image.save("pull-down-check-mark.png");
+    const QColor base = menu->viewport()->palette().color(QPalette::Base);
+    // Pixels of the check column of a row that differ clearly from the
+    // menu's background (the hovered row is left out: its own fill).
+    auto inkInCheckColumn = [&](int row) {
+        const QRect rect = menu->visualRect(menu->model()->index(row, 0));
+        int ink = 0;
+        for (int y = rect.top(); y <= rect.bottom(); ++y) {
+            for (int x = rect.left(); x < rect.left() + rect.height(); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                if (std::abs(pixel.lightness() - base.lightness()) > 80) ++ink;
+            }
+        }
+        return ink;
+    };
+    EXPECT_GT(inkInCheckColumn(2), 6) << "no mark beside the selected item";
+    EXPECT_EQ(inkInCheckColumn(1), 0) << "a mark beside an item not selected";
+    EXPECT_TRUE(list->IsItemChecked(1));
+    EXPECT_FALSE(list->IsItemChecked(0));
+    list->hidePopup();
+    // Choosing another item moves the mark.
+    list->SelectAtIndex(0);
+    EXPECT_TRUE(list->IsItemChecked(0));
+    EXPECT_FALSE(list->IsItemChecked(1));
 }
 
 TEST_F(Lists, ComboEntriesAreUniqueAndSeparatorsAreCountedOnlyByPosition) {
