@@ -500,8 +500,5 @@ void MainDialog::ShowToolHint(std::int32_t id) {
 }
 
 void MainDialog::PopUpMenuAtMouse(LNativeMenu* menu, bool rightAligned) {
-    std::int32_t mouseX = 0, mouseY = 0, viewX = 0, viewY = 0;
-    LGetMouseScreenPos(&mouseX, &mouseY);
-    LWindowGetViewScreenPos(this, view, &viewX, &viewY);
-    LNativeMenuPopUp(menu, this, mouseX - viewX, mouseY - viewY, rightAligned);
+    LNativeMenuPopUpAtMouse(menu, this, rightAligned);
 }

@@ -6,6 +6,8 @@
 #include <QWidget>
 
 #include "platform/cocoa/controls/LCommands.h"
+#include "platform/cocoa/controls/LControlFunctions.h"
+#include "platform/cocoa/controls/LScreenFunctions.h"
 #include "platform/cocoa/controls/LWindowFunctions.h"
 #include "platform/cocoa/desktop/LCocoaMenuImpl.h"
 #include "platform/qt/LQtViews.h"
@@ -125,26 +127,55 @@ std::vector<LPopupMenuLine> LNativeMenuLines(LNativeMenu* menu) {
     return lines;
 }
 
+namespace {
+
+// Runs the menu by the one pop-up path and answers the chosen command (0:
+// none). The chosen item itself sends its command to the window recorded
+// for the run.
+std::int32_t RunNativeMenu(QMenu* target, const std::function<void()>& popUp) {
+    QAction* chosen = nullptr;
+    const QMetaObject::Connection noting =
+        QObject::connect(target, &QMenu::triggered, target, [&chosen](QAction* item) { chosen = item; });
+    popUp();
+    QObject::disconnect(noting);
+    const std::int32_t command = chosen ? LCocoaMenuImpl::CommandOf(chosen) : 0;
+    return command > 0 ? command : 0;
+}
+
+// What a responder answers, sent to the window as a chosen item would.
+std::int32_t Respond(LNativeMenu* menu, LWindow* window, std::int32_t x, std::int32_t y, bool rightAligned) {
+    LPopupMenuRun run;
+    run.lines = LNativeMenuLines(menu);
+    run.x = x;
+    run.y = y;
+    run.rightAligned = rightAligned;
+    const std::int32_t command = Responder()(run);
+    if (command > 0) LViewSendCommandUnchecked(window->view, command, 0, window);
+    return command > 0 ? command : 0;
+}
+
+}  // namespace
+
 std::int32_t LNativeMenuPopUp(LNativeMenu* menu, LWindow* window, std::int32_t x, std::int32_t y,
                               bool rightAligned) {
     QMenu* target = MenuOf(menu);
     if (!target || !window || !window->view) return 0;
-    std::int32_t command = 0;
+    if (Responder()) return Respond(menu, window, x, y, rightAligned);
+    const double scale = LViewGetBackingScale(window->view);
+    int left = static_cast<int>(x / scale);
+    if (rightAligned) left -= target->sizeHint().width();
+    return RunNativeMenu(target, [&] { LMenuPopUp(target, window, nullptr, false, left, static_cast<int>(y / scale)); });
+}
+
+std::int32_t LNativeMenuPopUpAtMouse(LNativeMenu* menu, LWindow* window, bool rightAligned) {
+    QMenu* target = MenuOf(menu);
+    if (!target || !window || !window->view) return 0;
     if (Responder()) {
-        LPopupMenuRun run;
-        run.lines = LNativeMenuLines(menu);
-        run.x = x;
-        run.y = y;
-        run.rightAligned = rightAligned;
-        command = Responder()(run);
-    } else {
-        QWidget* view = LQtWidget(window->view);
-        const double scale = LViewGetBackingScale(window->view);
-        QPoint point(static_cast<int>(x / scale), static_cast<int>(y / scale));
-        if (rightAligned) point.rx() -= target->sizeHint().width();
-        QAction* chosen = target->exec(view->mapToGlobal(point));
-        command = chosen ? LCocoaMenuImpl::CommandOf(chosen) : 0;
+        // The mouse in the window's pixels, as the point a responder gets.
+        std::int32_t mouseX = 0, mouseY = 0, viewX = 0, viewY = 0;
+        LGetMouseScreenPos(&mouseX, &mouseY);
+        LWindowGetViewScreenPos(window, window->view, &viewX, &viewY);
+        return Respond(menu, window, mouseX - viewX, mouseY - viewY, rightAligned);
     }
-    if (command > 0) LViewSendCommandUnchecked(window->view, command, 0, window);
-    return command > 0 ? command : 0;
+    return RunNativeMenu(target, [&] { LMenuPopUpAtMouse(window, target, rightAligned); });
 }

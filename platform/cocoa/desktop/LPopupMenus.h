@@ -61,3 +61,5 @@ std::vector<LPopupMenuLine> LNativeMenuLines(LNativeMenu* menu);
 // none chosen).
 std::int32_t LNativeMenuPopUp(LNativeMenu* menu, LWindow* window, std::int32_t x, std::int32_t y,
                               bool rightAligned);
+// The same at the mouse (its right edge there when rightAligned).
+std::int32_t LNativeMenuPopUpAtMouse(LNativeMenu* menu, LWindow* window, bool rightAligned);

@@ -2,6 +2,14 @@
 // enabling, and the chosen command reaching the window.
 #include "ui/drawn/LPopupMenu.h"
 
+#include <QApplication>
+#include <QMenu>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+
+#include "platform/cocoa/controls/LWindowFunctions.h"
+#include "platform/cocoa/desktop/LMenu.h"
 #include "platform/cocoa/desktop/LPopupMenus.h"
 #include "tests/support/qt/WindowTestKit.h"
 
@@ -67,4 +75,38 @@ TEST_F(PopupMenuInWindow, SubmenusEnablingAndTheChosenCommand) {
     EXPECT_EQ(seen[1].depth, 1);
     EXPECT_FALSE(seen[2].enabled);
     EXPECT_EQ(window.Ids(), std::vector<std::int32_t>{9301});
+}
+
+// Without a responder the menu runs for real: 10 points in from the screen's
+// edge for a point 5 points from it, with the window recorded as the pop-up
+// window while it runs, and the chosen command reaching the window once.
+TEST_F(PopupMenuInWindow, ARealMenuKeepsItsMarginAndSendsTheChoiceOnce) {
+    RecordingWindow window;
+    CreateShown(window);
+    QWidget* view = tessary::test::ViewOf(window);
+    LPopupMenu menu;
+    menu.AddItem(9401, "Open");
+    menu.AddItem(9402, "Extract");
+    QMenu* shown = nullptr;
+    QPoint opened(-1, -1);
+    LWindow* recorded = nullptr;
+    QTimer::singleShot(0, view, [&] {
+        shown = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!shown) return;
+        opened = shown->geometry().topLeft();
+        recorded = LMenuCurrentPopupMenuWindow();
+        shown->setActiveAction(shown->actions().at(1));
+        QTest::keyClick(shown, Qt::Key_Return);
+    });
+    const QRect screen = view->window()->screen()->geometry();
+    // The point in the window's pixels that lies 5 points right of the
+    // screen's left edge.
+    const QPoint inView = view->mapFromGlobal(QPoint(screen.left() + 5, screen.top() + 100));
+    const double scale = LViewGetBackingScale(window.view);
+    EXPECT_EQ(menu.PopUp(&window, int(inView.x() * scale), int(inView.y() * scale)), 9402);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(opened.x(), screen.left() + 10);
+    EXPECT_EQ(recorded, &window);
+    EXPECT_EQ(LMenuCurrentPopupMenuWindow(), nullptr);
+    EXPECT_EQ(window.Ids(), std::vector<std::int32_t>{9402});
 }
