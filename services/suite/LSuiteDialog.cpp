@@ -1,6 +1,7 @@
 #include "services/suite/LSuiteDialog.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <strings.h>
 
@@ -10,6 +11,7 @@
 #include "platform/cocoa/controls/LControlBubble.h"
 #include "platform/cocoa/controls/LControlFunctions.h"
 #include "platform/cocoa/controls/LControlTextFunctions.h"
+#include "platform/cocoa/controls/LLiveWindows.h"
 #include "platform/cocoa/controls/LTabViewFunctions.h"
 #include "platform/cocoa/controls/LViewHandlers.h"
 #include "platform/cocoa/controls/LViewServices.h"
@@ -56,11 +58,24 @@ void SetControlTooltips(LWindow* window, const ControlTooltip* table, std::size_
 
 LSuiteDialog::LSuiteDialog(const char* initialTab)
     : initialTab_(initialTab ? std::string(initialTab).substr(0, 259) : std::string()),
-      taskList_([this](int event, const LLauncherGroup& group) { OnPanelEvent(event, LSuiteTile{group.program, nullptr}); },
+      taskList_([this](int event, const LLauncherGroup& group) { SendPanelEvent(event, LSuiteTile{group.program, nullptr}); },
                 [this] { RunLaunchMenu(); }),
-      featured_([this](int event, const LSuiteTile& tile) { OnPanelEvent(event, tile); }, [this] { RunLaunchMenu(); }) {}
+      featured_([this](int event, const LSuiteTile& tile) { SendPanelEvent(event, tile); }, [this] { RunLaunchMenu(); }) {}
+
+void LSuiteDialog::SendPanelEvent(int event, const LSuiteTile& tile) {
+    // On the main thread the event is handled before this returns, so the
+    // tile may live on the sender's stack.
+    LViewSendEvent(view, static_cast<std::uint32_t>(event), static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(&tile)),
+                   0);
+}
+
+void LSuiteDialog::PanelEvents::HandleMessage(std::uint32_t eventId, std::int64_t data1, std::int64_t) {
+    if ((eventId != 1 && eventId != 2) || data1 == 0) return;
+    dialog_->OnPanelEvent(static_cast<int>(eventId), *reinterpret_cast<const LSuiteTile*>(static_cast<std::intptr_t>(data1)));
+}
 
 LSuiteDialog::~LSuiteDialog() {
+    if (registered_) LRemoveLiveWindowRecord(this);
     // The panels and the logo's handler leave their views before the window goes.
     taskList_.Detach();
     featured_.Detach();
@@ -69,6 +84,7 @@ LSuiteDialog::~LSuiteDialog() {
 
 void LSuiteDialog::OnInitDialog() {
     openedAt_ = std::time(nullptr);
+    LRegisterLiveWindow(this, &panelEvents_, &registered_);
     SetWindowText(kSuiteTitle);
     const double h = dialogUnitX, v = dialogUnitY;
     const std::int32_t W = Round(85 * h), m = Round(1.25 * h), gap = Round(0.59 * v), line = Round(1.23 * v);
@@ -274,6 +290,9 @@ void LSuiteDialog::OnDestroy() {
     closing_ = true;
     SettingsWriteStringCurrentUser("Settings", "SelectedTab", CurrentTab().c_str());
     LCountSuiteUsage("os", std::llround(std::difftime(std::time(nullptr), openedAt_)));
+    // Events still queued for the window find no record and are dropped.
+    LRemoveLiveWindowRecord(this);
+    registered_ = false;
     LDialog::OnDestroy();
 }
 

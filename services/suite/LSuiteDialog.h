@@ -16,6 +16,7 @@
 #include "services/suite/LLauncherPanel.h"
 #include "ui/framework/LDialog.h"
 #include "ui/framework/LHotSpotMouseHandler.h"
+#include "ui/framework/LInterWinMessageHandler.h"
 
 // Controls.
 inline constexpr std::int32_t kSuiteTabsId = 101;
@@ -78,7 +79,22 @@ private:
     void OpenLink(const std::string& url);
     void ApplyLinkColours();
 
+    // Takes the panels' events 1 and 2 (data 1: the tile) as the live
+    // window it registers as.
+    class PanelEvents final : public LInterWinMessageHandler {
+    public:
+        explicit PanelEvents(LSuiteDialog* dialog) : dialog_(dialog) {}
+        void HandleMessage(std::uint32_t eventId, std::int64_t data1, std::int64_t data2) override;
+
+    private:
+        LSuiteDialog* dialog_;
+    };
+    // Sends a panel's event to this window through its live-window record.
+    void SendPanelEvent(int event, const LSuiteTile& tile);
+
     std::string initialTab_;
+    PanelEvents panelEvents_{this};
+    bool registered_ = false;
     std::time_t openedAt_ = 0;
     bool closing_ = false;
     LLauncherPanel taskList_;

@@ -13,6 +13,7 @@
 
 #include "foundation/settings/Settings.h"
 #include "platform/cocoa/controls/LControlBubble.h"
+#include "platform/cocoa/controls/LLiveWindows.h"
 #include "platform/cocoa/controls/LTabViewFunctions.h"
 #include "platform/cocoa/controls/LViewServices.h"
 #include "platform/cocoa/desktop/LPopupMenus.h"
@@ -291,6 +292,15 @@ TEST_F(SuiteDialogTest, HoverClicksAndTheLaunchMenuOverThePanels) {
     QTest::mouseClick(list, Qt::LeftButton, Qt::NoModifier, QPoint(20, (group.top + group.bottom) / 2));
     ASSERT_TRUE(WaitFor([&] { return !urls.opened().empty(); }));
     EXPECT_EQ(urls.opened().back(), LSuiteProgramPageUrl(*dialog.TaskList().Model().Groups()[0].program));
+
+    // The panels' events reach the window through its live-window record
+    // only: without the record a click opens nothing.
+    ASSERT_NE(LLiveWindowFind(&dialog), nullptr);
+    LRemoveLiveWindowRecord(&dialog);
+    const std::size_t opened = urls.opened().size();
+    QTest::mouseClick(list, Qt::LeftButton, Qt::NoModifier, QPoint(20, (group.top + group.bottom) / 2));
+    RunPendingEvents();
+    EXPECT_EQ(urls.opened().size(), opened);
 }
 
 TEST_F(SuiteDialogTest, AMissingProgramIsOfferedForInstallationWhichIsNotAvailable) {
