@@ -23,6 +23,7 @@
 #include "platform/cocoa/controls/LControlFunctions.h"
 #include "platform/cocoa/controls/LControlTextFunctions.h"
 #include "platform/cocoa/controls/LListViewFunctions.h"
+#include "platform/cocoa/controls/LScreenFunctions.h"
 #include "platform/cocoa/controls/LCommands.h"
 #include "platform/cocoa/controls/LViewServices.h"
 #include "platform/cocoa/controls/LWindowFunctions.h"
@@ -468,9 +469,20 @@ void MainDialog::LayoutControls(std::int32_t x, std::int32_t y, std::int32_t wid
     const std::int32_t a = Round(v), b = a / 2, q = a / 4, c = Round(h);
     const std::int32_t rh = Round(1.23f * v);
     const std::int32_t T = y;  // the tool bar's height: the base lays the rest out below it
-    const std::int32_t W = width;
+    // A window larger than its screen lays its controls out within the
+    // screen's width, and its height within the screen's less 42 pixels.
+    std::int32_t screenWidth = 0, screenHeight = 0;
+    LGetScreenSizeForView(view, &screenWidth, &screenHeight);
+    const std::int32_t W = screenWidth > 0 ? std::min(width, screenWidth) : width;
     // The base has taken the status strip and the info bar off the height.
-    const std::int32_t H = y + height;
+    std::int32_t H = y + height;
+    if (screenHeight > 42) {
+        // What lies below H (the info bar) and the status strip count
+        // against the screen too.
+        std::int32_t content = 0, unused = 0;
+        LWindowGetSize(this, &unused, &content);
+        H = std::max(T, std::min(H, screenHeight - 42 - LWindowGetStripHeight(view) - (content - H)));
+    }
 
     // The start view takes the whole space between the tool bar and the
     // status strip, behind the other controls.

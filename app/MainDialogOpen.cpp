@@ -382,6 +382,9 @@ bool MainDialog::OpenArchive(const char* path, bool reload) {
         folderInfo.emplace_back();
         totals = QXFolderTotals();
     }
+    // A new archive is shown sorted by name ascending; a reload keeps the
+    // list's sort. The tree follows the list's sort.
+    if (!reload && !sameArchive) LListViewSorterSortByColumnDirection(this, kColumnName, true);
     BuildTree();
 
     ShowArchiveTotals(absolute.c_str(), totals);
@@ -397,7 +400,6 @@ bool MainDialog::OpenArchive(const char* path, bool reload) {
     // split zip's notice below would show them alone under its box.
     const bool rowsFirst = startupOpen_ && readAhead && !archive->multiVolume;
     FillFileList(show, rowsFirst ? kRowsShownFirst : 0);
-    if (!reload && !sameArchive) LListViewSorterSortByColumnDirection(this, kColumnName, true);
     // An archive opens with the names first to the eye (the columns the
     // order puts in front of them stay a scroll to the left); a reload keeps
     // what the user scrolled to.
@@ -500,12 +502,27 @@ void MainDialog::BuildTree() {
     recordNodes_.resize(folderInfo.size(), nullptr);
     if (recordNodes_.empty() || recordNodes_[0] == nullptr) return;
     LTreeViewBeginUpdates(this, kMainFolderTree);
-    // Records are made parents first, so one pass in order finds every parent.
-    for (std::size_t record = 1; record < folderInfo.size(); ++record) {
-        const QXFolderInfo& info = folderInfo[record];
-        LTreeNode* parent = recordNodes_[static_cast<std::size_t>(info.parent)];
-        recordNodes_[record] = LTreeViewAddItemLastUnsorted(this, kMainFolderTree, info.name.c_str(), 0,
-                                                            static_cast<std::uint64_t>(record), parent);
+    // Each folder's sub-folders in the order the file list gives names (its
+    // direction when it is sorted by name), so that the tree and the list
+    // beside it read alike; parents before their children.
+    const bool ascending = LListViewSorterGetColumn(this) != kColumnName || LListViewSorterIsAscending(this);
+    std::vector<std::int32_t> pending{0};
+    while (!pending.empty()) {
+        const QXFolderInfo& parent = folderInfo[static_cast<std::size_t>(pending.back())];
+        pending.pop_back();
+        std::vector<std::int32_t> children = parent.children;
+        std::stable_sort(children.begin(), children.end(), [&](std::int32_t a, std::int32_t b) {
+            return LCompareFileListTexts(kColumnName, ascending, folderInfo[static_cast<std::size_t>(a)].name.c_str(),
+                                         folderInfo[static_cast<std::size_t>(b)].name.c_str()) < 0;
+        });
+        LTreeNode* parentNode = recordNodes_[static_cast<std::size_t>(&parent - folderInfo.data())];
+        for (std::int32_t record : children) {
+            const auto slot = static_cast<std::size_t>(record);
+            if (slot >= folderInfo.size() || recordNodes_[slot] != nullptr) continue;
+            recordNodes_[slot] = LTreeViewAddItemLastUnsorted(this, kMainFolderTree, folderInfo[slot].name.c_str(), 0,
+                                                              static_cast<std::uint64_t>(record), parentNode);
+            pending.push_back(record);
+        }
     }
     LTreeViewEndUpdates(this, kMainFolderTree);
 }

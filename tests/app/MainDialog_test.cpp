@@ -8,6 +8,7 @@
 #include <QDropEvent>
 #include <QHeaderView>
 #include <QMimeData>
+#include <QScreen>
 #include <QUrl>
 #include <QImage>
 #include <QWidget>
@@ -234,6 +235,23 @@ TEST_F(MainDialogTest, TheNamesAndTheStatusStripAreInSight) {
     EXPECT_GT(dark, 200);
 }
 
+// A window wider and taller than its screen keeps its controls within the
+// screen: the archive-folder row's last button and the extract area.
+TEST_F(MainDialogTest, AWindowLargerThanItsScreenKeepsItsControlsOnTheScreen) {
+    MainDialog& main = Start();
+    const QRect screen = Top()->screen()->geometry();
+    LWindowSetSize(window.get(), screen.width() + 600, screen.height() + 400, false);
+    ASSERT_TRUE(main.OpenArchive(MakeArchive("t.zip").c_str(), false));
+    QWidget* change = LQtWidget(LFindControlView(main.view, 3051));
+    QWidget* extract = LQtWidget(LFindControlView(main.view, kMainExtractToField));
+    ASSERT_TRUE(change && extract);
+    ASSERT_TRUE(WaitFor([&] { return LQtWidget(main.view)->width() > screen.width(); }));
+    main.LayoutPass(&main);
+    EXPECT_LE(change->geometry().right(), screen.width());
+    EXPECT_GT(change->geometry().right(), screen.width() / 2);
+    EXPECT_LE(extract->geometry().bottom(), screen.height() - 42);
+}
+
 TEST_F(MainDialogTest, TheWatermarkShowsInTheTreesFreeCornerOnly) {
     MainDialog& main = Start();
     // The picture is sized to the union of the screens: a window wide enough
@@ -383,6 +401,39 @@ TEST_F(MainDialogTest, FileListRowsCompareFoldersFirstInEitherDirection) {
     const int docs = 0, last = 3;
     EXPECT_EQ(main.CompareListRows(docs, last), -1);
     EXPECT_EQ(main.CompareListRows(last, docs), 1);
+}
+
+// The tree lists a folder's sub-folders in the file list's name order,
+// whatever order the archive stores them in; a reload after the list was
+// turned to descending names shows them descending too.
+TEST_F(MainDialogTest, TheTreeFollowsTheListsSortOfNames) {
+    MainDialog& main = Start();
+    for (const char* folder : {"c-folder", "B-folder", "a-folder"}) {
+        MakeFolders(source + "/" + folder);
+        ASSERT_TRUE(WriteFile(source + "/" + folder + "/x.txt", "x"));
+    }
+    // Stored in descending order.
+    const std::string path = dir / "order.zip";
+    ASSERT_EQ(RunTool({"zip", "-qr", path, "c-folder", "B-folder", "a-folder"}, source).exitCode, 0);
+    ASSERT_TRUE(main.OpenArchive(path.c_str(), false));
+    auto treeNames = [&] {
+        std::vector<std::string> names;
+        LTreeNode* root = LTreeViewGetRoot(&main, kMainFolderTree);
+        for (LTreeNode* child = LTreeViewGetFirstChild(&main, kMainFolderTree, root); child != nullptr;
+             child = LTreeViewGetNextSibling(&main, kMainFolderTree, child)) {
+            char text[260] = {};
+            LTreeViewGetItemText(&main, kMainFolderTree, child, text);
+            names.emplace_back(text);
+        }
+        return names;
+    };
+    const std::vector<std::string> ascending{"a-folder", "B-folder", "c-folder"};
+    EXPECT_EQ(treeNames(), ascending);
+    EXPECT_EQ(Column(kColumnName), ascending);
+    LListViewSorterSortByColumnDirection(&main, kColumnName, false);
+    ASSERT_TRUE(main.OpenArchive(path.c_str(), true));
+    EXPECT_EQ(treeNames(), (std::vector<std::string>{"c-folder", "B-folder", "a-folder"}));
+    EXPECT_EQ(Column(kColumnName), (std::vector<std::string>{"c-folder", "B-folder", "a-folder"}));
 }
 
 // Each row shows its own entry's date, whether its neighbours share it or
