@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPalette>
 #include <QTextEdit>
 #include <algorithm>
@@ -57,6 +58,7 @@ bool LIsEditingText() {
     QWidget* focus = LQtWidget(LGetFocusView());
     if (auto* line = qobject_cast<QLineEdit*>(focus)) return !line->isReadOnly();
     if (auto* text = qobject_cast<QTextEdit*>(focus)) return !text->isReadOnly();
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(focus)) return !plain->isReadOnly();
     return false;
 }
 

@@ -3,12 +3,9 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QShortcutEvent>
-#include <QLineEdit>
 #include <QMenuBar>
 #include <QPixmap>
-#include <QPlainTextEdit>
 #include <QPointer>
-#include <QTextEdit>
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -16,6 +13,7 @@
 #include "foundation/system/LAssociatedData.h"
 #include "graphics/LGuiImage.h"
 #include "graphics/qt/LQtGraphicsHandles.h"
+#include "platform/cocoa/controls/LControlTextFunctions.h"
 #include "platform/cocoa/controls/LDarkThemeViews.h"
 #include "platform/cocoa/controls/LFieldEditor.h"
 #include "platform/cocoa/desktop/LCocoaMenuImpl.h"
@@ -433,8 +431,7 @@ void LMenuHandleItemClick(QAction* item) {
     // up again after each.
     const LWindowLifeRef life = window->Life();
     // An edit in progress ends (and commits) before the command runs.
-    QWidget* focus = QApplication::focusWidget();
-    if (qobject_cast<QLineEdit*>(focus) || qobject_cast<QTextEdit*>(focus) || qobject_cast<QPlainTextEdit*>(focus)) {
+    if (LIsEditingText()) {
         LViewLoseEditControlFocus(LQtWidget(window->view));
         if (!LWindowIsAlive(LWindowOfLife(life))) return;
     }

@@ -149,6 +149,25 @@ TEST_F(Menus, AnItemWhoseEditEndedItsWindowSendsNothing) {
     EXPECT_TRUE(window.Ids().empty());
 }
 
+// Only an edit in progress ends: a read-only field keeps its focus, and the
+// command still goes out.
+TEST_F(Menus, AnItemLeavesAReadOnlyFieldAlone) {
+    auto* field = new QLineEdit(tessary::test::ViewOf(window));
+    field->setReadOnly(true);
+    field->show();
+    LMenu context("Context", &window);
+    LCocoaMenuImpl::AddItem(context.menu, 78, "Do");
+    tessary::test::ViewOf(window)->window()->activateWindow();
+    field->setFocus();
+    ASSERT_TRUE(tessary::test::WaitFor([&] { return QApplication::focusWidget() == field; }));
+    bool ended = false;
+    QObject::connect(field, &QLineEdit::editingFinished, [&] { ended = true; });
+    LCocoaMenuImpl::FindFirstItem(context.menu, 78)->trigger();
+    EXPECT_FALSE(ended);
+    EXPECT_EQ(QApplication::focusWidget(), field);
+    EXPECT_EQ(window.Ids(), (std::vector<std::int32_t>{78}));
+}
+
 TEST_F(Menus, ItemsAreDisabledDuringAModalRun) {
     Build(kTable);
     bool enabledDuringRun = true;
