@@ -1,5 +1,6 @@
 // Waiting for a plug-in's audio unit on a clock the test drives: the answer
 // at once, during the wait, at the time-out, and when both come in one pass.
+#include <QObject>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -17,6 +18,8 @@ protected:
     LSPAudioUnitPlugin plugin;
     std::int64_t now = 1000000;
     int unit = 0;
+    // The timers' context: a timer a test leaves queued goes with its test.
+    QObject timers;
 };
 
 }  // namespace
@@ -24,7 +27,7 @@ protected:
 TEST_F(AudioUnitWait, AnOpenAudioUnitAnswersAtOnceWithoutRunningTheEventLoop) {
     plugin.audioUnit = &unit;
     bool ran = false;
-    QTimer::singleShot(0, [&] { ran = true; });
+    QTimer::singleShot(0, &timers, [&] { ran = true; });
     EXPECT_EQ(Wait(), 1);
     EXPECT_FALSE(ran);
     // A synchroniser without a plug-in returns at once.
@@ -36,7 +39,7 @@ TEST_F(AudioUnitWait, AnOpenAudioUnitAnswersAtOnceWithoutRunningTheEventLoop) {
 }
 
 TEST_F(AudioUnitWait, AnAudioUnitOpenedDuringTheWaitIsNoticed) {
-    QTimer::singleShot(0, [&] {
+    QTimer::singleShot(0, &timers, [&] {
         now += 4000;
         plugin.audioUnit = &unit;
     });
@@ -45,9 +48,9 @@ TEST_F(AudioUnitWait, AnAudioUnitOpenedDuringTheWaitIsNoticed) {
 
 TEST_F(AudioUnitWait, NeverOpenedAnswersTwoOnlyOnceFiveSecondsHavePassed) {
     bool reached = false;
-    QTimer::singleShot(0, [&] {
+    QTimer::singleShot(0, &timers, [&] {
         now += 4999;
-        QTimer::singleShot(0, [&] {
+        QTimer::singleShot(0, &timers, [&] {
             now += 1;
             reached = true;
         });
@@ -58,7 +61,7 @@ TEST_F(AudioUnitWait, NeverOpenedAnswersTwoOnlyOnceFiveSecondsHavePassed) {
 
 TEST_F(AudioUnitWait, OpenedInThePassThatReachedTheTimeOutAnswersTwo) {
     // The time is checked before the audio unit.
-    QTimer::singleShot(0, [&] {
+    QTimer::singleShot(0, &timers, [&] {
         now += 5000;
         plugin.audioUnit = &unit;
     });
