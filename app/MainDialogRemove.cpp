@@ -69,6 +69,9 @@ void MainDialog::DeleteArchiveItems(LArchiveItem* items) {
     request.archive = archive.get();
     request.items = items;
     archive->errorText.Set("");
+    // Cancel asks no confirmation: removal writes a new archive beside the
+    // old one and swaps it in only when complete, so a cancelled removal
+    // leaves the archive as it was; there are no removed files to warn of.
     const LTaskResult result = LRunProgressTask(view, "Removing ...", 0, [&](LWaitable& progress) {
         progress.SetStatusText("Removing ...", 0);
         return LDeleteItemsWorker(progress, request);
