@@ -380,9 +380,11 @@ void LTabbedToolBarPrivate::Paint(LPaintContext& context) {
             LDrawPolyline(context, frameColour, 1.0f, outline, 4);
         }
         context.SetFont(captionFont);
-        DrawCaption(context, tab.caption, float(x + captionMargin), float(topGap + captionMargin),
-                    float(tab.width - 2 * captionMargin), float(captionHeight - 2 * captionMargin),
-                    colours.captionText, 1);
+        const LGuiColorAlpha ink = context.colors[0];
+        context.colors[0] = LDrawAlpha(colours.captionText);
+        context.DrawTextDefault(tab.caption, float(x + captionMargin), float(topGap + captionMargin),
+                                float(tab.width - 2 * captionMargin), float(captionHeight - 2 * captionMargin));
+        context.colors[0] = ink;
         x += tab.width;
     }
 
