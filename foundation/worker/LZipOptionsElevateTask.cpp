@@ -6,7 +6,9 @@
 int LZipOptionsElevateTask::Run(LWorkerChannel& channel) {
     unsigned char value = 0;
     if (!channel.ReadInput(&value, 1)) {
-        channel.SendResult(1, &value, 1);
+        // A parent that closed its end before sending the byte gets a failure reply carrying the
+        // (unset) byte, as every other failure of this task does.
+        channel.SendResult(2, &value, 1);
         return 2;
     }
     channel.SetIndeterminate();

@@ -103,7 +103,7 @@ TEST(WorkerProcess, TheProgramsOwnTaskStoresTheContextMenuSetting) {
     const Case cases[] = {
         {"on", std::string("\x01", 1), 0, 0x01, std::string("\x01", 1), "1"},
         {"off", std::string("\0", 1), 0, 0x01, std::string("\0", 1), "0"},
-        {"no input", "", 2, 0x02, "", "unset"},
+        {"no input: a failure reply carrying the unset byte", "", 2, 0x00, std::string("\0", 1), "unset"},
     };
     for (const Case& c : cases) {
         SettingsDeleteValue(LSettingsUser::Current, "Settings", "EnableRightClickContext");
