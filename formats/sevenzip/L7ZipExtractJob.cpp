@@ -23,6 +23,7 @@
 #include "formats/sevenzip/L7ZipExtractRepair.h"
 #include "formats/sevenzip/L7ZipListFile.h"
 #include "formats/sevenzip/L7ZipToolWords.h"
+#include "formats/tar/LTarExtractor.h"
 #include "formats/tar/LTarListing.h"
 #include "foundation/files/LEntryName.h"
 #include "foundation/files/LExtractDestination.h"
@@ -204,6 +205,21 @@ LTaskResult TakeOutFailedWrites(const std::string& output, const std::vector<L7Z
     return LTaskResult::Done;
 }
 
+// A tar that the tool cannot open (an entry claims more data than the file
+// holds stops it before the first entry): our reader extracts, with the
+// job's choice and overwrite mode, the entries that lie before the damage.
+LTaskResult ExtractTarUpToDamage(LWaitable& progress, const L7ZipExtractJob& job) {
+    LTarExtractJob tar;
+    tar.archivePath = job.archivePath;
+    tar.destination = job.destination;
+    tar.everything = job.everything;
+    tar.names = job.items;
+    tar.baseFolder = job.options.baseFolder.c_str();
+    tar.options = job.options;
+    tar.owner = job.owner;
+    return LTarExtractWorker(progress, tar);
+}
+
 }  // namespace
 
 std::string L7ZipTarDamageText(const std::string& archivePath) {
@@ -353,6 +369,11 @@ LTaskResult L7ZipExtractItems(LWaitable& progress, L7ZipExtractJob& job) {
                 const std::string damage =
                     needsPassword || !IsTarName(job.archivePath) ? std::string() : L7ZipTarDamageText(job.archivePath);
                 job.errorText = needsPassword ? kNeedsPasswordText : !damage.empty() ? damage : verdict.message;
+                // The entries before the damage are read by our own reader,
+                // as the tar tools read them; the damage still fails the run.
+                if (!damage.empty() && ExtractTarUpToDamage(progress, job) == LTaskResult::Cancelled) {
+                    return LTaskResult::Cancelled;
+                }
                 return LTaskResult::Failed;
             }
         }

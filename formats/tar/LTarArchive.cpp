@@ -17,6 +17,7 @@
 #include "formats/sevenzip/L7ZipArchive.h"
 #include "formats/tar/LTarExtractor.h"
 #include "formats/tar/LTarListing.h"
+#include "formats/tar/LTarEntryRemoval.h"
 #include "formats/tar/LTarRebuild.h"
 #include "formats/tar/LTarSource.h"
 #include "foundation/files/LEntryName.h"
@@ -481,8 +482,54 @@ bool LTarArchive::DeleteItems(LWaitable* progress, const char*, LArchiveItem* li
         if (!name.empty()) names.push_back(name);
     }
     if (names.empty()) return false;
-    // Names that are not in the archive leave it as it was: a rebuild would
-    // only lose what the packer does not keep (owner names, folder times).
+
+    // The entries that stay are copied byte for byte, without unpacking.
+    const LTarCompression compression = LDetectFileCompression(path.c_str());
+    if (compression != LTarCompression::None && compression != LTarCompression::Gzip) {
+        errorText = kNotRebuildableText;
+        return false;
+    }
+    LWaitHandler nobody;
+    LWaitable& task = progress != nullptr ? *progress : nobody;
+    LTarRemovalPlan plan;
+    const LTaskResult planned = LTarPlanRemoval(task, path.c_str(), names, plan);
+    if (planned == LTaskResult::Cancelled) return false;
+    if (planned == LTaskResult::Failed) {
+        errorText.Format("The archive cannot be changed: %s", plan.errorText.c_str());
+        return false;
+    }
+    // Names that are not in the archive leave it as it was.
+    if (plan.spans.empty()) return true;
+    if (!plan.linkLosesData) {
+        LShortString tool;
+        LString missing;
+        if (compression == LTarCompression::Gzip && !L7ZipArchive::EnsureToolInstalled(tool, &missing)) {
+            errorText.Set(missing.c_str());
+            return false;
+        }
+        if (temporaryFolder.IsEmpty()) {
+            errorText = "The archive cannot be changed: no private folder could be made.";
+            return false;
+        }
+        task.SetStatusText("Building archive ...", 0);
+        LTarRebuildJob rebuild;
+        rebuild.toolPath = tool.c_str();
+        rebuild.scratchFolder = temporaryFolder.c_str();
+        rebuild.archivePath = path.c_str();
+        rebuild.gzip = compression == LTarCompression::Gzip;
+        rebuild.writeTar = [&](LWaitable& writing, const std::string& tarPath, std::string& text) {
+            return LTarWriteWithout(writing, path.c_str(), plan, tarPath, text);
+        };
+        if (LTarRebuildArchive(task, rebuild) != LTaskResult::Done) {
+            errorText.Set(rebuild.errorText.c_str());
+            return false;
+        }
+        RefreshModificationTime();
+        return true;
+    }
+
+    // A hard link that stays would lose its data with the entry it names:
+    // the archive is unpacked and packed again, the link becoming the file.
     bool nothingDeleted = true;
     return Rebuild(
         progress,

@@ -326,8 +326,10 @@ LTarReader::Step LTarReader::Next(LTarEntry& entry) {
     if (failed_ || !SkipData()) return Step::Failed;
 
     Overrides overrides;
+    std::uint64_t recordAt = position_;
     for (;;) {
         const std::uint64_t headerAt = position_;
+        if (!overrides.any) recordAt = headerAt;
         if (!Fill(kTarBlockSize)) {
             if (failed_) return Step::Failed;
             if (start_ == end_ && !overrides.any) return Finished();
@@ -415,6 +417,7 @@ LTarReader::Step LTarReader::Next(LTarEntry& entry) {
         entry.typeFlag = fields.typeFlag;
         entry.kind = overrides.sparse ? LTarEntryKind::Sparse : KindOf(fields.typeFlag, entry.name);
         entry.headerPosition = headerAt;
+        entry.recordPosition = recordAt;
         dataLeft_ = entry.size;
         paddingLeft_ = Padding(entry.size);
         currentName_ = entry.name;

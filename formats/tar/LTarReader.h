@@ -43,6 +43,9 @@ struct LTarEntry {
     char typeFlag = 0;
     LTarEntryKind kind = LTarEntryKind::File;
     std::uint64_t headerPosition = 0;  // byte of the entry's own header in the tar data
+    // Byte of the first header that belongs to the entry: its long names and
+    // extended headers come before its own header.
+    std::uint64_t recordPosition = 0;
 };
 
 // The longest name or link name kept (the system's path limit); a longer

@@ -91,21 +91,26 @@ LTaskResult LTarRebuildArchive(LWaitable& progress, LTarRebuildJob& job) {
         job.errorText = "The archive could not be rebuilt: no private folder could be made.";
         return LTaskResult::Failed;
     }
-    const std::string listFile = std::string(scratch.Path()) + "/list.txt";
-    if (!WriteListFile(job.tree, listFile, job.dotted)) {
-        job.errorText = "The archive could not be rebuilt: the list of its items could not be written.";
-        return LTaskResult::Failed;
-    }
     LShortString fileName;
     PathGetFileName(fileName, job.archivePath.c_str());
     const std::string staged = std::string(staging.Path()) + "/" + fileName.c_str();
     const std::string tar = job.gzip ? std::string(scratch.Path()) + "/" + InnerTarName(job.archivePath) : staged;
 
-    std::vector<std::string> pack = {job.toolPath, "a", "-ttar", "-snl", "-spd", "-y", "-scsUTF-8"};
-    // The names as listed, "./" and all.
-    if (job.dotted) pack.emplace_back("-spf");
-    pack.insert(pack.end(), {tar, "@" + listFile});
-    LTaskResult code = RunTool(progress, ToolCommand(pack, job.tree), job.errorText);
+    LTaskResult code = LTaskResult::Done;
+    if (job.writeTar) {
+        code = job.writeTar(progress, tar, job.errorText);
+    } else {
+        const std::string listFile = std::string(scratch.Path()) + "/list.txt";
+        if (!WriteListFile(job.tree, listFile, job.dotted)) {
+            job.errorText = "The archive could not be rebuilt: the list of its items could not be written.";
+            return LTaskResult::Failed;
+        }
+        std::vector<std::string> pack = {job.toolPath, "a", "-ttar", "-snl", "-spd", "-y", "-scsUTF-8"};
+        // The names as listed, "./" and all.
+        if (job.dotted) pack.emplace_back("-spf");
+        pack.insert(pack.end(), {tar, "@" + listFile});
+        code = RunTool(progress, ToolCommand(pack, job.tree), job.errorText);
+    }
     if (code == LTaskResult::Done && job.gzip) {
         code = RunTool(progress, ToolCommand({job.toolPath, "a", "-tgzip", "-y", "-spd", staged, "--", tar}, ""),
                        job.errorText);

@@ -11,6 +11,7 @@
 // archive stays as it was, and a failure or a cancel (the tool killed and
 // reaped) leaves it untouched and nothing behind.
 
+#include <functional>
 #include <string>
 
 #include "foundation/threads/LTaskResult.h"
@@ -26,6 +27,9 @@ struct LTarRebuildJob {
     // The entries are stored under "./" (as `tar cf x.tar .` stores them),
     // and so are the new archive's.
     bool dotted = false;
+    // When set, the tar is written by this instead of being packed from the
+    // tree (into the path given; compressed and committed as a packed one).
+    std::function<LTaskResult(LWaitable& progress, const std::string& tarPath, std::string& errorText)> writeTar;
     std::string errorText;      // why the rebuild failed
 };
 

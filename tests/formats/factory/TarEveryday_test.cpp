@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <functional>
 #include <set>
@@ -31,6 +33,74 @@ TEST(TarEveryday, DeletingANameThatIsNotThereLeavesTheArchiveByteIdentical) {
     OneItem missing("docs", "nothere.txt");
     EXPECT_TRUE(archive->DeleteItems(&progress, path.c_str(), missing.head)) << archive->errorText.c_str();
     EXPECT_TRUE(ReadFile(path) == before);
+}
+
+// A delete from a tgz made by `tar czf x.tgz .`: what `tar tvf` shows of
+// the archive afterwards is what it showed before without the deleted lines
+// (the "./" entry's mode and time, every stored "./" name, owner and group
+// names, folder times); the same through the bench program, which deletes
+// without listing first.
+TEST(TarEveryday, ADeleteFromATgzKeepsEveryOtherEntryAsItWas) {
+    const auto withoutLines = [](const std::string& listing, const std::vector<std::string>& names) {
+        std::string kept;
+        std::size_t start = 0;
+        while (start < listing.size()) {
+            const std::size_t end = listing.find('\n', start);
+            const std::string line = listing.substr(start, end - start + 1);
+            start = end == std::string::npos ? listing.size() : end + 1;
+            bool deleted = false;
+            for (const std::string& name : names)
+                deleted = deleted || line.find(" " + name) != std::string::npos;
+            if (!deleted) kept += line;
+        }
+        return kept;
+    };
+    const struct {
+        const char* how;
+        bool bench;
+        std::vector<std::string> deleted;  // as `tar tvf` names them
+    } cases[] = {
+        {"a file, through the window's class", false, {"./docs/a.txt"}},
+        {"a folder with what is below it, through the window's class", false, {"./docs/sub/", "./docs/sub/b.txt"}},
+        {"a file, through the bench program", true, {"./docs/a.txt"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        ScopedTempDir temp;
+        MakeTree(temp / "tree");
+        for (const char* folder : {"", "/docs", "/docs/sub", "/other"}) {
+            ASSERT_EQ(chmod((temp / "tree" + folder).c_str(), 0755), 0);
+            ASSERT_EQ(RunTool({"touch", "-d", "2020-01-02 03:04:05", temp / "tree" + folder}).exitCode, 0);
+        }
+        const std::string path = temp / "x.tgz";
+        ASSERT_EQ(RunTool({"tar", "czf", path, "--owner=alice:1234", "--group=staff:99", "."}, temp / "tree").exitCode,
+                  0);
+        const std::string before = RunTool({"tar", "tvf", path}).output;
+        ASSERT_NE(before.find("drwxr-xr-x alice/staff"), std::string::npos) << before;
+        const bool folder = c.deleted.size() > 1;
+        if (c.bench) {
+            ASSERT_TRUE(WriteFile(temp / "names.txt", "docs/a.txt\n"));
+            const ToolRun run = RunTool({TESSARY_BENCH, "delete", path, temp / "names.txt"});
+            ASSERT_EQ(run.exitCode, 0) << run.errorOutput;
+        } else {
+            std::unique_ptr<LArchiveBase> archive = OpenThroughFactory(path);
+            ASSERT_NE(archive, nullptr);
+            ASSERT_EQ(archive->ReadContents(path.c_str(), nullptr), LArchiveResult::Done);
+            LHeadlessProgress progress;
+            OneItem item("docs", folder ? "sub" : "a.txt", folder);
+            ASSERT_TRUE(archive->DeleteItems(&progress, path.c_str(), item.head)) << archive->errorText.c_str();
+        }
+        const ToolRun after = RunTool({"tar", "tvf", path});
+        ASSERT_EQ(after.exitCode, 0) << after.errorOutput;
+        EXPECT_EQ(after.output, withoutLines(before, c.deleted));
+        EXPECT_NE(after.output, before);
+        // GNU tar extracts it with the folders' own modes.
+        MakeFolders(temp / "out");
+        ASSERT_EQ(RunTool({"tar", "xzf", path, "-C", temp / "out"}).exitCode, 0);
+        struct stat info {};
+        ASSERT_EQ(stat((temp / "out").c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0755u);
+    }
 }
 
 TEST(TarEveryday, AddingToAMissingArchiveMakesIt) {
@@ -180,20 +250,21 @@ TEST(TarEveryday, DamagedTarsKeepTheirWholeEntriesAndSayWhy) {
 
 namespace {
 
-// A tar whose first entry claims 2^60 bytes, which the tool cannot even
-// open: the user is told in words what is wrong, never the tool's own text;
-// nothing is written.
+// A tar whose second entry claims 2^60 bytes, which the tool cannot even
+// open: the entry before it is extracted, as the tar tools extract it, and
+// the user is told in words what is wrong, never the tool's own text.
 TEST(TarEveryday, AnEntryClaimingMoreDataThanTheFileHoldsIsNamed) {
     const char* script =
         "import io, sys, tarfile\n"
         "buffer = io.BytesIO()\n"
         "with tarfile.open(fileobj=buffer, mode='w', format=tarfile.GNU_FORMAT) as t:\n"
-        "    for name, data in (('huge.bin', b'hello'), ('b.txt', b'bee')):\n"
+        "    for name, data in (('good1.txt', b'one'), ('huge.bin', b'hello'), ('b.txt', b'bee')):\n"
         "        info = tarfile.TarInfo(name); info.size = len(data); t.addfile(info, io.BytesIO(data))\n"
         "d = bytearray(buffer.getvalue())\n"
-        "d[124:136] = bytes([0x80]) + (1 << 60).to_bytes(11, 'big')\n"
-        "d[148:156] = b'        '\n"
-        "d[148:156] = b'%06o\\x00 ' % sum(d[0:512])\n"
+        "h = 1024\n"
+        "d[h + 124:h + 136] = bytes([0x80]) + (1 << 60).to_bytes(11, 'big')\n"
+        "d[h + 148:h + 156] = b'        '\n"
+        "d[h + 148:h + 156] = b'%06o\\x00 ' % sum(d[h:h + 512])\n"
         "if sys.argv[1].endswith('gz'):\n"
         "    import gzip; d = gzip.compress(bytes(d))\n"
         "open(sys.argv[1], 'wb').write(d)\n";
@@ -218,7 +289,19 @@ TEST(TarEveryday, AnEntryClaimingMoreDataThanTheFileHoldsIsNamed) {
         MakeFolders(out);
         EXPECT_EQ(archive->ExtractAll(path.c_str(), out.c_str(), LExtractOptions()), LArchiveResult::Failed);
         EXPECT_EQ(std::string(archive->errorText.c_str()), says);
-        EXPECT_EQ(TreeBelow(out), std::set<std::string>{});
+        EXPECT_EQ(TreeBelow(out), std::set<std::string>{"good1.txt"});
+        EXPECT_EQ(ReadFile(out + "/good1.txt"), "one");
+        // The bench program, which extracts without listing first, alike.
+        const ToolRun bench = RunTool({TESSARY_BENCH, "extract", path, temp / "bench"});
+        EXPECT_NE(bench.exitCode, 0);
+        EXPECT_NE(bench.errorOutput.find(says), std::string::npos) << bench.errorOutput;
+        EXPECT_EQ(TreeBelow(temp / "bench"), std::set<std::string>{"good1.txt"});
+        // GNU tar writes the same file before it stops (and a part of the
+        // impossible one).
+        const std::string peer = temp / "peer";
+        MakeFolders(peer);
+        EXPECT_NE(RunTool({"tar", "xf", path, "-C", peer}).exitCode, 0);
+        EXPECT_EQ(ReadFile(peer + "/good1.txt"), "one");
     }
 }
 
@@ -228,7 +311,7 @@ namespace {
 
 // Our own rebuild unpacks the entries into one folder: two files stored
 // under names that become one there ("/abs.txt" and "abs.txt") would leave
-// one of them out, so no change is made, and the text names both.
+// one of them out, so no such change is made, and the text names both.
 TEST(TarEveryday, ARebuildNeverMergesTwoStoredFilesIntoOne) {
     ScopedTempDir temp;
     const std::string path = temp / "twice.tgz";
@@ -245,11 +328,16 @@ TEST(TarEveryday, ARebuildNeverMergesTwoStoredFilesIntoOne) {
     ASSERT_NE(archive, nullptr);
     ASSERT_EQ(archive->ReadContents(path.c_str(), nullptr), LArchiveResult::Done) << archive->errorText.c_str();
     LHeadlessProgress progress;
-    OneItem keep("", "keep.txt");
-    EXPECT_FALSE(archive->DeleteItems(&progress, path.c_str(), keep.head));
+    OneItem from("", "keep.txt");
+    OneItem to("", "kept.txt");
+    EXPECT_FALSE(archive->RenameItem(&progress, path.c_str(), from.head, to.head));
     EXPECT_STREQ(archive->errorText.c_str(),
                  "The archive cannot be changed: \"/abs.txt\" and \"abs.txt\" would become one item.");
     EXPECT_TRUE(ReadFile(path) == before);
+    // A delete unpacks nothing: both stay, stored as they were.
+    OneItem keep("", "keep.txt");
+    EXPECT_TRUE(archive->DeleteItems(&progress, path.c_str(), keep.head)) << archive->errorText.c_str();
+    EXPECT_EQ(RunTool({"tar", "--absolute-names", "-tzf", path}).output, "/abs.txt\nabs.txt\n");
 }
 
 }  // namespace
