@@ -31,6 +31,14 @@ constexpr std::size_t kFileRecordSize = 248;
 constexpr std::uint8_t kCompressedFlag = 0x20;  // UF_COMPRESSED in the owner flags
 constexpr std::uint32_t kHardLinkType = 0x686C6E6B;     // 'hlnk'
 constexpr std::uint32_t kHardLinkCreator = 0x6866732B;  // 'hfs+'
+// A symbolic link: its file mode says so (the Finder type 'slnk' and
+// creator 'rhap' go with it); its data fork holds the target path.
+constexpr std::uint16_t kFileTypeMask = 0170000;
+constexpr std::uint16_t kSymbolicLinkMode = 0120000;
+constexpr std::uint32_t kSymbolicLinkType = 0x736C6E6B;     // 'slnk'
+constexpr std::uint32_t kSymbolicLinkCreator = 0x72686170;  // 'rhap'
+// The longest link target read (the system's path limit).
+constexpr std::uint64_t kMaxLinkTarget = 4095;
 
 // The folders where the file system keeps the targets of hard links.
 const std::u16string kPrivateFolders[] = {
@@ -81,6 +89,7 @@ struct CatalogRecord {
     bool compressed = false;
     bool hardLink = false;
     std::uint32_t linkTarget = 0;  // the hard link's inode number
+    bool symbolicLink = false;
 };
 
 class HfsReader {
@@ -236,6 +245,9 @@ private:
             entry.compressed = (data[41] & kCompressedFlag) != 0;
             entry.hardLink = LImageBe32(data + 48) == kHardLinkType && LImageBe32(data + 52) == kHardLinkCreator;
             entry.linkTarget = LImageBe32(data + 44);
+            entry.symbolicLink =
+                (LImageBe16(data + 42) & kFileTypeMask) == kSymbolicLinkMode ||
+                (LImageBe32(data + 48) == kSymbolicLinkType && LImageBe32(data + 52) == kSymbolicLinkCreator);
             entry.data = ParseFork(data + 88);
         }
         if (entry.rawName.empty()) return true;
@@ -302,6 +314,31 @@ private:
             node.extents.push_back({position, length, false});
             left -= length;
         }
+        if (record.symbolicLink) ReadLinkTarget(node);
+    }
+
+    // A link's target, from its data; a target that cannot be read fails
+    // the link alone, as unreadable data fails a file.
+    void ReadLinkTarget(LImageNode& node) const {
+        if (node.size == 0 || node.size > kMaxLinkTarget) {
+            node.dataProblem = "it is a symbolic link whose target cannot be read";
+            return;
+        }
+        std::string target;
+        for (const LImageExtent& extent : node.extents) {
+            const std::size_t at = target.size();
+            target.resize(at + static_cast<std::size_t>(extent.length));
+            if (!image_.ReadAt(extent.position, target.data() + at, static_cast<std::size_t>(extent.length))) {
+                node.dataProblem = "it is a symbolic link whose target cannot be read";
+                return;
+            }
+        }
+        if (target.find('\0') != std::string::npos) {
+            node.dataProblem = "it is a symbolic link whose target cannot be read";
+            return;
+        }
+        node.isLink = true;
+        node.linkTarget = std::move(target);
     }
 
     std::unique_ptr<LImageNode> MakeNode(const CatalogRecord& record) {

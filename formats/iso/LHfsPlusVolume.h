@@ -11,8 +11,9 @@
 // name. Names are UTF-16 and decode to UTF-8, a '/' in a catalog name
 // becoming ':' as the volume shows it to programs. Files get their data
 // fork's extents in bytes, with the volume's block size, overflow extents
-// included; hard links reach their target's data; files compressed by the
-// file system carry a data problem. The file system's private folders are
+// included; hard links reach their target's data; symbolic links carry
+// their target (the data of their fork) and extract as links; files
+// compressed by the file system carry a data problem. The file system's private folders are
 // not listed.
 //
 // Node offsets, record lengths, key and name lengths are checked against

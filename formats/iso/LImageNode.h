@@ -72,8 +72,8 @@ public:
     // Non-empty when the data cannot be read: the reason, as a phrase
     // ("its data is stored in a way this program does not read").
     std::string dataProblem;
-    // For a symbolic link: the path it points to. An extraction writes a
-    // file holding this text.
+    // For a symbolic link: the path it points to. An extraction makes a
+    // link holding this target.
     std::string linkTarget;
     bool isLink = false;
 

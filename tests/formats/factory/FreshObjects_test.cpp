@@ -15,6 +15,7 @@
 #include "foundation/components/LComponents.h"
 #include "tests/formats/factory/EngineTable.h"
 #include "tests/formats/factory/EverydayArchiveSupport.h"
+#include "tests/formats/iso/ImageTestSupport.h"
 #include "tests/support/ResultPrinting.h"
 
 namespace {
@@ -104,12 +105,16 @@ TEST(FreshObjects, LinksComeOutAsLinks) {
     const struct {
         const char* fileName;
         std::vector<std::string> make;  // run in the tree; "ARCHIVE" stands for the archive's path
+        std::string below;              // the folder the tree's entries come out in
     } engines[] = {
-        {"t.tar", {"tar", "cf", "ARCHIVE", "."}},
-        {"t.tgz", {"tar", "czf", "ARCHIVE", "top.txt", "link", "up", "abs"}},
-        {"t.7z", {"7zz", "a", "-bd", "-snl", "ARCHIVE", "top.txt", "link", "up", "abs"}},
-        {"t.iso", {"genisoimage", "-quiet", "-R", "-o", "ARCHIVE", "."}},
-        {"t.zip", {"zip", "-q", "-y", "ARCHIVE", "top.txt", "link", "up", "abs"}},
+        {"t.tar", {"tar", "cf", "ARCHIVE", "."}, ""},
+        {"t.tgz", {"tar", "czf", "ARCHIVE", "top.txt", "link", "up", "abs"}, ""},
+        {"t.7z", {"7zz", "a", "-bd", "-snl", "ARCHIVE", "top.txt", "link", "up", "abs"}, ""},
+        {"t.iso", {"genisoimage", "-quiet", "-R", "-o", "ARCHIVE", "."}, ""},
+        {"t.zip", {"zip", "-q", "-y", "ARCHIVE", "top.txt", "link", "up", "abs"}, ""},
+        // The HFS+ volume of a hybrid image (it starts at byte 0 of the
+        // file); the volume's root folder comes out under its name.
+        {"t.img", {"xorriso", "-as", "mkisofs", "-quiet", "-hfsplus", "-V", "VOL", "-o", "ARCHIVE.hybrid", "."}, "VOL/"},
     };
     for (const auto& engine : engines) {
         SCOPED_TRACE(engine.fileName);
@@ -122,8 +127,11 @@ TEST(FreshObjects, LinksComeOutAsLinks) {
         const std::string path = temp / engine.fileName;
         std::vector<std::string> argv = engine.make;
         for (std::string& argument : argv)
-            if (argument == "ARCHIVE") argument = path;
+            if (argument.rfind("ARCHIVE", 0) == 0) argument = path + argument.substr(7);
         ASSERT_EQ(RunTool(argv, temp / "tree").exitCode, 0);
+        if (PathExists(path + ".hybrid")) {
+            ASSERT_TRUE(WriteFile(path, CutHfsPlusVolume(path + ".hybrid")));
+        }
         std::unique_ptr<LArchiveBase> archive = OpenThroughFactory(path);
         ASSERT_NE(archive, nullptr);
         ASSERT_EQ(archive->ReadContents(path.c_str(), nullptr), LArchiveResult::Done) << archive->errorText.c_str();
@@ -138,9 +146,12 @@ TEST(FreshObjects, LinksComeOutAsLinks) {
                   std::string::npos)
             << said;
         const std::map<std::string, std::string> tree = TreeContents(out);
-        EXPECT_EQ(tree.count("link") ? tree.at("link") : std::string("missing"), "l:top.txt");
-        EXPECT_EQ(tree.count("top.txt") ? tree.at("top.txt") : std::string("missing"), "f:top\n");
-        EXPECT_EQ(tree.count("up") + tree.count("abs"), 0u);
+        const std::string link = engine.below + "link", top = engine.below + "top.txt";
+        EXPECT_EQ(tree.count(link) ? tree.at(link) : std::string("missing"), "l:top.txt");
+        EXPECT_EQ(tree.count(top) ? tree.at(top) : std::string("missing"), "f:top\n");
+        EXPECT_EQ(tree.count(engine.below + "abs"), 0u);
+        // Below the volume's folder "../outside.txt" still lies in the destination.
+        EXPECT_EQ(tree.count(engine.below + "up"), engine.below.empty() ? 0u : 1u);
     }
 }
 
