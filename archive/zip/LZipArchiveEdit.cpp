@@ -198,7 +198,7 @@ bool IsArchiveFile(const struct stat& st, const struct stat* archive) {
 // name; anything else is passed over. The archive never takes itself in.
 // linkStatus, when given, is the path's own status (lstat): a regular file's
 // is its status, and only a link is looked up again.
-void CollectFile(std::string path, std::string entry, std::vector<MinizipAddition>& out, const struct stat* archive,
+void CollectFile(std::string path, std::string entry, std::vector<LZipAddition>& out, const struct stat* archive,
                  const struct stat* linkStatus = nullptr) {
     struct stat st;
     if (linkStatus != nullptr && S_ISREG(linkStatus->st_mode)) {
@@ -214,7 +214,7 @@ void CollectFile(std::string path, std::string entry, std::vector<MinizipAdditio
 // through, links to folders not descended into) under the entry prefix, in
 // name order; a folder with nothing added below it gets a folder entry.
 // Answers Done, Cancelled or Failed (too deep, or a name that does not fit).
-LTaskResult CollectTree(const std::string& folder, const std::string& entry, std::vector<MinizipAddition>& out,
+LTaskResult CollectTree(const std::string& folder, const std::string& entry, std::vector<LZipAddition>& out,
                         LWaitable* progress, const struct stat* archive) {
     LFolderWalkPolicy policy;
     policy.order = LFolderWalkOrder::ByName;
@@ -244,7 +244,7 @@ LTaskResult CollectTree(const std::string& folder, const std::string& entry, std
 }
 
 // The additions for one source (a file, or a folder tree) under the name.
-LTaskResult CollectSource(const std::string& source, const std::string& entry, std::vector<MinizipAddition>& out,
+LTaskResult CollectSource(const std::string& source, const std::string& entry, std::vector<LZipAddition>& out,
                           LWaitable* progress, const struct stat* archive) {
     struct stat st;
     if (lstat(source.c_str(), &st) != 0) return LTaskResult::Failed;
@@ -259,8 +259,8 @@ LTaskResult CollectSource(const std::string& source, const std::string& entry, s
 }
 
 // Drops the entries that the additions would otherwise duplicate.
-void ReplaceSameNames(const ArchiveNames& names, const std::vector<MinizipAddition>& additions, LZipEntryEdits& edits) {
-    for (const MinizipAddition& addition : additions) {
+void ReplaceSameNames(const ArchiveNames& names, const std::vector<LZipAddition>& additions, LZipEntryEdits& edits) {
+    for (const LZipAddition& addition : additions) {
         if (!names.Holds(addition.entryName)) continue;
         for (const std::string& stored : names.StoredIgnoringCase(addition.entryName))
             if (LEntryWithSlashes(stored) == addition.entryName) edits.drop.insert(stored);
@@ -268,9 +268,9 @@ void ReplaceSameNames(const ArchiveNames& names, const std::vector<MinizipAdditi
 }
 
 // Folder entries the archive has already are not added again.
-void SkipExistingFolders(const ArchiveNames& names, std::vector<MinizipAddition>& additions) {
+void SkipExistingFolders(const ArchiveNames& names, std::vector<LZipAddition>& additions) {
     additions.erase(std::remove_if(additions.begin(), additions.end(),
-                                   [&](const MinizipAddition& a) {
+                                   [&](const LZipAddition& a) {
                                        return a.entryName.back() == '/' && names.Holds(a.entryName);
                                    }),
                     additions.end());
@@ -281,8 +281,8 @@ void SkipExistingFolders(const ArchiveNames& names, std::vector<MinizipAddition>
 // after them, then the one directory of both; the replacement takes the
 // archive's place when complete. `directory` is the archive's when read
 // already (null: read here).
-LTaskResult ApplyAdditions(const char* archivePath, const std::vector<MinizipAddition>& additions,
-                           const LZipEntryEdits& edits, const MinizipOptions& options, LWaitable* progress,
+LTaskResult ApplyAdditions(const char* archivePath, const std::vector<LZipAddition>& additions,
+                           const LZipEntryEdits& edits, const LZipAddOptions& options, LWaitable* progress,
                            const LZipDirectory* directory, std::string& refusal) {
     LReplacementFile replacement;
     if (!replacement.Create(archivePath)) return LTaskResult::Failed;
@@ -311,8 +311,8 @@ void SayWhyNotAdded(LShortString& errorText, LTaskResult result, const std::stri
 
 // The options of an addition: the level, and the archive's password when it
 // has one.
-MinizipOptions OptionsFor(LZipArchive& zip, char level) {
-    MinizipOptions options;
+LZipAddOptions OptionsFor(LZipArchive& zip, char level) {
+    LZipAddOptions options;
     options.level = level;
     options.hasPassword = zip.HasPassword() && !zip.password.IsEmpty();
     if (options.hasPassword) options.password = zip.password.c_str();
@@ -370,14 +370,14 @@ bool LZipArchive::AddFile(LWaitable* progress, const char* sourcePath, const cha
 
     struct stat archiveStat;
     const struct stat* archive = stat(path.c_str(), &archiveStat) == 0 ? &archiveStat : nullptr;
-    std::vector<MinizipAddition> additions;
+    std::vector<LZipAddition> additions;
     LTaskResult collected = CollectSource(sourcePath, entry, additions, progress, archive);
     if (collected != LTaskResult::Done) {
         if (collected == LTaskResult::Failed) errorText.Format(kSourceMissingText, sourcePath);
         return false;
     }
     SkipExistingFolders(names, additions);
-    MinizipOptions options = OptionsFor(*this, compressionLevel);
+    LZipAddOptions options = OptionsFor(*this, compressionLevel);
 
     const std::uint64_t sizeBefore = FileSize(path.c_str());
     std::string refusal;
@@ -422,8 +422,8 @@ bool LZipArchive::AddFiles(LWaitable* progress, const LStringList* sources, int,
 
     // Every source by the name it takes: files, and folders that get an
     // entry of their own only when nothing below them is added.
-    std::vector<MinizipAddition> files;
-    std::vector<MinizipAddition> folders;
+    std::vector<LZipAddition> files;
+    std::vector<LZipAddition> folders;
     std::unordered_set<std::string> planned;
     if (sources != nullptr) files.reserve(sources->count);
     for (std::uint64_t i = 0; sources != nullptr && i < sources->count; ++i) {
@@ -466,17 +466,17 @@ bool LZipArchive::AddFiles(LWaitable* progress, const LStringList* sources, int,
     bool plannedLowerMade = false;
     auto plannedIgnoringCase = [&]() -> std::unordered_set<std::string>& {
         if (!plannedLowerMade)
-            for (const MinizipAddition& file : files) plannedLower.insert(Lower(file.entryName));
+            for (const LZipAddition& file : files) plannedLower.insert(Lower(file.entryName));
         plannedLowerMade = true;
         return plannedLower;
     };
 
     LZipEntryEdits edits;
-    std::vector<MinizipAddition> additions;
+    std::vector<LZipAddition> additions;
     // Into an archive without entries every file goes as it is.
     if (names.Empty()) additions.swap(files);
     int rememberedAnswer = 0;
-    for (MinizipAddition& file : files) {
+    for (LZipAddition& file : files) {
         const std::vector<std::string> found = names.StoredIgnoringCase(file.entryName);
         if (found.empty()) {
             additions.push_back(file);
@@ -519,20 +519,20 @@ bool LZipArchive::AddFiles(LWaitable* progress, const LStringList* sources, int,
              slash = name.find('/', slash + 1))
             filledFolders.insert(name.substr(0, slash + 1));
     };
-    for (const MinizipAddition& addition : additions) markParents(addition.entryName + "/");
+    for (const LZipAddition& addition : additions) markParents(addition.entryName + "/");
     // Deepest first, so that a folder holding an empty folder gets no entry.
-    std::stable_sort(folders.begin(), folders.end(), [](const MinizipAddition& a, const MinizipAddition& b) {
+    std::stable_sort(folders.begin(), folders.end(), [](const LZipAddition& a, const LZipAddition& b) {
         return std::count(a.entryName.begin(), a.entryName.end(), '/') >
                std::count(b.entryName.begin(), b.entryName.end(), '/');
     });
-    for (const MinizipAddition& folder : folders) {
+    for (const LZipAddition& folder : folders) {
         if (names.Holds(folder.entryName) || filledFolders.count(folder.entryName)) continue;
         markParents(folder.entryName);
         additions.push_back(folder);
     }
     if (additions.empty()) return true;
 
-    MinizipOptions options = OptionsFor(*this, compressionLevel);
+    LZipAddOptions options = OptionsFor(*this, compressionLevel);
     std::string refusal;
     LTaskResult result = ApplyAdditions(path.c_str(), additions, edits, options, progress, names.Directory(), refusal);
     if (result != LTaskResult::Done) {
@@ -563,7 +563,7 @@ bool AddSourceReplacing(LZipArchive& zip, const std::string& source, const std::
     }
     struct stat archiveStat;
     const struct stat* archive = stat(archivePath, &archiveStat) == 0 ? &archiveStat : nullptr;
-    std::vector<MinizipAddition> additions;
+    std::vector<LZipAddition> additions;
     LTaskResult result = CollectSource(source, entry, additions, progress, archive);
     if (result == LTaskResult::Failed) zip.errorText.Format(kSourceMissingText, source.c_str());
     if (result == LTaskResult::Done) {

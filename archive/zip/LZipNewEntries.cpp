@@ -194,7 +194,7 @@ private:
 
 }  // namespace
 
-LZipNewEntries::LZipNewEntries(const std::vector<MinizipAddition>& additions, const MinizipOptions& options,
+LZipNewEntries::LZipNewEntries(const std::vector<LZipAddition>& additions, const LZipAddOptions& options,
                                LWaitable* progress, std::function<void(std::size_t)> onEntry)
     : additions_(additions), options_(options), progress_(progress), onEntry_(std::move(onEntry)) {}
 
@@ -210,7 +210,7 @@ LTaskResult LZipNewEntries::Write(LZipOutput& out) {
     for (std::size_t i = 0; i < additions_.size(); ++i) {
         if (Cancelled()) return LTaskResult::Cancelled;
         if (onEntry_) onEntry_(i);
-        const MinizipAddition& addition = additions_[i];
+        const LZipAddition& addition = additions_[i];
         if (addition.entryName.empty() || addition.entryName.size() > 0xFFFF) return LTaskResult::Failed;
         if (addition.entryName.back() == '/') {
             if (!WriteFolder(out, addition)) return LTaskResult::Failed;
@@ -223,7 +223,7 @@ LTaskResult LZipNewEntries::Write(LZipOutput& out) {
     return LTaskResult::Done;
 }
 
-bool LZipNewEntries::WriteFolder(LZipOutput& out, const MinizipAddition& addition) {
+bool LZipNewEntries::WriteFolder(LZipOutput& out, const LZipAddition& addition) {
     EntryHeader entry;
     entry.name = addition.entryName;
     entry.method = MethodFor(options_.level);
@@ -247,7 +247,7 @@ bool LZipNewEntries::WriteFolder(LZipOutput& out, const MinizipAddition& additio
     return true;
 }
 
-LTaskResult LZipNewEntries::WriteFile(LZipOutput& out, const MinizipAddition& addition) {
+LTaskResult LZipNewEntries::WriteFile(LZipOutput& out, const LZipAddition& addition) {
     // Not blocking: a pipe put where a file was must not hang the addition.
     const int fd = open(addition.sourcePath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return LTaskResult::Failed;

@@ -18,12 +18,24 @@
 #include <string>
 #include <vector>
 
-#include "archive/zip/MinizipRoutines.h"
 #include "foundation/threads/LTaskResult.h"
 
 class LWaitable;
 class LZipOutput;
 struct z_stream_s;
+
+// One file or folder entry to add under a name of the caller's choosing.
+struct LZipAddition {
+    std::string sourcePath;  // the file to read; for a folder entry, the folder whose time it takes
+    std::string entryName;   // the name inside the archive; a name ending in '/' makes a folder entry
+};
+
+// How the entries are written.
+struct LZipAddOptions {
+    char level = '7';  // '0'-'9'; '0' stores, any other character deflates at zlib's default level
+    bool hasPassword = false;
+    std::string password;
+};
 
 class LZipNewEntries {
 public:
@@ -31,7 +43,7 @@ public:
     // (taking the time of the source folder). Cancel is polled before each
     // entry and between blocks of a file; onEntry (may be empty) is told the
     // index of each entry before it is written.
-    LZipNewEntries(const std::vector<MinizipAddition>& additions, const MinizipOptions& options, LWaitable* progress,
+    LZipNewEntries(const std::vector<LZipAddition>& additions, const LZipAddOptions& options, LWaitable* progress,
                    std::function<void(std::size_t)> onEntry = {});
     ~LZipNewEntries();
 
@@ -45,12 +57,12 @@ public:
     std::uint64_t Count() const { return count_; }
 
 private:
-    LTaskResult WriteFile(LZipOutput& out, const MinizipAddition& addition);
-    bool WriteFolder(LZipOutput& out, const MinizipAddition& addition);
+    LTaskResult WriteFile(LZipOutput& out, const LZipAddition& addition);
+    bool WriteFolder(LZipOutput& out, const LZipAddition& addition);
     bool Cancelled();
 
-    const std::vector<MinizipAddition>& additions_;
-    const MinizipOptions& options_;
+    const std::vector<LZipAddition>& additions_;
+    const LZipAddOptions& options_;
     LWaitable* progress_;
     std::function<void(std::size_t)> onEntry_;
     std::vector<std::uint8_t> buffer_;  // what is read of a file

@@ -16,7 +16,10 @@
 // "x1", and a name that begins with '-' is never read as an option. zip still
 // normalises what it is given ("/a" and "./a" name "a"), so the zip class
 // deletes with its own entry copier instead, which names entries by their
-// stored names.
+// stored names. Components and installers are unpacked by UnzipToFolder,
+// which checks every stored name before unzip runs and lives below the
+// archive layer. So nothing in the program reaches these routines today:
+// they stay as the library over the two system tools.
 
 #include <string>
 #include <vector>

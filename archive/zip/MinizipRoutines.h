@@ -12,6 +12,13 @@
 // Entries are extracted below the destination folder only (names are
 // normalised, no link is followed), each into a temporary file that takes the
 // entry's name only once the whole entry was read and its CRC matched.
+//
+// The zip class does not call these: it lists, extracts, adds and tests
+// passwords with the program's own zip engine (LZipDirectory, LZipExtractor,
+// LZipNewEntries, LZipPasswords), which reads and writes every archive these
+// routines can and needs no downloaded component. They stay as the library
+// over the minizip component, for a component that is installed; nothing in
+// the program reaches them today.
 
 #include <cstdint>
 #include <functional>
@@ -66,12 +73,6 @@ bool MinizipAddFile(const char* archivePath, const char* name, const char* sourc
 // The same at level '7'.
 bool MinizipAddFileToFolder(const char* archivePath, const char* name, const char* sourceFolder, std::uint8_t flag,
                             const char* password);
-
-// One file or folder entry to add under a name of the caller's choosing.
-struct MinizipAddition {
-    std::string sourcePath;  // the file to read; for a folder entry, the folder whose time it takes
-    std::string entryName;   // the name inside the archive; a name ending in '/' makes a folder entry
-};
 
 // Extracts the entry of that name (compared as minizip does) to the
 // destination folder joined with its normalised name, with the password when
