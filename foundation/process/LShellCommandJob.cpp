@@ -89,20 +89,27 @@ bool LStartCommandDetached(const LToolCommand& command, int* error, int* endNoti
     return true;
 }
 
-bool LStartCommandAndWaitAWhile(const LToolCommand& command, int waitMs, int* exitCode, bool* running) {
+bool LStartCommandAndWaitAWhile(const LToolCommand& command, int waitMs, int* exitCode, bool* running,
+                                LWaitable* waitable, bool* stopped) {
     *exitCode = -1;
     *running = false;
+    if (stopped) *stopped = false;
     LShellCommandJob* job = new LShellCommandJob(command);
     job->command.ownSession = true;
     pthread_t thread;
     if (!StartJob(job, &thread)) return false;
     LWaitForStopFd(job->started.ReadFd(), -1);
     bool started = !job->failedToStart;
-    if (started && LWaitForStopFd(job->done.ReadFd(), waitMs)) {
+    // A stop of the waitable ends only the wait: the command is the user's.
+    const int answer = !started ? 2
+                       : waitable ? waitable->WaitForStopOrSignal(job->done, waitMs)
+                                  : (LWaitForStopFd(job->done.ReadFd(), waitMs) ? 0 : 2);
+    if (answer == 0) {
         started = !job->failedToStart;
         *exitCode = job->exitCode;
     } else {
         *running = started;
+        if (stopped) *stopped = answer == 1;
     }
     // From here on the job belongs to its thread; a program still running
     // is left to run.

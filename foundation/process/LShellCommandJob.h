@@ -57,5 +57,8 @@ bool LStartCommandDetached(const LToolCommand& command, int* error, int* endNoti
 // Starts the command as LStartCommandDetached does and waits up to waitMs for
 // it to end: *exitCode is then its exit status (-1 when it did not exit by
 // itself); when it is still running, *running is set and the command goes on
-// by itself. False only when it could not start.
-bool LStartCommandAndWaitAWhile(const LToolCommand& command, int waitMs, int* exitCode, bool* running);
+// by itself. False only when it could not start. With a waitable the wait
+// also ends when it reports stop (*stopped is then set): the command is left
+// to run all the same.
+bool LStartCommandAndWaitAWhile(const LToolCommand& command, int waitMs, int* exitCode, bool* running,
+                                LWaitable* waitable = nullptr, bool* stopped = nullptr);

@@ -1,11 +1,10 @@
 #include "net/mail/LMailApplication.h"
 
-#include <cerrno>
 #include <sys/stat.h>
 
 #include "foundation/mail/LEmailDispatch.h"
 #include "foundation/process/LToolPath.h"
-#include "foundation/process/LToolProcess.h"
+#include "foundation/process/LShellCommandJob.h"
 #include "foundation/text/LString.h"
 #include "net/mail/LEmailAddress.h"
 #include "net/mail/LSmtpClient.h"
@@ -15,6 +14,9 @@ namespace {
 constexpr const char* kMissingToolText =
     "Your mail program could not be opened: the \"xdg-email\" tool is missing. Install the \"xdg-utils\" package, "
     "or choose the sendmail or SMTP option in Email Settings.";
+// How long xdg-email is waited for: it hands the message to the mail program
+// and ends, or runs the mail program itself and is still running then.
+constexpr int kMailProgramAnswerMs = 5000;
 
 }  // namespace
 
@@ -51,27 +53,26 @@ LTaskResult SendEmailViaAppleScript(LWaitable& observer, const LEmailMessage& me
         return LTaskResult::Failed;
     }
     observer.SetStatusText("Opening the email in your mail program", 1);
-    LToolCommand command(LMailProgramCommand(message));
-    // The mail program it starts is the user's: it must outlive this program.
-    command.ownSession = true;
-    LToolProcess tool;
-    if (!tool.Start(command)) {
-        if (tool.Result().error == ENOENT) {
-            observer.ReportError(kMissingToolText);
-        } else {
-            observer.ReportError("Your mail program could not be opened: the \"xdg-email\" tool did not start.");
-        }
+    // The mail program is the user's: it is started as the desktop opener is,
+    // in a session of its own with nothing holding its output, so neither a
+    // cancel nor the end of this program ends it. xdg-email that is still
+    // running after the wait has handed the message over (the mail program
+    // runs in its place).
+    int exitCode = -1;
+    bool running = false;
+    bool stopped = false;
+    if (!LStartCommandAndWaitAWhile(LToolCommand(LMailProgramCommand(message)), kMailProgramAnswerMs, &exitCode,
+                                    &running, &observer, &stopped)) {
+        observer.ReportError("Your mail program could not be opened: the \"xdg-email\" tool did not start.");
         return LTaskResult::Failed;
     }
-    const LToolResult& result = tool.Wait(observer);
-    if (result.end == LToolEnd::Cancelled) return LTaskResult::Cancelled;
-    if (result.ExitedWith(0)) {
+    if (stopped) return LTaskResult::Cancelled;
+    if (running || exitCode == 0) {
         observer.SetStatusText("Email opened in your mail program", 1);
         return LTaskResult::Done;
     }
     LString text;
-    text.Format("Your mail program could not be opened (\"xdg-email\" ended with status %d). %s", result.exitCode,
-                result.errorOutput);
+    text.Format("Your mail program could not be opened (\"xdg-email\" ended with status %d).", exitCode);
     observer.ReportError(text.c_str());
     return LTaskResult::Failed;
 }

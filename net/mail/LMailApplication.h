@@ -14,7 +14,9 @@
 // Checks the message (every attachment exists; recipients when there are
 // attachments), then opens it in the mail program: Done once
 // "xdg-email" has handed it over; Failed (reported) when the tool is missing
-// (the message names the "xdg-utils" package) or ends with an error.
+// (the message names the "xdg-utils" package) or ends with an error;
+// Cancelled when the wait for it is cancelled. The mail program is started
+// detached: neither a cancel nor the end of this program ends it.
 // sendAtOnce cannot be honoured: the message is always only composed.
 LTaskResult SendEmailViaAppleScript(LWaitable& observer, const LEmailMessage& message, bool sendAtOnce);
 

@@ -14,9 +14,11 @@
 
 #include "foundation/apps/LApplicationLaunch.h"
 #include "foundation/files/LOpenURL.h"
+#include "foundation/mail/LEmailMessage.h"
 #include "foundation/process/LShellCommandJob.h"
 #include "foundation/settings/LSettingsDomain.h"
 #include "foundation/threads/LHeadlessProgress.h"
+#include "net/mail/LMailApplication.h"
 #include "services/LFirstRun.h"
 #include "services/LRelatedProgramLaunch.h"
 #include "tests/support/ForkedChild.h"
@@ -62,6 +64,10 @@ TEST(ProgramsStartedForTheUser, KeepRunningInASessionOfTheirOwnAfterTheStarterEn
     const std::string stub = WriteStub(dir.path(), "stub");
     // A desktop opener that runs the browser itself, as $BROWSER does.
     const std::string opener = WriteStub(dir.path(), "xdg-open");
+    const std::string mailer = WriteStub(dir.path(), "xdg-email");
+    LEmailMessage mail;
+    mail.to = "you@example.org";
+    mail.subject = "Archive";
     ScopedEnv path("PATH", (dir.path() + ":/usr/bin:/bin").c_str());
     // An installation of a newer version in the install prefix, which the
     // installer keeps and starts in its place.
@@ -104,6 +110,17 @@ TEST(ProgramsStartedForTheUser, KeepRunningInASessionOfTheirOwnAfterTheStarterEn
         {"a page in the browser", opener, [&] {
              LUrlOpener previous = LSetUrlOpener(nullptr);
              return OpenURL("https://example.test/page");
+         }},
+        // The mail program that xdg-email runs in the foreground outlives the
+        // wait for it, and a cancel of that wait.
+        {"the mail program", mailer, [&] {
+             LHeadlessProgress progress;
+             return SendEmailViaAppleScript(progress, mail, true) == LTaskResult::Done;
+         }},
+        {"the mail program, its wait cancelled", mailer, [&] {
+             LHeadlessProgress progress;
+             progress.CancelAfterPolls(1);
+             return SendEmailViaAppleScript(progress, mail, true) == LTaskResult::Cancelled;
          }},
     };
     for (const Row& row : rows) {

@@ -75,7 +75,7 @@ TEST_F(MailProgram, RefusalsAndToolFailures) {
         LHeadlessProgress progress;
         EXPECT_EQ(SendEmail(progress, message), LTaskResult::Failed);
         ASSERT_EQ(progress.Errors().size(), 1u);
-        EXPECT_NE(progress.Errors()[0].find("status 3). no mail program"), std::string::npos);
+        EXPECT_NE(progress.Errors()[0].find("(\"xdg-email\" ended with status 3)."), std::string::npos);
     }
     struct Case {
         const char* name;
