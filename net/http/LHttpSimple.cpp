@@ -1,7 +1,11 @@
 #include "net/http/LHttpSimple.h"
 
+#include <strings.h>
+
+#include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "foundation/threads/LTaskResult.h"
 #include "net/http/LHttpReply.h"
@@ -15,6 +19,31 @@ bool IsRequestSafe(const char* text) {
         if (static_cast<unsigned char>(*c) <= 0x20 || *c == 0x7f) return false;
     }
     return true;
+}
+
+// The bytes hold a whole reply: its head and as many bytes of body as its
+// Content-Length names. A server that then ends TLS without its closing
+// message has still said everything.
+bool IsCompleteReply(const char* bytes, std::size_t size) {
+    const std::string_view text(bytes, size);
+    const std::size_t headEnd = text.find("\r\n\r\n");
+    if (headEnd == std::string_view::npos) return false;
+    for (std::size_t line = text.find("\r\n") + 2; line < headEnd;) {
+        const std::size_t end = text.find("\r\n", line);
+        if (end - line > 15 && strncasecmp(bytes + line, "Content-Length:", 15) == 0) {
+            std::size_t at = line + 15;
+            while (at < end && (text[at] == ' ' || text[at] == '\t')) ++at;
+            std::uint64_t length = 0;
+            if (at == end) return false;
+            for (; at < end; ++at) {
+                if (text[at] < '0' || text[at] > '9' || length > (UINT64_MAX - 9) / 10) return false;
+                length = length * 10 + static_cast<std::uint64_t>(text[at] - '0');
+            }
+            return size - (headEnd + 4) >= length;
+        }
+        line = end + 2;
+    }
+    return false;
 }
 
 LTaskResult GetIntoBuffer(LWaitable& observer, LNetStream& stream, const char* host, const char* path, char* buffer,
@@ -38,6 +67,7 @@ LTaskResult GetIntoBuffer(LWaitable& observer, LNetStream& stream, const char* h
         total += got;
         buffer[total] = 0;
         if (result == LTaskResult::Failed && failure == LNetFailure::Closed) return LTaskResult::Done;
+        if (result != LTaskResult::Cancelled && IsCompleteReply(buffer, total)) return LTaskResult::Done;
         if (result != LTaskResult::Done) return result;
     }
     return LTaskResult::Done;

@@ -90,6 +90,8 @@ private:
     bool directTls_ = false;
     std::string domain_;
     std::string greeting_;
+    // The server's answer when it offered STARTTLS and then refused it (0: it did not).
+    int startTlsRefused_ = 0;
 };
 
 LTaskResult SmtpConversation::ConnectToServer(bool& connected) {
@@ -179,7 +181,10 @@ LTaskResult SmtpConversation::StartTlsIfAsked(bool offersStartTls) {
     int code = 0;
     result = SmtpReadReply(observer_, connection_, code, nullptr);
     if (result != LTaskResult::Done) return Lost(result);
-    if (code != 220) return LTaskResult::Done;  // refused: the conversation stays plain
+    if (code != 220) {
+        startTlsRefused_ = code;  // refused: the conversation stays plain
+        return LTaskResult::Done;
+    }
     result = StartTls(observer_, connection_, kConnectTimeoutMs);
     if (result == LTaskResult::Cancelled) return result;
     if (result != LTaskResult::Done) {
@@ -227,6 +232,14 @@ LTaskResult SmtpConversation::AuthenticateOAuth(bool& handedOver) {
 }
 
 LTaskResult SmtpConversation::RefusePlainPassword() {
+    if (startTlsRefused_ != 0) {
+        ReportErrorFormatted(observer_,
+                             "The mail server \"%s\" offers STARTTLS but refused to start an encrypted connection "
+                             "(it answered %d), so the password was not sent: anyone on the way could read it. Please "
+                             "check your Email Settings.",
+                             message_.server, startTlsRefused_);
+        return LTaskResult::Failed;
+    }
     ReportErrorFormatted(observer_,
                          "The mail server \"%s\" offers no encrypted connection (neither STARTTLS nor TLS on port "
                          "465), so the password was not sent: anyone on the way could read it. Please check your "

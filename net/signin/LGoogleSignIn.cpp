@@ -4,6 +4,7 @@
 
 #include "foundation/interaction/LInteraction.h"
 #include "foundation/interaction/LProgressTask.h"
+#include "foundation/settings/SettingsEncrypted.h"
 #include "net/cloud/LCloudAppKeys.h"
 #include "net/endpoints/LEndpointTable.h"
 #include "net/signin/LOAuthForm.h"
@@ -30,6 +31,11 @@ LTaskResult LGoogleSignIn(void* ownerView, const char* title, const char* sectio
         ShowFailure(ownerView, "Signing in to Google is not set up in this version.", "Authorization Failed");
         return LTaskResult::Failed;
     }
+    // Google hands out a refresh token only with the user's consent: with
+    // none held (never signed in, or signed out) consent is asked for again.
+    LString heldRefresh;
+    SettingsReadEncrypted(section, "RefreshToken", nullptr, &heldRefresh);
+    const bool askConsent = heldRefresh.IsEmpty();
     LSignInWindowRequest request;
     request.title = title;
     request.state = state;
@@ -42,6 +48,7 @@ LTaskResult LGoogleSignIn(void* ownerView, const char* title, const char* sectio
         LOAuthAppendParameter(&query, "scope", scope);
         // A refresh token comes only with offline access.
         LOAuthAppendParameter(&query, "access_type", "offline");
+        if (askConsent) LOAuthAppendParameter(&query, "prompt", "consent");
         LOAuthAppendParameter(&query, "state", state.c_str());
         LOAuthAppendParameter(&query, "code_challenge", pkce.challenge.c_str());
         LOAuthAppendParameter(&query, "code_challenge_method", "S256");

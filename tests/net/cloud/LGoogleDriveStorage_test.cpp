@@ -121,6 +121,38 @@ TEST(GoogleDriveTokens, AuthorizeSignsInForTheScopeOfTheAccessLevel) {
     EXPECT_EQ(FakeGoogleDrive::Stored("AccessToken"), "");
 }
 
+// Google hands out a refresh token only when the user consents: with none
+// held (after a sign-out, or never signed in) the sign-in asks for consent
+// again, so a sign-in after a sign-out works.
+TEST(GoogleDriveTokens, ASignInAfterASignOutAsksForConsentAgain) {
+    FakeGoogleDrive drive;
+    SettingsDeleteKey(kSettingsCurrentUser, kGoogleDriveAuthSection);
+    // As the service answers: a refresh token only for a consent.
+    drive.token.Route("/token", [](const FakeRequest& request) {
+        const bool consented = request.body.find("code=4%2Fconsented") != std::string::npos;
+        return JsonReply(200, consented ? R"({"access_token":"a","expires_in":3599,"refresh_token":"r-3"})"
+                                        : R"({"access_token":"a","expires_in":3599})");
+    });
+    std::vector<std::string> pages;
+    LSignInWindowRunner previous =
+        LSetSignInWindowRunner([&](const LSignInWindowRequest& request, LSignInWindowResult& result) {
+            pages.push_back(request.authorizationUrl("http://127.0.0.1:9/"));
+            result.status = 0;
+            result.code = pages.back().find("&prompt=consent") != std::string::npos ? "4/consented" : "4/again";
+            result.redirectUri = "http://127.0.0.1:9/";
+            return true;
+        });
+    LGoogleDriveStorage client;
+    LHeadlessProgress progress;
+    EXPECT_EQ(client.Authorize(progress, LCloudAccess::AppItems), LTaskResult::Done);
+    client.SignOut();
+    EXPECT_EQ(client.Authorize(progress, LCloudAccess::AppItems), LTaskResult::Done) << (progress.Errors().empty() ? "" : progress.Errors().back());
+    EXPECT_EQ(FakeGoogleDrive::Stored("RefreshToken"), "r-3");
+    LSetSignInWindowRunner(previous);
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_NE(pages[1].find("&prompt=consent"), std::string::npos) << pages[1];
+}
+
 TEST(GoogleDriveFolders, PathsResolveAcrossPagesByTitleAndParent) {
     FakeGoogleDrive drive;
     drive.pageSize = 2;

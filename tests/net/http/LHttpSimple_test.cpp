@@ -80,6 +80,31 @@ TEST(HttpGetSimple, OverTls) {
     EXPECT_STREQ(buffer, "HTTP/1.0 200 OK\r\n\r\nreferral=1");
 }
 
+// A server that ends TLS without its closing message: a reply whose body is
+// as long as its Content-Length says is complete; one cut short is not.
+TEST(HttpGetSimple, OverTlsEndedWithoutItsClosingMessage) {
+    const struct {
+        const char* bytes;
+        LTaskResult result;
+    } cases[] = {
+        {"HTTP/1.0 200 OK\r\nContent-Length: 10\r\n\r\nreferral=1", LTaskResult::Done},
+        {"HTTP/1.0 200 OK\r\ncontent-length:  10\r\nX: y\r\n\r\nreferral=1", LTaskResult::Done},
+        {"HTTP/1.0 200 OK\r\nContent-Length: 11\r\n\r\nreferral=1", LTaskResult::Failed},
+        {"HTTP/1.0 200 OK\r\n\r\nreferral=1", LTaskResult::Failed},
+    };
+    for (const auto& c : cases) {
+        FakeHttpServer server(FakeHttpServer::Security::Tls);
+        server.SetDefault(Raw(c.bytes, HttpReply::End::CloseWithoutNotify));
+        LWaitHandler wait;
+        char buffer[4096];
+        EXPECT_EQ(LHttpsGetSimple(wait, server.Url("/r").c_str(), buffer, sizeof buffer, kPatientMs), c.result)
+            << c.bytes;
+        if (c.result == LTaskResult::Done) {
+            EXPECT_STREQ(buffer, c.bytes);
+        }
+    }
+}
+
 // A connection over one end of a socket pair; the test plays the other.
 struct PairConnection : SocketPair {
     LNetConnection connection;

@@ -173,6 +173,16 @@ TEST(SmtpSendMail, WhatMustNeverHappen) {
          },
          LTaskResult::Failed,
          "offers no encrypted connection (neither STARTTLS nor TLS on port 465), so the password was not sent", "C: AUTH"},
+        {"STARTTLS offered, then refused", Security::StartTls, ServerCertificate::Good,
+         [](FakeSmtpServer& s, LEmailMessage& m) {
+             s.SetReply("STARTTLS", "454 4.7.0 TLS not available due to temporary reason");
+             m.userName = "user";
+             m.password = "secret";
+             m.useTls = true;
+         },
+         LTaskResult::Failed,
+         "offers STARTTLS but refused to start an encrypted connection (it answered 454), so the password was not sent",
+         "C: AUTH"},
         {"credentials on a server without TLS, TLS not asked for", Security::Plain, ServerCertificate::Good,
          [](FakeSmtpServer&, LEmailMessage& m) {
              m.userName = "user";

@@ -119,6 +119,8 @@ void FakeHttpServer::Serve(ServerConnection& connection) {
         connection.Reset();
     } else if (reply.end == HttpReply::End::Stall) {
         connection.HoldUntilClosed();
+    } else if (reply.end == HttpReply::End::CloseWithoutNotify) {
+        connection.CloseWithoutNotify();
     }
 }
 

@@ -18,6 +18,9 @@ struct HttpReply {
         Close,  // orderly close after the reply
         Reset,  // a reset instead of a close
         Stall,  // the connection stays open, nothing more is sent
+        // TLS: the connection is closed without TLS's closing message
+        // (close_notify), as some servers end it.
+        CloseWithoutNotify,
     };
     std::string bytes;               // sent as they are
     std::uint64_t patternBytes = 0;  // then this many bytes of the pattern (PatternByte)

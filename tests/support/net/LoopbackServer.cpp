@@ -163,6 +163,15 @@ void ServerConnection::Reset() {
     fd_ = -1;
 }
 
+void ServerConnection::CloseWithoutNotify() {
+    if (ssl_ != nullptr) {
+        SSL_free(ssl_);
+        ssl_ = nullptr;
+    }
+    close(fd_);
+    fd_ = -1;
+}
+
 LoopbackServer::LoopbackServer() {
     EnableNetTestMode();
     listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);

@@ -42,6 +42,8 @@ public:
     void HoldUntilClosed();
     // Ends the connection with a reset instead of an orderly close.
     void Reset();
+    // Closes the connection without TLS's closing message.
+    void CloseWithoutNotify();
     int Descriptor() const { return fd_; }
 
 private:
