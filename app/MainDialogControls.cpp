@@ -84,6 +84,7 @@ const LMenuBarItem kMainMenus[] = {
     {0, nullptr, 0},
     {-1, "Upload to Cloud", 0},
     {3147, "Upload to Dropbox", 0},
+    {3148, "Upload to Google Drive", 0},
     {-1, nullptr, 0},
     {3020, "&Burn...", 0},
     {0, nullptr, 0},
@@ -405,7 +406,7 @@ void MainDialog::UpdateControls() {
     EnableCommand(3072, selectedRows == 1);
     EnableCommand(3134, archive->IsZipFormat() && loaded);
     // The cloud services are not set up: their commands answer so when used.
-    for (std::int32_t id : {3147, 3150, 3166}) EnableCommand(id, loaded);
+    for (std::int32_t id : {3147, 3148, 3150, 3166}) EnableCommand(id, loaded);
 
     // The convert item and the new-archive types.
     const bool zipPath = strcasecmp(currentArchiveExtension.c_str(), ".zip") == 0 ||

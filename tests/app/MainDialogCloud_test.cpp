@@ -5,6 +5,8 @@
 // or client id the command says the service is not set up.
 #include "app/MainDialog.h"
 
+#include <QMenu>
+#include <QMenuBar>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -37,6 +39,18 @@ protected:
     void TearDown() override {
         window.reset();
         WindowTest::TearDown();
+    }
+
+    // The item of the menu bar's submenu with that title.
+    QAction* MenuItem(const char* submenu, const char* title) const {
+        auto* bar = LTopLevelOf(window.get())->findChild<QMenuBar*>();
+        if (bar == nullptr) return nullptr;
+        for (QMenu* menu : bar->findChildren<QMenu*>()) {
+            if (menu->title() != submenu) continue;
+            for (QAction* action : menu->actions())
+                if (action->text() == title) return action;
+        }
+        return nullptr;
     }
 
     ScopedTempDir dir;
@@ -111,7 +125,11 @@ TEST_F(MainDialogCloud, UploadToGoogleDriveSignsInMakesTheFoldersAndSaysSo) {
     responder.Then([](LWindow&) {});  // the sign-in window: the browser does the work
     ScriptedAnswerer answers;
     answers.AnswerBox(1);
-    window->OnCommand(3148, 0);
+    // Chosen as the user chooses it: File > Upload to Cloud > Upload to Google Drive.
+    QAction* item = MenuItem("Upload to Cloud", "Upload to Google Drive");
+    ASSERT_TRUE(item);
+    ASSERT_TRUE(item->isEnabled());
+    item->trigger();
     ASSERT_TRUE(browser.WaitIdle());
 
     ASSERT_EQ(answers.boxes().size(), 1u);
