@@ -501,7 +501,8 @@ TEST_F(TarArchive, FailedChangesLeaveTheArchiveAlone) {
     EXPECT_EQ(FolderEntries(folder), std::set<std::string>{"x.tgz"});
 
     // An archive whose entries cannot all be extracted as they are is not
-    // rebuilt: they would be lost.
+    // rebuilt: they would be lost. A delete unpacks nothing: they stay as
+    // they are stored.
     const std::string src = temp / "src";
     MakeFolders(src);
     ASSERT_TRUE(WriteFile(src + "/a", "a"));
@@ -511,9 +512,13 @@ TEST_F(TarArchive, FailedChangesLeaveTheArchiveAlone) {
     auto climbing = Open(folder + "/climbing.tgz");
     LArchiveItem item;
     item.name.Set("b");
-    EXPECT_FALSE(climbing->DeleteItems(nullptr, climbing->path.c_str(), &item));
+    LArchiveItem renamed;
+    renamed.name.Set("c");
+    EXPECT_FALSE(climbing->RenameItem(nullptr, climbing->path.c_str(), &item, &renamed));
     EXPECT_EQ(Text(climbing->errorText),
               "The archive cannot be changed: \"../a\" was not extracted: its path leads out of the destination "
               "folder.");
     EXPECT_EQ(ReadFile(folder + "/climbing.tgz"), before);
+    EXPECT_TRUE(climbing->DeleteItems(nullptr, climbing->path.c_str(), &item)) << climbing->errorText.c_str();
+    EXPECT_EQ(RunTool({"tar", "--absolute-names", "-tzf", folder + "/climbing.tgz"}).output, "../a\n");
 }
