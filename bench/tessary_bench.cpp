@@ -9,12 +9,15 @@
 //                                7-Zip class otherwise)
 //   tessary-bench extract ARCHIVE DEST [NAMES-FILE]
 //                                extracts every entry (or the entries named
-//                                in NAMES-FILE, one full name a line) into
-//                                DEST, overwriting existing files
+//                                in NAMES-FILE) into DEST, overwriting
+//                                existing files
 //   tessary-bench delete ARCHIVE NAMES-FILE
-//                                deletes the items named in the file (one
-//                                full name a line, folders ending in '/')
-//                                the way the main window deletes a selection
+//                                deletes the entries named in the file the
+//                                way the main window deletes a selection
+//
+// A NAMES-FILE holds one stored name a line, exactly as `unzip -Z1` or
+// `tar tf` print it (folders end in '/'); a line that names no entry stops
+// the command with that name.
 //   tessary-bench add ARCHIVE BASE NAMES-FILE
 //                                adds the files named in the file (one path
 //                                a line, relative to BASE) in one operation,
@@ -45,6 +48,8 @@
 #include <sstream>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "archive/LArchiveBase.h"
 #include "formats/factory/LArchiveFactory.h"
@@ -87,10 +92,76 @@ int List(const char* path, bool tarClass = false) {
     return 0;
 }
 
-// Extracts everything, or the named entries, without reading the listing
-// first (the extraction reads the central directory itself).
-int Extract(const char* path, const char* destination, const char* namesFile) {
+// The lines of a names file, each one entry's stored name; false when the
+// file cannot be read.
+bool ReadNameLines(const char* namesFile, std::vector<std::string>& lines) {
+    std::ifstream in(namesFile);
+    if (!in) {
+        std::fprintf(stderr, "tessary-bench: %s: cannot be read\n", namesFile);
+        return false;
+    }
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty()) lines.push_back(line);
+    return true;
+}
+
+// An item's path as the listing joins folder and name (one '/' between, none
+// after a folder that ends in '/'): the name the archive classes take it by.
+std::string ListedPath(const LArchiveItem& item) {
+    std::string path(item.folder.c_str());
+    if (!item.name.IsEmpty()) {
+        if (!path.empty() && path.back() != '/') path += '/';
+        path += item.name.c_str();
+    }
+    return path;
+}
+
+// The entry's name as the archive stores it (as `unzip -Z1` and `tar tf`
+// print it): the item's stored name when the listing shows it otherwise,
+// else its listed path; a folder's ends in '/'.
+std::string StoredNameOf(const LArchiveItem& item) {
+    std::string stored = item.storedName.IsEmpty() ? ListedPath(item) : std::string(item.storedName.c_str());
+    if (item.isFolder && (stored.empty() || stored.back() != '/')) stored += '/';
+    return stored;
+}
+
+// The listed items the lines name, each line one stored name exactly; the
+// window hands the archive the items of its rows the same way. False (the
+// first name matched by nothing said) when a line names no entry.
+bool FindNamedItems(const LArchiveBase& archive, const char* path, const std::vector<std::string>& lines,
+                    std::vector<const LArchiveItem*>& found) {
+    std::unordered_map<std::string, const LArchiveItem*> byStoredName;
+    for (const LArchiveItem* item = archive.items; item != nullptr; item = item->next)
+        byStoredName.emplace(StoredNameOf(*item), item);
+    for (const std::string& line : lines) {
+        auto at = byStoredName.find(line);
+        if (at == byStoredName.end()) {
+            std::fprintf(stderr, "tessary-bench: %s: \"%s\" is not an entry of the archive\n", path, line.c_str());
+            return false;
+        }
+        found.push_back(at->second);
+    }
+    return true;
+}
+
+// Opens the archive and reads its contents as the main window does.
+std::unique_ptr<LArchiveBase> OpenAndList(const char* path) {
     std::unique_ptr<LArchiveBase> archive = OpenArchive(path);
+    if (!archive) return nullptr;
+    if (archive->ReadContents(path, nullptr) != LArchiveResult::Done) {
+        std::fprintf(stderr, "tessary-bench: %s: %s\n", path, archive->errorText.c_str());
+        return nullptr;
+    }
+    return archive;
+}
+
+// Extracts everything without reading the listing first (the extraction
+// reads the archive's directory itself), or the entries the names file
+// names, found in the listing.
+int Extract(const char* path, const char* destination, const char* namesFile) {
+    std::vector<std::string> lines;
+    if (namesFile != nullptr && !ReadNameLines(namesFile, lines)) return 2;
+    std::unique_ptr<LArchiveBase> archive = namesFile == nullptr ? OpenArchive(path) : OpenAndList(path);
     if (!archive) return 1;
     LExtractOptions options;
     options.overwriteMode = kExtractOverwriteAll;
@@ -98,14 +169,21 @@ int Extract(const char* path, const char* destination, const char* namesFile) {
     if (namesFile == nullptr) {
         result = archive->ExtractAll(path, destination, options);
     } else {
-        std::ifstream in(namesFile);
-        if (!in) {
-            std::fprintf(stderr, "tessary-bench: cannot read %s\n", namesFile);
-            return 2;
-        }
+        std::vector<const LArchiveItem*> chosen;
+        if (!FindNamedItems(*archive, path, lines, chosen)) return 1;
+        // A folder brings what the listing holds below it.
         LStringList names;
-        for (std::string line; std::getline(in, line);)
-            if (!line.empty()) names.Add(line.c_str());
+        for (const LArchiveItem* item : chosen) {
+            const std::string listed = ListedPath(*item);
+            names.Add(listed.c_str());
+            if (!item->isFolder) continue;
+            const std::string below = listed.empty() || listed.back() == '/' ? listed : listed + "/";
+            for (const LArchiveItem* other = archive->items; other != nullptr; other = other->next) {
+                const std::string otherPath = ListedPath(*other);
+                if (otherPath.size() > below.size() && otherPath.compare(0, below.size(), below) == 0)
+                    names.Add(otherPath.c_str());
+            }
+        }
         result = archive->ExtractFiles(path, destination, &names, options);
     }
     if (result != LArchiveResult::Done) {
@@ -115,34 +193,28 @@ int Extract(const char* path, const char* destination, const char* namesFile) {
     return 0;
 }
 
-// Deletes the named items: one item per line, as the main window's folder
-// records hold them (folder and name; a folder line ends in '/').
+// Deletes the entries the names file names (one stored name a line, folders
+// ending in '/'), each by its listed item, the way the main window deletes a
+// selection.
 int Delete(const char* path, const char* namesFile) {
-    std::ifstream names(namesFile);
-    if (!names) {
-        std::fprintf(stderr, "tessary-bench: %s: cannot be read\n", namesFile);
-        return 2;
-    }
+    std::vector<std::string> lines;
+    if (!ReadNameLines(namesFile, lines)) return 2;
+    std::unique_ptr<LArchiveBase> archive = OpenAndList(path);
+    if (!archive) return 1;
+    std::vector<const LArchiveItem*> chosen;
+    if (!FindNamedItems(*archive, path, lines, chosen)) return 1;
     LArchiveItem* head = nullptr;
-    LArchiveItem** tail = &head;
-    for (std::string line; std::getline(names, line);) {
-        if (line.empty()) continue;
-        auto* item = new LArchiveItem();
-        item->isFolder = line.back() == '/';
-        if (item->isFolder) line.pop_back();
-        std::size_t slash = line.rfind('/');
-        item->folder.Set(std::string_view(line).substr(0, slash == std::string::npos ? 0 : slash));
-        item->name.Set(std::string_view(line).substr(slash == std::string::npos ? 0 : slash + 1));
-        *tail = item;
-        tail = &item->next;
+    for (auto it = chosen.rbegin(); it != chosen.rend(); ++it) {
+        auto* item = new LArchiveItem(**it);
+        item->next = head;
+        head = item;
     }
-    std::unique_ptr<LArchiveBase> archive = OpenArchive(path);
     int result = 1;
-    if (archive) {
-        LHeadlessProgress progress;
-        if (archive->DeleteItems(&progress, path, head)) result = 0;
-        else std::fprintf(stderr, "tessary-bench: %s: %s\n", path, archive->errorText.c_str());
-    }
+    LHeadlessProgress progress;
+    if (archive->DeleteItems(&progress, path, head))
+        result = 0;
+    else
+        std::fprintf(stderr, "tessary-bench: %s: %s\n", path, archive->errorText.c_str());
     LArchiveItemList::Clear(head);
     return result;
 }

@@ -74,7 +74,6 @@ public:
     bool OnEntry(const LZipDirectoryEntry& entry) override {
         if (seen_++ % kCancelPollInterval == 0 && progress_.IsSignalled()) return false;
         const bool backslash = entry.name.find('\\') != std::string::npos;
-        if (backslash) toRepair.AddInArchiveOrder(LZipDirectoryEntry(entry));
         name_.assign(entry.name, 0, entry.name.find('\0'));
         std::replace(name_.begin(), name_.end(), '\\', '/');
         if (catalogArchive_ && name_ == "_VN_Zip_Catalog.bls") return true;
@@ -85,7 +84,12 @@ public:
         item->size = entry.uncompressedSize;
         item->time = DosDateTimeToTime(entry.DosDate(), entry.DosTime());
         if (entry.IsEncrypted()) anyEncrypted = true;
-        if (backslash) backslashItems_.push_back({items_.size(), entry.name});
+        if (backslash) {
+            // Shown with '/', stored with '\': the item keeps the name the
+            // archive stores, as `unzip -Z1` prints it.
+            item->storedName.Set(std::string_view(entry.name).substr(0, entry.name.find('\0')));
+            backslashItems_.push_back({items_.size(), entry.name});
+        }
         items_.push_back(item);
         return true;
     }
@@ -94,14 +98,13 @@ public:
         for (LArchiveItem* item : items_) delete item;
         items_.clear();
         backslashItems_.clear();
-        toRepair.Clear();
         notListed = LExtractProblems();
         anyEncrypted = false;
     }
 
     // An entry whose name reads as another entry's once '\' is read as '/'
-    // keeps its stored name (LZipListingNames), and that name is not
-    // repaired: two entries must never end up with one name.
+    // keeps its stored name (LZipListingNames): two entries must never be
+    // listed under one name.
     void KeepNamesApart() {
         if (backslashItems_.empty()) return;
         LZipDirectory directory;
@@ -123,10 +126,6 @@ public:
             items_[index] = named;  // null when it no longer fits: not listed
         }
         items_.erase(std::remove(items_.begin(), items_.end(), nullptr), items_.end());
-        LZipDirectory repairable;
-        for (std::size_t i = toRepair.Count(); i-- > 0;)
-            if (!keepStored.count(toRepair.At(i).name)) repairable.AddInArchiveOrder(LZipDirectoryEntry(toRepair.At(i)));
-        toRepair = std::move(repairable);
     }
 
     // Sorts the items into the list. Entries arrive in the archive's order;
@@ -143,7 +142,6 @@ public:
         return count;
     }
 
-    LZipDirectory toRepair;  // the entries whose stored names hold '\\'
     LExtractProblems notListed;
     bool anyEncrypted = false;
 
@@ -203,9 +201,9 @@ LTaskResult LZipArchive::ReadContentsWorker(LWaitable& progress, const char* arc
         errorText.Set(std::string_view(LZipDescribeDamage(report)));
         return LTaskResult::Failed;
     }
+    // Names stored with '\' are shown with '/' and never written here:
+    // opening an archive leaves its file as it is (LZipNameRepair).
     sink.KeepNamesApart();
-    if (LZipRepairEntryNamesIn(&progress, archivePath, sink.toRepair) != LTaskResult::Done)
-        return LTaskResult::Cancelled;
     // A damaged directory is listed as far as it can be read, and the text
     // says so; entries that cannot be listed are named.
     LExtractProblems problems;

@@ -141,7 +141,8 @@ public:
     // found), then the path itself; empty when the file has no end record.
     static std::vector<std::string> CollectVolumePaths(const char* path);
     static bool ReadCentralDirectory(LZipDirectory& directory, const char* archivePath);
-    // Writes '/' for '\' in the stored names: Done or Cancelled.
+    // Writes '/' for '\' in the stored names through a replacement file
+    // (LZipRepairEntryNames): Done, Cancelled or Failed.
     static LTaskResult RepairEntryNames(LWaitable* progress, const char* archivePath, bool* zip64);
     // The name at the cursor, '\' turned to '/'; false when there is none or
     // it did not fit.

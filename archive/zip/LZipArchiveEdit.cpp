@@ -33,6 +33,7 @@
 #include "archive/zip/LZipDirectory.h"
 #include "archive/zip/LZipEndRecord.h"
 #include "archive/zip/LZipEntryRewriter.h"
+#include "archive/zip/LZipNameRepair.h"
 #include "archive/zip/LZipNewEntries.h"
 #include "archive/zip/MinizipRoutines.h"
 #include "foundation/files/LFolderWalker.h"
@@ -875,10 +876,11 @@ private:
     const Selection& selection_;
 };
 
-// The entries of the archive with those the selection takes marked dropped;
-// false with the reason in error.
+// The entries of the archive with those the selection takes marked dropped,
+// and the kept ones whose stored names hold '\' named by their repairs (held
+// in `repairs`); false with the reason in error.
 bool PlanDeletion(const char* archivePath, const Selection& selection, std::vector<LZipCopyEntry>& entries,
-                  LShortString& error) {
+                  LZipEntryEdits& repairs, LShortString& error) {
     DeletionSink sink(selection);
     LZipDirectoryReport report;
     if (LZipReadCentralDirectoryInto(sink, archivePath, &report) != LTaskResult::Done) {
@@ -894,10 +896,13 @@ bool PlanDeletion(const char* archivePath, const Selection& selection, std::vect
     LZipDirectory directory;
     if (!ReadDirectoryToChange(archivePath, directory, report, error)) return false;
     const LZipListingNames listed(directory);
+    LZipPlanNameRepairs(directory, LZipEntryEdits(), repairs);
     entries.clear();
     for (std::size_t i = directory.Count(); i-- > 0;) {  // the archive's order
         LZipCopyEntry& copy = entries.emplace_back(LZipCopyEntryOf(directory.At(i)));
         copy.dropped = selection.Chooses(listed[i]);
+        auto repaired = repairs.rename.find(directory.At(i).name);
+        if (!copy.dropped && repaired != repairs.rename.end()) copy.newName = &repaired->second;
     }
     return true;
 }
@@ -937,7 +942,8 @@ static bool DeleteNames(LZipArchive& zip, LWaitable* progress, const char* archi
     }
     const Selection selection(deletions);
     std::vector<LZipCopyEntry> entries;
-    if (!PlanDeletion(archivePath, selection, entries, zip.errorText)) return false;
+    LZipEntryEdits repairs;
+    if (!PlanDeletion(archivePath, selection, entries, repairs, zip.errorText)) return false;
     if (std::none_of(entries.begin(), entries.end(), [](const LZipCopyEntry& e) { return e.dropped; })) {
         zip.errorText = kNothingToDeleteText;
         return false;

@@ -1,6 +1,7 @@
 #include "archive/zip/LZipEntryRewriter.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include "archive/zip/LZipDirectory.h"
 #include "archive/zip/LZipEndRecord.h"
 #include "archive/zip/LZipEntrySpans.h"
+#include "archive/zip/LZipNameRepair.h"
 #include "archive/zip/LZipNewEntries.h"
 #include "archive/zip/LZipOutput.h"
 #include "archive/zip/LZipRecords.h"
@@ -180,7 +182,11 @@ bool Copier::CopyLocalEntry(LZipCopyEntry& entry, std::uint64_t spanEnd) {
     std::string extra = WithoutExtraBlocks(std::string(reinterpret_cast<const char*>(extraBytes), extraLength),
                                            kUnicodePathExtraId);
     const std::string& name = *entry.newName;
-    LZipPut16(fixed + 6, LZipFlagsForName(LZipGet16(fixed + 6), name));
+    const std::uint8_t* storedName = entries_->Get(offset + kZipLocalHeaderSize, nameLength);
+    if (storedName == nullptr) return false;
+    // A repaired name ('/' for '\') is the same text: its flags stay.
+    if (!LZipIsNameRepair(std::string_view(reinterpret_cast<const char*>(storedName), nameLength), name))
+        LZipPut16(fixed + 6, LZipFlagsForName(LZipGet16(fixed + 6), name));
     LZipPut16(fixed + 26, static_cast<std::uint32_t>(name.size()));
     LZipPut16(fixed + 28, static_cast<std::uint32_t>(extra.size()));
     return out_.Append(fixed, sizeof fixed) && out_.Append(name) && out_.Append(extra) &&
@@ -219,7 +225,7 @@ bool Copier::WriteCentralHeader(const LZipCopyEntry& entry) {
     std::string name = entry.newName ? *entry.newName : std::string(stored.name);
     std::string extra = entry.newName ? WithoutExtraBlocks(std::string(stored.extra), kUnicodePathExtraId)
                                       : std::string(stored.extra);
-    if (entry.newName) {
+    if (entry.newName && !LZipIsNameRepair(stored.name, name)) {
         LZipPut16(header + 8, LZipFlagsForName(LZipGet16(header + 8), name));
         MarkRenamedDosEntryAsUnix(header);
     }
@@ -459,15 +465,20 @@ LTaskResult LZipCopyArchiveEdited(const char* archivePath, int outFd, const LZip
         }
         directory = &own;
     }
+    // A change writes '/' for the '\' of stored names (LZipNameRepair).
+    LZipEntryEdits repairs;
+    LZipPlanNameRepairs(*directory, edits, repairs);
     std::vector<LZipCopyEntry> entries;
     entries.reserve(directory->Count());
     for (std::size_t i = directory->Count(); i-- > 0;) {  // the archive's order
         const LZipDirectoryEntry& entry = directory->At(i);
         LZipCopyEntry& copy = entries.emplace_back(LZipCopyEntryOf(entry));
         copy.dropped = !edits.drop.empty() && edits.drop.count(entry.name) != 0;
-        if (!edits.rename.empty()) {
-            auto renamed = edits.rename.find(entry.name);
-            if (renamed != edits.rename.end()) copy.newName = &renamed->second;
+        const std::array<const LZipEntryEdits*, 2> namings = {&edits, &repairs};
+        for (const LZipEntryEdits* names : namings) {
+            if (names->rename.empty() || copy.newName != nullptr) continue;
+            auto renamed = names->rename.find(entry.name);
+            if (renamed != names->rename.end()) copy.newName = &renamed->second;
         }
     }
     return LZipCopyArchiveEntries(archivePath, outFd, entries, progress, refusal, added);

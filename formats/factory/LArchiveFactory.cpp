@@ -3,10 +3,12 @@
 #include <cctype>
 #include <cstring>
 #include <initializer_list>
+#include <string>
 #include <strings.h>
 #include <unistd.h>
 
 #include "archive/gzip/LGZipArchive.h"
+#include "archive/gzip/LGZipStream.h"
 #include "archive/zip/LZipArchive.h"
 #include "formats/factory/LArchiveContent.h"
 #include "foundation/files/LFolders.h"
@@ -47,23 +49,82 @@ LArchiveBase* New7Zip() {
     return archive;
 }
 
-// The object of the class chosen by the extension; when the file holds
-// something that class cannot read, the object is not ready and its error
-// text names what the file holds (rather than the class's own words on a file
-// it cannot read). Kinds nothing here recognises are left to the class.
-LArchiveBase* Checked(LArchiveBase* archive, const char* path, std::initializer_list<LArchiveContent> reads,
-                      const char* expected) {
+LArchiveBase* NewZip() {
+    auto* archive = new LZipArchive();
+    archive->extension = ".zip";
+    archive->editable = true;
+    return archive;
+}
+
+LArchiveBase* NewTar() {
+    auto* archive = new LTarArchive();
+    archive->editable = true;
+    archive->addingToolName = "7zip";
+    return archive;
+}
+
+LArchiveBase* NewSingleGzip() {
+    auto* archive = new LGZipArchive();
+    archive->editable = false;
+    return archive;
+}
+
+// True when the gzip file's data begins with a tar header.
+bool GzipHoldsTar(const char* path) {
+    LGZipStream stream;
+    std::string error;
+    if (!stream.Open(path, error)) return false;
+    char block[512];
+    std::size_t got = 0;
+    while (got < sizeof block) {
+        const long n = stream.Read(block + got, sizeof block - got);
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    return got == sizeof block && std::memcmp(block + 257, "ustar", 5) == 0;
+}
+
+// The object of the class that reads what the file holds, by its first
+// bytes; null for kinds that do not decide a class.
+LArchiveBase* ForContent(LArchiveContent content, const char* path) {
+    switch (content) {
+        case LArchiveContent::Zip: return NewZip();
+        case LArchiveContent::Gzip: return GzipHoldsTar(path) ? NewTar() : NewSingleGzip();
+        case LArchiveContent::Rar: {
+            auto* archive = new LRarArchive();
+            archive->editable = false;
+            return archive;
+        }
+        case LArchiveContent::Arj: return new LArjArchive();
+        case LArchiveContent::Iso: {
+            auto* archive = new LISOArchive();
+            archive->editable = false;
+            return archive;
+        }
+        case LArchiveContent::Bzip2:
+        case LArchiveContent::Xz:
+        case LArchiveContent::SevenZip:
+        case LArchiveContent::Cab:
+        case LArchiveContent::Tar: return New7Zip();
+        case LArchiveContent::Unknown: break;
+    }
+    return nullptr;
+}
+
+// The object of the class chosen by the extension, unless the file's first
+// bytes show a kind that class does not read: the file is then read by the
+// class of what it holds (a 7z archive named ".zip" by the 7-Zip class).
+// Kinds nothing here recognises are left to the extension's class.
+LArchiveBase* Checked(LArchiveBase* archive, const char* path, std::initializer_list<LArchiveContent> reads) {
     const LArchiveContent content = LDetectArchiveContent(path);
     if (!archive->ready || content == LArchiveContent::Unknown) return archive;
     for (LArchiveContent read : reads) {
         if (content == read) return archive;
     }
-    LShortString fileName;
-    PathGetFileName(fileName, path);
-    archive->ready = false;
-    archive->errorText.Format("The file \"%s\" cannot be opened: it holds %s, not %s.", fileName.c_str(),
-                              LDescribeArchiveContent(content), expected);
-    return archive;
+    LArchiveBase* byContent = ForContent(content, path);
+    if (byContent == nullptr) return archive;
+    delete archive;
+    return byContent;
 }
 
 }  // namespace
@@ -83,42 +144,37 @@ LArchiveBase* CreateArchiveForExtension(const char* extension, const char* path)
     if (strcasecmp(extension, ".rar") == 0) {
         auto* archive = new LRarArchive();
         archive->editable = false;
-        return Checked(archive, path, {LArchiveContent::Rar}, "a rar archive");
+        return Checked(archive, path, {LArchiveContent::Rar});
     }
     if (strcasecmp(extension, ".dmg") == 0) {
         auto* archive = new LDMGArchive();
         archive->editable = false;
         return archive;
     }
+    // The 7-Zip tool reads all these kinds whatever the name says (".jar"
+    // files are zips).
+    const std::initializer_list<LArchiveContent> sevenZipReads = {
+        LArchiveContent::SevenZip, LArchiveContent::Bzip2, LArchiveContent::Xz,  LArchiveContent::Tar,
+        LArchiveContent::Cab,      LArchiveContent::Gzip,  LArchiveContent::Rar, LArchiveContent::Iso,
+        LArchiveContent::Arj,      LArchiveContent::Zip};
     if (IsNumberedPartExtension(extension) || IsOneOf(extension, k7ZipExtensions, std::size(k7ZipExtensions)) ||
         IsOneOf(extension, kOther7ZipExtensions, std::size(kOther7ZipExtensions))) {
-        return New7Zip();
+        return Checked(New7Zip(), path, sevenZipReads);
     }
     if (strcasecmp(extension, ".tar.gz") == 0 || strcasecmp(extension, ".tgz") == 0 ||
         strcasecmp(extension, ".gz") == 0) {
-        if (LIsSingleGzipPath(extension, path)) {
-            auto* archive = new LGZipArchive();
-            archive->editable = false;
-            return Checked(archive, path, {LArchiveContent::Gzip}, "a gzip-compressed file");
-        }
-        auto* archive = new LTarArchive();
-        archive->editable = true;
-        archive->addingToolName = "7zip";
-        return Checked(archive, path, {LArchiveContent::Gzip, LArchiveContent::Tar}, "a tar archive");
+        // Whether a gzip file holds a tar or one file, its name tells.
+        if (LIsSingleGzipPath(extension, path)) return Checked(NewSingleGzip(), path, {LArchiveContent::Gzip});
+        return Checked(NewTar(), path, {LArchiveContent::Gzip, LArchiveContent::Tar});
     }
-    if (strcasecmp(extension, ".cab") == 0) return New7Zip();
-    // An arj archive opened as a zip could only fail; the arj class reads it
-    // through the arj tool.
-    if (strcasecmp(extension, ".arj") == 0) return Checked(new LArjArchive(), path, {LArchiveContent::Arj}, "an arj archive");
+    if (strcasecmp(extension, ".cab") == 0) return Checked(New7Zip(), path, sevenZipReads);
+    if (strcasecmp(extension, ".arj") == 0) return Checked(new LArjArchive(), path, {LArchiveContent::Arj});
     if (strcasecmp(extension, ".iso") == 0 || strcasecmp(extension, ".img") == 0) {
         auto* archive = new LISOArchive();
         archive->editable = false;
-        return Checked(archive, path, {LArchiveContent::Iso}, "a disc image");
+        return Checked(archive, path, {LArchiveContent::Iso});
     }
-    auto* archive = new LZipArchive();
-    archive->extension = ".zip";
-    archive->editable = true;
-    return Checked(archive, path, {LArchiveContent::Zip}, "a zip archive");
+    return Checked(NewZip(), path, {LArchiveContent::Zip});
 }
 
 void NormalizeNumberedPartPath(LShortString& path) {

@@ -1,5 +1,7 @@
 #pragma once
-// Which archive class serves a file, decided by its extension alone, and the
+// Which archive class serves a file, decided by its first bytes where they
+// tell what it holds and by its extension where they do not (a tar without
+// a magic, whether a gzip file holds a tar, a file not yet made), and the
 // small routines that reason about archive types by extension.
 
 #include <cstdint>
@@ -10,7 +12,10 @@ class LArchiveBase;
 
 // A new archive object for the extension (with its dot, as PathGetExtension
 // gives it; ".tar.gz" is accepted too) and the archive's full path; never
-// null, owned by the caller. It has no path yet: the caller checks its ready
+// null, owned by the caller. A file whose first bytes show a kind the
+// extension's class does not read gets the class of that kind (a 7z archive
+// named ".zip" the 7-Zip class, an xz tarball named ".tgz" too), so that it
+// opens, extracts and changes as what it is. It has no path yet: the caller checks its ready
 // flag (when false, reports its errorText and deletes it), then calls
 // SetArchivePath and ReadContents.
 LArchiveBase* CreateArchiveForExtension(const char* extension, const char* path);

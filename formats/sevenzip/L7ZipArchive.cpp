@@ -171,7 +171,7 @@ LArchiveResult L7ZipArchive::ReadContents(const char* archivePath, void* ownerVi
     allDotted_ = false;
     if (archivePath == nullptr) archivePath = path.c_str();
 
-    const bool isZip = HasExtension(archivePath, ".zip");
+    const bool isZip = L7ZipHoldsZip(archivePath);
     if (isZip) {
         multiVolume = LZipArchive::IsSplitZip(archivePath);
         if (multiVolume) {
@@ -406,7 +406,7 @@ bool L7ZipArchive::GetItemPropertiesText(const char* itemPath, LString& text) {
     if (outcome != L7ZipOutcome::Ok && outcome != L7ZipOutcome::Warning) return false;
     const std::string& output = tool.GetOutput();
     if (output.find("\nError:") != std::string::npos) return false;
-    return FormatItemProperties(text, output, itemPath, !HasExtension(path.c_str(), ".zip"));
+    return FormatItemProperties(text, output, itemPath, !L7ZipHoldsZip(path.c_str()));
 }
 
 void L7ZipArchive::CollectVolumeNames() {

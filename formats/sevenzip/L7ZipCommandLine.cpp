@@ -3,7 +3,10 @@
 #include <strings.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <utility>
 
+#include "formats/factory/LArchiveContent.h"
 #include "foundation/files/LPath.h"
 #include "foundation/threads/LCancelNotice.h"
 
@@ -33,11 +36,6 @@ bool HasOverwriteSwitch(const std::vector<std::string>& arguments) {
     return false;
 }
 
-bool IsZipPath(const std::string& archive) {
-    LShortString extension;
-    PathGetExtension(extension, archive.c_str());
-    return strcasecmp(extension.c_str(), ".zip") == 0;
-}
 
 void AppendNames(std::vector<std::string>& argv, const std::vector<std::string>& names) {
     argv.emplace_back("--");
@@ -46,7 +44,53 @@ void AppendNames(std::vector<std::string>& argv, const std::vector<std::string>&
 
 std::string FirstOrEmpty(const std::vector<std::string>& extra) { return extra.empty() ? std::string() : extra[0]; }
 
+// The tool's name of the kind the file holds, by its first bytes; null for
+// kinds it does not write or that nothing recognises.
+const char* ToolTypeOf(LArchiveContent content) {
+    switch (content) {
+        case LArchiveContent::SevenZip: return "7z";
+        case LArchiveContent::Zip: return "zip";
+        case LArchiveContent::Tar: return "tar";
+        case LArchiveContent::Gzip: return "gzip";
+        case LArchiveContent::Bzip2: return "bzip2";
+        case LArchiveContent::Xz: return "xz";
+        default: return nullptr;
+    }
+}
+
+// The tool's name of the kind an extension names; null for others.
+const char* ToolTypeOfExtension(const std::string& archive) {
+    static constexpr std::pair<const char*, const char*> kTypes[] = {
+        {".7z", "7z"},     {".zip", "zip"},   {".jar", "zip"},  {".nco", "zip"},    {".tar", "tar"},
+        {".gz", "gzip"},   {".tgz", "gzip"},  {".bz2", "bzip2"}, {".tbz", "bzip2"}, {".tbz2", "bzip2"},
+        {".xz", "xz"},     {".txz", "xz"}};
+    LShortString extension;
+    PathGetExtension(extension, archive.c_str());
+    for (const auto& [known, type] : kTypes)
+        if (strcasecmp(extension.c_str(), known) == 0) return type;
+    return nullptr;
+}
+
+// The type switch for a change of an archive whose name says another kind
+// than its bytes ("-t7z" for a 7z archive named ".zip"): the tool goes by
+// the name when it opens an archive to change it, and would refuse it, or
+// write the other kind. Empty when they agree or the file is not there yet.
+std::string TypeSwitchForChange(const std::string& archive) {
+    const char* type = ToolTypeOf(LDetectArchiveContent(archive.c_str()));
+    const char* named = ToolTypeOfExtension(archive);
+    if (type == nullptr || (named != nullptr && std::strcmp(type, named) == 0)) return std::string();
+    return Prefixed("-t", type);
+}
+
 }  // namespace
+
+bool L7ZipHoldsZip(const std::string& archive) {
+    const LArchiveContent content = LDetectArchiveContent(archive.c_str());
+    if (content != LArchiveContent::Unknown) return content == LArchiveContent::Zip;
+    LShortString extension;
+    PathGetExtension(extension, archive.c_str());
+    return strcasecmp(extension.c_str(), ".zip") == 0;
+}
 
 bool L7ZipBuildCommand(LToolCommand& command, int code, const std::string& toolPath, const std::string& archive,
                        const std::vector<std::string>& extra, const std::string& password, bool listFlag,
@@ -74,6 +118,7 @@ bool L7ZipBuildCommand(LToolCommand& command, int code, const std::string& toolP
             argv.emplace_back(code == k7ZipAdd ? "a" : code == k7ZipUpdate ? "u" : "d");
             argv.emplace_back("-y");
             argv.emplace_back("-spd");
+            if (std::string type = TypeSwitchForChange(archive); !type.empty()) argv.push_back(std::move(type));
             if (code == k7ZipDeleteAsStored) argv.emplace_back("-spf");
             if (code == k7ZipAdd || code == k7ZipUpdate) {
                 // Links are stored as links, never followed out of what is added.
@@ -102,7 +147,7 @@ bool L7ZipBuildCommand(LToolCommand& command, int code, const std::string& toolP
             // the names too for a 7z archive (code 7), or plain (code 8).
             argv.emplace_back("a");
             argv.emplace_back("-y");
-            if (IsZipPath(archive)) {
+            if (L7ZipHoldsZip(archive)) {
                 argv.emplace_back("-tzip");
                 if (code == k7ZipEncrypt) argv.emplace_back("-mem=ZipCrypto");
             } else {
@@ -118,6 +163,7 @@ bool L7ZipBuildCommand(LToolCommand& command, int code, const std::string& toolP
             break;
         case k7ZipRename:
             for (const char* word : {"rn", "-y", "-spd", "-scsUTF-8"}) argv.emplace_back(word);
+            if (std::string type = TypeSwitchForChange(archive); !type.empty()) argv.push_back(std::move(type));
             argv.push_back(archiveArgument);
             argv.push_back(Prefixed("@", FirstOrEmpty(extra)));
             break;

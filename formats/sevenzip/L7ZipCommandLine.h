@@ -10,6 +10,9 @@
 //   - "-scsUTF-8" wherever a list file is read (names in it are UTF-8);
 //   - names after "--", so a name that starts with '-' or '@' is a name; an
 //     archive path that starts with '-' or '@' is given as "./" + path.
+//   - on a change (a, u, d, rn) of an archive whose first bytes hold another
+//     kind than its name says (a 7z archive named ".zip"), "-t" with the
+//     kind it holds, so that the tool opens it and writes it as what it is.
 // The tool changes an archive by writing the new one beside it and renaming
 // it over the old one; the editing operations give it a second name of the
 // archive in a private folder (LSiblingRewrite), so that it never touches the
@@ -47,6 +50,10 @@ enum L7ZipOperation : int {
     k7ZipRename = 10,        // rn: rename after a list file of old and new names, line by line
     k7ZipDeleteAsStored = 11,  // d, the names matched as stored ("./a" names "./a", which code 4 never finds)
 };
+
+// True when the archive is a zip: by its first bytes, and by its ".zip" name
+// when they tell nothing (the last part of a split zip, a file not made yet).
+bool L7ZipHoldsZip(const std::string& archive);
 
 // Builds the command of one run into command (replacing what it held).
 //   code        an L7ZipOperation; any other code gives false and an empty argv.

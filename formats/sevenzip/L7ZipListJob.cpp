@@ -44,12 +44,6 @@ bool ContainsNoCase(std::string_view text, const char* needle) {
     return LStrStrNoCase(copy.c_str(), needle) != nullptr;
 }
 
-bool IsZipPath(const std::string& path) {
-    LShortString extension;
-    PathGetExtension(extension, path.c_str());
-    return strcasecmp(extension.c_str(), ".zip") == 0;
-}
-
 // The item of one listed entry: its last name component in the folder that
 // holds it. False when either does not fit.
 bool FillItem(LArchiveItem& item, const L7ZipEntry& entry) {
@@ -359,7 +353,7 @@ LTaskResult L7ZipListContents(LWaitable& progress, L7ZipListJob& job) {
         job.editable = false;
         return LTaskResult::Done;
     }
-    if (!IsZipPath(job.archivePath)) return LTaskResult::Done;
+    if (!L7ZipHoldsZip(job.archivePath)) return LTaskResult::Done;
 
     // A zip archive: the technical listing tells whether it opened as zip and
     // whether entries are encrypted.

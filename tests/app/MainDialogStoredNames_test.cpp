@@ -166,14 +166,17 @@ TEST_F(MainDialogStoredNamesTest, RemovingARowTakesOutExactlyTheEntryItStandsFor
             SCOPED_TRACE(std::string(c.label) + extension);
             const std::string path = dir / (std::string("names") + extension);
             MakeWithNames(path, c.stored);
+            const std::string before = ReadFile(path);
             ASSERT_TRUE(window->OpenArchive(path.c_str(), false));
+            // Opening never writes to the archive.
+            EXPECT_EQ(ReadFile(path), before);
             ScriptedAnswerer answerer;
             SelectRows(c.folder, c.rows);
             window->RemoveItems();
             EXPECT_TRUE(answerer.boxes().empty())
                 << (answerer.boxes().empty() ? "" : answerer.boxes()[0].text);
             std::set<std::string> left = c.left;
-            // Opening a zip writes '/' for the '\\' of its stored names.
+            // A change of a zip writes '/' for the '\\' of its stored names.
             if (std::string(extension) == ".zip" && c.stored[0] == "dir\\file.txt") left = {"dir/other.txt", "keep.txt"};
             if (std::string(extension) == ".tgz")
                 EXPECT_EQ(ShownFiles(StoredNames(path)), ShownFiles(left));

@@ -255,7 +255,7 @@ TEST(ZipEdit, DeleteTakesOutExactlyTheSelectedEntry) {
         ASSERT_TRUE(zip.archive.DeleteItems(&progress, path.c_str(), items.head)) << zip.archive.errorText.c_str();
         std::set<std::string> expected;
         for (const std::string& name : stored)
-            if (!c.gone.count(name)) expected.insert(name == "c\\d.txt" ? "c/d.txt" : name);  // repaired when listed
+            if (!c.gone.count(name)) expected.insert(name == "c\\d.txt" ? "c/d.txt" : name);  // repaired by the change
         LZipDirectory directory;
         ASSERT_TRUE(LZipReadCentralDirectory(directory, path.c_str()));
         std::set<std::string> left;

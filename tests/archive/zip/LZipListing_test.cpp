@@ -186,13 +186,18 @@ TEST(ZipListing, OddNamesWrittenByOurRecordWriter) {
                                       {"日本語/ファイル.txt", "utf-8"},
                                       {"readme", "1"},
                                       {"other/README", "2"}}));
+    const std::string before = ReadFile(path);
     Listing listing;
     List(listing, path);
     ASSERT_EQ(listing.result, LArchiveResult::Done);
     const std::vector<std::string> want = {"dir/", "dir/sub/file.txt", "keep/.DS_Store", "name with  spaces .txt",
                                            "other/README", "readme", "日本語/ファイル.txt"};
     EXPECT_EQ(listing.names, want);
-    // The stored names were repaired in the file: zipinfo now agrees.
+    // Listing reads '\\' as '/' in memory and never writes to the file.
+    EXPECT_EQ(ReadFile(path), before);
+    // The repair writes the names with '/' through a replacement file:
+    // zipinfo then agrees.
+    ASSERT_EQ(LZipArchive::RepairEntryNames(nullptr, path.c_str(), nullptr), LTaskResult::Done);
     EXPECT_EQ(ExpectedNames(path), want);
     EXPECT_EQ(ReadFile(path).find('\\'), std::string::npos);
     // Equal names keep the reverse of the archive's order.

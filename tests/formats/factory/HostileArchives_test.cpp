@@ -707,13 +707,11 @@ struct Engine {
     Format format;
     const char* extension;
     std::function<std::unique_ptr<LArchiveBase>()> make;
-    // Opening writes '/' in place of the '\' of stored names, in the file.
-    bool repairsNames = false;
 };
 
 const std::vector<Engine>& Engines() {
     static const std::vector<Engine> engines = {
-        {"zip engine", Format::Zip, ".zip", [] { return std::make_unique<LZipArchive>(); }, true},
+        {"zip engine", Format::Zip, ".zip", [] { return std::make_unique<LZipArchive>(); }},
         {"7-Zip tool", Format::Zip, ".zip", [] { return std::make_unique<L7ZipArchive>(); }},
         {"tar engine", Format::Tar, ".tar", [] { return std::make_unique<LTarArchive>(); }},
         {"7-Zip tool", Format::Tar, ".tar", [] { return std::make_unique<L7ZipArchive>(); }},
@@ -774,11 +772,8 @@ TEST(HostileArchives, EveryEngineStaysInsideTheDestinationAndKeepsTheArchive) {
             const std::string errorText = archive->errorText.c_str();
             archive.reset();
 
-            std::string expected = bytes;
-            if (c.backslashNames && engine.repairsNames)
-                for (char& ch : expected)
-                    if (ch == '\\') ch = '/';
-            EXPECT_EQ(ReadFile(archivePath), expected) << "the archive changed";
+            // Opening and extracting never write to the archive.
+            EXPECT_EQ(ReadFile(archivePath), bytes) << "the archive changed";
             EXPECT_EQ(FolderEntries(temp.path()), (std::set<std::string>{"box"}));
             EXPECT_EQ(FolderEntries(box), (std::set<std::string>{"case" + std::string(engine.extension), "out"}));
             std::set<std::string> written;

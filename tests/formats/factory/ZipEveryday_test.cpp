@@ -57,22 +57,24 @@ TEST(ZipEveryday, DeleteTakesOutExactlyTheChosenStoredEntry) {
 
 namespace {
 
-TEST(ContentChecks, AFileThatHoldsSomethingElseIsNamedForWhatItHolds) {
+// A file named for another kind than it holds is read by the class of what
+// it holds: its first bytes decide, its name only where they do not.
+TEST(ContentChecks, AFileThatHoldsSomethingElseIsReadAsWhatItHolds) {
     ScopedTempDir temp;
     ASSERT_TRUE(WriteFile(temp / "a.txt", "alpha\n"));
     const struct {
         const char* name;
         std::vector<std::string> make;  // run in the folder, a.txt the input
-        const char* says;               // "" when the file opens
+        const char* listed;             // the item the listing shows
     } cases[] = {
-        {"seven.zip", {"7zz", "a", "-t7z", "-bd", "seven.zip", "a.txt"}, "it holds a 7z archive, not a zip archive"},
-        {"notes.bin", {"sh", "-c", "bzip2 -c a.txt > notes.bin"}, "it holds a bzip2-compressed file, not a zip archive"},
-        {"xz.tgz", {"tar", "-cJf", "xz.tgz", "a.txt"}, "it holds an xz-compressed file, not a tar archive"},
-        {"zip.arj", {"zip", "-q", "zip.arj", "a.txt"}, "it holds a zip archive, not an arj archive"},
-        {"gz.iso", {"sh", "-c", "gzip -c a.txt > gz.iso"}, "it holds a gzip-compressed file, not a disc image"},
-        {"plain.tgz", {"tar", "-cf", "plain.tgz", "a.txt"}, ""},
-        {"t.tbz2", {"tar", "-cjf", "t.tbz2", "a.txt"}, ""},
-        {"zip.jar", {"zip", "-q", "zip.jar", "a.txt"}, ""},
+        {"seven.zip", {"7zz", "a", "-t7z", "-bd", "seven.zip", "a.txt"}, "a.txt"},
+        {"notes.bin", {"sh", "-c", "bzip2 -c a.txt > notes.bin"}, "notes"},
+        {"xz.tgz", {"tar", "-cJf", "xz.tgz", "a.txt"}, "a.txt"},
+        {"zip.arj", {"zip", "-q", "zip.arj", "a.txt"}, "a.txt"},
+        {"tgz.zip", {"tar", "-czf", "tgz.zip", "a.txt"}, "a.txt"},
+        {"plain.tgz", {"tar", "-cf", "plain.tgz", "a.txt"}, "a.txt"},
+        {"t.tbz2", {"tar", "-cjf", "t.tbz2", "a.txt"}, "a.txt"},
+        {"zip.jar", {"zip", "-q", "zip.jar", "a.txt"}, "a.txt"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -82,16 +84,10 @@ TEST(ContentChecks, AFileThatHoldsSomethingElseIsNamedForWhatItHolds) {
         PathGetExtension(extension, path.c_str());
         std::unique_ptr<LArchiveBase> archive(CreateArchiveForExtension(extension.c_str(), path.c_str()));
         ASSERT_NE(archive, nullptr);
-        if (*c.says == 0) {
-            ASSERT_TRUE(archive->ready) << archive->errorText.c_str();
-            ASSERT_TRUE(archive->SetArchivePath(path.c_str()));
-            EXPECT_EQ(archive->ReadContents(path.c_str(), nullptr), LArchiveResult::Done) << archive->errorText.c_str();
-            EXPECT_NE(FindListed(*archive, "a.txt"), nullptr);
-            continue;
-        }
-        EXPECT_FALSE(archive->ready);
-        EXPECT_EQ(std::string(archive->errorText.c_str()),
-                  "The file \"" + std::string(c.name) + "\" cannot be opened: " + c.says + ".");
+        ASSERT_TRUE(archive->ready) << archive->errorText.c_str();
+        ASSERT_TRUE(archive->SetArchivePath(path.c_str()));
+        EXPECT_EQ(archive->ReadContents(path.c_str(), nullptr), LArchiveResult::Done) << archive->errorText.c_str();
+        EXPECT_NE(FindListed(*archive, c.listed), nullptr);
     }
 }
 

@@ -757,16 +757,13 @@ TEST_F(SevenZipArchive, CompressedTarballsThatAreNotWhole) {
     EXPECT_EQ(Text(notTar->items->name), "notes.tar");
 }
 
-TEST_F(SevenZipArchive, AZipThatIsNoZipOpensReadOnlyWithAWarning) {
+// A ".zip" whose bytes are a 7z archive is one: it opens editable, without
+// the warning a ".zip" the tool cannot read as zip gets.
+TEST_F(SevenZipArchive, A7zArchiveNamedZipOpensAsThe7zArchiveItIs) {
     ScriptedAnswerer answerer;
-    answerer.AnswerBox(1);
     auto archive = Open("not-zip.zip");
-    EXPECT_FALSE(archive->editable);
-    EXPECT_FALSE(archive->IsEditable());
-    ASSERT_EQ(answerer.boxes().size(), 1u);
-    EXPECT_EQ(answerer.boxes()[0].headline, "Open Archive Warning");
-    EXPECT_EQ(answerer.boxes()[0].text, "Cannot open file as zip archive.This archive will not be editable");
-    EXPECT_EQ(answerer.boxes()[0].buttons, std::vector<std::string>{"OK"});
+    EXPECT_TRUE(archive->editable);
+    EXPECT_TRUE(answerer.boxes().empty());
 }
 
 TEST_F(SevenZipArchive, ThroughATemporaryFolderTopLevelNamesAreMadeSafe) {

@@ -138,7 +138,7 @@ TEST_F(SevenZipRealArchives, ListingJobFillsTheItemListAndTheArchiveFlags) {
         {"split.7z.001", "", LTaskResult::Done, 8, false, true, true, true},
         {"x.zip", "", LTaskResult::Done, 8, false, false, true, false},
         {"locked.zip", "", LTaskResult::Done, 8, true, false, true, false},
-        {"not-zip.zip", "", LTaskResult::Done, 8, false, true, false, false},
+        {"not-zip.zip", "", LTaskResult::Done, 8, false, true, true, false},  // a 7z archive, changed as one
         {"t.tar", "", LTaskResult::Done, 8, false, true, true, false},
         {"t.tar.gz", "", LTaskResult::Done, 1, false, true, true, false},
         {"t.tar.bz2", "", LTaskResult::Done, 1, false, true, true, false},

@@ -1,0 +1,281 @@
+// Entry names as other systems store them (code pages without the UTF-8
+// flag, bytes that are no UTF-8 at all, '\' between folders) and archives
+// named for another kind than they hold, through the built program's words
+// and tessary-bench, each result judged with the peers' tools: `unzip -Z1`,
+// `unzip -t`, `bsdtar`, `7zz` and the bytes of the archive.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "foundation/process/LToolProcess.h"
+#include "foundation/threads/LWaitHandler.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/support/ToolRunner.h"
+
+using namespace tessary::test;
+
+namespace {
+
+// Runs the program (or tessary-bench) in the folder without any display.
+ToolRun RunWord(const char* program, const std::string& folder, const std::vector<std::string>& arguments) {
+    LToolCommand command;
+    command.argv = {program};
+    command.argv.insert(command.argv.end(), arguments.begin(), arguments.end());
+    command.environment = {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", ""}};
+    command.workingFolder = folder;
+    command.timeoutMs = 120000;
+    LWaitHandler nobody;
+    const LToolResult result = LRunTool(command, nobody);
+    ToolRun run;
+    if (result.end == LToolEnd::Exited) run.exitCode = result.exitCode;
+    run.output = result.output;
+    run.errorOutput = result.errorOutput;
+    return run;
+}
+
+std::set<std::string> Lines(const std::string& text) {
+    std::set<std::string> lines;
+    for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.insert(text.substr(start, end - start));
+    return lines;
+}
+
+std::set<std::string> UnzipNames(const std::string& archive) {
+    const ToolRun run = RunTool({"unzip", "-Z1", archive});
+    EXPECT_EQ(run.exitCode, 0) << run.errorOutput;
+    return Lines(run.output);
+}
+
+// The names as the archive stores them, byte for byte (`unzip -Z1` would
+// convert those of a zip made on MS-DOS).
+std::set<std::string> StoredNames(const std::string& archive) {
+    const ToolRun run = RunTool({"python3", "-c",
+                                 "import sys, zipfile\n"
+                                 "for i in zipfile.ZipFile(sys.argv[1]).infolist():\n"
+                                 "    utf8 = i.flag_bits & 0x800\n"
+                                 "    sys.stdout.buffer.write(i.filename.encode('utf-8' if utf8 else 'cp437') + b'\\n')\n",
+                                 archive});
+    EXPECT_EQ(run.exitCode, 0) << run.errorOutput;
+    return Lines(run.output);
+}
+
+void ExpectUnzipTestsClean(const std::string& archive) {
+    const ToolRun run = RunTool({"unzip", "-t", archive});
+    EXPECT_EQ(run.exitCode, 0) << run.output << run.errorOutput;
+}
+
+std::string Sha256(const std::string& path) {
+    const ToolRun run = RunTool({"sha256sum", path});
+    EXPECT_EQ(run.exitCode, 0);
+    return run.output.substr(0, 64);
+}
+
+// The folders are the same, byte for byte and name for name.
+void ExpectSameTrees(const std::string& ours, const std::string& peers) {
+    const ToolRun diff = RunTool({"diff", "-r", ours, peers});
+    EXPECT_EQ(diff.exitCode, 0) << diff.output << diff.errorOutput;
+}
+
+// A zip whose entries have exactly these names (bytes, no UTF-8 flag), each
+// holding its own name, marked as made on MS-DOS when `dos` is set (whose
+// names readers take as code page 437) and on Unix otherwise.
+void MakeZipWithNames(const std::string& archive, const std::vector<std::string>& names, bool dos) {
+    const char* script =
+        "import os, sys, zipfile\n"
+        "names = [os.fsencode(n) for n in sys.argv[3:]]\n"
+        "marks = [('N%03d' % i).encode().ljust(len(n), b'_') for i, n in enumerate(names)]\n"
+        "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+        "    for m, n in zip(marks, names):\n"
+        "        info = zipfile.ZipInfo(m.decode())\n"
+        "        info.create_system = 0 if sys.argv[2] == 'dos' else 3\n"
+        "        if sys.argv[2] != 'dos': info.external_attr = 0o644 << 16\n"
+        "        z.writestr(info, n)\n"
+        "data = open(sys.argv[1], 'rb').read()\n"
+        "for m, n in zip(marks, names): data = data.replace(m, n)\n"
+        "open(sys.argv[1], 'wb').write(data)\n";
+    std::vector<std::string> argv = {"python3", "-c", script, archive, dos ? "dos" : "unix"};
+    argv.insert(argv.end(), names.begin(), names.end());
+    const ToolRun run = RunTool(argv);
+    ASSERT_EQ(run.exitCode, 0) << run.errorOutput;
+}
+
+const std::string kCp437 = "caf\x82.txt";                          // "café" in code page 437
+const std::string kShiftJis = "\x83\x65\x83\x58\x83\x67.txt";      // "テスト" in Shift-JIS
+const std::string kInvalid = "bad\xff\xfe.txt";                    // no code page's text, no UTF-8
+const std::string kPlain = "plain.txt";
+
+// Every road writes a stored name's bytes as they are: what bsdtar writes,
+// and what unzip writes for a zip made on Unix (unzip reads the names of a
+// zip made on MS-DOS as code page 437 and writes them in Latin-1).
+TEST(EntryNames, NamesInCodePagesExtractAsStoredByEveryRoad) {
+    for (const bool dos : {false, true}) {
+        SCOPED_TRACE(dos ? "made on MS-DOS" : "made on Unix");
+        ScopedTempDir temp;
+        const std::string archive = temp / "legacy.zip";
+        MakeZipWithNames(archive, {kCp437, kShiftJis, kInvalid, kPlain}, dos);
+        MakeFolders(temp / "bsdtar");
+        ASSERT_EQ(RunTool({"bsdtar", "-xf", archive}, temp / "bsdtar").exitCode, 0);
+        EXPECT_EQ(TreeBelow(temp / "bsdtar"), (std::set<std::string>{kCp437, kShiftJis, kInvalid, kPlain}));
+        if (!dos) {
+            // unzip agrees on the code pages' names (and drops the 0xFF byte).
+            MakeFolders(temp / "unzip");
+            ASSERT_EQ(RunTool({"unzip", "-q", archive}, temp / "unzip").exitCode, 0);
+            EXPECT_EQ(TreeBelow(temp / "unzip"), (std::set<std::string>{kCp437, kShiftJis, "bad\xfe.txt", kPlain}));
+        }
+
+        const ToolRun listed = RunWord(TESSARY_BENCH, temp.path(), {"list", "legacy.zip"});
+        EXPECT_EQ(listed.exitCode, 0) << listed.errorOutput;
+        EXPECT_EQ(listed.output, "4\n");
+
+        const ToolRun word = RunWord(TESSARY_PROGRAM, temp.path(), {"UNZIP", "-a", "legacy.zip", "-d", "word", "-o"});
+        EXPECT_EQ(word.exitCode, 0) << word.output << word.errorOutput;
+        ExpectSameTrees(temp / "word", temp / "bsdtar");
+
+        const ToolRun all = RunWord(TESSARY_BENCH, temp.path(), {"extract", "legacy.zip", "bench"});
+        EXPECT_EQ(all.exitCode, 0) << all.errorOutput;
+        ExpectSameTrees(temp / "bench", temp / "bsdtar");
+
+        // One entry named in a names file by its stored bytes.
+        ASSERT_TRUE(WriteFile(temp / "one.txt", kShiftJis + "\n"));
+        const ToolRun one = RunWord(TESSARY_BENCH, temp.path(), {"extract", "legacy.zip", "one", "one.txt"});
+        EXPECT_EQ(one.exitCode, 0) << one.errorOutput;
+        EXPECT_EQ(TreeBelow(temp / "one"), std::set<std::string>{kShiftJis});
+        EXPECT_EQ(ReadFile(temp / ("one/" + kShiftJis)), kShiftJis);
+
+        // Deleting two of them leaves exactly the others, the archive sound.
+        ASSERT_TRUE(WriteFile(temp / "two.txt", kCp437 + "\n" + kInvalid + "\n"));
+        const ToolRun removed = RunWord(TESSARY_BENCH, temp.path(), {"delete", "legacy.zip", "two.txt"});
+        EXPECT_EQ(removed.exitCode, 0) << removed.errorOutput;
+        ExpectUnzipTestsClean(archive);
+        EXPECT_EQ(StoredNames(archive), (std::set<std::string>{kShiftJis, kPlain}));
+    }
+}
+
+// The ZIP word stores the files' names as they are, and the peers read them
+// back so.
+TEST(EntryNames, TheZipWordStoresNamesThatAreNoUtf8AsTheyAre) {
+    ScopedTempDir temp;
+    MakeFolders(temp / "files");
+    for (const std::string& name : {kCp437, kShiftJis, kInvalid, kPlain})
+        ASSERT_TRUE(WriteFile(temp / ("files/" + name), name));
+    const ToolRun word = RunWord(TESSARY_PROGRAM, temp.path(), {"ZIP", "-a", "made.zip", "-f", "files"});
+    ASSERT_EQ(word.exitCode, 0) << word.output << word.errorOutput;
+    ExpectUnzipTestsClean(temp / "made.zip");
+    std::set<std::string> stored;
+    for (const std::string& name : UnzipNames(temp / "made.zip"))
+        if (name.back() != '/') stored.insert(name);
+    EXPECT_EQ(stored, (std::set<std::string>{"files/" + kCp437, "files/" + kShiftJis, "files/" + kInvalid,
+                                             "files/" + kPlain}));
+    MakeFolders(temp / "back");
+    ASSERT_EQ(RunTool({"bsdtar", "-xf", temp / "made.zip"}, temp / "back").exitCode, 0);
+    ExpectSameTrees(temp / "back/files", temp / "files");
+}
+
+// Names stored with '\' are read with '/'; looking at the archive never
+// writes to it, and a change writes the names with '/'.
+TEST(EntryNames, BackslashNamesAreReadAsFoldersAndOpeningNeverWrites) {
+    ScopedTempDir temp;
+    const std::string archive = temp / "back.zip";
+    MakeZipWithNames(archive, {"dir\\file.txt", "dir\\sub\\deep.txt", "keep.txt"}, true);
+    const std::string before = Sha256(archive);
+
+    const ToolRun listed = RunWord(TESSARY_BENCH, temp.path(), {"list", "back.zip"});
+    EXPECT_EQ(listed.exitCode, 0) << listed.errorOutput;
+    EXPECT_EQ(Sha256(archive), before);
+
+    const ToolRun word = RunWord(TESSARY_PROGRAM, temp.path(), {"UNZIP", "-a", "back.zip", "-d", "out", "-o"});
+    EXPECT_EQ(word.exitCode, 0) << word.output << word.errorOutput;
+    EXPECT_EQ(TreeBelow(temp / "out"),
+              (std::set<std::string>{"dir", "dir/file.txt", "dir/sub", "dir/sub/deep.txt", "keep.txt"}));
+    EXPECT_EQ(ReadFile(temp / "out/dir/sub/deep.txt"), "dir\\sub\\deep.txt");
+    EXPECT_EQ(Sha256(archive), before);
+
+    // A names file names the entry as unzip -Z1 prints it.
+    ASSERT_TRUE(WriteFile(temp / "one.txt", "dir\\file.txt\n"));
+    const ToolRun one = RunWord(TESSARY_BENCH, temp.path(), {"extract", "back.zip", "one", "one.txt"});
+    EXPECT_EQ(one.exitCode, 0) << one.errorOutput;
+    EXPECT_EQ(TreeBelow(temp / "one"), (std::set<std::string>{"dir", "dir/file.txt"}));
+    EXPECT_EQ(Sha256(archive), before);
+
+    // A change writes the names the listing shows.
+    ASSERT_TRUE(WriteFile(temp / "gone.txt", "keep.txt\n"));
+    const ToolRun removed = RunWord(TESSARY_BENCH, temp.path(), {"delete", "back.zip", "gone.txt"});
+    EXPECT_EQ(removed.exitCode, 0) << removed.errorOutput;
+    EXPECT_EQ(UnzipNames(archive), (std::set<std::string>{"dir/file.txt", "dir/sub/deep.txt"}));
+    ExpectUnzipTestsClean(archive);
+}
+
+// Each line of a names file is one stored name exactly: "/abs.txt" is not
+// "abs.txt", and a name that matches nothing stops the command with it.
+TEST(EntryNames, NamesFileLinesNameStoredEntriesExactly) {
+    ScopedTempDir temp;
+    const std::string archive = temp / "abs.zip";
+    MakeZipWithNames(archive, {"abs.txt", "/abs.txt", "other.txt"}, false);
+
+    ASSERT_TRUE(WriteFile(temp / "absolute.txt", "/abs.txt\n"));
+    const ToolRun one = RunWord(TESSARY_BENCH, temp.path(), {"extract", "abs.zip", "one", "absolute.txt"});
+    EXPECT_EQ(one.exitCode, 0) << one.errorOutput;
+    EXPECT_EQ(TreeBelow(temp / "one"), std::set<std::string>{"abs.txt"});
+    EXPECT_EQ(ReadFile(temp / "one/abs.txt"), "/abs.txt");
+
+    const ToolRun removed = RunWord(TESSARY_BENCH, temp.path(), {"delete", "abs.zip", "absolute.txt"});
+    EXPECT_EQ(removed.exitCode, 0) << removed.errorOutput;
+    EXPECT_EQ(UnzipNames(archive), (std::set<std::string>{"abs.txt", "other.txt"}));
+    ExpectUnzipTestsClean(archive);
+
+    const std::string before = Sha256(archive);
+    ASSERT_TRUE(WriteFile(temp / "missing.txt", "other.txt\nmissing.txt\n"));
+    for (const char* command : {"delete", "extract"}) {
+        SCOPED_TRACE(command);
+        std::vector<std::string> arguments = {command, "abs.zip"};
+        if (std::string(command) == "extract") arguments.push_back("none");
+        arguments.push_back("missing.txt");
+        const ToolRun run = RunWord(TESSARY_BENCH, temp.path(), arguments);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_NE(run.errorOutput.find("\"missing.txt\""), std::string::npos) << run.errorOutput;
+        EXPECT_FALSE(PathExists(temp / "none"));
+        EXPECT_EQ(Sha256(archive), before);
+    }
+}
+
+// A 7z archive named ".zip" and an xz tarball named ".tgz" open, list and
+// extract as what they hold, and a change keeps the kind they are.
+TEST(EntryNames, MisnamedArchivesAreReadAsWhatTheyHold) {
+    ScopedTempDir temp;
+    MakeFolders(temp / "files");
+    ASSERT_TRUE(WriteFile(temp / "files/a.txt", "alpha\n"));
+    ASSERT_TRUE(WriteFile(temp / "files/b.txt", "beta\n"));
+    ASSERT_EQ(RunTool({"7zz", "a", "-t7z", "-bd", "../disguised.zip", "a.txt", "b.txt"}, temp / "files").exitCode, 0);
+    ASSERT_EQ(RunTool({"tar", "-cJf", "../disguised.tgz", "a.txt", "b.txt"}, temp / "files").exitCode, 0);
+    for (const char* name : {"disguised.zip", "disguised.tgz"}) {
+        SCOPED_TRACE(name);
+        const std::string archive = temp / name;
+        const ToolRun peer = RunTool({"bsdtar", "-tf", archive});
+        ASSERT_EQ(Lines(peer.output), (std::set<std::string>{"a.txt", "b.txt"}));
+        const ToolRun listed = RunWord(TESSARY_BENCH, temp.path(), {"list", name});
+        EXPECT_EQ(listed.exitCode, 0) << listed.errorOutput;
+        EXPECT_EQ(listed.output, "2\n");
+        const std::string out = std::string("word-") + name;
+        const ToolRun word = RunWord(TESSARY_PROGRAM, temp.path(), {"UNZIP", "-a", name, "-d", out, "-o"});
+        EXPECT_EQ(word.exitCode, 0) << word.output << word.errorOutput;
+        ExpectSameTrees(temp / out, temp / "files");
+        const std::string bench = std::string("bench-") + name;
+        const ToolRun extracted = RunWord(TESSARY_BENCH, temp.path(), {"extract", name, bench});
+        EXPECT_EQ(extracted.exitCode, 0) << extracted.errorOutput;
+        ExpectSameTrees(temp / bench, temp / "files");
+    }
+    // Deleting from the 7z archive named ".zip" writes a 7z archive.
+    ASSERT_TRUE(WriteFile(temp / "a-line.txt", "a.txt\n"));
+    const ToolRun removed = RunWord(TESSARY_BENCH, temp.path(), {"delete", "disguised.zip", "a-line.txt"});
+    EXPECT_EQ(removed.exitCode, 0) << removed.errorOutput;
+    const ToolRun technical = RunTool({"7zz", "l", "-slt", "-t7z", temp / "disguised.zip"});
+    EXPECT_EQ(technical.exitCode, 0) << technical.output;
+    EXPECT_NE(technical.output.find("Type = 7z"), std::string::npos) << technical.output;
+    EXPECT_EQ(technical.output.find("Path = a.txt"), std::string::npos) << technical.output;
+    EXPECT_NE(technical.output.find("Path = b.txt"), std::string::npos) << technical.output;
+    EXPECT_EQ(RunTool({"7zz", "t", "-t7z", temp / "disguised.zip"}).exitCode, 0);
+}
+
+}  // namespace
