@@ -16,6 +16,7 @@
 #include "platform/cocoa/controls/LListViewFunctions.h"
 #include "platform/cocoa/controls/LNativeWindowWidget.h"
 #include "platform/cocoa/controls/LWindowBinding.h"
+#include "platform/cocoa/desktop/LApplicationWindows.h"
 #include "tests/formats/rar/RarFixtures.h"
 #include "tests/support/TestData.h"
 #include "tests/support/TestEnvironment.h"
@@ -32,6 +33,9 @@ protected:
         // window, and it takes the focus: a test that waits for a window to
         // have the focus, or types into one, could meet it on a slow run.
         SettingsWriteStringCurrentUser("Settings", "ShowLaunchWizard", "0");
+        // A window that ends the program only notes it here: a real quit
+        // would be queued and end the event loop of a later test.
+        LSetApplicationQuitHandler([this] { ++quits; });
         source = dir / "src";
         MakeFolders(source + "/docs/sub");
         ASSERT_TRUE(WriteFile(source + "/docs/a.txt", std::string(3000, 'a')));
@@ -41,6 +45,7 @@ protected:
     }
     void TearDown() override {
         window.reset();
+        LSetApplicationQuitHandler(nullptr);
         WindowTest::TearDown();
     }
 
@@ -119,6 +124,7 @@ protected:
     ScopedTempDir dir;
     std::string source;
     std::unique_ptr<MainDialog> window;
+    int quits = 0;  // the program's ends asked for
 };
 
 }  // namespace tessary::test
