@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/LWebPages.h"
+#include "archive/LFileScan.h"
 #include "foundation/files/LFolders.h"
 #include "foundation/files/LStandardFolders.h"
 #include "foundation/settings/Settings.h"
@@ -70,8 +71,8 @@ void LGeneralSettingsPage::OnInitDialog() {
                        638, 21);
 
     LGroupCreateInRect(this, 10624, "Ignore Files", 18, 416, 688, 56);
-    LButtonCreateCheckBox(this, kGeneralHiddenFiles, "Hidden files when creating an archive", 30, 442, 328, 21);
-    LButtonCreateCheckBox(this, kGeneralHideExtensions, "Files with these extensions (.db)", 364, 442, 328, 21);
+    LButtonCreateCheckBox(this, kGeneralHiddenFiles, kLIgnoreHiddenFilesText, 30, 442, 328, 21);
+    LButtonCreateCheckBox(this, kGeneralHideExtensions, kLIgnoreDatabaseFilesText, 364, 442, 328, 21);
 
     LGroupSetTitle(this, kGeneralFileGroup, "Default Compression Settings");
     SetStaticText(kGeneralExtractLabel, "      Extract Location:");

@@ -36,6 +36,16 @@ bool Is(const char* argument, const char* form) { return strcasecmp(argument, fo
 void MainDialog::ProcessStartupArguments(char** argv, int argc) {
     if (argc < 2 || argv == nullptr || argv[1] == nullptr) return;
     startedWithArguments = true;
+    // A form without what it works on is refused as it is without a
+    // display, and in a box, and the program ends.
+    std::string refusal;
+    if (LRefuseIncompleteStartupForm(argv, argc, refusal)) {
+        LMessageBoxParams box;
+        box.Init(view, refusal.c_str(), "Tessary");
+        LMessageBox(box);
+        RequestClose();
+        return;
+    }
     if (argc == 2) {
         // A lone option is a mode of the program, taken before the window.
         if (argv[1][0] == '-') return;
@@ -73,7 +83,7 @@ void MainDialog::ProcessStartupArguments(char** argv, int argc) {
         if (!ZipListedFiles(operand.c_str(), true)) Failed();
         RequestClose();
     } else if (Is(form, "-add")) {
-        if (argc < 4 || argv[3] == nullptr || !OpenArchive(operand.c_str(), false)) {
+        if (!OpenArchive(operand.c_str(), false)) {
             Failed();
         } else {
             LShortString list(argv[3]);

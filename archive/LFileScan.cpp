@@ -56,6 +56,11 @@ bool LIgnoreFiles::Includes(const char* path, bool hiddenTest) const {
     return !(hiddenTest && hiddenFiles && LIsFileHidden(path));
 }
 
+const char* LIgnoreFiles::RuleLeavingOut(const char* path) const {
+    if (path == nullptr || Includes(path)) return nullptr;
+    return Includes(path, false) ? kLIgnoreHiddenFilesText : kLIgnoreDatabaseFilesText;
+}
+
 LFileScanRequest::LFileScanRequest(const char* archivePath) : ignore(LIgnoreFiles::FromSettings()), listFolders(true) {
     if (archivePath != nullptr && stat(archivePath, &archiveFile_) == 0) exclude = &archiveFile_;
 }

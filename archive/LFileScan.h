@@ -19,6 +19,10 @@
 
 class LWaitable;
 
+// The rules' names on the General page, which the reasons repeat.
+inline constexpr const char kLIgnoreHiddenFilesText[] = "Hidden files when creating an archive";
+inline constexpr const char kLIgnoreDatabaseFilesText[] = "Files with these extensions (.db)";
+
 // The "Ignore Files" settings of the General page.
 struct LIgnoreFiles {
     bool hiddenFiles = false;    // "Settings"/"HiddenFiles": names beginning with '.'
@@ -29,6 +33,9 @@ struct LIgnoreFiles {
     // False when the path is to be left out. Without hiddenTest only the
     // extension counts.
     bool Includes(const char* path, bool hiddenTest = true) const;
+    // The name of the rule that leaves the path out; null when the path is
+    // taken.
+    const char* RuleLeavingOut(const char* path) const;
 };
 
 // The longest path (folder, "/" and name, in bytes) the scan takes: the

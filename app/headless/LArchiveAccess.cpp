@@ -76,7 +76,8 @@ std::unique_ptr<LArchiveBase> LOpenArchiveForWork(const char* path, const char* 
     // Encrypted entries show up in the listing: the password given must be
     // theirs.
     if (archive->hasPassword) {
-        if (!given || !archive->CheckPassword(password)) return fail("The password is not the archive's.");
+        if (!given) return fail("The archive needs a password (-p).");
+        if (!archive->CheckPassword(password)) return fail("The password is not the archive's.");
         archive->password.Set(password);
     }
     return archive;

@@ -19,6 +19,7 @@
 #include "app/tasks/LEncryptionTask.h"
 #include "app/tasks/LSplitZipTask.h"
 #include "archive/LArchiveBase.h"
+#include "archive/LFileScan.h"
 #include "archive/zip/LZipArchive.h"
 #include "archive/zip/LZipVolumes.h"
 #include "foundation/files/LFileLock.h"
@@ -32,7 +33,6 @@
 #include "foundation/threads/LHeadlessProgress.h"
 #include "foundation/settings/Settings.h"
 #include "net/mail/LEmailAddress.h"
-#include "net/mail/LEmailDefaults.h"
 
 namespace {
 
@@ -184,6 +184,13 @@ void RunZipWord(char** argv, int argc) {
         return;
     }
     if (!LFileExists(staged.c_str())) {
+        // Everything listed was left out: each by the rule that did it.
+        const LIgnoreFiles ignore = LIgnoreFiles::FromSettings();
+        for (const std::string& source : gathered) {
+            if (const char* rule = ignore.RuleLeavingOut(source.c_str())) {
+                std::fprintf(stderr, "Left out by Ignore Files (%s): %s\n", rule, source.c_str());
+            }
+        }
         LConsolePrintf("Nothing was added: no archive was made.");
         failed();
         return;
@@ -197,16 +204,18 @@ void RunZipWord(char** argv, int argc) {
         }
     }
     // The old archive goes only now, as the complete new one takes its
-    // place: that is when the word says so.
+    // place: that is when the word says so. A word interrupted by then ends
+    // as a cancelled one.
+    if (LUnattendedWork::Interrupted()) {
+        failed();
+        return;
+    }
     if (LCommitStagedFile(staged.c_str(), path.c_str()) != LStagedCommit::Done) {
         LConsolePrintf("The archive could not take the place of %s: %s.", path.c_str(), std::strerror(errno));
         failed();
         return;
     }
-    if (exists) {
-        LConsolePrintf("Deleting existing archive...");
-        LConsolePrintf("Done.");
-    }
+    LConsolePrintf(exists ? "Replaced %s." : "Made %s.", path.c_str());
     if (!password.IsEmpty()) LConsolePrintf("The password for this archive added.");
 }
 
@@ -228,7 +237,7 @@ void RunUnzipWord(char** argv, int argc) {
     }
 
     LShortString target;
-    for (std::uint64_t i = 0; i < archives.count; ++i) {
+    for (std::uint64_t i = 0; i < archives.count && !LUnattendedWork::Interrupted(); ++i) {
         const char* path = archives[i];
         if (i < targets.count) target.Set(targets[i]);
         const char* password = i < passwords.count ? passwords[i] : "";
@@ -295,12 +304,12 @@ void RunConvertWord(char** argv, int argc) {
         Usage("CONVERT and MERGE need archives and target folders: -a archive ... -d folder ...");
         return;
     }
-    for (std::uint64_t i = 0; i < archives.count; ++i) {
+    for (std::uint64_t i = 0; i < archives.count && !LUnattendedWork::Interrupted(); ++i) {
         const char* path = archives[i];
         if (HasExtension(path, ".zip")) continue;
+        const char* password = i < passwords.count ? passwords[i] : "";
         std::string reason;
-        std::unique_ptr<LArchiveBase> archive =
-            LOpenArchiveForWork(path, i < passwords.count ? passwords[i] : "", reason);
+        std::unique_ptr<LArchiveBase> archive = LOpenArchiveForWork(path, password, reason);
         if (!archive) {
             LConsolePrintf("Failed to extract %s", path);
             Failed();
@@ -309,26 +318,43 @@ void RunConvertWord(char** argv, int argc) {
         const char* folder = i < targets.count ? targets[i] : "";
         LShortString title, target;
         PathGetFileNameNoExt(title, path);
-        PathJoin(target, folder, title.c_str(), ".zip");
+        if (folder[0] == 0 || !PathJoin(target, folder, title.c_str(), ".zip")) {
+            LConsolePrintf("Failed to convert %s: no target folder (-d).", path);
+            Failed();
+            continue;
+        }
         if (LFileExists(target.c_str()) && !replace) {
             // Without "-o" a target that exists is the user's: it stays.
             LConsolePrintf("Failed to convert %s: %s already exists (-o replaces it).", path, target.c_str());
             Failed();
             continue;
         }
+        // The target folder is made as an extraction's is, and goes again
+        // when the conversion fails.
+        LMadeFolder made;
+        if (!made.Make(folder)) {
+            LConsolePrintf("Failed to convert %s: %s cannot be made: %s.", path, folder, std::strerror(errno));
+            Failed();
+            continue;
+        }
 
         // The conversion extracts into a private folder of its own (nothing
         // of an earlier run reaches the new archive) and the new zip takes the
-        // target's name only when it is complete.
+        // target's name only when it is complete. An encrypted source gives
+        // an archive encrypted with the same password.
+        const char* carried = archive->hasPassword && password[0] != 0 ? password : nullptr;
         LShortString converted, error;
         const LTaskResult done = LRunProgressTask(nullptr, "Converting ...", 0, [&](LWaitable& progress) {
-            return LConvertArchiveFile(progress, *archive, target.c_str(), nullptr, converted, error);
+            return LConvertArchiveFile(progress, *archive, target.c_str(), carried, converted, error);
         });
         if (done != LTaskResult::Done || std::strcmp(converted.c_str(), target.c_str()) != 0) {
             if (!error.IsEmpty()) std::fprintf(stderr, "%s\n", error.c_str());
+            made.RemoveWhenMade();
             LConsolePrintf("Failed to convert %s.", path);
             Failed();
+            continue;
         }
+        LConsolePrintf("Converted %s to %s.", path, target.c_str());
     }
 }
 
@@ -345,7 +371,7 @@ void RunEncryptWord(char** argv, int argc, bool decrypt) {
         return;
     }
     LShortString password;
-    for (std::uint64_t i = 0; i < archives.count; ++i) {
+    for (std::uint64_t i = 0; i < archives.count && !LUnattendedWork::Interrupted(); ++i) {
         const char* path = archives[i];
         if (i < passwords.count) password.Set(passwords[i]);
         std::string reason;
@@ -383,7 +409,9 @@ void RunSplitWord(char** argv, int argc) {
         Usage("SPLIT needs archives, outputs and part sizes: -a archive ... -s output ... -z bytes ...");
         return;
     }
-    for (std::uint64_t i = 0; i < archives.count && i < outputs.count && i < sizes.count; ++i) {
+    for (std::uint64_t i = 0; i < archives.count && i < outputs.count && i < sizes.count &&
+                            !LUnattendedWork::Interrupted();
+         ++i) {
         const char* path = archives[i];
         const long long partSize = std::strtoll(sizes[i], nullptr, 10);
         if (partSize < 65536) {
@@ -433,6 +461,7 @@ void RunSplitWord(char** argv, int argc) {
             Failed();
             return;
         }
+        LConsolePrintf("Split %s into %s.", path, output.c_str());
     }
 }
 
@@ -475,7 +504,7 @@ void RunEmailWord(char** argv, int argc) {
         Usage("EMAIL needs attachments: -a file ... -e recipients ...");
         return;
     }
-    for (std::uint64_t i = 0; i < attachments.count; ++i) {
+    for (std::uint64_t i = 0; i < attachments.count && !LUnattendedWork::Interrupted(); ++i) {
         const char* path = attachments[i];
         const char* to = i < recipients.count ? recipients[i] : "";
         if (to[0] == 0) {
@@ -488,10 +517,14 @@ void RunEmailWord(char** argv, int argc) {
             Failed();
             return;
         }
-        EnsureEmailDefaults();
-        SettingsWriteStringCurrentUser(kEmailSettingsSection, "UseSSL", "1");
+        // A word reads the e-mail settings as they are; it writes none.
         char replyTo[kSettingsTextSize] = {};
         SettingsReadStringCurrentUser(kEmailSettingsSection, "ReplyToEmail", "", replyTo);
+        if (replyTo[0] == 0) {
+            LConsolePrintf("%s was not sent: %s", path, kLEmailNoSenderText);
+            Failed();
+            return;
+        }
 
         // The lock that keeps two sends of one file apart lives in the
         // program's runtime folder, never beside the user's file.
@@ -556,5 +589,6 @@ bool LRunCommandWord(char** argv, int argc) {
     } else if (strcasecmp(word, "EMAIL") == 0) {
         RunEmailWord(argv, argc);
     }
+    LUnattendedWork::TellInterruption();
     return true;
 }

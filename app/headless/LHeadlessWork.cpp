@@ -7,10 +7,12 @@
 #include <cstring>
 
 #include "archive/LArchiveBase.h"
+#include "app/headless/LCommandWords.h"
 #include "app/headless/LGatheredFiles.h"
 #include "archive/LFileScan.h"
 #include "foundation/files/LFolders.h"
 #include "foundation/files/LPath.h"
+#include "foundation/files/LStagingRecord.h"
 
 bool LMadeFolder::Make(const char* path) {
     // The highest missing folder of the path is the one that goes again,
@@ -25,8 +27,13 @@ bool LMadeFolder::Make(const char* path) {
         if (!PathGetFolder(parent, missing.c_str()) || std::strcmp(parent.c_str(), missing.c_str()) == 0) break;
         missing.Set(parent.c_str());
     }
-    if (LCreateFolderRecursive(path) || LFolderExists(path)) return true;
+    // A kill leaves the made folder to the next start, which takes it away
+    // when nothing but what the run had begun is in it.
+    if (made_) LNoteStagingFolder(path_.c_str(), LStagingPlace::Made);
+    if (LCreateFolderRecursive(path)) return true;
+    // The create's reason, before the look that follows changes errno.
     const int error = errno;
+    if (LFolderExists(path)) return true;
     RemoveWhenMade();
     errno = error;
     return false;
@@ -59,7 +66,21 @@ void LTellArchiveReason(const LArchiveBase& archive) {
 }
 
 LUnattendedWork::LUnattendedWork()
-    : answerer_(LSetInteractionAnswerer(nullptr)), runner_(LSetProgressTaskRunner(nullptr)) {}
+    : answerer_(LSetInteractionAnswerer(nullptr)), runner_(LSetProgressTaskRunner(this)) {}
+
+LTaskResult LUnattendedWork::RunProgressTask(void*, const char*, int, const LProgressWork& work) {
+    // After an interruption nothing more is begun.
+    if (Interrupted()) return LTaskResult::Cancelled;
+    return work(signals_.Waitable());
+}
+
+bool LUnattendedWork::Interrupted() { return LInterruptSignalReceived() != 0; }
+
+void LUnattendedWork::TellInterruption() {
+    if (!Interrupted()) return;
+    LConsolePrintf("Interrupted by %s: the work was stopped.", LInterruptSignalName(LInterruptSignalReceived()));
+    LNoteCommandWordStatus(LCommandWordStatus::Failed);
+}
 
 LUnattendedWork::~LUnattendedWork() {
     LSetProgressTaskRunner(runner_);

@@ -11,6 +11,7 @@
 #include "foundation/interaction/LProgressTask.h"
 #include "foundation/text/LString.h"
 #include "foundation/text/LStringList.h"
+#include "foundation/threads/LInterruptSignals.h"
 
 class LArchiveBase;
 
@@ -44,14 +45,26 @@ void LTellArchiveReason(const LArchiveBase& archive);
 
 // While it lives, questions get the answer a cancel gives (printed to
 // standard error) and progress shows nowhere, whatever was installed.
-class LUnattendedWork {
+// SIGINT, SIGTERM and SIGHUP cancel the work as a progress window's Cancel
+// would (the work removes what it had begun); once one came, every later
+// task ends as cancelled before it starts, and Interrupted() says so.
+class LUnattendedWork : private LProgressTaskRunner {
 public:
     LUnattendedWork();
-    ~LUnattendedWork();
+    ~LUnattendedWork() override;
     LUnattendedWork(const LUnattendedWork&) = delete;
     LUnattendedWork& operator=(const LUnattendedWork&) = delete;
 
+    // True once one of the signals came.
+    static bool Interrupted();
+    // When it was interrupted: the line that says so on standard output,
+    // and the failure noted for the exit status.
+    static void TellInterruption();
+
 private:
+    LTaskResult RunProgressTask(void* ownerView, const char* title, int width, const LProgressWork& work) override;
+
+    LInterruptSignals signals_;
     LInteractionAnswerer* answerer_;
     LProgressTaskRunner* runner_;
 };

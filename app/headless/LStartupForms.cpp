@@ -197,19 +197,34 @@ bool LListedFilesArchivePath(const std::vector<std::string>& paths, LShortString
     return LMakeUniqueNumberedPath(path, folder.c_str(), name.c_str(), ".zip");
 }
 
+bool LRefuseIncompleteStartupForm(char** argv, int argc, std::string& reason) {
+    const char* form = LEndingStartupForm(argv, argc);
+    if (form == nullptr) return false;
+    const auto missing = [&](int index) { return argc <= index || argv[index] == nullptr || argv[index][0] == 0; };
+    if (missing(2)) {
+        reason = std::string(form) + " needs " +
+                 (std::strcmp(form, "-compress") == 0 ? "a list file."
+                  : std::strcmp(form, "-add") == 0    ? "an archive and a list file."
+                                                      : "an archive.");
+    } else if (std::strcmp(form, "-add") == 0 && missing(3)) {
+        LShortString archive(argv[2]);
+        LMakeOptionPathAbsolute(archive);
+        reason = std::string("-add needs a list file after the archive ") + archive.c_str() + ".";
+    } else {
+        return false;
+    }
+    std::fprintf(stderr, "%s\n", reason.c_str());
+    LConsolePrintf("Nothing was done: %s", reason.c_str());
+    LNoteCommandWordStatus(LCommandWordStatus::Usage);
+    return true;
+}
+
 bool LRunStartupFormWithoutWindow(char** argv, int argc) {
     const char* form = LEndingStartupForm(argv, argc);
     if (form == nullptr) return false;
     LUnattendedWork unattended;
-    if (argc < 3 || argv[2] == nullptr || argv[2][0] == 0) {
-        std::fprintf(stderr, "%s needs %s.\n", form,
-                     std::strcmp(form, "-compress") == 0 ? "a list file" : std::strcmp(form, "-add") == 0
-                                                                               ? "an archive and a list file"
-                                                                               : "an archive");
-        LConsolePrintf("Nothing was done: %s needs its arguments.", form);
-        LNoteCommandWordStatus(LCommandWordStatus::Usage);
-        return true;
-    }
+    std::string reason;
+    if (LRefuseIncompleteStartupForm(argv, argc, reason)) return true;
     LShortString operand(argv[2]);
     LMakeOptionPathAbsolute(operand);
     if (std::strcmp(form, "-extract") == 0 || std::strcmp(form, "-extractip") == 0) {
@@ -217,14 +232,10 @@ bool LRunStartupFormWithoutWindow(char** argv, int argc) {
     } else if (std::strcmp(form, "-compress") == 0) {
         RunListedFilesForm(operand.c_str(), nullptr);
     } else {
-        if (argc < 4 || argv[3] == nullptr || argv[3][0] == 0) {
-            LConsolePrintf("Nothing was added to %s: -add needs a list file after the archive.", operand.c_str());
-            LNoteCommandWordStatus(LCommandWordStatus::Usage);
-            return true;
-        }
         LShortString list(argv[3]);
         LMakeOptionPathAbsolute(list);
         RunListedFilesForm(list.c_str(), operand.c_str());
     }
+    LUnattendedWork::TellInterruption();
     return true;
 }

@@ -38,6 +38,13 @@ bool LReadListFile(const char* listFile, std::vector<std::string>& paths, std::s
 // numbered so that no file is replaced.
 bool LListedFilesArchivePath(const std::vector<std::string>& paths, LShortString& path);
 
+// A form that lacks what it works on ("-compress" alone, "-add" with an
+// archive and no list file) is refused alike with or without a window: the
+// reason on standard error, "Nothing was done: " and the reason on standard
+// output, and the status of missing options noted. True when it was
+// refused; reason then holds the text (a window shows it in a box too).
+bool LRefuseIncompleteStartupForm(char** argv, int argc, std::string& reason);
+
 // Runs the form of argv without a window; false when argv names none. A
 // failure prints its line and is noted for the exit status.
 bool LRunStartupFormWithoutWindow(char** argv, int argc);

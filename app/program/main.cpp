@@ -16,6 +16,7 @@
 #include "app/QXEarlyListing.h"
 #include "app/program/LWindowProgram.h"
 #include "foundation/files/LProgramLog.h"
+#include "foundation/files/LStagingRecord.h"
 #include "foundation/startup/LStartupSingletons.h"
 #include "foundation/system/LProgramEnvironment.h"
 #include "net/LNetServices.h"
@@ -45,6 +46,8 @@ int main(int argc, char** argv) {
     LLogProgramStart(ProcessModeText());
     int exitStatus = 0;
     if (LRunProcessMode(&exitStatus)) return exitStatus;
+    // What a killed run left beside the user's files goes first.
+    LSweepStagingLeftovers();
 
     const bool withoutWindow = LRunsWithoutWindow();
     if (!withoutWindow && !LHasGraphicalDisplay()) {

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "app/tasks/LEncryptionTask.h"
@@ -189,18 +191,15 @@ LTaskResult LConvertArchiveFile(LWaitable& progress, LArchiveBase& source, const
     if (result == LTaskResult::Done) result = conversion.Extract(source);
     if (result == LTaskResult::Done) result = conversion.Build(progress);
     if (result == LTaskResult::Done) result = conversion.Encrypt(progress, carryPassword);
+    // Nobody is there to be told of another place: the archive goes to the
+    // target or nowhere.
     if (result == LTaskResult::Done) {
-        LShortString kept;
-        switch (conversion.Place(kept)) {
-        case LConvertPlacement::Placed:
+        if (conversion.PlaceAtTarget()) {
             convertedPath.Set(targetPath);
-            break;
-        case LConvertPlacement::KeptElsewhere:
-            convertedPath = kept;
-            break;
-        case LConvertPlacement::Failed:
+        } else {
+            conversion.errorText.Format("Failed to write to desired destination, %s: %s", targetPath,
+                                        std::strerror(errno));
             result = LTaskResult::Failed;
-            break;
         }
     }
     errorText = conversion.errorText;

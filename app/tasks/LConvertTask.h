@@ -81,10 +81,10 @@ private:
 };
 
 // The whole conversion of the open archive (its password set when it has
-// one) to the target path, whose extension names the type: Done (the file is
-// at convertedPath: the target, or a kept place when the target could not be
-// written, which errorText then tells), Cancelled or Failed (errorText says
-// why); nothing is left at the target unless Done. With carryPassword the
+// one) to the target path, whose extension names the type, for work without
+// anybody to tell of another place: Done (the file is at the target, named
+// by convertedPath), Cancelled or Failed (errorText says why); nothing is
+// left anywhere unless Done. With carryPassword the
 // new archive is encrypted with it before it is moved to the target.
 LTaskResult LConvertArchiveFile(LWaitable& progress, LArchiveBase& source, const char* targetPath,
                                 const char* carryPassword, LShortString& convertedPath, LShortString& errorText);

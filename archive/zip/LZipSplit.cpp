@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <string>
@@ -102,7 +103,7 @@ public:
 
     bool NextPart() {
         if (fd_ >= 0 && fsync(fd_) != 0) {
-            Fail(path_.c_str());
+            Fail(SetName());
             return false;
         }
         // A part that is the source itself would lose the source's name.
@@ -113,9 +114,7 @@ public:
         }
         if ((staging_.Path()[0] == 0 && !MakeStaging()) ||
             !OpenNextSplitPart(fd_, path_, staging_.Path(), title_, partNumber_, inPart_)) {
-            LNoteWriteError(errno);
-            error_ = kZipSplitOpenForWriteText;
-            return false;
+            return Fail(nullptr);
         }
         created_.emplace_back(path_.c_str());
         return true;
@@ -135,7 +134,7 @@ public:
         while (size > 0) {
             if (inPart_ >= partSize_ && !NextPart()) return false;
             std::size_t now = static_cast<std::size_t>(std::min<std::uint64_t>(size, partSize_ - inPart_));
-            if (!LWriteAll(fd_, data, now)) return Fail(path_.c_str());
+            if (!LWriteAll(fd_, data, now)) return Fail(SetName());
             inPart_ += now;
             done_ += now;
             data += now;
@@ -158,13 +157,13 @@ public:
         if (partNumber_ == 1) {
             std::uint8_t marker[4];
             LZipPut32(marker, kSinglePartMarker);
-            if (pwrite(fd_, marker, sizeof marker, 0) != static_cast<ssize_t>(sizeof marker)) return Fail(path_.c_str());
+            if (pwrite(fd_, marker, sizeof marker, 0) != static_cast<ssize_t>(sizeof marker)) return Fail(SetName());
         }
-        if (fsync(fd_) != 0) return Fail(path_.c_str());
+        if (fsync(fd_) != 0) return Fail(SetName());
         close(fd_);
         fd_ = -1;
         if (!stagedLast.Format("%s/%s.zip", staging_.Path(), title_) || rename(path_.c_str(), stagedLast.c_str()) != 0)
-            return Fail(path_.c_str());
+            return Fail(SetName());
         created_.back() = stagedLast.c_str();
         return true;
     }
@@ -204,10 +203,24 @@ private:
         LShortString besideArchive;
         return besideArchive.Format("%s/%s.zip", folder_, title_) && staging_.Create(besideArchive.c_str());
     }
+    // Says what failed in the user's terms: the set beside the archive (the
+    // private folder a part was written in goes with the failure) and why;
+    // with no name, the set could not be begun in its folder.
     bool Fail(const char* path) {
-        LNoteWriteError(errno);
-        error_.Format("Failed to write \"%s\".", path);
+        const int error = errno;
+        LNoteWriteError(error);
+        const char* cause = LIsOutOfSpaceError(error) ? "the disk is full" : std::strerror(error);
+        if (path == nullptr) {
+            error_.Format("%s in \"%s\": %s.", kZipSplitOpenForWriteText, folder_, cause);
+        } else {
+            error_.Format("Failed to write \"%s\": %s.", path, cause);
+        }
         return false;
+    }
+    // The split set's name beside the archive: its last part's.
+    const char* SetName() {
+        setName_.Format("%s/%s.zip", folder_, title_);
+        return setName_.c_str();
     }
 
     LWaitable* progress_;
@@ -224,6 +237,7 @@ private:
     std::uint64_t inPart_ = 0;
     std::vector<std::string> created_;  // in the private folder
     LShortString error_;
+    LShortString setName_;
     LSiblingTemporaryFolder staging_;   // holds the parts until Finish
 };
 

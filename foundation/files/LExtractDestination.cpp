@@ -14,6 +14,7 @@
 #include "foundation/files/LFolders.h"
 #include "foundation/files/LRenameNoReplace.h"
 #include "foundation/files/LReplacementFile.h"
+#include "foundation/files/LStagingRecord.h"
 
 namespace {
 
@@ -205,7 +206,11 @@ int LExtractDestination::Open(const char* folder) {
     Close();
     if (folder == nullptr || *folder == 0) return ENOENT;
     fd_ = open(folder, O_PATH | O_DIRECTORY | O_CLOEXEC);
-    return fd_ >= 0 ? 0 : errno;
+    if (fd_ < 0) return errno;
+    // Unfinished files lie in the folders below under hidden names until
+    // they are complete: a kill leaves them to the next start.
+    LNoteStagingFolder(folder, LStagingPlace::Below);
+    return 0;
 }
 
 void LExtractDestination::Close() {

@@ -20,6 +20,7 @@
 #include "foundation/files/LOutOfSpace.h"
 #include "foundation/files/LFileCopy.h"
 #include "foundation/files/LFolders.h"
+#include "foundation/files/LStagingRecord.h"
 
 namespace {
 
@@ -107,9 +108,25 @@ bool OwnerIsGone(pid_t pid, unsigned long long start) {
 
 }  // namespace
 
+std::string LProcessStamp() { return OwnerStamp(); }
+
+bool LProcessStampIsGone(const char* stamp) {
+    char* end = nullptr;
+    const long pid = std::strtol(stamp, &end, 10);
+    if (pid <= 0 || *end != '-' || !std::isdigit(static_cast<unsigned char>(end[1]))) return false;
+    char* last = nullptr;
+    const unsigned long long start = std::strtoull(end + 1, &last, 10);
+    return *last == 0 && OwnerIsGone(static_cast<pid_t>(pid), start);
+}
+
 void LRemoveStaleSiblings(const char* target) {
     const std::string folder = FolderPrefix(target ? target : "");
-    int dirFd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    LRemoveStaleEntriesIn(folder.empty() ? "." : folder.c_str());
+}
+
+void LRemoveStaleEntriesIn(const char* folderPath) {
+    const std::string folder = std::string(folderPath) + "/";
+    int dirFd = open(folderPath, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd < 0) return;
     DIR* listing = fdopendir(dirFd);
     if (listing == nullptr) {
@@ -144,7 +161,10 @@ std::string LSiblingTemporaryName(const char* target) {
                                  (static_cast<unsigned long long>(getpid()) << 32) ^ (++counter * 0x9E3779B97F4A7C15ull);
         std::memcpy(noise, &mix, sizeof noise);
     }
-    std::string name = FolderPrefix(target ? target : "") + kSiblingPrefix;
+    const std::string folder = FolderPrefix(target ? target : "");
+    // A run killed before it takes the name away leaves it to the next start.
+    if (!folder.empty()) LNoteStagingFolder(folder.c_str(), LStagingPlace::Beside);
+    std::string name = folder + kSiblingPrefix;
     for (unsigned char c : noise) name += kLetters[c % (sizeof kLetters - 1)];
     return name + "-" + OwnerStamp();
 }

@@ -64,6 +64,13 @@ std::string LSiblingTemporaryName(const char* target);
 // middle of its work left them behind); what a running process made stays.
 // Replacement files and sibling staging folders call it when they are made.
 void LRemoveStaleSiblings(const char* target);
+// The same for the entries in the folder itself.
+void LRemoveStaleEntriesIn(const char* folder);
+
+// "<pid>-<start time>" of this process, as the names above record it, and
+// whether the process such a stamp names has ended.
+std::string LProcessStamp();
+bool LProcessStampIsGone(const char* stamp);
 
 // What LCommitStagedFile did.
 enum class LStagedCommit {

@@ -160,8 +160,11 @@ LTaskResult SendEmailWithSendmail(LWaitable& progress, const LEmailMessage& mess
     char subject[780];
     EncodeMimeWordQ(subject, message.subject.c_str(), sizeof subject);
     std::string boundary = LMimeBoundary(message.body);
-    std::string head =
-        "Mime-Version: 1.0\nFrom: " + message.from + "\nTo: " + message.to + "\nSubject: " + subject + "\n";
+    // Without a sender the tool writes the user's own address: an empty
+    // "From:" would be a broken header.
+    std::string head = "Mime-Version: 1.0\n";
+    if (!message.from.empty()) head += "From: " + message.from + "\n";
+    head += "To: " + message.to + "\nSubject: " + subject + "\n";
     if (!message.attachments.empty()) {
         head += "Content-Type: multipart/mixed; boundary=" + boundary + "\n\n--" + boundary + "\n";
     }

@@ -34,6 +34,9 @@ void LReportUnreadableAttachment(LWaitable& progress, const std::string& path);
 
 // The settings section and the names read.
 inline constexpr const char* kEmailSettingsSection = "Email";
+// Why a message without a sender is not sent.
+inline constexpr const char kLEmailNoSenderText[] =
+    "no sender address is set. Enter your address as the reply-to address in Email Settings.";
 
 // True when the configured method hands the message to the user's mail
 // program, which only composes it: the user sends it from there. The send

@@ -439,6 +439,14 @@ LTaskResult SmtpConversation::Talk() {
     bool finished = false;
     result = Authenticate(finished);
     if (finished || result != LTaskResult::Done) return result;
+    // A send that asks for TLS never goes out in clear.
+    if (message_.useTls && !connection_.IsTls()) {
+        ReportErrorFormatted(observer_,
+                             "The mail server \"%s\" offers no encrypted connection, so the email was not sent: "
+                             "Email Settings ask for TLS.",
+                             PeerName());
+        return LTaskResult::Failed;
+    }
     result = SendEnvelope();
     if (result != LTaskResult::Done) return result;
     return SendData();

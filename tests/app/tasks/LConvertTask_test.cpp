@@ -144,8 +144,9 @@ TEST(ConvertTask, APasswordIsCarriedOver) {
 }
 
 // A type no engine writes is refused before anything is made; a target that
-// cannot be written leaves the converted archive in the Documents folder,
-// where the answer says it is.
+// cannot be written leaves the window's conversion in the Documents folder,
+// where the answer says it is, and the whole conversion without a window
+// nowhere.
 TEST(ConvertTask, RefusedTypesAndUnwritableTargets) {
     ScopedTempDir dir;
     MakeTree(dir / "src");
@@ -166,11 +167,22 @@ TEST(ConvertTask, RefusedTypesAndUnwritableTargets) {
     ASSERT_TRUE(WriteFile(std::string(documents.c_str()) + "/gone.7z", "a file of the user's"));
     std::unique_ptr<LArchiveBase> source = Open(dir / "a.zip");
     LShortString converted, error;
-    ASSERT_EQ(Convert(*source, dir / "no-such-folder/gone.7z", converted, error), LTaskResult::Done);
+    EXPECT_EQ(Convert(*source, dir / "no-such-folder/gone.7z", converted, error), LTaskResult::Failed);
+    EXPECT_NE(std::string(error.c_str()).find(dir / "no-such-folder/gone.7z"), std::string::npos) << error.c_str();
     const std::string kept = std::string(documents.c_str()) + "/gone (1).7z";
-    EXPECT_EQ(std::string(converted.c_str()), kept);
-    EXPECT_EQ(std::string(error.c_str()), "Failed to write to desired destination, " + (dir / "no-such-folder/gone.7z") +
-                                              "\n Moved file to " + kept + " instead");
+    EXPECT_FALSE(PathExists(kept));
+
+    LArchiveConversion conversion;
+    LHeadlessProgress progress;
+    ASSERT_EQ(conversion.Prepare((dir / "no-such-folder/gone.7z").c_str()), LTaskResult::Done);
+    ASSERT_EQ(conversion.Extract(*source), LTaskResult::Done);
+    ASSERT_EQ(conversion.Build(progress), LTaskResult::Done);
+    LShortString placed;
+    ASSERT_EQ(conversion.Place(placed), LConvertPlacement::KeptElsewhere);
+    EXPECT_EQ(std::string(placed.c_str()), kept);
+    EXPECT_EQ(std::string(conversion.errorText.c_str()), "Failed to write to desired destination, " +
+                                                             (dir / "no-such-folder/gone.7z") + "\n Moved file to " +
+                                                             kept + " instead");
     EXPECT_EQ(PeerTree(kept, dir / "out"), TreeContents(dir / "src"));
     EXPECT_EQ(ReadFile(std::string(documents.c_str()) + "/gone.7z"), "a file of the user's");
 }

@@ -183,6 +183,9 @@ TEST(SmtpSendMail, WhatMustNeverHappen) {
          LTaskResult::Failed,
          "offers STARTTLS but refused to start an encrypted connection (it answered 454), so the password was not sent",
          "C: AUTH"},
+        {"TLS asked for on a server without it", Security::Plain, ServerCertificate::Good,
+         [](FakeSmtpServer&, LEmailMessage& m) { m.useTls = true; }, LTaskResult::Failed,
+         "offers no encrypted connection, so the email was not sent", "C: MAIL FROM"},
         {"credentials on a server without TLS, TLS not asked for", Security::Plain, ServerCertificate::Good,
          [](FakeSmtpServer&, LEmailMessage& m) {
              m.userName = "user";

@@ -123,7 +123,7 @@ TEST_F(CommandWords, ZipMakesOneArchiveFromFoldersAndFilesThePeersRead) {
     // Relative paths are the working folder's; a list stops at the next option.
     WordRun run = RunProgram(folder.path(), {"zip", "-A", "made/out.zip", "-f", "tree/", "single.txt", "-cT"});
     EXPECT_EQ(run.exitCode, 0) << run.errorOutput;
-    EXPECT_EQ(run.lines, Lines{});
+    EXPECT_EQ(run.lines, Lines{"Made " + At("made/out.zip") + "."});
     const ToolRun listing = Tool({"unzip", "-Z1", "made/out.zip"});
     EXPECT_NE(listing.output.find("tree/read me.txt\n"), std::string::npos) << listing.output;
     EXPECT_NE(listing.output.find("tree/sub/deeper/note.txt\n"), std::string::npos);
@@ -140,7 +140,7 @@ TEST_F(CommandWords, ZipMakesOneArchiveFromFoldersAndFilesThePeersRead) {
     EXPECT_NE(Tool({"unzip", "-Z1", "made/out.zip"}).output.find("tree/"), std::string::npos);
     run = RunProgram(folder.path(), {"ZIP", "-a", "made/out.zip", "-f", "single.txt", "-o"});
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.lines, (Lines{"Deleting existing archive...", "Done."}));
+    EXPECT_EQ(run.lines, Lines{"Replaced " + At("made/out.zip") + "."});
     EXPECT_EQ(Tool({"unzip", "-Z1", "made/out.zip"}).output, "single.txt\n");
 
     // Nothing to add makes no archive, and says so in the status.
@@ -151,7 +151,7 @@ TEST_F(CommandWords, ZipMakesOneArchiveFromFoldersAndFilesThePeersRead) {
     // With a password the archive is encrypted at the end.
     run = RunProgram(folder.path(), {"ZIP", "-a", "locked.zip", "-p", "pw1", "-f", "single.txt"});
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.lines, Lines{"The password for this archive added."});
+    EXPECT_EQ(run.lines, (Lines{"Made " + At("locked.zip") + ".", "The password for this archive added."}));
     EXPECT_NE(Tool({"unzip", "-tq", "locked.zip"}).exitCode, 0);
     EXPECT_EQ(Tool({"unzip", "-tq", "-P", "pw1", "locked.zip"}).exitCode, 0);
 }
@@ -369,7 +369,7 @@ TEST_F(CommandWords, SplitWritesPartsTheZipToolJoins) {
     // ".zip" is added to an output without it.
     run = RunProgram(folder.path(), {"SPLIT", "-a", "whole.zip", "-s", "parts/set", "-z", "65536"});
     EXPECT_EQ(run.exitCode, 0) << run.errorOutput;
-    EXPECT_EQ(run.lines, Lines{});
+    EXPECT_EQ(run.lines, Lines{"Split " + At("whole.zip") + " into " + At("parts/set.zip") + "."});
     ASSERT_TRUE(PathExists(At("parts/set.z01")));
     ASSERT_TRUE(PathExists(At("parts/set.zip")));
     ASSERT_EQ(RunTool({"zip", "-q", "-s", "0", "set.zip", "--out", "joined.zip"}, At("parts")).exitCode, 0);
@@ -407,7 +407,7 @@ TEST_F(CommandWords, ConvertMakesZipsOfTheSameTreesFromPrivateFolders) {
 
     WordRun run = RunProgram(folder.path(), {"CONVERT", "-a", "a.7z", "b.tgz", "c.zip", "-d", "zips", "zips", "zips"});
     EXPECT_EQ(run.exitCode, 0) << run.errorOutput;
-    EXPECT_EQ(run.lines, Lines{});
+    EXPECT_EQ(run.lines, (Lines{"Converted " + At("a.7z") + " to " + At("zips/a.zip") + ".", "Converted " + At("b.tgz") + " to " + At("zips/b.zip") + "."}));
     EXPECT_EQ(FolderEntries(At("zips")), (std::set<std::string>{"a.zip", "b.zip"}));  // c.zip is one already
     for (const char* name : {"a", "b"}) {
         SCOPED_TRACE(name);
@@ -417,14 +417,33 @@ TEST_F(CommandWords, ConvertMakesZipsOfTheSameTreesFromPrivateFolders) {
         EXPECT_EQ(Diff(source, out + "/tree"), 0);
         EXPECT_FALSE(PathExists(out + "/stray.txt"));
     }
-    // The password of an archive whose names are encrypted is given before
-    // it is read; the new zip has none.
+    // The password of an encrypted archive (its names too, or only its
+    // entries) is given before it is read, and the new zip keeps it: every
+    // entry is encrypted with it.
     ASSERT_EQ(Tool({"7zz", "a", "-bso0", "-ppw", "-mhe=on", "enc.7z", "tree"}).exitCode, 0);
-    run = RunProgram(folder.path(), {"CONVERT", "-a", "enc.7z", "-p", "pw", "-d", "zips"});
-    EXPECT_EQ(run.exitCode, 0) << run.errorOutput;
-    MakeFolders(At("xenc"));
-    EXPECT_EQ(Tool({"unzip", "-q", "zips/enc.zip", "-d", "xenc"}).exitCode, 0);
-    EXPECT_EQ(Diff(source, At("xenc/tree")), 0);
+    ASSERT_EQ(Tool({"7zz", "a", "-bso0", "-ppw", "entries.7z", "tree"}).exitCode, 0);
+    for (const std::string name : {"enc", "entries"}) {
+        SCOPED_TRACE(name);
+        run = RunProgram(folder.path(), {"CONVERT", "-a", name + ".7z", "-p", "pw", "-d", "zips"});
+        EXPECT_EQ(run.exitCode, 0) << run.errorOutput;
+        EXPECT_EQ(run.lines, Lines{"Converted " + At(name + ".7z") + " to " + At("zips/" + name + ".zip") + "."});
+        // zipinfo marks an encrypted entry with a capital letter ("B", "T").
+        const std::string info = Tool({"zipinfo", "zips/" + name + ".zip"}).output;
+        int entries = 0;
+        for (std::size_t at = 0, end; (end = info.find('\n', at)) != std::string::npos; at = end + 1) {
+            const std::string line = info.substr(at, end - at);
+            if (line.size() < 40 || (line[0] != '-' && line[0] != 'd')) continue;
+            ++entries;
+            const std::string fields = line.substr(0, 40);
+            EXPECT_TRUE(fields.find(" B") != std::string::npos || fields.find(" T") != std::string::npos) << line;
+        }
+        EXPECT_GT(entries, 3) << info;
+        EXPECT_NE(Tool({"unzip", "-tq", "-P", "wrong", "zips/" + name + ".zip"}).exitCode, 0);
+        const std::string out = At("x" + name);
+        MakeFolders(out);
+        EXPECT_EQ(Tool({"unzip", "-q", "-P", "pw", "zips/" + name + ".zip", "-d", out}).exitCode, 0);
+        EXPECT_EQ(Diff(source, out + "/tree"), 0);
+    }
 
     // An existing target stays without "-o"; MERGE is the same word.
     ASSERT_TRUE(WriteFile(At("zips/a.zip"), "mine"));
@@ -471,6 +490,62 @@ TEST_F(CommandWords, EmailSendsOneMessagePerAttachmentThroughTheServer) {
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.lines, Lines{"Email address is invalid"});
     EXPECT_EQ(server.Messages().size(), 2u);
+}
+
+// EMAIL reads the e-mail settings and writes none of them; it sends
+// nothing without a sender, and nothing in clear where the settings ask for
+// TLS and the server offers no encryption.
+TEST_F(CommandWords, EmailKeepsTheSettingsAndSendsOnlyAsTheyAsk) {
+    FakeSmtpServer server;
+    UseMailServer(server);
+    ASSERT_TRUE(WriteFile(At("a.zip"), Noise(2000, 3)));
+    LShortString config;
+    ASSERT_TRUE(GetConfigFolder(config));
+    const std::string settingsFolder = std::string(config.c_str()) + "/tessary";
+    // The "Email" section as it is on disk (a start of the program keeps
+    // records of its own in another one).
+    const auto settings = [&] {
+        std::string email;
+        for (const std::string& name : FolderEntries(settingsFolder)) {
+            const std::string text = ReadFile(settingsFolder + "/" + name);
+            for (std::size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
+                if (text.compare(at, 6, "Email/") == 0) email += text.substr(at, end + 1 - at);
+            }
+        }
+        return email;
+    };
+    struct Case {
+        const char* what;
+        std::map<std::string, std::string> set;
+        int exitCode;
+        std::string said;  // in a line of standard output or on standard error
+        std::size_t messages;
+    };
+    const std::vector<Case> cases = {
+        {"no TLS asked for", {{"UseSSL", "0"}}, 0, "", 1},
+        {"TLS asked for", {{"UseSSL", "1"}}, 1, "offers no encrypted connection", 0},
+        {"no sender", {{"UseSSL", "0"}, {"ReplyToEmail", ""}}, 1, "no sender address is set", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& [name, value] : c.set) {
+            ASSERT_TRUE(SettingsWriteStringCurrentUser(kEmailSettingsSection, name.c_str(), value.c_str()));
+        }
+        const std::string before = settings();
+        const std::size_t sent = server.Messages().size();
+        const std::size_t said = server.Transcript().size();
+        const WordRun run = RunProgram(folder.path(), {"EMAIL", "-a", "a.zip", "-e", "you@example.org"});
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.errorOutput;
+        std::string all = run.errorOutput;
+        for (const std::string& line : run.lines) all += line + "\n";
+        EXPECT_NE(all.find(c.said), std::string::npos) << all;
+        EXPECT_EQ(server.Messages().size(), sent + c.messages);
+        EXPECT_EQ(settings(), before);
+        const std::vector<std::string> transcript = server.Transcript();
+        for (std::size_t i = said; i < transcript.size() && c.messages == 0; ++i) {
+            EXPECT_EQ(transcript[i].rfind("C: MAIL FROM", 0), std::string::npos) << transcript[i];
+        }
+    }
 }
 
 TEST_F(CommandWords, StartUpFormsWorkWithoutADisplayAndKeepTheListFile) {
@@ -547,14 +622,14 @@ TEST_F(CommandWords, ZipReplacesAnArchiveOnlyWithACompleteNewOne) {
         {"only-missing", {"-o", "-f", "nothing-here"}, false, 1, {}},
         {"one-missing", {"-o", "-f", "good.txt", "nothing-here"}, false, 1, {}},
         {"read-only", {"-o", "-f", "good.txt"}, true, 1, {}},
-        {"replaced", {"-o", "-f", "good.txt"}, false, 0, {"Deleting existing archive...", "Done."}},
+        {"replaced", {"-o", "-f", "good.txt"}, false, 0, {"Replaced " + At("replaced/old.zip") + "."}},
         // The old archive goes as the new one, password and all, takes its
         // place: that is when it is told.
         {"replaced-locked",
          {"-o", "-p", "pw", "-f", "good.txt"},
          false,
          0,
-         {"Deleting existing archive...", "Done.", "The password for this archive added."}},
+         {"Replaced " + At("replaced-locked/old.zip") + ".", "The password for this archive added."}},
         {"kept", {"-f", "good.txt"}, false, 1, {"Archive already exists. Aborted."}},
     };
     for (const Case& c : cases) {
