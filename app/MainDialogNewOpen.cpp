@@ -88,7 +88,8 @@ void MainDialog::NewArchive() {
     };
     static const char kZipFilter[] = "Zip file (*.zip)\0*.zip\0";
     if (!LGetSaveFileName(view, path, "Create New Archive", panelFolder, kZipFilter, "zip")) {
-        resetStatus();
+        // The open archive stays, and so do its figures.
+        if (!IsArchiveLoaded()) resetStatus();
         return;
     }
     if (LFileExists(path)) {

@@ -7,18 +7,26 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QEvent>
+#include <QTest>
+
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "foundation/settings/Settings.h"
+#include "platform/cocoa/controls/LCommands.h"
 #include "platform/cocoa/controls/LControlBubble.h"
+#include "platform/cocoa/controls/LControlTextFunctions.h"
 #include "platform/cocoa/controls/LTooltipFunctions.h"
+#include "platform/qt/LQtViews.h"
 #include "platform/cocoa/desktop/LCocoaTooltipImpl.h"
 #include "tests/app/MainWindowFixture.h"
 #include "tests/support/ScriptedAnswerer.h"
 #include "tests/support/ScriptedPanelRunner.h"
 #include "tests/support/UrlOpenRecorder.h"
+#include "tests/support/qt/WindowTestKit.h"
 #include "ui/drawn/LTabbedToolBar.h"
 
 namespace tessary::test {
@@ -170,6 +178,56 @@ TEST_F(MainDialogOpenSettleTest, SwitchingTabsRunsNoCommandAndTheConvertTileShow
     ASSERT_NE(tip, nullptr);
     EXPECT_EQ(tip->Title().toStdString(), "Convert Archive");
     EXPECT_EQ(tip->Text().toStdString(), "Click here to convert archive to another");
+}
+
+// The hints are read on screen: each is still there after what happens
+// around it (the Extract-To field filled, the window deactivated and
+// activated again as a panel of the program comes and goes) and goes at a
+// click elsewhere. Cancelling New over an open archive keeps its figures.
+TEST_F(MainDialogOpenSettleTest, TheHintsStayOnScreenUntilAClickAndCancellingNewKeepsTheFigures) {
+    SettingsWriteStringCurrentUser("Settings", "ExtractFilesBubbleCount", "0");
+    SettingsWriteStringCurrentUser("Settings", "AddFilesBubbleCount", "0");
+    Start();
+    QWidget* top = Top();
+    top->activateWindow();
+    auto tip = [&] { return LWindowBubbleTip(window.get())->ExistingTooltip(); };
+    auto shown = [&](const char* text) {
+        RunPendingEvents();
+        return tip() != nullptr && tip()->isVisible() && tip()->Text().toStdString() == text;
+    };
+    auto around = [&] {
+        window->SetControlText(kMainExtractToField, dir.path().c_str());
+        QEvent deactivate(QEvent::WindowDeactivate), activate(QEvent::WindowActivate);
+        QApplication::sendEvent(top, &deactivate);
+        QApplication::sendEvent(top, &activate);
+    };
+    const char* extractHint = "Use the Extract button to unzip your files from this archive.";
+    ASSERT_TRUE(window->OpenArchiveAtStartup(MakeArchive("t.zip").c_str()));
+    EXPECT_TRUE(shown(extractHint));
+    around();
+    EXPECT_TRUE(shown(extractHint));
+    QTest::mouseClick(LQtWidget(LFindControlView(window->view, kMainFileList)), Qt::LeftButton);
+    EXPECT_FALSE(shown(extractHint));
+
+    // Cancelled New: the open archive's figures stay.
+    const std::string figures = StatusDetails();
+    EXPECT_NE(figures.find("Type: ZIP"), std::string::npos) << figures;
+    ScriptedPanelRunner panels;
+    panels.Cancel();
+    window->OnCommand(3000, 0);
+    EXPECT_EQ(StatusDetails(), figures);
+
+    // A new archive: the hint at Add Files outlasts the panel's going.
+    panels.Choose({dir / "new.zip"});
+    window->OnCommand(3000, 0);
+    const char* addHint = "Use the 'Add Files' and 'Add Folders' buttons to add files to this archive";
+    EXPECT_TRUE(shown(addHint));
+    EXPECT_EQ(tip()->Title().toStdString(), "Add Files/Folders");
+    around();
+    EXPECT_TRUE(shown(addHint));
+    // Its own window going takes it.
+    top->hide();
+    EXPECT_FALSE(shown(addHint));
 }
 
 }  // namespace

@@ -11,6 +11,11 @@ LBubbleTip::LBubbleTip(LWindow* owner) : owner_(owner) {}
 LBubbleTip::~LBubbleTip() = default;
 
 void LBubbleTip::Hide() {
+    if (tooltip_) tooltip_->GiveWay();
+}
+
+void LBubbleTip::HideNow() {
+    ForgetTarget();
     if (tooltip_) tooltip_->Hide();
 }
 
@@ -49,7 +54,7 @@ void LTooltipShowAtControl(LWindow* window, LBubbleTip* record, std::int32_t id,
                            const char* title) {
     if (!Usable(window, record)) return;
     record->Tooltip(true);
-    LTooltipHide(window, record);
+    record->HideNow();
     QWidget* control = LQtWidget(LFindControlView(window->view, id));
     record->SetTarget(control);
     if (!control) return;
@@ -69,7 +74,7 @@ void LTooltipShowAtTarget(LWindow* window, LBubbleTip* record) {
     LCocoaTooltipImpl* tooltip = record->ExistingTooltip();
     tooltip->SetParentWindow(ParentOf(window));
     if (!LWindowIsVisible(window)) {
-        LTooltipHide(window, record);
+        record->HideNow();
         return;
     }
     tooltip->MoveToControl(record->Target());
@@ -79,7 +84,7 @@ void LTooltipShowAtTarget(LWindow* window, LBubbleTip* record) {
 void LTooltipShowAtPoint(LWindow* window, const char* text, std::int32_t x, std::int32_t y, const char* title) {
     LBubbleTip* record = LWindowBubbleTip(window);
     if (!Usable(window, record)) return;
-    LTooltipHide(window, record);
+    record->HideNow();
     LTooltipSetText(window, record, text, title);
     LTooltipShowAtPixel(window, record, x, y);
 }
@@ -89,7 +94,7 @@ void LTooltipShowAtPixel(LWindow* window, LBubbleTip* record, std::int32_t x, st
     LCocoaTooltipImpl* tooltip = record->ExistingTooltip();
     tooltip->SetParentWindow(ParentOf(window));
     if (!LWindowIsVisible(window)) {
-        LTooltipHide(window, record);
+        record->HideNow();
         return;
     }
     tooltip->MoveToScreenPixel(x, y);

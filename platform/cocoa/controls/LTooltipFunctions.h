@@ -28,8 +28,13 @@ public:
     explicit LBubbleTip(LWindow* owner = nullptr);
     ~LBubbleTip() override;
 
+    // What the window's events call: a plain tooltip goes, a bubble stays
+    // (LCocoaTooltipImpl::GiveWay).
     void Hide() override;
     void ForgetTarget() override;
+    // Takes the tooltip away whatever it is, and forgets its target: a new
+    // one replaces it, or its window is not on screen.
+    void HideNow();
 
     // Made on first use with the bubble shape (or the plain one).
     LCocoaTooltipImpl* Tooltip(bool bubble = true);

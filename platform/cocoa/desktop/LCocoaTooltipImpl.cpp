@@ -202,7 +202,7 @@ LCocoaTooltipImpl::LCocoaTooltipImpl(const QString& text, bool bubble)
     timer_.setInterval(kShowSeconds * 1000);
     connect(&timer_, &QTimer::timeout, this, &LCocoaTooltipImpl::Hide);
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-        if (state != Qt::ApplicationActive && shown_) Hide();
+        if (state != Qt::ApplicationActive && shown_) GiveWay();
     });
     if (!text.isEmpty()) {
         view_->Relayout();
@@ -303,6 +303,15 @@ void LCocoaTooltipImpl::Hide() {
     StopWatching();
 }
 
+void LCocoaTooltipImpl::GiveWay() {
+    if (!view_->IsBubble()) {
+        Hide();
+    } else if (shown_) {
+        // Its window may have been raised over it meanwhile.
+        raise();
+    }
+}
+
 void LCocoaTooltipImpl::StopWatching() {
     if (!watchingPresses_) return;
     qApp->removeEventFilter(this);
@@ -311,10 +320,16 @@ void LCocoaTooltipImpl::StopWatching() {
 
 bool LCocoaTooltipImpl::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
-    if (watched == parentWindow_ && type == QEvent::WindowDeactivate && shown_) Hide();
-    else if (watchingPresses_ && (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick ||
-                                  type == QEvent::NonClientAreaMouseButtonPress))
+    if (watched == parentWindow_ && shown_) {
+        // Its own window going (closed or minimised) takes even a bubble.
+        if (type == QEvent::Hide) Hide();
+        else if (type == QEvent::WindowDeactivate || type == QEvent::WindowActivate || type == QEvent::Show ||
+                 type == QEvent::ZOrderChange)
+            GiveWay();
+    }
+    if (watchingPresses_ && (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick ||
+                             type == QEvent::NonClientAreaMouseButtonPress))
         Hide();
-    // The press goes on to where it was going.
+    // The event goes on to where it was going.
     return false;
 }

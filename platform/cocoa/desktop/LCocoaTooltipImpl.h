@@ -97,6 +97,12 @@ public:
     // modally), for 10 seconds at most.
     void Show();
     void Hide();
+    // What happens around the window (a text changes, the window is
+    // activated or deactivated, another window of the program comes and
+    // goes) takes a plain tooltip away. A bubble is a message the user has
+    // to be able to read: it stays until its time is up, a click, or its
+    // own window going away.
+    void GiveWay();
     bool IsShown() const { return shown_; }
     void InvalidateTimer() { timer_.stop(); }
     const QTimer& HideTimer() const { return timer_; }

@@ -16,6 +16,8 @@
 #include "foundation/interaction/LInteraction.h"
 #include "platform/cocoa/controls/LButtonFunctions.h"
 #include "platform/cocoa/controls/LControlAccess.h"
+#include "platform/cocoa/controls/LTooltipFunctions.h"
+#include "platform/cocoa/desktop/LCocoaTooltipImpl.h"
 #include "tests/app/dialogs/DialogTestSupport.h"
 #include "tests/support/ProgressTaskRecorder.h"
 #include "tests/support/ScriptedAnswerer.h"
@@ -133,12 +135,11 @@ TEST_F(EncryptionDialogTest, ChangesAndRemovesPasswords) {
         SCOPED_TRACE(c.name);
         ScopedTempDir dir;
         std::unique_ptr<LArchiveBase> archive = Made(dir, c.name, "old pass");
-        BubbleRecorder bubbles;
         ScriptedAnswerer answers;
         answers.AnswerBox(1);
         ScriptedModalResponder responder;
-        ProgressTaskRecorder tasks;
         bool removeChecked = false;
+        std::string bubble;  // what the bubble over the dialog reads after the next event
         std::vector<bool> enabled;
         responder.Then([&](LWindow& window) {
             removeChecked = LButtonIsChecked(&window, kEncryptionRemoveId);
@@ -153,7 +154,11 @@ TEST_F(EncryptionDialogTest, ChangesAndRemovesPasswords) {
             window.SetControlText(kEncryptionCurrentId, "not it");
             window.SetControlText(kEncryptionNewId, "new pass");
             window.SetControlText(kEncryptionRetypeId, "new pass");
+            // The refusal comes after the "Testing password..." window went.
             window.SendCommand(kLCommandOK);
+            RunPendingEvents();
+            LCocoaTooltipImpl* tip = LWindowBubbleTip(&window)->ExistingTooltip();
+            if (tip != nullptr && tip->isVisible()) bubble = tip->Text().toStdString();
             window.SetControlText(kEncryptionCurrentId, "old pass");
             window.SendCommand(kLCommandOK);
         });
@@ -161,7 +166,7 @@ TEST_F(EncryptionDialogTest, ChangesAndRemovesPasswords) {
         EXPECT_TRUE(dialog.Run(nullptr));
         EXPECT_TRUE(removeChecked);
         EXPECT_EQ(enabled, (std::vector<bool>{false, true, true, true, c.change}));
-        EXPECT_EQ(bubbles.Lines(), std::vector<std::string>{"110:The password is not valid for this archive."});
+        EXPECT_EQ(bubble, "The password is not valid for this archive.");
         ASSERT_EQ(answers.boxes().size(), 1u);
         EXPECT_EQ(answers.boxes()[0].headline, c.headline);
         const std::string path = dir / c.name;

@@ -8,6 +8,7 @@
 #include "platform/cocoa/controls/LControlBubble.h"
 #include "platform/cocoa/controls/LControlFunctions.h"
 #include "platform/cocoa/controls/LTooltipFunctions.h"
+#include "platform/cocoa/controls/LViewServices.h"
 #include "platform/cocoa/desktop/LCocoaTooltipImpl.h"
 #include "platform/cocoa/desktop/LTooltipPlacement.h"
 #include "tests/support/qt/WindowTestKit.h"
@@ -170,12 +171,36 @@ TEST_F(Tooltips, AnUnknownControlHidesTheBubbleAndShowsNothing) {
     EXPECT_EQ(Tip()->Text(), QStringLiteral("First"));
 }
 
-TEST_F(Tooltips, DeactivatingTheParentOrHidingTheWindowHidesIt) {
+// A bubble is a message: what happens around its window (deactivation, the
+// window's events taking tooltips away, another window of the program coming
+// and going) leaves it on screen; its window going takes it. A plain tooltip
+// goes at the first of them.
+TEST_F(Tooltips, ABubbleOutlastsWhatHappensAroundItUntilItsWindowGoes) {
     LTooltipShowAtControl(&window, Record(), 10, "Bubble");
     ASSERT_TRUE(Shown());
     QEvent deactivate(QEvent::WindowDeactivate);
     QApplication::sendEvent(ViewOf(window)->window(), &deactivate);
+    LTooltipHide(&window, window.tooltip);
+    {
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        RunPendingEvents();
+    }
+    RunPendingEvents();
+    EXPECT_TRUE(Shown());
+    EXPECT_TRUE(Tip()->HideTimer().isActive());
+
+    window.ShowWindow(false);
+    RunPendingEvents();
     EXPECT_FALSE(Shown());
+    window.ShowWindow(true);
+    RunPendingEvents();
+    LBubbleTip plainRecord;
+    LTooltipShowPlainAtPoint(&window, &plainRecord, "Plain", 40, 40);
+    ASSERT_TRUE(plainRecord.ExistingTooltip()->IsShown());
+    QApplication::sendEvent(ViewOf(window)->window(), &deactivate);
+    EXPECT_FALSE(plainRecord.ExistingTooltip()->IsShown());
 
     window.ShowWindow(false);
     RunPendingEvents();
