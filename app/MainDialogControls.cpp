@@ -250,6 +250,9 @@ void MainDialog::CreateControls() {
     flags.sortableHeader = true;
     LListViewCreateWithFlags(this, kMainFileList, flags);
     LListViewAttachManagerNoSettings(this, kMainFileList, kFileListColumns);
+    // The folder rows' counts are data for the window, not columns to read.
+    LListViewShowColumn(this, kMainFileList, kColumnSubFolderCount, false);
+    LListViewShowColumn(this, kMainFileList, kColumnSubFileCount, false);
     dragOut_.owner = this;
     LListViewDragHandlerAttach(&dragOut_, this, kMainFileList);
     LListViewSetDefaultText(this, kMainFileList, "\nClick 'Add Files' or 'Add Folder' to add to this zip file");

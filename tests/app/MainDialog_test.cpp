@@ -179,7 +179,8 @@ TEST_F(MainDialogTest, OpensEveryFormatIntoTheTreeAndTheList) {
         const char* titles[] = {"Name", "Compressed", "Original Size", "%", "Path", "Date", "Type", "SubFolderCount",
                                 "SubFileCount"};
         for (std::int32_t column : kFileListColumnOrder) {
-            bool hidden = false;
+            // The folder rows' counts are never shown, whatever the format.
+            bool hidden = column == kColumnSubFolderCount || column == kColumnSubFileCount;
             for (const std::string& title : c.hiddenColumns) hidden = hidden || title == titles[column];
             if (!hidden) expected.emplace_back(titles[column]);
         }

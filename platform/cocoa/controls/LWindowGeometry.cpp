@@ -142,10 +142,16 @@ void LWindowSetSize(LWindow* window, std::int32_t width, std::int32_t height, bo
     std::vector<LScreenInfo> screens = LScreens::Current();
     QRect windowed = manager->WindowedFrame();
     LScreenRect current = LScreens::FromTopLeft(windowed.x(), windowed.y(), windowed.width(), windowed.height());
-    LPixelRect rect = LScreenFrameToPixelRect(screens, ScreenIndexOf(top), current);
+    const int index = ScreenIndexOf(top);
+    LPixelRect rect = LScreenFrameToPixelRect(screens, index, current);
     rect.right = rect.left + std::max(width, 1);
     rect.bottom = rect.top + std::max(height, 1) + LGetTitleBarHeight(window);
     LScreenRect frame = LPixelRectToScreenFrame(screens, rect, nullptr);
+    // A window that grows in place must not grow off its screen: it moves
+    // back inside, and is cut to the screen when larger.
+    if (index >= 0 && index < static_cast<int>(screens.size())) {
+        frame = LKeepFrameOnScreen(frame, screens[index].visibleFrame);
+    }
     if (manager->IsWindowTogglingFullScreen()) {
         manager->SetWindowFrameOnExitingFullScreen(QtRectOf(frame));
     } else {

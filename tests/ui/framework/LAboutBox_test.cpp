@@ -1,6 +1,8 @@
 // The about box's tabs and sizes, and the icon list keyed by extension.
 #include "ui/framework/LAboutBox.h"
 
+#include <QScreen>
+
 #include "graphics/bitmap/LBitmap.h"
 #include "platform/cocoa/controls/LCommands.h"
 #include "platform/cocoa/controls/LControlAccess.h"
@@ -133,4 +135,27 @@ TEST(ExtensionImageList, OneIndexPerExtensionWhateverItsCaseAndAtMost260IconsHan
     }
     EXPECT_EQ(list.GetImageIndex(&image, "e299"), 302u) << "indexes go on past the 260th";
     EXPECT_EQ(list.handed.back(), 260u);
+}
+
+// Placed low on its screen, the box that grows for its License tab moves up
+// rather than reach below the screen's edge.
+TEST_F(AboutBox, GrowingForItsLongTabTheBoxStaysOnItsScreen) {
+    LAboutBox box;
+    box.licenseText = "The terms";
+    ScriptedModalResponder responder;
+    QRect area, grown;
+    responder.Then([&](LWindow& window) {
+        LNativeWindowWidget* top = LTopLevelOf(&window);
+        area = top->screen()->availableGeometry();
+        const QRect frame = top->FrameRect();
+        top->move(frame.x(), area.bottom() + 1 - frame.height());
+        ASSERT_TRUE(WaitFor([&] { return top->FrameRect().bottom() == area.bottom(); }));
+        LTabViewSelect(&window, LAboutBox::kTabViewId, 1);
+        ASSERT_TRUE(WaitFor([&] { return top->FrameRect().height() > frame.height(); }));
+        grown = top->FrameRect();
+        window.SendCommand(kLCommandCancel);
+    });
+    box.Run(nullptr);
+    EXPECT_TRUE(area.contains(grown)) << grown.y() << "+" << grown.height() << " in " << area.y() << "+"
+                                      << area.height();
 }
