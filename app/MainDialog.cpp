@@ -86,9 +86,9 @@ bool MainDialog::EnsurePassword(const char* path) {
     if (!archive) return false;
     if (!archive->IsPasswordProtected(path)) return true;
     if (!archive->password.IsEmpty() && archive->CheckStoredPassword()) return true;
-    if (PromptForPassword(archive.get())) return true;
-    archive->hasPassword = false;
-    return false;
+    // A cancelled prompt leaves the archive as it was: it stays encrypted,
+    // and the next road that needs the password asks again.
+    return PromptForPassword(archive.get());
 }
 
 bool MainDialog::PromptForPassword(LArchiveBase* target) {

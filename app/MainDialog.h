@@ -29,6 +29,7 @@
 #include "app/QXStatusBarDetails.h"
 #include "app/QXStartView.h"
 #include "app/QXWatermarkPaintControl.h"
+#include "foundation/files/LPrivateCacheFolder.h"
 #include "foundation/text/LString.h"
 #include "foundation/text/LStringList.h"
 #include "foundation/threads/LTaskResult.h"
@@ -474,7 +475,15 @@ private:
     void DeleteArchiveItems(LArchiveItem* items);
     // Starts a sibling program (installed on demand when missing); true
     // when it runs. Otherwise says so, with the note after the message.
+    // During an add, a converter that does not start is told of once the
+    // add has run (with the note only when the files went in): the note
+    // speaks of the add.
     bool RunSibling(LSiblingRun& run, const char* note = nullptr);
+    struct SiblingNotice {
+        std::string text, note, title;
+    };
+    std::vector<SiblingNotice> noticesAfterAdd_;
+    void TellNoticesAfterAdd(bool added);
     bool RunConverter(const char* programName, const std::vector<std::string>& files, const char* note = nullptr);
 
     // Makes an archive object for the path and gives it the path; null (and
@@ -548,6 +557,17 @@ public:
     void PrepareDragFiles(std::vector<std::string>& files) const;
     LShortString dragFolder;  // the drag folder of the last drag
     LShortString dragPath;    // the first dragged item, once extracted
+    // The entries the selection stands for, as one extraction takes them
+    // (names), the selected items' own names (tops) and the folder inside the
+    // archive they are extracted relative to (base). False when nothing is
+    // selected or the selected folder is empty (said unless silent).
+    bool CollectSelectedEntries(LStringList& names, std::vector<std::string>& tops, LShortString& base, bool silent);
+    // Extracts the selection (after the password, when the archive needs
+    // one) into the folder, emptied first: tops gets the extracted items'
+    // names. Copying and dragging out both go through it. Says what went
+    // wrong unless silent; a failed or cancelled run leaves no folder.
+    LArchiveResult ExtractSelectionInto(const char* folder, std::vector<std::string>& tops, bool silent);
+    LPrivateCacheFolder clipboardFolder_;  // where copied items wait for a paste
 
 private:
     // A drag of rows out of the file list extracts them and offers the

@@ -108,6 +108,8 @@ public:
         if (outer_ != nullptr) return;
         window_.addSession_ = nullptr;
         if (hadArchive_ && !failed_ && !kept_) unlink(backup_.c_str());
+        // What the add's converter offers could not do is said once it ran.
+        window_.TellNoticesAfterAdd(window_.lastAddResult_ == LTaskResult::Done && !kept_);
     }
     AddSession(const AddSession&) = delete;
     AddSession& operator=(const AddSession&) = delete;
@@ -254,6 +256,7 @@ bool MainDialog::AddPathsToArchive(const std::vector<std::string>& paths, const 
         LUsageStatsSetLastFailed(counter.c_str(), archive->errorText.c_str());
         ShowCritical(view, "Error adding files to archive.", "Error");
     }
+    if (result != LTaskResult::Done) lastAddResult_ = result;
     ReloadAfterAdd();
     if (result == LTaskResult::Done && addedAny) {
         char dontShow[kSettingsTextSize] = {};

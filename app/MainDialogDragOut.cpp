@@ -14,23 +14,20 @@
 #include "platform/cocoa/controls/LListViewFunctions.h"
 
 LArchiveResult MainDialog::ExtractForDrag(bool silent) {
-    dragNames_.clear();
     dragPath.Set("");
-    // A listing must be loaded, and the file still be where it was.
-    if (!archive || !archiveValid || folderInfo.empty() || !CheckArchiveExists()) return LArchiveResult::Failed;
-    // A zip in parts is joined first; the extraction reads the joined copy.
-    if (!JoinSplitZipFirst()) return LArchiveResult::Failed;
-    if (!EnsurePassword(currentArchivePath.c_str())) return LArchiveResult::Cancelled;
-    if (archive->workingFolder.IsEmpty()) return LArchiveResult::Failed;
+    if (!archive || archive->workingFolder.IsEmpty()) return LArchiveResult::Failed;
     dragFolder.Format("%s.drag", archive->workingFolder.c_str());
-    LDeleteFolderTreeForce(dragFolder.c_str());
+    const LArchiveResult result = ExtractSelectionInto(dragFolder.c_str(), dragNames_, silent);
+    if (result == LArchiveResult::Done) PathJoin(dragPath, dragFolder.c_str(), dragNames_.front().c_str());
+    return result;
+}
 
+bool MainDialog::CollectSelectedEntries(LStringList& names, std::vector<std::string>& tops, LShortString& base,
+                                        bool silent) {
     // The rows selected in the list, else the folder selected in the tree.
     LTreeNode* shownItem = LTreeViewGetSelection(this, kMainFolderTree);
     if (shownItem == nullptr) shownItem = LTreeViewGetRoot(this, kMainFolderTree);
-    LShortString base;
     GetTreeItemPath(shownItem, base);
-    LStringList names(64);
     const auto record = static_cast<std::size_t>(LTreeViewGetItemData(this, kMainFolderTree, shownItem));
     if (LListViewGetSelectedCount(this, kMainFileList) > 0 && record < folderInfo.size()) {
         const QXFolderInfo& shown = folderInfo[record];
@@ -38,6 +35,8 @@ LArchiveResult MainDialog::ExtractForDrag(bool silent) {
             if (!LListViewIsRowSelected(this, kMainFileList, row)) continue;
             char rowName[260] = {};
             LListViewGetCellText(this, kMainFileList, row, kColumnName, rowName);
+            // A folder row stands for its folder record and everything below
+            // it, named as the records name them: once each.
             if (const QXFolderEntry* folder = shown.Find(rowName, true)) {
                 names.Add(QXFolderOfEntry(folderInfo, shown, *folder).c_str());
                 if (folder->record >= 0 && static_cast<std::size_t>(folder->record) < recordNodes_.size())
@@ -49,7 +48,7 @@ LArchiveResult MainDialog::ExtractForDrag(bool silent) {
             } else {
                 continue;
             }
-            dragNames_.emplace_back(rowName);
+            tops.emplace_back(rowName);
         }
     } else if (shownItem != LTreeViewGetRoot(this, kMainFolderTree)) {
         CollectFolderItemPaths(shownItem, names);
@@ -62,28 +61,41 @@ LArchiveResult MainDialog::ExtractForDrag(bool silent) {
                          "Empty Folder");
                 LMessageBox(box);
             }
-            return LArchiveResult::Failed;
+            return false;
         }
         names.Add(base.c_str());
         LShortString name, parent;
         PathGetFileName(name, base.c_str());
         PathGetFolder(parent, base.c_str());
-        dragNames_.emplace_back(name.c_str());
+        tops.emplace_back(name.c_str());
         base = parent;
     }
-    if (dragNames_.empty() || !LCreateFolderRecursive(dragFolder.c_str(), 0700)) return LArchiveResult::Failed;
+    return !tops.empty();
+}
 
+LArchiveResult MainDialog::ExtractSelectionInto(const char* folder, std::vector<std::string>& tops, bool silent) {
+    tops.clear();
+    // A listing must be loaded, and the file still be where it was.
+    if (!archive || !archiveValid || folderInfo.empty() || !CheckArchiveExists()) return LArchiveResult::Failed;
+    // A zip in parts is joined first; the extraction reads the joined copy.
+    if (!JoinSplitZipFirst()) return LArchiveResult::Failed;
+    if (!EnsurePassword(currentArchivePath.c_str())) return LArchiveResult::Cancelled;
+    LDeleteFolderTreeForce(folder);
+
+    LStringList names(64);
+    LShortString base;
+    if (!CollectSelectedEntries(names, tops, base, silent) || !LCreateFolderRecursive(folder, 0700)) {
+        tops.clear();
+        return LArchiveResult::Failed;
+    }
     LExtractOptions options;
     options.overwriteMode = kExtractOverwriteAll;
     options.baseFolder = base;
     archive->errorText.Set("");
-    const LArchiveResult result = archive->ExtractFiles(currentArchivePath.c_str(), dragFolder.c_str(), &names, options);
-    if (result == LArchiveResult::Done) {
-        PathJoin(dragPath, dragFolder.c_str(), dragNames_.front().c_str());
-        return result;
-    }
-    LDeleteFolderTreeForce(dragFolder.c_str());
-    dragNames_.clear();
+    const LArchiveResult result = archive->ExtractFiles(currentArchivePath.c_str(), folder, &names, options);
+    if (result == LArchiveResult::Done) return result;
+    LDeleteFolderTreeForce(folder);
+    tops.clear();
     if (result != LArchiveResult::Cancelled && silent) return result;
     LMessageBoxParams box;
     if (result == LArchiveResult::Cancelled) {

@@ -82,6 +82,24 @@ bool OfferDocumentsInstead(void* view, LShortString& destination) {
     return true;
 }
 
+// The extract location stored in the settings is the last one that worked:
+// a destination that could not be made or used, when the user then gave up,
+// does not stay behind as the extract location the settings show.
+class KeepLastGoodExtractFolder {
+public:
+    KeepLastGoodExtractFolder() { SettingsReadStringCurrentUser("Extract", "DefExtractFolder", "", lastGood_); }
+    ~KeepLastGoodExtractFolder() {
+        char now[kSettingsTextSize] = {};
+        SettingsReadStringCurrentUser("Extract", "DefExtractFolder", "", now);
+        if (now[0] != 0 && !FolderExists(now)) SettingsWriteStringCurrentUser("Extract", "DefExtractFolder", lastGood_);
+    }
+    KeepLastGoodExtractFolder(const KeepLastGoodExtractFolder&) = delete;
+    KeepLastGoodExtractFolder& operator=(const KeepLastGoodExtractFolder&) = delete;
+
+private:
+    char lastGood_[kSettingsTextSize] = {};
+};
+
 }  // namespace
 
 std::uint64_t MainDialog::EstimateExtractSize(bool all) {
@@ -123,6 +141,7 @@ void MainDialog::Extract(bool all, bool direct) {
         return;
     }
     if (!CheckArchiveExists()) return;
+    const KeepLastGoodExtractFolder keepLastGood;
     LTreeNode* selectedItem = LTreeViewGetSelection(this, kMainFolderTree);
     const std::uint64_t estimate = EstimateExtractSize(all);
 

@@ -202,57 +202,18 @@ void MainDialog::CopySelection() {
         return;
     }
     if (!IsArchiveLoaded()) return;
-    if (!EnsurePassword(currentArchivePath.c_str())) return;
-    // The selection goes to the archive's private folder and from there onto
-    // the clipboard as files.
-    LStringList names(64);
-    LShortString base;
-    const bool fromList = LListViewGetSelectedCount(this, kMainFileList) > 0;
-    LTreeNode* selected = LTreeViewGetSelection(this, kMainFolderTree);
-    GetTreeItemPath(selected, base);
-    LStringList tops(16);
-    if (fromList) {
-        for (int row = 0; row < LListViewGetCount(this, kMainFileList); ++row) {
-            if (!LListViewIsRowSelected(this, kMainFileList, row)) continue;
-            char name[260] = {};
-            LListViewGetCellText(this, kMainFileList, row, kColumnName, name);
-            LShortString full;
-            PathJoin(full, base.c_str(), name);
-            tops.Add(name);
-            names.Add(full.c_str());
-            const std::string prefix = std::string(full.c_str()) + "/";
-            for (LArchiveItem* item = archive->items; item != nullptr; item = item->next) {
-                LShortString itemPath;
-                PathJoin(itemPath, item->folder.c_str(), item->name.c_str());
-                if (std::strncmp(itemPath.c_str(), prefix.c_str(), prefix.size()) == 0) names.Add(itemPath.c_str());
-            }
-        }
-    } else if (selected != nullptr && !base.IsEmpty()) {
-        LShortString name;
-        PathGetFileName(name, base.c_str());
-        tops.Add(name.c_str());
-        CollectFolderItemPaths(selected, names);
-    }
-    if (names.count == 0) return;
+    // The copies live in a private folder of the window, not of the archive
+    // object: they must still be there for a paste after the archive was
+    // renamed, moved or another one opened. Each copy replaces the last.
+    if (clipboardFolder_.Path()[0] == 0 && !clipboardFolder_.Create()) return;
     LShortString destination;
-    PathJoin(destination, archive->temporaryFolder.c_str(), "clipboard");
-    LDeleteFolderTreeForce(destination.c_str());
-    if (!LCreateFolderRecursive(destination.c_str())) return;
-    LExtractOptions options;
-    options.overwriteMode = kExtractOverwriteAll;
-    options.baseFolder.Set(fromList ? base.c_str() : "");
-    if (!fromList) {
-        LShortString parent;
-        PathGetFolder(parent, base.c_str());
-        options.baseFolder = parent;
-    }
-    if (archive->ExtractFiles(currentArchivePath.c_str(), destination.c_str(), &names, options) != LArchiveResult::Done) {
-        return;
-    }
+    PathJoin(destination, clipboardFolder_.Path(), "clipboard");
+    std::vector<std::string> tops;
+    if (ExtractSelectionInto(destination.c_str(), tops, false) != LArchiveResult::Done) return;
     LStringList paths(16);
-    for (std::uint64_t index = 0; index < tops.count; ++index) {
+    for (const std::string& top : tops) {
         LShortString path;
-        PathJoin(path, destination.c_str(), tops[index]);
+        PathJoin(path, destination.c_str(), top.c_str());
         paths.Add(path.c_str());
     }
     LClipboardSetFiles(paths);

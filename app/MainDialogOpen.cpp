@@ -211,11 +211,12 @@ void MainDialog::ShowOpenCanceled() {
 
 bool MainDialog::ReadArchiveForOpen(std::unique_ptr<LArchiveBase>& reading, const char* absolute,
                                     LArchiveBase*& subject) {
-    // The password first: an archive whose contents need it is not read
-    // without one. One the caller holds already is tried before anybody is
+    // The password first: an archive that cannot even be listed without it
+    // is not read without one (a zip lists without it and asks when an entry
+    // is read). One the caller holds already is tried before anybody is
     // asked.
     if (!heldPassword_.IsEmpty() && subject->password.IsEmpty()) subject->password = heldPassword_;
-    if (subject->IsPasswordProtected(absolute) && (subject->password.IsEmpty() || !subject->CheckStoredPassword())) {
+    if (subject->NeedsPasswordToList(absolute) && (subject->password.IsEmpty() || !subject->CheckStoredPassword())) {
         if (!PromptForPassword(subject)) {
             subject->hasPassword = subject->hasPassword && !subject->password.IsEmpty();
             return false;

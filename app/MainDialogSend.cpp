@@ -101,11 +101,27 @@ bool MainDialog::RunSibling(LSiblingRun& run, const char* note) {
     text.Format(LFindRelatedProgram(run.programName.c_str(), installed) ? "%s could not be started."
                                                                         : "%s is not installed on this computer.",
                 run.programName.c_str());
+    const char* title = installed.empty() ? "Program Not Installed" : "Program Not Started";
+    if (note && *note && addSession_ != nullptr) {
+        noticesAfterAdd_.push_back({text.c_str(), note, title});
+        return false;
+    }
     if (note && *note) text.AppendFormat(" %s", note);
     LMessageBoxParams box;
-    box.Init(view, text.c_str(), installed.empty() ? "Program Not Installed" : "Program Not Started");
+    box.Init(view, text.c_str(), title);
     LMessageBox(box);
     return false;
+}
+
+void MainDialog::TellNoticesAfterAdd(bool added) {
+    std::vector<SiblingNotice> notices;
+    notices.swap(noticesAfterAdd_);
+    for (const SiblingNotice& notice : notices) {
+        const std::string text = added ? notice.text + " " + notice.note : notice.text;
+        LMessageBoxParams box;
+        box.Init(view, text.c_str(), notice.title.c_str());
+        LMessageBox(box);
+    }
 }
 
 bool MainDialog::RunConverter(const char* programName, const std::vector<std::string>& files, const char* note) {

@@ -101,7 +101,7 @@ private:
         // asking anything; every other class is read by the open itself.
         const char* className = made ? made->GetClassName() : nullptr;
         if (className == nullptr || std::strcmp(className, "LZipArchive") != 0) return false;
-        if (made->IsPasswordProtected(path)) return false;
+        if (made->NeedsPasswordToList(path)) return false;
         if (made->ReadContents(path, nullptr) != LArchiveResult::Done) return false;
         // The window shows the root first: the records below it are filled
         // on meanwhile.

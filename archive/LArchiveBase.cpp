@@ -151,6 +151,8 @@ bool LArchiveBase::CheckPassword(const char*) { return true; }
 bool LArchiveBase::CheckStoredPassword() { return CheckPassword(password.c_str()); }
 char LArchiveBase::GetCompressionLevel() { return '6'; }
 bool LArchiveBase::IsPasswordProtected(const char*) { return false; }
+
+bool LArchiveBase::NeedsPasswordToList(const char* archivePath) { return IsPasswordProtected(archivePath); }
 void LArchiveBase::SetCompressionLevel(char) {}
 bool LArchiveBase::GetItemPropertiesText(const char*, LString&) { return false; }
 bool LArchiveBase::ContainsEntry(const char*) { return false; }

@@ -108,6 +108,9 @@ public:
     virtual bool CheckStoredPassword();
     virtual char GetCompressionLevel();
     virtual bool IsPasswordProtected(const char* path);
+    // Whether the archive's contents cannot even be listed without its
+    // password (an encrypted directory); the base takes IsPasswordProtected.
+    virtual bool NeedsPasswordToList(const char* path);
     virtual void SetCompressionLevel(char level);
     // The properties text of the item (its full name inside the archive); the
     // base has none and answers false.

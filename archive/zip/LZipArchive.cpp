@@ -269,6 +269,28 @@ bool LZipArchive::GetItemPropertiesText(const char* itemPath, LString& text) {
     return true;
 }
 
+namespace {
+
+// Stops at the first entry that carries the encryption flag.
+class EncryptedEntryFinder : public LZipEntrySink {
+public:
+    bool found = false;
+    bool OnEntry(const LZipDirectoryEntry& entry) override {
+        found = entry.IsEncrypted();
+        return !found;
+    }
+    void OnRestart() override { found = false; }
+};
+
+}  // namespace
+
+bool LZipArchive::IsPasswordProtected(const char* archivePath) {
+    EncryptedEntryFinder finder;
+    LZipReadCentralDirectoryInto(finder, archivePath != nullptr && *archivePath != 0 ? archivePath : path.c_str());
+    if (finder.found) hasPassword = true;
+    return finder.found;
+}
+
 bool LZipArchive::ContainsEntry(const char* name) {
     LZipDirectory directory;
     if (!LZipReadCentralDirectory(directory, path.c_str())) return false;

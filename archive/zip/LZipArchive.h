@@ -91,6 +91,11 @@ public:
     bool TestPassword(const char* password, void* owner) override;
     bool CheckPassword(const char* password) override;
     bool CheckStoredPassword() override;
+    // True, with has-password set, when some entry of the archive at the
+    // path is encrypted.
+    bool IsPasswordProtected(const char* archivePath) override;
+    // The directory is never encrypted: listing needs no password.
+    bool NeedsPasswordToList(const char*) override { return false; }
     char GetCompressionLevel() override { return compressionLevel; }
     void SetCompressionLevel(char level) override { compressionLevel = level; }
     // Always true; the text describes the entry, or the folder, of that name.

@@ -30,6 +30,7 @@
 #include "services/LRelatedPrograms.h"
 #include "archive/LArchiveBase.h"
 #include "archive/LArchiveResult.h"
+#include "foundation/interaction/LInteraction.h"
 #include "foundation/files/LFolders.h"
 #include "foundation/codecs/LFileUrl.h"
 #include "foundation/settings/Settings.h"
@@ -1458,10 +1459,26 @@ TEST_F(MainDialogChangeTest, TakingTheImageOfferAndDecliningTheSoundOfferAddsThe
             LButtonSetCheck(&dialog, LConverterOfferDialog::CheckBoxId(LConverterKind::kSound), 1);
             dialog.SendCommand(kLCommandCancel);
         });
+        // Whether the photo was in the archive when each box was shown: the
+        // note speaks of the add, so it comes once the add has run.
+        struct Witness final : LInteractionAnswerer {
+            LInteractionAnswerer* next = nullptr;
+            std::function<bool()> added;
+            std::vector<bool> seen;
+            int AnswerMessageBox(LMessageBoxParams& params) override {
+                seen.push_back(added());
+                return next->AnswerMessageBox(params);
+            }
+            bool AnswerTextPrompt(LTextPromptParams& params) override { return next->AnswerTextPrompt(params); }
+        } witness;
+        witness.added = [&] { return Contains(PeerList(archive), "photo.jpg"); };
+        witness.next = LSetInteractionAnswerer(&witness);
         LStringList dropped(8);
         for (const char* name : {"photo.jpg", "song.mp3", "track.cda", "notes.txt"})
             dropped.Add((extra + "/" + name).c_str());
         main.AddDroppedFiles(dropped);
+        LSetInteractionAnswerer(witness.next);
+        if (*c.box) EXPECT_TRUE(!witness.seen.empty() && witness.seen.back()) << "the note came before the add";
         const std::vector<std::string> listed = PeerList(archive);
         // Disc tracks are added like any other file.
         EXPECT_TRUE(Contains(listed, "song.mp3") && Contains(listed, "notes.txt") && Contains(listed, "track.cda"))

@@ -743,6 +743,36 @@ TEST_F(MainDialogExtractTest, AZipInPartsIsJoinedBeforeExtractAndOpenItem) {
     EXPECT_FALSE(Exists(none + "/parts"));
 }
 
+// A destination that cannot be made, given up on, is not kept as the extract
+// location: the settings keep the last one that worked.
+TEST_F(MainDialogExtractTest, AnImpossibleDestinationGivenUpLeavesTheLastGoodLocation) {
+    const std::string good = dir / "good";
+    MakeFolders(good);
+    ASSERT_TRUE(WriteFile(dir / "plain.txt", "x"));
+    const std::string impossible = dir / "plain.txt/out";  // below a file: no one can make it
+    for (const bool direct : {true, false}) {
+        SCOPED_TRACE(direct ? "direct" : "Extract Options");
+        SettingsWriteStringCurrentUser("Extract", "DefExtractFolder", good.c_str());
+        Start();
+        ASSERT_TRUE(Open(MakeArchive("t.zip")));
+        if (direct) {
+            window->SetControlText(kMainExtractToField, impossible.c_str());
+        } else {
+            AnswerOptions(impossible, kOverwriteNeverRadio, false);
+            answerer.AnswerBox(1);  // "Create Folder"
+        }
+        answerer.AnswerBox(2);  // "Error Creating Folder": Cancel
+        window->OnCommand(direct ? 3113 : 3032, 0);
+        ASSERT_TRUE(responder.ScriptDone());
+        ASSERT_FALSE(answerer.boxes().empty());
+        EXPECT_EQ(answerer.boxes().back().headline, "Error Creating Folder");
+        char stored[kSettingsTextSize] = {};
+        SettingsReadStringCurrentUser("Extract", "DefExtractFolder", "", stored);
+        EXPECT_EQ(std::string(stored), good);
+        window.reset();
+    }
+}
+
 TEST_F(MainDialogExtractTest, TheLargeButtonExtractsOnceAndAOneRowListSelectsItsRow) {
     Start();
     ASSERT_TRUE(Open(MakeArchive("one.zip", {"top.txt"})));

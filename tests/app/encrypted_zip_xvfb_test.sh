@@ -1,0 +1,198 @@
+#!/usr/bin/env bash
+# An encrypted zip and a zip of folders with the real program on a virtual X
+# display, driven by real mouse and keys, each result checked on disk:
+#  1. "tessary locked.zip" (zip -P): the Extract hint is on screen (its
+#     pixels) after the window has settled and the mouse has moved;
+#  2. Ctrl+E, the Extract Options dialog answered with Return, the password
+#     typed wrong once ("Incorrect Password" answered), then right: the file
+#     on disk equals the source;
+#  3. Open from the row's context menu: the file handed to the desktop is the
+#     source's; Ctrl+C copies the row, and Ctrl+V in a second archive adds it;
+#  4. the Encryption Manager (Tools > Encrypt...) with a wrong current
+#     password: "The password is not valid for this archive." is on screen
+#     after the testing window went;
+#  5. a zip made by zip -r: its folder row copied with Ctrl+C and pasted into
+#     the second archive: unzip lists the folder's files there.
+set -euo pipefail
+program="$(realpath "$1")"
+if [ -z "${TESSARY_ON_XVFB:-}" ]; then TESSARY_ON_XVFB=1 exec "$(dirname "$0")/program/on-xvfb.sh" "$0" "$@"; fi
+source "$(dirname "$0")/program/xsession.sh"
+
+mkdir -p "$work/src/docs/sub" "$work/one" "$work/two"
+printf 'hello\n' > "$work/src/docs/a.txt"
+printf 'bee\n' > "$work/src/docs/sub/b.txt"
+head -c 5000 /dev/urandom > "$work/one/top.bin"
+printf 'zeta\n' > "$work/two/zeta.txt"
+# One row each at the root: the first row of the list is the one acted on.
+(cd "$work/one" && zip -q -P secret "$work/locked.zip" top.bin)
+(cd "$work/src" && zip -qr "$work/folders.zip" docs)
+(cd "$work/two" && zip -q "$work/second.zip" zeta.txt)
+unzip -l "$work/folders.zip" | grep -q ' docs/$' || fail "zip -r stored no folder entry"
+
+mkdir -p "$XDG_CONFIG_HOME/tessary"
+printf '# Tessary settings 1\nSettings/ShowExtractFolder=0\nSettings/DontShowAddSuccess=1\nSettings/ShowStartScreen=0\n' \
+  > "$XDG_CONFIG_HOME/tessary/com.orvelsoftware.tessary.conf"
+record_xdg_open
+
+# --- Windows and pixels ------------------------------------------------------------
+# tooltip_at <window>: the program's bubble on screen (a tooltip-type window)
+# that touches the window's rectangle, or nothing.
+tooltip_at() {
+  local window near
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  local left=$X top=$Y right=$((X + WIDTH)) bottom=$((Y + HEIGHT))
+  for window in $(find_windows --onlyvisible --class tessary); do
+    xprop -id "$window" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_TOOLTIP || continue
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    near=$(( X <= right && X + WIDTH >= left && Y <= bottom && Y + HEIGHT >= top ))
+    [ "$near" = 1 ] && { echo "$window"; return 0; }
+  done
+  return 0
+}
+# bubble_painted <window>: a bubble at the window is on screen, and the
+# screen shows its light fill over most of its area (pixels of a screenshot
+# of the whole display: a window over the bubble would show instead).
+bubble_painted() {
+  local window fill
+  window="$(tooltip_at "$1")"
+  [ -n "$window" ] || return 1
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  [ "$WIDTH" -gt 20 ] && [ "$HEIGHT" -gt 10 ] || return 1
+  import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$work/bubble.png" 2>/dev/null || return 1
+  fill="$(convert "$work/bubble.png" -fill black +opaque 'rgb(235,235,235)' -fill white -opaque 'rgb(235,235,235)' \
+          -format '%[fx:int(mean*w*h+0.5)]' info:)"
+  [ "$fill" -gt $((WIDTH * HEIGHT / 3)) ]
+}
+main_bubble() { bubble_painted "$(main)"; }
+no_bubble() { [ -z "$(tooltip_at "$(main)")" ]; }
+# box_over <window>: a message box (untitled, transient) with the keyboard
+# over the window.
+message_box_over() {
+  local box
+  box="$(xdotool getwindowfocus 2>/dev/null)" || return 1
+  [ "$box" != "$1" ] && [ "$(xdotool getwindowname "$box" 2>/dev/null)" = "$(basename "$program")" ] &&
+    xprop -id "$box" WM_TRANSIENT_FOR 2>/dev/null | grep -q " $(printf '0x%x' "$1")\$"
+}
+main() { main_window "$first"; }
+first_row() {
+  eval "$(xdotool getwindowgeometry --shell "$(main)")"
+  row_x=$((X + WIDTH / 2)) row_y=$((Y + HEIGHT * 3 / 10))
+}
+type_password() {
+  local dialog
+  wait_for "the password prompt" has_window '^Password Required$'
+  dialog="$(window_named '^Password Required$')"
+  give_keyboard "$dialog"
+  xdotool type --delay 20 "$1"
+  xdotool key Return
+  wait_for "the password prompt to close" window_gone "$dialog"
+}
+entries() { unzip -Z1 "$1" 2>/dev/null | sort | tr '\n' ' '; }
+# paste_into_list: a click on the list's empty part below the rows puts the
+# keyboard there, as a user pastes into the list; then Ctrl+V.
+paste_into_list() {
+  eval "$(xdotool getwindowgeometry --shell "$(main)")"
+  xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT * 6 / 10)) click 1
+  give_keyboard "$(main)"
+  xdotool key ctrl+v
+}
+
+cd "$work"
+start_program first locked.zip
+wait_for "the window titled with the archive's name" has_window '^Tessary File Compression - locked\.zip$'
+
+# 1. The Extract hint, still there after the next event.
+wait_for "the Extract hint on screen" main_bubble
+first_row
+xdotool mousemove "$row_x" "$row_y"
+main_bubble || fail "the Extract hint went when the mouse moved"
+echo "the Extract hint is on screen"
+
+# 2. Extract All, the password wrong once, then right.
+xdotool click 1
+wait_for "the hint to go at the click" no_bubble
+give_keyboard "$(main)"
+xdotool key ctrl+e
+wait_for "the Extract Options dialog" has_window '^Extract Options - locked$'
+options="$(window_named '^Extract Options - locked$')"
+give_keyboard "$options"
+xdotool key Return
+type_password wrong
+box_over_main() { message_box_over "$(main)"; }
+wait_for "the Incorrect Password box" box_over_main
+xdotool key Return
+type_password secret
+extracted() { cmp -s "$work/one/top.bin" "$work/locked/top.bin"; }
+wait_for "the file extracted with the password" extracted
+answer_box "the extraction's report" "$(main)"
+echo "extracted locked.zip with the password typed"
+
+# 3. Open from the context menu, then copy the row and paste it into the
+# second archive.
+first_row
+xdotool mousemove "$row_x" "$row_y" click 3
+menu_up() { [ "$(find_windows --onlyvisible --pid "$first" | wc -l)" -gt 1 ]; }
+wait_for "the list's context menu" menu_up
+xdotool key Down Return
+opened() { grep -q 'top\.bin' "$work/xdg-open.log" && cmp -s "$work/one/top.bin" "$(grep 'top\.bin' "$work/xdg-open.log" | tail -1)"; }
+wait_for "the row opened with the desktop's program" opened
+has_window '^Password Required$' && fail "the password was asked again"
+first_row
+xdotool mousemove "$row_x" "$row_y" click 1
+give_keyboard "$(main)"
+xdotool key ctrl+c
+run_program hand second.zip
+wait_for "the window to show second.zip" has_window '^Tessary File Compression - second\.zip$'
+paste_into_list
+pasted_file() { [ "$(entries "$work/second.zip")" = "top.bin zeta.txt " ]; }
+wait_for "the copied file in second.zip" pasted_file
+unzip -tq "$work/second.zip" >/dev/null || fail "second.zip does not test"
+echo "opened and copied from locked.zip"
+
+# 4. The Encryption Manager with a wrong current password: its bubble.
+run_program hand locked.zip
+wait_for "the window to show locked.zip" has_window '^Tessary File Compression - locked\.zip$'
+give_keyboard "$(main)"
+tools_x=
+tools_title() {
+  local titles
+  eval "$(xdotool getwindowgeometry --shell "$(main)")"
+  titles="$(menu_titles "$(main)" "$WIDTH" | tr '\n' ' ')"
+  [ "$(wc -w <<<"$titles")" -eq 6 ] || return 1
+  tools_x="$(cut -d' ' -f4 <<<"$titles")"
+}
+wait_for "the six titles of the menu bar" tools_title
+eval "$(xdotool getwindowgeometry --shell "$(main)")"
+xdotool mousemove $((X + tools_x)) $((Y + 10)) click 1
+wait_for "the Tools menu" menu_up
+# Quick Zip, then Encrypt...
+xdotool key Down Down Return
+wait_for "the Encryption Manager" has_window '^Encryption Manager$'
+manager="$(window_named '^Encryption Manager$')"
+give_keyboard "$manager"
+xdotool type --delay 20 "not it"
+xdotool key Return
+manager_bubble() { bubble_painted "$manager"; }
+wait_for "the wrong-password bubble on screen" manager_bubble
+xdotool mousemove 5 5
+manager_bubble || fail "the wrong-password bubble went when the mouse moved"
+xdotool key Escape
+wait_for "the Encryption Manager to close" window_gone "$manager"
+unzip -tq -P secret "$work/locked.zip" >/dev/null || fail "locked.zip changed"
+echo "the wrong-password bubble is on screen"
+
+# 5. A folder row of a zip -r archive copied and pasted into second.zip.
+run_program hand folders.zip
+wait_for "the window to show folders.zip" has_window '^Tessary File Compression - folders\.zip$'
+first_row
+xdotool mousemove "$row_x" "$row_y" click 1
+give_keyboard "$(main)"
+xdotool key ctrl+c
+run_program hand second.zip
+wait_for "the window to show second.zip" has_window '^Tessary File Compression - second\.zip$'
+paste_into_list
+pasted_folder() { unzip -Z1 "$work/second.zip" 2>/dev/null | grep -qx 'docs/sub/b.txt'; }
+wait_for "the copied folder in second.zip" pasted_folder
+unzip -Z1 "$work/second.zip" | grep -qx 'docs/a.txt' || fail "docs/a.txt is not in second.zip: $(entries "$work/second.zip")"
+unzip -tq "$work/second.zip" >/dev/null || fail "second.zip does not test"
+echo "copied the folder row of folders.zip into second.zip: $(entries "$work/second.zip")"
