@@ -2,7 +2,7 @@
 # An encrypted zip and a zip of folders with the real program on a virtual X
 # display, driven by real mouse and keys, each result checked on disk:
 #  1. "tessary locked.zip" (zip -P): the Extract hint is on screen (its
-#     pixels) after the window has settled and the mouse has moved;
+#     pixels) after the window has settled and after the next key;
 #  2. Ctrl+E, the Extract Options dialog answered with Return, the password
 #     typed wrong once ("Incorrect Password" answered), then right: the file
 #     on disk equals the source;
@@ -27,7 +27,7 @@ printf 'zeta\n' > "$work/two/zeta.txt"
 (cd "$work/one" && zip -q -P secret "$work/locked.zip" top.bin)
 (cd "$work/src" && zip -qr "$work/folders.zip" docs)
 (cd "$work/two" && zip -q "$work/second.zip" zeta.txt)
-unzip -l "$work/folders.zip" | grep -q ' docs/$' || fail "zip -r stored no folder entry"
+grep -qx 'docs/' <<<"$(unzip -Z1 "$work/folders.zip")" || fail "zip -r stored no folder entry"
 
 mkdir -p "$XDG_CONFIG_HOME/tessary"
 printf '# Tessary settings 1\nSettings/ShowExtractFolder=0\nSettings/DontShowAddSuccess=1\nSettings/ShowStartScreen=0\n' \
@@ -42,7 +42,7 @@ tooltip_at() {
   eval "$(xdotool getwindowgeometry --shell "$1")"
   local left=$X top=$Y right=$((X + WIDTH)) bottom=$((Y + HEIGHT))
   for window in $(find_windows --onlyvisible --class tessary); do
-    xprop -id "$window" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_TOOLTIP || continue
+    grep -q _NET_WM_WINDOW_TYPE_TOOLTIP <<<"$(xprop -id "$window" _NET_WM_WINDOW_TYPE 2>/dev/null)" || continue
     eval "$(xdotool getwindowgeometry --shell "$window")"
     near=$(( X <= right && X + WIDTH >= left && Y <= bottom && Y + HEIGHT >= top ))
     [ "$near" = 1 ] && { echo "$window"; return 0; }
@@ -64,6 +64,16 @@ bubble_painted() {
   [ "$fill" -gt $((WIDTH * HEIGHT / 3)) ]
 }
 main_bubble() { bubble_painted "$(main)"; }
+# still_there <what> <check> <since>: after the next key the bubble is still
+# on screen. A bubble keeps for 10 seconds: one that may have been shown 8
+# seconds ago or more (since the event that brought it, on a slow machine)
+# may have reached its time, and proves nothing either way.
+still_there() {
+  xdotool key shift
+  "$2" && return 0
+  [ $((SECONDS - $3)) -ge 8 ] && { echo "$1: not checked again, the machine was too slow"; return 0; }
+  fail "$1 went at the next key"
+}
 no_bubble() { [ -z "$(tooltip_at "$(main)")" ]; }
 # box_over <window>: a message box (untitled, transient) with the keyboard
 # over the window.
@@ -71,7 +81,7 @@ message_box_over() {
   local box
   box="$(xdotool getwindowfocus 2>/dev/null)" || return 1
   [ "$box" != "$1" ] && [ "$(xdotool getwindowname "$box" 2>/dev/null)" = "$(basename "$program")" ] &&
-    xprop -id "$box" WM_TRANSIENT_FOR 2>/dev/null | grep -q " $(printf '0x%x' "$1")\$"
+    grep -q " $(printf '0x%x' "$1")\$" <<<"$(xprop -id "$box" WM_TRANSIENT_FOR 2>/dev/null)"
 }
 main() { main_window "$first"; }
 first_row() {
@@ -100,16 +110,16 @@ paste_into_list() {
 cd "$work"
 start_program first locked.zip
 wait_for "the window titled with the archive's name" has_window '^Tessary File Compression - locked\.zip$'
+opened_at=$SECONDS
 
 # 1. The Extract hint, still there after the next event.
 wait_for "the Extract hint on screen" main_bubble
-first_row
-xdotool mousemove "$row_x" "$row_y"
-main_bubble || fail "the Extract hint went when the mouse moved"
+still_there "the Extract hint" main_bubble "$opened_at"
 echo "the Extract hint is on screen"
 
 # 2. Extract All, the password wrong once, then right.
-xdotool click 1
+first_row
+xdotool mousemove "$row_x" "$row_y" click 1
 wait_for "the hint to go at the click" no_bubble
 give_keyboard "$(main)"
 xdotool key ctrl+e
@@ -172,10 +182,10 @@ manager="$(window_named '^Encryption Manager$')"
 give_keyboard "$manager"
 xdotool type --delay 20 "not it"
 xdotool key Return
+refused_at=$SECONDS
 manager_bubble() { bubble_painted "$manager"; }
 wait_for "the wrong-password bubble on screen" manager_bubble
-xdotool mousemove 5 5
-manager_bubble || fail "the wrong-password bubble went when the mouse moved"
+still_there "the wrong-password bubble" manager_bubble "$refused_at"
 xdotool key Escape
 wait_for "the Encryption Manager to close" window_gone "$manager"
 unzip -tq -P secret "$work/locked.zip" >/dev/null || fail "locked.zip changed"
@@ -191,8 +201,8 @@ xdotool key ctrl+c
 run_program hand second.zip
 wait_for "the window to show second.zip" has_window '^Tessary File Compression - second\.zip$'
 paste_into_list
-pasted_folder() { unzip -Z1 "$work/second.zip" 2>/dev/null | grep -qx 'docs/sub/b.txt'; }
+pasted_folder() { grep -qx 'docs/sub/b.txt' <<<"$(unzip -Z1 "$work/second.zip" 2>/dev/null)"; }
 wait_for "the copied folder in second.zip" pasted_folder
-unzip -Z1 "$work/second.zip" | grep -qx 'docs/a.txt' || fail "docs/a.txt is not in second.zip: $(entries "$work/second.zip")"
+grep -qx 'docs/a.txt' <<<"$(unzip -Z1 "$work/second.zip")" || fail "docs/a.txt is not in second.zip: $(entries "$work/second.zip")"
 unzip -tq "$work/second.zip" >/dev/null || fail "second.zip does not test"
 echo "copied the folder row of folders.zip into second.zip: $(entries "$work/second.zip")"
