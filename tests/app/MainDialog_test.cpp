@@ -241,7 +241,9 @@ TEST_F(MainDialogTest, TheNamesAndTheStatusStripAreInSight) {
 TEST_F(MainDialogTest, AWindowLargerThanItsScreenKeepsItsControlsOnTheScreen) {
     MainDialog& main = Start();
     const QRect screen = Top()->screen()->geometry();
-    LWindowSetSize(window.get(), screen.width() + 600, screen.height() + 400, false);
+    // Larger than its screen, as a size kept from a larger screen comes back
+    // (the program's own resizing keeps a window on its screen).
+    Top()->resize(screen.width() + 600, screen.height() + 400);
     ASSERT_TRUE(main.OpenArchive(MakeArchive("t.zip").c_str(), false));
     QWidget* change = LQtWidget(LFindControlView(main.view, 3051));
     QWidget* extract = LQtWidget(LFindControlView(main.view, kMainExtractToField));
