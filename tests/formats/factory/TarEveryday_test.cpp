@@ -79,7 +79,7 @@ TEST(TarEveryday, ADeleteFromATgzKeepsEveryOtherEntryAsItWas) {
         ASSERT_NE(before.find("drwxr-xr-x alice/staff"), std::string::npos) << before;
         const bool folder = c.deleted.size() > 1;
         if (c.bench) {
-            ASSERT_TRUE(WriteFile(temp / "names.txt", "docs/a.txt\n"));
+            ASSERT_TRUE(WriteFile(temp / "names.txt", "./docs/a.txt\n"));
             const ToolRun run = RunTool({TESSARY_BENCH, "delete", path, temp / "names.txt"});
             ASSERT_EQ(run.exitCode, 0) << run.errorOutput;
         } else {

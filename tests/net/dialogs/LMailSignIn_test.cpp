@@ -67,7 +67,7 @@ TEST_F(MailSignIn, GoogleSignsInThroughTheBrowserAndKeepsTheScope) {
     EXPECT_EQ(page.rfind("https://" + accounts.HostPort() + "/o/oauth2/v2/auth?client_id=g-client&redirect_uri=", 0),
               0u);
     EXPECT_NE(page.find("&response_type=code&include_granted_scopes=true&scope=https%3A%2F%2Fwww.googleapis.com%2F"
-                        "auth%2Fgmail.send&access_type=offline&state="),
+                        "auth%2Fgmail.send&access_type=offline&prompt=consent&state="),
               std::string::npos);
     const std::string form = google.Requests().at(0).body;
     EXPECT_EQ(Parameter(form, "code"), "4%2Fg-code");
