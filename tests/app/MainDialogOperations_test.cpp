@@ -72,7 +72,7 @@ TEST_F(MainDialogOperationsTest, TheOpenFileHintFollowsAnExtractionFiveTimes) {
         SettingsDeleteValue(kSettingsCurrentUser, "Settings", "ShowBubbleOpenTB");
         const bool on = std::string(variant).ends_with("on");
         for (int time = 1; time <= 6; ++time) {
-            LWindowBubbleTip(window.get())->Hide();
+            LWindowBubbleTip(window.get())->HideNow();
             main.ShowExtractionComplete(true, true, dir.path().c_str());
             EXPECT_EQ(ShownTip(), on && time <= 5 ? hint : "") << variant << " " << time;
         }

@@ -110,7 +110,13 @@ TEST_F(MainDialogPanes, EveryOpeningShowsTheNamesColumn) {
         return at >= 0 && at + 50 < list->viewport()->width();
     };
     // Scrolled back to the first columns, the names out of sight on the right.
+    // The columns left of the names made wide, as a user may have made them.
     auto scrollAway = [&] {
+        QHeaderView* header = list->header();
+        for (int at = 0; at < header->visualIndex(name); ++at) {
+            const int column = header->logicalIndex(at);
+            if (!header->isSectionHidden(column) && header->sectionSize(column) < 800) header->resizeSection(column, 800);
+        }
         list->horizontalScrollBar()->setValue(0);
         return !namesInSight();
     };

@@ -243,8 +243,8 @@ TEST_F(MainDialogTest, AWindowLargerThanItsScreenKeepsItsControlsOnTheScreen) {
     const QRect screen = Top()->screen()->geometry();
     // Larger than its screen, as a size kept from a larger screen comes back
     // (the program's own resizing keeps a window on its screen).
-    Top()->resize(screen.width() + 600, screen.height() + 400);
     ASSERT_TRUE(main.OpenArchive(MakeArchive("t.zip").c_str(), false));
+    Top()->resize(screen.width() + 600, screen.height() + 400);
     QWidget* change = LQtWidget(LFindControlView(main.view, 3051));
     QWidget* extract = LQtWidget(LFindControlView(main.view, kMainExtractToField));
     ASSERT_TRUE(change && extract);
