@@ -19,6 +19,8 @@ packages=(
   tar gzip bzip2 xz-utils
   # the desktop entry checked; the real window driven under a virtual X display
   desktop-file-utils shared-mime-info xvfb xauth xdotool x11-utils imagemagick
+  # a small window manager, so real mouse and keys meet windows as on a desktop
+  openbox
 )
 
 missing=()

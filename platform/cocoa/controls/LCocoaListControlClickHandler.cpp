@@ -2,7 +2,6 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
-#include <QDateTime>
 #include <QMouseEvent>
 
 #include "platform/cocoa/controls/LCommands.h"
@@ -29,9 +28,10 @@ void LCocoaListControlClickHandler::Invalidate() {
 }
 
 bool LCocoaListControlClickHandler::eventFilter(QObject* watched, QEvent* event) {
-    // The second press of a double click comes as a press and then a
-    // double-click event: only the press counts.
-    if (event->type() != QEvent::MouseButtonPress) return false;
+    // A widget sees the second press of a double click only as the
+    // double-click event (press, release, double click, release): it counts
+    // as that press.
+    if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonDblClick) return false;
     auto* widget = qobject_cast<QWidget*>(watched);
     LWindow* window = LWindowOfLife(windowLife_);
     if (!widget || !control_ || !window) return false;
@@ -43,7 +43,7 @@ bool LCocoaListControlClickHandler::eventFilter(QObject* watched, QEvent* event)
                        (mouse->button() == Qt::LeftButton && (mouse->modifiers() & Qt::MetaModifier));
     if (mouse->button() != Qt::LeftButton && !right) return false;
     const QPointF global = mouse->globalPosition();
-    const int count = counter_.Press(int(global.x()), int(global.y()), QDateTime::currentMSecsSinceEpoch(),
+    const int count = counter_.Press(int(global.x()), int(global.y()), std::int64_t(mouse->timestamp()),
                                      right ? 2 : 1);
     // No test of the window being active: the click that activates it is
     // a click on the row as well (and without a window manager, or with

@@ -19,6 +19,7 @@
 #include "platform/cocoa/desktop/LDragViews.h"
 #include "platform/qt/LKeyCodes.h"
 #include "tests/support/qt/WindowTestKit.h"
+#include "tests/support/qt/X11Clicks.h"
 #include "ui/framework/LDragDrop.h"
 #include "ui/framework/LDropFlavors.h"
 #include "ui/framework/LDropTarget.h"
@@ -77,16 +78,6 @@ LCocoaViewBase* AddView(RecordingWindow& window, const QRect& rect, LMouseHandle
     return view;
 }
 
-// A press or release with a timestamp of our own (QTest spaces its presses
-// beyond the double-click interval).
-void Press(QWidget* view, QPoint at, unsigned long timestamp, QEvent::Type type = QEvent::MouseButtonPress) {
-    const QPointF global = view->mapToGlobal(QPointF(at));
-    QMouseEvent event(type, QPointF(at), global, Qt::LeftButton,
-                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
-    event.setTimestamp(timestamp);
-    QApplication::sendEvent(view, &event);
-}
-
 }  // namespace
 
 TEST_F(ViewBase, ClicksReachTheHandlerInPixelsOfTheView) {
@@ -114,10 +105,7 @@ TEST_F(ViewBase, OnlyAClickCountOfTwoIsADoubleClick) {
     MouseLog log;
     LCocoaViewBase* view = AddView(window, QRect(0, 0, 100, 50), &log);
     log.log.clear();
-    for (unsigned long t : {100000UL, 100100UL, 100200UL}) {
-        Press(view, QPoint(10, 10), t);
-        Press(view, QPoint(10, 10), t + 20, QEvent::MouseButtonRelease);
-    }
+    X11TripleClick(view, QPoint(10, 10));
     const std::vector<std::string> expected = {"down 10,10", "up 10,10", "double 10,10",
                                                "up 10,10",   "down 10,10", "up 10,10"};
     EXPECT_EQ(log.log, expected);

@@ -15,6 +15,7 @@
 #include "platform/cocoa/desktop/LCocoaListView.h"
 #include "platform/cocoa/desktop/LCocoaTreeView.h"
 #include "tests/support/qt/WindowTestKit.h"
+#include "tests/support/qt/X11Clicks.h"
 #include "ui/framework/LLVFileExtensionImageList.h"
 
 using tessary::test::CreateShown;
@@ -227,13 +228,19 @@ TEST_F(ListViewFunctions, ClicksBecomeCommandsUpToADoubleClick) {
     RunPendingEvents();
     LCocoaListViewImpl* list = List();
     const QPoint row = list->visualRect(list->model()->index(1, 0)).center();
+    // Clicks as X11 delivers them: the second press of a double click
+    // comes as the double-click event.
     auto clicks = [&](int count, QWidget* where, QPoint at) {
         window.commands.clear();
-        for (int i = 0; i < count; ++i) QTest::mouseClick(where, Qt::LeftButton, {}, at);
+        if (count == 1) X11Click(where, at);
+        if (count == 2) X11DoubleClick(where, at);
+        if (count == 3) X11TripleClick(where, at);
         RunPendingEvents();
         return window.Ids();
     };
+    EXPECT_EQ(clicks(2, list->viewport(), row), (std::vector<std::int32_t>{21, 22}));
     EXPECT_EQ(clicks(3, list->viewport(), row), (std::vector<std::int32_t>{21, 22})) << "the third press posts nothing";
+    EXPECT_EQ(clicks(1, list->viewport(), row), (std::vector<std::int32_t>{21})) << "a click long after is a new one";
     // Far from the last press: a new single click.
     EXPECT_EQ(clicks(1, list->viewport(), row + QPoint(200, 20)), (std::vector<std::int32_t>{21}));
     // The column header is not the rows area.

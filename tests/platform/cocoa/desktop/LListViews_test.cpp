@@ -19,6 +19,7 @@
 #include "platform/cocoa/desktop/LCocoaListView.h"
 #include "platform/cocoa/desktop/LCocoaTreeView.h"
 #include "tests/support/qt/WindowTestKit.h"
+#include "tests/support/qt/X11Clicks.h"
 #include "ui/framework/LDragSource.h"
 #include "ui/framework/LListViewHandlers.h"
 
@@ -627,11 +628,9 @@ TEST_F(ListViews, ClicksAndSelectionChangesArriveAsCommands) {
     RunPendingEvents();
     EXPECT_EQ(window.Ids(), (std::vector<std::int32_t>{12}));
     window.commands.clear();
-    // A double click: two quick presses (the second also comes as a
-    // double-click event, which counts for nothing more).
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row1);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row1);
-    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row1);
+    // A double click as X11 delivers it: the second press comes as the
+    // double-click event.
+    X11DoubleClick(list->viewport(), row1);
     RunPendingEvents();
     EXPECT_EQ(window.Ids(), (std::vector<std::int32_t>{10, 11}));
 
