@@ -20,6 +20,7 @@
 #include "platform/cocoa/controls/LDarkDrawing.h"
 #include "platform/cocoa/controls/LDarkThemeViews.h"
 #include "platform/cocoa/controls/LFieldEditor.h"
+#include "platform/cocoa/controls/LWindowKeyShortcut.h"
 #include "platform/qt/LQtViews.h"
 #include "platform/qt/LSystemColors.h"
 #include "ui/framework/LWindow.h"
@@ -164,9 +165,7 @@ void LCocoaButtonImpl::SetKeyEquivalent(const char* key) {
     if (keyEquivalent_ == "\r") keys = {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)};
     else if (keyEquivalent_ == "\033") keys = {QKeySequence(Qt::Key_Escape)};
     if (!keys.isEmpty()) {
-        auto* shortcut = new QShortcut(this);
-        shortcut->setKeys(keys);
-        shortcut->setContext(Qt::WindowShortcut);
+        QShortcut* shortcut = LMakeWindowKeyShortcut(this, keys);
         connect(shortcut, &QShortcut::activated, this, [this] {
             if (isEnabled() && isVisible()) click();
         });

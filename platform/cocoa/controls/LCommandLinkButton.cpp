@@ -19,6 +19,7 @@
 #include "platform/cocoa/controls/LCocoaCommandLinkButton.h"
 #include "platform/cocoa/controls/LCommands.h"
 #include "platform/cocoa/controls/LDarkDrawing.h"
+#include "platform/cocoa/controls/LWindowKeyShortcut.h"
 #include "platform/qt/LQtViews.h"
 #include "platform/qt/LSystemColors.h"
 #include "ui/framework/LDarkTheme.h"
@@ -289,9 +290,7 @@ void LCommandLinkSetDefault(LWindow* window, std::int32_t id) {
                                               LQtWidget(LFindControlView(window->view, id)))
                                         : nullptr;
     if (!host) return;
-    auto* shortcut = new QShortcut(host);
-    shortcut->setKeys({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
-    shortcut->setContext(Qt::WindowShortcut);
+    QShortcut* shortcut = LMakeWindowKeyShortcut(host, {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
     // The shortcut goes with the host, which can outlive the window object.
     QObject::connect(shortcut, &QShortcut::activated, host, [host, life = window->Life(), id] {
         LWindow* live = LWindowOfLife(life);
