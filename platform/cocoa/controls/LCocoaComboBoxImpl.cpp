@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QMouseEvent>
+#include <QStyleOptionComboBox>
 #include <QStylePainter>
 #include <algorithm>
 #include <cstring>
@@ -384,9 +385,19 @@ void LCocoaComboBoxImpl::mousePressEvent(QMouseEvent* event) {
     if (IsDarkThemeEnabled()) darkPainter_.SetPressed(true);
     QPointer<LCocoaComboBoxImpl> self(this);
     if (event->position().x() > width() - 20) {
-        // The arrow opens the list.
+        // The arrow opens the list. The toolkit opens it, for the press on
+        // its own arrow, so that the release of a plain click is not taken
+        // as a choice from the list that closes it again.
         LViewLoseEditControlFocus(this);
-        if (self) showPopup();
+        if (!self) return;
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        const QRect arrow = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, this);
+        const QPointF onArrow = arrow.isValid() ? QPointF(arrow.center()) : event->position();
+        QMouseEvent press(event->type(), onArrow, mapToGlobal(onArrow), event->button(), event->buttons(),
+                          event->modifiers(), event->pointingDevice());
+        press.setTimestamp(event->timestamp());
+        QComboBox::mousePressEvent(&press);
     } else if (isEditable()) {
         QComboBox::mousePressEvent(event);
     }

@@ -5,11 +5,15 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
+#include <QWindow>
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "graphics/qt/LQtGraphicsHandles.h"
+#include "platform/cocoa/controls/LButtonFunctions.h"
 #include "platform/cocoa/controls/LCocoaComboBoxImpl.h"
 #include "platform/cocoa/controls/LCocoaPullDownListImpl.h"
 #include "platform/cocoa/controls/LCommands.h"
@@ -295,19 +299,88 @@ TEST_F(Lists, TypingInAComboWhoseWindowWentReachesNothing) {
     EXPECT_TRUE(window.commands.empty());
 }
 
-TEST_F(Lists, ComboArrowOpensTheList) {
-    LCocoaComboBoxImpl* box = Combo();
-    box->Manager()->SetDropdownCommand(63);
-    box->Manager()->AddItem("one");
-    box->setEditable(false);
-    window.commands.clear();
-    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(20, 12));
-    EXPECT_TRUE(window.commands.empty()) << "the text area of a box that cannot be edited";
-    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() - 8, 12));
-    EXPECT_EQ(window.Ids(), (std::vector<std::int32_t>{63}));
-    EXPECT_TRUE(box->Manager()->IsPopupMenuOpen());
-    box->hidePopup();
-    EXPECT_FALSE(box->Manager()->IsPopupMenuOpen());
+// A plain click through the window, as the desktop gives it: the release
+// goes wherever the toolkit sends it once the press is handled (to the list,
+// when the press opened one).
+void ClickThroughTheWindow(QWidget* widget, QPoint at) {
+    QWindow* window = widget->window()->windowHandle();
+    const QPoint inWindow = widget->mapTo(widget->window(), at);
+    QTest::mousePress(window, Qt::LeftButton, {}, inWindow);
+    QTest::mouseRelease(window, Qt::LeftButton, {}, inWindow);
+    RunPendingEvents();
+}
+
+TEST_F(Lists, AComboArrowClickedOpensTheListAndLeavesItOpen) {
+    for (bool editable : {false, true}) {
+        SCOPED_TRACE(editable ? "editable" : "not editable");
+        LCocoaComboBoxImpl* box = Combo();
+        box->Manager()->SetDropdownCommand(63);
+        box->Manager()->AddItem("one");
+        box->Manager()->AddItem("two");
+        box->setEditable(editable);
+        window.commands.clear();
+        if (!editable) {
+            ClickThroughTheWindow(box, QPoint(20, 12));
+            EXPECT_TRUE(window.commands.empty()) << "the text area of a box that cannot be edited";
+        }
+        ClickThroughTheWindow(box, QPoint(box->width() - 8, 12));
+        EXPECT_EQ(window.Ids(), (std::vector<std::int32_t>{63}));
+        EXPECT_TRUE(box->Manager()->IsPopupMenuOpen());
+        EXPECT_TRUE(box->view()->isVisible()) << "the release of the click leaves the list open";
+        box->hidePopup();
+        EXPECT_FALSE(box->Manager()->IsPopupMenuOpen());
+        delete box;
+    }
+}
+
+// Return and Escape in an open list choose and close the list only: the
+// window's default and cancel buttons stay unpressed.
+TEST_F(Lists, AnOpenListTakesItsOwnReturnAndEscape) {
+    LButtonCreateStandardOK(&window, 300, 200, 80);
+    LButtonCreateCancel(&window, 200, 200, 80);
+    window.callBase = false;
+    ViewOf(window)->window()->activateWindow();
+    ASSERT_TRUE(WaitFor([&] { return ViewOf(window)->window()->isActiveWindow(); }));
+    LCocoaPullDownListImpl* pullDown = PullDown();
+    pullDown->AddItem("A");
+    pullDown->AddItem("B");
+    pullDown->SelectAtIndex(0);
+    LCocoaComboBoxImpl* combo = Combo();
+    combo->Manager()->AddItem("one");
+    combo->Manager()->AddItem("two");
+    combo->setEditable(false);
+    combo->setCurrentIndex(0);
+    struct Case {
+        QComboBox* box;
+        std::function<std::string()> chosen;
+    };
+    const Case cases[] = {
+        {pullDown, [&] { return pullDown->GetSelectedItemTitle(); }},
+        {combo, [&] { return combo->currentText().toStdString(); }},
+    };
+    for (const Case& one : cases) {
+        SCOPED_TRACE(one.box->metaObject()->className());
+        for (Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+            const std::string before = one.chosen();
+            window.commands.clear();
+            one.box->showPopup();
+            QAbstractItemView* list = one.box->view();
+            ASSERT_TRUE(WaitFor([&] { return list->isVisible() && list->window()->windowHandle(); }));
+            QWindow* popup = list->window()->windowHandle();
+            QTest::keyClick(popup, Qt::Key_Down);
+            QTest::keyClick(popup, key);
+            RunPendingEvents();
+            EXPECT_FALSE(list->isVisible()) << "the key closes the list";
+            const std::vector<std::int32_t> ids = window.Ids();
+            EXPECT_EQ(std::count(ids.begin(), ids.end(), kLCommandOK), 0) << "Return pressed OK as well";
+            EXPECT_EQ(std::count(ids.begin(), ids.end(), kLCommandCancel), 0) << "Escape pressed Cancel as well";
+            if (key == Qt::Key_Return) {
+                EXPECT_NE(one.chosen(), before) << "Return chooses the item";
+            } else {
+                EXPECT_EQ(one.chosen(), before) << "Escape leaves the choice";
+            }
+        }
+    }
 }
 
 }  // namespace
