@@ -27,6 +27,10 @@ LNativeView* LEditViewCreate(LWindow* window, std::int32_t id, const LEditFlags&
     }
     auto* edit = new LCocoaEditViewImpl(QRect(QPoint(0, 0), scroll->viewport()->size()), window, flags);
     scroll->SetSubView(edit);
+    // The scroll view only frames the text: Tab, a click or the window
+    // giving it the focus puts the keyboard into the text itself.
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setFocusProxy(edit);
     if (IsDarkTheme() && window->darkTheme) edit->enableDarkTheme(true);
     scroll->show();
     return LNativeViewOf(scroll);

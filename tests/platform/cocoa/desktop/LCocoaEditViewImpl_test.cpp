@@ -2,6 +2,8 @@
 // and its own undo history of text changes.
 #include <QApplication>
 #include <QClipboard>
+#include <QLineEdit>
+#include <QTest>
 #include <QTextCursor>
 #include <QTextEdit>
 
@@ -9,6 +11,7 @@
 #include "platform/cocoa/controls/LCommands.h"
 #include "platform/cocoa/controls/LControlCommandKeys.h"
 #include "platform/cocoa/controls/LFieldEditor.h"
+#include "platform/cocoa/controls/LViewServices.h"
 #include "platform/cocoa/desktop/LCocoaEditViewImpl.h"
 #include "platform/cocoa/desktop/LEditView.h"
 #include "tests/support/TestEnvironment.h"
@@ -73,6 +76,30 @@ LEditFlags Flags(void (*set)(LEditFlags&)) {
 }
 
 }  // namespace
+
+// Tab into the view, from the control before it, then typing: the keys land
+// in the text; the view given the focus as a whole passes it on the same way.
+TEST_F(EditView, TabIntoTheViewGivesTheKeysToItsText) {
+    // The control before it in the tab order: made just before it.
+    auto* before = new QLineEdit(ViewOf(window));
+    before->setGeometry(10, 200, 100, 20);
+    before->show();
+    LEditViewCreate(&window, kEditId, LEditFlags{}, 10, 10, 300, 150);
+    LCocoaEditViewImpl* edit = LGetEditViewImpl(&window, kEditId);
+    ASSERT_NE(edit, nullptr);
+    edit->setText("");
+    before->setFocus();
+    ASSERT_TRUE(WaitFor([before] { return before->hasFocus(); }));
+    QTest::keyClick(before, Qt::Key_Tab);
+    ASSERT_TRUE(WaitFor([edit] { return edit->hasFocus(); }))
+        << "focus went to " << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
+    QTest::keyClicks(QApplication::focusWidget(), "typed");
+    EXPECT_EQ(Text(edit), "typed");
+    // The whole control, given the focus by the window, gives it to its text.
+    before->setFocus();
+    LWindowMakeFirstResponder(&window, LFindControlView(window.view, kEditId));
+    EXPECT_TRUE(WaitFor([edit] { return edit->hasFocus(); }));
+}
 
 TEST_F(EditView, FiltersChangeWhatIsTypedAndPastedAndNothingElse) {
     struct Case {
