@@ -53,7 +53,7 @@ public:
     void OnHostHWheel(int x, int y, int delta);
     // Framework key codes (character in bits 0-15, modifiers in 16-23,
     // hardware key in 24-31, Caps Lock in 32-39); true when handled.
-    bool OnHostKeyDown(std::uint64_t keyCode);
+    virtual bool OnHostKeyDown(std::uint64_t keyCode);
     bool OnHostKeyRepeat(std::uint64_t keyCode);
     bool OnHostKeyUp(std::uint64_t keyCode);
     // A key already translated to its character.

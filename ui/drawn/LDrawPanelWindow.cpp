@@ -1,10 +1,14 @@
 #include "ui/drawn/LDrawPanelWindow.h"
 
 #include <cmath>
+#include <cstddef>
+#include <vector>
 
 #include "platform/cocoa/controls/LPaintControlViews.h"
 #include "platform/cocoa/controls/LViewServices.h"
 #include "platform/cocoa/controls/LWindowFunctions.h"
+#include "ui/drawn/LDrawControl.h"
+#include "ui/drawn/LDrawKeys.h"
 #include "ui/drawn/LDrawRegistry.h"
 #include "ui/framework/LDarkTheme.h"
 #include "ui/framework/LKey.h"
@@ -44,6 +48,41 @@ void LDrawPanelWindow::SendToElementCentre(const LDrawElement* child, const char
     const float cx = (child->rect.left + child->rect.right) / 2.0f;
     const float cy = (child->rect.top + child->rect.bottom) / 2.0f;
     ShowMessageTip(text, static_cast<std::int32_t>(std::trunc(cx)), static_cast<std::int32_t>(std::trunc(cy)));
+}
+
+bool LDrawPanelWindow::OnHostKeyDown(std::uint64_t keyCode) {
+    const auto code = static_cast<std::uint32_t>(keyCode);
+    const std::uint32_t hardware = LDrawKeyHardware(code);
+    const bool chorded = code & (kLKeyCommand | kLKeyOption | kLKeyControl);
+    if (hardware == kLDrawKeyTab && !chorded) {
+        FocusNextElement(code & kLKeyShift);
+        return true;
+    }
+    if (LDrawPanel::OnHostKeyDown(keyCode)) return true;
+    if (hardware == kLDrawKeyEscape && !chorded && !(code & kLKeyShift)) {
+        NotifyChild(kLCommandCancel, 0);
+        return true;
+    }
+    return false;
+}
+
+void LDrawPanelWindow::FocusNextElement(bool backwards) {
+    std::vector<LDrawElement*> takers;
+    for (LDrawElement* child = children; child; child = child->next) {
+        std::uint8_t takes = 0;
+        if (child->SendPointer(kLDrawIsEnabledAndVisible, &takes, sizeof takes) == kLDrawHandled && takes)
+            takers.push_back(child);
+    }
+    if (takers.empty()) return;
+    const auto count = static_cast<std::ptrdiff_t>(takers.size());
+    std::ptrdiff_t at = -1;
+    for (std::ptrdiff_t i = 0; i < count; ++i)
+        if (takers[static_cast<std::size_t>(i)]->handle == focusHandle) at = i;
+    std::ptrdiff_t next = 0;
+    if (at < 0) next = backwards ? count - 1 : 0;
+    else next = (at + (backwards ? count - 1 : 1)) % count;
+    LDrawElement* chosen = takers[static_cast<std::size_t>(next)];
+    SetFocus(chosen->handle, true);
 }
 
 void LDrawPanelHostDialog::OnInitDialog() {

@@ -40,6 +40,14 @@ public:
     void ShowMessageTip(const char* text, std::int32_t dx, std::int32_t dy);
     // The same pointing at the centre of the child (coordinates truncated).
     void SendToElementCentre(const LDrawElement* child, const char* text);
+    // As in any dialog: Tab and Shift+Tab move the focus among the elements
+    // that take it (those answering the enabled-and-visible query), before
+    // the focused element sees the key; Escape that the focused element
+    // leaves (a field closes its open list with it) is the Cancel button.
+    bool OnHostKeyDown(std::uint64_t keyCode) override;
+    // Moves the focus to the next (or previous) element that takes it,
+    // going round at the ends.
+    void FocusNextElement(bool backwards);
 
     LDrawPanelHost paintControl{this};    // the panel's paint-control part
     LDrawPanelHostDialog* hostDialog = nullptr;

@@ -2,8 +2,12 @@
 
 #include <QTest>
 #include <optional>
+#include <vector>
 
 #include "net/LNetServices.h"
+#include "platform/cocoa/controls/LCommands.h"
+#include "platform/qt/LQtViews.h"
+#include "ui/drawn/LDrawPanelWindow.h"
 #include "net/dialogs/EmailArchiveDlg.h"
 #include "tests/net/dialogs/EmailDialogTestKit.h"
 #include "tests/support/FakeXdgEmail.h"
@@ -183,6 +187,56 @@ TEST_F(SendEmailForm, AFailedSendKeepsTheFormAndTheHistory) {
               "Unable to send the email, please check your settings and the address you are sending to.");
     EXPECT_EQ(answerer.boxes()[1].alertStyle, kLAlertStyleCritical);
     EXPECT_TRUE(SectionValues("EmailRecipients").empty());
+}
+
+// Keys as in any dialog: Tab goes from field to field (the body as well) and
+// Shift+Tab back, keys typed after it land in the field reached; Escape is
+// Cancel.
+TEST_F(SendEmailForm, TabMovesAmongTheFieldsAndEscapeCancels) {
+    struct CountingForm : LSendEmailDialog {
+        bool OnCancel() override {
+            ++cancels;
+            return LSendEmailDialog::OnCancel();
+        }
+        int cancels = 0;
+    } form;
+    std::vector<std::int32_t> reached;
+    LString body;
+    int cancelsOnEscape = -1;
+    responder.Then([&](LWindow& window) {
+        // The keys go to the panel's own view, as they do from the keyboard.
+        QWidget* keys = LQtWidget(LFindControlView(window.view, kLDrawPanelControlId));
+        if (!keys) {
+            ADD_FAILURE() << "no panel view";
+            window.SendCommand(kLCommandCancel);
+            return;
+        }
+        auto focused = [&] {
+            for (std::int32_t id : std::vector<std::int32_t>{kSendEmailTo, kSendEmailSubject, kSendEmailBody,
+                                                             kSendEmailFooter, kSendEmailAttachment, kLCommandOK}) {
+                LDrawElement* field = form.FindChild(id);
+                if (field && field->handle == form.focusHandle) return id;
+            }
+            return std::int32_t(-1);
+        };
+        reached.push_back(focused());
+        for (int i = 0; i < 3; ++i) {
+            QTest::keyClick(keys, Qt::Key_Tab);
+            reached.push_back(focused());
+        }
+        QTest::keyClick(keys, Qt::Key_Tab, Qt::ShiftModifier);
+        reached.push_back(focused());
+        QTest::keyClicks(keys, "q");
+        form.SendItemMessage(kSendEmailBody, kLDrawGetLongText, &body);
+        QTest::keyClick(keys, Qt::Key_Escape);
+        cancelsOnEscape = form.cancels;
+        if (window.IsAlive()) window.SendCommand(kLCommandCancel);
+    });
+    EXPECT_FALSE(form.DoModal(nullptr, "", "Subject", "", "Body", true));
+    EXPECT_EQ(reached, (std::vector<std::int32_t>{kSendEmailTo, kSendEmailSubject, kSendEmailBody, kSendEmailFooter,
+                                                  kSendEmailBody}));
+    EXPECT_NE(std::string(body.c_str()).find("qBody"), std::string::npos) << "typed after Shift+Tab: " << body.c_str();
+    EXPECT_EQ(cancelsOnEscape, 1) << "Escape is the Cancel button";
 }
 
 // With the default method the form hands the message to the mail program
