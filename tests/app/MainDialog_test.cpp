@@ -424,7 +424,7 @@ TEST_F(MainDialogTest, TheTreeFollowsTheListsSortOfNames) {
         LTreeNode* root = LTreeViewGetRoot(&main, kMainFolderTree);
         for (LTreeNode* child = LTreeViewGetFirstChild(&main, kMainFolderTree, root); child != nullptr;
              child = LTreeViewGetNextSibling(&main, kMainFolderTree, child)) {
-            char text[260] = {};
+            char text[kLShortStringSize] = {};
             LTreeViewGetItemText(&main, kMainFolderTree, child, text);
             names.emplace_back(text);
         }

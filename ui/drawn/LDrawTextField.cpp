@@ -632,9 +632,10 @@ bool LDrawHistoryField::OnListKey(std::uint32_t code) {
         // Without a highlighted row Return is the form's (its default button).
         if (hot < 0 || hot >= count) return false;
         list->Send(kLDrawSetSelectedIndex, std::uint64_t(hot));
-        char text[260] = {};
-        list->SendPointer(kLDrawGetText, text, sizeof text);
-        Send(kLDrawSetText, reinterpret_cast<std::uintptr_t>(text));
+        // The row's own text, whole: a recipient line may be long.
+        LDrawListItem* picked = suggestions_;
+        for (std::int32_t at = 0; at < hot; ++at) picked = picked->next;
+        Send(kLDrawSetText, reinterpret_cast<std::uintptr_t>(picked->text.c_str()));
         return true;
     }
     const std::int32_t next = key == kLDrawKeyDown ? std::min(hot + 1, count - 1) : std::max(hot - 1, 0);
