@@ -100,6 +100,17 @@ type_password() {
 entries() { unzip -Z1 "$1" 2>/dev/null | sort | tr '\n' ' '; }
 # paste_into_list: a click on the list's empty part below the rows puts the
 # keyboard there, as a user pastes into the list; then Ctrl+V.
+# The list's first row copied (Ctrl+C) and pasted (Ctrl+V) into second.zip.
+copy_first_row_into_second() {
+  first_row
+  xdotool mousemove "$row_x" "$row_y" click 1
+  give_keyboard "$(main)"
+  xdotool key ctrl+c
+  run_program hand second.zip
+  wait_for "the window to show second.zip" has_window '^Tessary File Compression - second\.zip$'
+  paste_into_list
+}
+
 paste_into_list() {
   eval "$(xdotool getwindowgeometry --shell "$(main)")"
   xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT * 6 / 10)) click 1
@@ -147,13 +158,7 @@ xdotool key Down Return
 opened() { grep -q 'top\.bin' "$work/xdg-open.log" && cmp -s "$work/one/top.bin" "$(grep 'top\.bin' "$work/xdg-open.log" | tail -1)"; }
 wait_for "the row opened with the desktop's program" opened
 has_window '^Password Required$' && fail "the password was asked again"
-first_row
-xdotool mousemove "$row_x" "$row_y" click 1
-give_keyboard "$(main)"
-xdotool key ctrl+c
-run_program hand second.zip
-wait_for "the window to show second.zip" has_window '^Tessary File Compression - second\.zip$'
-paste_into_list
+copy_first_row_into_second
 pasted_file() { [ "$(entries "$work/second.zip")" = "top.bin zeta.txt " ]; }
 wait_for "the copied file in second.zip" pasted_file
 unzip -tq "$work/second.zip" >/dev/null || fail "second.zip does not test"
@@ -194,13 +199,7 @@ echo "the wrong-password bubble is on screen"
 # 5. A folder row of a zip -r archive copied and pasted into second.zip.
 run_program hand folders.zip
 wait_for "the window to show folders.zip" has_window '^Tessary File Compression - folders\.zip$'
-first_row
-xdotool mousemove "$row_x" "$row_y" click 1
-give_keyboard "$(main)"
-xdotool key ctrl+c
-run_program hand second.zip
-wait_for "the window to show second.zip" has_window '^Tessary File Compression - second\.zip$'
-paste_into_list
+copy_first_row_into_second
 pasted_folder() { grep -qx 'docs/sub/b.txt' <<<"$(unzip -Z1 "$work/second.zip" 2>/dev/null)"; }
 wait_for "the copied folder in second.zip" pasted_folder
 grep -qx 'docs/a.txt' <<<"$(unzip -Z1 "$work/second.zip")" || fail "docs/a.txt is not in second.zip: $(entries "$work/second.zip")"
