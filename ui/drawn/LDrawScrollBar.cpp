@@ -73,8 +73,12 @@ void LDrawScrollBar::SetPosition(std::int32_t p) {
     position = float(p);
     const int distance = int(range - length);
     fraction = distance ? float(p) / float(-distance) : 0.0f;
+    const bool couldScrollBack = canScrollBack, couldScrollForward = canScrollForward;
     canScrollBack = p < 0;
     canScrollForward = -distance < p;
+    // An arrow that becomes usable or unusable is drawn anew, not only the thumb.
+    if (canScrollBack != couldScrollBack) RedrawPart(backArrow);
+    if (canScrollForward != couldScrollForward) RedrawPart(forwardArrow);
     const float track = length - 2 * arrowLength;
     const float thumbLength = thumbProportion * track;
     float start = (track - thumbLength) * fraction + arrowLength;

@@ -136,3 +136,39 @@ TEST(DrawScrollBar, OnlyTheVerticalThumbKeepsAMinimumLength) {
     horizontal->SendPointer(kLDrawSetScrollRange, &range, sizeof range);
     EXPECT_LT(horizontal->thumb.right - horizontal->thumb.left, 2.0f);
 }
+
+// The host repaints only what the bar asks for: after a wheel scroll or a
+// thumb drag moves the position, the pixels so repainted must be those of a
+// whole new paint, arrows included.
+TEST(DrawScrollBar, APositionChangeRepaintsEveryArrowWhoseStateChanged) {
+    struct Step {
+        std::int32_t from, to;
+    };
+    const Step steps[] = {{0, -350}, {-350, -700}, {-700, -350}, {-350, 0}, {0, -700}};
+    for (const Step& step : steps) {
+        BarFixture f;
+        f.bar->SetPosition(step.from);
+        Canvas shown(24, 300);
+        shown.context.rect = {0, 0, 24, 300};
+        f.panel->OnHostPaint(shown.context);
+        f.host.invalidated.clear();
+        f.bar->SetPosition(step.to);
+        for (const tessary::test::HostRect& r : f.host.invalidated) {
+            shown.painter.save();
+            shown.painter.setClipRect(r.x, r.y, r.width, r.height);
+            shown.context.rect = {double(r.x), double(r.y), double(r.width), double(r.height)};
+            f.panel->OnHostPaint(shown.context);
+            shown.painter.restore();
+        }
+        shown.Finish();
+        Canvas whole(24, 300);
+        whole.context.rect = {0, 0, 24, 300};
+        f.panel->OnHostPaint(whole.context);
+        whole.Finish();
+        for (int y = 0; y < 300; ++y) {
+            bool same = true;
+            for (int x = 0; x < 24; ++x) same = same && shown.image.pixel(x, y) == whole.image.pixel(x, y);
+            ASSERT_TRUE(same) << "from " << step.from << " to " << step.to << ": stale row " << y;
+        }
+    }
+}
