@@ -1,5 +1,6 @@
 #include "ui/drawn/LPopupMenu.h"
 
+#include "platform/cocoa/desktop/LMainMenuBar.h"
 #include "platform/cocoa/desktop/LPopupMenus.h"
 
 LPopupMenu::LPopupMenu() : menu(LNativeMenuCreate()), current_(menu) {}
@@ -7,9 +8,9 @@ LPopupMenu::LPopupMenu() : menu(LNativeMenuCreate()), current_(menu) {}
 LPopupMenu::~LPopupMenu() { LNativeMenuDestroy(menu); }
 
 void LPopupMenu::Add(std::uint32_t command, const char* title, const LKey* key) {
-    char shortcut[kLShortStringSize] = {};
-    if (key && key->code != 0) LKey::GetDisplayText(*key, shortcut);
-    LNativeMenuAddItem(current_, static_cast<std::int32_t>(command), title, shortcut);
+    // The shortcut reads as it does in the menu bar and the other menus ("Ctrl+,").
+    const std::string shortcut = key ? LMainMenuBarKeyText(*key) : std::string();
+    LNativeMenuAddItem(current_, static_cast<std::int32_t>(command), title, shortcut.c_str());
     ++itemCount_;
 }
 

@@ -203,8 +203,12 @@ void LMainMenuBarSetItemKey(std::int32_t command, std::uint32_t key) {
 
 std::string LMainMenuBarKeyText(std::uint32_t key) {
     if (key == 0) return {};
-    const LKey framework(key, (key & kLKeyModifierMask) != 0);
-    return LMenuKeySequence(LMenuKeyEquivalentForKey(framework)).toString(QKeySequence::NativeText).toStdString();
+    return LMainMenuBarKeyText(LKey(key, (key & kLKeyModifierMask) != 0));
+}
+
+std::string LMainMenuBarKeyText(const LKey& key) {
+    if (key.code == 0) return {};
+    return LMenuKeySequence(LMenuKeyEquivalentForKey(key)).toString(QKeySequence::NativeText).toStdString();
 }
 
 void LMainMenuBarSetItemImage(std::int32_t command, const LGuiCocoaImage& image) {

@@ -8,6 +8,7 @@
 #include <string>
 
 class LGuiCocoaImage;
+struct LKey;
 class LWindow;
 
 // One item of a menu: a command with a title and an optional shortcut (a
@@ -64,3 +65,4 @@ bool LMainMenuBarItemHasImage(std::int32_t command);
 // "Ctrl+T", "F2", "Del"), for menus that show shortcuts beside their items
 // the way the bar does. Empty for 0.
 std::string LMainMenuBarKeyText(std::uint32_t key);
+std::string LMainMenuBarKeyText(const LKey& key);

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "platform/cocoa/controls/LWindowFunctions.h"
+#include "platform/cocoa/desktop/LMainMenuBar.h"
 #include "platform/cocoa/desktop/LMenu.h"
 #include "platform/cocoa/desktop/LPopupMenus.h"
 #include "tests/support/qt/WindowTestKit.h"
@@ -16,36 +17,31 @@
 using tessary::test::CreateShown;
 using tessary::test::RecordingWindow;
 
-namespace {
-
-std::string DisplayText(const LKey& key) {
-    char text[kLShortStringSize] = {};
-    LKey::GetDisplayText(key, text);
-    return text;
-}
-
-}  // namespace
-
-TEST(PopupMenu, ShortcutsComeFromTheFirstTableEntryOfTheCommand) {
+TEST(PopupMenu, ShortcutsComeFromTheFirstTableEntryOfTheCommandAndReadAsInTheMenuBar) {
     const LAcceleratorEntry table[] = {
         {LKey(kLKeyCommand | 'E', true), 3031},
         {LKey(kLKeyCommand | 'X', true), 3031},
         {LKey(kLKeyCommand | 'T', true), 3050},
+        {LKey(kLKeyCommand | ',', true), 3014},
+        {LKey(LKeyCodeOfHardwareKey(0x33, kLKeyCommand), true), 3041},
     };
     LPopupMenu menu;
     menu.accelerators = table;
-    menu.acceleratorCount = 3;
+    menu.acceleratorCount = 5;
     menu.AddItem(3031, "Extract...");
     menu.AddItemWithKey(3050, "Test", LKey());  // a zero key: the table still gives one
     menu.AddItemWithKey(3060, "View", LKey(kLKeyCommand | 'V', true));
     menu.AddItem(3070, "Plain");
+    menu.AddItem(3014, "Settings...");
+    menu.AddItem(3041, "Delete");
     const auto lines = LNativeMenuLines(menu.menu);
-    ASSERT_EQ(lines.size(), 4u);
+    ASSERT_EQ(lines.size(), 6u);
     EXPECT_EQ(lines[0].title, "Extract...");
-    EXPECT_EQ(lines[0].shortcut, DisplayText(table[0].key));
-    EXPECT_EQ(lines[1].shortcut, DisplayText(table[2].key));
-    EXPECT_EQ(lines[2].shortcut, DisplayText(LKey(kLKeyCommand | 'V', true)));
-    EXPECT_EQ(lines[3].shortcut, "");
+    // The same words as the menu bar and the window's other menus, never glyphs.
+    const char* const expected[] = {"Ctrl+E", "Ctrl+T", "Ctrl+V", "", "Ctrl+,", "Ctrl+Backspace"};
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(lines[i].shortcut, expected[i]) << lines[i].title;
+    }
 }
 
 class PopupMenuInWindow : public tessary::test::WindowTest {};
