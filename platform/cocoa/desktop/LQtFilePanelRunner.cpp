@@ -4,7 +4,9 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QGridLayout>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QPointer>
 #include <QScreen>
 #include <memory>
@@ -49,6 +51,11 @@ private:
 }  // namespace
 
 std::string LFilePanelNameFilter(const LFilePanelGroup& group) {
+    // A name that already ends in its patterns ("Zip file (*.zip)") is shown
+    // as it is; the patterns are not listed twice.
+    const std::size_t open = group.name.rfind(" (");
+    if (open != std::string::npos && group.name.back() == ')' && group.name.find('*', open) != std::string::npos)
+        return group.name;
     std::string filter = group.name + " (";
     if (group.types.empty()) filter += "*";
     for (std::size_t i = 0; i < group.types.size(); ++i) {
@@ -67,7 +74,19 @@ bool LQtFilePanelRunner::RunFilePanel(LFilePanelRequest& request) {
     dialog->setOption(QFileDialog::DontUseNativeDialog, true);
     dialog->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
     dialog->setWindowTitle(QString::fromStdString(request.title));
-    if (!request.prompt.empty()) dialog->setLabelText(QFileDialog::Accept, QString::fromStdString(request.prompt));
+    const QString prompt = QString::fromStdString(request.prompt);
+    if (prompt.endsWith(QLatin1Char('.'))) {
+        // A whole sentence is the panel's message, shown under its fields; the
+        // accept button keeps a short title.
+        auto* message = new QLabel(prompt, dialog);
+        message->setObjectName("promptMessage");
+        message->setWordWrap(true);
+        if (auto* grid = qobject_cast<QGridLayout*>(dialog->layout()))
+            grid->addWidget(message, grid->rowCount(), 0, 1, grid->columnCount());
+        if (request.kind == LFilePanelKind::kChooseFolder) dialog->setLabelText(QFileDialog::Accept, "Choose");
+    } else if (!prompt.isEmpty()) {
+        dialog->setLabelText(QFileDialog::Accept, prompt);
+    }
     if (!request.startFolder.empty()) dialog->setDirectory(QString::fromStdString(request.startFolder));
     dialog->setOption(QFileDialog::ReadOnly, !request.canCreateFolders);
     switch (request.kind) {

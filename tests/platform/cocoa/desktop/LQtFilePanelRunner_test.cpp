@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenuBar>
@@ -52,6 +53,9 @@ const char kArchiveFilter[] = "Archive Files\0*.zip;*.rar\0All Files\0*.*\0";
 TEST(FilePanelNameFilters, GroupsBecomeNameFilters) {
     EXPECT_EQ(LFilePanelNameFilter({"Archive Files", {"zip", "rar"}}), "Archive Files (*.zip *.rar)");
     EXPECT_EQ(LFilePanelNameFilter({"All Files", {}}), "All Files (*)");
+    // A name that carries its patterns keeps them once.
+    EXPECT_EQ(LFilePanelNameFilter({"Zip file (*.zip)", {"zip"}}), "Zip file (*.zip)");
+    EXPECT_EQ(LFilePanelNameFilter({"Notes (draft)", {"txt"}}), "Notes (draft) (*.txt)");
 }
 
 TEST_F(QtFilePanels, TheSavePanelShowsTheProposalAndTakesTheChosenNameAndFormat) {
@@ -139,4 +143,20 @@ TEST_F(QtFilePanels, TheFolderChooserAnswersTheFolderShownAndACancelChangesNothi
     AnswerNextDialog([](QFileDialog* dialog) { dialog->reject(); });
     EXPECT_FALSE(LShowChooseFolderPanel(nullptr, path, "Select Destination Folder", nullptr, nullptr, nullptr));
     EXPECT_EQ(path, root / "pick");
+
+    // A prompt that is a sentence is shown whole as the panel's message; the
+    // accept button keeps its short title.
+    const char sentence[] = "Select a folder to add to the current archive.";
+    QString accept, shown;
+    AnswerNextDialog([&](QFileDialog* dialog) {
+        accept = dialog->labelText(QFileDialog::Accept);
+        for (QLabel* label : dialog->findChildren<QLabel*>()) {
+            if (label->isVisible() && label->text() == sentence)
+                shown = label->text();
+        }
+        dialog->reject();
+    });
+    EXPECT_FALSE(LShowChooseFolderPanel(nullptr, path, "Add Folder", nullptr, sentence, nullptr));
+    EXPECT_EQ(accept, "Choose");
+    EXPECT_EQ(shown, sentence);
 }
