@@ -44,7 +44,12 @@ LArchiveResult LReadArchiveContents(std::unique_ptr<LArchiveBase>& archive, cons
     return second == LArchiveResult::Done || second == LArchiveResult::Cancelled ? second : result;
 }
 
-std::unique_ptr<LArchiveBase> LOpenArchiveForWork(const char* path, const char* password, std::string& reason) {
+namespace {
+
+// The open of LOpenArchiveForWork; with damage, a listing that fails hands
+// the archive back with the listing's reason there.
+std::unique_ptr<LArchiveBase> OpenForWork(const char* path, const char* password, std::string& reason,
+                                          std::string* damage) {
     LShortString made;
     std::unique_ptr<LArchiveBase> archive = LMakeArchiveFor(path, nullptr, made);
     auto fail = [&](const std::string& text) {
@@ -68,6 +73,12 @@ std::unique_ptr<LArchiveBase> LOpenArchiveForWork(const char* path, const char* 
     }
     const LArchiveResult result = LReadArchiveContents(archive, path, nullptr);
     if (result == LArchiveResult::Cancelled) return fail("Open Archive was canceled.");
+    if (result != LArchiveResult::Done && damage != nullptr) {
+        damage->assign(!archive->errorText.IsEmpty() ? archive->errorText.c_str()
+                                                     : "The archive could not be read: it may be damaged or of "
+                                                       "another type.");
+        return archive;
+    }
     if (result != LArchiveResult::Done) {
         return fail(!archive->errorText.IsEmpty() ? archive->errorText.c_str()
                                                   : "The archive could not be read: it may be damaged or of another "
@@ -81,4 +92,16 @@ std::unique_ptr<LArchiveBase> LOpenArchiveForWork(const char* path, const char* 
         archive->password.Set(password);
     }
     return archive;
+}
+
+}  // namespace
+
+std::unique_ptr<LArchiveBase> LOpenArchiveForWork(const char* path, const char* password, std::string& reason) {
+    return OpenForWork(path, password, reason, nullptr);
+}
+
+std::unique_ptr<LArchiveBase> LOpenArchiveForExtraction(const char* path, const char* password, std::string& reason,
+                                                        std::string& damage) {
+    damage.clear();
+    return OpenForWork(path, password, reason, &damage);
 }

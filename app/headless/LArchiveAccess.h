@@ -24,3 +24,11 @@ LArchiveResult LReadArchiveContents(std::unique_ptr<LArchiveBase>& archive, cons
 // password (empty: none), read. The password must open encrypted contents.
 // Null with the reason (on standard error as well) when it cannot be opened.
 std::unique_ptr<LArchiveBase> LOpenArchiveForWork(const char* path, const char* password, std::string& reason);
+
+// As LOpenArchiveForWork, for an extraction: an archive whose contents
+// cannot be read for any reason but its password is handed back all the
+// same, with that reason in `damage` and not yet told. Its entries are read
+// in order by the extraction, which writes what it can read (as the tar
+// tools write the entries before a damaged one) and says what stopped it.
+std::unique_ptr<LArchiveBase> LOpenArchiveForExtraction(const char* path, const char* password, std::string& reason,
+                                                        std::string& damage);

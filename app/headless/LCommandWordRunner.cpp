@@ -241,9 +241,9 @@ void RunUnzipWord(char** argv, int argc) {
         const char* path = archives[i];
         if (i < targets.count) target.Set(targets[i]);
         const char* password = i < passwords.count ? passwords[i] : "";
-        std::string reason;
+        std::string reason, damage;
         std::unique_ptr<LArchiveBase> archive;
-        if (!target.IsEmpty()) archive = LOpenArchiveForWork(path, password, reason);
+        if (!target.IsEmpty()) archive = LOpenArchiveForExtraction(path, password, reason, damage);
         if (!archive) {
             LConsolePrintf("Failed to extract %s.", path);
             Failed();
@@ -259,7 +259,7 @@ void RunUnzipWord(char** argv, int argc) {
             continue;
         }
 
-        if (HasExtension(path, ".zip") && archive->multiVolume) {
+        if (damage.empty() && HasExtension(path, ".zip") && archive->multiVolume) {
             auto* zip = dynamic_cast<LZipArchive*>(archive.get());
             LShortString combined, error;
             const LTaskResult joined =
@@ -279,14 +279,24 @@ void RunUnzipWord(char** argv, int argc) {
             archive->SetArchivePath(combined.c_str());
         }
 
-        if (archive->ExtractAll(archive->path.c_str(), destination.c_str(), options) == LArchiveResult::Done) {
+        // An archive whose contents could not be read is extracted all the
+        // same: the entries before the damage come out whole, as the tar
+        // tools write them, and the damage is named.
+        const LArchiveResult result = archive->ExtractAll(archive->path.c_str(), destination.c_str(), options);
+        if (result == LArchiveResult::Done && damage.empty()) {
             LConsolePrintf("Extracted %s.", path);
-        } else {
-            LTellArchiveReason(*archive);
-            made.RemoveWhenMade();
-            LConsolePrintf("Failed to extract %s.", path);
-            Failed();
+            continue;
         }
+        if (result == LArchiveResult::Cancelled || LUnattendedWork::Interrupted()) {
+            made.RemoveWhenMade();
+        } else {
+            made.RemoveWhenMadeAndHoldsNoFile();
+        }
+        // The damage first, then what else stopped the extraction.
+        if (!damage.empty()) std::fprintf(stderr, "%s\n", damage.c_str());
+        if (result != LArchiveResult::Done && damage != archive->errorText.c_str()) LTellArchiveReason(*archive);
+        LConsolePrintf("Failed to extract %s.", path);
+        Failed();
     }
 }
 

@@ -1,5 +1,6 @@
 #include "app/headless/LHeadlessWork.h"
 
+#include <ftw.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -42,6 +43,19 @@ bool LMadeFolder::Make(const char* path) {
 void LMadeFolder::RemoveWhenMade() {
     if (made_) LDeleteFolderTree(path_.c_str());
     made_ = false;
+}
+
+void LMadeFolder::RemoveWhenMadeAndHoldsNoFile() {
+    if (!made_) return;
+    const bool holdsFile =
+        nftw(path_.c_str(),
+             [](const char*, const struct stat*, int kind, struct FTW*) { return kind == FTW_D || kind == FTW_DP ? 0 : 1; },
+             16, FTW_PHYS) != 0;
+    if (holdsFile) {
+        made_ = false;
+        return;
+    }
+    RemoveWhenMade();
 }
 
 bool LAddToArchive(void* ownerView, LArchiveBase& archive, const std::vector<std::string>& paths,

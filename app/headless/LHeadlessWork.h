@@ -25,6 +25,9 @@ public:
     // False when the folder is not there afterwards (errno says why).
     bool Make(const char* path);
     void RemoveWhenMade();
+    // As RemoveWhenMade when nothing but folders is below the folder made:
+    // whole files a failed extraction wrote there stay.
+    void RemoveWhenMadeAndHoldsNoFile();
 
 private:
     LShortString path_;

@@ -378,10 +378,9 @@ private:
         }
 
         const std::time_t entryTime = DosDateTimeToTime(entry.DosDate(), entry.DosTime());
-        // A file whose name is free is written in place, under its own name:
-        // there is nothing of the user's to lose, and it costs no temporary
-        // name and no rename. Any name taken (or any other trouble) goes the
-        // careful way below.
+        // A file whose name is free needs no overwrite question: nothing of
+        // the user's is there to lose. Any name taken (or any other trouble)
+        // goes the careful way below.
         const bool plainFile = !IsSymbolicLink(entry) && !(entry.IsEncrypted() && job_.password.empty());
         if (plainFile) {
             LExtractedFile file;

@@ -367,17 +367,29 @@ int LExtractedFile::Begin(LExtractDestination& destination, const char* relative
 
 int LExtractedFile::BeginNew(LExtractDestination& destination, const char* relative, mode_t mode) {
     Abort();
-    // The destination's kept descriptor of the folder serves: nothing of it
-    // is needed after this call but for Abort, which finds the folder anew.
+    // The destination's kept descriptor of the folder serves for the look
+    // and the create; the file keeps a copy of its own for the rename.
     int folder = -1;
     LShortString leaf;
-    const int error = destination.ParentFolder(relative, true, &folder, leaf);
+    int error = destination.ParentFolder(relative, true, &folder, leaf);
     if (error != 0) return error;
-    const int fd = OpenBeneath(folder, leaf.c_str(), O_WRONLY | O_CREAT | O_EXCL, mode & 07777);
-    if (fd < 0) return -fd;
+    struct stat existing {};
+    if (fstatat(folder, leaf.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
+    if (errno != ENOENT) return errno;
+    // Written under a hidden name of this process like any other, so that a
+    // kill leaves nothing under the entry's own name for the next start to
+    // mistake for the user's; Commit puts it in place without replacing.
+    const int own = fcntl(folder, F_DUPFD_CLOEXEC, 0);
+    if (own < 0) return errno;
+    const int fd = MakeTemporaryFile(own, temporaryName_, mode & 07777);
+    if (fd < 0) {
+        close(own);
+        return -fd;
+    }
     fd_ = fd;
-    inPlaceDestination_ = &destination;
-    inPlaceName_ = relative;
+    folderFd_ = own;
+    leaf_ = leaf;
+    onlyNew_ = true;
     return 0;
 }
 
@@ -389,20 +401,10 @@ int LExtractedFile::Write(const void* data, std::size_t length) {
 int LExtractedFile::Commit(std::int64_t modificationTime, bool replace) {
     if (fd_ < 0) return EBADF;
     int error = 0;
+    if (onlyNew_) replace = false;
     if (modificationTime != kLExtractKeepTime) {
         timespec times[2] = {{0, UTIME_NOW}, {static_cast<time_t>(modificationTime), 0}};
         if (futimens(fd_, times) != 0) error = errno;
-    }
-    if (inPlaceDestination_ != nullptr) {
-        // Written in place: it is the entry already.
-        if (close(fd_) != 0 && error == 0) error = errno;
-        fd_ = -1;
-        if (error == 0) {
-            inPlaceDestination_ = nullptr;
-            inPlaceName_.clear();
-        }
-        Abort();
-        return error;
     }
     // A file that replaces one already there is made durable first, so that a
     // crash cannot leave neither. Without replace nothing is replaced.
@@ -420,22 +422,13 @@ int LExtractedFile::Commit(std::int64_t modificationTime, bool replace) {
 void LExtractedFile::Abort() {
     if (fd_ >= 0) close(fd_);
     fd_ = -1;
-    if (inPlaceDestination_ != nullptr) {
-        int folder = -1;
-        LShortString leaf;
-        if (inPlaceDestination_->OpenParent(inPlaceName_.c_str(), false, &folder, leaf) == 0) {
-            unlinkat(folder, leaf.c_str(), 0);
-            close(folder);
-        }
-        inPlaceDestination_ = nullptr;
-        inPlaceName_.clear();
-    }
     if (folderFd_ >= 0) {
         if (!temporaryName_.IsEmpty()) unlinkat(folderFd_, temporaryName_.c_str(), 0);
         close(folderFd_);
     }
     folderFd_ = -1;
     temporaryName_.Set("");
+    onlyNew_ = false;
 }
 
 void LDescribeExtractFailure(LString& text, const char* name, int error) {

@@ -108,9 +108,10 @@ inline constexpr std::int64_t kLExtractKeepTime = INT64_MIN;
 // extraction never loses a file that was there before. An uncommitted file is
 // removed with the object.
 //
-// An entry whose place is free can be written in place instead (BeginNew):
-// the file is made under its own name, which must not exist yet, so there is
-// nothing to lose; an uncommitted one is deleted again all the same.
+// An entry whose place is free can be begun without the overwrite question
+// (BeginNew): it is written the same way, and Commit never replaces what
+// took the name meanwhile. Either way a killed run leaves only a hidden name
+// of its own, which the next start takes away.
 class LExtractedFile {
 public:
     LExtractedFile() = default;
@@ -121,9 +122,9 @@ public:
     // Makes the entry's folders and the temporary file. mode: the file's
     // permission bits, filtered by the file-creation mask.
     int Begin(LExtractDestination& destination, const char* relative, mode_t mode = 0666);
-    // Makes the entry's folders and the file itself under its own name:
-    // EEXIST when anything of that name is there (a link too), and nothing
-    // was made then.
+    // Makes the entry's folders and the temporary file when nothing has the
+    // entry's name: EEXIST when anything of that name is there (a link too),
+    // and nothing was made then. Commit then never replaces.
     int BeginNew(LExtractDestination& destination, const char* relative, mode_t mode = 0666);
     int Descriptor() const { return fd_; }
     // Writes every byte (0 or errno).
@@ -141,9 +142,7 @@ private:
     int folderFd_ = -1;
     LShortString temporaryName_;
     LShortString leaf_;
-    // BeginNew: the file's own name below the destination, for Abort.
-    LExtractDestination* inPlaceDestination_ = nullptr;
-    std::string inPlaceName_;
+    bool onlyNew_ = false;  // begun by BeginNew
 };
 
 // "\"<name>\" was not extracted: <reason>." for an errno value of the

@@ -187,8 +187,9 @@ TEST_P(ExtractDestination, WriterKeepsTheOldFileUntilCommit) {
     EXPECT_EQ(Names(destinationPath), (std::set<std::string>{"doc.txt", "d"}));
 }
 
-// A file whose place is free is written in place: never over anything
-// (a link included), and gone again when not committed.
+// A file whose place is free is begun without a question: never over
+// anything (a link included), under a hidden name until it is committed, and
+// gone again when not committed.
 TEST_P(ExtractDestination, NewFilesInPlace) {
     ASSERT_TRUE(WriteFile(destinationPath + "/taken", "old"));
     ASSERT_EQ(symlink(outsidePath.c_str(), (destinationPath + "/link").c_str()), 0);
@@ -201,6 +202,7 @@ TEST_P(ExtractDestination, NewFilesInPlace) {
         LExtractedFile file;
         ASSERT_EQ(file.BeginNew(destination, "sub/cancelled"), 0);
         ASSERT_EQ(file.Write("partial", 7), 0);
+        EXPECT_FALSE(tessary::test::PathExists(destinationPath + "/sub/cancelled"));
     }  // destroyed without Commit
     EXPECT_EQ(Names(destinationPath + "/sub"), std::set<std::string>{});
     LExtractedFile file;

@@ -1016,3 +1016,41 @@ TEST_F(CommandWords, DamagedArchivesKeepTheirWholeEntriesAndAreDescribedInWords)
     EXPECT_EQ(run.lines, Lines{"Failed to extract " + At("cut.7z") + "."});
     EXPECT_EQ(run.errorOutput, "The archive cannot be opened: it ends before its data does.\n");
 }
+
+// A tar whose second entry claims 2^60 bytes: UNZIP writes the entry before
+// it, as GNU tar does, names the impossible one and ends with status 1,
+// into a folder it makes as into one that was there.
+TEST_F(CommandWords, ATarDamagedAfterItsFirstEntryGivesThatEntryAsGnuTarDoes) {
+    const char* script =
+        "import io, sys, tarfile\n"
+        "buffer = io.BytesIO()\n"
+        "with tarfile.open(fileobj=buffer, mode='w', format=tarfile.GNU_FORMAT) as t:\n"
+        "    for name, data in (('good1.txt', b'one'), ('huge.bin', b'hello'), ('b.txt', b'bee')):\n"
+        "        info = tarfile.TarInfo(name); info.size = len(data); t.addfile(info, io.BytesIO(data))\n"
+        "d = bytearray(buffer.getvalue())\n"
+        "h = 1024\n"
+        "d[h + 124:h + 136] = bytes([0x80]) + (1 << 60).to_bytes(11, 'big')\n"
+        "d[h + 148:h + 156] = b'        '\n"
+        "d[h + 148:h + 156] = b'%06o\\x00 ' % sum(d[h:h + 512])\n"
+        "if sys.argv[1].endswith('gz'):\n"
+        "    import gzip; d = gzip.compress(bytes(d))\n"
+        "open(sys.argv[1], 'wb').write(d)\n";
+    for (const std::string name : {"damaged.tar", "damaged.tgz"}) {
+        for (const bool folderThere : {false, true}) {
+            SCOPED_TRACE(name + (folderThere ? " into a folder that was there" : " into a folder it makes"));
+            const std::string path = At(name);
+            ASSERT_EQ(Tool({"python3", "-c", script, path}).exitCode, 0);
+            const std::string peer = At("peer-" + name);
+            MakeFolders(peer);
+            EXPECT_NE(Tool({"tar", "xf", path, "-C", peer}).exitCode, 0);
+            const std::string out = At(std::string("out-") + (folderThere ? "there-" : "made-") + name);
+            if (folderThere) MakeFolders(out);
+            const WordRun run = RunProgram(folder.path(), {"UNZIP", "-a", path, "-d", out});
+            EXPECT_EQ(run.exitCode, 1) << run.errorOutput;
+            EXPECT_EQ(run.lines, Lines{"Failed to extract " + path + "."});
+            EXPECT_NE(run.errorOutput.find("\"huge.bin\""), std::string::npos) << run.errorOutput;
+            EXPECT_EQ(Tool({"sh", "-c", "cd \"$0\" && find . | sort", out}).output, ".\n./good1.txt\n");
+            EXPECT_EQ(Tool({"diff", peer + "/good1.txt", out + "/good1.txt"}).exitCode, 0);
+        }
+    }
+}

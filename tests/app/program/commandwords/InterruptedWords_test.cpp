@@ -245,14 +245,11 @@ TEST_F(InterruptedWords, ASignalEndsTheWordAndLeavesTheFolderAsItWas) {
             ASSERT_FALSE(run.HasEnded()) << "the word ended before it was stopped";
             run.Signal(signal);
             const int status = run.End();
-            // An extraction writes each file under its own name in the
-            // folder it made: a kill leaves the file it was writing there.
-            const bool leavesItsFile = signal == SIGKILL && word.arguments[0] == "UNZIP";
             if (signal == SIGKILL) {
+                // An extraction too writes each file under a hidden name of
+                // its own, never a partial file under the entry's name.
                 EXPECT_EQ(status, 128 + SIGKILL);
-                if (!leavesItsFile) {
-                    EXPECT_TRUE(HasStaging(work)) << "nothing was left for the next start to clear";
-                }
+                EXPECT_TRUE(HasStaging(work)) << "nothing was left for the next start to clear";
                 StartElsewhere();
             } else {
                 EXPECT_EQ(status, 1) << run.Errors();
@@ -261,9 +258,7 @@ TEST_F(InterruptedWords, ASignalEndsTheWordAndLeavesTheFolderAsItWas) {
                           1)
                     << run.Output();
             }
-            if (!leavesItsFile) {
-                EXPECT_EQ(Listing(work), before);
-            }
+            EXPECT_EQ(Listing(work), before);
             EXPECT_FALSE(HasStaging(work));
             EXPECT_EQ(ReadFile(work + "/old.zip"), oldArchive);
 
