@@ -37,10 +37,6 @@
 namespace {
 
 void Failed() { LNoteCommandWordStatus(LCommandWordStatus::Failed); }
-void Usage(const char* text) {
-    std::fprintf(stderr, "%s\n", text);
-    LNoteCommandWordStatus(LCommandWordStatus::Usage);
-}
 
 bool IsFolder(const char* path) {
     struct stat info {};
@@ -76,38 +72,18 @@ bool IsValidOutputName(const char* name) {
 // The compression level of the letter ("-cx" ... "-ct"), as the window's
 // menu command and as the archive's level.
 void ApplyCompressionLetter(LArchiveBase& archive, char letter) {
-    struct Level {
-        char letter;
-        const char* command;
-        char level;
-    };
-    static constexpr Level kLevels[] = {{'x', "3023", '1'}, {'f', "3024", '3'}, {'n', "3025", '6'},
-                                        {'s', "3026", '7'}, {'t', "3027", '9'}};
-    // The letter is taken as it is: "-cX" is no "-cx".
-    const Level* chosen = &kLevels[2];
-    for (const Level& level : kLevels) {
-        if (level.letter == letter) chosen = &level;
-    }
-    SettingsWriteStringCurrentUser("Settings", "LastCompressionLevel", chosen->command);
-    archive.SetCompressionLevel(chosen->level);
+    const LWordLevel& chosen = LCommandWordLevel(letter);
+    SettingsWriteStringCurrentUser("Settings", "LastCompressionLevel", chosen.command);
+    archive.SetCompressionLevel(chosen.level);
 }
 
 // ---- ZIP ---------------------------------------------------------------------------
 
-void RunZipWord(char** argv, int argc) {
-    const bool replace = HasOption(argv, argc, "-o");
-    const char letter = GetCompressionOption(argv, argc);
-    LShortString path, password;
-    LStringList sources;
-    GetOptionValue(argv, argc, "-a", path);
-    GetOptionValue(argv, argc, "-p", password);
-    GetOptionValues(argv, argc, "-f", sources);
-    LMakeOptionPathAbsolute(path);
-    LMakeOptionPathsAbsolute(sources);
-    if (path.IsEmpty()) {
-        Usage("ZIP needs the archive to make: -a archive.zip");
-        return;
-    }
+void RunZipWord(const LWordOptions& options, int) {
+    const bool replace = options.Has("-o");
+    const char letter = options.Level();
+    LShortString path(options.Value("-a")), password(options.Value("-p"));
+    const LStringList& sources = options.Values("-f");
     const bool exists = LFileExists(path.c_str());
     if (exists && !replace) {
         LConsolePrintf("Archive already exists. Aborted.");
@@ -221,20 +197,13 @@ void RunZipWord(char** argv, int argc) {
 
 // ---- UNZIP and EXTRACT ---------------------------------------------------------------
 
-void RunUnzipWord(char** argv, int argc) {
+void RunUnzipWord(const LWordOptions& given, int) {
     LExtractOptions options;
-    options.overwriteMode = HasOption(argv, argc, "-o") ? kExtractOverwriteAll : kExtractOverwriteNever;
-    const bool folderPerArchive = HasOption(argv, argc, "-m");
-    LStringList archives, passwords, targets;
-    GetOptionValues(argv, argc, "-a", archives);
-    GetOptionValues(argv, argc, "-p", passwords);
-    GetOptionValues(argv, argc, "-d", targets);
-    LMakeOptionPathsAbsolute(archives);
-    LMakeOptionPathsAbsolute(targets);
-    if (archives.count == 0 || targets.count == 0) {
-        Usage("UNZIP and EXTRACT need archives and a target folder: -a archive ... -d folder ...");
-        return;
-    }
+    options.overwriteMode = given.Has("-o") ? kExtractOverwriteAll : kExtractOverwriteNever;
+    const bool folderPerArchive = given.Has("-m");
+    const LStringList& archives = given.Values("-a");
+    const LStringList& passwords = given.Values("-p");
+    const LStringList& targets = given.Values("-d");
 
     LShortString target;
     for (std::uint64_t i = 0; i < archives.count && !LUnattendedWork::Interrupted(); ++i) {
@@ -302,18 +271,11 @@ void RunUnzipWord(char** argv, int argc) {
 
 // ---- CONVERT and MERGE ---------------------------------------------------------------
 
-void RunConvertWord(char** argv, int argc) {
-    const bool replace = HasOption(argv, argc, "-o");
-    LStringList archives, targets, passwords;
-    GetOptionValues(argv, argc, "-a", archives);
-    GetOptionValues(argv, argc, "-d", targets);
-    GetOptionValues(argv, argc, "-p", passwords);
-    LMakeOptionPathsAbsolute(archives);
-    LMakeOptionPathsAbsolute(targets);
-    if (archives.count == 0 || targets.count == 0) {
-        Usage("CONVERT and MERGE need archives and target folders: -a archive ... -d folder ...");
-        return;
-    }
+void RunConvertWord(const LWordOptions& options, int) {
+    const bool replace = options.Has("-o");
+    const LStringList& archives = options.Values("-a");
+    const LStringList& targets = options.Values("-d");
+    const LStringList& passwords = options.Values("-p");
     for (std::uint64_t i = 0; i < archives.count && !LUnattendedWork::Interrupted(); ++i) {
         const char* path = archives[i];
         if (HasExtension(path, ".zip")) continue;
@@ -370,16 +332,11 @@ void RunConvertWord(char** argv, int argc) {
 
 // ---- ENCRYPT and DECRYPT -------------------------------------------------------------
 
-void RunEncryptWord(char** argv, int argc, bool decrypt) {
-    LStringList archives, passwords;
-    GetOptionValues(argv, argc, "-a", archives);
-    GetOptionValues(argv, argc, "-p", passwords);
-    LMakeOptionPathsAbsolute(archives);
-    if (archives.count == 0 || passwords.count == 0) {
-        Usage(decrypt ? "DECRYPT needs archives and passwords: -a archive ... -p password ..."
-                      : "ENCRYPT needs archives and passwords: -a archive ... -p password ...");
-        return;
-    }
+// The second name, DECRYPT, takes the password off.
+void RunEncryptWord(const LWordOptions& options, int nameIndex) {
+    const bool decrypt = nameIndex == 1;
+    const LStringList& archives = options.Values("-a");
+    const LStringList& passwords = options.Values("-p");
     LShortString password;
     for (std::uint64_t i = 0; i < archives.count && !LUnattendedWork::Interrupted(); ++i) {
         const char* path = archives[i];
@@ -407,18 +364,11 @@ void RunEncryptWord(char** argv, int argc, bool decrypt) {
 
 // ---- SPLIT ---------------------------------------------------------------------------
 
-void RunSplitWord(char** argv, int argc) {
-    const bool replace = HasOption(argv, argc, "-o");
-    LStringList archives, outputs, sizes;
-    GetOptionValues(argv, argc, "-a", archives);
-    GetOptionValues(argv, argc, "-s", outputs);
-    GetOptionValues(argv, argc, "-z", sizes);
-    LMakeOptionPathsAbsolute(archives);
-    LMakeOptionPathsAbsolute(outputs);
-    if (archives.count == 0 || outputs.count == 0 || sizes.count == 0) {
-        Usage("SPLIT needs archives, outputs and part sizes: -a archive ... -s output ... -z bytes ...");
-        return;
-    }
+void RunSplitWord(const LWordOptions& options, int) {
+    const bool replace = options.Has("-o");
+    const LStringList& archives = options.Values("-a");
+    const LStringList& outputs = options.Values("-s");
+    const LStringList& sizes = options.Values("-z");
     for (std::uint64_t i = 0; i < archives.count && i < outputs.count && i < sizes.count &&
                             !LUnattendedWork::Interrupted();
          ++i) {
@@ -503,17 +453,11 @@ std::vector<std::pair<LEmailMessage, std::string>> MessagesFor(const LEmailMessa
     return messages;
 }
 
-void RunEmailWord(char** argv, int argc) {
-    LStringList attachments, recipients, subjects, bodies;
-    GetOptionValues(argv, argc, "-a", attachments);
-    GetOptionValues(argv, argc, "-e", recipients);
-    GetOptionValues(argv, argc, "-s", subjects);
-    GetOptionValues(argv, argc, "-b", bodies);
-    LMakeOptionPathsAbsolute(attachments);
-    if (attachments.count == 0) {
-        Usage("EMAIL needs attachments: -a file ... -e recipients ...");
-        return;
-    }
+void RunEmailWord(const LWordOptions& options, int) {
+    const LStringList& attachments = options.Values("-a");
+    const LStringList& recipients = options.Values("-e");
+    const LStringList& subjects = options.Values("-s");
+    const LStringList& bodies = options.Values("-b");
     for (std::uint64_t i = 0; i < attachments.count && !LUnattendedWork::Interrupted(); ++i) {
         const char* path = attachments[i];
         const char* to = i < recipients.count ? recipients[i] : "";
@@ -578,27 +522,75 @@ void RunEmailWord(char** argv, int argc) {
     }
 }
 
+// ---- The table -----------------------------------------------------------------------
+
+using K = LWordOptionKind;
+constexpr bool kPath = true;
+constexpr bool kRequired = true;
+
+constexpr LWordOption kZipOptions[] = {
+    {"-a", K::Value, kPath, kRequired, "archive"},
+    {"-f", K::Values, kPath, false, "files and folders"},
+    {"-p", K::Value, false, false, "password"},
+    {"-o", K::Flag, false, false, "replace"},
+    {"-c", K::Level, false, false, "compression"},
+};
+constexpr LWordOption kUnzipOptions[] = {
+    {"-a", K::Values, kPath, kRequired, "archives"},
+    {"-d", K::Values, kPath, kRequired, "target folders (the last one serves the rest)"},
+    {"-p", K::Values, false, false, "passwords"},
+    {"-o", K::Flag, false, false, "overwrite"},
+    {"-m", K::Flag, false, false, "a folder per archive"},
+};
+constexpr LWordOption kConvertOptions[] = {
+    {"-a", K::Values, kPath, kRequired, "archives (a \".zip\" is left alone)"},
+    {"-d", K::Values, kPath, kRequired, "target folders"},
+    {"-p", K::Values, false, false, "passwords"},
+    {"-o", K::Flag, false, false, "replace"},
+};
+constexpr LWordOption kEncryptOptions[] = {
+    {"-a", K::Values, kPath, kRequired, "archives"},
+    {"-p", K::Values, false, kRequired, "passwords (the last one serves the rest)"},
+};
+constexpr LWordOption kSplitOptions[] = {
+    {"-a", K::Values, kPath, kRequired, "archives"},
+    {"-s", K::Values, kPath, kRequired, "outputs"},
+    {"-z", K::Values, false, kRequired, "part sizes in bytes"},
+    {"-o", K::Flag, false, false, "replace"},
+};
+constexpr LWordOption kEmailOptions[] = {
+    {"-a", K::Values, kPath, kRequired, "attachments"},
+    {"-e", K::Values, false, false, "recipients"},
+    {"-s", K::Values, false, false, "subjects"},
+    {"-b", K::Values, false, false, "texts (one each per attachment)"},
+};
+
+constexpr LCommandWord kWords[] = {
+    {{"ZIP", nullptr}, kZipOptions, RunZipWord},
+    {{"UNZIP", "EXTRACT"}, kUnzipOptions, RunUnzipWord},
+    {{"CONVERT", "MERGE"}, kConvertOptions, RunConvertWord},
+    {{"ENCRYPT", "DECRYPT"}, kEncryptOptions, RunEncryptWord},
+    {{"SPLIT", nullptr}, kSplitOptions, RunSplitWord},
+    {{"EMAIL", nullptr}, kEmailOptions, RunEmailWord},
+};
+
 }  // namespace
 
+std::span<const LCommandWord> LCommandWordTable() { return kWords; }
+
 bool LRunCommandWord(char** argv, int argc) {
-    if (argc < 2 || argv == nullptr || !LIsCommandWord(argv[1])) return false;
+    int nameIndex = 0;
+    const LCommandWord* word = argc >= 2 && argv != nullptr ? LFindCommandWord(argv[1], &nameIndex) : nullptr;
+    if (word == nullptr) return false;
     LUnattendedWork unattended;
-    const char* word = argv[1];
-    if (strcasecmp(word, "ZIP") == 0) {
-        RunZipWord(argv, argc);
-    } else if (strcasecmp(word, "UNZIP") == 0 || strcasecmp(word, "EXTRACT") == 0) {
-        RunUnzipWord(argv, argc);
-    } else if (strcasecmp(word, "CONVERT") == 0 || strcasecmp(word, "MERGE") == 0) {
-        RunConvertWord(argv, argc);
-    } else if (strcasecmp(word, "ENCRYPT") == 0) {
-        RunEncryptWord(argv, argc, false);
-    } else if (strcasecmp(word, "DECRYPT") == 0) {
-        RunEncryptWord(argv, argc, true);
-    } else if (strcasecmp(word, "SPLIT") == 0) {
-        RunSplitWord(argv, argc);
-    } else if (strcasecmp(word, "EMAIL") == 0) {
-        RunEmailWord(argv, argc);
+    const LWordOptions options = LParseWordOptions(argv, argc, word->options);
+    const std::string missing = LMissingWordOptions(*word, nameIndex, options);
+    if (!missing.empty()) {
+        std::fprintf(stderr, "%s\n", missing.c_str());
+        LNoteCommandWordStatus(LCommandWordStatus::Usage);
+        return true;
     }
+    word->run(options, nameIndex);
     LUnattendedWork::TellInterruption();
     return true;
 }
