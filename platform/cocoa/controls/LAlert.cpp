@@ -7,6 +7,7 @@
 
 #include "platform/qt/LModalGate.h"
 #include "platform/qt/LQtViews.h"
+#include "platform/qt/LDisplayText.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ bool Given(const char* title) { return title && *title; }
 QString Breakable(const char* text) {
     constexpr int kLongWord = 32;
     const QChar kBreak(0x200B);
-    const QString given = QString::fromUtf8(text ? text : "");
+    const QString given = LDisplayText(text);
     QString shown;
     shown.reserve(given.size() + given.size() / 8);
     int start = 0;

@@ -26,6 +26,7 @@
 #include "platform/qt/LSystemColors.h"
 #include "ui/framework/LTooltipBubble.h"
 #include "ui/framework/LWindow.h"
+#include "platform/qt/LDisplayText.h"
 
 namespace {
 
@@ -154,7 +155,7 @@ LCocoaTextFieldBase::LCocoaTextFieldBase(const QRect& rect, LWindow* window, QWi
     show();
 }
 
-void LCocoaTextFieldBase::SetText(const char* utf8) { setText(QString::fromUtf8(utf8 ? utf8 : "")); }
+void LCocoaTextFieldBase::SetText(const char* utf8) { setText(LDisplayText(utf8)); }
 
 void LCocoaTextFieldBase::GetText(char* buffer, std::size_t size) const {
     if (buffer) Utf8SafeCopy(buffer, text().toUtf8().constData(), size);

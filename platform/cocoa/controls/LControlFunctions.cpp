@@ -29,6 +29,7 @@
 #include "platform/cocoa/desktop/LCocoaEditViewImpl.h"
 #include "platform/cocoa/desktop/LMenu.h"
 #include "platform/cocoa/desktop/LEditView.h"
+#include "platform/qt/LDisplayText.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ QFont LabelFont() { return LSystemQFont(kLSystemFontSize, false, false); }
 // Fonts here carry their size in whole pixels of one point each.
 double PointsOf(const QFont& font) { return font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF(); }
 
-QString Utf8(const char* text) { return QString::fromUtf8(text ? text : ""); }
+QString Utf8(const char* text) { return LDisplayText(text); }
 
 // The view whose font counts: the document view of a scroll view.
 QWidget* FontTarget(QWidget* view) {

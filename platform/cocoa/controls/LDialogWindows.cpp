@@ -13,11 +13,12 @@
 #include "platform/cocoa/controls/LWindowFunctions.h"
 #include "platform/qt/LNotificationCenter.h"
 #include "ui/framework/LWindow.h"
+#include "platform/qt/LDisplayText.h"
 
 void LWindow::SetWindowText(const char* text) {
     title = text ? text : "";
     if (LNativeWindowWidget* top = topLevel ? LTopLevelOf(this) : nullptr) {
-        top->setWindowTitle(QString::fromUtf8(title.c_str()));
+        top->setWindowTitle(LDisplayText(title.c_str()));
     }
 }
 

@@ -232,6 +232,11 @@ char* LListViewGetCellText(LWindow* window, std::int32_t id, int row, int column
     return manager->GetItemText(buffer260, row, column);
 }
 
+std::uint64_t LListViewGetRowData(LWindow* window, std::int32_t id, int row) {
+    LCocoaListViewManager* manager = ListManager(window, id);
+    return manager ? manager->GetItemData(row, 0) : 0;
+}
+
 void LListViewGetCellLongText(LWindow* window, std::int32_t id, int row, int column, LString* text) {
     if (!text) return;
     *text = "";

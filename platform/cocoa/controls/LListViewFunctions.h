@@ -69,6 +69,10 @@ int LListViewGetItemImage(LWindow* window, std::int32_t id, int row);
 char* LListViewGetItemText(LWindow* window, std::int32_t id, int row, char* buffer260);
 char* LListViewGetCellText(LWindow* window, std::int32_t id, int row, int column, char* buffer260);
 void LListViewGetCellLongText(LWindow* window, std::int32_t id, int row, int column, LString* text);
+// The data word the row was added with (0 without such a row): what the row
+// stands for, whatever its texts show. The texts are for display only: a
+// name that is not UTF-8 shows otherwise than it is stored.
+std::uint64_t LListViewGetRowData(LWindow* window, std::int32_t id, int row);
 int LListViewGetCount(LWindow* window, std::int32_t id);
 void LListViewSelectAll(LWindow* window, std::int32_t id);
 // -1 selects nothing; another row becomes the only selected one and is

@@ -23,10 +23,11 @@
 #include "platform/qt/LQtViews.h"
 #include "ui/framework/LListViewHandlers.h"
 #include "ui/framework/LWindow.h"
+#include "platform/qt/LDisplayText.h"
 
 namespace {
 
-QString Utf8(const char* text) { return text ? QString::fromUtf8(text) : QString(); }
+QString Utf8(const char* text) { return LDisplayText(text); }
 
 void CopyOut(const QString& text, char* buffer260) {
     const QByteArray bytes = text.toUtf8();

@@ -19,6 +19,7 @@
 #include "platform/cocoa/controls/LDarkThemeViews.h"
 #include "platform/qt/LQtViews.h"
 #include "ui/framework/LWindow.h"
+#include "platform/qt/LDisplayText.h"
 
 namespace {
 
@@ -133,7 +134,7 @@ LTreeNode* LCocoaOutlineViewManager::AssignRow(std::unique_ptr<LCocoaOutlineView
                                                int index) {
     if (!row) return nullptr;
     LTreeNode* parent = &root_;
-    if (parentText && *parentText) parent = TreeNodeWithText(QString::fromUtf8(parentText), column0ID_, &root_);
+    if (parentText && *parentText) parent = TreeNodeWithText(LDisplayText(parentText), column0ID_, &root_);
     auto node = std::make_unique<LTreeNode>();
     row->treeNode = node.get();
     node->row = std::move(row);

@@ -17,6 +17,7 @@
 #include "platform/cocoa/controls/LFieldEditor.h"
 #include "platform/qt/LQtViews.h"
 #include "ui/framework/LListViewHandlers.h"
+#include "platform/qt/LDisplayText.h"
 
 // --- LCocoaTreeViewImpl ---------------------------------------------------
 
@@ -189,7 +190,7 @@ std::unique_ptr<LCocoaTreeViewRowModel> LCocoaTreeViewManager::CreateItem(const 
                                                                           std::uint64_t data) const {
     auto row = std::make_unique<LCocoaTreeViewRowModel>();
     row->item.canShowImage = true;
-    row->item.SetText(QString::fromUtf8(text ? text : ""));
+    row->item.SetText(LDisplayText(text));
     row->item.data = data;
     if (image >= 0 && image < static_cast<int>(images_.size())) row->item.image = images_[static_cast<std::size_t>(image)];
     return row;
@@ -259,7 +260,7 @@ void LCocoaTreeViewManager::DeleteItem(LTreeNode* item) {
 void LCocoaTreeViewManager::SetText(const char* text, LTreeNode* item) {
     LCocoaTreeViewRowModel* row = RowOf(item);
     if (!row) return;
-    row->item.SetText(QString::fromUtf8(text ? text : ""));
+    row->item.SetText(LDisplayText(text));
     ReloadItem(item, 0);
 }
 
