@@ -122,12 +122,10 @@ bool MainDialog::ReopenZipWithOtherEngine() {
 // ---- Rows and tree items ----------------------------------------------------------
 
 int MainDialog::CompareListRows(int rowA, int rowB) {
-    char nameA[260] = {}, nameB[260] = {};
-    LListViewGetCellText(this, kMainFileList, rowA, kColumnName, nameA);
-    LListViewGetCellText(this, kMainFileList, rowB, kColumnName, nameB);
-    const QXFolderInfo* shown = ShownFolder();
-    const bool folderA = shown != nullptr && shown->Find(nameA, true) != nullptr;
-    const bool folderB = shown != nullptr && shown->Find(nameB, true) != nullptr;
+    const QXFolderEntry* entryA = EntryOfRow(rowA);
+    const QXFolderEntry* entryB = EntryOfRow(rowB);
+    const bool folderA = entryA != nullptr && entryA->isFolder;
+    const bool folderB = entryB != nullptr && entryB->isFolder;
     if (folderA != folderB) return folderA ? -1 : 1;
     const std::int32_t column = LListViewSorterGetColumn(this);
     const bool ascending = LListViewSorterIsAscending(this);

@@ -238,6 +238,10 @@ public:
     void RefreshStatusDetails(bool selectionOnly);
     // The folder record the file list shows; null when it shows none.
     const QXFolderInfo* ShownFolder() const;
+    // The entry of the shown folder a file-list row stands for, by the data
+    // the row keeps, never by its text (a name that is not UTF-8 shows
+    // otherwise than it is stored); null for a row of no entry.
+    const QXFolderEntry* EntryOfRow(int row);
     // The window's title for the current archive.
     void UpdateTitle();
 

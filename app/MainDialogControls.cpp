@@ -437,6 +437,15 @@ const QXFolderInfo* MainDialog::ShownFolder() const {
     return &folderInfo[static_cast<std::size_t>(shownRecord)];
 }
 
+const QXFolderEntry* MainDialog::EntryOfRow(int row) {
+    const QXFolderInfo* shown = ShownFolder();
+    if (shown == nullptr || row < 0) return nullptr;
+    // FillFileList gives each row its entry's position + 1.
+    const std::uint64_t data = LListViewGetRowData(this, kMainFileList, row);
+    if (data == 0 || data > shown->entries.size()) return nullptr;
+    return &shown->entries[static_cast<std::size_t>(data - 1)];
+}
+
 void MainDialog::RefreshStatusDetails(bool selectionOnly) {
     if (!listReady) return;
     // Until an archive's figures are set the line keeps the empty zip's texts.
@@ -447,13 +456,11 @@ void MainDialog::RefreshStatusDetails(bool selectionOnly) {
     std::uint64_t files = 0, folders = 0;
     LListViewSelectedRowsIterator rows;
     rows.Begin(this, kMainFileList);
-    const QXFolderInfo* shown = ShownFolder();
     for (bool more = rows.HasItems(); more; more = rows.Next() >= 0) {
         const int row = rows.GetRow();
         if (row < 0) break;
-        char name[260] = {};
-        LListViewGetCellText(this, kMainFileList, row, kColumnName, name);
-        if (shown != nullptr && shown->Find(name, true) != nullptr) {
+        const QXFolderEntry* entry = EntryOfRow(row);
+        if (entry != nullptr && entry->isFolder) {
             ++folders;
         } else {
             ++files;

@@ -28,27 +28,25 @@ bool MainDialog::CollectSelectedEntries(LStringList& names, std::vector<std::str
     LTreeNode* shownItem = LTreeViewGetSelection(this, kMainFolderTree);
     if (shownItem == nullptr) shownItem = LTreeViewGetRoot(this, kMainFolderTree);
     GetTreeItemPath(shownItem, base);
-    const auto record = static_cast<std::size_t>(LTreeViewGetItemData(this, kMainFolderTree, shownItem));
-    if (LListViewGetSelectedCount(this, kMainFileList) > 0 && record < folderInfo.size()) {
-        const QXFolderInfo& shown = folderInfo[record];
+    if (LListViewGetSelectedCount(this, kMainFileList) > 0 && ShownFolder() != nullptr) {
+        const QXFolderInfo& shown = *ShownFolder();
         for (int row = 0; row < LListViewGetCount(this, kMainFileList); ++row) {
             if (!LListViewIsRowSelected(this, kMainFileList, row)) continue;
-            char rowName[260] = {};
-            LListViewGetCellText(this, kMainFileList, row, kColumnName, rowName);
-            // A folder row stands for its folder record and everything below
-            // it, named as the records name them: once each.
-            if (const QXFolderEntry* folder = shown.Find(rowName, true)) {
-                names.Add(QXFolderOfEntry(folderInfo, shown, *folder).c_str());
-                if (folder->record >= 0 && static_cast<std::size_t>(folder->record) < recordNodes_.size())
-                    CollectFolderItemPaths(recordNodes_[static_cast<std::size_t>(folder->record)], names);
-            } else if (shown.Find(rowName, false) != nullptr) {
-                LShortString full;
-                PathJoin(full, base.c_str(), rowName);
-                names.Add(full.c_str());
+            // Each row by the entry it stands for: a folder row for its
+            // folder record and everything below it, named as the records
+            // name them, once each.
+            const QXFolderEntry* entry = EntryOfRow(row);
+            if (entry == nullptr) continue;
+            if (entry->isFolder) {
+                names.Add(QXFolderOfEntry(folderInfo, shown, *entry).c_str());
+                if (entry->record >= 0 && static_cast<std::size_t>(entry->record) < recordNodes_.size())
+                    CollectFolderItemPaths(recordNodes_[static_cast<std::size_t>(entry->record)], names);
             } else {
-                continue;
+                LShortString full;
+                PathJoin(full, base.c_str(), entry->name.c_str());
+                names.Add(full.c_str());
             }
-            tops.emplace_back(rowName);
+            tops.push_back(entry->name);
         }
     } else if (shownItem != LTreeViewGetRoot(this, kMainFolderTree)) {
         CollectFolderItemPaths(shownItem, names);

@@ -260,23 +260,19 @@ void MainDialog::Extract(bool all, bool direct) {
                 base = parent;
                 CollectFolderItemPaths(selectedItem, names);
             } else {
-                const std::int32_t record =
-                    selectedItem != nullptr ? static_cast<std::int32_t>(LTreeViewGetItemData(this, kMainFolderTree, selectedItem)) : 0;
-                const QXFolderInfo* shown = record >= 0 && static_cast<std::size_t>(record) < folderInfo.size()
-                                                ? &folderInfo[static_cast<std::size_t>(record)]
-                                                : nullptr;
+                const QXFolderInfo* shown = ShownFolder();
                 for (int row = 0; row < LListViewGetCount(this, kMainFileList) && shown != nullptr; ++row) {
                     if (!LListViewIsRowSelected(this, kMainFileList, row)) continue;
-                    char rowName[260] = {};
-                    LListViewGetCellText(this, kMainFileList, row, kColumnName, rowName);
-                    if (const QXFolderEntry* folder = shown->Find(rowName, true)) {
-                        names.Add(QXFolderOfEntry(folderInfo, *shown, *folder).c_str());
-                        if (folder->record >= 0 && static_cast<std::size_t>(folder->record) < recordNodes_.size()) {
-                            CollectFolderItemPaths(recordNodes_[static_cast<std::size_t>(folder->record)], names);
+                    const QXFolderEntry* entry = EntryOfRow(row);
+                    if (entry == nullptr) continue;
+                    if (entry->isFolder) {
+                        names.Add(QXFolderOfEntry(folderInfo, *shown, *entry).c_str());
+                        if (entry->record >= 0 && static_cast<std::size_t>(entry->record) < recordNodes_.size()) {
+                            CollectFolderItemPaths(recordNodes_[static_cast<std::size_t>(entry->record)], names);
                         }
-                    } else if (shown->Find(rowName, false) != nullptr) {
+                    } else {
                         LShortString full;
-                        PathJoin(full, base.c_str(), rowName);
+                        PathJoin(full, base.c_str(), entry->name.c_str());
                         if (OfferInflateInnerArchive(full.c_str(), target.c_str(), direct, options)) {
                             inflatedAny = true;
                         } else {

@@ -120,11 +120,9 @@ void MainDialog::ShowExtractionComplete(bool twoButtons, bool direct, const char
         choice = answer == 1 ? kOpenFolder : answer == 3 ? kOpenFile : kClose;
     }
     if (choice == kOpenFile) {
-        char name[260] = {};
-        const int row = LListViewGetFirstSelectedRow(this, kMainFileList);
-        if (row >= 0) LListViewGetCellText(this, kMainFileList, row, kColumnName, name);
+        const QXFolderEntry* entry = EntryOfRow(LListViewGetFirstSelectedRow(this, kMainFileList));
         LShortString path;
-        if (name[0] != 0 && PathJoin(path, destination, name)) OpenURL(path.c_str());
+        if (entry != nullptr && PathJoin(path, destination, entry->name.c_str())) OpenURL(path.c_str());
         return;
     }
     if (choice != kOpenFolder) return;

@@ -38,8 +38,8 @@ void MainDialog::ShowListContextMenu() {
     bool allVideo = selected > 0, allImage = selected > 0, allSound = selected > 0;
     for (int row = 0; row < rows; ++row) {
         if (!LListViewIsRowSelected(this, kMainFileList, row)) continue;
-        char name[260] = {};
-        LListViewGetCellText(this, kMainFileList, row, kColumnName, name);
+        const QXFolderEntry* entry = EntryOfRow(row);
+        const char* name = entry != nullptr ? entry->name.c_str() : "";
         allVideo = allVideo && LIsVideoFile(name);
         allImage = allImage && LIsImageFile(name);
         allSound = allSound && LIsSoundFile(name);

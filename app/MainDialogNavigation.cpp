@@ -130,11 +130,9 @@ void MainDialog::OpenItem() {
     }
     LTreeNode* item = LTreeViewGetSelection(this, kMainFolderTree);
     if (item == nullptr) item = recordNodes_.empty() ? nullptr : recordNodes_[0];
-    std::int32_t record = item != nullptr ? static_cast<std::int32_t>(LTreeViewGetItemData(this, kMainFolderTree, item)) : 0;
-    if (record < 0 || static_cast<std::size_t>(record) >= folderInfo.size()) record = 0;
-    char name[260] = {};
-    LListViewGetCellText(this, kMainFileList, LListViewGetFirstSelectedRow(this, kMainFileList), kColumnName, name);
-    if (std::strcmp(name, "..") == 0) {
+    const QXFolderEntry* entry = EntryOfRow(LListViewGetFirstSelectedRow(this, kMainFileList));
+    if (entry == nullptr) return;
+    if (entry->name == "..") {
         LTreeNode* parent = item != nullptr ? LTreeViewGetParent(this, kMainFolderTree, item) : nullptr;
         if (parent != nullptr) {
             LTreeViewSelectItem(this, kMainFolderTree, parent);
@@ -142,19 +140,19 @@ void MainDialog::OpenItem() {
         }
         return;
     }
-    const QXFolderInfo& info = folderInfo[static_cast<std::size_t>(record)];
-    if (const QXFolderEntry* folder = info.Find(name, true)) {
-        if (folder->record >= 0 && static_cast<std::size_t>(folder->record) < recordNodes_.size()) {
-            LTreeNode* child = recordNodes_[static_cast<std::size_t>(folder->record)];
+    if (entry->isFolder) {
+        if (entry->record >= 0 && static_cast<std::size_t>(entry->record) < recordNodes_.size()) {
+            LTreeNode* child = recordNodes_[static_cast<std::size_t>(entry->record)];
             LTreeViewSelectItem(this, kMainFolderTree, child);
             FillFileList(child);
         }
         return;
     }
-    const QXFolderEntry* file = info.Find(name, false);
-    if (file == nullptr) return;
+    // Copied: the list may be filled again while the file is opened.
+    const std::string folder = QXFolderOfEntry(folderInfo, *ShownFolder(), *entry);
+    const std::string name = entry->name;
     if (!JoinSplitZipFirst() || !EnsurePassword(currentArchivePath.c_str())) return;
-    LArchiveItem* archiveItem = FindArchiveItem(*archive, QXFolderOfEntry(folderInfo, info, *file), file->name);
+    LArchiveItem* archiveItem = FindArchiveItem(*archive, folder, name);
     const int answer = archiveItem != nullptr ? archive->OpenItem(archiveItem, view) : -2;
     switch (answer) {
     case 1:
@@ -182,13 +180,21 @@ void MainDialog::OpenItem() {
 void MainDialog::ShowItemProperties() {
     const int row = LListViewGetFirstSelectedRow(this, kMainFileList);
     if (!archive || row < 0) return;
-    char name[260] = {}, folder[260] = {};
-    LListViewGetCellText(this, kMainFileList, row, kColumnName, name);
-    LListViewGetCellText(this, kMainFileList, row, kColumnPath, folder);
-    LShortString full;
-    PathJoin(full, folder, name);
-    const QXFolderInfo* shown = ShownFolder();
-    if (shown != nullptr && shown->Find(name, true) != nullptr) full.Format("%s/", std::string(full.c_str()).c_str());
+    const QXFolderEntry* entry = EntryOfRow(row);
+    if (entry == nullptr) return;
+    // The entry as the archive stores it: a folder by its path and a final
+    // "/", a file by its stored name.
+    const QXItemLinks links = QXLinksOfEntry(folderInfo, *ShownFolder(), *entry);
+    std::string full;
+    if (entry->isFolder) {
+        full = QXFolderOfEntry(folderInfo, *ShownFolder(), *entry) + "/";
+    } else if (!links.link.storedName.empty()) {
+        full = links.link.storedName;
+    } else {
+        full = links.link.folder;
+        if (!full.empty() && full.back() != '/') full += '/';
+        full += links.link.name;
+    }
     LString text;
     archive->GetItemPropertiesText(full.c_str(), text);
     LMessageBoxParams box;

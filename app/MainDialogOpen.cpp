@@ -664,17 +664,12 @@ int MainDialog::IconForExtension(const char* extension, const char* fileName) {
 
 void MainDialog::GetTreeItemPath(LTreeNode* item, LShortString& path) {
     path.Set("");
-    std::string built;
-    LTreeNode* root = recordNodes_.empty() ? nullptr : recordNodes_[0];
-    for (LTreeNode* node = item; node != nullptr && node != root;) {
-        LTreeNode* parent = LTreeViewGetParent(this, kMainFolderTree, node);
-        if (parent == nullptr) break;  // the root stands for the archive itself
-        char text[260] = {};
-        LTreeViewGetItemText(this, kMainFolderTree, node, text);
-        built = built.empty() ? std::string(text) : std::string(text) + "/" + built;
-        node = parent;
-    }
-    path.Set(built.c_str());
+    // The folder's record names it as the archive does; the tree's texts only
+    // show the names (one that is not UTF-8 shows otherwise than it is stored).
+    // The root stands for the archive itself.
+    if (item == nullptr || LTreeViewGetParent(this, kMainFolderTree, item) == nullptr) return;
+    const auto record = static_cast<std::size_t>(LTreeViewGetItemData(this, kMainFolderTree, item));
+    if (record < folderInfo.size()) path.Set(folderInfo[record].path.c_str());
 }
 
 void MainDialog::CollectFolderItemPaths(LTreeNode* item, LStringList& list) {

@@ -102,7 +102,7 @@ void MainDialog::RemoveItems() {
     if (!archive || !editable) return;
     const QXFolderInfo* shown = ShownFolder();
     if (shown == nullptr) return;
-    // The chosen entries by the rows' names, each handed to the archive by
+    // The chosen entries by the rows' data, each handed to the archive by
     // its link to the stored entry.
     std::vector<const QXFolderEntry*> chosen;
     LListViewSelectedRowsIterator rows;
@@ -110,10 +110,7 @@ void MainDialog::RemoveItems() {
     for (bool more = rows.HasItems(); more; more = rows.Next() >= 0) {
         const int row = rows.GetRow();
         if (row < 0) break;
-        char name[260] = {};
-        LListViewGetCellText(this, kMainFileList, row, kColumnName, name);
-        for (const QXFolderEntry& entry : shown->entries)
-            if (entry.name == name) chosen.push_back(&entry);
+        if (const QXFolderEntry* entry = EntryOfRow(row)) chosen.push_back(entry);
     }
     rows.End();
     if (chosen.empty()) return;
@@ -195,8 +192,13 @@ void MainDialog::MoveTreeItem(std::int32_t source, LTreeNode* target) {
         LMessageBox(box);
         return;
     }
-    char name[260] = {};
-    LTreeViewGetItemText(this, kMainFolderTree, dragged, name);
+    // Folders by the names their records hold: the tree's texts only show
+    // them (a name that is not UTF-8 shows otherwise than it is stored).
+    auto nameOf = [this](LTreeNode* node) {
+        const auto record = static_cast<std::size_t>(LTreeViewGetItemData(this, kMainFolderTree, node));
+        return record < folderInfo.size() ? folderInfo[record].name : std::string();
+    };
+    const std::string name = nameOf(dragged);
     // The folder and its new place as the archive's entries spell them.
     const QXItemLinks movedLinks =
         QXLinksOfFolder(folderInfo, static_cast<std::int32_t>(LTreeViewGetItemData(this, kMainFolderTree, dragged)));
@@ -214,13 +216,11 @@ void MainDialog::MoveTreeItem(std::int32_t source, LTreeNode* target) {
     // A name the target holds already gets a number: "x (1)", "x (2)", ...
     // The name is also kept free in the folder it comes from, where it is
     // given first.
-    auto holds = [this](LTreeNode* folder, const char* candidate, LTreeNode* except) {
+    auto holds = [this, &nameOf](LTreeNode* folder, const char* candidate, LTreeNode* except) {
         for (LTreeNode* child = LTreeViewGetFirstChild(this, kMainFolderTree, folder); child != nullptr;
              child = LTreeViewGetNextSibling(this, kMainFolderTree, child)) {
             if (child == except) continue;
-            char text[260] = {};
-            LTreeViewGetItemText(this, kMainFolderTree, child, text);
-            if (strcasecmp(text, candidate) == 0) return true;
+            if (strcasecmp(nameOf(child).c_str(), candidate) == 0) return true;
         }
         const auto record = static_cast<std::size_t>(LTreeViewGetItemData(this, kMainFolderTree, folder));
         if (record < folderInfo.size()) {
@@ -229,10 +229,10 @@ void MainDialog::MoveTreeItem(std::int32_t source, LTreeNode* target) {
         }
         return false;
     };
-    LShortString newName(name);
+    LShortString newName(name.c_str());
     for (unsigned long number = 1;
          holds(target, newName.c_str(), nullptr) || holds(draggedParent, newName.c_str(), dragged); ++number)
-        newName.Format("%s (%lu)", name, number);
+        newName.Format("%s (%lu)", name.c_str(), number);
 
     LShortString targetPath;
     GetTreeItemPath(target, targetPath);
@@ -269,7 +269,7 @@ void MainDialog::MoveTreeItem(std::int32_t source, LTreeNode* target) {
         chmod(backup.c_str(), before.st_mode & 07777);
         backupReady = true;
         bool ok = true;
-        if (std::strcmp(newName.c_str(), name) != 0) {
+        if (newName.c_str() != name) {
             ok = archive->RenameItem(&progress, currentArchivePath.c_str(), &moved, &renamed);
             // The engines that look items up in their listing need the new name there.
             ok = ok && archive->ReadContents(currentArchivePath.c_str(), nullptr) == LArchiveResult::Done;

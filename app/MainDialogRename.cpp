@@ -104,11 +104,16 @@ bool MainDialog::RenameArchiveFolder(LTreeNode* item, const char* newName) {
         return false;
     }
 
-    // The folder as the parent's record lists it; a folder that only the
-    // tree knew (nothing of it is stored) is shown again as the archive holds it.
+    // The folder as the parent's record lists it, found by the item's record
+    // (its label only shows the name); a folder that only the tree knew
+    // (nothing of it is stored) is shown again as the archive holds it.
     const auto parentRecord = static_cast<std::size_t>(LTreeViewGetItemData(this, kMainFolderTree, parent));
-    const QXFolderEntry* shown =
-        parentRecord < folderInfo.size() ? folderInfo[parentRecord].Find(oldName, true) : nullptr;
+    const auto itemRecord = static_cast<std::int32_t>(LTreeViewGetItemData(this, kMainFolderTree, item));
+    const QXFolderEntry* shown = nullptr;
+    if (parentRecord < folderInfo.size()) {
+        for (const QXFolderEntry& entry : folderInfo[parentRecord].entries)
+            if (entry.isFolder && entry.record == itemRecord) shown = &entry;
+    }
     if (shown == nullptr) {
         OpenArchive(currentArchivePath.c_str(), true);
         return true;

@@ -215,11 +215,9 @@ void MainDialog::CompressSelectedWith(std::int32_t id) {
         for (bool more = rows.HasItems(); more; more = rows.Next() >= 0) {
             const int row = rows.GetRow();
             if (row < 0) break;
-            char name[260] = {};
-            LListViewGetCellText(this, kMainFileList, row, kColumnName, name);
-            const QXFolderEntry* entry = shown->Find(name, false);
+            const QXFolderEntry* entry = EntryOfRow(row);
             LShortString full;
-            if (entry != nullptr && PathJoin(full, shown->path.c_str(), entry->name.c_str())) names.Add(full.c_str());
+            if (entry != nullptr && !entry->isFolder && PathJoin(full, shown->path.c_str(), entry->name.c_str())) names.Add(full.c_str());
         }
         rows.End();
     }
