@@ -148,9 +148,9 @@ TEST_F(MainDialogEncodedNamesTest, EveryActionOnARowActsOnTheStoredEntry) {
 
         // Open File: the file's own bytes are handed to the desktop.
         window->OnCommand(3072, 0);
-        ASSERT_FALSE(opened.opened().empty());
-        EXPECT_TRUE(opened.opened().back().ends_with("/" + c.name)) << opened.opened().back();
-        EXPECT_EQ(ReadFile(opened.opened().back()), stored);
+        const std::string openedPath = opened.opened().empty() ? std::string() : opened.opened().back();
+        EXPECT_TRUE(openedPath.ends_with("/" + c.name)) << openedPath;
+        EXPECT_EQ(ReadFile(openedPath), stored);
 
         // Extract selected: written under the stored bytes, as the word writes it.
         const std::string selected = dir / "selected";
@@ -170,9 +170,9 @@ TEST_F(MainDialogEncodedNamesTest, EveryActionOnARowActsOnTheStoredEntry) {
         window->OnCommand(3089, 0);
         LStringList copied(4);
         LClipboardGetFiles(&copied);
-        ASSERT_EQ(copied.count, 1u);
-        EXPECT_TRUE(std::string(copied[0]).ends_with("/" + c.name)) << copied[0];
-        EXPECT_EQ(ReadFile(copied[0]), stored);
+        const std::string copy = copied.count == 1 ? copied[0] : "";
+        EXPECT_TRUE(copy.ends_with("/" + c.name)) << copy;
+        EXPECT_EQ(ReadFile(copy), stored);
         window->ExtractForDrag(false);
         EXPECT_TRUE(std::string(window->dragPath.c_str()).ends_with("/" + c.name)) << window->dragPath.c_str();
         EXPECT_EQ(ReadFile(window->dragPath.c_str()), stored);
