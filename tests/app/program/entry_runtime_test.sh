@@ -1,38 +1,54 @@
 #!/usr/bin/env bash
-# The program's entry carries its own C++ library, zlib and libdeflate and
-# exports none of their functions: it needs no shared library but the C
-# library's and the compiler's run-time, and when it shows a window (on a
-# virtual X display, with an archive open) neither the shared C++ library nor
-# the toolkit binds a C++ library function to the entry's copy. Usage:
-# entry_runtime_test.sh <program> <shared C++ library>
+# A process that shows a window runs one C++ run-time, one zlib and one
+# libdeflate: the program started on a virtual X display with an archive
+# open maps each shared library once, the entry holds no copy of any of
+# them, and the entry does not need the toolkit (the window library is
+# loaded only for a start that shows one). Usage: entry_runtime_test.sh <program>
 set -euo pipefail
 program="$(realpath "$1")"
-cxx_library="$(realpath "$2")"
 if [ -z "${TESSARY_ON_XVFB:-}" ]; then TESSARY_ON_XVFB=1 exec "$(dirname "$0")/on-xvfb.sh" "$0" "$@"; fi
 source "$(dirname "$0")/xsession.sh"
 
 needed="$(readelf -d "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort | tr '\n' ' ')"
-[ "$needed" = "ld-linux-x86-64.so.2 libc.so.6 libgcc_s.so.1 libm.so.6 " ] || fail "the entry needs: $needed"
-
-nm -D --defined-only "$cxx_library" | awk '$2 ~ /^[TWi]$/ { sub(/@.*/, "", $3); print $3 }' | sort -u \
-  > "$work/cxx-functions"
-nm -D --defined-only "$program" | awk '$2 ~ /^[TWi]$/ { print $3 }' | sort -u > "$work/exported"
-shared="$(comm -12 "$work/cxx-functions" "$work/exported" | head -5)"
-[ -z "$shared" ] || fail "the entry exports functions of the C++ library: $shared"
+for library in libstdc++.so.6 libz.so.1 libdeflate.so.0; do
+  [[ " $needed" == *" $library "* ]] || fail "the entry does not load the shared $library; it needs: $needed"
+done
+[[ "$needed" != *libQt6* && "$needed" != *libtessary-window* ]] || fail "the entry needs window libraries: $needed"
 
 mkdir -p "$work/in"
 printf 'entry runtime\n' > "$work/in/a.txt"
 (cd "$work/in" && zip -q "$work/a.zip" a.txt)
-LD_DEBUG=bindings LD_DEBUG_OUTPUT="$work/bindings" start_program window "$work/a.zip"
+start_program window "$work/a.zip"
 wait_for "the archive's window" has_window '^Tessary File Compression - a\.zip$'
+# The files the window process maps, each once.
+awk 'NF >= 6 && $6 ~ /^\// { print $6 }' "/proc/$window/maps" | sort -u > "$work/mapped"
 kill -TERM "$window"
 end_of "$window"
+grep -q '/libtessary-window\.so$' "$work/mapped" || fail "the window library is not mapped: $(cat "$work/mapped")"
+grep -q '/libQt6Widgets\.so' "$work/mapped" || fail "the toolkit is not mapped: $(cat "$work/mapped")"
 
-# What the window program and the libraries it loads bound to the entry.
-grep -h "to $program \[0\]: normal symbol" "$work"/bindings.* \
-  | sed 's/.*normal symbol `\([^'"'"']*\).*/\1/' | sort -u > "$work/bound-to-entry"
-grep -q "binding file .*libtessary-window.so \[0\] to $program \[0\]" "$work"/bindings.* \
-  || fail "the window program bound nothing to the entry (no bindings recorded?)"
-wrong="$(comm -12 "$work/cxx-functions" "$work/bound-to-entry" | head -5)"
-[ -z "$wrong" ] || fail "C++ library functions bound to the entry's copy: $wrong"
+# mapped_once <file name pattern> <what>: the one mapped file of that name.
+mapped_once() {
+  local files count
+  files="$(grep -E "/$1\$" "$work/mapped" || true)"
+  count="$(grep -c . <<<"$files" || true)"
+  [ "$count" = 1 ] || fail "$count copies of $2 mapped: $files"
+  printf '%s' "$files"
+}
+cxx_library="$(mapped_once 'libstdc\+\+\.so[.0-9]*' "the C++ library")"
+zlib="$(mapped_once 'libz\.so[.0-9]*' "zlib")"
+libdeflate="$(mapped_once 'libdeflate\.so[.0-9]*' "libdeflate")"
+
+# No copy inside the entry: none of the functions those libraries define for
+# themselves (not the templates every user instantiates, which are weak) is
+# defined by the entry, in its exported or its own symbols.
+strong_functions() { awk '$2 == "T" { sub(/@.*/, "", $3); print $3 }' | sort -u; }
+{ nm --defined-only "$program" 2>/dev/null || true; nm -D --defined-only "$program"; } | strong_functions \
+  > "$work/entry-functions"
+for library in "$cxx_library" "$zlib" "$libdeflate"; do
+  nm -D --defined-only "$library" | strong_functions > "$work/library-functions"
+  [ "$(wc -l < "$work/library-functions")" -gt 10 ] || fail "$library lists hardly any functions"
+  copied="$(comm -12 "$work/library-functions" "$work/entry-functions" | head -5)"
+  [ -z "$copied" ] || fail "the entry carries its own copy of $library: $copied"
+done
 echo "PASS"
