@@ -1,5 +1,6 @@
 #include "platform/cocoa/controls/LCocoaScrollBarImpl.h"
 
+#include <QPainter>
 #include <QStyleOptionSlider>
 
 #include "platform/cocoa/controls/LCommands.h"
@@ -52,4 +53,18 @@ void LCocoaScrollBarImpl::paintEvent(QPaintEvent* event) {
         return;
     }
     QScrollBar::paintEvent(event);
+    // The style draws the knob lighter than its track, so the track's shaded
+    // part beside it reads as the knob: scrolled fully right, the "knob"
+    // would sit at the left. The knob is drawn over in a grey that stands
+    // out from the track.
+    if (!isEnabled() || maximum() <= minimum()) return;
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    const QRect knob = style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this);
+    if (knob.isEmpty()) return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QColor(150, 150, 150));
+    painter.setBrush(QColor(194, 194, 194));
+    painter.drawRoundedRect(QRectF(knob).adjusted(1.5, 1.5, -1.5, -1.5), 3, 3);
 }

@@ -1,6 +1,7 @@
 // Track bars and their value bubble, volume sliders, scroll bars, date
 // pickers, hyperlinks, tab views, progress bars and command links.
 #include <QCursor>
+#include <QImage>
 #include <QPointer>
 #include <QStyleOptionSlider>
 #include <QTest>
@@ -120,6 +121,31 @@ TEST_F(SmallControls, AStandAloneScrollBarReportsUserChanges) {
     bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
     EXPECT_EQ(window.Ids(), (std::vector<std::int32_t>{92}));
     EXPECT_EQ(bar->value(), 11);
+}
+
+// In the light look the knob stands out from its track wherever it is: its
+// middle is darker than the track's middle on its other side.
+TEST_F(SmallControls, TheLightScrollBarsKnobShowsWhereTheViewIsScrolled) {
+    auto* bar = new LCocoaScrollBarImpl(QRect(10, 100, 400, 15), &window, ViewOf(window));
+    bar->setRange(0, 300);
+    bar->setPageStep(400);
+    for (int value : {0, 150, 300}) {
+        bar->setValue(value);
+        QStyleOptionSlider option;
+        option.initFrom(bar);
+        option.orientation = Qt::Horizontal;
+        option.minimum = 0;
+        option.maximum = 300;
+        option.sliderPosition = option.sliderValue = value;
+        option.pageStep = 400;
+        const QRect knob = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
+        const QRect track = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarGroove, bar);
+        const QImage shot = bar->grab().toImage();
+        const int y = bar->height() / 2;
+        const int rest = value == 0 ? (knob.right() + track.right()) / 2 : (track.left() + knob.left()) / 2;
+        const int knobGrey = qGray(shot.pixel(knob.center().x(), y)), trackGrey = qGray(shot.pixel(rest, y));
+        EXPECT_LT(knobGrey + 20, trackGrey) << "at " << value << ": knob " << knobGrey << ", track " << trackGrey;
+    }
 }
 
 TEST_F(SmallControls, ADatePickerSendsOnlyUserChanges) {
