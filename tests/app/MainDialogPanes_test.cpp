@@ -150,5 +150,28 @@ TEST_F(MainDialogPanes, EveryOpeningShowsTheNamesColumn) {
     }
 }
 
+// However few the columns right of the names, an archive opens with the
+// names at the list's left edge: no end of a column left of them shows as a
+// blank strip, and a click at the edge scrolls nothing into view.
+TEST_F(MainDialogPanes, TheNamesStartAtTheLeftEdgeWithNoStripBeforeThem) {
+    Start();
+    LWindowSetSize(window.get(), 700, 500, false);
+    auto* list = dynamic_cast<LCocoaListViewImpl*>(Control(kMainFileList));
+    ASSERT_NE(list, nullptr);
+    const int name = list->FindTableColumn("Name_0");
+    for (const char* archive : {"t.7z", "t.zip", "u.7z"}) {
+        SCOPED_TRACE(archive);
+        ASSERT_TRUE(Open(MakeArchive(archive)));
+        ASSERT_TRUE(WaitFor([&] { return list->header()->sectionViewportPosition(name) == 0; }))
+            << list->header()->sectionViewportPosition(name);
+        const int scrolled = list->horizontalScrollBar()->value();
+        const QPoint edge(2, list->visualRect(list->model()->index(0, name)).center().y());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, edge);
+        RunPendingEvents();
+        EXPECT_EQ(list->horizontalScrollBar()->value(), scrolled);
+        EXPECT_EQ(list->header()->sectionViewportPosition(name), 0);
+    }
+}
+
 }  // namespace
 }  // namespace tessary::test

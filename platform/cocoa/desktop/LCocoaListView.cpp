@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QHeaderView>
 #include <QScrollBar>
 #include <QStringEncoder>
 #include <QTimer>
@@ -469,7 +470,19 @@ void LCocoaListViewManager::ScrollColumnToLeft(int column) {
     auto scroll = [list = QPointer<LCocoaListViewImpl>(listView_), logical] {
         if (!list) return;
         list->doItemsLayout();
-        list->horizontalScrollBar()->setValue(list->header()->sectionPosition(logical));
+        QHeaderView* header = list->header();
+        // The column comes to the left edge only when the columns right of it
+        // reach the view's right edge; else the end of the column left of it
+        // stays in sight as a strip. The last column takes what they lack.
+        const int lacking = header->sectionPosition(logical) + list->viewport()->width() - header->length();
+        for (int at = header->count() - 1; lacking > 0 && at >= 0; --at) {
+            const int last = header->logicalIndex(at);
+            if (header->isSectionHidden(last)) continue;
+            list->SetTableColumnWidth(last, list->TableColumnWidth(last) + lacking);
+            list->doItemsLayout();
+            break;
+        }
+        list->horizontalScrollBar()->setValue(header->sectionPosition(logical));
     };
     scroll();
     QTimer::singleShot(0, listView_, scroll);
