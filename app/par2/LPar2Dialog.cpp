@@ -1,5 +1,8 @@
 #include "app/par2/LPar2Dialog.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/cocoa/controls/LCommands.h"
 #include "platform/cocoa/controls/LButtonFunctions.h"
 #include "platform/cocoa/controls/LControlAccess.h"
@@ -57,10 +60,6 @@ bool LPar2Dialog::Run(LNativeView* ownerView) {
 
 void LPar2Dialog::Build(LWindow* window, std::int32_t x0, std::int32_t y0, bool withButtons) {
     const double scale = LViewGetBackingScale(window->view);
-    auto place = [&](std::int32_t id, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) {
-        window->PlaceControl(id, static_cast<std::int32_t>((x0 + x) * scale), static_cast<std::int32_t>((y0 + y) * scale),
-                             static_cast<std::int32_t>(width * scale), static_cast<std::int32_t>(height * scale));
-    };
     for (const Placed& control : kPlaced) {
         const char* text = FixedText(control.id);
         switch (control.kind) {
@@ -81,8 +80,27 @@ void LPar2Dialog::Build(LWindow* window, std::int32_t x0, std::int32_t y0, bool 
                 LPullDownListCreate(window, control.id, 0, -300, 8, 21);
                 break;
         }
-        place(control.id, control.x, control.y, control.width, control.height);
     }
+    // The window grows by what the widest radio's text needs beyond its room,
+    // so that no choice is cut at the window's edge.
+    std::int32_t extra = 0;
+    for (const Placed& control : kPlaced) {
+        if (control.kind != Kind::Radio) continue;
+        // The text, and before it the round indicator with its gap: three
+        // dialog units hold either look's (the dark one draws the label with
+        // a shadow, a little further right).
+        const std::int32_t needed =
+            LControlMeasureText(window, control.id, FixedText(control.id)) + static_cast<std::int32_t>(3 * window->dialogUnitX);
+        extra = std::max(extra, static_cast<std::int32_t>(std::ceil(needed / scale)) - control.width);
+    }
+    // What spans the window widens with it; the buttons at its right move.
+    auto place = [&](std::int32_t id, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) {
+        if (id == kLCommandOK || id == kLCommandCancel) x += extra;
+        else if (x < kWidth / 2 && x + width >= kWidth - 24) width += extra;
+        window->PlaceControl(id, static_cast<std::int32_t>((x0 + x) * scale), static_cast<std::int32_t>((y0 + y) * scale),
+                             static_cast<std::int32_t>(width * scale), static_cast<std::int32_t>(height * scale));
+    };
+    for (const Placed& control : kPlaced) place(control.id, control.x, control.y, control.width, control.height);
     for (std::int32_t list : {kPar2RedundancyList, kPar2BlockCountList}) {
         for (const char* item : kPar2ListItems) LPullDownListAddItem(window, list, item);
     }
@@ -93,6 +111,11 @@ void LPar2Dialog::Build(LWindow* window, std::int32_t x0, std::int32_t y0, bool 
     place(kLCommandCancel, 234, 266, 100, 21);
     LButtonCreateOK(window, 0, -300, 100, "Ok");
     place(kLCommandOK, 342, 266, 100, 21);
+    if (extra > 0) {
+        std::int32_t width = 0, height = 0;
+        LWindowGetSize(window, &width, &height);
+        window->SetClientSize(width + static_cast<std::int32_t>(extra * scale), height);
+    }
 }
 
 void LPar2Dialog::OnInitDialog() {

@@ -5,10 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QRect>
+#include <QWidget>
 #include <string>
 #include <vector>
 
 #include "platform/cocoa/controls/LControlBubble.h"
+#include "platform/cocoa/controls/LControlLookup.h"
+#include "platform/cocoa/controls/LTooltipFunctions.h"
+#include "platform/cocoa/desktop/LCocoaTooltipImpl.h"
+#include "platform/qt/LQtViews.h"
 #include "tests/support/LockedArchive.h"
 #include "tests/support/ScriptedAnswerer.h"
 #include "tests/support/qt/DialogTestKit.h"
@@ -78,6 +84,31 @@ TEST_F(ZipPasswordDialog, CancelKeepsThePasswordAsItWas) {
     EXPECT_TRUE(archive.asked.empty());
     EXPECT_STREQ(archive.password.c_str(), "before");
     EXPECT_FALSE(archive.hasPassword);
+}
+
+// The real bubble for an empty password, on screen after the next event,
+// leaves the window's Cancel and OK uncovered.
+TEST_F(ZipPasswordDialog, TheEmptyPasswordBubbleLeavesTheButtonsClear) {
+    ScriptedModalResponder responder;
+    QRect bubble;
+    std::vector<QRect> buttons;
+    responder.Then([&](LWindow& window) {
+        window.SendCommand(kLCommandOK);
+        RunPendingEvents();
+        LCocoaTooltipImpl* tip = LWindowBubbleTip(&window)->ExistingTooltip();
+        if (tip != nullptr && tip->isVisible()) bubble = tip->geometry();
+        for (std::int32_t id : {kLCommandCancel, kLCommandOK}) {
+            QWidget* button = LQtWidget(LFindControlView(window.view, id));
+            if (button) buttons.emplace_back(button->mapToGlobal(QPoint(0, 0)), button->size());
+        }
+        window.SendCommand(kLCommandCancel);
+    });
+    LShortString typed;
+    EXPECT_FALSE(LZipPasswordDialog::Ask(nullptr, typed));
+    ASSERT_FALSE(bubble.isEmpty()) << "the bubble was shown";
+    ASSERT_EQ(buttons.size(), 2u);
+    for (const QRect& button : buttons)
+        EXPECT_FALSE(bubble.intersects(button)) << bubble.x() << "," << bubble.y() << " " << bubble.width() << "x" << bubble.height() << " over " << button.x() << "," << button.y() << " " << button.width() << "x" << button.height();
 }
 
 }  // namespace

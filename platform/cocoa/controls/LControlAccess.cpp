@@ -56,8 +56,10 @@ void LWindow::GetControlText(std::int32_t id, char* buffer260) {
 std::int32_t LWindow::GetButtonWidth(std::int32_t id) {
     auto* button = dynamic_cast<QAbstractButton*>(Control(this, id));
     if (!button) return 0;
-    const double width = QFontMetricsF(button->font()).horizontalAdvance(button->text());
-    return static_cast<std::int32_t>(static_cast<std::int32_t>(width + 4) * LWindowBackingScale(this));
+    // The toolkit's own measure of the button: its label with the frame and
+    // margins its style draws around it.
+    button->ensurePolished();
+    return static_cast<std::int32_t>(std::ceil(button->sizeHint().width() * LWindowBackingScale(this)));
 }
 
 // --- Any control ------------------------------------------------------------------

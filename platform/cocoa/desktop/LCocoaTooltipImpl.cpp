@@ -1,5 +1,6 @@
 #include "platform/cocoa/desktop/LCocoaTooltipImpl.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
 #include <QFontMetricsF>
@@ -9,6 +10,7 @@
 #include <QScreen>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "graphics/LGuiFont.h"
 #include "graphics/qt/LQtGraphicsHandles.h"
@@ -255,7 +257,16 @@ void LCocoaTooltipImpl::MoveToControl(QWidget* control) {
     const LTooltipRect target{double(topLeft.x()), double(topLeft.y()), double(control->width()),
                               double(control->height())};
     const LTooltipRect screen = LTooltipScreenAt(target.x + target.width / 2, target.y + target.height / 2);
-    Apply(LTooltipPlaceAtControl(screen, target, [this](int side) { return view_->GetSizeWithArrow(side); }));
+    // The window's push buttons stay clear where the bubble can go elsewhere:
+    // a bubble over OK or Cancel hides what the user is to press next.
+    std::vector<LTooltipRect> buttons;
+    for (QAbstractButton* button : control->window()->findChildren<QAbstractButton*>()) {
+        if (button == control || !button->isVisible() || button->isCheckable()) continue;
+        const QPoint corner = button->mapToGlobal(QPoint(0, 0));
+        buttons.push_back({double(corner.x()), double(corner.y()), double(button->width()), double(button->height())});
+    }
+    Apply(LTooltipPlaceAtControl(screen, target, [this](int side) { return view_->GetSizeWithArrow(side); },
+                                 buttons));
 }
 
 void LCocoaTooltipImpl::MoveToScreenPoint(double x, double y) {

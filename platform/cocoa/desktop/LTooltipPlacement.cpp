@@ -82,7 +82,7 @@ LTooltipPlacement LTooltipPlaceAtPoint(const LTooltipRect& screen, double x, dou
 }
 
 LTooltipPlacement LTooltipPlaceAtControl(const LTooltipRect& screen, const LTooltipRect& control,
-                                         const LTooltipSizeForSide& sizeFor) {
+                                         const LTooltipSizeForSide& sizeFor, const std::vector<LTooltipRect>& keepClear) {
     const double centreX = control.x + control.width / 2, centreY = control.y + control.height / 2;
     const struct {
         double x, y;
@@ -91,10 +91,17 @@ LTooltipPlacement LTooltipPlaceAtControl(const LTooltipRect& screen, const LTool
                  {centreX, control.y, 4},
                  {control.x, centreY, 7},
                  {control.Right(), centreY, 6}};
-    for (const auto& attempt : tries) {
-        bool fits = false;
-        LTooltipPlacement placement = Try(screen, attempt.x, attempt.y, attempt.place, sizeFor, &fits);
-        if (fits) return placement;
+    auto covers = [&](const LTooltipRect& panel) {
+        return std::any_of(keepClear.begin(), keepClear.end(), [&](const LTooltipRect& r) {
+            return panel.x < r.Right() && r.x < panel.Right() && panel.y < r.Bottom() && r.y < panel.Bottom();
+        });
+    };
+    for (bool clearOnly : {true, false}) {
+        for (const auto& attempt : tries) {
+            bool fits = false;
+            LTooltipPlacement placement = Try(screen, attempt.x, attempt.y, attempt.place, sizeFor, &fits);
+            if (fits && (!clearOnly || !covers(placement.panel))) return placement;
+        }
     }
     // The last place tried (right of it) is tried first at the centre.
     return LTooltipPlaceAtPoint(screen, centreX, centreY, 6, sizeFor);

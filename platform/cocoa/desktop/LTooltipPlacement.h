@@ -11,6 +11,7 @@
 // 8 right). Any other place gives side 0 and the panel's corner at the point.
 
 #include <functional>
+#include <vector>
 
 struct LTooltipRect {
     double x = 0, y = 0, width = 0, height = 0;
@@ -44,10 +45,12 @@ bool LTooltipRectContains(const LTooltipRect& outer, const LTooltipRect& inner);
 LTooltipRect LTooltipKeepOnScreen(const LTooltipRect& panel, const LTooltipRect& screen);
 
 // At a control: below it (place 1), above it (4), left of it (7), right of it
-// (6), the first that fits on the screen; else at its centre by the rule of
-// a point, starting from place 6.
+// (6), the first that fits on the screen and covers none of the rectangles to
+// keep clear (the window's buttons); else the first that fits on the screen;
+// else at its centre by the rule of a point, starting from place 6.
 LTooltipPlacement LTooltipPlaceAtControl(const LTooltipRect& screen, const LTooltipRect& control,
-                                         const LTooltipSizeForSide& sizeFor);
+                                         const LTooltipSizeForSide& sizeFor,
+                                         const std::vector<LTooltipRect>& keepClear = {});
 // At a point: the current place when it fits, else the first of places 0 to 5
 // that fits; when none does, place 0 moved onto the screen.
 LTooltipPlacement LTooltipPlaceAtPoint(const LTooltipRect& screen, double x, double y, int currentPlace,

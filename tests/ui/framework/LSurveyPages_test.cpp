@@ -2,6 +2,7 @@
 // what each answer does, what is stored, and which comments are sent.
 #include "ui/framework/LSurveyPages.h"
 
+#include <QAbstractButton>
 #include <string>
 #include <vector>
 
@@ -143,13 +144,17 @@ TEST_F(Survey, OnlyCommentsOfElevenBytesOrMoreAreSentWhole) {
         LWizard run;
         run.AddPage(&first, "Do you like Tessary?", "", 200, 100, false);
         run.AddPage(&second, "Tell us more", "", 200, 100, false);
-        bool submitTitled = false, backEnabled = false;
+        bool submitTitled = false, backEnabled = false, titlesWhole = false;
         responder.Then([&](LWindow& window) {
             ASSERT_TRUE(WaitFor([&] { return run.CurrentPage() != nullptr; }));
             first.SendCommand(kLSurveyComment);
             ASSERT_TRUE(WaitFor([&] { return run.CurrentIndex() == 1; }));
-            submitTitled = FindButton(TopModalWindow(), "Submit") != nullptr &&
-                           FindButton(TopModalWindow(), "I don't want to tell you") != nullptr;
+            QAbstractButton* submit = FindButton(TopModalWindow(), "Submit");
+            QAbstractButton* decline = FindButton(TopModalWindow(), "I don't want to tell you");
+            submitTitled = submit != nullptr && decline != nullptr;
+            // Each button as wide as the toolkit needs to draw its title whole.
+            titlesWhole = submitTitled && submit->width() >= submit->sizeHint().width() &&
+                          decline->width() >= decline->sizeHint().width();
             backEnabled = LControlIsEnabled(&window, kLCommandBack);
             second.SetControlText(kLSurveyCommentEdit, c.text);
             window.SendCommand(kLCommandFinish);
@@ -157,6 +162,7 @@ TEST_F(Survey, OnlyCommentsOfElevenBytesOrMoreAreSentWhole) {
         services.comments.clear();
         EXPECT_TRUE(run.Create(nullptr, "Survey")) << c.text;
         EXPECT_TRUE(submitTitled);
+        EXPECT_TRUE(titlesWhole);
         EXPECT_TRUE(backEnabled);
         EXPECT_EQ(services.comments, c.sent ? std::vector<std::string>{c.text} : std::vector<std::string>{});
         EXPECT_FALSE(first.remind);

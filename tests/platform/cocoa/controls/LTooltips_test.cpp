@@ -64,6 +64,13 @@ TEST(TooltipPlacement, AtAControlTheFirstSideThatFitsWins) {
     // Below: the panel hangs from the control's bottom, centred on it.
     const LTooltipPlacement below = LTooltipPlaceAtControl(kScreen, {600, 400, 80, 20}, SizeFor);
     EXPECT_EQ(below.panel, (LTooltipRect{590, 420, 100, 37}));
+    // Buttons under the control are kept clear: above it instead; when no
+    // place is clear, the first that fits the screen.
+    const LTooltipRect buttons[] = {{560, 430, 60, 20}, {630, 430, 60, 20}};
+    const LTooltipPlacement clear = LTooltipPlaceAtControl(kScreen, {600, 400, 80, 20}, SizeFor, {buttons[0], buttons[1]});
+    EXPECT_EQ(clear.place, 4);
+    const LTooltipPlacement crowded = LTooltipPlaceAtControl(kScreen, {600, 400, 80, 20}, SizeFor, {{0, 0, 1440, 900}});
+    EXPECT_EQ(crowded.place, 1);
 }
 
 TEST(TooltipPlacement, AtAPointTheTooltipNeverLeavesTheScreen) {
