@@ -1,13 +1,20 @@
 #include "platform/cocoa/controls/LAlert.h"
 
 #include <QCheckBox>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <algorithm>
 
+#include "platform/cocoa/controls/LMenuLook.h"
 #include "platform/qt/LModalGate.h"
 #include "platform/qt/LQtViews.h"
 #include "platform/qt/LDisplayText.h"
+#include "ui/framework/LDarkTheme.h"
 
 namespace {
 
@@ -63,6 +70,22 @@ QString Breakable(const char* text) {
     return shown;
 }
 
+// The box sizes itself by its headline: under a short one the message would
+// wrap in a narrow column, a short sentence on four or five lines. The
+// message's label is given the width of its widest line, up to half the
+// screen (at most 500 pixels), as the box allows its headline.
+void GiveTheTextRoom(QMessageBox* box) {
+    auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+    if (!label || label->text().isEmpty()) return;
+    const QScreen* screen = box->screen() ? box->screen() : QGuiApplication::primaryScreen();
+    const int limit = std::min(screen ? screen->availableGeometry().width() / 2 : 500, 500);
+    const QFontMetrics metrics(label->font());
+    int widest = 0;
+    for (const QString& line : label->text().split(QLatin1Char('\n')))
+        widest = std::max(widest, metrics.horizontalAdvance(line.trimmed()));
+    label->setMinimumWidth(std::min(widest + 1, limit));
+}
+
 }  // namespace
 
 int LAlertRunModal(LAlertRequest& request) {
@@ -75,6 +98,9 @@ int LAlertRunModal(LAlertRequest& request) {
     box->setText(Breakable(request.message));
     box->setInformativeText(Breakable(request.informative));
     box->setTextFormat(Qt::PlainText);
+    GiveTheTextRoom(box);
+    // In the look of the window it is shown over, or the program's when alone.
+    LApplyBoxLook(box, ownerWindow ? LWindowOfWidgetIsDark(ownerWindow) : IsDarkTheme());
 
     // The first button answers 1, the second 2, the third 3; pressed-button
     // identity decides, never the role.

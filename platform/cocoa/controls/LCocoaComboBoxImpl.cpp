@@ -1,5 +1,6 @@
 #include "platform/cocoa/controls/LCocoaComboBoxImpl.h"
 
+#include <QAbstractItemView>
 #include <QIcon>
 #include <QLineEdit>
 #include <QPixmap>
@@ -17,6 +18,7 @@
 #include "platform/cocoa/controls/LControlCommandKeys.h"
 #include "platform/cocoa/controls/LDarkDrawing.h"
 #include "platform/cocoa/controls/LFieldEditor.h"
+#include "platform/cocoa/controls/LMenuLook.h"
 #include "platform/cocoa/controls/LTextFormatters.h"
 #include "platform/cocoa/controls/LViewServices.h"
 #include "platform/qt/LQtViews.h"
@@ -373,7 +375,10 @@ void LCocoaComboBoxImpl::TextDidEndEditing() {
 void LCocoaComboBoxImpl::showPopup() {
     QPointer<LCocoaComboBoxImpl> self(this);
     if (manager_) manager_->WillPopUp();
-    if (self) QComboBox::showPopup();
+    if (!self) return;
+    // The open list in the look of the closed one.
+    LApplyListLook(view()->window(), IsDarkThemeEnabled());
+    QComboBox::showPopup();
 }
 
 void LCocoaComboBoxImpl::hidePopup() {

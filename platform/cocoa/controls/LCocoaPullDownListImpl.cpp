@@ -18,6 +18,7 @@
 #include "platform/cocoa/controls/LDarkDrawing.h"
 #include "platform/cocoa/controls/LDarkThemeViews.h"
 #include "platform/cocoa/controls/LFieldEditor.h"
+#include "platform/cocoa/controls/LMenuLook.h"
 #include "platform/cocoa/controls/LPullDownItemDelegate.h"
 #include "platform/qt/LKeyCodes.h"
 #include "platform/qt/LQtViews.h"
@@ -314,6 +315,8 @@ void LCocoaPullDownListImpl::showPopup() {
     LViewSendCommandWithKey(LNativeViewOf(this), &kLMenuOpenCommandKey, window_);
     if (!self) return;
     menuOpen_ = true;
+    // The open list in the look of the closed one.
+    LApplyListLook(view()->window(), IsDarkThemeEnabled());
     QComboBox::showPopup();
 }
 

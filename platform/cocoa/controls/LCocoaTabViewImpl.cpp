@@ -5,6 +5,8 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QStackedWidget>
+#include <QStyleOptionTabWidgetFrame>
+#include <QStylePainter>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
@@ -228,6 +230,20 @@ void LCocoaTabViewImpl::EnableDarkThemeForView(bool on) {
     }
     tabBar()->setPalette(colours);
     tabBar()->update();
+    update();
+}
+
+void LCocoaTabViewImpl::paintEvent(QPaintEvent* event) {
+    if (!IsDarkThemeEnabled() || documentMode() || tabless_) {
+        QTabWidget::paintEvent(event);
+        return;
+    }
+    QStylePainter painter(this);
+    QStyleOptionTabWidgetFrame option;
+    initStyleOption(&option);
+    option.rect = style()->subElementRect(QStyle::SE_TabWidgetTabPane, &option, this);
+    option.palette = tabBar()->palette();
+    painter.drawPrimitive(QStyle::PE_FrameTabWidget, option);
 }
 
 void LTabViewAddTab(LWindow* window, std::int32_t id, const char* label, LNativeView* page) {

@@ -51,12 +51,14 @@ public:
     // The selection is about to move to the tab.
     void WillSelectTab(int index);
 
-    // Dark: the tab bar in the dark palette, white labels on grey tabs; the
-    // pages keep their own colours.
+    // Dark: the tab bar and the pane's frame in the dark palette, white
+    // labels on grey tabs; the pages keep their own colours.
     void EnableDarkThemeForView(bool on) override;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // Dark: the pane's frame in the tab bar's colours, not the desktop's.
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void DidSelectTab(int index);

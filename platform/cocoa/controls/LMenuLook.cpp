@@ -14,6 +14,7 @@ const QColor kWhite(255, 255, 255);
 const QColor kDisabledText(160, 160, 160);
 const QColor kWindowBackground(75, 75, 75);
 const QColor kMenuBackground(48, 48, 48);
+const QColor kButtonBackground(64, 64, 64);
 
 // Whether the window a menu opens from shows the dark look.
 bool OpensFromDarkWindow(QMenu* menu) {
@@ -39,20 +40,18 @@ protected:
 
 }  // namespace
 
-void LApplyMenuLook(QWidget* widget, bool dark) {
-    if (!widget) return;
-    if (!dark) {
-        // Back to the colours the widget inherits.
-        if (widget->testAttribute(Qt::WA_SetPalette)) widget->setPalette(QPalette());
-        return;
-    }
-    const QColor background = qobject_cast<QMenuBar*>(widget) ? kWindowBackground : kMenuBackground;
+namespace {
+
+// The dark colours over a background; buttons take their own grey so that
+// they stand out from it.
+void ApplyDark(QWidget* widget, const QColor& background, const QColor& button) {
     QPalette colours = QApplication::palette(widget);
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         const QColor text = group == QPalette::Disabled ? kDisabledText : kWhite;
-        for (QPalette::ColorRole role : {QPalette::Window, QPalette::Button, QPalette::Base, QPalette::Light,
-                                         QPalette::Midlight, QPalette::AlternateBase})
+        for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Light, QPalette::Midlight,
+                                         QPalette::AlternateBase})
             colours.setColor(group, role, background);
+        colours.setColor(group, QPalette::Button, button);
         for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text,
                                          QPalette::BrightText, QPalette::HighlightedText})
             colours.setColor(group, role, text);
@@ -60,6 +59,38 @@ void LApplyMenuLook(QWidget* widget, bool dark) {
         colours.setColor(group, QPalette::Dark, QColor(32, 32, 32));
     }
     widget->setPalette(colours);
+}
+
+// Back to the colours the widget inherits.
+void ApplyLight(QWidget* widget) {
+    if (widget->testAttribute(Qt::WA_SetPalette)) widget->setPalette(QPalette());
+}
+
+}  // namespace
+
+void LApplyMenuLook(QWidget* widget, bool dark) {
+    if (!widget) return;
+    if (!dark) return ApplyLight(widget);
+    const QColor background = qobject_cast<QMenuBar*>(widget) ? kWindowBackground : kMenuBackground;
+    ApplyDark(widget, background, background);
+}
+
+void LApplyListLook(QWidget* list, bool dark) {
+    if (!list) return;
+    if (!dark) return ApplyLight(list);
+    ApplyDark(list, kMenuBackground, kMenuBackground);
+}
+
+void LApplyBoxLook(QWidget* box, bool dark) {
+    if (!box) return;
+    if (!dark) return ApplyLight(box);
+    ApplyDark(box, kWindowBackground, kButtonBackground);
+}
+
+bool LWindowOfWidgetIsDark(QWidget* widget) {
+    QWidget* window = widget ? widget->window() : nullptr;
+    const LNativeWindowWidget* top = window ? LNativeWindowWidget::Of(window) : nullptr;
+    return top && top->DarkBackground();
 }
 
 void LInstallMenuLook() {

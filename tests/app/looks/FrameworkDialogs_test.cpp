@@ -3,9 +3,17 @@
 // look (grabbed, sampled by pixel) is light or dark as the dialog chooses.
 // The same file makes two programs, the light look and the dark one
 // (tests/support/qt/LookTestKit.h).
+#include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QImage>
+#include <QLabel>
+#include <QMessageBox>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 #include <functional>
@@ -15,6 +23,7 @@
 #include "app/ExtractOptionsDialog.h"
 #include "app/LZipPasswordDialog.h"
 #include "app/par2/LPar2Dialog.h"
+#include "foundation/interaction/LInteraction.h"
 #include "foundation/interaction/LProgressTask.h"
 #include "platform/cocoa/controls/LButtonFunctions.h"
 #include "platform/cocoa/controls/LCocoaButtonBoxes.h"
@@ -43,6 +52,7 @@
 #include "ui/framework/LModalDialog.h"
 #include "ui/framework/LPropertySheet.h"
 #include "ui/framework/LTextInputDialog.h"
+#include "ui/framework/LWindowInteraction.h"
 #include "ui/framework/LWizard.h"
 
 namespace tessary::test {
@@ -263,9 +273,12 @@ TEST_F(FrameworkDialogs, PropertySheet) {
     Seen seen;
     QRect tabs, ok;
     int height = 0;
+    QRect paneInTop;
     responder.Then([&](LWindow& window) {
         seen = Look(TopOf(window), "property-sheet");
-        tabs = LQtWidget(LFindControlView(window.view, kLSheetTabViewId))->geometry();
+        QWidget* tabView = LQtWidget(LFindControlView(window.view, kLSheetTabViewId));
+        tabs = tabView->geometry();
+        paneInTop = QRect(tabView->mapTo(TopOf(window), QPoint(0, 0)), tabView->size());
         ok = LQtWidget(LFindControlView(window.view, kLCommandOK))->geometry();
         height = ViewOf(window)->height();
         window.SendCommand(kLCommandCancel);
@@ -280,6 +293,13 @@ TEST_F(FrameworkDialogs, PropertySheet) {
     // Below the tab view: a margin, the button row and a margin (the top's
     // half margin is the margin's half).
     EXPECT_GE(height - (tabs.bottom() + 1), ok.height() + 3 * tabs.top() - 2) << height;
+    // The pane's frame (its bottom rows, mid-width) in the look: no near-white
+    // line around the dark pages.
+    const double ratio = seen.image.devicePixelRatio();
+    for (int y = paneInTop.bottom() - 3; kDarkLook && y <= paneInTop.bottom(); ++y) {
+        const QColor frame = seen.image.pixelColor(int(paneInTop.center().x() * ratio), int(y * ratio));
+        EXPECT_LT(frame.lightness(), 128) << "row " << y << " " << frame.name().toStdString();
+    }
 }
 
 class OneSettingWizardPage : public LWizardPage {
@@ -334,12 +354,53 @@ TEST_F(FrameworkDialogs, Par2Dialog) {
     ASSERT_TRUE(WriteFile(dir / "a.zip", "not read"));
     ScriptedModalResponder responder;
     Seen seen;
+    std::vector<std::string> cut;
+    QColor listBackground;
     responder.Then([&](LWindow& window) {
         seen = Look(TopOf(window), "par2");
+        // Each choice's text whole and inside the window, Cancel and OK too.
+        QWidget* top = TopOf(window);
+        for (std::int32_t id : std::initializer_list<std::int32_t>{kPar2CreateButton, kPar2VerifyButton, kPar2RepairButton,
+                                                                    kLCommandCancel, kLCommandOK}) {
+            auto* button = dynamic_cast<QAbstractButton*>(LQtWidget(LFindControlView(window.view, id)));
+            if (!button) {
+                cut.push_back("no control " + std::to_string(id));
+                continue;
+            }
+            QStyleOptionButton option;
+            option.initFrom(button);
+            const QSize text = button->fontMetrics().size(Qt::TextShowMnemonic, button->text());
+            const bool radio = id != kLCommandCancel && id != kLCommandOK;
+            // A radio: its indicator, the gap and the text, with the few pixels
+            // more the dark look's shadowed label takes.
+            const int needed =
+                radio ? button->style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, &option, button) +
+                            button->style()->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, &option, button) +
+                            text.width() + 4
+                      : button->sizeHint().width();
+            // What shows of it: clipped by every view it lies in.
+            const QRect shown = button->visibleRegion().boundingRect();
+            const QRect place(button->mapTo(top, shown.topLeft()), shown.size());
+            if (shown.width() < needed || !top->rect().contains(place))
+                cut.push_back(button->text().toStdString());
+        }
+        // The open pull-down list in the look of the window.
+        if (auto* list = dynamic_cast<QComboBox*>(LQtWidget(LFindControlView(window.view, kPar2RedundancyList)))) {
+            list->showPopup();
+            QWidget* popup = list->view()->window();
+            if (WaitFor([&] { return popup->isVisible(); })) {
+                const QImage open = GrabLook(popup, "par2-open-list");
+                listBackground = open.pixelColor(open.width() - 4, open.height() - 4);
+            }
+            list->hidePopup();
+        }
         window.SendCommand(kLCommandCancel);
     });
     LPar2Dialog dialog((dir / "a.zip").c_str());
     EXPECT_FALSE(dialog.Run(nullptr));
+    EXPECT_TRUE(cut.empty()) << ::testing::PrintToString(cut);
+    ASSERT_TRUE(listBackground.isValid());
+    EXPECT_EQ(IsLight(listBackground), !kDarkLook) << listBackground.name().toStdString();
     ExpectOnlyControlClasses(seen, 17);
     ExpectFollowsTheLook(seen);
 }
@@ -379,6 +440,31 @@ TEST_F(FrameworkDialogs, ExtractOptionsDialog) {
     } else {
         EXPECT_EQ(inside, QColor(Qt::white)) << inside.name().toStdString();
     }
+}
+
+// The program's message box follows the look and gives a short message
+// room: a sentence on one or two lines, not a narrow column.
+TEST_F(FrameworkDialogs, AlertBox) {
+    LMessageBoxParams params;
+    params.Init(nullptr, "The archive could not be opened because it is damaged.", "Error opening file");
+    params.button1.Set("OK");
+    Seen seen;
+    int lines = 0;
+    QTimer::singleShot(0, [&] {
+        auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!shown) return;
+        seen = Look(shown, "alert");
+        for (QLabel* label : shown->findChildren<QLabel*>()) {
+            if (!label->text().contains("damaged")) continue;
+            lines = label->height() / label->fontMetrics().lineSpacing();
+        }
+        shown->reject();
+    });
+    LShowAlert(params);
+    ASSERT_FALSE(seen.image.isNull());
+    ExpectFollowsTheLook(seen);
+    EXPECT_GE(lines, 1);
+    EXPECT_LE(lines, 2);
 }
 
 TEST_F(FrameworkDialogs, PasswordRequired) {
