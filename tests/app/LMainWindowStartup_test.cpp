@@ -88,6 +88,9 @@ protected:
         SettingsDeleteValue(kSettingsCurrentUser, "Software", "ShowSurvey");
         SettingsDeleteValue(kSettingsCurrentUser, "Software", "RefData");
         ClearEndpoints();
+        char** kept = LProgramArguments();
+        for (int i = 0; i < LProgramArgumentCount(); ++i) keptBefore_.push_back(kept[i]);
+        keptBefore_.push_back(nullptr);
         KeepArguments({"tessary"});
     }
     static void ClearEndpoints() {
@@ -102,7 +105,9 @@ protected:
         window.reset();
         LSetApplicationQuitHandler(nullptr);
         LSetProductServices(previous_);
-        KeepArguments({"tessary"});
+        // The kept command line is the process's: the tests after these
+        // find it as it was.
+        LFilterProgramArguments(static_cast<int>(keptBefore_.size()) - 1, keptBefore_.data());
         WindowTest::TearDown();
     }
 
@@ -112,6 +117,7 @@ protected:
 
 private:
     LProductServices* previous_ = nullptr;
+    std::vector<char*> keptBefore_;
 };
 
 }  // namespace

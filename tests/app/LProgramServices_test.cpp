@@ -170,6 +170,9 @@ TEST_F(ProgramServices, ANotificationWaitsUntilTheMainWindowHasTheFocus) {
     // The window starts with a first run: no worker yet.
     SettingsWriteStringCurrentUser("Settings", "Runs", "0");
     MainDialog& main = Start();
+    // The start brings the window forward once its documents and arguments
+    // are taken: that comes first, as it would with a user's click elsewhere.
+    ASSERT_TRUE(WaitFor([&] { return main.startupWindowDecided; }));
     ASSERT_FALSE(services.Notifications().IsRunning());
     SettingsWriteStringCurrentUser("Settings", "Runs", "2");
     SettingsWriteStringCurrentUser("PushNotifications", "Polled", "0");

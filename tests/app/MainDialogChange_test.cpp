@@ -124,6 +124,11 @@ protected:
     }
     void TearDown() override {
         window.reset();
+        // The settings store outlives the test: a later test in the same
+        // process must find the removal confirmation and the rest as a
+        // fresh start leaves them.
+        for (const char* name : {"DontShowAddSuccess", "ConfirmRemove", "HideExtensions", "HiddenFiles"})
+            SettingsDeleteValue(kSettingsCurrentUser, "Settings", name);
         WindowTest::TearDown();
     }
 

@@ -91,6 +91,8 @@ protected:
     }
     void TearDown() override {
         window.reset();
+        for (const char* name : {"ConfirmRemove", "HiddenFiles", "ShowLaunchWizard"})
+            SettingsDeleteValue(kSettingsCurrentUser, "Settings", name);
         WindowTest::TearDown();
     }
 
