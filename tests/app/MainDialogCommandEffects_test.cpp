@@ -140,6 +140,11 @@ constexpr const char* kNewerEmailForm = "TESSARYNewemaildlgon";
 class MainDialogCommandEffectsTest : public MainWindowFixture {
 protected:
     void SetUp() override {
+        // Each command is judged against the program's defaults (a question
+        // not turned off, the stored extract choices unset), whatever the
+        // tests before this one in the process left in the store.
+        SettingsDeleteKey(kSettingsCurrentUser, "Settings");
+        SettingsDeleteKey(kSettingsCurrentUser, "Extract");
         MainWindowFixture::SetUp();
         zip = MakeArchive("t.zip");
         iso = MakeArchive("t.iso");

@@ -426,9 +426,4 @@ void LProgressWizardPage::SetIndeterminate() { LProgressBarSetIndeterminate(this
 
 void LProgressWizardPage::SetDeterminate() { LProgressBarDisableIndeterminate(this, barId); }
 
-void LProgressWizardPage::ReportError(const char* text) {
-    LMessageBoxParams box;
-    box.Init(view, text ? text : "", wizard ? wizard->title.c_str() : "");
-    box.alertStyle = kLAlertStyleCritical;
-    LMessageBox(box);
-}
+void LProgressWizardPage::ReportError(const char* text) { LWindowShowError(this, text); }

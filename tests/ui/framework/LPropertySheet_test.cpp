@@ -10,6 +10,7 @@
 #include "platform/cocoa/controls/LNativeWindowWidget.h"
 #include "platform/cocoa/controls/LWindowBinding.h"
 #include "platform/cocoa/controls/LWindowFunctions.h"
+#include "tests/support/ScriptedAnswerer.h"
 #include "tests/support/qt/DialogTestKit.h"
 #include "tests/support/qt/WindowTestKit.h"
 #include "ui/framework/LWizard.h"
@@ -247,4 +248,30 @@ TEST_F(Pages, AProgressPageRunsItsTaskWhenShownIntoItsDefaultControls) {
     EXPECT_EQ(line1, "Downloading");
     EXPECT_EQ(line2, "") << "cleared at the start";
     EXPECT_EQ(bar, 25);
+}
+
+TEST_F(Pages, AProgressPagesErrorIsTheProgramsErrorBoxAndTheTaskGoesOn) {
+    LWizard wizard;
+    WizardPage intro;
+    CountingProgressPage progress;
+    wizard.AddPage(&intro, "Welcome", "", 150, 80, false);
+    wizard.AddPage(&progress, "Installing", "", 150, 80, false);
+    tessary::test::ScriptedAnswerer answerer;
+    answerer.AnswerBox(1);
+    ScriptedModalResponder responder;
+    responder.Then([&](LWindow& window) {
+        ASSERT_TRUE(WaitFor([&] { return wizard.CurrentPage() != nullptr; }));
+        progress.whileRunning = [&] {
+            progress.ReportError("The download broke off.");
+            QTimer::singleShot(0, [&] { window.SendCommand(kLCommandCancel); });
+        };
+        window.SendCommand(kLCommandOK);
+    });
+    EXPECT_FALSE(wizard.Create(nullptr, "Setup"));
+    EXPECT_TRUE(progress.finished);
+    ASSERT_EQ(answerer.boxes().size(), 1u);
+    EXPECT_EQ(answerer.boxes()[0].headline, "Tessary");
+    EXPECT_EQ(answerer.boxes()[0].text, "The download broke off.");
+    EXPECT_EQ(answerer.boxes()[0].alertStyle, kLAlertStyleCritical);
+    EXPECT_EQ(answerer.boxes()[0].buttons, (std::vector<std::string>{"OK"}));
 }
