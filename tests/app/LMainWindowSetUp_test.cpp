@@ -1,6 +1,7 @@
 // The main window as the program shows it: set up once launching has
 // finished, with its menu bar, status bar and placement, and ended by a quit.
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QMessageBox>
 #include <QTimer>
@@ -546,4 +547,21 @@ TEST_F(MainWindowSetUp, AboutLinksToTheProductsPageOfTheEndpointTable) {
         EXPECT_EQ(opened.opened(), std::vector<std::string>{c.opened});
         SettingsDeleteValue(kSettingsCurrentUser, kEndpointSettingsSection, kEndpointProductSite);
     }
+}
+
+// The "Extract To:" label is as wide as its own text in its own font, and the
+// output-folder field starts right after it.
+TEST_F(MainWindowSetUp, TheExtractToLabelTakesItsTextsWidthAndTheFieldFollowsIt) {
+    MainDialog& main = Start();
+    ASSERT_TRUE(WaitFor([&] { return Top() && Top()->isVisible(); }));
+    auto* label = reinterpret_cast<QWidget*>(LWindowGetControlView(&main, kMainExtractToLabel));
+    auto* field = reinterpret_cast<QWidget*>(LWindowGetControlView(&main, kMainExtractToField));
+    ASSERT_TRUE(label && field);
+    const double text = QFontMetricsF(label->font()).horizontalAdvance(QStringLiteral("Extract To:"));
+    EXPECT_GE(label->width(), text - 0.5);
+    EXPECT_LE(label->width(), text + 2);
+    const QRect labelOnWindow(label->mapTo(Top(), QPoint(0, 0)), label->size());
+    const QPoint fieldOnWindow = field->mapTo(Top(), QPoint(0, 0));
+    EXPECT_GT(fieldOnWindow.x(), labelOnWindow.right());
+    EXPECT_LT(fieldOnWindow.x(), labelOnWindow.right() + 40);
 }

@@ -9,15 +9,6 @@
 #include "platform/cocoa/controls/LWindowFunctions.h"
 #include "ui/framework/LWindow.h"
 
-namespace {
-
-std::string ControlText(LWindow* window, std::int32_t id) {
-    char buffer[260] = {};
-    window->GetControlText(id, buffer);
-    return buffer;
-}
-
-}  // namespace
 
 void LWindow::SetStaticText(std::int32_t id, const char* text) { SetControlText(id, text); }
 
@@ -28,9 +19,11 @@ void LWindow::SetButtonText(std::int32_t id, const char* text) { SetControlText(
 void LWindow::SelectAllText(std::int32_t id) { LControlSelectAllText(this, id); }
 
 std::int32_t LWindow::MeasureControlText(std::int32_t id) {
-    const std::string text = ControlText(this, id);
-    if (text.empty()) return 0;
-    return LControlMeasureText(this, id, text.c_str());
+    // The caption of a label, link or button, in the control's own font.
+    char caption[260] = {};
+    LControlGetCaption(this, id, caption);
+    if (!*caption) return 0;
+    return LControlGetTextWidth(this, id, caption);
 }
 
 std::int32_t LWindow::MeasureLabelText(const char* text) { return LControlMeasureText(this, -1, text); }
