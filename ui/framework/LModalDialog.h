@@ -140,7 +140,11 @@ private:
 };
 
 // A progress dialog that asks "Confirm Cancel" before it cancels; an empty
-// question cancels at once.
+// question cancels at once. For work whose cancel leaves part of it done.
+// The program's removals do not use it: a removal writes the new archive
+// beside the old one and swaps it in only when complete, so its cancel
+// changes nothing and there is nothing to confirm (see
+// MainDialog::DeleteArchiveItems).
 class LConfirmCancelModalDialog : public LModalDialog {
 public:
     LConfirmCancelModalDialog(const char* title, const char* question);
