@@ -6,7 +6,9 @@
 
 #include "foundation/settings/LSplitTest.h"
 #include "foundation/text/LUtf.h"
+#include "graphics/LBitmapPaintSurface.h"
 #include "graphics/LPaintContext.h"
+#include "graphics/bitmap/LBitmap.h"
 #include "platform/cocoa/controls/LCommands.h"
 #include "platform/cocoa/controls/LDarkThemeViews.h"
 #include "platform/cocoa/controls/LViewServices.h"
@@ -171,11 +173,14 @@ void LTabBar::ShowCloseButtons(bool show) {
 std::int32_t LTabBar::MeasureText(const char* text, std::int32_t pixelSize) {
     if (!owner || !text || !*text) return 0;
     const float divisor = std::max(1.0f, float(RoundHalfAway(1.23f * DUy())));
-    LPaintContext scratch;
-    scratch.CreateBitmapContext(1, 1);
-    scratch.SetFont(ArialOfRelativeSize(float(pixelSize) / divisor * float(backingScale)));
+    // Measured on a scratch surface over a small 32-bit bitmap, as drawing
+    // off screen is done everywhere.
+    LBitmap pixels;
+    pixels.CreateLike(LBitmap(LPixelFormat::BGRA32, 2, 2), 0, 0, 0);
+    LBitmapPaintSurface scratch(&pixels);
+    scratch.context.SetFont(ArialOfRelativeSize(float(pixelSize) / divisor * float(backingScale)));
     float width = 0, height = 0;
-    scratch.MeasureText(&width, &height, text, LBoundingBox2T<float>{}, LDrawTextFormat{});
+    scratch.context.MeasureText(&width, &height, text, LBoundingBox2T<float>{}, LDrawTextFormat{});
     return static_cast<std::int32_t>(std::ceil(width));
 }
 
