@@ -213,12 +213,25 @@ int LExtractDestination::Open(const char* folder) {
     return 0;
 }
 
+int LExtractDestination::CheckFree(const char* relative, bool folder) const {
+    const std::string name(relative ? relative : "");
+    if (placedFiles_.count(name) != 0) return kLExtractNameCollides;
+    if (!folder && placedFolders_.count(name) != 0) return kLExtractNameCollides;
+    return 0;
+}
+
+void LExtractDestination::NotePlaced(const char* relative, bool folder) {
+    (folder ? placedFolders_ : placedFiles_).emplace(relative ? relative : "");
+}
+
 void LExtractDestination::Close() {
     if (fd_ >= 0) close(fd_);
     fd_ = -1;
     if (cachedFd_ >= 0) close(cachedFd_);
     cachedFd_ = -1;
     cachedFolder_.Set("");
+    placedFiles_.clear();
+    placedFolders_.clear();
 }
 
 int LExtractDestination::ParentFolder(const char* relative, bool create, int* folderFd, LShortString& leaf) {
@@ -250,9 +263,11 @@ int LExtractDestination::ParentFolder(const char* relative, bool create, int* fo
 int LExtractDestination::CreateFolder(const char* relative) {
     if (fd_ < 0) return EBADF;
     if (!LIsNormalizedEntryName(relative)) return EINVAL;
+    if (int error = CheckFree(relative, true)) return error;
     const int folder = WalkFolders(fd_, relative, std::strlen(relative), true);
     if (folder < 0) return -folder;
     close(folder);
+    NotePlaced(relative, true);
     return 0;
 }
 
@@ -266,6 +281,8 @@ int LExtractDestination::OpenParent(const char* relative, bool create, int* pare
 }
 
 int LExtractDestination::StatEntry(const char* relative, struct stat* info) {
+    if (LIsNormalizedEntryName(relative))
+        if (int error = CheckFree(relative, false)) return error;
     int folder = -1;
     LShortString leaf;
     const int error = ParentFolder(relative, false, &folder, leaf);
@@ -300,6 +317,8 @@ int LExtractDestination::MoveIn(const char* stagingFolder, const char* stagedNam
         error = EPERM;
     } else if (S_ISLNK(staged.st_mode) && !LStagedLinkStaysBelow(stagedParent, stagedLeaf.c_str(), relative)) {
         error = kLExtractLinkLeadsOut;
+    } else if ((error = CheckFree(relative, false)) != 0) {
+        // an earlier entry took the name: nothing is moved
     } else if ((error = OpenParent(relative, true, &parent, leaf)) == 0) {
         error = RenameInto(stagedParent, stagedLeaf.c_str(), parent, leaf.c_str(), replace);
         if (error == EXDEV) {
@@ -310,22 +329,28 @@ int LExtractDestination::MoveIn(const char* stagingFolder, const char* stagedNam
         close(parent);
     }
     close(stagedParent);
+    if (error == 0) NotePlaced(relative, S_ISDIR(staged.st_mode));
     return error;
 }
 
 int LExtractDestination::CreateSymbolicLink(const char* relative, const char* target, bool replace) {
     if (target == nullptr || *target == 0) return EINVAL;
     if (!LLinkTargetStaysBelow(relative, target)) return kLExtractLinkLeadsOut;
+    if (LIsNormalizedEntryName(relative))
+        if (int error = CheckFree(relative, false)) return error;
     int parent = -1;
     LShortString leaf;
     const int error = OpenParent(relative, true, &parent, leaf);
     if (error != 0) return error;
     const int placed = PlaceSymbolicLink(parent, leaf.c_str(), target, replace);
     close(parent);
+    if (placed == 0) NotePlaced(relative, false);
     return placed;
 }
 
 int LExtractDestination::CreateHardLink(const char* existingRelative, const char* relative, bool replace) {
+    if (LIsNormalizedEntryName(relative))
+        if (int error = CheckFree(relative, false)) return error;
     int existingParent = -1;
     LShortString existingLeaf;
     int error = OpenParent(existingRelative, false, &existingParent, existingLeaf);
@@ -347,11 +372,14 @@ int LExtractDestination::CreateHardLink(const char* existingRelative, const char
         }
     }
     close(existingParent);
+    if (error == 0) NotePlaced(relative, false);
     return error;
 }
 
 int LExtractedFile::Begin(LExtractDestination& destination, const char* relative, mode_t mode) {
     Abort();
+    if (LIsNormalizedEntryName(relative))
+        if (int error = destination.CheckFree(relative, false)) return error;
     int folder = -1;
     const int error = destination.OpenParent(relative, true, &folder, leaf_);
     if (error != 0) return error;
@@ -362,11 +390,15 @@ int LExtractedFile::Begin(LExtractDestination& destination, const char* relative
     }
     fd_ = fd;
     folderFd_ = folder;
+    destination_ = &destination;
+    relative_ = relative;
     return 0;
 }
 
 int LExtractedFile::BeginNew(LExtractDestination& destination, const char* relative, mode_t mode) {
     Abort();
+    if (LIsNormalizedEntryName(relative))
+        if (int error = destination.CheckFree(relative, false)) return error;
     // The destination's kept descriptor of the folder serves for the look
     // and the create; the file keeps a copy of its own for the rename.
     int folder = -1;
@@ -390,6 +422,8 @@ int LExtractedFile::BeginNew(LExtractDestination& destination, const char* relat
     folderFd_ = own;
     leaf_ = leaf;
     onlyNew_ = true;
+    destination_ = &destination;
+    relative_ = relative;
     return 0;
 }
 
@@ -414,7 +448,10 @@ int LExtractedFile::Commit(std::int64_t modificationTime, bool replace) {
     if (close(fd_) != 0 && error == 0) error = errno;
     fd_ = -1;
     if (error == 0) error = RenameInto(folderFd_, temporaryName_.c_str(), folderFd_, leaf_.c_str(), replace);
-    if (error == 0) temporaryName_.Set("");
+    if (error == 0) {
+        temporaryName_.Set("");
+        if (destination_ != nullptr) destination_->NotePlaced(relative_.c_str(), false);
+    }
     Abort();
     return error;
 }
@@ -429,6 +466,8 @@ void LExtractedFile::Abort() {
     folderFd_ = -1;
     temporaryName_.Set("");
     onlyNew_ = false;
+    destination_ = nullptr;
+    relative_.clear();
 }
 
 void LDescribeExtractFailure(LString& text, const char* name, int error) {
@@ -442,6 +481,8 @@ void LDescribeExtractFailure(LString& text, const char* name, int error) {
         case EINVAL: reason = "its name is not a safe path"; break;
         case EPERM: reason = "it is neither a file, a folder nor a link"; break;
         case kLExtractLinkLeadsOut: reason = "it is a link that leads out of the destination folder"; break;
+        case kLExtractNameCollides: reason = "its name collides with an entry extracted before it"; break;
+        case ENAMETOOLONG: reason = "its name is too long"; break;
         default: reason = std::strerror(error); break;
     }
     text.Format("\"%s\" was not extracted: %s.", name ? name : "", reason);

@@ -29,11 +29,18 @@
 // Operations answer 0 or an errno value: ELOOP when a symbolic link stands in
 // the path, ENOTDIR when a file stands where a folder is needed, EEXIST when
 // an entry exists and may not be replaced. LDescribeExtractFailure words them.
+//
+// Two entries of one archive may land on one name ("abs.txt" and "/abs.txt",
+// "./x" and "x", "a\b" and "a/b", "d" and "d/"). The destination remembers
+// what it placed: a second entry at a name placed before is refused with
+// kLExtractNameCollides by every operation (StatEntry too, before any
+// overwrite question), so no entry of an archive replaces another of it.
 
 #include <cerrno>
 #include <cstdint>
 #include <string>
 #include <sys/stat.h>
+#include <unordered_set>
 
 #include "foundation/text/LString.h"
 
@@ -82,6 +89,11 @@ public:
 private:
     friend class LExtractedFile;
 
+    // kLExtractNameCollides when an earlier entry was placed at the name (a
+    // folder only collides with a file or link, and the other way round).
+    int CheckFree(const char* relative, bool folder) const;
+    void NotePlaced(const char* relative, bool folder);
+
     // The folder that holds the entry, found (or made) below the destination:
     // a descriptor the destination keeps (the caller must not close it). The
     // last folder found is kept, so the entries of one folder share one walk.
@@ -90,11 +102,16 @@ private:
     int fd_ = -1;
     LShortString cachedFolder_;  // relative path of the kept folder
     int cachedFd_ = -1;
+    std::unordered_set<std::string> placedFiles_;    // files and links placed since Open
+    std::unordered_set<std::string> placedFolders_;  // folders made as entries since Open
 };
 
 // The answer for a symbolic link whose target leads out of the destination
 // (a value no call on the way answers).
 inline constexpr int kLExtractLinkLeadsOut = EDOM;
+// The answer for an entry whose name an earlier entry of the same
+// extraction took.
+inline constexpr int kLExtractNameCollides = ENOTUNIQ;
 
 // Whether the symbolic link `leaf` in the open folder, placed at the entry
 // `relative` below a destination, would lead below it (LLinkTargetStaysBelow).
@@ -143,6 +160,9 @@ private:
     LShortString temporaryName_;
     LShortString leaf_;
     bool onlyNew_ = false;  // begun by BeginNew
+    // The destination and the entry's name, noted as placed at Commit.
+    LExtractDestination* destination_ = nullptr;
+    std::string relative_;
 };
 
 // "\"<name>\" was not extracted: <reason>." for an errno value of the

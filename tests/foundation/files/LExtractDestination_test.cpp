@@ -174,7 +174,7 @@ TEST_P(ExtractDestination, WriterKeepsTheOldFileUntilCommit) {
     EXPECT_EQ(WriteEntry(destination, "doc.txt", "newer", 1234567890), 0);
     EXPECT_EQ(ReadFile(destinationPath + "/doc.txt"), "newer");
     struct stat info {};
-    ASSERT_EQ(destination.StatEntry("doc.txt", &info), 0);
+    ASSERT_EQ(lstat((destinationPath + "/doc.txt").c_str(), &info), 0);
     EXPECT_EQ(info.st_mtime, 1234567890);
     EXPECT_EQ(info.st_mode & 0777, 0666 & ~LProcessUmask());
     EXPECT_EQ(Names(destinationPath), std::set<std::string>{"doc.txt"});
@@ -210,7 +210,7 @@ TEST_P(ExtractDestination, NewFilesInPlace) {
     ASSERT_EQ(file.Write("#!/bin/sh\n", 10), 0);
     ASSERT_EQ(file.Commit(1234567890), 0);
     struct stat info {};
-    ASSERT_EQ(destination.StatEntry("sub/script", &info), 0);
+    ASSERT_EQ(lstat((destinationPath + "/sub/script").c_str(), &info), 0);
     EXPECT_EQ(info.st_mtime, 1234567890);
     EXPECT_EQ(info.st_mode & 0777, 0750 & ~LProcessUmask());
     EXPECT_EQ(ReadFile(destinationPath + "/sub/script"), "#!/bin/sh\n");
@@ -265,7 +265,7 @@ TEST_P(ExtractDestination, MoveInAcrossFileSystems) {
     EXPECT_EQ(destination.MoveIn(staging.c_str(), "link", "in/link", true), 0);
     EXPECT_EQ(ReadFile(destinationPath + "/in/file"), std::string(200000, 'q'));
     struct stat info {};
-    ASSERT_EQ(destination.StatEntry("in/file", &info), 0);
+    ASSERT_EQ(lstat((destinationPath + "/in/file").c_str(), &info), 0);
     EXPECT_EQ(info.st_mtime, staged.st_mtime);
     char target[64] = {};
     EXPECT_EQ(readlink((destinationPath + "/in/link").c_str(), target, sizeof target - 1), 6);
@@ -306,7 +306,10 @@ TEST_P(ExtractDestination, LinksStayBelowTheDestination) {
     EXPECT_EQ(destination.CreateHardLink("to/outside/secret", "stolen", true), ELOOP);
     EXPECT_EQ(destination.CreateHardLink("../outside/secret", "stolen", true), EINVAL);
 
-    ASSERT_EQ(WriteEntry(destination, "data/file", "shared"), 0);
+    // A file that was there before (one this extraction placed is never
+    // replaced by it).
+    ASSERT_EQ(mkdir((destinationPath + "/data").c_str(), 0755), 0);
+    ASSERT_TRUE(WriteFile(destinationPath + "/data/file", "shared"));
     EXPECT_EQ(destination.CreateHardLink("data/file", "other/name", true), 0);
     struct stat first {}, second {};
     ASSERT_EQ(stat((destinationPath + "/data/file").c_str(), &first), 0);
@@ -335,6 +338,38 @@ TEST_P(ExtractDestination, LongNames) {
     const std::string longLeaf = folder + "/" + std::string(300, 'x');  // longer than any file name may be
     EXPECT_EQ(WriteEntry(destination, longLeaf.c_str(), "no"), ENAMETOOLONG);
     EXPECT_EQ(Names(destinationPath + "/" + folder), (std::set<std::string>{std::string(200, 'n'), "link"}));
+}
+
+// A name that an earlier entry took is refused by every operation, with or
+// without replace: nothing an extraction placed is replaced by a later entry
+// of it. A file and a folder of one name collide as well; a folder named
+// twice does not.
+TEST_P(ExtractDestination, ANameTakenByAnEarlierEntryIsRefused) {
+    ASSERT_EQ(WriteEntry(destination, "abs.txt", "first"), 0);
+    ASSERT_EQ(destination.CreateSymbolicLink("link", "abs.txt", true), 0);
+    ASSERT_EQ(destination.CreateFolder("d"), 0);
+    ASSERT_EQ(destination.CreateFolder("d"), 0);
+    for (const char* name : {"abs.txt", "link"}) {
+        SCOPED_TRACE(name);
+        struct stat info {};
+        EXPECT_EQ(destination.StatEntry(name, &info), kLExtractNameCollides);
+        EXPECT_EQ(WriteEntry(destination, name, "second"), kLExtractNameCollides);
+        LExtractedFile file;
+        EXPECT_EQ(file.BeginNew(destination, name), kLExtractNameCollides);
+        EXPECT_EQ(destination.CreateSymbolicLink(name, "x", true), kLExtractNameCollides);
+        EXPECT_EQ(destination.CreateHardLink("abs.txt", name, true), kLExtractNameCollides);
+        EXPECT_EQ(destination.CreateFolder(name), kLExtractNameCollides);
+    }
+    EXPECT_EQ(WriteEntry(destination, "d", "file"), kLExtractNameCollides);
+    EXPECT_EQ(ReadFile(destinationPath + "/abs.txt"), "first");
+    EXPECT_TRUE(IsLink(destinationPath + "/link"));
+    LString text;
+    LDescribeExtractFailure(text, "/abs.txt", kLExtractNameCollides);
+    EXPECT_STREQ(text.c_str(), "\"/abs.txt\" was not extracted: its name collides with an entry extracted before it.");
+    // A new extraction starts afresh.
+    ASSERT_EQ(destination.Open(destinationPath.c_str()), 0);
+    EXPECT_EQ(WriteEntry(destination, "abs.txt", "again"), 0);
+    EXPECT_EQ(ReadFile(destinationPath + "/abs.txt"), "again");
 }
 
 INSTANTIATE_TEST_SUITE_P(Resolution, ExtractDestination, ::testing::Values(true, false),

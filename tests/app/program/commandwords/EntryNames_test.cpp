@@ -278,4 +278,46 @@ TEST(EntryNames, MisnamedArchivesAreReadAsWhatTheyHold) {
     EXPECT_EQ(RunTool({"7zz", "t", "-t7z", temp / "disguised.zip"}).exitCode, 0);
 }
 
+// Entries of one archive that land on one name: the first is extracted, each
+// later one is named as colliding and overwrites nothing, with or without
+// "-o", and the exit status says so.
+TEST(EntryNames, EntriesLandingOnOneNameNeverOverwriteEachOther) {
+    ScopedTempDir temp;
+    const std::string archive = temp / "twice.zip";
+    // Each entry holds its stored name; "f" is a file before the folder
+    // "f/", "g/" a folder before the file "g".
+    const char* script =
+        "import sys, zipfile\n"
+        "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+        "    for n in sys.argv[2:]:\n"
+        "        i = zipfile.ZipInfo(n)\n"
+        "        i.create_system = 3\n"
+        "        i.external_attr = (0o40755 << 16 | 0x10) if n.endswith('/') else 0o644 << 16\n"
+        "        z.writestr(i, b'' if n.endswith('/') else n.encode())\n";
+    ASSERT_EQ(RunTool({"python3", "-c", script, archive, "abs.txt", "/abs.txt", "x", "./x", "a/b", "a\\b", "f", "f/",
+                       "g/", "g"})
+                  .exitCode,
+              0);
+    EXPECT_EQ(UnzipNames(archive).size(), 10u);
+    for (const bool replace : {true, false}) {
+        SCOPED_TRACE(replace ? "-o" : "no -o");
+        std::vector<std::string> arguments = {"UNZIP", "-a", "twice.zip", "-d", replace ? "replace" : "keep"};
+        if (replace) arguments.push_back("-o");
+        const ToolRun word = RunWord(TESSARY_PROGRAM, temp.path(), arguments);
+        EXPECT_NE(word.exitCode, 0) << word.output << word.errorOutput;
+        const std::string said = word.output + word.errorOutput;
+        EXPECT_NE(said.find("\"/abs.txt\" was not extracted: its name collides"), std::string::npos) << said;
+        EXPECT_NE(said.find("\"./x\""), std::string::npos) << said;
+    }
+    const ToolRun bench = RunWord(TESSARY_BENCH, temp.path(), {"extract", "twice.zip", "bench"});
+    EXPECT_EQ(bench.exitCode, 1);
+    EXPECT_NE(bench.errorOutput.find("its name collides"), std::string::npos) << bench.errorOutput;
+    EXPECT_EQ(TreeBelow(temp / "bench"), (std::set<std::string>{"a", "a/b", "abs.txt", "f", "g", "x"}));
+    EXPECT_EQ(ReadFile(temp / "bench/abs.txt"), "abs.txt");
+    EXPECT_EQ(ReadFile(temp / "bench/x"), "x");
+    EXPECT_EQ(ReadFile(temp / "bench/a/b"), "a/b");
+    EXPECT_EQ(ReadFile(temp / "bench/f"), "f");
+    EXPECT_TRUE(IsFolder(temp / "bench/g"));
+}
+
 }  // namespace
