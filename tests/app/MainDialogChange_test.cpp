@@ -1483,7 +1483,9 @@ TEST_F(MainDialogChangeTest, TakingTheImageOfferAndDecliningTheSoundOfferAddsThe
             dropped.Add((extra + "/" + name).c_str());
         main.AddDroppedFiles(dropped);
         LSetInteractionAnswerer(witness.next);
-        if (*c.box) EXPECT_TRUE(!witness.seen.empty() && witness.seen.back()) << "the note came before the add";
+        if (*c.box) {
+            EXPECT_TRUE(!witness.seen.empty() && witness.seen.back()) << "the note came before the add";
+        }
         const std::vector<std::string> listed = PeerList(archive);
         // Disc tracks are added like any other file.
         EXPECT_TRUE(Contains(listed, "song.mp3") && Contains(listed, "notes.txt") && Contains(listed, "track.cda"))
