@@ -35,7 +35,6 @@
 #include "foundation/threads/LTaskResult.h"
 #include "foundation/threads/LTimerOwner.h"
 #include "platform/cocoa/controls/LCustomButtonDrawer.h"
-#include "services/LProductQuery.h"
 #include "ui/drawn/LTabbedToolBar.h"
 #include "ui/framework/LDragDrop.h"
 #include "ui/framework/LListViewHandlers.h"
@@ -399,8 +398,6 @@ public:
     // when the archive file is missing.
     LTaskResult RunCloudUpload(LCloudStorage& client, const char* providerName);
 
-    // The web pages of the ids 9021-9039 (LHelpLinks); none are listed here.
-    LHelpLinks links{nullptr, 0};
     LFolderHistory history;
     LShortString selectedFolderText;  // the text of the selected tree item
     LShortString currentFolderPath;   // "a/b/" of the folder shown; empty for the root

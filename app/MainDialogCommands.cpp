@@ -1,6 +1,7 @@
 // The main window's command handler: every id of 3000-3175 goes through the
-// table below to its handler (or on to the base handler), the links 9021-9039
-// open their web page, and everything else goes to LMainWindow.
+// table below to its handler (or on to the base handler), and everything else
+// goes to LMainWindow, whose web pages (LOpenWebPageForCommand) are those of
+// the Help menu's ids.
 //
 // Commands of other areas of the window reach the member function the table
 // names (MainDialogChange.cpp, MainDialogConvert.cpp, MainDialogCloud.cpp);
@@ -409,7 +410,6 @@ void MainDialog::OnCommand(std::int32_t id, std::int32_t detail) {
     if (id == kLCommandOK) return;
     // A tab switch: the tool bar has shown the tab, nothing more happens.
     if (id == kMainHomeTab || id == kMainToolsTab) return;
-    if (id >= kMainFirstLink && id <= kMainLastLink && links.Open(id)) return;
     LMainWindow::OnCommand(id, detail);
 }
 

@@ -27,7 +27,3 @@ inline constexpr const char* kNotSplittableNotice =
 inline constexpr const char* kNotEncryptableNotice =
     "Archive file cannot be encrypted. View the help page for encryptable formats";
 
-// The first and last of the link ids that open a web page of the window's
-// link list.
-inline constexpr std::int32_t kMainFirstLink = 9021;
-inline constexpr std::int32_t kMainLastLink = 9039;

@@ -113,25 +113,21 @@ TEST_F(MainDialogCommandsTest, EditableArchivesPassTheGuardsWithoutANotice) {
     EXPECT_EQ(responder.titles(), (std::vector<std::string>{"Split Zip Archive", "Split Zip Archive"}));
 }
 
-TEST_F(MainDialogCommandsTest, LinksOpenTheirPageAndOtherIdsReachTheBaseUnchanged) {
+TEST_F(MainDialogCommandsTest, HelpMenuPagesOpenThroughTheOneTableOfPages) {
     Start();
     UrlOpenRecorder opened;
-    // With no link the id is the base's own (a Help-menu page).
-    window->OnCommand(9030, 0);
-    const std::vector<std::string> baseOpened = opened.opened();
-    // A listed page on the second web host: "ninth" is the tenth entry.
-    SettingsWriteStringCurrentUser("Endpoints", "web2", "links.example");
-    static const LHelpLinkEntry kPages[] = {{9021, "page"}, {9022, "page"}, {9023, "page"}, {9024, "page"},
-                                            {9025, "page"}, {9026, "page"}, {9027, "page"}, {9028, "page"},
-                                            {9029, "page"}, {9030, "ninth"}};
-    window->links = LHelpLinks(kPages, 10);
-    window->OnCommand(9030, 0);
-    ASSERT_EQ(opened.opened().size(), baseOpened.size() + 1);
-    EXPECT_EQ(opened.opened().back(), "https://links.example/ninth.html");
-    // Past the list's end the base handles the id again.
+    // The ids 9021-9039 open the Help menu's pages of the base window's
+    // table (here the maker's page on the social network); the others of
+    // that range open nothing.
+    SettingsWriteStringCurrentUser("Endpoints", "twitter", "social.example");
     window->OnCommand(9031, 0);
-    EXPECT_EQ(std::count(opened.opened().begin(), opened.opened().end(), "https://links.example/ninth.html"), 1);
-    SettingsDeleteValue(kSettingsCurrentUser, "Endpoints", "web2");
+    ASSERT_EQ(opened.opened().size(), 1u);
+    EXPECT_EQ(opened.opened().back(), "https://social.example/orvelsoftware");
+    for (std::int32_t id = 9021; id <= 9039; ++id) {
+        if (id != 9030 && id != 9031) window->OnCommand(id, 0);
+    }
+    EXPECT_EQ(opened.opened().size(), 1u);
+    SettingsDeleteValue(kSettingsCurrentUser, "Endpoints", "twitter");
     // 'ok  ' does nothing at all.
     window->OnCommand(kLCommandOK, 0);
     EXPECT_TRUE(answerer.boxes().empty());
