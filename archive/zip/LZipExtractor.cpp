@@ -353,7 +353,8 @@ private:
             progress_.SetStatusText(status_.c_str(), 1);
         }
 
-        LShortString relative;
+        // Any path the system takes: names of up to 255 bytes, 4,095 in all.
+        std::string relative;
         bool isFolder = false;
         LEntryNameVerdict verdict =
             LNormalizeEntryName(entry.name.c_str(), relative, kEntryNameBackslashSeparates, &isFolder);
@@ -368,7 +369,7 @@ private:
         // entry is the destination, and entries outside it are left out.
         std::string placed;
         if (base_.Locate(relative.c_str(), placed) != LExtractBaseFolder::Place::Below) return Step::Next;
-        relative.Set(placed);
+        relative = placed;
         if (isFolder) {
             if (int error = destination_.CreateFolder(relative.c_str())) {
                 if (IsVolumeError(error)) return VolumeFull(name, error);

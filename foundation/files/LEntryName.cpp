@@ -36,6 +36,12 @@ LEntryNameVerdict LNormalizeEntryName(const char* name, std::string& out, unsign
             out.clear();
             return LEntryNameVerdict::DriveLetter;
         }
+        // A name the system cannot hold is refused by itself, so that the
+        // other entries still extract.
+        if (part.size() > kLEntryNameMaxPart) {
+            out.clear();
+            return LEntryNameVerdict::NameTooLong;
+        }
         firstPart = false;
         if (!out.empty()) out += '/';
         out.append(part);
@@ -70,6 +76,7 @@ const char* LEntryNameVerdictText(LEntryNameVerdict verdict) {
         case LEntryNameVerdict::ParentReference: return "its path leads out of the destination folder";
         case LEntryNameVerdict::DriveLetter: return "its path names a drive";
         case LEntryNameVerdict::TooLong: return "its path is too long";
+        case LEntryNameVerdict::NameTooLong: return "its name is too long";
     }
     return "";
 }

@@ -20,7 +20,8 @@ enum class LEntryNameVerdict {
     Empty,            // nothing is left once separators and "." parts are dropped
     ParentReference,  // a ".." part
     DriveLetter,      // starts with a drive such as "C:"
-    TooLong,          // the cleaned name does not fit 259 bytes
+    TooLong,          // the cleaned name does not fit (259 bytes; the long form 4,095)
+    NameTooLong,      // one of its parts is longer than a name may be (255 bytes)
 };
 
 // Cleans the stored name into a relative path below the destination: leading
@@ -38,6 +39,8 @@ LEntryNameVerdict LNormalizeEntryName(const char* name, std::string& normalized,
 // The longest cleaned name of the long form (the system's path limit less
 // its terminator).
 inline constexpr std::size_t kLEntryNameMaxLength = 4095;
+// The longest part (the name of one folder entry) the system takes.
+inline constexpr std::size_t kLEntryNameMaxPart = 255;
 
 // True when the text is already in the form LNormalizeEntryName gives (in
 // the long form: up to kLEntryNameMaxLength bytes).

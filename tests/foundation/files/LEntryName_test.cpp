@@ -5,7 +5,9 @@
 #include <string>
 
 TEST(EntryName, Normalization) {
-    const std::string tooLong(300, 'x');
+    const std::string tooLong = std::string(150, 'x') + "/" + std::string(150, 'x');
+    const std::string longestName(255, 'n');
+    const std::string nameTooLong = "a/" + std::string(256, 'n') + "/b";
     const struct {
         const char* stored;
         unsigned options;
@@ -35,6 +37,8 @@ TEST(EntryName, Normalization) {
         {"/", 0, LEntryNameVerdict::Empty, "", true},
         {".//./", 0, LEntryNameVerdict::Empty, "", true},
         {tooLong.c_str(), 0, LEntryNameVerdict::TooLong, "", false},
+        {longestName.c_str(), 0, LEntryNameVerdict::Ok, longestName.c_str(), false},
+        {nameTooLong.c_str(), 0, LEntryNameVerdict::NameTooLong, "", false},
     };
     for (const auto& c : cases) {
         LShortString normalized("previous");

@@ -328,7 +328,8 @@ TEST_P(ExtractDestination, LinksStayBelowTheDestination) {
     EXPECT_EQ(Names(destinationPath + "/data"), std::set<std::string>{"file"});
 }
 
-// Names longer than 259 bytes (tar keeps paths of up to 4095 bytes).
+// Paths longer than 259 bytes (up to the system's 4,095); a name longer than
+// 255 bytes is no normalised name, and refused.
 TEST_P(ExtractDestination, LongNames) {
     const std::string folder = std::string(250, 'f') + "/" + std::string(250, 'g');
     const std::string name = folder + "/" + std::string(200, 'n');
@@ -336,7 +337,7 @@ TEST_P(ExtractDestination, LongNames) {
     EXPECT_EQ(ReadFile(destinationPath + "/" + name), "deep");
     EXPECT_EQ(destination.CreateSymbolicLink((folder + "/link").c_str(), "x", true), 0);
     const std::string longLeaf = folder + "/" + std::string(300, 'x');  // longer than any file name may be
-    EXPECT_EQ(WriteEntry(destination, longLeaf.c_str(), "no"), ENAMETOOLONG);
+    EXPECT_EQ(WriteEntry(destination, longLeaf.c_str(), "no"), EINVAL);
     EXPECT_EQ(Names(destinationPath + "/" + folder), (std::set<std::string>{std::string(200, 'n'), "link"}));
 }
 

@@ -278,6 +278,47 @@ TEST(EntryNames, MisnamedArchivesAreReadAsWhatTheyHold) {
     EXPECT_EQ(RunTool({"7zz", "t", "-t7z", temp / "disguised.zip"}).exitCode, 0);
 }
 
+// A relative path of exactly `length` bytes made of `letter`: folders of 200
+// bytes, then a file name of at most 250 ("….txt").
+std::string LongPath(char letter, std::size_t length) {
+    std::string path;
+    while (length - path.size() > 250) path += std::string(200, letter) + "/";
+    return path + std::string(length - path.size() - 4, letter) + ".txt";
+}
+
+// Every entry whose path the system can hold extracts, whatever its length
+// (names of 100, 200, 250 and 255 bytes, paths of 300, 1,000 and 4,000), by
+// the UNZIP word and tessary-bench, as unzip writes them; the one whose name
+// (256 bytes) no file system takes is named, and the exit status says so.
+TEST(EntryNames, LongPathsExtractAndOnlyANameTooLongIsLeftOut) {
+    ScopedTempDir temp;
+    const std::string tooLong = std::string(252, 'z') + ".txt";
+    const std::vector<std::string> names = {LongPath('a', 100),  LongPath('b', 200),  LongPath('c', 250),
+                                            LongPath('d', 255),  LongPath('p', 300),  LongPath('q', 1000),
+                                            LongPath('r', 4000), tooLong};
+    MakeZipWithNames(temp / "long.zip", names, false);
+    EXPECT_EQ(UnzipNames(temp / "long.zip"), std::set<std::string>(names.begin(), names.end()));
+    ExpectUnzipTestsClean(temp / "long.zip");
+    // unzip runs in the folder: the deepest path stays below the system's limit.
+    MakeFolders(temp / "unzip");
+    RunTool({"unzip", "-q", "long.zip", "-d", "unzip"}, temp.path());  // fails for the 256-byte name alone
+    ASSERT_TRUE(PathExists(temp / ("unzip/" + names[6])));
+    ASSERT_FALSE(PathExists(temp / ("unzip/" + tooLong)));
+
+    const ToolRun word = RunWord(TESSARY_PROGRAM, temp.path(), {"UNZIP", "-a", "long.zip", "-d", "word", "-o"});
+    EXPECT_NE(word.exitCode, 0) << word.output;
+    EXPECT_NE((word.output + word.errorOutput).find("was not extracted: its name is too long"), std::string::npos)
+        << word.output << word.errorOutput;
+    const ToolRun wordDiff = RunTool({"diff", "-r", "word", "unzip"}, temp.path());
+    EXPECT_EQ(wordDiff.exitCode, 0) << wordDiff.output << wordDiff.errorOutput;
+
+    const ToolRun bench = RunWord(TESSARY_BENCH, temp.path(), {"extract", "long.zip", "bench"});
+    EXPECT_EQ(bench.exitCode, 1);
+    EXPECT_NE(bench.errorOutput.find("its name is too long"), std::string::npos) << bench.errorOutput;
+    const ToolRun benchDiff = RunTool({"diff", "-r", "bench", "unzip"}, temp.path());
+    EXPECT_EQ(benchDiff.exitCode, 0) << benchDiff.output << benchDiff.errorOutput;
+}
+
 // Entries of one archive that land on one name: the first is extracted, each
 // later one is named as colliding and overwrites nothing, with or without
 // "-o", and the exit status says so.
