@@ -24,10 +24,59 @@ function(tessary_library target)
   endif()
 endfunction()
 
-# tessary_test_suite(<target> <folder> [DEPS <libs>...])
+# tessary_gtest_shards(<target> [SHARDS <n>] [APART <filters>...] [PER_CASE]
+#                     [PROPERTIES <test properties>...])
+# The cases of a GoogleTest program as a few tests of CTest rather than one
+# process for each case (starting a process for each of some 1,900 cases
+# was two fifths of the suite's time): <n> shards (GoogleTest's own
+# sharding, 4 unless given), each one process running every <n>th case,
+# named <target>.shard-<i>-of-<n>. A failing shard's output names the failing
+# cases. Each APART filter (a --gtest_filter pattern, such as
+# "ZipEdit.AddWritesOneDirectoryAndKeepsEveryFlavourWhole") runs in a test of
+# its own, <target>.<filter without * and ?>, and is left out of the shards:
+# the long cases (real processes, big archives) then neither hold a shard up
+# nor wait behind it. PER_CASE keeps one test for each case, for a program
+# whose cases do not yet all pass one after another in one process.
+function(tessary_gtest_shards target)
+  cmake_parse_arguments(ARG "PER_CASE" "SHARDS" "APART;PROPERTIES" ${ARGN})
+  if(ARG_PER_CASE)
+    gtest_discover_tests(${target}
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES TIMEOUT 300 ${ARG_PROPERTIES})
+    return()
+  endif()
+  if(NOT ARG_SHARDS)
+    set(ARG_SHARDS 4)
+  endif()
+  set(properties TIMEOUT 1200 ${ARG_PROPERTIES})
+  foreach(filter IN LISTS ARG_APART)
+    string(REGEX REPLACE "[*?]" "" label "${filter}")
+    string(REGEX REPLACE "[.]$" "" label "${label}")
+    set(name ${target}.${label})
+    add_test(NAME ${name} COMMAND ${target} --gtest_filter=${filter} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${name} PROPERTIES ${properties})
+  endforeach()
+  set(rest)
+  if(ARG_APART)
+    list(JOIN ARG_APART ":" apart)
+    set(rest --gtest_filter=-${apart})
+  endif()
+  math(EXPR last "${ARG_SHARDS} - 1")
+  foreach(index RANGE ${last})
+    math(EXPR number "${index} + 1")
+    set(name ${target}.shard-${number}-of-${ARG_SHARDS})
+    add_test(NAME ${name} COMMAND ${target} ${rest} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${name} PROPERTIES ${properties})
+    set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT GTEST_TOTAL_SHARDS=${ARG_SHARDS} GTEST_SHARD_INDEX=${index})
+  endforeach()
+endfunction()
+
+# tessary_test_suite(<target> <folder> [DEPS <libs>...] [SHARDS <n>] [APART <filters>...] [PER_CASE])
 # One GoogleTest program per tests/ folder; every *_test.cpp in it is a member.
+# Its cases run as tessary_gtest_shards says.
 function(tessary_test_suite target)
-  cmake_parse_arguments(ARG "" "EXCLUDE" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "PER_CASE" "EXCLUDE;SHARDS" "DEPS;APART" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp")
   if(ARG_EXCLUDE)
     list(FILTER sources EXCLUDE REGEX "${ARG_EXCLUDE}")
@@ -37,20 +86,21 @@ function(tessary_test_suite target)
   endif()
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} tessary_test_support)
-  gtest_discover_tests(${target}
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 300)
+  set(per_case)
+  if(ARG_PER_CASE)
+    set(per_case PER_CASE)
+  endif()
+  tessary_gtest_shards(${target} ${per_case} SHARDS ${ARG_SHARDS} APART ${ARG_APART})
 endfunction()
 
-# tessary_qt_test_suite(<target> [DEPS <libs>...])
+# tessary_qt_test_suite(<target> [DEPS <libs>...] [SHARDS <n>] [APART <filters>...] [PER_CASE])
 # Like tessary_test_suite, for code that needs a QApplication: the program starts
 # one on the offscreen platform with two screens (1440x900 at scale 1, 1280x800
 # at scale 2), the Fusion style and DejaVu Sans in pixels.
 # EXCLUDE <regex> leaves out the test sources whose path matches (a subfolder
 # that makes a test program of its own).
 function(tessary_qt_test_suite target)
-  cmake_parse_arguments(ARG "" "EXCLUDE" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "PER_CASE" "EXCLUDE;SHARDS" "DEPS;APART" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp")
   if(ARG_EXCLUDE)
     list(FILTER sources EXCLUDE REGEX "${ARG_EXCLUDE}")
@@ -61,8 +111,10 @@ function(tessary_qt_test_suite target)
   add_executable(${target} ${sources})
   set_target_properties(${target} PROPERTIES AUTOMOC ON)
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} tessary_qt_test_support)
-  gtest_discover_tests(${target}
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 300 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  set(per_case)
+  if(ARG_PER_CASE)
+    set(per_case PER_CASE)
+  endif()
+  tessary_gtest_shards(${target} ${per_case} SHARDS ${ARG_SHARDS} APART ${ARG_APART}
+                       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
