@@ -6,6 +6,7 @@
 
 #include "foundation/files/LBundle.h"
 #include "foundation/files/LPath.h"
+#include "foundation/system/LOnDemandLibrary.h"
 
 LProgramLibraryEntry LLoadProgramLibraryEntry(const char* library, const char* entry) {
     LShortString folder, path;
@@ -13,12 +14,14 @@ LProgramLibraryEntry LLoadProgramLibraryEntry(const char* library, const char* e
         std::fprintf(stderr, "Tessary cannot find its library %s.\n", library);
         return nullptr;
     }
-    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_GLOBAL);
-    if (handle == nullptr) {
-        std::fprintf(stderr, "Tessary cannot load its library: %s\n", dlerror());
+    const char* error = nullptr;
+    if (LOpenOnDemandLibrary(path.c_str(), RTLD_NOW | RTLD_GLOBAL, &error) == nullptr) {
+        std::fprintf(stderr, "Tessary cannot load its library: %s\n", error);
         return nullptr;
     }
-    auto* run = reinterpret_cast<LProgramLibraryEntry>(dlsym(handle, entry));
-    if (run == nullptr) std::fprintf(stderr, "Tessary's library %s has no entry: %s\n", library, dlerror());
+    LProgramLibraryEntry run = nullptr;
+    if (LLoadOnDemandFunctions(path.c_str(), RTLD_NOW | RTLD_GLOBAL, {LOnDemandEntry(entry, run)}) !=
+        LOnDemandLoad::Loaded)
+        std::fprintf(stderr, "Tessary's library %s has no entry: %s\n", library, entry);
     return run;
 }

@@ -5,18 +5,13 @@
 #include <string>
 
 #include "foundation/components/LComponents.h"
+#include "foundation/system/LOnDemandLibrary.h"
 
 namespace {
 
 std::string& LibraryOverride() {
     static std::string library;
     return library;
-}
-
-template <typename Pointer>
-bool Resolve(void* handle, const char* name, Pointer& pointer) {
-    pointer = reinterpret_cast<Pointer>(dlsym(handle, name));
-    return pointer != nullptr;
 }
 
 void Clear(LZlibApi& api) {
@@ -32,11 +27,6 @@ void Clear(LZlibApi& api) {
     api.gzoffset = nullptr;
 }
 
-bool IsLoaded(const LZlibApi& api) {
-    return api.gzopen && api.gzdopen && api.gzclose && api.gzread && api.gzeof && api.gzdirect && api.gzerror &&
-           api.gzbuffer && api.gzoffset;
-}
-
 bool Load(LZlibApi& api) {
     std::string library = LibraryOverride();
     if (library.empty()) {
@@ -49,29 +39,20 @@ bool Load(LZlibApi& api) {
         }
         library = path.c_str();
     }
-    void* handle = dlopen(library.c_str(), RTLD_LAZY | RTLD_GLOBAL);
-    if (handle == nullptr) {
+    const LOnDemandLoad load = LLoadOnDemandFunctions(
+        library.c_str(), RTLD_LAZY | RTLD_GLOBAL,
+        {L_ON_DEMAND_SLOT(api, gzopen), L_ON_DEMAND_SLOT(api, gzdopen), L_ON_DEMAND_SLOT(api, gzclose),
+         L_ON_DEMAND_SLOT(api, gzread), L_ON_DEMAND_SLOT(api, gzeof), L_ON_DEMAND_SLOT(api, gzdirect),
+         L_ON_DEMAND_SLOT(api, gzerror), L_ON_DEMAND_SLOT(api, gzbuffer), L_ON_DEMAND_SLOT(api, gzoffset)},
+        &api.handle);
+    if (load == LOnDemandLoad::NotOpened) {
         api.loadError.Format("Failed to load %s.", library.c_str());
         return false;
     }
-    // Every symbol is resolved (no early stop), so each pointer is either set or null.
-    bool all = true;
-    all &= Resolve(handle, "gzopen", api.gzopen);
-    all &= Resolve(handle, "gzdopen", api.gzdopen);
-    all &= Resolve(handle, "gzclose", api.gzclose);
-    all &= Resolve(handle, "gzread", api.gzread);
-    all &= Resolve(handle, "gzeof", api.gzeof);
-    all &= Resolve(handle, "gzdirect", api.gzdirect);
-    all &= Resolve(handle, "gzerror", api.gzerror);
-    all &= Resolve(handle, "gzbuffer", api.gzbuffer);
-    all &= Resolve(handle, "gzoffset", api.gzoffset);
-    if (!all) {
-        Clear(api);
-        dlclose(handle);
+    if (load == LOnDemandLoad::FunctionMissing) {
         api.loadError.Format("Unable to load function from: %s.", library.c_str());
         return false;
     }
-    api.handle = handle;
     api.loadError.Set("");
     return true;
 }
@@ -86,7 +67,7 @@ LZlibApi& TheZlibApi() {
 bool LEnsureZlibApi(LShortString* errorText) {
     LZlibApi& api = TheZlibApi();
     std::lock_guard<std::mutex> hold(api.loading);
-    const bool loaded = IsLoaded(api) || Load(api);
+    const bool loaded = api.handle != nullptr || Load(api);
     if (!loaded && errorText != nullptr) *errorText = api.loadError;
     return loaded;
 }

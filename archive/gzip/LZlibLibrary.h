@@ -2,8 +2,11 @@
 // The zlib library's gzip-file functions, loaded at run time into one
 // process-wide table.
 //
-// The component "zlib1x64" (libz.so.1 here) is opened with dlopen the first
-// time an archive needs it and never unloaded. Besides the functions every
+// The component "zlib1x64" (libz.so.1 here) is opened the first time an
+// archive needs it and never unloaded (foundation/system/LOnDemandLibrary.h);
+// the table is filled whole or not at all. On this system that is the zlib
+// the program is linked with, so the table reaches the one copy already in
+// the process. Besides the functions every
 // gzip reader needs (gzopen, gzread, gzeof, gzclose), the table takes the
 // ones that make reading sound: gzdopen (open our own descriptor, with
 // close-on-exec and a lock), gzdirect (a file that is not gzip at all, which

@@ -4,18 +4,13 @@
 #include <string>
 
 #include "foundation/components/LComponents.h"
+#include "foundation/system/LOnDemandLibrary.h"
 
 namespace {
 
 std::string& LibraryOverride() {
     static std::string library;
     return library;
-}
-
-template <typename Pointer>
-bool Resolve(void* handle, const char* name, Pointer& pointer) {
-    pointer = reinterpret_cast<Pointer>(dlsym(handle, name));
-    return pointer != nullptr;
 }
 
 void ClearEntryPoints(MinizipApi& api) {
@@ -40,21 +35,21 @@ void ClearEntryPoints(MinizipApi& api) {
     api.unzOpenCurrentFile3 = nullptr;
 }
 
-// In the table's order; the first one missing stops the loading.
-bool ResolveAll(MinizipApi& api, void* h) {
-    return Resolve(h, "zipOpen64", api.zipOpen64) && Resolve(h, "zipOpenNewFileInZip3_64", api.zipOpenNewFileInZip3_64) &&
-           Resolve(h, "zipCloseFileInZip", api.zipCloseFileInZip) && Resolve(h, "zipClose", api.zipClose) &&
-           Resolve(h, "zipWriteInFileInZip", api.zipWriteInFileInZip) && Resolve(h, "unzOpen64", api.unzOpen64) &&
-           Resolve(h, "unzGetGlobalInfo", api.unzGetGlobalInfo) && Resolve(h, "unzGoToFirstFile", api.unzGoToFirstFile) &&
-           Resolve(h, "unzGoToNextFile", api.unzGoToNextFile) && Resolve(h, "unzLocateFile", api.unzLocateFile) &&
-           Resolve(h, "unzOpenCurrentFile", api.unzOpenCurrentFile) &&
-           Resolve(h, "unzReadCurrentFile", api.unzReadCurrentFile) &&
-           Resolve(h, "unzGetCurrentFileInfo64", api.unzGetCurrentFileInfo64) &&
-           Resolve(h, "unzOpenCurrentFilePassword", api.unzOpenCurrentFilePassword) &&
-           Resolve(h, "unzCloseCurrentFile", api.unzCloseCurrentFile) && Resolve(h, "unzClose", api.unzClose) &&
-           Resolve(h, "zipOpenNewFileInZip4_64", api.zipOpenNewFileInZip4_64) &&
-           Resolve(h, "zipCloseFileInZipRaw64", api.zipCloseFileInZipRaw64) &&
-           Resolve(h, "unzOpenCurrentFile3", api.unzOpenCurrentFile3);
+// Every entry point, or none.
+bool LoadEntryPoints(MinizipApi& api, const char* library) {
+    return LLoadOnDemandFunctions(
+               library, RTLD_LAZY | RTLD_GLOBAL,
+               {L_ON_DEMAND_SLOT(api, zipOpen64), L_ON_DEMAND_SLOT(api, zipOpenNewFileInZip3_64),
+                L_ON_DEMAND_SLOT(api, zipCloseFileInZip), L_ON_DEMAND_SLOT(api, zipClose),
+                L_ON_DEMAND_SLOT(api, zipWriteInFileInZip), L_ON_DEMAND_SLOT(api, unzOpen64),
+                L_ON_DEMAND_SLOT(api, unzGetGlobalInfo), L_ON_DEMAND_SLOT(api, unzGoToFirstFile),
+                L_ON_DEMAND_SLOT(api, unzGoToNextFile), L_ON_DEMAND_SLOT(api, unzLocateFile),
+                L_ON_DEMAND_SLOT(api, unzOpenCurrentFile), L_ON_DEMAND_SLOT(api, unzReadCurrentFile),
+                L_ON_DEMAND_SLOT(api, unzGetCurrentFileInfo64), L_ON_DEMAND_SLOT(api, unzOpenCurrentFilePassword),
+                L_ON_DEMAND_SLOT(api, unzCloseCurrentFile), L_ON_DEMAND_SLOT(api, unzClose),
+                L_ON_DEMAND_SLOT(api, zipOpenNewFileInZip4_64), L_ON_DEMAND_SLOT(api, zipCloseFileInZipRaw64),
+                L_ON_DEMAND_SLOT(api, unzOpenCurrentFile3)},
+               &api.handle) == LOnDemandLoad::Loaded;
 }
 
 }  // namespace
@@ -64,13 +59,8 @@ MinizipApi& TheMinizipApi() {
     return api;
 }
 
-bool IsMinizipApiLoaded(const MinizipApi& api) {
-    return api.zipOpen64 && api.zipOpenNewFileInZip3_64 && api.zipCloseFileInZip && api.zipClose &&
-           api.zipWriteInFileInZip && api.unzOpen64 && api.unzGetGlobalInfo && api.unzGoToFirstFile &&
-           api.unzGoToNextFile && api.unzLocateFile && api.unzOpenCurrentFile && api.unzReadCurrentFile &&
-           api.unzGetCurrentFileInfo64 && api.unzOpenCurrentFilePassword && api.unzCloseCurrentFile && api.unzClose &&
-           api.zipOpenNewFileInZip4_64 && api.zipCloseFileInZipRaw64 && api.unzOpenCurrentFile3;
-}
+// The table is filled whole or not at all, with the handle last.
+bool IsMinizipApiLoaded(const MinizipApi& api) { return api.handle != nullptr; }
 
 bool LoadMinizipApi(MinizipApi& api) {
     std::lock_guard<std::mutex> hold(api.loading);
@@ -86,18 +76,7 @@ bool LoadMinizipApi(MinizipApi& api) {
         }
         library = path.c_str();
     }
-    void* handle = dlopen(library.c_str(), RTLD_LAZY | RTLD_GLOBAL);
-    if (handle == nullptr) {
-        api.handle = nullptr;
-        return false;
-    }
-    if (!ResolveAll(api, handle)) {
-        ClearEntryPoints(api);
-        api.handle = nullptr;
-        return false;
-    }
-    api.handle = handle;
-    return true;
+    return LoadEntryPoints(api, library.c_str());
 }
 
 bool EnsureMinizipApi() {

@@ -2,8 +2,9 @@
 // The minizip library, loaded at run time into one process-wide table.
 //
 // The program does not link minizip: the component "minizip2x64" is
-// resolved (libminizip.so.1 on this system) and opened with dlopen the first
-// time a routine needs it; the library is never unloaded. Besides the
+// resolved (libminizip.so.1 on this system) and opened the first time a
+// routine needs it (foundation/system/LOnDemandLibrary.h); the library is
+// never unloaded. Besides the
 // sixteen entry points of the table's classic layout, the raw-mode entry
 // points are loaded too: the zip engine encrypts and decrypts entries itself
 // (LZipCrypto.h) and hands minizip only the raw bytes.

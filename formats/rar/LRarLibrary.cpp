@@ -10,6 +10,7 @@
 #include "formats/rar/LRarWideText.h"
 #include "foundation/components/LComponents.h"
 #include "foundation/files/LFolders.h"
+#include "foundation/system/LOnDemandLibrary.h"
 #include "foundation/time/LDateTime.h"
 
 namespace {
@@ -17,12 +18,6 @@ namespace {
 LUnrarFunctions& Table() {
     static LUnrarFunctions table;
     return table;
-}
-
-template <typename Function>
-bool Resolve(void* handle, const char* name, Function& function) {
-    function = reinterpret_cast<Function>(dlsym(handle, name));
-    return function != nullptr;
 }
 
 }  // namespace
@@ -40,17 +35,18 @@ bool LoadUnrarLibrary(LArchiveBase& archive, void*& handle) {
         }
     }
     if (!LFileExists(path.c_str())) return false;
-    handle = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
-    if (handle == nullptr) {
+    LUnrarFunctions& table = Table();
+    const LOnDemandLoad load = LLoadOnDemandFunctions(
+        path.c_str(), RTLD_LAZY | RTLD_LOCAL,
+        {LOnDemandEntry("RAROpenArchiveEx", table.openArchive), LOnDemandEntry("RARCloseArchive", table.closeArchive),
+         LOnDemandEntry("RARReadHeaderEx", table.readHeader), LOnDemandEntry("RARProcessFileW", table.processFile),
+         LOnDemandEntry("RARSetPassword", table.setPassword)},
+        &handle);
+    if (load == LOnDemandLoad::NotOpened) {
         archive.errorText = "Unable to load the unrar library";
         return false;
     }
-    LUnrarFunctions& table = Table();
-    if (!Resolve(handle, "RAROpenArchiveEx", table.openArchive) ||
-        !Resolve(handle, "RARCloseArchive", table.closeArchive) ||
-        !Resolve(handle, "RARReadHeaderEx", table.readHeader) ||
-        !Resolve(handle, "RARProcessFileW", table.processFile) ||
-        !Resolve(handle, "RARSetPassword", table.setPassword)) {
+    if (load == LOnDemandLoad::FunctionMissing) {
         archive.errorText = "Unable to load function from unrar library";
         return false;
     }

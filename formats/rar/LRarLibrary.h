@@ -3,8 +3,9 @@
 // open archive.
 //
 // LoadUnrarLibrary finds the library through the component registry, opens
-// it with dlopen (never closed again) and fills the process-wide table of its
-// five entry points; every load overwrites the table.
+// it (foundation/system/LOnDemandLibrary.h; never closed again) and fills the
+// process-wide table of its five entry points, all or none; every load
+// overwrites the table.
 
 #include <ctime>
 #include <string>
@@ -27,8 +28,8 @@ const LUnrarFunctions& LUnrarTable();
 
 // Loads the library. False when it is not installed (the archive's error
 // text then says so), cannot be opened, or lacks an entry point ("Unable to
-// load function from unrar library"). handle receives dlopen's handle (null
-// on failure).
+// load function from unrar library"). handle receives the library's handle
+// (null on failure).
 bool LoadUnrarLibrary(LArchiveBase& archive, void*& handle);
 
 // The time of an MS-DOS date and time (local time); 0 when they are no time.
