@@ -3,7 +3,7 @@
 
 #include "foundation/text/LString.h"
 
-// Problem codes of a file name: 0 acceptable, 1 empty, 2 longer than 259
+// Problem codes of a file name: 0 acceptable, 1 empty, 2 longer than 255
 // bytes, 4 starts with '.', 5 holds a control character, 6 holds ':', '\' or
 // '/'. Checked in this order; the scan for 5 and 6 stops at the first hit.
 int LFileNameProblem(const char* name);

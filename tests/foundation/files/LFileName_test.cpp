@@ -5,8 +5,8 @@
 #include <string>
 
 TEST(FileNameCheck, CodesAndMessages) {
-    const std::string tooLong(260, 'a');
-    const std::string longest(259, 'a');
+    const std::string tooLong(256, 'a');
+    const std::string longest(255, 'a');
     const struct {
         std::string name;
         int code;
@@ -15,7 +15,7 @@ TEST(FileNameCheck, CodesAndMessages) {
         {"archive.zip", 0, ""},
         {longest, 0, ""},
         {"", 1, "File name is blank. Please provide a file name."},
-        {tooLong, 2, "File name may not be more than 260 characters long"},
+        {tooLong, 2, "File name may not be more than 255 bytes long"},
         {".hidden", 4, "File name may not start with a period"},
         {".a:b", 4, "File name may not start with a period"},
         {"a\tb", 5, "File name may not contain control characters"},
