@@ -6,6 +6,7 @@
 #include <QPalette>
 #include <QPainter>
 #include <QString>
+#include <QFile>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -243,7 +244,7 @@ LImageHandle* ReadVectorPicture(const QString& path) {
 
 std::vector<QImage> ReadRepresentations(const char* path) {
     std::vector<QImage> images;
-    QImageReader reader(QString::fromUtf8(path));
+    QImageReader reader(QFile::decodeName(path));
     reader.setAutoDetectImageFormat(true);
     // Every picture of a multi-picture file, up to a sane number.
     for (int i = 0; i < 32; ++i) {
@@ -291,7 +292,7 @@ void LGuiCocoaImage::Release() {
 bool LGuiCocoaImage::LoadFromFile(const char* path) {
     Release();
     if (!path || !*path) return false;
-    const QString name = QString::fromUtf8(path);
+    const QString name = QFile::decodeName(path);
     image = name.endsWith(QStringLiteral(".svg")) ? ReadVectorPicture(name) : LImageHandleCreate(ReadRepresentations(path));
     return image != nullptr;
 }

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "graphics/qt/LQtGraphicsHandles.h"
+#include "graphics/qt/LDisplayText.h"
 
 void LPathHandleDelete(LPathHandle* handle) { delete handle; }
 
@@ -69,7 +70,7 @@ void BuildTextPaths(const LGuiPathElement& element, QPainterPath* outline, QPain
     qreal underlinePosition = -metrics.underlinePos();
     if (underlinePosition >= 0) underlinePosition = -0.125 * ascent;
 
-    const QStringList lines = QString::fromUtf8(element.text.c_str()).split(QChar('\n'));
+    const QStringList lines = LDisplayText(element.text.c_str()).split(QChar('\n'));
     qreal widest = 0;
     for (const QString& line : lines) widest = std::max(widest, metrics.horizontalAdvance(line));
     const float x = element.pointCount ? element.points[0] : 0.0f;

@@ -12,6 +12,7 @@
 #include "graphics/qt/LQtGraphicsHandles.h"
 #include "graphics/qt/LQtPaintPort.h"
 #include "graphics/qt/LTextLayout.h"
+#include "graphics/qt/LDisplayText.h"
 
 namespace {
 
@@ -459,7 +460,7 @@ void LPaintContext::MeasureText(float* width, float* height, const char* text, c
                                 const LDrawTextFormat& format) {
     *width = *height = 0;
     if (!text || !*text) return;
-    QString string = QString::fromUtf8(text);
+    QString string = LDisplayText(text);
     MeasureTextW(width, height, reinterpret_cast<const char16_t*>(string.utf16()), box, format);
 }
 

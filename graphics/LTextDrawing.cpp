@@ -6,6 +6,7 @@
 #include "graphics/qt/LQtGraphicsHandles.h"
 #include "graphics/qt/LQtPaintPort.h"
 #include "graphics/qt/LTextLayout.h"
+#include "graphics/qt/LDisplayText.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ void LPaintContext::DrawTextW(const char16_t* text, int horizontal, int vertical
 void LPaintContext::DrawText(const char* text, int horizontal, int vertical, int wrap, int trim, bool transparent,
                              float x, float y, float width, float height) {
     if (!text || !*text) return;
-    const QString string = QString::fromUtf8(text);
+    const QString string = LDisplayText(text);
     DrawTextW(reinterpret_cast<const char16_t*>(string.utf16()), horizontal, vertical, wrap, trim, transparent, x,
               y, width, height);
 }

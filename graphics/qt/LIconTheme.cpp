@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QPixmap>
+#include <QFile>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -19,11 +20,11 @@ QStringList IconFolders() {
     const char* home = std::getenv("HOME");
     const char* dataHome = std::getenv("XDG_DATA_HOME");
     if (dataHome && dataHome[0] == '/')
-        folders << QString::fromUtf8(dataHome) + "/icons";
+        folders << QFile::decodeName(dataHome) + "/icons";
     else if (home && home[0] == '/')
-        folders << QString::fromUtf8(home) + "/.local/share/icons";
+        folders << QFile::decodeName(home) + "/.local/share/icons";
     const char* dataDirs = std::getenv("XDG_DATA_DIRS");
-    QString dirs = dataDirs && *dataDirs ? QString::fromUtf8(dataDirs) : QStringLiteral("/usr/local/share:/usr/share");
+    QString dirs = dataDirs && *dataDirs ? QFile::decodeName(dataDirs) : QStringLiteral("/usr/local/share:/usr/share");
     for (const QString& dir : dirs.split(QChar(':'), Qt::SkipEmptyParts))
         if (dir.startsWith(QChar('/'))) folders << dir + "/icons";
     folders << QStringLiteral(":/icons");

@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <QFile>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -97,7 +98,7 @@ int LRunApplication(LApplicationDelegate& delegate) {
     QGuiApplication::setDesktopFileName("tessary");
     LShortString resources, icon;
     if (LGetResourcesPath(resources) && PathJoin(icon, resources.text, "icons/tessary.svg")) {
-        QGuiApplication::setWindowIcon(QIcon::fromTheme("tessary", QIcon(QString::fromUtf8(icon.text))));
+        QGuiApplication::setWindowIcon(QIcon::fromTheme("tessary", QIcon(QFile::decodeName(icon.text))));
     }
     // Closing the main window hides it; the delegate decides when the program ends.
     application->setQuitOnLastWindowClosed(false);

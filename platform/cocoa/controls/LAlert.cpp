@@ -13,7 +13,7 @@
 #include "platform/cocoa/controls/LMenuLook.h"
 #include "platform/qt/LModalGate.h"
 #include "platform/qt/LQtViews.h"
-#include "platform/qt/LDisplayText.h"
+#include "graphics/qt/LDisplayText.h"
 #include "ui/framework/LDarkTheme.h"
 
 namespace {
@@ -107,15 +107,15 @@ int LAlertRunModal(LAlertRequest& request) {
     QPushButton* buttons[3] = {};
     const QMessageBox::ButtonRole roles[3] = {QMessageBox::AcceptRole, QMessageBox::RejectRole,
                                               QMessageBox::ActionRole};
-    buttons[0] = box->addButton(QString::fromUtf8(Given(request.buttons[0]) ? request.buttons[0] : "OK"), roles[0]);
+    buttons[0] = box->addButton(LDisplayText(Given(request.buttons[0]) ? request.buttons[0] : "OK"), roles[0]);
     for (int i = 1; i < 3; ++i) {
-        if (Given(request.buttons[i])) buttons[i] = box->addButton(QString::fromUtf8(request.buttons[i]), roles[i]);
+        if (Given(request.buttons[i])) buttons[i] = box->addButton(LDisplayText(request.buttons[i]), roles[i]);
     }
     box->setDefaultButton(buttons[0]);
     box->setEscapeButton(buttons[1] ? buttons[1] : buttons[0]);
     QPointer<QCheckBox> check;
     if (request.suppressionShown) {
-        check = new QCheckBox(QString::fromUtf8(request.suppressionTitle ? request.suppressionTitle : ""));
+        check = new QCheckBox(LDisplayText(request.suppressionTitle));
         check->setChecked(request.suppressionState);
         box->setCheckBox(check);
     }

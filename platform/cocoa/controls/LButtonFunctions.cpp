@@ -15,6 +15,7 @@
 #include "platform/qt/LQtViews.h"
 #include "ui/framework/LDarkTheme.h"
 #include "ui/framework/LWindow.h"
+#include "graphics/qt/LDisplayText.h"
 
 namespace {
 
@@ -299,7 +300,7 @@ std::int32_t LWindowMeasureLabelTextPadded(LWindow* window, const char* text) {
     QWidget* view = WindowView(window);
     const double scale = view ? view->devicePixelRatioF() : 1.0;
     const QFontMetricsF metrics(LSystemQFont(kLSystemFontSize, false, false));
-    const double label = std::ceil(metrics.horizontalAdvance(QString::fromUtf8(text ? text : "")) * scale);
+    const double label = std::ceil(metrics.horizontalAdvance(LDisplayText(text)) * scale);
     return static_cast<std::int32_t>(label + std::lround(3 * window->dialogUnitX));
 }
 

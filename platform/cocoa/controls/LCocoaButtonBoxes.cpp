@@ -12,6 +12,7 @@
 #include "platform/cocoa/controls/LDarkPainters.h"
 #include "platform/cocoa/controls/LFieldEditor.h"
 #include "platform/qt/LSystemColors.h"
+#include "graphics/qt/LDisplayText.h"
 
 namespace {
 
@@ -82,7 +83,7 @@ LCocoaGroupImpl::LCocoaGroupImpl(const QRect& rect, const char* title, QWidget* 
 }
 
 void LCocoaGroupImpl::SetTitle(const char* utf8) {
-    title_ = QString::fromUtf8(utf8 ? utf8 : "");
+    title_ = LDisplayText(utf8);
     update();
 }
 

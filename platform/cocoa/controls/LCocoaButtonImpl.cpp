@@ -24,6 +24,7 @@
 #include "platform/qt/LQtViews.h"
 #include "platform/qt/LSystemColors.h"
 #include "ui/framework/LWindow.h"
+#include "graphics/qt/LDisplayText.h"
 
 namespace {
 
@@ -118,7 +119,7 @@ bool LCocoaButtonImpl::IsTypeHelpButton() const {
 }
 
 void LCocoaButtonImpl::SetText(const char* utf8) {
-    setText(QString::fromUtf8(utf8 ? utf8 : ""));
+    setText(LDisplayText(utf8));
     update();
 }
 

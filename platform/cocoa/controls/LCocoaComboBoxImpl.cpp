@@ -24,6 +24,7 @@
 #include "platform/qt/LQtViews.h"
 #include "platform/qt/LSystemColors.h"
 #include "ui/framework/LWindow.h"
+#include "graphics/qt/LDisplayText.h"
 
 namespace {
 
@@ -184,7 +185,7 @@ void LCocoaComboBoxManager::GetCurrentText(char* buffer) const {
 }
 
 void LCocoaComboBoxManager::SetCurrentText(const char* text) {
-    if (box_) box_->SetStringValue(QString::fromUtf8(text ? text : ""));
+    if (box_) box_->SetStringValue(LDisplayText(text));
 }
 
 void LCocoaComboBoxManager::GetItemText(char* buffer, int index, bool skipSeparators) const {
@@ -296,7 +297,7 @@ void LCocoaComboBoxImpl::SetIsNumeric(bool numeric) {
 void LCocoaComboBoxImpl::PasteTextOverSelection(const char* text) {
     QLineEdit* editor = lineEdit();
     if (!editor) return;
-    const QString inserted = QString::fromUtf8(text ? text : "");
+    const QString inserted = LDisplayText(text);
     const int start = editor->hasSelectedText() ? editor->selectionStart() : editor->cursorPosition();
     editor->insert(inserted);
     editor->setSelection(start, static_cast<int>(inserted.size()));
@@ -307,7 +308,7 @@ void LCocoaComboBoxImpl::SelectTextFromIndex(int first, int last) {
 }
 
 void LCocoaComboBoxImpl::SetPrompt(const char* utf8) {
-    prompt_ = QString::fromUtf8(utf8 ? utf8 : "");
+    prompt_ = LDisplayText(utf8);
     if (lineEdit()) lineEdit()->setPlaceholderText(prompt_);
 }
 

@@ -23,6 +23,7 @@
 #include "graphics/LGuiImage.h"
 #include "platform/cocoa/controls/LDarkPainters.h"
 #include "platform/qt/LViewTraits.h"
+#include "graphics/qt/LDisplayText.h"
 
 class LCocoaComboBoxImpl;
 class LWindow;
@@ -144,7 +145,7 @@ public:
     void ReloadData();
 
     std::string GetLWindowText() const override { return currentText().toStdString(); }
-    void SetLWindowText(const char* text) override { SetStringValue(QString::fromUtf8(text ? text : "")); }
+    void SetLWindowText(const char* text) override { SetStringValue(LDisplayText(text)); }
     bool IsViewEnabled() const override { return isEnabled(); }
     void SetViewEnabled(bool enabled) override { setEnabled(enabled); }
     void EnableDarkThemeForView(bool on) override;

@@ -18,6 +18,7 @@
 #include "platform/qt/LSystemColors.h"
 #include "ui/framework/LDarkTheme.h"
 #include "ui/framework/LWindow.h"
+#include "graphics/qt/LDisplayText.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ QColor LCocoaHyperLinkImpl::TableColor() const {
 void LCocoaHyperLinkImpl::SetURL(const char* utf8) { url_ = MakeURLFromString(utf8); }
 
 void LCocoaHyperLinkImpl::SetText(const char* utf8) {
-    setText(QString::fromUtf8(utf8 ? utf8 : ""));
+    setText(LDisplayText(utf8));
     UpdateText();
 }
 

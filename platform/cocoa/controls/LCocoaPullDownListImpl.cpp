@@ -22,6 +22,7 @@
 #include "platform/cocoa/controls/LPullDownItemDelegate.h"
 #include "platform/qt/LKeyCodes.h"
 #include "platform/qt/LQtViews.h"
+#include "graphics/qt/LDisplayText.h"
 
 namespace {
 
@@ -90,7 +91,7 @@ int LCocoaPullDownListImpl::AddItem(const char* text) {
         if (auto* list = qobject_cast<QListView*>(view())) list->setRowHidden(0, true);
     }
     const int selectedRow = currentIndex();
-    QComboBox::addItem(QString::fromUtf8(text));
+    QComboBox::addItem(LDisplayText(text));
     if (selectedRow >= 0) SelectRow(selectedRow);  // adding never changes the selection
     const int index = GetItemCount() - 1;
     SetRowTag(count() - 1, index);
@@ -128,7 +129,7 @@ int LCocoaPullDownListImpl::InsertItem(const char* text, int index) {
     if (row < 0) return AddItem(text);
     // The new item takes the index by its place; the items after it move
     // up by one. The selected item stays selected.
-    QComboBox::insertItem(row, QString::fromUtf8(text));
+    QComboBox::insertItem(row, LDisplayText(text));
     SetRowTag(row, index);
     setItemData(row, QVariant::fromValue<qlonglong>(-1), kDataRole);
     for (int after = row + 1; after < count(); ++after) {
@@ -181,7 +182,7 @@ void LCocoaPullDownListImpl::DeleteAllItems() {
 }
 
 int LCocoaPullDownListImpl::FindItem(const char* text) const {
-    const QString title = QString::fromUtf8(text ? text : "");
+    const QString title = LDisplayText(text);
     for (int row = 0; row < count(); ++row) {
         if (!IsSeparatorRow(row) && TagOfRow(row) != -1 && itemText(row) == title) return TagOfRow(row);
     }
@@ -339,7 +340,7 @@ bool LCocoaPullDownListImpl::DrawRectDarkTheme(QPainter& painter, const LRectang
     if (!window) return true;  // drawn only while its window is there
     char selected[260] = {};
     LPullDownListGetSelectedText(window, static_cast<std::int32_t>(Tag()), selected);
-    const QByteArray title = TrimToWidth(QString::fromUtf8(selected), width() - 30.0).toUtf8();
+    const QByteArray title = TrimToWidth(LDisplayText(selected), width() - 30.0).toUtf8();
     LDarkPaintPullDown(painter, bounds, darkPainter_, title.constData(), isEnabled(),
                        LDarkMetricsForView(this).value_or(LDarkMetrics{}));
     return true;

@@ -16,6 +16,7 @@
 #include "platform/qt/LQtViews.h"
 #include "ui/framework/LDarkTheme.h"
 #include "ui/framework/LWindow.h"
+#include "graphics/qt/LDisplayText.h"
 
 namespace {
 
@@ -82,7 +83,7 @@ void LCocoaTabViewImpl::InsertTab(const char* label, QWidget* page, int index) {
     if (!page) return;
     TakePage(page);
     if (delegate_ && chosen_ >= 0 && index <= chosen_) ++chosen_;
-    insertTab(index, page, QString::fromUtf8(label ? label : ""));
+    insertTab(index, page, LDisplayText(label));
 }
 
 void LCocoaTabViewImpl::RemoveTab(int index) {
@@ -119,7 +120,7 @@ void LCocoaTabViewImpl::SelectTab(int index) {
 }
 
 void LCocoaTabViewImpl::SetTabLabel(int index, const char* label) {
-    setTabText(index, QString::fromUtf8(label ? label : ""));
+    setTabText(index, LDisplayText(label));
 }
 
 int LCocoaTabViewImpl::GetTabHeight() const {

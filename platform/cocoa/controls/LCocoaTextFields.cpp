@@ -26,7 +26,7 @@
 #include "platform/qt/LSystemColors.h"
 #include "ui/framework/LTooltipBubble.h"
 #include "ui/framework/LWindow.h"
-#include "platform/qt/LDisplayText.h"
+#include "graphics/qt/LDisplayText.h"
 
 namespace {
 
@@ -72,7 +72,7 @@ LCocoaTextStaticImpl* LCocoaTextStaticImpl::StaticWithString(const char* text, c
 }
 
 void LCocoaTextStaticImpl::SetText(const char* utf8) {
-    setText(QString::fromUtf8(utf8 ? utf8 : ""));
+    setText(LDisplayText(utf8));
     update();
 }
 
@@ -260,7 +260,7 @@ void LCocoaTextInputImpl::SetFormatDecimal(bool decimal) {
 }
 
 void LCocoaTextInputImpl::SetPrompt(const char* utf8) {
-    prompt_ = QString::fromUtf8(utf8 ? utf8 : "");
+    prompt_ = LDisplayText(utf8);
     update();
 }
 

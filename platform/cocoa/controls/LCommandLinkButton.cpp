@@ -24,6 +24,7 @@
 #include "platform/qt/LSystemColors.h"
 #include "ui/framework/LDarkTheme.h"
 #include "ui/framework/LWindow.h"
+#include "graphics/qt/LDisplayText.h"
 
 namespace {
 
@@ -48,14 +49,14 @@ LinkFonts FontsFor(double scale) {
 }
 
 double OneLineWidth(const QFont& font, const char* text) {
-    return QFontMetricsF(font).horizontalAdvance(QString::fromUtf8(text));
+    return QFontMetricsF(font).horizontalAdvance(LDisplayText(text));
 }
 
 // The height of the text wrapped at the width.
 double WrappedHeight(const QFont& font, const char* text, double width) {
     if (!*text) return 0;
     const QRectF box = QFontMetricsF(font).boundingRect(QRectF(0, 0, std::max(width, 1.0), 1e6),
-                                                       Qt::TextWordWrap, QString::fromUtf8(text));
+                                                       Qt::TextWordWrap, LDisplayText(text));
     return box.height();
 }
 
@@ -242,7 +243,7 @@ void LCommandLinkButton::Paint(LPaintContext& context) {
     const double titleX = at.titleX;
     painter->setPen(text);
     painter->setFont(fonts.title);
-    painter->drawText(QRectF(titleX, y0, tw + 1, th + 1), Qt::AlignLeft | Qt::AlignTop, QString::fromUtf8(title_));
+    painter->drawText(QRectF(titleX, y0, tw + 1, th + 1), Qt::AlignLeft | Qt::AlignTop, LDisplayText(title_));
 
     // The underline under the title while the pointer is over it.
     if (hover_ || pressed_) {
@@ -255,7 +256,7 @@ void LCommandLinkButton::Paint(LPaintContext& context) {
     // The note, wrapped at its width.
     painter->setFont(fonts.note);
     painter->drawText(QRectF(at.noteX, at.noteY, at.noteWidth, at.noteHeight + 1),
-                      Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, QString::fromUtf8(note_));
+                      Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, LDisplayText(note_));
     painter->restore();
 }
 

@@ -20,6 +20,7 @@
 #include "platform/cocoa/desktop/LCocoaEditViewImpl.h"
 #include "platform/cocoa/desktop/LEditView.h"
 #include "platform/qt/LViewTraits.h"
+#include "graphics/qt/LDisplayText.h"
 
 namespace {
 
@@ -124,7 +125,7 @@ std::int32_t LControlMeasureTextHeight(LWindow* window, std::int32_t id, const c
     const double scale = LWindowBackingScale(window);
     const int points = std::max(1, static_cast<int>(width / scale));
     const QRectF bounds =
-        metrics.boundingRect(QRectF(0, 0, points, 1e6), Qt::TextWordWrap, QString::fromUtf8(text ? text : ""));
+        metrics.boundingRect(QRectF(0, 0, points, 1e6), Qt::TextWordWrap, LDisplayText(text));
     return UpToPixels(bounds.height(), scale);
 }
 
@@ -133,7 +134,7 @@ std::int32_t LControlMeasureWidestRun(LWindow* window, std::int32_t id, const ch
     const QFontMetricsF metrics(control ? control->font() : LabelFont());
     // Wrapped at every chance it has, the text is as wide as its widest run.
     const QRectF bounds =
-        metrics.boundingRect(QRectF(0, 0, 1, 1e6), Qt::TextWordWrap, QString::fromUtf8(text ? text : ""));
+        metrics.boundingRect(QRectF(0, 0, 1, 1e6), Qt::TextWordWrap, LDisplayText(text));
     return UpToPixels(bounds.width(), LWindowBackingScale(window));
 }
 

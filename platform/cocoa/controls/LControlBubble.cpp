@@ -8,6 +8,7 @@
 #include "platform/cocoa/controls/LCommands.h"
 #include "platform/qt/LQtViews.h"
 #include "ui/framework/LWindow.h"
+#include "graphics/qt/LDisplayText.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ void LControlShowBubble(LWindow* window, std::int32_t id, const char* text, cons
     }
     QWidget* control = LQtWidget(LFindControlView(window->view, id));
     if (!control) return;
-    QToolTip::showText(control->mapToGlobal(QPoint(control->width() / 2, 0)), QString::fromUtf8(text), control);
+    QToolTip::showText(control->mapToGlobal(QPoint(control->width() / 2, 0)), LDisplayText(text), control);
 }
 
 void LControlScheduleBubble(LWindow* window, std::int32_t id, const char* text) {

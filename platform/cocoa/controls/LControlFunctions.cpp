@@ -29,7 +29,7 @@
 #include "platform/cocoa/desktop/LCocoaEditViewImpl.h"
 #include "platform/cocoa/desktop/LMenu.h"
 #include "platform/cocoa/desktop/LEditView.h"
-#include "platform/qt/LDisplayText.h"
+#include "graphics/qt/LDisplayText.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "graphics/LPaintContext.h"
 #include "graphics/qt/LQtPaintPort.h"
 #include "platform/qt/LViewTraits.h"
+#include "graphics/qt/LDisplayText.h"
 
 namespace {
 
@@ -141,7 +142,7 @@ void LDrawTextFormatted(QPainter* painter, const LRectangle& rect, const char* u
     LPaintContext context;
     LQtPaintBinding binding(context, *painter);
     context.font = font;
-    const QString text = QString::fromUtf8(utf8);
+    const QString text = LDisplayText(utf8);
     LGuiSolidBrush brush(LOpaque(color));
     LBoundingBox2T<float> box{float(rect.left), float(rect.top), float(rect.right), float(rect.bottom)};
     context.DrawTextInRect(reinterpret_cast<const char16_t*>(text.utf16()), box, format.horizontal, format.vertical,

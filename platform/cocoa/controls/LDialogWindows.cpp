@@ -13,7 +13,7 @@
 #include "platform/cocoa/controls/LWindowFunctions.h"
 #include "platform/qt/LNotificationCenter.h"
 #include "ui/framework/LWindow.h"
-#include "platform/qt/LDisplayText.h"
+#include "graphics/qt/LDisplayText.h"
 
 void LWindow::SetWindowText(const char* text) {
     title = text ? text : "";

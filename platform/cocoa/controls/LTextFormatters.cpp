@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <string>
 
+#include "graphics/qt/LDisplayText.h"
+
 QValidator::State LTextFormatter::validate(QString& input, int&) const {
     QString error;
     const bool valid = IsPartialStringValid(input, &error);
@@ -28,7 +30,7 @@ bool LNumberValueFormatter::IsPartialStringValid(const QString& proposed, QStrin
         // nothing after it.
         static const QRegularExpression integer(QStringLiteral("^\\s*[+-]?[0-9]+$"));
         if (!integer.match(proposed).hasMatch()) {
-            if (error) *error = QString::fromUtf8(kLOnlyNumberMessage);
+            if (error) *error = LDisplayText(kLOnlyNumberMessage);
             return false;
         }
     }
@@ -64,7 +66,7 @@ bool LCocoaComboBoxNumberFormatter::IsPartialStringValid(const QString& proposed
         proposed.trimmed().toULongLong(&ok);
         if (ok) return true;
     }
-    if (error) *error = QString::fromUtf8(kLOnlyNumberMessage);
+    if (error) *error = LDisplayText(kLOnlyNumberMessage);
     return false;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/cocoa/desktop/LCocoaTooltipImpl.h"
 #include "platform/qt/LQtViews.h"
 #include "ui/framework/LWindow.h"
+#include "graphics/qt/LDisplayText.h"
 
 LBubbleTip::LBubbleTip(LWindow* owner) : owner_(owner) {}
 
@@ -46,7 +47,6 @@ QWidget* ParentOf(LWindow* window) {
     return view ? view->window() : nullptr;
 }
 
-QString Utf8(const char* text) { return QString::fromUtf8(text ? text : ""); }
 
 }  // namespace
 
@@ -66,7 +66,7 @@ void LTooltipSetText(LWindow* window, LBubbleTip* record, const char* text, cons
     if (!Usable(window, record)) return;
     LCocoaTooltipImpl* tooltip = record->Tooltip(true);
     tooltip->SetParentWindow(ParentOf(window));
-    tooltip->SetText(Utf8(text), title != nullptr ? Utf8(title) : QString());
+    tooltip->SetText(LDisplayText(text), title != nullptr ? LDisplayText(title) : QString());
 }
 
 void LTooltipShowAtTarget(LWindow* window, LBubbleTip* record) {
@@ -105,7 +105,7 @@ void LTooltipShowPlainAtPoint(LWindow* window, LBubbleTip* record, const char* t
                               std::int32_t y) {
     if (!Usable(window, record)) return;
     LCocoaTooltipImpl* tooltip = record->Tooltip(false);
-    tooltip->SetText(Utf8(text));
+    tooltip->SetText(LDisplayText(text));
     tooltip->SetParentWindow(ParentOf(window));
     if (!LWindowIsVisible(window)) {
         tooltip->Hide();

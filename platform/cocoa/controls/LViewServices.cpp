@@ -19,6 +19,7 @@
 #include "platform/qt/LViewTraits.h"
 #include "ui/framework/LTooltipBubble.h"
 #include "ui/framework/LWindow.h"
+#include "graphics/qt/LDisplayText.h"
 
 // The title-bar label of a dark window: its text and the frame it would have
 // in the title area (points, the title area's coordinates).
@@ -231,7 +232,7 @@ bool LMouseButtonHeld() { return QGuiApplication::mouseButtons() != Qt::NoButton
 void LViewSetToolTip(LNativeView* view, const char* text) {
     QWidget* widget = LQtWidget(view);
     if (!widget) return;
-    widget->setToolTip(text && *text ? QString::fromUtf8(text) : QString());
+    widget->setToolTip(text && *text ? LDisplayText(text) : QString());
 }
 
 void LViewGetToolTip(LNativeView* view, LString& text) {
@@ -270,7 +271,7 @@ void LWindowLayoutTitleBarLabel(LWindow* window) {
     if (!top) return;
     QFont font = QApplication::font();
     font.setPixelSize(13);
-    double titleWidth = QFontMetricsF(font).horizontalAdvance(QString::fromUtf8(window->title.c_str()));
+    double titleWidth = QFontMetricsF(font).horizontalAdvance(LDisplayText(window->title.c_str()));
     window->titleBarLabel->frame.width = LTitleBarLabelWidth(titleWidth, top->width());
 }
 

@@ -33,6 +33,7 @@
 #include "platform/cocoa/desktop/LRichTextQt.h"
 #include "platform/qt/LQtViews.h"
 #include "ui/framework/LWindow.h"
+#include "graphics/qt/LDisplayText.h"
 
 const char kLFocusLostCommandKey = 0;
 const char kLSelectionChangeCommandKey = 0;
@@ -651,7 +652,7 @@ void LCocoaEditViewImpl::showSelection(bool show, bool focused) {
 
 void LCocoaEditViewImpl::setPrompt(const char* prompt) {
     prompt_ = prompt ? prompt : "";
-    setPlaceholderText(QString::fromUtf8(prompt_.c_str()));
+    setPlaceholderText(LDisplayText(prompt_.c_str()));
 }
 
 void LCocoaEditViewImpl::setVerticalScroll(bool on) {
@@ -676,7 +677,7 @@ void LCocoaEditViewImpl::setLeftMargin(double left, double right) {
 // Text in and out.
 
 void LCocoaEditViewImpl::setText(const char* text) {
-    QString value = QString::fromUtf8(text ? text : "");
+    QString value = LDisplayText(text);
     if (singleLine_) value.replace(QLatin1Char('\n'), QLatin1Char(' '));
     ReplaceAll([&] {
         document()->setPlainText(value);
@@ -691,7 +692,7 @@ void LCocoaEditViewImpl::setRTFText(const char* bytes, std::size_t length) {
 }
 
 void LCocoaEditViewImpl::setTextFromFile(const char* path) {
-    QFile file(QString::fromUtf8(path ? path : ""));
+    QFile file(QFile::decodeName(path ? path : ""));
     QString text;
     if (file.open(QIODevice::ReadOnly)) {
         text = QString::fromUtf8(file.readAll());
@@ -701,7 +702,7 @@ void LCocoaEditViewImpl::setTextFromFile(const char* path) {
 }
 
 void LCocoaEditViewImpl::setRTFTextFromFile(const char* path) {
-    QFile file(QString::fromUtf8(path ? path : ""));
+    QFile file(QFile::decodeName(path ? path : ""));
     const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     LRichDocument rich;
     if (!LRtfRead(bytes.constData(), static_cast<std::size_t>(bytes.size()), &rich)) rich = LRichDocument{};

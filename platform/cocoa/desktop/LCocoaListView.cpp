@@ -24,7 +24,7 @@
 #include "platform/qt/LQtViews.h"
 #include "ui/framework/LListViewHandlers.h"
 #include "ui/framework/LWindow.h"
-#include "platform/qt/LDisplayText.h"
+#include "graphics/qt/LDisplayText.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 
 #include "platform/cocoa/desktop/LMainMenu.h"
 #include "platform/cocoa/desktop/LMenu.h"
+#include "graphics/qt/LDisplayText.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ bool InMainMenu(QWidget* menu) {
 QString Clean(const char* title) {
     char cleaned[260] = {};
     LMenuCleanTitle(title, cleaned);
-    return QString::fromUtf8(cleaned).replace(QLatin1Char('&'), QLatin1String("&&"));
+    return LDisplayText(cleaned).replace(QLatin1Char('&'), QLatin1String("&&"));
 }
 
 void CopyTitle(const QString& text, char* title260) {
@@ -183,7 +184,7 @@ void LCocoaMenuImpl::InsertSeparatorBefore(QWidget* menu, std::int32_t command) 
 }
 
 void LCocoaMenuImpl::SetItemToolTip(QWidget* menu, std::int32_t command, const char* text) {
-    QString tip = QString::fromUtf8(text ? text : "");
+    QString tip = LDisplayText(text);
     for (QAction* item : FindItems(menu, command)) item->setToolTip(tip);
 }
 

@@ -19,7 +19,7 @@
 #include "platform/cocoa/controls/LDarkThemeViews.h"
 #include "platform/qt/LQtViews.h"
 #include "ui/framework/LWindow.h"
-#include "platform/qt/LDisplayText.h"
+#include "graphics/qt/LDisplayText.h"
 
 namespace {
 

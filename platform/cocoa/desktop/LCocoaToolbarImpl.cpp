@@ -18,6 +18,7 @@
 #include "platform/qt/LViewTraits.h"
 #include "ui/framework/LDarkTheme.h"
 #include "ui/framework/LWindow.h"
+#include "graphics/qt/LDisplayText.h"
 
 namespace {
 
@@ -218,7 +219,7 @@ void LCocoaToolbarItemImpl::SetIconID(std::int32_t icon) {
 }
 
 void LCocoaToolbarItemImpl::SetItemString(const char* text) {
-    label_->setText(QString::fromUtf8(text ? text : ""));
+    label_->setText(LDisplayText(text));
     const int width = std::max(label_->fontMetrics().horizontalAdvance(label_->text()) + 8, ButtonWidth());
     setFixedSize(width, kButtonHeight + kLabelHeight);
     label_->setGeometry(0, kButtonHeight, width, kLabelHeight);
@@ -280,11 +281,11 @@ LCocoaToolbarItemImpl* LCocoaToolbarImpl::CreateItem(int index) {
     auto* item = new LCocoaToolbarItemImpl(button, GetItemIdentifier(index), record, KestWindow(), nullptr);
     item->SetIconID(record->icon);
     item->SetItemString(record->title);
-    item->setToolTip(QString::fromUtf8(record->tooltip ? record->tooltip : ""));
+    item->setToolTip(LDisplayText(record->tooltip));
     item->SetCommand(static_cast<std::int32_t>(record->command));
     button->setProperty("command", static_cast<int>(record->command));
     connect(button, &QAbstractButton::clicked, this, [this, button] { HandleItemClick(button); });
-    item->menuForm = new QAction(QString::fromUtf8(record->title ? record->title : ""), item);
+    item->menuForm = new QAction(LDisplayText(record->title), item);
     item->menuForm->setData(static_cast<int>(record->command));
     connect(item->menuForm, &QAction::triggered, this, [this, button] { HandleItemClick(button); });
     return item;
@@ -385,7 +386,7 @@ void LCocoaToolbarImpl::SetItemIcon(std::int32_t command, std::int32_t icon) {
 }
 
 void LCocoaToolbarImpl::SetItemTooltip(std::int32_t command, const char* tooltip) {
-    if (LCocoaToolbarItemImpl* item = FindItem(command)) item->setToolTip(QString::fromUtf8(tooltip ? tooltip : ""));
+    if (LCocoaToolbarItemImpl* item = FindItem(command)) item->setToolTip(LDisplayText(tooltip));
 }
 
 void LCocoaToolbarImpl::SelectItem(std::int32_t command, bool selected) {

@@ -17,7 +17,7 @@
 #include "platform/cocoa/controls/LFieldEditor.h"
 #include "platform/qt/LQtViews.h"
 #include "ui/framework/LListViewHandlers.h"
-#include "platform/qt/LDisplayText.h"
+#include "graphics/qt/LDisplayText.h"
 
 // --- LCocoaTreeViewImpl ---------------------------------------------------
 

@@ -12,6 +12,7 @@
 #include "platform/cocoa/desktop/LCocoaMenuImpl.h"
 #include "platform/cocoa/desktop/LMenu.h"
 #include "ui/framework/LKey.h"
+#include "graphics/qt/LDisplayText.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ void CopyText(const QString& text, char* out260) {
     out260[length] = '\0';
 }
 
-QString TitleText(const char* title) { return QString::fromUtf8(title ? title : ""); }
+QString TitleText(const char* title) { return LDisplayText(title); }
 
 // The bar's height changes with its menus: the window lays its content out
 // again at once, so heights read before it shows are right.

@@ -26,6 +26,7 @@
 #include "ui/framework/LKeyHandler.h"
 #include "ui/framework/LPaintControl.h"
 #include "ui/framework/LWindow.h"
+#include "graphics/qt/LDisplayText.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ LPaintControl* theCurrentPopupPaintControl = nullptr;
 QString Cleaned(const char* title) {
     char cleaned[260] = {};
     LMenuCleanTitle(title, cleaned);
-    return QString::fromUtf8(cleaned).replace(QLatin1Char('&'), QLatin1String("&&"));
+    return LDisplayText(cleaned).replace(QLatin1Char('&'), QLatin1String("&&"));
 }
 
 // The menu an item sits in.

@@ -6,6 +6,7 @@
 #include <QSystemTrayIcon>
 
 #include <utility>
+#include "graphics/qt/LDisplayText.h"
 
 struct LNotificationAreaIcon {
     QSystemTrayIcon* icon = nullptr;
@@ -32,7 +33,7 @@ LNotificationAreaIcon* LNotificationAreaIconCreate(const char* tooltip, std::fun
     if (!LNotificationAreaExists()) return nullptr;
     auto* handle = new LNotificationAreaIcon;
     handle->icon = new QSystemTrayIcon(QGuiApplication::windowIcon());
-    handle->icon->setToolTip(QString::fromUtf8(tooltip ? tooltip : ""));
+    handle->icon->setToolTip(LDisplayText(tooltip));
     QObject::connect(handle->icon, &QSystemTrayIcon::activated,
                      [onMenu = std::move(onMenu), onDefault = std::move(onDefault)](
                          QSystemTrayIcon::ActivationReason reason) {

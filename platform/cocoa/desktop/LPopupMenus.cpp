@@ -12,6 +12,7 @@
 #include "platform/cocoa/desktop/LCocoaMenuImpl.h"
 #include "platform/qt/LQtViews.h"
 #include "ui/framework/LWindow.h"
+#include "graphics/qt/LDisplayText.h"
 
 // The menu behind the opaque handle.
 struct LNativeMenu {
@@ -89,7 +90,7 @@ void LNativeMenuAddSeparator(LNativeMenu* menu) {
 LNativeMenu* LNativeMenuAddSubmenu(LNativeMenu* menu, const char* title) {
     QMenu* target = MenuOf(menu);
     if (!target) return nullptr;
-    QMenu* sub = target->addMenu(QString::fromUtf8(title ? title : ""));
+    QMenu* sub = target->addMenu(LDisplayText(title));
     auto* handle = new LNativeMenu{sub};
     // The handle lives as long as the submenu.
     QObject::connect(sub, &QObject::destroyed, [handle] { delete handle; });

@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QGridLayout>
@@ -13,6 +14,7 @@
 
 #include "platform/qt/LModalGate.h"
 #include "platform/qt/LQtViews.h"
+#include "graphics/qt/LDisplayText.h"
 
 namespace {
 
@@ -73,8 +75,8 @@ bool LQtFilePanelRunner::RunFilePanel(LFilePanelRequest& request) {
     QPointer<FilesAndFoldersDialog> dialog = new FilesAndFoldersDialog(parent, takeFolders);
     dialog->setOption(QFileDialog::DontUseNativeDialog, true);
     dialog->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
-    dialog->setWindowTitle(QString::fromStdString(request.title));
-    const QString prompt = QString::fromStdString(request.prompt);
+    dialog->setWindowTitle(LDisplayText(request.title.c_str()));
+    const QString prompt = LDisplayText(request.prompt.c_str());
     if (prompt.endsWith(QLatin1Char('.'))) {
         // A whole sentence is the panel's message, shown under its fields; the
         // accept button keeps a short title.
@@ -87,7 +89,7 @@ bool LQtFilePanelRunner::RunFilePanel(LFilePanelRequest& request) {
     } else if (!prompt.isEmpty()) {
         dialog->setLabelText(QFileDialog::Accept, prompt);
     }
-    if (!request.startFolder.empty()) dialog->setDirectory(QString::fromStdString(request.startFolder));
+    if (!request.startFolder.empty()) dialog->setDirectory(QFile::decodeName(request.startFolder.c_str()));
     dialog->setOption(QFileDialog::ReadOnly, !request.canCreateFolders);
     switch (request.kind) {
         case LFilePanelKind::kChooseFolder:
@@ -101,7 +103,7 @@ bool LQtFilePanelRunner::RunFilePanel(LFilePanelRequest& request) {
         case LFilePanelKind::kSave:
             dialog->setAcceptMode(QFileDialog::AcceptSave);
             dialog->setFileMode(QFileDialog::AnyFile);
-            if (!request.name.empty()) dialog->selectFile(QString::fromStdString(request.name));
+            if (!request.name.empty()) dialog->selectFile(LDisplayText(request.name.c_str()));
             break;
     }
     QStringList filters;
@@ -113,7 +115,7 @@ bool LQtFilePanelRunner::RunFilePanel(LFilePanelRequest& request) {
             request.selectedGroup >= 1 && request.selectedGroup <= filters.size() ? request.selectedGroup : 1;
         dialog->selectNameFilter(filters.at(shown - 1));
         if (!request.typeLabel.empty())
-            dialog->setLabelText(QFileDialog::FileType, QString::fromStdString(request.typeLabel));
+            dialog->setLabelText(QFileDialog::FileType, LDisplayText(request.typeLabel.c_str()));
     }
     if (QScreen* screen = parent ? parent->screen() : nullptr)
         dialog->setMaximumSize(screen->availableGeometry().size());

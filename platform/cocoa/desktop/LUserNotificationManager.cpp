@@ -4,11 +4,14 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QFile>
 #include <QObject>
 #include <QTimer>
 #include <QVariantMap>
 
 #include <atomic>
+
+#include "graphics/qt/LDisplayText.h"
 
 namespace {
 
@@ -143,15 +146,15 @@ void LUserNotificationManager::sendNotification(const char* text, const char* ti
     state_->sentNumber = number;
     if (!state_->bus.isConnected()) return;
 
-    QString body = QString::fromUtf8(text ? text : "");
-    if (subtitle && *subtitle) body = QString::fromUtf8(subtitle) + "\n" + body;
+    QString body = LDisplayText(text);
+    if (subtitle && *subtitle) body = LDisplayText(subtitle) + "\n" + body;
     QVariantMap hints;
     hints.insert("desktop-entry", QString("tessary"));
     hints.insert("x-tessary-identifier", QString::fromStdString(state_->identifier));
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, "Notify");
     // "default" is the click on the notification itself, not a button.
-    call << QString("Tessary") << static_cast<uint>(state_->shownId) << QString::fromUtf8(imagePath ? imagePath : "")
-         << QString::fromUtf8(title ? title : "") << body << QStringList{"default", ""} << hints
+    call << QString("Tessary") << static_cast<uint>(state_->shownId) << QFile::decodeName(imagePath ? imagePath : "")
+         << LDisplayText(title) << body << QStringList{"default", ""} << hints
          << static_cast<int>(-1);
     auto* watcher = new QDBusPendingCallWatcher(state_->bus.asyncCall(call), state_->receiver.get());
     std::weak_ptr<State> weak = state_;

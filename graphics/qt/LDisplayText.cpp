@@ -1,4 +1,4 @@
-#include "platform/qt/LDisplayText.h"
+#include "graphics/qt/LDisplayText.h"
 
 #include "foundation/text/LString.h"
 #include "foundation/text/LUtf.h"
