@@ -171,7 +171,29 @@ TEST_F(MainDialogPanes, TheNamesStartAtTheLeftEdgeWithNoStripBeforeThem) {
         EXPECT_EQ(atEdge.column(), name);
         list->scrollTo(atEdge);
         EXPECT_EQ(list->horizontalScrollBar()->value(), scrolled);
+        // A window manager sizes the window after it is shown: wider, the
+        // names stay at the edge.
+        const int narrow = list->viewport()->width();
+        LWindowSetSize(window.get(), 1200, 500, false);
+        EXPECT_TRUE(WaitFor([&] {
+            return list->viewport()->width() > narrow && list->header()->sectionViewportPosition(name) == 0;
+        })) << narrow << " " << list->viewport()->width() << " " << list->header()->sectionViewportPosition(name);
+        LWindowSetSize(window.get(), 700, 500, false);
+        ASSERT_TRUE(WaitFor([&] { return list->viewport()->width() == narrow; }));
     }
+    // A sideways scroll of the user's own is kept when the columns change.
+    const int before = list->horizontalScrollBar()->value();
+    list->horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    const int scrolledByUser = list->horizontalScrollBar()->value();
+    ASSERT_LT(scrolledByUser, before);
+    const int range = list->horizontalScrollBar()->maximum();
+    QHeaderView* header = list->header();
+    int last = -1;
+    for (int at = header->count() - 1; last < 0 && at >= 0; --at)
+        if (!header->isSectionHidden(header->logicalIndex(at))) last = header->logicalIndex(at);
+    header->resizeSection(last, header->sectionSize(last) + 80);
+    ASSERT_TRUE(WaitFor([&] { return list->horizontalScrollBar()->maximum() > range; }));
+    EXPECT_EQ(list->horizontalScrollBar()->value(), scrolledByUser);
 }
 
 }  // namespace

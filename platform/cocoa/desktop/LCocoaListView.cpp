@@ -342,6 +342,12 @@ LCocoaListViewManager::LCocoaListViewManager(LCocoaListViewImpl* listView, const
     : LCocoaOutlineViewManager(listView, window), listView_(listView) {
     if (!listView) return;
     listView->SetOutlineManager(this);
+    // A window manager sizes a new window after it is shown, and the columns
+    // settle after a fill: both change the sideways range, which would leave
+    // the pinned column off the edge with a strip of the one before it.
+    QScrollBar* sideways = listView->horizontalScrollBar();
+    connect(sideways, &QScrollBar::rangeChanged, this, [this] { KeepPinnedColumnAtLeft(); });
+    connect(sideways, &QScrollBar::actionTriggered, this, [this] { pinnedLeftColumn_ = -1; });
     const float charWidth = window && window->charWidthPoints > 0 ? window->charWidthPoints : 7.0f;
     header_ = new LCocoaListViewHeader(window, listView);
     listView->InstallHeader(header_);
@@ -464,28 +470,34 @@ void LCocoaListViewManager::ScrollColumnToLeft(int column) {
     if (!listView_ || column < 0 || column >= DataColumnCount()) return;
     const int logical = listView_->FindTableColumn(columnIDs_[static_cast<std::size_t>(column)]);
     if (logical < 0) return;
+    pinnedLeftColumn_ = logical;
     // The scroll bar's range follows the columns' widths once the view has
     // laid itself out (a window still being shown has not): scrolled now and
     // again when the events queued now have run.
-    auto scroll = [list = QPointer<LCocoaListViewImpl>(listView_), logical] {
-        if (!list) return;
-        list->doItemsLayout();
-        QHeaderView* header = list->header();
-        // The column comes to the left edge only when the columns right of it
-        // reach the view's right edge; else the end of the column left of it
-        // stays in sight as a strip. The last column takes what they lack.
-        const int lacking = header->sectionPosition(logical) + list->viewport()->width() - header->length();
-        for (int at = header->count() - 1; lacking > 0 && at >= 0; --at) {
-            const int last = header->logicalIndex(at);
-            if (header->isSectionHidden(last)) continue;
-            list->SetTableColumnWidth(last, list->TableColumnWidth(last) + lacking);
-            list->doItemsLayout();
-            break;
-        }
-        list->horizontalScrollBar()->setValue(header->sectionPosition(logical));
-    };
-    scroll();
-    QTimer::singleShot(0, listView_, scroll);
+    KeepPinnedColumnAtLeft();
+    QTimer::singleShot(0, listView_, [this, list = QPointer<LCocoaListViewImpl>(listView_)] {
+        if (list) KeepPinnedColumnAtLeft();
+    });
+}
+
+void LCocoaListViewManager::KeepPinnedColumnAtLeft() {
+    if (!listView_ || pinnedLeftColumn_ < 0 || pinning_) return;
+    pinning_ = true;
+    listView_->doItemsLayout();
+    QHeaderView* header = listView_->header();
+    // The column comes to the left edge only when the columns right of it
+    // reach the view's right edge; else the end of the column left of it
+    // stays in sight as a strip. The last column takes what they lack.
+    const int lacking = header->sectionPosition(pinnedLeftColumn_) + listView_->viewport()->width() - header->length();
+    for (int at = header->count() - 1; lacking > 0 && at >= 0; --at) {
+        const int last = header->logicalIndex(at);
+        if (header->isSectionHidden(last)) continue;
+        listView_->SetTableColumnWidth(last, listView_->TableColumnWidth(last) + lacking);
+        listView_->doItemsLayout();
+        break;
+    }
+    listView_->horizontalScrollBar()->setValue(header->sectionPosition(pinnedLeftColumn_));
+    pinning_ = false;
 }
 
 namespace {

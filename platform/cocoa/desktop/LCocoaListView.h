@@ -336,6 +336,12 @@ private:
     LListViewDropDownHandler* dropDownHandler_ = nullptr;
     bool hasCheckboxColumn_ = false;
     LCocoaPullDownListImpl* openedPDL_ = nullptr;
+    // The column last brought to the left edge, held there while the view's
+    // width or the columns change until the user scrolls sideways; -1 when
+    // none.
+    int pinnedLeftColumn_ = -1;
+    bool pinning_ = false;
+    void KeepPinnedColumnAtLeft();
 };
 
 // The list drag under way in the process, if any.
