@@ -20,10 +20,11 @@ void LWindow::SelectAllText(std::int32_t id) { LControlSelectAllText(this, id); 
 
 std::int32_t LWindow::MeasureControlText(std::int32_t id) {
     // The caption of a label, link or button, in the control's own font.
-    char caption[260] = {};
-    LControlGetCaption(this, id, caption);
-    if (!*caption) return 0;
-    return LControlGetTextWidth(this, id, caption);
+    // Read whole: a caption may hold a name longer than the short buffer.
+    LString caption;
+    LControlGetCaptionLong(this, id, &caption);
+    if (caption.IsEmpty()) return 0;
+    return LControlGetTextWidth(this, id, caption.c_str());
 }
 
 std::int32_t LWindow::MeasureLabelText(const char* text) { return LControlMeasureText(this, -1, text); }

@@ -290,7 +290,8 @@ void LControlGetCaptionLong(LWindow* window, std::int32_t id, LStringLongTemplat
     if (!text) return;
     QWidget* control = nullptr;
     if (!(control = LFindControl<LCocoaTextStaticImpl>(window, id)) &&
-        !(control = LFindControl<LCocoaHyperLinkImpl>(window, id)))
+        !(control = LFindControl<LCocoaHyperLinkImpl>(window, id)) &&
+        !(control = LFindControl<LCocoaButtonImpl>(window, id)))
         return;
     *text = LViewTraits::Of(control)->GetLWindowText().c_str();
 }

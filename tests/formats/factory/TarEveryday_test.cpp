@@ -15,6 +15,7 @@
 #include "foundation/threads/LHeadlessProgress.h"
 #include "tests/formats/factory/EngineTable.h"
 #include "tests/formats/factory/EverydayArchiveSupport.h"
+#include "tests/support/DamagedTar.h"
 
 namespace {
 
@@ -254,20 +255,7 @@ namespace {
 // open: the entry before it is extracted, as the tar tools extract it, and
 // the user is told in words what is wrong, never the tool's own text.
 TEST(TarEveryday, AnEntryClaimingMoreDataThanTheFileHoldsIsNamed) {
-    const char* script =
-        "import io, sys, tarfile\n"
-        "buffer = io.BytesIO()\n"
-        "with tarfile.open(fileobj=buffer, mode='w', format=tarfile.GNU_FORMAT) as t:\n"
-        "    for name, data in (('good1.txt', b'one'), ('huge.bin', b'hello'), ('b.txt', b'bee')):\n"
-        "        info = tarfile.TarInfo(name); info.size = len(data); t.addfile(info, io.BytesIO(data))\n"
-        "d = bytearray(buffer.getvalue())\n"
-        "h = 1024\n"
-        "d[h + 124:h + 136] = bytes([0x80]) + (1 << 60).to_bytes(11, 'big')\n"
-        "d[h + 148:h + 156] = b'        '\n"
-        "d[h + 148:h + 156] = b'%06o\\x00 ' % sum(d[h:h + 512])\n"
-        "if sys.argv[1].endswith('gz'):\n"
-        "    import gzip; d = gzip.compress(bytes(d))\n"
-        "open(sys.argv[1], 'wb').write(d)\n";
+    const char* script = kTarWithAnImpossibleSecondEntry;
     for (const char* name : {"damaged.tar", "damaged.tgz"}) {
         SCOPED_TRACE(name);
         // The tool cannot open the tar at all; our reader reads the

@@ -26,6 +26,7 @@
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/ToolRunner.h"
 #include "tests/support/net/FakeSmtpServer.h"
+#include "tests/support/DamagedTar.h"
 
 using namespace tessary::test;
 
@@ -1021,20 +1022,7 @@ TEST_F(CommandWords, DamagedArchivesKeepTheirWholeEntriesAndAreDescribedInWords)
 // it, as GNU tar does, names the impossible one and ends with status 1,
 // into a folder it makes as into one that was there.
 TEST_F(CommandWords, ATarDamagedAfterItsFirstEntryGivesThatEntryAsGnuTarDoes) {
-    const char* script =
-        "import io, sys, tarfile\n"
-        "buffer = io.BytesIO()\n"
-        "with tarfile.open(fileobj=buffer, mode='w', format=tarfile.GNU_FORMAT) as t:\n"
-        "    for name, data in (('good1.txt', b'one'), ('huge.bin', b'hello'), ('b.txt', b'bee')):\n"
-        "        info = tarfile.TarInfo(name); info.size = len(data); t.addfile(info, io.BytesIO(data))\n"
-        "d = bytearray(buffer.getvalue())\n"
-        "h = 1024\n"
-        "d[h + 124:h + 136] = bytes([0x80]) + (1 << 60).to_bytes(11, 'big')\n"
-        "d[h + 148:h + 156] = b'        '\n"
-        "d[h + 148:h + 156] = b'%06o\\x00 ' % sum(d[h:h + 512])\n"
-        "if sys.argv[1].endswith('gz'):\n"
-        "    import gzip; d = gzip.compress(bytes(d))\n"
-        "open(sys.argv[1], 'wb').write(d)\n";
+    const char* script = kTarWithAnImpossibleSecondEntry;
     for (const std::string name : {"damaged.tar", "damaged.tgz"}) {
         for (const bool folderThere : {false, true}) {
             SCOPED_TRACE(name + (folderThere ? " into a folder that was there" : " into a folder it makes"));
