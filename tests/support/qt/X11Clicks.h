@@ -22,7 +22,9 @@ inline unsigned long& Clock() {
 inline void Send(QWidget* widget, QEvent::Type type, QPoint at, Qt::MouseButton button,
                  Qt::KeyboardModifiers modifiers) {
     const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
-    QMouseEvent event(type, QPointF(at), widget->mapToGlobal(QPointF(at)), button, held, modifiers);
+    // A motion names no button of its own, only the ones held.
+    const Qt::MouseButton changed = type == QEvent::MouseMove ? Qt::NoButton : button;
+    QMouseEvent event(type, QPointF(at), widget->mapToGlobal(QPointF(at)), changed, held, modifiers);
     Clock() += 20;
     event.setTimestamp(Clock());
     QApplication::sendEvent(widget, &event);
@@ -55,4 +57,16 @@ inline void X11TripleClick(QWidget* widget, QPoint at, Qt::MouseButton button = 
                         {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
                          QEvent::MouseButtonRelease, QEvent::MouseButtonPress, QEvent::MouseButtonRelease},
                         button, modifiers);
+}
+
+// A press at `from`, motions in `steps` even steps to `to` and the release
+// there, all sent to the widget the press was on (while the button is held
+// the pointer stays that widget's, wherever it goes), in its coordinates.
+inline void X11Drag(QWidget* widget, QPoint from, QPoint to, int steps = 4, Qt::MouseButton button = Qt::LeftButton,
+                    Qt::KeyboardModifiers modifiers = {}) {
+    x11_clicks::Gesture(widget, from, {QEvent::MouseButtonPress}, button, modifiers);
+    for (int step = 1; step <= steps; ++step) {
+        x11_clicks::Send(widget, QEvent::MouseMove, from + (to - from) * step / steps, button, modifiers);
+    }
+    x11_clicks::Send(widget, QEvent::MouseButtonRelease, to, button, modifiers);
 }

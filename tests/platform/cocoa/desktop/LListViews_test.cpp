@@ -17,6 +17,7 @@
 #include "platform/cocoa/controls/LControlCommandKeys.h"
 #include "platform/cocoa/controls/LCocoaPullDownListImpl.h"
 #include "platform/cocoa/desktop/LCocoaListView.h"
+#include "platform/cocoa/desktop/LCocoaListViewClickableButton.h"
 #include "platform/cocoa/desktop/LCocoaTreeView.h"
 #include "tests/support/qt/WindowTestKit.h"
 #include "tests/support/qt/X11Clicks.h"
@@ -865,6 +866,62 @@ TEST_F(ListViews, DraggedRowsReportTheRowTheyEndAt) {
     EXPECT_EQ(LListViewGetCurrentDrag().session, nullptr);
     EXPECT_EQ(manager->DraggingSession(), nullptr);
     EXPECT_EQ(source.session, nullptr) << "the drag source forgets the ended session";
+}
+
+// A button in a list cell shares the mouse with its row, each gesture as
+// X11 delivers it to the widget under the pointer and, while a button is
+// held, to the widget that took the press: a click (or a double click) is the
+// button's; with Shift or Control the press is the row's and extends or
+// toggles the selection; a press dragged out of the button is the list's,
+// which selects the rows the pointer goes over.
+TEST_F(ListViews, AButtonInACellClicksOrLeavesThePressToTheRows) {
+    struct Case {
+        const char* gesture;
+        std::vector<int> selected;
+        int clicks;
+    };
+    const Case cases[] = {
+        {"click", {0}, 1},
+        {"double click", {0}, 2},
+        {"shift click", {0, 1, 2, 3}, 0},
+        {"control click", {0, 3}, 0},
+        {"drag out", {3, 4, 5}, 0},
+        {"drag inside", {0}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.gesture);
+        LCocoaListViewImpl* list = MakeList();
+        LCocoaListViewManager* manager = list->Manager();
+        Fill(manager, {"0", "1", "2", "3", "4", "5", "6"});
+        auto row = [&](int r, int column) { return list->IndexOfNode(manager->TreeNodeOfRow(r, nullptr), column); };
+        auto* button = new LCocoaListViewClickableButton;
+        button->setText("Go");
+        list->setIndexWidget(row(3, 2), button);
+        int clicks = 0;
+        QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+        ASSERT_TRUE(WaitFor([&] { return button->isVisible() && button->width() > 4; }));
+        X11Click(list->viewport(), list->visualRect(row(0, 0)).center());
+        ASSERT_EQ(SelectedRows(manager), std::vector<int>{0});
+
+        const QPoint middle = button->rect().center();
+        const std::string gesture = c.gesture;
+        if (gesture == "click") X11Click(button, middle);
+        if (gesture == "double click") X11DoubleClick(button, middle);
+        if (gesture == "shift click") X11Click(button, middle, Qt::LeftButton, Qt::ShiftModifier);
+        if (gesture == "control click") X11Click(button, middle, Qt::LeftButton, Qt::ControlModifier);
+        if (gesture == "drag out" || gesture == "drag inside") {
+            // The pointer goes down the rows, or stays on the button.
+            const QPoint end = gesture == "drag out"
+                                   ? button->mapFrom(list->viewport(), list->visualRect(row(5, 2)).center())
+                                   : middle + QPoint(2, 1);
+            X11Drag(button, middle, end);
+        }
+        RunPendingEvents();
+        EXPECT_EQ(SelectedRows(manager), c.selected);
+        EXPECT_EQ(clicks, c.clicks);
+        EXPECT_FALSE(button->isDown());
+        delete list;
+    }
 }
 
 class RecordingLabelEdits : public LTreeViewLabelEditHandler, public LListViewLabelEditHandler {
