@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -349,6 +350,19 @@ TEST_F(FrameworkDialogs, ProgressWindow) {
     ExpectFollowsTheLook(seen);
 }
 
+// Pixels of a menu row's check column (a square at its left end, left of
+// the title) that stand out clearly from the row's own fill.
+int InkLeftOfText(const QImage& image, const QRect& row) {
+    const QColor fill = image.pixelColor(row.right() - 2, row.center().y());
+    int ink = 0;
+    for (int y = row.top(); y <= row.bottom(); ++y) {
+        for (int x = row.left(); x < row.left() + row.height(); ++x) {
+            if (std::abs(image.pixelColor(x, y).lightness() - fill.lightness()) > 80) ++ink;
+        }
+    }
+    return ink;
+}
+
 TEST_F(FrameworkDialogs, Par2Dialog) {
     ScopedTempDir dir;
     ASSERT_TRUE(WriteFile(dir / "a.zip", "not read"));
@@ -356,6 +370,7 @@ TEST_F(FrameworkDialogs, Par2Dialog) {
     Seen seen;
     std::vector<std::string> cut;
     QColor listBackground;
+    int checkInk[2] = {-1, -1};
     responder.Then([&](LWindow& window) {
         seen = Look(TopOf(window), "par2");
         // Each choice's text whole and inside the window, Cancel and OK too.
@@ -384,13 +399,20 @@ TEST_F(FrameworkDialogs, Par2Dialog) {
             if (shown.width() < needed || !top->rect().contains(place))
                 cut.push_back(button->text().toStdString());
         }
-        // The open pull-down list in the look of the window.
+        // The open pull-down list in the look of the window, the pointer on
+        // "Custom": the chosen "Default" carries the check mark, "Custom" none.
         if (auto* list = dynamic_cast<QComboBox*>(LQtWidget(LFindControlView(window.view, kPar2RedundancyList)))) {
             list->showPopup();
-            QWidget* popup = list->view()->window();
+            QAbstractItemView* menu = list->view();
+            QWidget* popup = menu->window();
             if (WaitFor([&] { return popup->isVisible(); })) {
                 const QImage open = GrabLook(popup, "par2-open-list");
                 listBackground = open.pixelColor(open.width() - 4, open.height() - 4);
+                const QModelIndex custom = menu->model()->index(list->findText("Custom"), 0);
+                menu->setCurrentIndex(custom);
+                const QImage rows = GrabLook(menu->viewport(), "par2-open-list-pointer-on-custom");
+                checkInk[0] = InkLeftOfText(rows, menu->visualRect(menu->model()->index(list->findText("Default"), 0)));
+                checkInk[1] = InkLeftOfText(rows, menu->visualRect(custom));
             }
             list->hidePopup();
         }
@@ -401,6 +423,8 @@ TEST_F(FrameworkDialogs, Par2Dialog) {
     EXPECT_TRUE(cut.empty()) << ::testing::PrintToString(cut);
     ASSERT_TRUE(listBackground.isValid());
     EXPECT_EQ(IsLight(listBackground), !kDarkLook) << listBackground.name().toStdString();
+    EXPECT_GT(checkInk[0], 6) << "no check mark beside the chosen item";
+    EXPECT_EQ(checkInk[1], 0) << "a check mark beside the item under the pointer";
     ExpectOnlyControlClasses(seen, 17);
     ExpectFollowsTheLook(seen);
 }
