@@ -772,6 +772,43 @@ TEST_F(ListViews, CheckBoxColumnKeepsDataColumnNumbers) {
     EXPECT_TRUE(manager->IsRowChecked(0));
 }
 
+// A click on a row's check box, as X11 delivers it, checks the box the
+// user sees, keeps the state in the row and sends the check command once; a
+// second click clears it. A row whose box is hidden takes no check.
+TEST_F(ListViews, ClickingARowsCheckBoxChecksItAndSendsOneCommand) {
+    LCocoaListViewImpl* list = MakeList();
+    LCocoaListViewManager* manager = list->Manager();
+    Fill(manager, {"a", "b", "c"});
+    manager->SetHasCheckboxColumn(true);
+    manager->ShowCheck(2, false);
+    manager->SetCheckStateChangeCommand(700);
+    manager->ReloadAndRestoreSelectionsNow();
+    const int checkColumn = list->ColumnAtDisplayPosition(0);
+    auto box = [&](int row) {
+        return list->visualRect(list->IndexOfNode(manager->TreeNodeOfRow(row, nullptr), checkColumn)).center();
+    };
+    auto shown = [&](int row) {
+        return manager->data(list->IndexOfNode(manager->TreeNodeOfRow(row, nullptr), checkColumn), Qt::CheckStateRole);
+    };
+    window.commands.clear();
+    X11Click(list->viewport(), box(1));
+    RunPendingEvents();
+    EXPECT_TRUE(manager->RowAtIndex(1)->checkboxState);
+    EXPECT_TRUE(manager->IsRowChecked(1));
+    EXPECT_EQ(shown(1), QVariant(Qt::Checked));
+    EXPECT_EQ(window.Ids(), std::vector<std::int32_t>{700});
+    X11Click(list->viewport(), box(1));
+    RunPendingEvents();
+    EXPECT_FALSE(manager->IsRowChecked(1));
+    EXPECT_EQ(shown(1), QVariant(Qt::Unchecked));
+    EXPECT_EQ(window.Ids(), (std::vector<std::int32_t>{700, 700}));
+    X11Click(list->viewport(), box(2));
+    RunPendingEvents();
+    EXPECT_FALSE(manager->RowAtIndex(2)->checkboxState);
+    EXPECT_FALSE(shown(2).isValid());
+    EXPECT_EQ(window.Ids(), (std::vector<std::int32_t>{700, 700}));
+}
+
 TEST_F(ListViews, DropDownCellsAreFilledWhenTheyOpen) {
     const LListViewColumn columns[] = {{"a", 5, 0, false}, {"b", 5, 0, false}, {"c", 5, 0, false},
                                        {"d", 5, 0, false}, {"e", 5, 0, false}, {nullptr, 0, 0, false}};
