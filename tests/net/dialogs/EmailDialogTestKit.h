@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QWidget>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -21,11 +22,14 @@
 
 namespace tessary::test {
 
-// The window's grab saved beside the test program (for a look) and answered.
+// The window's grab, answered; kept for a look in the folder that
+// TESSARY_GRAB_DIR names, when it is set.
 inline QImage Screenshot(LWindow& window, const char* fileName) {
     QWidget* top = LQtWidget(window.view)->window();
     QImage image = top->grab().toImage();
-    image.save(QString::fromUtf8(fileName));
+    if (const char* folder = std::getenv("TESSARY_GRAB_DIR")) {
+        image.save(QString::fromUtf8(folder) + QLatin1Char('/') + QString::fromUtf8(fileName));
+    }
     return image;
 }
 

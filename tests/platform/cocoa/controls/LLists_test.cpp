@@ -167,7 +167,9 @@ TEST_F(Lists, PullDownMenuDrawsTheCheckMarkOnTheSelectedItem) {
     menu->setCurrentIndex(menu->model()->index(3, 0));  // the pointer on "Gamma"
     RunPendingEvents();
     const QImage image = menu->viewport()->grab().toImage();
-    image.save("pull-down-check-mark.png");
+    if (const char* folder = std::getenv("TESSARY_GRAB_DIR")) {
+        image.save(QString::fromUtf8(folder) + "/pull-down-check-mark.png");
+    }
     const QColor base = menu->viewport()->palette().color(QPalette::Base);
     // Pixels of the check column of a row that differ clearly from the
     // menu's background (the hovered row is left out: its own fill).
