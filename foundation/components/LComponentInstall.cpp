@@ -20,6 +20,7 @@
 #include "foundation/files/LReplacementFile.h"
 #include "foundation/files/LSiblingFolder.h"
 #include "foundation/files/LStandardFolders.h"
+#include "foundation/files/LZipToolCommand.h"
 #include "foundation/process/LRunShellCommand.h"
 #include "foundation/process/LToolProcess.h"
 #include "foundation/settings/SharedSettings.h"
@@ -233,9 +234,11 @@ bool UnzipToFolder(const char* zipPath, const char* folder) {
             return false;
         }
     }
-    LToolCommand command({unzipTool.c_str(), "-qq", zipPath, "-d", folder});
-    command.timeoutMs = 600000;
-    if (!LRunTool(command, wait).ExitedWith(0)) return false;
+    // The one unzip run of the program: unpacked in a staging folder and
+    // moved in under the extraction rules.
+    LZipToolCommand command;
+    command.Init(zipPath);
+    if (!command.RunUnzip(folder)) return false;
     // Nothing but files and folders: a stored link would point anywhere.
     int fd = open(folder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return false;

@@ -56,7 +56,8 @@ LTaskResult DownloadAndInstallComponent(LWaitable& progress, const char* name, L
 // Failed; Failed without a configured server.
 LTaskResult LFetchVerifiedComponent(LWaitable& progress, const char* name, const char* zipPath);
 
-// Unpacks every entry of the zip into the folder (which exists). Each stored
+// Unpacks every entry of the zip into the folder (which exists) with the
+// unzip run of LZipToolCommand (Init, RunUnzip). Each stored
 // name goes through the extractors' entry-path check (LNormalizeEntryName)
 // first: one that would leave the folder (a ".." part, a drive) refuses the
 // whole zip before anything is written. Afterwards the tree may hold only

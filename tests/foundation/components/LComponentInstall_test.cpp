@@ -132,17 +132,34 @@ TEST_F(ComponentInstallTest, NothingIsInstalledFromABadDownload) {
         const char* name;
         std::vector<std::tuple<std::string, std::string, mode_t>> files;
         std::string listedDigest;
+        // Damage done to the zip after it is made (the manifest lists the
+        // damaged file's digest): its end cut off, or a byte of a file's
+        // data changed, which only the unzip run itself finds.
+        enum { kWhole, kCut, kChangedData } damage = kWhole;
     };
     const Case cases[] = {
         {"a digest other than the manifest's", {{"arj", "tampered", 0755}}, std::string(64, '0')},
         {"a link in place of the program", {{"arj", "", 0}}, ""},
         {"a link inside the component's folder", {{"arj/arj", "x", 0755}, {"arj/escape", "", 0}}, ""},
         {"a zip without the component", {{"other", "x", 0755}}, ""},
+        {"a zip cut short", {{"arj", std::string(4000, 'a'), 0755}}, "", Case::kCut},
+        {"a zip whose data was changed", {{"arj", "#!/bin/sh\necho arj\n", 0755}}, "", Case::kChangedData},
     };
     for (const Case& c : cases) {
         ScopedTempDir work;
         source_.zip = MakeZip(c.files, &work);
         source_.listedDigest = c.listedDigest;
+        if (c.damage != Case::kWhole) {
+            std::string bytes = ReadFile(source_.zip);
+            if (c.damage == Case::kCut) {
+                bytes.resize(bytes.size() / 2);
+            } else {
+                const std::size_t at = bytes.find("echo arj");
+                ASSERT_NE(at, std::string::npos) << "stored as made";
+                bytes[at] = 'E';
+            }
+            ASSERT_TRUE(WriteFile(source_.zip, bytes));
+        }
         LHeadlessProgress progress;
         LShortString path;
         EXPECT_EQ(DownloadAndInstallComponent(progress, "arj", path), LTaskResult::Failed) << c.name;

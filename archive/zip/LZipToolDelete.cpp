@@ -1,4 +1,4 @@
-#include "archive/zip/LZipToolCommand.h"
+#include "archive/zip/LZipToolDelete.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -8,12 +8,9 @@
 #include <vector>
 
 #include "archive/zip/LZipDirectory.h"
-#include "foundation/files/LExtractDestination.h"
 #include "foundation/files/LFileBasics.h"
-#include "foundation/files/LFolders.h"
 #include "foundation/files/LPath.h"
 #include "foundation/files/LSiblingFolder.h"
-#include "foundation/files/LStagedTreeMove.h"
 #include "foundation/process/LRunShellCommand.h"
 #include "foundation/process/LToolProcess.h"
 #include "foundation/text/LFormat.h"
@@ -23,15 +20,6 @@
 namespace {
 
 constexpr const char* kZipTool = "/usr/bin/zip";
-constexpr const char* kUnzipTool = "/usr/bin/unzip";
-
-bool Run(LToolCommand command, LWaitable* progress) {
-    command.captureOutput = true;
-    LWaitHandler nobody;
-    LToolProcess process;
-    if (!LRunShellCommandReadOutput(process, command)) return false;
-    return process.Wait(progress ? *progress : static_cast<LWaitable&>(nobody)).ExitedWith(0);
-}
 
 // The archive as zip's command line takes it: a path that begins with '-'
 // would be read as an option (and "--" may not come before the archive).
@@ -135,39 +123,7 @@ bool RunZipDelete(LZipToolCommand& record, const LZipToolDeletion& deletion, LWa
     return true;
 }
 
-// unzip runs with -o: whatever it staged replaces what stands in the
-// destination; a failed entry fails the run, the others are still placed.
-class ReplaceEverything final : public LStagedTreeDecider {
-public:
-    Choice OnConflict(const char*, const struct stat&, const struct stat&) override { return Choice::Replace; }
-    void OnFailure(const char*, int) override { failed = true; }
-    bool ShouldStop() override { return false; }
-    bool failed = false;
-};
-
 }  // namespace
-
-void LZipToolCommand::Init(const char* path, int) {
-    entryName = "";
-    folderPath = "";
-    workingFolder = "";
-    level = '7';
-    noExclusions = false;
-    entriesToDelete.Clear();
-    foldersToDelete.Clear();
-    password = "";
-    archivePath = path ? path : "";
-    archiveFolder = "";
-    if (path == nullptr || *path == 0) return;
-    const char* last = nullptr;
-    for (const char* p = path; *p; ++p)
-        if (*p == '/' || *p == '\\') last = p;
-    if (last == nullptr) return;
-    if (last == path)
-        archiveFolder = "/";
-    else
-        archiveFolder.Set(std::string_view(path, static_cast<std::size_t>(last - path)));
-}
 
 std::string LZipToolPattern(const char* name) {
     std::string pattern;
@@ -201,21 +157,6 @@ bool ZipToolDeleteFolder(const char* archivePath, const char* folderName, const 
     record.folderPath.Set(std::string_view(folder));
     record.password = password ? password : "";
     return RunZipDelete(record, {folder, true}, progress);
-}
-
-bool LZipToolCommand::RunUnzip(const char* destinationFolder, LWaitable* progress) {
-    LExtractDestination destination;
-    if (destinationFolder == nullptr || destination.Open(destinationFolder) != 0) return false;
-    LShortString staging;
-    if (!PathJoin(staging, destinationFolder, ".unzip-XXXXXX") || mkdtemp(staging.text) == nullptr) return false;
-    LToolCommand command{kUnzipTool, "-o", "-q", archivePath.c_str(), "-d", staging.c_str()};
-    bool ok = Run(command, progress);
-    if (ok) {
-        ReplaceEverything decider;
-        ok = LMoveStagedTree(destination, staging.c_str(), decider) == 0 && !decider.failed;
-    }
-    LDeleteFolderTreeForce(staging.c_str());
-    return ok;
 }
 
 LTaskResult ZipToolDeleteNames(const char* archivePath, const std::vector<LZipToolDeletion>& names, LWaitable* progress,

@@ -1,57 +1,32 @@
 #pragma once
-// Running the system's zip and unzip tools.
+// Deleting entries from a zip file with the system's zip tool.
 //
-// Deleting entries from a zip file by /usr/bin/zip, and unpacking a whole zip
-// file by /usr/bin/unzip, both through the program's tool runner: an
-// argument vector (names, paths and passwords never pass a shell), the
-// tool's exit status deciding (zip exits 12 "Nothing to do!" when no entry
-// matched, which is a failure here). zip writes its new archive into a
-// private staging folder beside the archive, so that its final rename
-// replaces the archive in one step and a run that is cancelled or killed
-// leaves nothing behind: the staging folder goes away after every run, and
-// the archive stays as it was unless zip finished.
+// /usr/bin/zip runs through the program's tool runner: an argument vector
+// (names, paths and passwords never pass a shell), the tool's exit status
+// deciding (zip exits 12 "Nothing to do!" when no entry matched, which is a
+// failure here). zip writes its new archive into a private staging folder
+// beside the archive, so that its final rename replaces the archive in one
+// step and a run that is cancelled or killed leaves nothing behind: the
+// staging folder goes away after every run, and the archive stays as it was
+// unless zip finished.
 //
 // Names are given literally: the routines escape zip's wildcard characters
 // ('[', ']', '*', '?', '\') themselves, so that deleting "x[1]" never deletes
 // "x1", and a name that begins with '-' is never read as an option. zip still
 // normalises what it is given ("/a" and "./a" name "a"), so the zip class
 // deletes with its own entry copier instead, which names entries by their
-// stored names. Components and installers are unpacked by UnzipToFolder,
-// which checks every stored name before unzip runs and lives below the
-// archive layer. So nothing in the program reaches these routines today:
-// they stay as the library over the two system tools.
+// stored names: these routines are the library over the system tool. The
+// record they run with, and its unzip run that the component installer
+// uses, are in foundation/files/LZipToolCommand.h.
 
 #include <string>
 #include <vector>
 
-#include "foundation/text/LString.h"
-#include "foundation/text/LStringList.h"
+#include "foundation/files/LZipToolCommand.h"
 #include "foundation/threads/LTaskResult.h"
 
 class LWaitable;
 class LToolOutputSink;
-
-struct LZipToolCommand {
-    LShortString entryName;
-    LShortString folderPath;
-    LShortString workingFolder;
-    char level = '7';            // kept for callers; the command lines do not use it
-    bool noExclusions = false;
-    LShortString archivePath;
-    LShortString archiveFolder;  // up to the last '/' or '\' of the archive path; "/" for a file in the root
-    LStringList entriesToDelete;
-    LStringList foldersToDelete;
-    LShortString password;       // kept in the record, never put on a command line
-
-    // Clears the record and sets the archive path and its folder.
-    void Init(const char* path, int mode = 0);
-
-    // Unpacks the whole archive into the folder (overwriting what is there).
-    // unzip works in a private staging folder inside the destination; what it
-    // made is moved in under the extraction rules (no link followed, nothing
-    // outside the folder). True when unzip succeeded and everything moved in.
-    bool RunUnzip(const char* destinationFolder, LWaitable* progress = nullptr);
-};
 
 // zip's pattern for a literal entry name.
 std::string LZipToolPattern(const char* name);
