@@ -220,6 +220,14 @@ int LExtractDestination::CheckFree(const char* relative, bool folder) const {
     return 0;
 }
 
+void LExtractDestination::ClearLeftoversOnce(const char* relative, int folderFd) {
+    const char* name = relative ? relative : "";
+    const char* slash = std::strrchr(name, '/');
+    std::string folder = slash ? std::string(name, static_cast<std::size_t>(slash - name)) : std::string();
+    if (!clearedFolders_.insert(std::move(folder)).second) return;
+    LRemoveStaleEntriesAt(folderFd);
+}
+
 void LExtractDestination::NotePlaced(const char* relative, bool folder) {
     (folder ? placedFolders_ : placedFiles_).emplace(relative ? relative : "");
 }
@@ -232,6 +240,7 @@ void LExtractDestination::Close() {
     cachedFolder_.Set("");
     placedFiles_.clear();
     placedFolders_.clear();
+    clearedFolders_.clear();
 }
 
 int LExtractDestination::ParentFolder(const char* relative, bool create, int* folderFd, LShortString& leaf) {
@@ -383,6 +392,7 @@ int LExtractedFile::Begin(LExtractDestination& destination, const char* relative
     int folder = -1;
     const int error = destination.OpenParent(relative, true, &folder, leaf_);
     if (error != 0) return error;
+    destination.ClearLeftoversOnce(relative, folder);
     const int fd = MakeTemporaryFile(folder, temporaryName_, mode & 07777);
     if (fd < 0) {
         close(folder);
@@ -413,6 +423,7 @@ int LExtractedFile::BeginNew(LExtractDestination& destination, const char* relat
     // mistake for the user's; Commit puts it in place without replacing.
     const int own = fcntl(folder, F_DUPFD_CLOEXEC, 0);
     if (own < 0) return errno;
+    destination.ClearLeftoversOnce(relative, own);
     const int fd = MakeTemporaryFile(own, temporaryName_, mode & 07777);
     if (fd < 0) {
         close(own);

@@ -98,12 +98,18 @@ private:
     // a descriptor the destination keeps (the caller must not close it). The
     // last folder found is kept, so the entries of one folder share one walk.
     int ParentFolder(const char* relative, bool create, int* folderFd, LShortString& leaf);
+    // Before the first file is written into a folder (the entry's folder
+    // part, open at folderFd), what killed runs left there under hidden
+    // names of their own goes: the run that writes into a folder clears
+    // it, whoever's start it is. What a live process is writing stays.
+    void ClearLeftoversOnce(const char* relative, int folderFd);
 
     int fd_ = -1;
     LShortString cachedFolder_;  // relative path of the kept folder
     int cachedFd_ = -1;
     std::unordered_set<std::string> placedFiles_;    // files and links placed since Open
     std::unordered_set<std::string> placedFolders_;  // folders made as entries since Open
+    std::unordered_set<std::string> clearedFolders_;  // folders cleared of leftovers since Open
 };
 
 // The answer for a symbolic link whose target leads out of the destination

@@ -124,13 +124,17 @@ void LRemoveStaleSiblings(const char* target) {
     LRemoveStaleEntriesIn(folder.empty() ? "." : folder.c_str());
 }
 
-void LRemoveStaleEntriesIn(const char* folderPath) {
-    const std::string folder = std::string(folderPath) + "/";
-    int dirFd = open(folderPath, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0) return;
-    DIR* listing = fdopendir(dirFd);
+namespace {
+
+// The stale entries of the open folder; a folder among them goes by
+// removeFolder (its name in the folder).
+template <typename RemoveFolder>
+void RemoveStaleEntries(int dirFd, RemoveFolder removeFolder) {
+    const int listFd = openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listFd < 0) return;
+    DIR* listing = fdopendir(listFd);
     if (listing == nullptr) {
-        close(dirFd);
+        close(listFd);
         return;
     }
     const uid_t me = geteuid();
@@ -141,11 +145,25 @@ void LRemoveStaleEntriesIn(const char* folderPath) {
         struct stat st;
         if (fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || st.st_uid != me) continue;
         if (S_ISDIR(st.st_mode))
-            LDeleteFolderTreeForce((folder + entry->d_name).c_str());
+            removeFolder(entry->d_name);
         else if (S_ISREG(st.st_mode))
             unlinkat(dirFd, entry->d_name, 0);
     }
     closedir(listing);
+}
+
+}  // namespace
+
+void LRemoveStaleEntriesIn(const char* folderPath) {
+    const std::string folder = std::string(folderPath) + "/";
+    const int dirFd = open(folderPath, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0) return;
+    RemoveStaleEntries(dirFd, [&](const char* name) { LDeleteFolderTreeForce((folder + name).c_str()); });
+    close(dirFd);
+}
+
+void LRemoveStaleEntriesAt(int folderFd) {
+    RemoveStaleEntries(folderFd, [&](const char* name) { LDeleteEntryBelow(folderFd, name, false); });
 }
 
 std::string LSiblingTemporaryName(const char* target) {

@@ -66,6 +66,9 @@ std::string LSiblingTemporaryName(const char* target);
 void LRemoveStaleSiblings(const char* target);
 // The same for the entries in the folder itself.
 void LRemoveStaleEntriesIn(const char* folder);
+// The same for the folder open at the descriptor (which may be an O_PATH
+// one), never following a link below it.
+void LRemoveStaleEntriesAt(int folderFd);
 
 // "<pid>-<start time>" of this process, as the names above record it, and
 // whether the process such a stamp names has ended.

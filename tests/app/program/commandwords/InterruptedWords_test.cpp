@@ -2,8 +2,9 @@
 // or a closing session stops them: SIGINT, SIGTERM and SIGHUP end the word
 // as its Cancel would (nothing of its output is left, the old archive is as
 // it was, one line says so, the status is not 0); SIGKILL leaves the hidden
-// work of the run behind, and the next start of the program takes it away,
-// never what a running word is working on.
+// work of the run behind, and the next start of the program, or the next
+// word that writes into that folder, takes it away, never what a running
+// word is working on.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -36,7 +37,10 @@ namespace {
 // standard output and error into files of the test's folder.
 class Started {
 public:
-    Started(const std::string& folder, const std::vector<std::string>& arguments, const std::string& outputs)
+    // With a home given, the run has that home and the XDG folders below it,
+    // as another user's or another session's start would.
+    Started(const std::string& folder, const std::vector<std::string>& arguments, const std::string& outputs,
+            const std::string& home = std::string())
         : out_(outputs + ".out"), err_(outputs + ".err") {
         std::vector<std::string> argv = {TESSARY_PROGRAM};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
@@ -50,8 +54,10 @@ public:
                 entry.starts_with("QT_QPA_PLATFORM=")) {
                 continue;
             }
+            if (!home.empty() && (entry.starts_with("HOME=") || entry.starts_with("XDG_"))) continue;
             environment.push_back(entry);
         }
+        if (!home.empty()) environment.push_back("HOME=" + home);
         std::vector<char*> env;
         for (std::string& entry : environment) env.push_back(entry.data());
         env.push_back(nullptr);
@@ -269,6 +275,78 @@ TEST_F(InterruptedWords, ASignalEndsTheWordAndLeavesTheFolderAsItWas) {
             EXPECT_FALSE(HasStaging(work));
         }
     }
+}
+
+// A word killed in the middle of its work leaves its hidden work behind; the
+// next run of a word that writes into that folder takes it away even when
+// it is started with another home (so no record of the killed run reaches
+// it), and makes the whole output.
+TEST_F(InterruptedWords, TheNextWordIntoTheFolderClearsWhatAKilledOneLeftWhateverItsHome) {
+    const std::string input = folder / "input";
+    int homes = 0;
+    auto freshHome = [&] {
+        const std::string home = folder / ("home-" + std::to_string(++homes));
+        MakeFolders(home);
+        return home;
+    };
+    for (const Word& word : Words(input)) {
+        SCOPED_TRACE(word.name);
+        const std::string work = folder / (std::string("cleared-") + std::string(word.name).substr(0, 3));
+        MakeFolders(work);
+        ASSERT_TRUE(WriteFile(work + "/keep.txt", "the user's\n"));
+        ASSERT_EQ(RunTool({"zip", "-q", "old.zip", "keep.txt"}, work).exitCode, 0);
+        const auto before = Listing(work);
+        {
+            Started killed(work, word.arguments, work + "-killed", freshHome());
+            ASSERT_TRUE(WaitFor(killed, [&] { return NewBytes(work, before) > (4u << 20); })) << killed.Errors();
+            killed.Signal(SIGKILL);
+            EXPECT_EQ(killed.End(), 128 + SIGKILL);
+        }
+        ASSERT_TRUE(HasStaging(work)) << "the killed run left nothing to clear";
+        Started again(work, word.arguments, work + "-again", freshHome());
+        EXPECT_EQ(again.End(), 0) << again.Errors();
+        EXPECT_TRUE(word.complete(work));
+        EXPECT_FALSE(HasStaging(work));
+        EXPECT_EQ(ReadFile(work + "/keep.txt"), "the user's\n");
+    }
+}
+
+// An extraction paused (SIGSTOP) in the middle of a file and a killed one
+// write into the same folder; a third, with another home, writes a file
+// there too. It takes away the killed run's unfinished file only: the paused
+// run goes on and finishes its file.
+TEST_F(InterruptedWords, AnExtractionClearsOnlyWhatEndedRunsLeftInItsFolder) {
+    const std::string input = folder / "input";
+    const std::string work = folder / "together";
+    MakeFolders(work + "/out");
+    const std::vector<std::string> big = {"UNZIP", "-a", input + "/big.zip", "-d", "out", "-o"};
+    Started paused(work, big, work + "-paused");
+    ASSERT_TRUE(WaitFor(paused, [&] { return StagedBytes(work) > (1u << 20); })) << paused.Errors();
+    paused.Signal(SIGSTOP);
+    const auto pausedWork = Listing(work);
+
+    Started killed(work, big, work + "-killed");
+    const std::uint64_t pausedBytes = StagedBytes(work);
+    ASSERT_TRUE(WaitFor(killed, [&] { return StagedBytes(work) > pausedBytes + (1u << 20); })) << killed.Errors();
+    killed.Signal(SIGKILL);
+    killed.End();
+    std::map<std::string, std::string> remains;
+    for (const auto& [path, size] : Listing(work)) {
+        if (pausedWork.count(path) == 0) remains[path] = size;
+    }
+    ASSERT_FALSE(remains.empty());
+
+    MakeFolders(folder / "other-home");
+    Started beside(work, {"UNZIP", "-a", input + "/tiny.zip", "-d", "out"}, work + "-beside", folder / "other-home");
+    EXPECT_EQ(beside.End(), 0) << beside.Errors();
+    EXPECT_EQ(ReadFile(work + "/out/tiny.txt"), "tiny\n");
+    for (const auto& [path, size] : remains) EXPECT_FALSE(PathExists(work + "/" + path)) << path;
+    for (const auto& [path, size] : pausedWork) EXPECT_TRUE(PathExists(work + "/" + path)) << path;
+
+    paused.Signal(SIGCONT);
+    EXPECT_EQ(paused.End(), 0) << paused.Errors();
+    EXPECT_EQ(RunTool({"cmp", input + "/big.bin", work + "/out/big.bin"}).exitCode, 0);
+    EXPECT_FALSE(HasStaging(work));
 }
 
 // Beside a word that is stopped (SIGSTOP) with its work half done lie the
