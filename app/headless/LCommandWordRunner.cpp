@@ -84,6 +84,9 @@ void RunZipWord(const LWordOptions& options, int) {
     const char letter = options.Level();
     LShortString path(options.Value("-a")), password(options.Value("-p"));
     const LStringList& sources = options.Values("-f");
+    // What killed runs left beside the archive goes first, whether or not
+    // this run gets as far as writing.
+    LRemoveStaleSiblings(path.c_str());
     const bool exists = LFileExists(path.c_str());
     if (exists && !replace) {
         LConsolePrintf("Archive already exists. Aborted.");
@@ -373,6 +376,7 @@ void RunSplitWord(const LWordOptions& options, int) {
                             !LUnattendedWork::Interrupted();
          ++i) {
         const char* path = archives[i];
+        LRemoveStaleSiblings(outputs[i]);
         const long long partSize = std::strtoll(sizes[i], nullptr, 10);
         if (partSize < 65536) {
             LConsolePrintf("The splitsize must be greater than 64KB (65536 bytes)");

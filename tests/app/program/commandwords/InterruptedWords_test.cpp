@@ -208,6 +208,7 @@ struct Word {
     const char* name;
     std::vector<std::string> arguments;  // run in the word's own folder
     std::function<bool(const std::string& work)> complete;  // the finished output is right
+    std::vector<std::string> failing;  // the word asked for the same output, failing before it writes
 };
 
 std::vector<Word> Words(const std::string& input) {
@@ -216,12 +217,14 @@ std::vector<Word> Words(const std::string& input) {
          [](const std::string& work) {
              return RunTool({"unzip", "-tq", "old.zip"}, work).exitCode == 0 &&
                     RunTool({"unzip", "-Z1", "old.zip"}, work).output == "big.bin\n";
-         }},
+         },
+         {"ZIP", "-a", "old.zip", "-f", input + "/missing.bin", "-o"}},
         {"SPLIT", {"SPLIT", "-a", input + "/big.zip", "-s", "parts.zip", "-z", "8388608"},
          [](const std::string& work) {
              // (The zip tool's join loses stored entries that span parts.)
              return PathExists(work + "/parts.z01") && RunTool({"7zz", "t", "-bd", "parts.zip"}, work).exitCode == 0;
-         }},
+         },
+         {"SPLIT", "-a", input + "/big.zip", "-s", "parts.zip", "-z", "100"}},
         {"UNZIP", {"UNZIP", "-a", input + "/big.zip", "-d", "out", "-o"},
          [input](const std::string& work) {
              return RunTool({"cmp", input + "/big.bin", work + "/out/big.bin"}).exitCode == 0;
@@ -303,6 +306,11 @@ TEST_F(InterruptedWords, TheNextWordIntoTheFolderClearsWhatAKilledOneLeftWhateve
             EXPECT_EQ(killed.End(), 128 + SIGKILL);
         }
         ASSERT_TRUE(HasStaging(work)) << "the killed run left nothing to clear";
+        if (!word.failing.empty()) {
+            Started failing(work, word.failing, work + "-failing", freshHome());
+            EXPECT_EQ(failing.End(), 1) << failing.Errors();
+            EXPECT_FALSE(HasStaging(work)) << "a failing run asked for the same output clears it too";
+        }
         Started again(work, word.arguments, work + "-again", freshHome());
         EXPECT_EQ(again.End(), 0) << again.Errors();
         EXPECT_TRUE(word.complete(work));
