@@ -278,6 +278,8 @@ public:
     void MenuWillOpen(LCocoaPullDownListImpl* pullDown);
     void MenuDidClose(LCocoaPullDownListImpl* pullDown);
     void HandlePDLItemSelection(LCocoaPullDownListImpl* pullDown);
+    // Puts the pull-downs into the drop-down cells of those rows.
+    void ShowDropDownCells(int firstRow, int lastRow);
 
     // Label editing.
     LListViewLabelEditHandler* EditHandler() const { return labelEditHandler_; }
@@ -335,6 +337,7 @@ private:
     LListViewDragHandler* dragHandler_ = nullptr;
     LListViewDropDownHandler* dropDownHandler_ = nullptr;
     bool hasCheckboxColumn_ = false;
+    bool showsDropDownCells_ = false;
     LCocoaPullDownListImpl* openedPDL_ = nullptr;
     // The column last brought to the left edge, held there while the view's
     // width or the columns change until the user scrolls sideways; -1 when

@@ -148,9 +148,36 @@ QWidget* LCocoaListViewManager::CreateCellEditor(QWidget* parent, const QModelIn
 
 void LCocoaListViewManager::SetDropDownColumns(const LListViewDropDownColumn* records) {
     if (!records || !listView_) return;
+    bool marked = false;
     for (const LListViewDropDownColumn* record = records;
          record->position >= 0 && record->position < listView_->TableColumnCount(); ++record) {
         listView_->TableColumn(listView_->ColumnAtDisplayPosition(record->position)).dropDown = true;
+        marked = true;
+    }
+    if (!marked) return;
+    // A drop-down cell is a pull-down in every row, not only while its row
+    // is edited: one click opens its menu. The view drops the pull-downs
+    // whenever the rows are reloaded, so each reload puts them back.
+    if (!showsDropDownCells_) {
+        showsDropDownCells_ = true;
+        connect(this, &QAbstractItemModel::modelReset, this, [this] { ShowDropDownCells(0, RowCount() - 1); });
+        connect(this, &QAbstractItemModel::rowsInserted, this,
+                [this](const QModelIndex& parent, int first, int last) {
+                    if (!parent.isValid()) ShowDropDownCells(first, last);
+                });
+    }
+    ShowDropDownCells(0, RowCount() - 1);
+}
+
+void LCocoaListViewManager::ShowDropDownCells(int firstRow, int lastRow) {
+    if (!listView_) return;
+    for (int column = 0; column < listView_->TableColumnCount(); ++column) {
+        if (!listView_->TableColumn(column).dropDown) continue;
+        for (int row = std::max(firstRow, 0); row <= lastRow; ++row) {
+            if (LTreeNode* node = TreeNodeOfRow(row, nullptr)) {
+                listView_->openPersistentEditor(listView_->IndexOfNode(node, column));
+            }
+        }
     }
 }
 

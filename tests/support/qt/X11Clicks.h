@@ -59,6 +59,13 @@ inline void X11TripleClick(QWidget* widget, QPoint at, Qt::MouseButton button = 
                         button, modifiers);
 }
 
+// The pointer brought onto the point: a motion with no button held (X11
+// reports the pointer's moves before the click that follows them).
+inline void X11PointAt(QWidget* widget, QPoint at, Qt::KeyboardModifiers modifiers = {}) {
+    x11_clicks::Clock() += 10000;
+    x11_clicks::Send(widget, QEvent::MouseMove, at, Qt::NoButton, modifiers);
+}
+
 // A press at `from`, motions in `steps` even steps to `to` and the release
 // there, all sent to the widget the press was on (while the button is held
 // the pointer stays that widget's, wherever it goes), in its coordinates.

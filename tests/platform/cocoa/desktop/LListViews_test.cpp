@@ -843,6 +843,50 @@ TEST_F(ListViews, DropDownCellsAreFilledWhenTheyOpen) {
     EXPECT_EQ(manager->OpenedPDL(), nullptr);
 }
 
+// Every drop-down cell shows a pull-down with its text, also in rows added
+// later; one click, as X11 delivers it, opens its menu filled by the handler,
+// and a click on an item shows that item in the cell and reports it.
+TEST_F(ListViews, ADropDownCellOpensWithOneClickAndShowsTheChoice) {
+    const LListViewColumn columns[] = {{"a", 8, 0, false}, {"b", 8, 0, false}, {"c", 8, 0, false},
+                                       {nullptr, 0, 0, false}};
+    LCocoaListViewImpl* list = MakeList({}, nullptr, columns);
+    LCocoaListViewManager* manager = list->Manager();
+    const char* texts[] = {"x", "Zip"};
+    manager->AddRow(texts, 2, "", false, false);
+    manager->ReloadAndRestoreSelectionsNow();
+    const LListViewDropDownColumn records[] = {{1, 0}, {-1, 0}};
+    manager->SetDropDownColumns(records);
+    RecordingDropDown handler(manager);
+    manager->SetDropDownColumnsHandler(&handler);
+    manager->AddRow(texts, 2, "", false, false);
+    manager->ReloadAndRestoreSelectionsNow();
+    auto cell = [&](int row) {
+        return qobject_cast<LCocoaPullDownListImpl*>(
+            list->indexWidget(list->IndexOfNode(manager->TreeNodeOfRow(row, nullptr), 1)));
+    };
+    ASSERT_TRUE(WaitFor([&] { return cell(0) && cell(1) && cell(1)->isVisible(); }));
+    EXPECT_EQ(cell(0)->currentText(), QString("Zip"));
+    EXPECT_EQ(list->indexWidget(list->IndexOfNode(manager->TreeNodeOfRow(1, nullptr), 0)), nullptr);
+
+    LCocoaPullDownListImpl* pullDown = cell(1);
+    X11Click(pullDown, pullDown->rect().center());
+    QAbstractItemView* menu = pullDown->view();
+    ASSERT_TRUE(WaitFor([&] { return menu->isVisible(); }));
+    EXPECT_EQ(handler.fills, (std::vector<std::vector<int>>{{70, 1, 1}}));
+    EXPECT_EQ(pullDown->currentText(), QString("Zip")) << "the title before opening stays chosen";
+    const int sevenZip = pullDown->findText("7z");
+    ASSERT_GE(sevenZip, 0);
+    const QPoint item = menu->visualRect(menu->model()->index(sevenZip, 0)).center();
+    X11PointAt(menu->viewport(), item);
+    X11Click(menu->viewport(), item);
+    ASSERT_TRUE(WaitFor([&] { return !handler.chosen.empty() && !menu->isVisible(); }));
+    EXPECT_EQ(handler.chosen, (std::vector<std::vector<int>>{{1, 1, 1}}));
+    EXPECT_EQ(handler.chosenTitle, "7z");
+    EXPECT_EQ(pullDown->currentText(), QString("7z"));
+    EXPECT_EQ(manager->OpenedPDL(), nullptr);
+    manager->SetDropDownColumnsHandler(nullptr);
+}
+
 TEST_F(ListViews, DeletingSelectedRowsThroughTheIterator) {
     struct Case {
         std::vector<int> deleteAt;  // positions in the starting selection
