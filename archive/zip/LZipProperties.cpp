@@ -4,6 +4,7 @@
 
 #include "archive/zip/LZipDosTime.h"
 #include "foundation/files/LPath.h"
+#include "foundation/text/LUtf.h"
 #include "foundation/time/LDateTime.h"
 
 namespace {
@@ -15,7 +16,23 @@ std::string FolderPart(const std::string& name) {
     return slash == std::string::npos ? std::string() : name.substr(0, slash);
 }
 
-const char* EncodingName(std::uint8_t encoding) { return encoding == 1 ? "IBM437" : "UTF8"; }
+const char* EncodingName(std::uint8_t encoding) {
+    switch (encoding) {
+        case 0: return "UTF8";
+        case 1: return "IBM437";
+        default: return "Not UTF-8 (shown as Mac OS Roman, extracted as stored)";
+    }
+}
+
+// How the program reads the entry's name, which is what its properties name:
+// UTF-8 where the bytes are UTF-8 (whatever the flag says, as they are shown
+// so), IBM437 for plain ASCII without the flag (the same text in either),
+// and bytes that are no UTF-8 are shown as Mac OS Roman and written out
+// unchanged, never read as IBM437.
+std::uint8_t NameEncoding(const LZipDirectoryEntry& entry, const std::string& name) {
+    if (!Utf8IsWellFormed(name.c_str())) return 2;
+    return entry.IsUtf8() || !IsAsciiString(name.c_str()) ? 0 : 1;
+}
 
 void FolderText(LString& text, const char* folderName, const LZipFolderStatistics& s) {
     std::uint64_t subFolders = s.folders > 0 ? s.folders - 1 : 0;
@@ -43,7 +60,7 @@ void LZipGetFolderStatistics(LZipFolderStatistics& statistics, const LZipDirecto
             statistics.compressedTotal += entry.compressedSize;
             statistics.uncompressedTotal += entry.uncompressedSize;
         }
-        statistics.nameEncoding = entry.IsUtf8() ? 0 : 1;
+        statistics.nameEncoding = NameEncoding(entry, name);
     }
 }
 
@@ -92,7 +109,8 @@ void LZipBuildPropertiesText(LZipDirectory& directory, const char* itemName, LSt
             "File Name:  %s\r\nRelative Path:  %s\r\n\nCompressed Size:  %llu Bytes\r\nUncompressed Size:  %llu "
             "Bytes\r\nModified Time:  %s\r\n\nCRC:  0x%X\r\nMethod:  %s\r\nEncrypted:  %s\r\nName Encoding:  %s",
             fileName.c_str(), relative.c_str(), entry.compressedSize, entry.uncompressedSize, when, entry.Crc(),
-            LZipMethodName(entry.Method()), entry.IsEncrypted() ? "Yes" : "No", entry.IsUtf8() ? "UTF8" : "IBM437");
+            LZipMethodName(entry.Method()), entry.IsEncrypted() ? "Yes" : "No",
+            EncodingName(NameEncoding(entry, stored)));
         return;
     }
     LZipFolderStatistics statistics;

@@ -12,8 +12,9 @@ struct LZipFolderStatistics {
     std::uint64_t folders = 0;
     std::uint64_t compressedTotal = 0;
     std::uint64_t uncompressedTotal = 0;
-    // The name encoding of the last entry counted: 1 "IBM437" (flag bit 11
-    // clear), 0 "UTF8" (set).
+    // How the name of the last entry counted is read: 0 "UTF8" (UTF-8 bytes),
+    // 1 "IBM437" (ASCII without the UTF-8 flag), 2 not UTF-8 (shown as Mac
+    // OS Roman, extracted as stored).
     std::uint8_t nameEncoding = 0;
     LShortString name;
 };

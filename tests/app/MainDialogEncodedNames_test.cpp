@@ -145,6 +145,10 @@ TEST_F(MainDialogEncodedNamesTest, EveryActionOnARowActsOnTheStoredEntry) {
         const std::string properties = answerer.boxes().back().text;
         EXPECT_NE(properties.find("File Name:  " + c.name), std::string::npos) << properties;
         EXPECT_EQ(properties.find("Sub Files"), std::string::npos) << properties;
+        // Its encoding as it is shown (Mac OS Roman) and written (the stored
+        // bytes), never a code page the list did not read it in.
+        EXPECT_TRUE(properties.ends_with("Name Encoding:  Not UTF-8 (shown as Mac OS Roman, extracted as stored)"))
+            << properties;
 
         // Open File: the file's own bytes are handed to the desktop.
         window->OnCommand(3072, 0);

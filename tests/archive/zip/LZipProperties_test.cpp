@@ -82,6 +82,43 @@ TEST(ZipProperties, EntryAndFolderTexts) {
     EXPECT_NE(std::string(text.c_str()).find("Sub Files:  0"), std::string::npos);
 }
 
+// The encoding named is how the name is read: as it is shown and as it is
+// written out. Bytes that are no UTF-8 are shown as Mac OS Roman and written
+// as stored, whatever the flag claims; UTF-8 bytes are UTF-8 with or without
+// the flag.
+TEST(ZipProperties, TheNameEncodingIsHowTheNameIsShownAndWritten) {
+    ScopedTempDir dir;
+    const std::string notUtf8 = "Not UTF-8 (shown as Mac OS Roman, extracted as stored)";
+    const struct {
+        std::string name;
+        std::uint16_t flags;
+        std::string encoding;
+    } cases[] = {
+        {"plain.txt", 0, "IBM437"},
+        {"flagged.txt", 0x0800, "UTF8"},
+        {"caf\xc3\xa9.txt", 0, "UTF8"},
+        {"caf\x82.txt", 0, notUtf8},
+        {"claims\x82.txt", 0x0800, notUtf8},
+        {"dir\x8f/inner.txt", 0, notUtf8},
+    };
+    std::vector<StoredEntry> entries;
+    for (const auto& c : cases) entries.push_back({c.name, "x", c.flags});
+    const std::string path = dir / "names.zip";
+    ASSERT_TRUE(WriteStoredZip(path, entries));
+    LZipArchive archive;
+    ASSERT_TRUE(archive.SetArchivePath(path.c_str()));
+    LString text;
+    for (const auto& c : cases) {
+        ASSERT_TRUE(archive.GetItemPropertiesText(c.name.c_str(), text)) << c.name;
+        const std::string shown = text.c_str();
+        EXPECT_NE(shown.find("File Name:  "), std::string::npos) << c.name;
+        EXPECT_TRUE(shown.ends_with("\r\nName Encoding:  " + c.encoding)) << c.name << ": " << shown;
+    }
+    // A folder's line follows the last name counted in it.
+    ASSERT_TRUE(archive.GetItemPropertiesText("dir\x8f/", text));
+    EXPECT_TRUE(std::string(text.c_str()).ends_with("Name Encoding:  " + notUtf8)) << text.c_str();
+}
+
 TEST(ZipProperties, MethodNames) {
     const struct {
         std::uint16_t method;
