@@ -166,7 +166,7 @@ void MainDialog::ShowAddSuccess() {
     LString text;
     text.Format("The file(s) have been added to the %s archive successfully and can now be viewed, encrypted, or "
                 "extracted.",
-                archive->extension.c_str());
+                archive->FormatExtension());
     box.Init(view, text.c_str(), "Successfully Added");
     box.suppressionShown = true;
     box.suppressionTitle.Set("Don't show me this again.");

@@ -640,7 +640,7 @@ bool MainDialog::RenameTreeItem(LTreeNode* item, const char* newName) {
     if (!archive->MoveArchiveFile(currentArchivePath.c_str(), target.c_str(), true)) return false;
     currentArchivePath = target;
     currentArchiveFileName = fileName;
-    PathGetExtension(currentArchiveExtension, target.c_str());
+    currentArchiveExtension.Set(archive->FormatExtension());
     LTreeViewSetItemText(this, kMainFolderTree, item, fileName.c_str());
     UpdateTitle();
     return true;

@@ -85,7 +85,7 @@ void MainDialog::EncryptArchive() {
         if (archive->IsNewArchive() && IsEmptyZipFile(archive->path.c_str())) unlink(archive->path.c_str());
         return;
     }
-    const bool multiPart = strcasecmp(archive->extension.c_str(), ".zip") == 0 && archive->multiVolume;
+    const bool multiPart = strcasecmp(archive->FormatExtension(), ".zip") == 0 && archive->multiVolume;
     const LShortString firstPath = archive->path;
     LShortString combined;
     std::uint64_t partSize = 0;
@@ -121,7 +121,7 @@ void MainDialog::ConvertArchive(const char* extension) {
     LShortString heldPassword;
     LShortString combined;
     if (archive->HasPassword() || !archive->password.IsEmpty()) {
-        if (strcasecmp(archive->extension.c_str(), ".zip") == 0) {
+        if (strcasecmp(archive->FormatExtension(), ".zip") == 0) {
             if (!archive->CheckStoredPassword() && !PromptForPassword(archive.get())) return;
         }
         heldPassword = archive->password;
@@ -163,7 +163,7 @@ void MainDialog::SplitArchive() {
     }
     if (!CheckArchiveExists()) return;
     LShortString source = archive->path;
-    if (strcasecmp(archive->extension.c_str(), ".zip") == 0 && archive->multiVolume && !CombineForDialog(source))
+    if (strcasecmp(archive->FormatExtension(), ".zip") == 0 && archive->multiVolume && !CombineForDialog(source))
         return;
     LSplitZipDialog dialog(source.c_str(), archive->path.c_str());
     if (dialog.Run(view)) OpenArchiveAtStartup(dialog.Target());

@@ -170,8 +170,7 @@ void MainDialog::ShowConvertMenu() {
         {3121, "Convert to Tar", ".tar"},            {3122, "Convert to Tgz", ".tgz"},
         {3123, "Convert to Wim", ".wim"},
     };
-    LShortString extension;
-    PathGetExtension(extension, currentArchivePath.c_str());
+    const LShortString& extension = currentArchiveExtension;
     LNativeMenu* menu = LNativeMenuCreate();
     for (const auto& item : kItems) {
         LNativeMenuAddItem(menu, item.id, item.title, nullptr);

@@ -164,7 +164,9 @@ void MainDialog::AdoptArchive(std::unique_ptr<LArchiveBase> made, const char* pa
     }
     PathGetFileName(currentArchiveFileName, path);
     currentArchivePath.Set(path);
-    PathGetExtension(currentArchiveExtension, path);
+    // What the window says of the archive and offers for it follows its
+    // format, which its bytes tell where its name says otherwise.
+    currentArchiveExtension.Set(archive->FormatExtension());
     LTreeNode* root = LTreeViewAddItemLastUnsorted(this, kMainFolderTree, currentArchiveFileName.c_str(), 0, 0, nullptr);
     recordNodes_.assign(1, root);
     LTreeViewSelectItem(this, kMainFolderTree, root);

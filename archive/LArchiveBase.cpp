@@ -192,6 +192,9 @@ bool LArchiveBase::CanAddEmptyFolder() { return IsEditable() && !multiVolume; }
 bool LArchiveBase::HasPassword() { return hasPassword; }
 bool LArchiveBase::SupportsPassword() { return false; }
 bool LArchiveBase::IsZipFormat() { return false; }
+const char* LArchiveBase::FormatExtension() const {
+    return formatExtension.empty() ? extension.c_str() : formatExtension.c_str();
+}
 void LArchiveBase::SetHasPassword(bool) {}
 bool LArchiveBase::IsItemPathLengthValid(const char*, const char*) { return true; }
 bool LArchiveBase::IsFolderPathLengthValid(const char*, const char*) { return true; }

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
+#include <string>
 
 #include "archive/LArchiveItem.h"
 #include "archive/LArchiveResult.h"
@@ -134,6 +135,9 @@ public:
     virtual bool HasPassword();
     virtual bool SupportsPassword();
     virtual bool IsZipFormat();
+    // The extension of the format the archive is in: what its bytes show
+    // where they contradict its name, else its name's extension.
+    const char* FormatExtension() const;
     virtual void SetHasPassword(bool value);
     virtual bool IsItemPathLengthValid(const char* folder, const char* name);
     virtual bool IsFolderPathLengthValid(const char* folder, const char* name);
@@ -175,6 +179,11 @@ public:
     LShortString title;               // file name without folder and extension
     LShortString path;                // the archive file's full path
     LShortString extension;           // with its dot (".zip")
+    // The extension of what the file's first bytes show it holds (".7z" for
+    // a 7z archive named ".zip"), set where it differs from what the name
+    // promises; empty where the name tells the truth or the bytes decide
+    // nothing.
+    std::string formatExtension;
     LShortString temporaryFolder;     // private, inside the caches folder; empty when it could not be made
     LShortString workingFolder;       // temporaryFolder/title + extension
 

@@ -101,7 +101,7 @@ void LConvertDialog::Build(LWindow* window, std::int32_t x, std::int32_t y, bool
 
 void LConvertDialog::UpdateTitle() {
     LShortString title;
-    LConvertDialogTitle(title, archive_.extension.c_str(), archive_.multiVolume, targetExtension_.c_str());
+    LConvertDialogTitle(title, archive_.FormatExtension(), archive_.multiVolume, targetExtension_.c_str());
     SetWindowText(title.c_str());
 }
 

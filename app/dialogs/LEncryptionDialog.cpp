@@ -159,7 +159,7 @@ bool LEncryptionDialog::OnOK() {
             Tell(view, "Error", archive_.errorText.c_str());
             return true;
         }
-        if (strcasecmp(archive_.extension.c_str(), ".zip") != 0) {
+        if (strcasecmp(archive_.FormatExtension(), ".zip") != 0) {
             Tell(view, "Error",
                  "The encryption process could not be completed as requested.  Please make sure the archive is not read "
                  "only or it is not in use by another application and try again later.");

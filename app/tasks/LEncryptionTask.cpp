@@ -29,7 +29,7 @@ void KeepPassword(LArchiveBase& archive, const char* password) {
     archive.SetHasPassword(archive.hasPassword);
 }
 
-bool IsZip(LArchiveBase& archive) { return strcasecmp(archive.extension.c_str(), ".zip") == 0; }
+bool IsZip(LArchiveBase& archive) { return strcasecmp(archive.FormatExtension(), ".zip") == 0; }
 
 // Takes the password off by the archive's own operation, or by rebuilding.
 LArchiveResult TakeOff(LWaitable& progress, LArchiveBase& archive, const char* password, bool useDummy) {

@@ -1,6 +1,7 @@
 #include "formats/factory/LArchiveContent.h"
 
 #include <cstring>
+#include <strings.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -68,4 +69,42 @@ const char* LDescribeArchiveContent(LArchiveContent content) {
         case LArchiveContent::Unknown: break;
     }
     return "";
+}
+
+const char* LArchiveContentExtension(LArchiveContent content) {
+    switch (content) {
+        case LArchiveContent::Zip: return ".zip";
+        case LArchiveContent::Gzip: return ".gz";
+        case LArchiveContent::Bzip2: return ".bz2";
+        case LArchiveContent::Xz: return ".xz";
+        case LArchiveContent::SevenZip: return ".7z";
+        case LArchiveContent::Rar: return ".rar";
+        case LArchiveContent::Arj: return ".arj";
+        case LArchiveContent::Tar: return ".tar";
+        case LArchiveContent::Iso: return ".iso";
+        case LArchiveContent::Cab: return ".cab";
+        case LArchiveContent::Unknown: break;
+    }
+    return "";
+}
+
+LArchiveContent LArchiveContentOfExtension(const char* extension) {
+    static constexpr struct {
+        const char* extension;
+        LArchiveContent content;
+    } kNamed[] = {
+        {".zip", LArchiveContent::Zip},      {".jar", LArchiveContent::Zip},     {".nco", LArchiveContent::Zip},
+        {".apk", LArchiveContent::Zip},      {".zipx", LArchiveContent::Zip},    {".bkz", LArchiveContent::Zip},
+        {".zab", LArchiveContent::Zip},      {".pkpass", LArchiveContent::Zip},  {".7z", LArchiveContent::SevenZip},
+        {".tar", LArchiveContent::Tar},      {".tgz", LArchiveContent::Gzip},    {".gz", LArchiveContent::Gzip},
+        {".tar.gz", LArchiveContent::Gzip},  {".gzip", LArchiveContent::Gzip},   {".bz2", LArchiveContent::Bzip2},
+        {".tbz", LArchiveContent::Bzip2},    {".tbz2", LArchiveContent::Bzip2},  {".xz", LArchiveContent::Xz},
+        {".txz", LArchiveContent::Xz},       {".rar", LArchiveContent::Rar},     {".arj", LArchiveContent::Arj},
+        {".iso", LArchiveContent::Iso},      {".img", LArchiveContent::Iso},     {".cab", LArchiveContent::Cab},
+    };
+    if (extension == nullptr) return LArchiveContent::Unknown;
+    for (const auto& row : kNamed) {
+        if (strcasecmp(extension, row.extension) == 0) return row.content;
+    }
+    return LArchiveContent::Unknown;
 }

@@ -23,3 +23,10 @@ LArchiveContent LDetectArchiveContent(const char* path);
 
 // How a message names the kind ("a bzip2-compressed file"); "" for Unknown.
 const char* LDescribeArchiveContent(LArchiveContent content);
+
+// The extension that names the kind (".7z", ".tar"); "" for Unknown.
+const char* LArchiveContentExtension(LArchiveContent content);
+
+// The kind a file name's extension promises (".jar" a zip, ".tgz" gzip);
+// Unknown for extensions that promise no one kind (".dmg", ".001").
+LArchiveContent LArchiveContentOfExtension(const char* extension);

@@ -1,5 +1,6 @@
 #include "formats/factory/LArchiveFactory.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <initializer_list>
@@ -115,16 +116,26 @@ LArchiveBase* ForContent(LArchiveContent content, const char* path) {
 // bytes show a kind that class does not read: the file is then read by the
 // class of what it holds (a 7z archive named ".zip" by the 7-Zip class).
 // Kinds nothing here recognises are left to the extension's class.
-LArchiveBase* Checked(LArchiveBase* archive, const char* path, std::initializer_list<LArchiveContent> reads) {
+// The object also learns the format its bytes show where the name promises
+// another, so that what the window says of it and offers for it follow the
+// bytes (a 7z named ".zip" is no zip to split).
+LArchiveBase* Checked(LArchiveBase* archive, const char* extension, const char* path,
+                      std::initializer_list<LArchiveContent> reads) {
     const LArchiveContent content = LDetectArchiveContent(path);
     if (!archive->ready || content == LArchiveContent::Unknown) return archive;
-    for (LArchiveContent read : reads) {
-        if (content == read) return archive;
+    LArchiveBase* chosen = archive;
+    if (std::find(reads.begin(), reads.end(), content) == reads.end()) {
+        if (LArchiveBase* byContent = ForContent(content, path)) {
+            delete archive;
+            chosen = byContent;
+        }
     }
-    LArchiveBase* byContent = ForContent(content, path);
-    if (byContent == nullptr) return archive;
-    delete archive;
-    return byContent;
+    const LArchiveContent promised = LArchiveContentOfExtension(extension);
+    if (promised != LArchiveContent::Unknown && promised != content) {
+        const bool tarball = content == LArchiveContent::Gzip && dynamic_cast<LTarArchive*>(chosen) != nullptr;
+        chosen->formatExtension = tarball ? ".tgz" : LArchiveContentExtension(content);
+    }
+    return chosen;
 }
 
 }  // namespace
@@ -144,7 +155,7 @@ LArchiveBase* CreateArchiveForExtension(const char* extension, const char* path)
     if (strcasecmp(extension, ".rar") == 0) {
         auto* archive = new LRarArchive();
         archive->editable = false;
-        return Checked(archive, path, {LArchiveContent::Rar});
+        return Checked(archive, extension, path, {LArchiveContent::Rar});
     }
     if (strcasecmp(extension, ".dmg") == 0) {
         auto* archive = new LDMGArchive();
@@ -159,22 +170,22 @@ LArchiveBase* CreateArchiveForExtension(const char* extension, const char* path)
         LArchiveContent::Arj,      LArchiveContent::Zip};
     if (IsNumberedPartExtension(extension) || IsOneOf(extension, k7ZipExtensions, std::size(k7ZipExtensions)) ||
         IsOneOf(extension, kOther7ZipExtensions, std::size(kOther7ZipExtensions))) {
-        return Checked(New7Zip(), path, sevenZipReads);
+        return Checked(New7Zip(), extension, path, sevenZipReads);
     }
     if (strcasecmp(extension, ".tar.gz") == 0 || strcasecmp(extension, ".tgz") == 0 ||
         strcasecmp(extension, ".gz") == 0) {
         // Whether a gzip file holds a tar or one file, its name tells.
-        if (LIsSingleGzipPath(extension, path)) return Checked(NewSingleGzip(), path, {LArchiveContent::Gzip});
-        return Checked(NewTar(), path, {LArchiveContent::Gzip, LArchiveContent::Tar});
+        if (LIsSingleGzipPath(extension, path)) return Checked(NewSingleGzip(), extension, path, {LArchiveContent::Gzip});
+        return Checked(NewTar(), extension, path, {LArchiveContent::Gzip, LArchiveContent::Tar});
     }
-    if (strcasecmp(extension, ".cab") == 0) return Checked(New7Zip(), path, sevenZipReads);
-    if (strcasecmp(extension, ".arj") == 0) return Checked(new LArjArchive(), path, {LArchiveContent::Arj});
+    if (strcasecmp(extension, ".cab") == 0) return Checked(New7Zip(), extension, path, sevenZipReads);
+    if (strcasecmp(extension, ".arj") == 0) return Checked(new LArjArchive(), extension, path, {LArchiveContent::Arj});
     if (strcasecmp(extension, ".iso") == 0 || strcasecmp(extension, ".img") == 0) {
         auto* archive = new LISOArchive();
         archive->editable = false;
-        return Checked(archive, path, {LArchiveContent::Iso});
+        return Checked(archive, extension, path, {LArchiveContent::Iso});
     }
-    return Checked(NewZip(), path, {LArchiveContent::Zip});
+    return Checked(NewZip(), extension, path, {LArchiveContent::Zip});
 }
 
 void NormalizeNumberedPartPath(LShortString& path) {

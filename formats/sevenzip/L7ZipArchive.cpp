@@ -564,4 +564,4 @@ bool L7ZipArchive::TestPassword(const char* candidate, void* ownerView) {
 
 // ---- Queries ----
 
-bool L7ZipArchive::IsZipFormat() { return strcasecmp(extension.c_str(), ".zip") == 0 && editable; }
+bool L7ZipArchive::IsZipFormat() { return strcasecmp(FormatExtension(), ".zip") == 0 && editable; }

@@ -20,6 +20,7 @@
 #include "platform/cocoa/controls/LControlBubble.h"
 #include "platform/cocoa/controls/LControlTextFunctions.h"
 #include "platform/cocoa/controls/LTooltipFunctions.h"
+#include "platform/cocoa/desktop/LMainMenu.h"
 #include "platform/qt/LQtViews.h"
 #include "platform/cocoa/desktop/LCocoaTooltipImpl.h"
 #include "tests/app/MainWindowFixture.h"
@@ -152,6 +153,42 @@ TEST_F(MainDialogOpenSettleTest, ANewArchiveShowsTheEmptyZipsFiguresAndItsNotice
     EXPECT_FALSE(window->infoBar.shown);
     EXPECT_NE(StatusDetails(), defaults);
     EXPECT_EQ(StatusDetails().find("Type: 7Z"), 0u) << StatusDetails();
+}
+
+// An archive whose name promises another format is what its bytes say: the
+// status line names that format and only its actions are offered (Split is
+// for zips; converting to its own format is not offered).
+TEST_F(MainDialogOpenSettleTest, AMisnamedArchiveShowsAndOffersWhatItsBytesAre) {
+    Start();
+    const std::string tarball = dir / "t.tar";
+    ASSERT_EQ(RunTool({"tar", "cf", tarball, "docs", "top.txt"}, source).exitCode, 0);
+    struct Case {
+        std::string made, named, type;
+        bool split;
+        std::int32_t ownConvert, otherConvert;
+    };
+    const std::vector<Case> cases = {
+        {MakeArchive("t.zip"), "plain.zip", "ZIP", true, 3028, 3105},
+        {MakeArchive("t.7z"), "seven.zip", "7Z", false, 3105, 3028},
+        {MakeArchive("u.zip"), "zipped.7z", "ZIP", true, 3028, 3105},
+        {tarball, "tarred.zip", "TAR", false, 3108, 3028},
+    };
+    for (const Case& c : cases) {
+        const std::string path = dir / c.named;
+        fs::copy_file(c.made, path, fs::copy_options::overwrite_existing);
+        ASSERT_TRUE(Open(path)) << c.named;
+        ASSERT_TRUE(WaitFor([&] { return LListViewGetCount(window.get(), kMainFileList) > 0; })) << c.named;
+        EXPECT_EQ(StatusDetails().find("Type: " + c.type + " "), 0u) << c.named << ": " << StatusDetails();
+        EXPECT_EQ(LMainMenuIsItemEnabled(3022), c.split) << c.named;
+        bool splitButton = false;
+        for (const auto& tab : window->toolBar->impl->tabs)
+            for (const auto& button : tab->buttons)
+                if (button->command == 3134) splitButton = !button->disabled;
+        EXPECT_EQ(splitButton, c.split) << c.named;
+        EXPECT_FALSE(LMainMenuIsItemEnabled(c.ownConvert)) << c.named;
+        EXPECT_TRUE(LMainMenuIsItemEnabled(c.otherConvert)) << c.named;
+    }
+    EXPECT_TRUE(answerer.boxes().empty());
 }
 
 TEST_F(MainDialogOpenSettleTest, SwitchingTabsRunsNoCommandAndTheConvertTileShowsItsButton) {
