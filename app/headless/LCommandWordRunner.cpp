@@ -22,6 +22,7 @@
 #include "archive/LFileScan.h"
 #include "archive/zip/LZipArchive.h"
 #include "archive/zip/LZipVolumes.h"
+#include "formats/factory/LArchiveContent.h"
 #include "foundation/files/LFileLock.h"
 #include "foundation/files/LFolders.h"
 #include "foundation/files/LPath.h"
@@ -281,7 +282,12 @@ void RunConvertWord(const LWordOptions& options, int) {
     const LStringList& passwords = options.Values("-p");
     for (std::uint64_t i = 0; i < archives.count && !LUnattendedWork::Interrupted(); ++i) {
         const char* path = archives[i];
-        if (HasExtension(path, ".zip")) continue;
+        // A zip is left alone; an archive named ".zip" whose bytes show
+        // another kind (a 7z archive) is converted as what it is.
+        if (HasExtension(path, ".zip")) {
+            const LArchiveContent content = LDetectArchiveContent(path);
+            if (content == LArchiveContent::Zip || content == LArchiveContent::Unknown) continue;
+        }
         const char* password = i < passwords.count ? passwords[i] : "";
         std::string reason;
         std::unique_ptr<LArchiveBase> archive = LOpenArchiveForWork(path, password, reason);

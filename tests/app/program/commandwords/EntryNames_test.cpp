@@ -265,6 +265,13 @@ TEST(EntryNames, MisnamedArchivesAreReadAsWhatTheyHold) {
         const ToolRun extracted = RunWord(TESSARY_BENCH, temp.path(), {"extract", name, bench});
         EXPECT_EQ(extracted.exitCode, 0) << extracted.errorOutput;
         ExpectSameTrees(temp / bench, temp / "files");
+        // CONVERT makes a zip of it: it is no zip, whatever its name says.
+        const std::string converted = std::string("conv-") + name;
+        const ToolRun convert = RunWord(TESSARY_PROGRAM, temp.path(), {"CONVERT", "-a", name, "-d", converted});
+        EXPECT_EQ(convert.exitCode, 0) << convert.output << convert.errorOutput;
+        const std::string zip = temp / (converted + "/disguised.zip");
+        EXPECT_EQ(RunTool({"unzip", "-tq", zip}).exitCode, 0) << zip;
+        EXPECT_EQ(Lines(RunTool({"unzip", "-Z1", zip}).output), (std::set<std::string>{"a.txt", "b.txt"}));
     }
     // Deleting from the 7z archive named ".zip" writes a 7z archive.
     ASSERT_TRUE(WriteFile(temp / "a-line.txt", "a.txt\n"));
