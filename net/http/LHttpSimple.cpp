@@ -73,6 +73,23 @@ LTaskResult GetIntoBuffer(LWaitable& observer, LNetStream& stream, const char* h
     return LTaskResult::Done;
 }
 
+// The body as the head delimits it, appended to the buffer by the one
+// body reader; a buffer that would pass kHttpMaxMemoryBody, or whose growth
+// is refused, fails the read.
+LTaskResult ReadBodyInto(LWaitable& observer, LNetConnection& connection, const LHttpReplyHead& head,
+                         LByteBuffer& body, std::int64_t timeoutMs) {
+    LNetStream stream(connection);
+    const LHttpBodySink sink = [&body](const char* bytes, std::size_t n) {
+        const std::uint64_t length = body.length;
+        if (length + n > kHttpMaxMemoryBody) return false;
+        body.SetLength(length + n);
+        if (body.data == nullptr) return false;
+        std::memcpy(body.data + length, bytes, n);
+        return true;
+    };
+    return LHttpReadBody(observer, stream, head, sink, 32768, timeoutMs);
+}
+
 }  // namespace
 
 LTaskResult HttpGetIntoBuffer(LWaitable& observer, int& socket, const char* host, const char* path, char* buffer,
@@ -120,31 +137,14 @@ LTaskResult HttpReadBodyExact(LWaitable& observer, LNetConnection& connection, s
     if (length > kHttpMaxMemoryBody) return LTaskResult::Failed;
     body.SetCapacity(length + 1);
     if (body.data == nullptr) return LTaskResult::Failed;
-    std::size_t got = 0;
-    LTaskResult result =
-        SocketReceiveExact(observer, connection, body.data, static_cast<std::size_t>(length), timeoutMs, &got);
-    body.SetLength(got);
-    return result;
+    LHttpReplyHead head;
+    head.hasLength = true;
+    head.length = length;
+    return ReadBodyInto(observer, connection, head, body, timeoutMs);
 }
 
 LTaskResult HttpReadBodyToEnd(LWaitable& observer, LNetConnection& connection, LByteBuffer& body,
                               std::int64_t timeoutMs) {
     body.SetLength(0);
-    constexpr std::uint64_t kStep = 32768;
-    for (;;) {
-        if (body.length >= kHttpMaxMemoryBody) return LTaskResult::Failed;
-        std::uint64_t room = std::min<std::uint64_t>(kStep, kHttpMaxMemoryBody - body.length);
-        std::uint64_t length = body.length;
-        // SetLength doubles the capacity when it must grow.
-        body.SetLength(length + room);
-        if (body.data == nullptr) return LTaskResult::Failed;
-        body.SetLength(length);
-        std::size_t got = 0;
-        LNetFailure failure = LNetFailure::None;
-        LTaskResult result = SocketReceive(observer, connection, body.data + length, static_cast<std::size_t>(room),
-                                           got, timeoutMs, &failure);
-        body.SetLength(length + got);
-        if (result == LTaskResult::Failed && failure == LNetFailure::Closed) return LTaskResult::Done;
-        if (result != LTaskResult::Done) return result;
-    }
+    return ReadBodyInto(observer, connection, LHttpReplyHead{}, body, timeoutMs);
 }
