@@ -14,6 +14,7 @@
 #include "foundation/files/LStandardFolders.h"
 #include "foundation/settings/Settings.h"
 #include "foundation/settings/SharedSettings.h"
+#include "foundation/text/LCsvReader.h"
 #include "foundation/text/LString.h"
 #include "net/endpoints/LEndpointTable.h"
 #include "net/http/LHttpSimple.h"
@@ -89,13 +90,9 @@ LTaskResult DownloadReferralData(LWaitable& observer) {
     LGetExecutablePath(executable);
     const std::int64_t programTime = ModificationTime(executable.c_str());
     std::string downloadName, age;
-    const std::string names = kInstallerDownloadNames;
-    std::size_t start = 0;
-    while (start <= names.size() && !downloads.IsEmpty()) {
-        std::size_t end = names.find(',', start);
-        if (end == std::string::npos) end = names.size();
-        const std::string name = names.substr(start, end - start);
-        start = end + 1;
+    LCsvReader names(kInstallerDownloadNames);
+    while (!downloads.IsEmpty() && names.NextField()) {
+        const std::string name = names.field.c_str();
         const std::string path = std::string(downloads.c_str()) + "/" + name;
         const std::int64_t time = ModificationTime(path.c_str());
         if (time != 0 && time > programTime) {
