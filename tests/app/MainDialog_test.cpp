@@ -39,63 +39,13 @@
 #include "tests/support/ToolRunner.h"
 #include "tests/support/qt/DialogTestKit.h"
 #include "tests/support/qt/WindowTestKit.h"
+#include "tests/app/MainWindowFixture.h"
 
 namespace tessary::test {
 namespace {
 
-class MainDialogTest : public WindowTest {
+class MainDialogTest : public MainWindowFixture {
 protected:
-    void SetUp() override {
-        WindowTest::SetUp();
-        source = dir / "src";
-        MakeFolders(source + "/docs/sub");
-        ASSERT_TRUE(WriteFile(source + "/docs/a.txt", std::string(3000, 'a')));
-        ASSERT_TRUE(WriteFile(source + "/docs/sub/b.txt", "bee"));
-        ASSERT_TRUE(WriteFile(source + "/top.txt", std::string(5000, 't')));
-        ASSERT_TRUE(WriteFile(source + "/zeta.bin", Noise(2048)));
-    }
-    void TearDown() override {
-        window.reset();
-        WindowTest::TearDown();
-    }
-
-    MainDialog& Start() {
-        window = std::make_unique<MainDialog>();
-        window->SetUpMainWindow();
-        EXPECT_TRUE(WaitFor([&] { return Top() != nullptr && Top()->isVisible(); }));
-        return *window;
-    }
-    QWidget* Top() const { return LTopLevelOf(window.get()); }
-
-    // Archives of the source folder, made by the everyday tools.
-    std::string MakeArchive(const std::string& name) {
-        const std::string path = dir / name;
-        const std::vector<std::string> items = {"docs", "top.txt", "zeta.bin"};
-        std::vector<std::string> argv;
-        if (name.ends_with(".zip")) {
-            argv = {"zip", "-qr", path};
-        } else if (name.ends_with(".7z")) {
-            argv = {"7zz", "a", "-bd", path};
-        } else if (name.ends_with(".tar.gz")) {
-            argv = {"tar", "czf", path};
-        } else if (name.ends_with(".iso")) {
-            argv = {"genisoimage", "-quiet", "-R", "-J", "-o", path, "."};
-        }
-        if (!name.ends_with(".iso")) argv.insert(argv.end(), items.begin(), items.end());
-        const ToolRun run = RunTool(argv, name.ends_with(".iso") ? source : source);
-        EXPECT_EQ(run.exitCode, 0) << name << ": " << run.errorOutput;
-        return path;
-    }
-    std::string MakeRar() {
-        std::vector<rar::Entry> entries = {
-            {"docs", "", true}, {"docs/a.txt", std::string(3000, 'a')}, {"docs/sub", "", true},
-            {"docs/sub/b.txt", "bee"}, {"top.txt", std::string(5000, 't')}, {"zeta.bin", Noise(2048)},
-        };
-        const std::string path = dir / "t.rar";
-        EXPECT_TRUE(WriteFile(path, rar::Rar5Archive(entries)));
-        return path;
-    }
-
     std::vector<std::string> Column(int column) {
         std::vector<std::string> texts;
         for (int row = 0; row < LListViewGetCount(window.get(), kMainFileList); ++row) {
@@ -115,22 +65,8 @@ protected:
         }
         return names;
     }
-    LTreeNode* Child(LTreeNode* node, const std::string& name) {
-        for (LTreeNode* child = LTreeViewGetFirstChild(window.get(), kMainFolderTree, node); child != nullptr;
-             child = LTreeViewGetNextSibling(window.get(), kMainFolderTree, child)) {
-            char text[260] = {};
-            LTreeViewGetItemText(window.get(), kMainFolderTree, child, text);
-            if (name == text) return child;
-        }
-        return nullptr;
-    }
-    LTreeNode* Root() { return LTreeViewGetRoot(window.get(), kMainFolderTree); }
     std::string Status(int part = 1) { return window->parts[part].text; }
     std::string Title() { return Top()->windowTitle().toStdString(); }
-
-    ScopedTempDir dir;
-    std::string source;
-    std::unique_ptr<MainDialog> window;
 };
 
 TEST_F(MainDialogTest, OpensEveryFormatIntoTheTreeAndTheList) {
@@ -149,12 +85,7 @@ TEST_F(MainDialogTest, OpensEveryFormatIntoTheTreeAndTheList) {
     MainDialog& main = Start();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string path = c.name == "t.rar" ? MakeRar() : MakeArchive(c.name);
-        // The rar library comes from the build tree.
-        if (c.name == "t.rar") LSetComponentRootForTesting(TESSARY_BUILD_ROOT);
-        const bool opened = main.OpenArchive(path.c_str(), false);
-        LSetComponentRootForTesting(nullptr);
-        ASSERT_TRUE(opened);
+        ASSERT_TRUE(Open(MakeArchive(c.name)));
         EXPECT_EQ(Title(), "Tessary File Compression - " + c.name);
         EXPECT_EQ(TreeChildren(nullptr), std::vector<std::string>{c.name});
         EXPECT_EQ(TreeChildren(Root()), std::vector<std::string>{"docs"});
