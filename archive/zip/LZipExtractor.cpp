@@ -1,13 +1,16 @@
 #include "archive/zip/LZipExtractor.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <functional>
 #include <string_view>
 #include <sys/stat.h>
 #include <unordered_map>
+#include <unordered_set>
 
 #include <minizip/unzip.h>
 
@@ -28,6 +31,7 @@
 #include "foundation/files/LFolders.h"
 #include "foundation/power/LSleepPrevention.h"
 #include "foundation/text/LFormat.h"
+#include "foundation/threads/LOrderedPool.h"
 #include "foundation/threads/LProgressPacer.h"
 #include "foundation/threads/LWaitable.h"
 
@@ -49,6 +53,16 @@ constexpr std::size_t kStatusWidth = 58;
 constexpr std::size_t kShownNameWidth = 100;
 // A large entry polls cancel after this many bytes written.
 constexpr std::uint64_t kCancelPollBytes = 16u << 20;
+// Entries are written on several threads when the run has at least this
+// many of them, or this many bytes to read: for fewer, starting the threads
+// costs more than they save.
+constexpr std::size_t kParallelFromEntries = 16;
+constexpr std::uint64_t kParallelFromBytes = 8u << 20;
+// At most this many entries a thread are handed over ahead of the oldest
+// one not yet taken back.
+constexpr std::size_t kEntriesAheadPerThread = 4;
+// How often the extraction's thread looks for cancel while it waits for a thread.
+constexpr int kCancelPollMs = 50;
 
 // Write failures that no later entry can escape.
 bool IsVolumeError(int error) {
@@ -275,24 +289,175 @@ private:
             Problem(job_.names[n], text.c_str(), true);
         }
         const std::vector<LZipDirectoryEntry>& chosen = sink.chosen;
+        StartThreads(sink, report.truncated);
         progress_.SetStatusText(kZipExtractingStatus, 0);
         const double count = static_cast<double>(chosen.size());
         for (std::size_t i = 0; i < chosen.size(); ++i) {
             // The bar and the entry's name show at most every 50 ms.
             showProgress_ = pacer_.Due();
             if (showProgress_) progress_.SetProgress(static_cast<double>(i) / count);
-            if (std::find(cutShort_.begin(), cutShort_.end(), sink.chosenPlace[i]) != cutShort_.end()) {
+            Step step = Step::Next;
+            if (std::find(cutShort_.begin(), cutShort_.end(), sink.chosenPlace[i]) != cutShort_.end())
                 EntryProblem(chosen[i].name, kCutShortText);
-                continue;
-            }
-            entryLimit_ = spans_.LimitOf(sink.chosenPlace[i]);
-            Step step = ExtractEntry(chosen[i], entryLimit_);
-            if (step == Step::Cancel) return LTaskResult::Cancelled;
-            if (step == Step::Fail) return LTaskResult::Failed;
-            if (progress_.IsSignalled()) return LTaskResult::Cancelled;
+            else
+                step = ExtractEntry(chosen[i], spans_.LimitOf(sink.chosenPlace[i]));
+            if (step == Step::Next) step = stopStep_;
+            if (step == Step::Next && progress_.IsSignalled()) step = Step::Cancel;
+            while (step == Step::Next && jobs_.size() > jobsAhead_) step = RetireOldest();
+            if (step != Step::Next) return Abandon(step);
         }
+        if (Step step = Drain(); step != Step::Next) return Abandon(step);
         progress_.SetProgress(1.0);
         return failed_ ? LTaskResult::Failed : LTaskResult::Done;
+    }
+
+    // One file entry written on a thread of the pool: its hidden file made,
+    // filled and renamed to the entry's name there; the outcome is acted on
+    // by the extraction's thread in the archive's order (Outcome).
+    struct Job {
+        const LZipDirectoryEntry* entry = nullptr;
+        std::string name;
+        std::string relative;
+        std::uint64_t limit = 0;
+        std::time_t time = 0;
+        LExtractedFile file;  // prepared (LExtractedFile::PrepareNew)
+        int createError = 0;
+        int code = kMinizipOk;
+        int writeError = 0;
+        int commitError = 0;
+        bool cancelled = false;
+    };
+
+    // Threads for a run with enough to do, each reading the archive through
+    // its own descriptors; none on a single processor, where the entries are
+    // written one after the other on this thread.
+    void StartThreads(const ChoosingSink& sink, bool truncated) {
+        const int cores = LAvailableCores();
+        std::uint64_t bytes = 0;
+        for (const LZipDirectoryEntry& entry : sink.chosen) bytes += entry.compressedSize;
+        if (cores < 2 || sink.chosen.size() < 2 ||
+            (sink.chosen.size() < kParallelFromEntries && bytes < kParallelFromBytes))
+            return;
+        for (int n = 0; n < cores; ++n) {
+            auto bytesOfThread = std::make_unique<ArchiveBytes>();
+            if (!bytesOfThread->Open(job_.archivePath.c_str(), sink.firstHeader, truncated)) break;
+            threadBytes_.push_back(std::move(bytesOfThread));
+        }
+        if (threadBytes_.size() < 2) return;
+        pool_ = std::make_unique<LOrderedPool>(static_cast<int>(threadBytes_.size()));
+        if (pool_->Threads() < 2) {
+            pool_.reset();
+            return;
+        }
+        jobsAhead_ = kEntriesAheadPerThread * static_cast<std::size_t>(pool_->Threads());
+    }
+
+    // Runs on a thread of the pool: only the job and the thread's own
+    // reader are touched, and the shared stop flag read.
+    void WriteOnThread(Job& job, ArchiveBytes& bytes) {
+        if (stopThreads_.load()) {
+            job.cancelled = true;
+            return;
+        }
+        if ((job.createError = job.file.Create()) != 0) return;
+        std::uint64_t sincePoll = 0;
+        const LZipDataWriter write = [&](const std::uint8_t* data, std::size_t length) {
+            job.writeError = job.file.Write(data, length);
+            if (job.writeError != 0) return false;
+            sincePoll += length;
+            if (sincePoll >= kCancelPollBytes) {
+                sincePoll = 0;
+                job.cancelled = stopThreads_.load();
+            }
+            return !job.cancelled;
+        };
+        LZipFileTarget target;
+        target.descriptor = job.file.Descriptor();
+        target.goOn = [&] {
+            job.cancelled = stopThreads_.load();
+            return !job.cancelled;
+        };
+        const char* password = job_.password.empty() ? nullptr : job_.password.c_str();
+        job.code = bytes.reader->Read(*job.entry, password, write, job.limit, &target);
+        if (target.error != 0) job.writeError = target.error;
+        // A run that stopped meanwhile puts nothing more in place.
+        if (job.code == kMinizipOk && stopThreads_.load()) job.cancelled = true;
+        if (job.code != kMinizipOk || job.cancelled) {
+            job.file.Abort();
+            return;
+        }
+        job.commitError = job.file.Commit(job.time, false);
+    }
+
+    // Hands the prepared file entry to the pool.
+    void Submit(std::unique_ptr<Job> job) {
+        Job* handed = job.get();
+        inFlight_.insert(job->relative);
+        jobs_.push_back(std::move(job));
+        pool_->Submit([this, handed](int thread) { WriteOnThread(*handed, *threadBytes_[thread]); });
+    }
+
+    // Whether the entry's name, or a folder on its way, is that of a file
+    // still being written on a thread.
+    bool Claimed(const std::string& relative) const {
+        if (inFlight_.empty()) return false;
+        if (inFlight_.count(relative) != 0) return true;
+        for (std::size_t slash = relative.find('/'); slash != std::string::npos; slash = relative.find('/', slash + 1))
+            if (inFlight_.count(relative.substr(0, slash)) != 0) return true;
+        return false;
+    }
+
+    // Takes the oldest job back and acts on its outcome as if it had been
+    // written right here. Once the run stops, later outcomes are not reported.
+    Step RetireOldest() {
+        while (!pool_->WaitOldest(kCancelPollMs))
+            if (progress_.IsSignalled()) stopThreads_.store(true);
+        std::unique_ptr<Job> job = std::move(jobs_.front());
+        jobs_.pop_front();
+        inFlight_.erase(job->relative);
+        if (stopStep_ != Step::Next) return stopStep_;
+        retiring_ = true;
+        const Step step = Outcome(*job);
+        retiring_ = false;
+        if (step != Step::Next) {
+            stopStep_ = step;
+            stopThreads_.store(true);
+        }
+        return step;
+    }
+
+    // Every job taken back, in order.
+    Step Drain() {
+        while (!jobs_.empty())
+            if (Step step = RetireOldest(); step != Step::Next) return step;
+        return stopStep_;
+    }
+
+    // The run ends: jobs still out stop at their next look, and their
+    // unfinished files are taken away.
+    LTaskResult Abandon(Step step) {
+        stopThreads_.store(true);
+        while (!jobs_.empty()) {
+            pool_->WaitOldest(-1);
+            jobs_.pop_front();
+        }
+        return step == Step::Cancel ? LTaskResult::Cancelled : LTaskResult::Failed;
+    }
+
+    Step Outcome(Job& job) {
+        if (job.createError != 0) return WriteFailure(job.name, job.createError);
+        if (job.code != kMinizipOk || job.cancelled)
+            return ReadFailure(*job.entry, job.name, job.code, job.cancelled, job.writeError, job.limit);
+        if (job.commitError != 0) return WriteFailure(job.name, job.commitError);
+        destination_.NoteFileWritten(job.relative.c_str());
+        return Step::Next;
+    }
+
+    Step WriteFailure(const std::string& name, int error) {
+        if (IsVolumeError(error)) return VolumeFull(name, error);
+        outcome_.writeFailed = true;
+        EntryFailure(name, error);
+        return Step::Next;
     }
 
     // The spans of all entries (chosen or not: a chosen entry may quote any
@@ -312,6 +477,9 @@ private:
     // One entry left out (name "" for the archive as a whole); fails makes
     // the run answer failed.
     void Problem(const std::string& name, const char* text, bool fails) {
+        // Problems are told in the archive's order: the entries handed to
+        // the threads before this one first. A run they stop tells no more.
+        if (!retiring_ && Drain() != Step::Next) return;
         problems_.Add(name, text);
         outcome_.problems.emplace_back(text);
         progress_.ReportError(text);
@@ -333,12 +501,17 @@ private:
     }
 
     Step Stop(const char* text) {
+        // The entries handed to the threads before this one are told first.
+        if (!retiring_)
+            if (Step step = Drain(); step != Step::Next) return step;
         outcome_.errorText = text;
         return Step::Fail;
     }
 
     // The volume took no more: the run ends, naming the entry that failed.
     Step VolumeFull(const std::string& name, int error) {
+        if (!retiring_)
+            if (Step step = Drain(); step != Step::Next) return step;
         outcome_.writeFailed = true;
         outcome_.outOfSpace = LIsOutOfSpaceError(error);
         LString text;
@@ -370,6 +543,10 @@ private:
         std::string placed;
         if (base_.Locate(relative.c_str(), placed) != LExtractBaseFolder::Place::Below) return Step::Next;
         relative = placed;
+        // A name a file still being written has (or runs through) waits for
+        // that file: an entry then meets what the ones before it made.
+        if (Claimed(relative))
+            if (Step step = Drain(); step != Step::Next) return step;
         if (isFolder) {
             if (int error = destination_.CreateFolder(relative.c_str())) {
                 if (IsVolumeError(error)) return VolumeFull(name, error);
@@ -383,11 +560,24 @@ private:
         // the user's is there to lose. Any name taken (or any other trouble)
         // goes the careful way below.
         const bool plainFile = !IsSymbolicLink(entry) && !(entry.IsEncrypted() && job_.password.empty());
-        if (plainFile) {
+        if (plainFile && pool_) {
+            auto job = std::make_unique<Job>();
+            if (job->file.PrepareNew(destination_, relative.c_str()) == 0) {
+                job->entry = &entry;
+                job->name = name;
+                job->relative = relative;
+                job->limit = limit;
+                job->time = entryTime;
+                Submit(std::move(job));
+                return Step::Next;
+            }
+        } else if (plainFile) {
             LExtractedFile file;
             if (file.BeginNew(destination_, relative.c_str()) == 0)
                 return WriteFile(entry, name, file, entryTime, false, limit);
         }
+        // The careful way meets the files of the entries before this one.
+        if (Step step = Drain(); step != Step::Next) return step;
         struct stat existing {};
         const int statError = destination_.StatEntry(relative.c_str(), &existing);
         const bool exists = statError == 0;
@@ -453,7 +643,7 @@ private:
         if (target.error != 0) writeError = target.error;
         if (code != kMinizipOk) {
             file.Abort();
-            return ReadFailure(entry, name, code, cancelled, writeError);
+            return ReadFailure(entry, name, code, cancelled, writeError, limit);
         }
         if (int error = file.Commit(entryTime, replace)) {
             if (IsVolumeError(error)) return VolumeFull(name, error);
@@ -485,7 +675,7 @@ private:
         };
         const char* password = job_.password.empty() ? nullptr : job_.password.c_str();
         const int code = bytes_.reader->Read(entry, password, write, limit);
-        if (code != kMinizipOk) return ReadFailure(entry, name, code, false, writeError);
+        if (code != kMinizipOk) return ReadFailure(entry, name, code, false, writeError, limit);
         if (target.find('\0') != std::string::npos) target.clear();  // refused below as empty
         if (int error = destination_.CreateSymbolicLink(relative, target.c_str(), exists)) {
             if (IsVolumeError(error)) return Stop(kZipWriteFailedText);
@@ -495,7 +685,7 @@ private:
     }
 
     Step ReadFailure(const LZipDirectoryEntry& entry, const std::string& name, int code, bool cancelled,
-                     int writeError) {
+                     int writeError, std::uint64_t limit) {
         if (cancelled) return Step::Cancel;
         switch (code) {
             case kMinizipWriteError:
@@ -509,7 +699,7 @@ private:
                 // running into the directory shares bytes with no other
                 // entry: the copy was cut inside it and its directory put
                 // after the cut.
-                if (entryLimit_ >= directoryStart_) {
+                if (limit >= directoryStart_) {
                     EntryProblem(name, kCutShortText);
                     return Step::Next;
                 }
@@ -547,11 +737,22 @@ private:
     LZipEntrySpans spans_;
     std::vector<std::size_t> cutShort_;  // the entry the archive was cut inside (LZipEntrySpans::Check)
     std::uint64_t directoryStart_ = 0;   // where the central directory begins in the byte stream
-    std::uint64_t entryLimit_ = 0;       // the furthest the entry being read may reach
     LExtractDestination destination_;
     LExtractProblems problems_;
     LShortString status_;
     bool failed_ = false;
+
+    // Writing on several threads (StartThreads): the jobs handed over, in
+    // the archive's order, and the names of their files.
+    std::vector<std::unique_ptr<ArchiveBytes>> threadBytes_;  // one reader per thread
+    std::deque<std::unique_ptr<Job>> jobs_;
+    std::unordered_set<std::string> inFlight_;
+    std::size_t jobsAhead_ = 0;
+    std::atomic<bool> stopThreads_{false};
+    Step stopStep_ = Step::Next;  // why the run stops, once an outcome stopped it
+    bool retiring_ = false;       // an outcome is being acted on
+    // Last: its threads end before anything they use goes away.
+    std::unique_ptr<LOrderedPool> pool_;
 };
 
 }  // namespace

@@ -438,6 +438,35 @@ int LExtractedFile::BeginNew(LExtractDestination& destination, const char* relat
     return 0;
 }
 
+int LExtractedFile::PrepareNew(LExtractDestination& destination, const char* relative, mode_t mode) {
+    Abort();
+    if (LIsNormalizedEntryName(relative))
+        if (int error = destination.CheckFree(relative, false)) return error;
+    int folder = -1;
+    LShortString leaf;
+    int error = destination.ParentFolder(relative, true, &folder, leaf);
+    if (error != 0) return error;
+    struct stat existing {};
+    if (fstatat(folder, leaf.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
+    if (errno != ENOENT) return errno;
+    // A descriptor of its own: the destination's kept one changes with the
+    // next folder, while this file is still being written.
+    folderFd_ = fcntl(folder, F_DUPFD_CLOEXEC, 0);
+    if (folderFd_ < 0) return errno;
+    leaf_ = leaf;
+    onlyNew_ = true;
+    mode_ = mode & 07777;
+    return 0;
+}
+
+int LExtractedFile::Create() {
+    if (folderFd_ < 0 || fd_ >= 0) return EBADF;
+    const int fd = MakeTemporaryFile(folderFd_, temporaryName_, mode_);
+    if (fd < 0) return -fd;
+    fd_ = fd;
+    return 0;
+}
+
 int LExtractedFile::Write(const void* data, std::size_t length) {
     if (fd_ < 0) return EBADF;
     return LWriteAll(fd_, data, length) ? 0 : (errno != 0 ? errno : EIO);

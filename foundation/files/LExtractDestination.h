@@ -85,6 +85,9 @@ public:
     // or a link, itself never followed; a folder gives EPERM), both found
     // under the rules above. Replace as for CreateSymbolicLink.
     int CreateHardLink(const char* existingRelative, const char* relative, bool replace);
+    // Notes the name of a file prepared by LExtractedFile::PrepareNew as
+    // placed, once it was committed.
+    void NoteFileWritten(const char* relative) { NotePlaced(relative, false); }
 
 private:
     friend class LExtractedFile;
@@ -149,6 +152,13 @@ public:
     // entry's name: EEXIST when anything of that name is there (a link too),
     // and nothing was made then. Commit then never replaces.
     int BeginNew(LExtractDestination& destination, const char* relative, mode_t mode = 0666);
+    // BeginNew in two steps, for a file written on another thread: the checks
+    // and the entry's folders here, on the destination's thread; the hidden
+    // file (Create), its contents and Commit may then follow on one other
+    // thread while the destination goes on. Commit does not note the name as
+    // placed: the destination's thread does (LExtractDestination::NoteFileWritten).
+    int PrepareNew(LExtractDestination& destination, const char* relative, mode_t mode = 0666);
+    int Create();
     int Descriptor() const { return fd_; }
     // Writes every byte (0 or errno).
     int Write(const void* data, std::size_t length);
@@ -166,6 +176,7 @@ private:
     LShortString temporaryName_;
     LShortString leaf_;
     bool onlyNew_ = false;  // begun by BeginNew
+    mode_t mode_ = 0;       // of a prepared file, until Create
     // The destination and the entry's name, noted as placed at Commit.
     LExtractDestination* destination_ = nullptr;
     std::string relative_;

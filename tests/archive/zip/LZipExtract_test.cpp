@@ -2,8 +2,10 @@
 
 #include <fcntl.h>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -853,4 +855,131 @@ TEST(LZipExtract, ARefusedSleepInhibitionDoesNotFailTheExtraction) {
     EXPECT_GE(refusing.asked, 1);
     EXPECT_EQ(refusing.released, 0);
     EXPECT_EQ(PreventSleepCount(), 0u);
+}
+
+namespace {
+
+// Runs the extraction with this thread (and the threads it starts) bound to
+// one processor: the entries are then written one after the other.
+Extraction ExtractOnOneCore(const std::string& archive, const std::string& destination, int cancelAfterPolls = 0) {
+    cpu_set_t all;
+    CPU_ZERO(&all);
+    EXPECT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &all)) {
+            CPU_SET(cpu, &one);
+            break;
+        }
+    EXPECT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    Extraction extraction = Extract(archive, destination, 3, "", nullptr, cancelAfterPolls);
+    EXPECT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+    return extraction;
+}
+
+// The archives of the table below, written by Python's zipfile: 24 small
+// files before and after the entries of the case, so the run is long enough
+// to be shared among threads.
+constexpr const char* kCaseArchives = R"(import sys, zipfile
+case, path = sys.argv[1], sys.argv[2]
+def fillers(z, first, count):
+    for n in range(first, first + count):
+        z.writestr('fill/%02d.txt' % n, ('filler %d\n' % n) * (n * 40 + 1), zipfile.ZIP_DEFLATED)
+def link(z, name, target):
+    info = zipfile.ZipInfo(name)
+    info.create_system = 3
+    info.external_attr = 0o120777 << 16
+    z.writestr(info, target)
+with zipfile.ZipFile(path, 'w') as z:
+    fillers(z, 0, 12)
+    if case == 'many':
+        z.writestr('big/stored.bin', bytes(range(256)) * 8192, zipfile.ZIP_STORED)
+        z.writestr('big/deflated.txt', b'line of text\n' * 200000, zipfile.ZIP_DEFLATED)
+        z.writestr('empty/', b'')
+    elif case == 'collide':
+        z.writestr('dup.txt', 'first\n')
+        z.writestr('./dup.txt', 'second\n')
+        z.writestr('file', 'a file\n')
+        z.writestr('file/below.txt', 'below a file\n')
+        z.writestr('fill/03.txt', 'again\n')
+    elif case == 'links':
+        z.writestr('dir/y.txt', 'y\n')
+        link(z, 'in', 'dir')
+        z.writestr('in/x.txt', 'through the link\n')
+        link(z, 'out', '../outside')
+        z.writestr('out/escape.txt', 'outside\n')
+    elif case == 'damaged':
+        z.writestr('bad.txt', 'DAMAGE' * 5000, zipfile.ZIP_STORED)
+    fillers(z, 12, 12)
+if case == 'damaged':
+    data = bytearray(open(path, 'rb').read())
+    at = data.find(b'DAMAGE') + 15000
+    data[at] ^= 0xFF
+    open(path, 'wb').write(bytes(data))
+)";
+
+}  // namespace
+
+// The entries of a large run are written on several threads, the names,
+// folders and reports kept in the archive's order by one: whatever the
+// archive holds, the run leaves what one thread leaves, reports the same,
+// and a file is either whole under its name or not there at all.
+TEST(LZipExtract, ThreadsLeaveWhatOneThreadLeaves) {
+    struct Case {
+        const char* label;
+        bool likeUnzip;  // unzip leaves the same tree (but for the damaged file)
+        LArchiveResult result;
+        std::string errorText;
+    };
+    const std::vector<Case> cases = {
+        {"many", true, LArchiveResult::Done, ""},
+        {"collide", false, LArchiveResult::Failed,
+         "\"./dup.txt\" was not extracted: its name collides with an entry extracted before it. Also not extracted: "
+         "\"file/below.txt\", \"fill/03.txt\"."},
+        {"links", false, LArchiveResult::Failed, ""},
+        {"damaged", true, LArchiveResult::Failed, "\"bad.txt\" was not extracted: its data in the archive is damaged."},
+    };
+    ScopedTempDir temp;
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.label);
+        const std::string archive = temp / (std::string(test.label) + ".zip");
+        const ToolRun made = RunTool({"python3", "-c", kCaseArchives, test.label, archive}, temp.path());
+        ASSERT_EQ(made.exitCode, 0) << made.errorOutput;
+        const std::string shared = temp / (std::string(test.label) + " threads/in");
+        const std::string alone = temp / (std::string(test.label) + " one/in");
+        const Extraction threads = Extract(archive, shared);
+        const Extraction one = ExtractOnOneCore(archive, alone);
+        EXPECT_EQ(threads.result, test.result) << threads.errorText;
+        EXPECT_EQ(one.result, test.result) << one.errorText;
+        if (!test.errorText.empty()) {
+            EXPECT_EQ(threads.errorText, test.errorText);
+        }
+        EXPECT_EQ(threads.errorText, one.errorText);
+        EXPECT_EQ(threads.reported, one.reported);
+        EXPECT_TRUE(SameTrees(shared, alone));
+        // Nothing was written beside the destination (through a link).
+        EXPECT_EQ(FolderEntries(temp / (std::string(test.label) + " threads")), std::set<std::string>{"in"});
+        EXPECT_FALSE(PathExists(shared + "/dir/x.txt"));
+        if (test.likeUnzip) {
+            const std::string unzipped = temp / (std::string(test.label) + " unzip");
+            RunTool({"unzip", "-q", "-o", archive, "-d", unzipped});
+            unlink((unzipped + "/bad.txt").c_str());  // unzip keeps what it could read
+            EXPECT_TRUE(SameTrees(shared, unzipped));
+        }
+    }
+
+    // Cancelled half-way: what is there is whole, and nothing hidden is left.
+    const std::string archive = temp / "many.zip";
+    const std::string cancelled = temp / "cancelled";
+    const std::string unzipped = temp / "many unzip";
+    const Extraction stopped = Extract(archive, cancelled, 3, "", nullptr, 12);
+    EXPECT_EQ(stopped.result, LArchiveResult::Cancelled);
+    const std::map<std::string, std::string> left = TreeContents(cancelled);
+    const std::map<std::string, std::string> whole = TreeContents(unzipped);
+    EXPECT_LT(left.size(), whole.size());
+    for (const auto& [name, contents] : left) {
+        const auto match = whole.find(name);
+        EXPECT_TRUE(match != whole.end() && match->second == contents) << name;
+    }
 }

@@ -174,6 +174,45 @@ TEST(FullDisk, ExtractionFailsCleanlyAndLeavesNoPartialFile) {
     }
 }
 
+// A zip of many entries is written on several threads: the disk fills in
+// the middle, and still every file before the one that failed is kept, and
+// nothing partial or hidden is left.
+TEST(FullDisk, ManyEntriesOnSeveralThreads) {
+    ScopedTempDir temp;
+    tessary::test::MakeFolders(temp / "src");
+    tessary::test::MakeFolders(temp / "out");
+    std::vector<std::string> argv = {"zip", "-q", "-0", temp / "many.zip"};
+    std::set<std::string> before;
+    for (int n = 0; n < 40; ++n) {
+        // 0-19 first, then the big file, then 21-39 (zip keeps the order given).
+        const std::string name = n == 20 ? "m-big.bin" : "m-" + std::to_string(100 + n) + ".txt";
+        ASSERT_TRUE(WriteFile(temp / ("src/" + name), n == 20 ? Incompressible(1 << 20) : std::string(500, 'a' + n % 26)));
+        argv.push_back(name);
+        if (n < 20) before.insert(name);
+    }
+    ASSERT_EQ(RunTool(argv, temp / "src").exitCode, 0);
+    const std::string archivePath = temp / "many.zip";
+    const Report report = RunWithFullDisk(temp / "out", [] {}, [&](std::string& errorText) {
+        ProgressTaskRecorder runner;
+        LZipArchive archive;
+        if (!archive.SetArchivePath(archivePath.c_str()) ||
+            archive.ReadContents(archivePath.c_str(), nullptr) != LArchiveResult::Done) {
+            errorText = "not listed";
+            return true;
+        }
+        LExtractOptions options;
+        const LArchiveResult result = archive.ExtractAll(archivePath.c_str(), (temp / "out").c_str(), options);
+        errorText = ErrorOf(archive, runner.progress);
+        return result == LArchiveResult::Done;
+    });
+    if (!report.mounted) GTEST_SKIP() << "no small disk: user and mount namespaces are not allowed here";
+    EXPECT_FALSE(report.succeeded) << report.errorText;
+    EXPECT_NE(report.errorText.find("m-big.bin"), std::string::npos) << report.errorText;
+    EXPECT_EQ(report.disk.count("m-big.bin"), 0u) << "a partial file was left";
+    for (const std::string& name : before) EXPECT_EQ(report.disk.count(name), 1u) << name;
+    for (const std::string& name : report.disk) EXPECT_NE(name[0], '.') << "a hidden file was left: " << name;
+}
+
 TEST(FullDisk, RewriteFailsCleanlyAndKeepsTheArchive) {
     const std::string big = Incompressible(1 << 20);
     for (const Engine& engine : Engines()) {
