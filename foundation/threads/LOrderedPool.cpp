@@ -27,6 +27,8 @@ void LOrderedPool::Submit(Task task) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         slots_.push_back(Slot{std::move(task)});
+        // A thread busy with a task takes the next one by itself.
+        if (idle_ == 0) return;
     }
     work_.notify_one();
 }
@@ -52,7 +54,9 @@ void LOrderedPool::Work(int worker) {
     for (;;) {
         // Every task handed over runs, even while the pool ends: its owner
         // may wait for it.
+        ++idle_;
         work_.wait(lock, [this] { return next_ < slots_.size() || ending_; });
+        --idle_;
         if (next_ >= slots_.size()) return;
         Slot& slot = slots_[next_++];
         Task task = std::move(slot.task);
@@ -63,7 +67,8 @@ void LOrderedPool::Work(int worker) {
         // while others are added at the back, and only done slots leave at
         // the front.
         slot.done = true;
-        done_.notify_all();
+        // Only the oldest task is waited for.
+        if (&slot == &slots_.front()) done_.notify_all();
     }
 }
 

@@ -50,6 +50,7 @@ private:
     std::condition_variable done_;
     std::deque<Slot> slots_;  // in the order handed over; the oldest first
     std::size_t next_ = 0;    // index in slots_ of the first task not started
+    int idle_ = 0;            // threads waiting for a task
     bool ending_ = false;
     std::vector<std::thread> threads_;
 };
