@@ -453,6 +453,7 @@ int LExtractedFile::PrepareNew(LExtractDestination& destination, const char* rel
     // next folder, while this file is still being written.
     folderFd_ = fcntl(folder, F_DUPFD_CLOEXEC, 0);
     if (folderFd_ < 0) return errno;
+    destination.ClearLeftoversOnce(relative, folderFd_);
     leaf_ = leaf;
     onlyNew_ = true;
     mode_ = mode & 07777;
