@@ -50,7 +50,7 @@ void LAppDelegate::ApplicationDidFinishLaunching() {
         application_->HandleAppleEvent(documents);
     }
     application_->SetUpMainWindow();
-    application_->ShowWindow(true);
+    if (!application_->windowHeldForArchive) application_->ShowWindow(true);
 }
 
 bool LAppDelegate::ApplicationShouldTerminateAfterLastWindowClosed() {

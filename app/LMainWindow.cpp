@@ -9,6 +9,7 @@
 
 #include "app/headless/LCommandWords.h"
 #include "app/LWebPages.h"
+#include "app/QXEarlyListing.h"
 #include "foundation/files/LLogFile.h"
 #include "foundation/files/LOpenURL.h"
 #include "foundation/ipc/LInstanceRequest.h"
@@ -42,6 +43,10 @@ LMainWindow* theMainWindow = nullptr;
 // Window style of the main window: titled, closable, miniaturisable, resizable.
 constexpr std::uint32_t kMainWindowStyle = kLWindowTitled | kLWindowClosable | kLWindowMiniaturizable |
                                            kLWindowResizable;
+
+// How long a window held for the start's archive waits, once shown, for the
+// desktop to put it on screen before it goes on with its work.
+constexpr int kHeldWindowPaintWaitMs = 1000;
 
 // Half-up rounding of a length in dialog units.
 std::int32_t Units(double count, float unit) { return static_cast<std::int32_t>(count * unit + 0.5); }
@@ -137,12 +142,24 @@ void LMainWindow::SetUpMainWindow() {
     SettingsReadStringCurrentUser("Settings", "MainWindowShownAtStartup", "", shownAtStartup);
     // A command word works with the window hidden from the start.
     const bool show = std::strcmp(shownAtStartup, "0") != 0 && !LStartsWithCommandWord();
+    // A start whose archive is being read shows the window with that
+    // archive's rows in it, never the empty new archive first.
+    windowHeldForArchive = show && QXEarlyListingPending();
     // The first showing: OnInitDialog (the derived window builds its
     // controls), UpdateControls, the shown flag; placed where restored.
-    LWindowPrepareToShow(this, 0, show);
+    LWindowPrepareToShow(this, 0, show && !windowHeldForArchive);
     LWindowRelayoutControls(this);
 
     RunStartupExtras();
+}
+
+void LMainWindow::ShowWindowHeldForArchive() {
+    if (!windowHeldForArchive) return;
+    windowHeldForArchive = false;
+    if (!IsAlive() || destroying || shutDown) return;
+    // Long enough for a loaded desktop to map the window; the frame is
+    // painted at the latest when the event loop runs again.
+    LWindowShowAndPaint(this, kHeldWindowPaintWaitMs);
 }
 
 // --- Desktop events --------------------------------------------------------
@@ -267,6 +284,8 @@ void LMainWindow::OnStartupReady() {
         RunCommandLine(arguments);
     }
     startedForOneDocument = false;
+    // An open that ended without showing the archive shows the window now.
+    ShowWindowHeldForArchive();
     SendCommand(kLCommandWindowReady);
     // What later starts handed over meanwhile comes after the start's own.
     ResumeHeldInstanceRequests();

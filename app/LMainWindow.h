@@ -154,8 +154,14 @@ public:
     // The like survey's timer after the first run: only with the survey's
     // split-test variable on and a survey host configured.
     void ScheduleSurveyAfterFirstRun();
-    // Builds and shows the window once launching has finished.
+    // Builds and shows the window once launching has finished. A start for
+    // one archive being read ahead keeps the window hidden
+    // (windowHeldForArchive): its first frame is that archive.
     void SetUpMainWindow();
+    // Shows the window held for the start's archive and paints its frame
+    // (nothing when none is held): once the archive's rows are in it, or
+    // before anything else (a question, a message) is shown over it.
+    void ShowWindowHeldForArchive();
 
     // The menu bar: the application menu, the derived window's menus from a
     // table (-1 with a title opens a menu or submenu, -1 without one closes
@@ -283,6 +289,7 @@ private:
 
 public:
     bool documentsPending = false;
+    bool windowHeldForArchive = false;
     std::vector<std::string> pendingDocuments;
     std::vector<std::string> heldDocuments;  // handed over, not yet opened
     bool ending = false;                     // Close runs the last events before the end

@@ -291,14 +291,22 @@ bool MainDialog::OpenArchive(const char* path, bool reload) {
         if (QXEarlyListingPending()) {
             LPrepareMemoryAhead(kViewsHeapAhead, [] { LListViewReserveRows(kRowsAhead, kFileListColumnCount); });
         }
-        // A worker not done yet reads on while the window paints its first
-        // frame, which would otherwise come with a progress window's.
-        early = QXTakeEarlyListing(absolute.c_str(), view, [] { LPaintShownWindows(); });
+        // A worker not done yet reads on while a shown window paints its
+        // first frame, which would otherwise come with a progress window's.
+        // A window held for this archive stays hidden: a long read shows
+        // its progress window on its own.
+        const bool held = windowHeldForArchive;
+        early = QXTakeEarlyListing(absolute.c_str(), held ? nullptr : view, [held] {
+            if (!held) LPaintShownWindows();
+        });
         // Queued work ran meanwhile: a window that ended opens nothing.
         if (shutDown || !IsAlive()) return false;
     } else {
         QXDropEarlyListing();
     }
+    // Read any other way, the archive may ask or tell something first: the
+    // window is there before that.
+    if (early.state != QXEarlyOpen::State::Listed) ShowWindowHeldForArchive();
     if (early.state == QXEarlyOpen::State::Cancelled) {
         ShowOpenCanceled();
         return false;
@@ -327,6 +335,7 @@ bool MainDialog::OpenArchive(const char* path, bool reload) {
     LArchiveBase* subject = reading ? reading.get() : archive.get();
     if (!readAhead && !ReadArchiveForOpen(reading, absolute.c_str(), subject)) return false;
     if (!quiet && !subject->errorText.IsEmpty()) {
+        ShowWindowHeldForArchive();
         LMessageBoxParams box;
         box.Init(view, subject->errorText.c_str(), "Warning");
         LMessageBox(box);
@@ -415,6 +424,7 @@ bool MainDialog::OpenArchive(const char* path, bool reload) {
         char seen[kSettingsTextSize] = {};
         SettingsReadStringCurrentUser("Settings", "DontShowSplitzipExplaination", "", seen);
         if (seen[0] == 0 || std::strcmp(seen, "0") == 0) {
+            ShowWindowHeldForArchive();
             LMessageBoxParams box;
             box.Init(view,
                      "This is a split-zip archive and cannot be edited. If you want to add or remove files from this "
@@ -475,14 +485,6 @@ void MainDialog::WritePendingOpenCounts() {
 void MainDialog::SettleOpenedArchive() {
     if (!recordNodes_.empty()) LTreeViewSelectItem(this, kMainFolderTree, recordNodes_[0]);
     UpdateControls();
-    if (IsArchiveLoaded()) {
-        const int shown = SettingsReadInt("Settings", "ExtractFilesBubbleCount", 0);
-        if (shown < 8) {
-            LControlShowBubble(this, kMainLargeExtract, "Use the Extract button to unzip your files from this archive.");
-            SettingsWriteStringCurrentUser("Settings", "ExtractFilesBubbleCount", std::to_string(shown + 1).c_str());
-        }
-    }
-
     // The Extract-To field: the archive's folder unless the user keeps a
     // separate one; new archives are then offered beside this one.
     LShortString archiveFolder;
@@ -498,6 +500,16 @@ void MainDialog::SettleOpenedArchive() {
     } else {
         SetControlText(kMainExtractToField, archiveFolder.c_str());
         SettingsWriteStringCurrentUser("Settings", "DefaultSavePath", archiveFolder.c_str());
+    }
+    // The window held for a start's archive comes up with it settled; the
+    // bubble points at a button on screen.
+    ShowWindowHeldForArchive();
+    if (IsArchiveLoaded()) {
+        const int shown = SettingsReadInt("Settings", "ExtractFilesBubbleCount", 0);
+        if (shown < 8) {
+            LControlShowBubble(this, kMainLargeExtract, "Use the Extract button to unzip your files from this archive.");
+            SettingsWriteStringCurrentUser("Settings", "ExtractFilesBubbleCount", std::to_string(shown + 1).c_str());
+        }
     }
 }
 

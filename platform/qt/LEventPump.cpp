@@ -91,7 +91,9 @@ void LProcessPendingEvents() {
     SetBusyMarker(1);
 }
 
-void LPaintShownWindows() {
+void LPaintShownWindows() { LPaintShownWindowsUntil({}, 0); }
+
+void LPaintShownWindowsUntil(const std::function<bool()>& ready, int timeoutMs) {
     if (!QCoreApplication::instance()) return;
     // The pass runs as under a modal run of a window of no one's: the
     // windows' posted commands and timers wait for its end, and a close the
@@ -111,6 +113,17 @@ void LPaintShownWindows() {
     SetBusyMarker(0);
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (ready) {
+        // The time-out wakes the wait for events even when none comes.
+        QTimer deadline;
+        deadline.setSingleShot(true);
+        deadline.start(timeoutMs);
+        while (!ready() && deadline.isActive()) {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+        }
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
     SetBusyMarker(1);
     QCoreApplication::instance()->removeEventFilter(&closes);
     LModalGate::Instance().End(&nobody);

@@ -23,6 +23,11 @@ class LWaitable;
 
 void LProcessPendingEvents();
 void LPaintShownWindows();
+// The same, run again as events come in until `ready` answers true or the
+// time-out (milliseconds) passes, then once more: for a window just shown,
+// whose first frame can be painted only once the desktop has put it on
+// screen.
+void LPaintShownWindowsUntil(const std::function<bool()>& ready, int timeoutMs);
 int LWaitPumpingEvents(LWaitable* waitable, bool useTimeout, std::int64_t timeoutMs);
 // The same with the time read from nowMs (milliseconds; tests drive it).
 int LWaitPumpingEvents(LWaitable* waitable, bool useTimeout, std::int64_t timeoutMs,

@@ -275,6 +275,51 @@ TEST_F(StartDocuments, HandedOverDuringAnOpenOpensAfterIt) {
     ExpectShownInTheEnd(second);
 }
 
+// A start for one archive: the window's first frame is that archive with its
+// rows, however long the listing takes (it is held here until the open's
+// progress window runs), never the empty new archive the window is made
+// with.
+TEST_F(StartDocuments, AStartsFirstFrameIsItsArchive) {
+    const std::string archive = MakeArchive("first.zip");
+    ProgressWindows progressWindows;
+    QXHoldEarlyListings(true);
+    QXStartEarlyListing(archive.c_str());
+    window = std::make_unique<MainDialog>();
+    window->SetUpMainWindow();
+    struct FirstPaint : QObject {
+        std::function<QWidget*()> top;
+        std::function<void()> note;
+        bool seen = false;
+        bool eventFilter(QObject* receiver, QEvent* event) override {
+            auto* widget = qobject_cast<QWidget*>(receiver);
+            if (!seen && event->type() == QEvent::Paint && widget && top() &&
+                (widget == top() || top()->isAncestorOf(widget))) {
+                seen = true;
+                note();
+            }
+            return false;
+        }
+    } firstPaint;
+    std::string shownArchive;
+    std::vector<std::string> shownRows;
+    firstPaint.top = [this] { return Top(); };
+    firstPaint.note = [&] {
+        shownArchive = window->currentArchivePath.c_str();
+        shownRows = Rows();
+    };
+    qApp->installEventFilter(&firstPaint);
+    // Let go once the open waits for the listing under its progress window.
+    LPostToMainQueue([] { QXHoldEarlyListings(false); });
+    const bool opened = window->OpenArchiveAtStartup(archive.c_str());
+    QXHoldEarlyListings(false);
+    EXPECT_TRUE(WaitFor([&] { return firstPaint.seen; }));
+    qApp->removeEventFilter(&firstPaint);
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(Top()->isVisible());
+    EXPECT_EQ(shownArchive, archive);
+    EXPECT_EQ(shownRows, (std::vector<std::string>{"docs", "top.txt", "zeta.bin"}));
+}
+
 // A pop-up menu runs a loop of its own, in which the hand-off's command
 // comes round: the archive the menu was opened on stays until the menu
 // closes, and the handed-over one opens then.

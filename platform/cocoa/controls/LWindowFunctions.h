@@ -39,6 +39,10 @@ LNativeView* LWindowCreateEmbeddedView(LWindow* window, LWindow* parent, bool ho
 // The first showing: OnInitDialog, the posted 'wrdy', placement by mode (when
 // OnInitDialog placed nothing), UpdateControls, shown, and then showing.
 void LWindowPrepareToShow(LWindow* window, int mode, bool show);
+// Shows a top-level window that was prepared hidden and has it paint its
+// first frame now: waits (pumping events as LPaintShownWindows does) until
+// the desktop has put it on screen, for at most timeoutMs milliseconds.
+void LWindowShowAndPaint(LWindow* window, int timeoutMs);
 // Destroys the native side: OnDestroy, "LMacWindowDestroyNotification" with
 // the view, owned objects deleted, bindings cleared, the native window closed
 // (its deletion deferred until the current event has been handled), and the

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QPalette>
+#include <QPointer>
 #include <QScreen>
 #include <QWindow>
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include "platform/cocoa/controls/LViewServices.h"
 #include "platform/cocoa/controls/LWindowBinding.h"
 #include "platform/cocoa/controls/LWindowFunctions.h"
+#include "platform/qt/LEventPump.h"
 #include "platform/qt/LNotificationCenter.h"
 #include "platform/qt/LViewTraits.h"
 #include "ui/framework/LDarkTheme.h"
@@ -200,6 +202,17 @@ void LWindowPrepareToShow(LWindow* window, int mode, bool show) {
     if (top) SelectFirstKeyView(top->ContentView());
     bool visible = window->topLevel ? (top && top->isVisible()) : LWindowIsVisible(window);
     if (!visible) window->ShowWindow(show);
+}
+
+void LWindowShowAndPaint(LWindow* window, int timeoutMs) {
+    if (!window) return;
+    window->ShowWindow(true);
+    LNativeWindowWidget* top = LTopLevelOf(window);
+    if (!top) return;
+    QPointer<QWidget> watched(top);
+    LPaintShownWindowsUntil(
+        [watched] { return !watched || (watched->windowHandle() && watched->windowHandle()->isExposed()); },
+        timeoutMs);
 }
 
 void LWindow::ShowWindow(bool show) {
