@@ -27,6 +27,7 @@
 #include "graphics/LGuiImage.h"
 #include "platform/cocoa/controls/LControlBubble.h"
 #include "platform/cocoa/controls/LListViewFunctions.h"
+#include "platform/cocoa/controls/LWindowFirstFrame.h"
 #include "platform/qt/LEventPump.h"
 #include "ui/framework/LLVFileExtensionImageList.h"
 
@@ -293,11 +294,16 @@ bool MainDialog::OpenArchive(const char* path, bool reload) {
         }
         // A worker not done yet reads on while a shown window paints its
         // first frame, which would otherwise come with a progress window's.
-        // A window held for this archive stays hidden: a long read shows
-        // its progress window on its own.
+        // A window held for this archive stays hidden, its first frame
+        // readied off screen meanwhile: a long read shows its progress
+        // window on its own.
         const bool held = windowHeldForArchive;
-        early = QXTakeEarlyListing(absolute.c_str(), held ? nullptr : view, [held] {
-            if (!held) LPaintShownWindows();
+        early = QXTakeEarlyListing(absolute.c_str(), held ? nullptr : view, [this, held] {
+            if (held) {
+                LWindowPrepareFirstFrame(this);
+            } else {
+                LPaintShownWindows();
+            }
         });
         // Queued work ran meanwhile: a window that ended opens nothing.
         if (shutDown || !IsAlive()) return false;

@@ -18,6 +18,7 @@
 #include "platform/cocoa/controls/LMacWindowManager.h"
 #include "platform/cocoa/controls/LViewServices.h"
 #include "platform/cocoa/controls/LWindowBinding.h"
+#include "platform/cocoa/controls/LWindowFirstFrame.h"
 #include "platform/cocoa/controls/LWindowFunctions.h"
 #include "platform/qt/LEventPump.h"
 #include "platform/qt/LNotificationCenter.h"
@@ -213,6 +214,14 @@ void LWindowShowAndPaint(LWindow* window, int timeoutMs) {
     LPaintShownWindowsUntil(
         [watched] { return !watched || (watched->windowHandle() && watched->windowHandle()->isExposed()); },
         timeoutMs);
+}
+
+void LWindowPrepareFirstFrame(LWindow* window) {
+    if (!window) return;
+    LNativeWindowWidget* top = LTopLevelOf(window);
+    if (!top || top->isVisible()) return;
+    top->winId();
+    (void)top->grab();
 }
 
 void LWindow::ShowWindow(bool show) {
