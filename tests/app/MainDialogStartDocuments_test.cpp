@@ -292,7 +292,8 @@ TEST_F(StartDocuments, AStartsFirstFrameIsItsArchive) {
         bool seen = false;
         bool eventFilter(QObject* receiver, QEvent* event) override {
             auto* widget = qobject_cast<QWidget*>(receiver);
-            if (!seen && event->type() == QEvent::Paint && widget && top() &&
+            // On screen only: a paint into a picture off screen is no frame.
+            if (!seen && event->type() == QEvent::Paint && widget && top() && top()->isVisible() &&
                 (widget == top() || top()->isAncestorOf(widget))) {
                 seen = true;
                 note();
