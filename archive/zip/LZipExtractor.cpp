@@ -53,11 +53,11 @@ constexpr std::size_t kStatusWidth = 58;
 constexpr std::size_t kShownNameWidth = 100;
 // A large entry polls cancel after this many bytes written.
 constexpr std::uint64_t kCancelPollBytes = 16u << 20;
-// Entries are written on several threads when the run has at least this
-// many of them, or this many bytes to read: for fewer, starting the threads
-// costs more than they save.
-constexpr std::size_t kParallelFromEntries = 16;
-constexpr std::uint64_t kParallelFromBytes = 8u << 20;
+// Entries are written on several threads when they hold at least this many
+// stored bytes each on average. Small files are mostly names made and
+// renamed, which the threads would wait for one another to do in the same
+// folder: for them the threads cost more processor time than they save.
+constexpr std::uint64_t kParallelFromAverageBytes = 16u << 10;
 // At most this many entries a thread are handed over ahead of the oldest
 // one not yet taken back.
 constexpr std::size_t kEntriesAheadPerThread = 4;
@@ -328,16 +328,14 @@ private:
         bool cancelled = false;
     };
 
-    // Threads for a run with enough to do, each reading the archive through
+    // Threads for a run of large enough entries, each reading the archive through
     // its own descriptors; none on a single processor, where the entries are
     // written one after the other on this thread.
     void StartThreads(const ChoosingSink& sink, bool truncated) {
         const int cores = LAvailableCores();
         std::uint64_t bytes = 0;
         for (const LZipDirectoryEntry& entry : sink.chosen) bytes += entry.compressedSize;
-        if (cores < 2 || sink.chosen.size() < 2 ||
-            (sink.chosen.size() < kParallelFromEntries && bytes < kParallelFromBytes))
-            return;
+        if (cores < 2 || sink.chosen.size() < 2 || bytes < kParallelFromAverageBytes * sink.chosen.size()) return;
         for (int n = 0; n < cores; ++n) {
             auto bytesOfThread = std::make_unique<ArchiveBytes>();
             if (!bytesOfThread->Open(job_.archivePath.c_str(), sink.firstHeader, truncated)) break;

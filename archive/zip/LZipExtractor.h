@@ -14,7 +14,7 @@
 // a wrong password, a damaged entry or a cancel never costs the file that was
 // there.
 //
-// A run of many entries (or many bytes) is shared among the processors the
+// A run of entries that are not all small is shared among the processors the
 // process may use: this thread keeps every name, folder, question and report
 // in the archive's order and prepares each new file below the destination;
 // threads of a pool then make its hidden file, fill it and rename it into

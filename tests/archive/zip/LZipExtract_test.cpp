@@ -878,14 +878,14 @@ Extraction ExtractOnOneCore(const std::string& archive, const std::string& desti
     return extraction;
 }
 
-// The archives of the table below, written by Python's zipfile: 24 small
-// files before and after the entries of the case, so the run is long enough
-// to be shared among threads.
-constexpr const char* kCaseArchives = R"(import sys, zipfile
+// The archives of the table below, written by Python's zipfile: 24 files of
+// 30 kB that do not compress, before and after the entries of the case, so
+// the run is shared among threads.
+constexpr const char* kCaseArchives = R"(import random, sys, zipfile
 case, path = sys.argv[1], sys.argv[2]
 def fillers(z, first, count):
     for n in range(first, first + count):
-        z.writestr('fill/%02d.txt' % n, ('filler %d\n' % n) * (n * 40 + 1), zipfile.ZIP_DEFLATED)
+        z.writestr('fill/%02d.txt' % n, random.Random(n).randbytes(30000), zipfile.ZIP_DEFLATED)
 def link(z, name, target):
     info = zipfile.ZipInfo(name)
     info.create_system = 3
