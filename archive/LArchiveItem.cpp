@@ -12,6 +12,10 @@
 #include "foundation/memory/LHugePages.h"
 #include "foundation/files/LPath.h"
 
+// Listings hold items by the million: a field that makes the item bigger
+// makes every big listing bigger by as many megabytes as it has bytes.
+static_assert(sizeof(LArchiveItem) <= 104, "an archive item grew");
+
 namespace {
 
 // A sort key of an item: its kind (folders first) and the first bytes of its
@@ -99,7 +103,7 @@ LArchiveItem::LArchiveItem(const char* path) {
 LArchiveItem::LArchiveItem(const LArchiveItem& other) {
     *this = other;
     reservedWord = 0;
-    viewMark = false;
+    if (views_) views_->viewMark = false;
 }
 
 LArchiveItem& LArchiveItem::operator=(const LArchiveItem& other) {
@@ -115,15 +119,23 @@ LArchiveItem& LArchiveItem::operator=(const LArchiveItem& other) {
     reservedWord = other.reservedWord;
     isFolder = other.isFolder;
     storedName = other.storedName;
-    displayName = other.displayName;
-    displayFlag = other.displayFlag;
-    displayPath = other.displayPath;
-    std::copy(std::begin(other.viewWide), std::end(other.viewWide), viewWide);
-    std::copy(std::begin(other.viewWords), std::end(other.viewWords), viewWords);
-    std::copy(std::begin(other.viewWideMore), std::end(other.viewWideMore), viewWideMore);
-    viewMark = other.viewMark;
+    if (other.views_) {
+        Views() = *other.views_;
+    } else {
+        views_.reset();
+    }
     next = nullptr;
     return *this;
+}
+
+LArchiveItemView& LArchiveItem::Views() {
+    if (!views_) views_ = std::make_unique<LArchiveItemView>();
+    return *views_;
+}
+
+const LArchiveItemView& LArchiveItem::ViewFields() const {
+    static const LArchiveItemView kCleared;
+    return views_ ? *views_ : kCleared;
 }
 
 bool LArchiveItemPrecedes(const LArchiveItem& a, const LArchiveItem& b) {

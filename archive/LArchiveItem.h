@@ -11,11 +11,25 @@
 // were added.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "archive/LArchiveItemText.h"
 #include "foundation/memory/LHugePages.h"
 #include "foundation/text/LString.h"
+
+// The fields of the main window's views for one item (the image archive
+// keeps its nodes' data here). Most items never have any: an item makes
+// them on first use and owns them alone.
+struct LArchiveItemView {
+    LArchiveItemText displayName;
+    bool displayFlag = false;
+    LArchiveItemText displayPath;
+    std::uint64_t viewWide[2] = {};
+    std::uint32_t viewWords[4] = {};
+    std::uint64_t viewWideMore[2] = {};
+    bool viewMark = false;
+};
 
 class LArchiveItem {
 public:
@@ -33,15 +47,12 @@ public:
     // it. Empty when folder and name joined give the stored name.
     LArchiveItemText storedName;
 
-    // Fields of the main window's views; the archive classes clear and copy
-    // them (the image archive keeps its node data here).
-    LArchiveItemText displayName;
-    bool displayFlag = false;
-    LArchiveItemText displayPath;
-    std::uint64_t viewWide[2] = {};
-    std::uint32_t viewWords[4] = {};
-    std::uint64_t viewWideMore[2] = {};
-    bool viewMark = false;
+    // The view fields (LArchiveItemView): Views() makes them on first use;
+    // ViewFields() reads them, all cleared for an item that has none. They
+    // live apart because listings hold items by the million and nearly none
+    // has any: the item stays near a hundred bytes.
+    LArchiveItemView& Views();
+    const LArchiveItemView& ViewFields() const;
 
     LArchiveItem() = default;
     // An item for the file or folder at the path: its file name, the folder
@@ -68,6 +79,9 @@ public:
     // gives back what was made ready and not used.
     static void Reserve(std::size_t count);
     static void ReleaseReserve();
+
+private:
+    std::unique_ptr<LArchiveItemView> views_;
 };
 
 // True when a comes before b in list order: folders first, then strcasecmp of

@@ -18,22 +18,23 @@ constexpr const char* kNotFoundText = "The file was not found or no properties a
 
 LArchiveItem* MakeItem(const LImageNode& node, const std::string& folder) {
     auto* item = new LArchiveItem();
-    if (!item->name.Set(node.name) || !item->folder.Set(folder) || !item->displayName.Set(node.name) ||
-        !item->displayPath.Set(node.fullName)) {
+    LArchiveItemView& views = item->Views();
+    if (!item->name.Set(node.name) || !item->folder.Set(folder) || !views.displayName.Set(node.name) ||
+        !views.displayPath.Set(node.fullName)) {
         delete item;
         return nullptr;
     }
     item->isFolder = node.isFolder;
-    item->displayFlag = node.isFolder;
+    views.displayFlag = node.isFolder;
     item->time = node.time;
     item->size = node.size;
     item->packedSize = node.size;
-    item->viewWide[0] = node.size;
-    item->viewWide[1] = node.allocatedSize;
-    item->viewWords[0] = node.userData;
-    item->viewWords[1] = node.userData;
-    item->viewWords[2] = node.startSector;
-    item->viewWords[3] = node.folderCount;
+    views.viewWide[0] = node.size;
+    views.viewWide[1] = node.allocatedSize;
+    views.viewWords[0] = node.userData;
+    views.viewWords[1] = node.userData;
+    views.viewWords[2] = node.startSector;
+    views.viewWords[3] = node.folderCount;
     return item;
 }
 

@@ -105,20 +105,20 @@ TEST(ArchiveItem, CopyAndAssignment) {
     source.reservedWord = 0x1234;
     source.isFolder = true;
     source.storedName = "./f/g/n";
-    source.displayName = "shown";
-    source.displayFlag = true;
-    source.displayPath = "f/g/n";
-    source.viewWide[1] = 5;
-    source.viewWords[3] = 6;
-    source.viewWideMore[0] = 8;
-    source.viewMark = true;
+    source.Views().displayName = "shown";
+    source.Views().displayFlag = true;
+    source.Views().displayPath = "f/g/n";
+    source.Views().viewWide[1] = 5;
+    source.Views().viewWords[3] = 6;
+    source.Views().viewWideMore[0] = 8;
+    source.Views().viewMark = true;
     LArchiveItem other;
     source.next = &other;
 
     const LArchiveItem copy(source);
     EXPECT_EQ(copy.next, nullptr);
     EXPECT_EQ(copy.reservedWord, 0u);
-    EXPECT_FALSE(copy.viewMark);
+    EXPECT_FALSE(copy.ViewFields().viewMark);
     EXPECT_STREQ(copy.name, "n");
     EXPECT_STREQ(copy.folder, "f/g");
     EXPECT_EQ(copy.time, 42);
@@ -126,20 +126,24 @@ TEST(ArchiveItem, CopyAndAssignment) {
     EXPECT_EQ(copy.size, 9u);
     EXPECT_TRUE(copy.isFolder);
     EXPECT_STREQ(copy.storedName, "./f/g/n");  // a copy still names the stored entry
-    EXPECT_STREQ(copy.displayName, "shown");
-    EXPECT_TRUE(copy.displayFlag);
-    EXPECT_STREQ(copy.displayPath, "f/g/n");
-    EXPECT_EQ(copy.viewWide[1], 5u);
-    EXPECT_EQ(copy.viewWords[3], 6u);
-    EXPECT_EQ(copy.viewWideMore[0], 8u);
+    EXPECT_STREQ(copy.ViewFields().displayName, "shown");
+    EXPECT_TRUE(copy.ViewFields().displayFlag);
+    EXPECT_STREQ(copy.ViewFields().displayPath, "f/g/n");
+    EXPECT_EQ(copy.ViewFields().viewWide[1], 5u);
+    EXPECT_EQ(copy.ViewFields().viewWords[3], 6u);
+    EXPECT_EQ(copy.ViewFields().viewWideMore[0], 8u);
 
     LArchiveItem assigned;
     assigned = source;
     EXPECT_EQ(assigned.next, nullptr);
     EXPECT_EQ(assigned.reservedWord, 0x1234u);
-    EXPECT_TRUE(assigned.viewMark);
-    EXPECT_STREQ(assigned.displayPath, "f/g/n");
+    EXPECT_TRUE(assigned.ViewFields().viewMark);
+    EXPECT_STREQ(assigned.ViewFields().displayPath, "f/g/n");
     EXPECT_STREQ(assigned.storedName, "./f/g/n");
+    // An item without view fields leaves none behind where it is assigned.
+    assigned = LArchiveItem();
+    EXPECT_STREQ(assigned.ViewFields().displayPath, "");
+    EXPECT_EQ(assigned.ViewFields().viewWords[3], 0u);
 }
 
 TEST(ArchiveItem, BuiltFromDisk) {

@@ -222,7 +222,7 @@ TEST_F(IsoArchive, FilesThatCannotBeWrittenOrReadFailTheRunAndLoseNothing) {
         const LArchiveItem* item = archive->items;
         while (item != nullptr && std::string(item->name.c_str()) != "several-sectors.bin") item = item->next;
         ASSERT_NE(item, nullptr);
-        ASSERT_EQ(truncate(image.c_str(), static_cast<off_t>(item->viewWords[2]) * 2048 + 2048), 0);
+        ASSERT_EQ(truncate(image.c_str(), static_cast<off_t>(item->ViewFields().viewWords[2]) * 2048 + 2048), 0);
         ScopedTempDir out;
         MakeFolders(out / "docs");
         WriteFile(out / "docs/several-sectors.bin", "kept\n");
@@ -296,7 +296,7 @@ TEST_F(IsoArchive, PropertiesOpeningAndRefusals) {
     while (item != nullptr && std::string(item->name.c_str()) != "several-sectors.bin") item = item->next;
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->size, 3u * 2048 + 123);
-    EXPECT_EQ(item->viewWide[1], 4u * 2048);
+    EXPECT_EQ(item->ViewFields().viewWide[1], 4u * 2048);
     char when[64];
     LDateTime(item->time).FormatDateTime(when, sizeof when);
     LString text;
@@ -305,7 +305,7 @@ TEST_F(IsoArchive, PropertiesOpeningAndRefusals) {
               "File Name:  several-sectors.bin\r\nRelative Path:  docs/\r\n- - - - - - - - - - - - - - - - - - - - - - - - "
               "- - -\r\nFile Size:  6267 Bytes\r\nSize On Disk:  8192 Bytes\r\nModified Time:  " +
                   std::string(when) + "\r\n- - - - - - - - - - - - - - - - - - - - - - - - - - -\r\nSector Position:  " +
-                  std::to_string(item->viewWords[2]) + "\r\nUser Data 1:  0x0\r\nUser Data 2:  0x0\r\n");
+                  std::to_string(item->ViewFields().viewWords[2]) + "\r\nUser Data 1:  0x0\r\nUser Data 2:  0x0\r\n");
     ASSERT_TRUE(archive->GetItemPropertiesText("docs/", text));
     EXPECT_STREQ(text.c_str(),
                  "Folder:  docs\r\n\nSub Files:  3\r\nSub Folders:  0\r\n\nFolder Size:  6279 Bytes\r\nSize On Disk:  "

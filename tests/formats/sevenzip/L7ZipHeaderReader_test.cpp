@@ -67,9 +67,9 @@ Listed List(const std::string& archive, bool ourselves, std::size_t maxEntries =
     Listed listed;
     listed.result = ourselves ? L7ZipListWithHeaderReader(progress, job) : L7ZipListContents(progress, job);
     for (LArchiveItem* item = head; item; item = item->next) {
-        listed.items.push_back({item->folder.c_str(), item->name.c_str(), item->displayName.c_str(),
-                                item->displayPath.c_str(), item->time, item->packedSize, item->size,
-                                item->reservedWord, item->isFolder, item->displayFlag});
+        listed.items.push_back({item->folder.c_str(), item->name.c_str(), item->ViewFields().displayName.c_str(),
+                                item->ViewFields().displayPath.c_str(), item->time, item->packedSize, item->size,
+                                item->reservedWord, item->isFolder, item->ViewFields().displayFlag});
     }
     LArchiveItemList::Clear(head);
     listed.type = job.type;
