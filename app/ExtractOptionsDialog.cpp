@@ -98,7 +98,7 @@ void ExtractOptionsDialog::OnInitDialog() {
 }
 
 bool ExtractOptionsDialog::OnOK() {
-    char folder[260] = {};
+    char folder[kLShortStringSize] = {};
     GetControlText(kExtractFolderField, folder);
     if (folder[0] == 0) {
         LControlShowBubble(this, kExtractFolderField, kExtractFolderMissingTip);
@@ -122,9 +122,9 @@ void ExtractOptionsDialog::OnCommand(std::int32_t id, std::int32_t detail) {
         LDialog::OnCommand(id, detail);
         return;
     }
-    char folder[260] = {};
+    char folder[kLShortStringSize] = {};
     GetControlText(kExtractFolderField, folder);
-    char chosen[260] = {};
+    char chosen[kLShortStringSize] = {};
     std::snprintf(chosen, sizeof chosen, "%s", folder);
     if (LShowChooseFolderPanel(view, chosen, "Extract Location", nullptr, "Extract Here", folder)) {
         SetControlText(kExtractFolderField, chosen);

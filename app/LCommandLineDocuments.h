@@ -10,7 +10,7 @@
 // document (not an option, not a command word), takes them: fills documents
 // with their absolute paths, in order, leaves only the program's path on the
 // kept command line and answers true. Otherwise changes nothing and answers
-// false (also for no arguments, or a path that does not fit 259 bytes when
+// false (also for no arguments, or a path that does not fit 4,095 bytes when
 // made absolute).
 bool LTakeCommandLineDocuments(std::vector<std::string>* documents);
 

@@ -28,7 +28,7 @@ void CopyText(char* out, const char* text) {
     out[0] = '\0';
     if (!text) return;
     LShortString copy;
-    copy.Set(text);  // cut at 259 bytes without splitting a character
+    copy.Set(text);  // cut at 4,095 bytes without splitting a character
     std::memcpy(out, copy.c_str(), std::strlen(copy.c_str()) + 1);
 }
 

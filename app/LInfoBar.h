@@ -42,7 +42,7 @@ public:
     // Makes the bar's view in the window, hidden.
     bool Create(LWindow* window);
     // Shows a notice: every button cleared (command -1), the message and the
-    // given labels copied (259 bytes at most; a null label leaves none), each
+    // given labels copied (4,095 bytes at most; a null label leaves none), each
     // command stored (also for a button without a label), the close command
     // (-1 gives 0). A hidden bar is shown and the window laid out again; one
     // already shown only changes its content. Hover and pressed stay.

@@ -111,7 +111,7 @@ void LaunchWizDlg::DrawBigButton(LPaintContext& context, std::int32_t id) {
     if (picture.LoadResource(dark ? "429" : "430") && picture.ResizeTo(side, side))
         picture.DrawAlpha(&context, pictureLeft, (height - side) / 2, side, side, 1.0f);
 
-    char text[260] = {};
+    char text[kLShortStringSize] = {};
     LButtonGetText(this, id, text);
     char* description = std::strchr(text, '\n');
     if (description) *description++ = '\0';

@@ -266,7 +266,7 @@ void LMainWindow::ProcessOpenDocuments() {
     std::vector<std::string> documents;
     documents.swap(pendingDocuments);
     documentsPending = false;
-    for (const std::string& path : documents) OpenDocument(path.substr(0, 259).c_str());
+    for (const std::string& path : documents) OpenDocument(path.c_str());
 }
 
 void LMainWindow::OnStartupReady() {
@@ -295,7 +295,7 @@ std::vector<std::string> LMainWindow::StartupCommandLine() {
     std::vector<std::string> arguments;
     char** kept = LProgramArguments();
     for (int i = 0; i < LProgramArgumentCount() && i < 128 && kept[i]; ++i) {
-        arguments.emplace_back(std::string(kept[i]).substr(0, 259));
+        arguments.emplace_back(kept[i]);
     }
     return arguments;
 }

@@ -206,7 +206,7 @@ public:
     // survey; every other list goes to ProcessStartupArguments.
     void RunCommandLine(const std::vector<std::string>& arguments);
     // The kept command line as a start hands it on (at most 128 arguments
-    // of at most 259 characters).
+    // of any length).
     static std::vector<std::string> StartupCommandLine();
 
     // The derived window's document and argument handling.

@@ -152,7 +152,7 @@ void LMainWindow::ShowThanksPage() {
     const int seconds = SettingsReadInt("Settings", "FirstRunDurationSeconds", 0);
     if (seconds > 0) query.AppendFormat("&secsfr=%d", seconds);
     query.AppendFormat("&active10s=%d", SettingsReadInt("Settings", "FirstRunActive10sec", 0));
-    char extra[260] = {};
+    char extra[kLShortStringSize] = {};
     LGetProductServices().AppendThanksPageQuery(extra, static_cast<int>(sizeof extra));
     query.Append(extra);
     if (const std::optional<std::string> address = LEndpointUrl(GetReferralWebHost(), kThanksPagePath, query.c_str()))

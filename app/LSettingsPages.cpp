@@ -114,7 +114,7 @@ void LGeneralSettingsPage::UpdateControls() {
 }
 
 void LGeneralSettingsPage::ChooseFolder(std::int32_t field, const char* title) {
-    char path[260] = {};
+    char path[kLShortStringSize] = {};
     GetControlText(field, path);
     if (LShowChooseFolderPanel(view, path, title, nullptr, "Make Default", nullptr)) SetControlText(field, path);
 }
@@ -138,7 +138,7 @@ bool LGeneralSettingsPage::Refuse(std::int32_t field, const char* message) {
 }
 
 bool LGeneralSettingsPage::OnOK() {
-    char name[260] = {}, saveFolder[260] = {}, extractFolder[260] = {};
+    char name[kLShortStringSize] = {}, saveFolder[kLShortStringSize] = {}, extractFolder[kLShortStringSize] = {};
     GetControlText(kGeneralZipName, name);
     GetControlText(kGeneralSaveFolder, saveFolder);
     GetControlText(kGeneralExtractFolder, extractFolder);

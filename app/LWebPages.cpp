@@ -36,7 +36,7 @@ void UrlEncode(const char* text, char* out260) {
 }
 
 bool LOpenSuggestionPage(const char* text) {
-    char encoded[260];
+    char encoded[kLShortStringSize];
     UrlEncode(text, encoded);
     LShortString query;
     query.Format("software=Tessary&version=12.00MAC%s%s", encoded[0] ? "&suggestion=" : "", encoded);

@@ -48,7 +48,7 @@ void LZipPasswordDialog::Build(LWindow* window, std::int32_t x0, std::int32_t y0
 void LZipPasswordDialog::OnInitDialog() { SetWindowText("Password Required"); }
 
 bool LZipPasswordDialog::OnOK() {
-    char text[260] = {};
+    char text[kLShortStringSize] = {};
     GetControlText(kPasswordId, text);
     if (text[0] == 0) {
         LControlShowBubble(this, kPasswordId, "Please enter a password", "Password Invalid");

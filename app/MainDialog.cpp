@@ -129,7 +129,7 @@ int MainDialog::CompareListRows(int rowA, int rowB) {
     if (folderA != folderB) return folderA ? -1 : 1;
     const std::int32_t column = LListViewSorterGetColumn(this);
     const bool ascending = LListViewSorterIsAscending(this);
-    char textA[260] = {}, textB[260] = {};
+    char textA[kLShortStringSize] = {}, textB[kLShortStringSize] = {};
     LListViewGetCellText(this, kMainFileList, rowA, column, textA);
     LListViewGetCellText(this, kMainFileList, rowB, column, textB);
     return LCompareFileListTexts(column, ascending, textA, textB);

@@ -334,7 +334,7 @@ LTreeNode* MainDialog::AddFolderToArchive(const char* folder, LTreeNode* parent,
     bool madeItem = false;
     for (LTreeNode* child = LTreeViewGetFirstChild(this, kMainFolderTree, parent); child != nullptr;
          child = LTreeViewGetNextSibling(this, kMainFolderTree, child)) {
-        char text[260] = {};
+        char text[kLShortStringSize] = {};
         LTreeViewGetItemText(this, kMainFolderTree, child, text);
         if (std::strncmp(text, name.c_str(), sizeof text) == 0) {
             item = child;
@@ -432,7 +432,7 @@ void MainDialog::AddFiles() {
     if (!archive || !editable) return;
     LShortString folder;
     ReadStartFolder(folder);
-    char start[260] = {};
+    char start[kLShortStringSize] = {};
     std::snprintf(start, sizeof start, "%s", folder.c_str());
     LStringList chosen(16);
     static constexpr char kFilter[] = "All Files\0*.*\0";
@@ -454,7 +454,7 @@ void MainDialog::AddFolder() {
     }
     LShortString folder;
     ReadStartFolder(folder);
-    char chosen[260] = {};
+    char chosen[kLShortStringSize] = {};
     std::snprintf(chosen, sizeof chosen, "%s", folder.c_str());
     if (!LShowChooseFolderPanel(view, chosen, "Add Folder", nullptr, "Select a folder to add to the current archive.",
                                 folder.c_str())) {

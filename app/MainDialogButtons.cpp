@@ -76,7 +76,7 @@ void MainDialog::DrawButton(LPaintContext& context, std::int32_t id) {
     frameRect(frame);
 
     context.colors[0] = text;
-    char title[260] = {};
+    char title[kLShortStringSize] = {};
     LButtonGetText(this, id, title);
     LFontDescription font;
     font.size = static_cast<float>(Round(0.8f * dialogUnitY));

@@ -99,7 +99,7 @@ void MainDialog::NewFolder() {
     auto taken = [&](const char* name) {
         for (LTreeNode* child = LTreeViewGetFirstChild(this, kMainFolderTree, parent); child != nullptr;
              child = LTreeViewGetNextSibling(this, kMainFolderTree, child)) {
-            char text[260] = {};
+            char text[kLShortStringSize] = {};
             LTreeViewGetItemText(this, kMainFolderTree, child, text);
             if (strcasecmp(text, name) == 0) return true;
         }
@@ -162,7 +162,7 @@ void MainDialog::NewFolder() {
     LTreeNode* shown = LTreeViewGetSelection(this, kMainFolderTree);
     for (LTreeNode* child = LTreeViewGetFirstChild(this, kMainFolderTree, shown); child != nullptr;
          child = LTreeViewGetNextSibling(this, kMainFolderTree, child)) {
-        char text[260] = {};
+        char text[kLShortStringSize] = {};
         LTreeViewGetItemText(this, kMainFolderTree, child, text);
         if (std::strcmp(text, name.c_str()) != 0) continue;
         LTreeViewSelectItem(this, kMainFolderTree, child);

@@ -47,7 +47,7 @@ public:
         LApplicationDeminimizeAll();
         LWindowOrderFront(mainWindow_);
         ActivateApplication(mainWindow_);
-        char link[260] = {};
+        char link[kLShortStringSize] = {};
         result = client_.Upload(*this, archivePath_, archivePath_, link, true, nullptr);
         return result == LTaskResult::Done;
     }

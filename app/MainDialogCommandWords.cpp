@@ -146,11 +146,11 @@ bool MainDialog::ZipListedFiles(const char* listFile, bool createNew) {
         }
         // Until the folder takes the archive, the user chooses another
         // place; without one the window closes.
-        char path[260] = {};
+        char path[kLShortStringSize] = {};
         std::snprintf(path, sizeof path, "%s", named.c_str());
         while (!LValidateSaveLocation(view, path, true)) {
             static const char kZipFilter[] = "Zip file (*.zip)\0*.zip\0";
-            char folder[260] = {};
+            char folder[kLShortStringSize] = {};
             if (!LGetSaveFileName(view, path, "Change Archive Location", folder, kZipFilter, "zip")) {
                 RequestClose();
                 return false;

@@ -96,7 +96,7 @@ void Remove(W& w, std::int32_t, std::int32_t) {
 }
 
 void RememberSelectedFolderText(W& w) {
-    char text[260] = {};
+    char text[kLShortStringSize] = {};
     if (LTreeNode* item = LTreeViewGetSelection(&w, kMainFolderTree)) {
         LTreeViewGetItemText(&w, kMainFolderTree, item, text);
     }

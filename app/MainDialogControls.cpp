@@ -576,7 +576,7 @@ void MainDialog::LayoutControls(std::int32_t x, std::int32_t y, std::int32_t wid
 }
 
 bool MainDialog::OnTreeLabelEdited(LTreeNode* item, const char* newText) {
-    char label[260] = {};
+    char label[kLShortStringSize] = {};
     LTreeViewGetItemText(this, kMainFolderTree, item, label);
     renameLabel.Set(label);
     return RenameTreeItem(item, newText);
@@ -603,7 +603,7 @@ bool MainDialog::RenameTreeItem(LTreeNode* item, const char* newName) {
         for (LTreeNode* sibling = LTreeViewGetFirstChild(this, kMainFolderTree, parent); sibling != nullptr;
              sibling = LTreeViewGetNextSibling(this, kMainFolderTree, sibling)) {
             if (sibling == item) continue;
-            char text[260] = {};
+            char text[kLShortStringSize] = {};
             LTreeViewGetItemText(this, kMainFolderTree, sibling, text);
             if (strcasecmp(text, newName) == 0) {
                 LMessageBoxParams box;

@@ -113,7 +113,7 @@ std::uint64_t MainDialog::EstimateExtractSize(bool all) {
     const bool everyRow = activePane == kMainFolderTree;
     for (int row = 0; row < LListViewGetCount(this, kMainFileList); ++row) {
         if (!everyRow && !LListViewIsRowSelected(this, kMainFileList, row)) continue;
-        char text[260] = {};
+        char text[kLShortStringSize] = {};
         LListViewGetCellText(this, kMainFileList, row, kColumnOriginalSize, text);
         std::uint64_t kilobytes = 0;
         for (const char* p = text; *p != 0; ++p) {

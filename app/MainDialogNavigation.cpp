@@ -243,7 +243,7 @@ bool MainDialog::ChangeArchiveLocation() {
     } else {
         PathGetExtension(extension, currentArchivePath.c_str());
     }
-    char chosen[260] = {};
+    char chosen[kLShortStringSize] = {};
     std::snprintf(chosen, sizeof chosen, "%s", currentArchivePath.c_str());
     // One file type: the extension and its pattern (a filter of text pairs).
     std::string filter = extension.c_str();
@@ -252,7 +252,7 @@ bool MainDialog::ChangeArchiveLocation() {
     filter += extension.c_str();
     filter += '\0';
     filter += '\0';
-    char folder[260] = {};
+    char folder[kLShortStringSize] = {};
     const char* bare = extension.c_str()[0] == '.' ? extension.c_str() + 1 : extension.c_str();
     if (!LGetSaveFileName(view, chosen, "Change Archive Location", folder, filter.data(), bare)) return false;
     LShortString target(chosen);
@@ -351,14 +351,14 @@ bool MainDialog::ChangeArchiveLocation() {
 // ---- The Extract-To field -----------------------------------------------------------
 
 void MainDialog::BrowseExtractLocation() {
-    char start[260] = {};
+    char start[kLShortStringSize] = {};
     GetControlText(kMainExtractToField, start);
     if (!LValidateSaveLocation(view, start, false)) {
         char stored[kSettingsTextSize] = {};
         SettingsReadStringCurrentUser("Extract", "DefExtractFolder", "", stored);
         std::snprintf(start, sizeof start, "%s", stored);
     }
-    char chosen[260] = {};
+    char chosen[kLShortStringSize] = {};
     std::snprintf(chosen, sizeof chosen, "%s", start);
     do {
         if (!LShowChooseFolderPanel(view, chosen, "Extract Location", nullptr, "Extract Here", start)) return;
@@ -369,7 +369,7 @@ void MainDialog::BrowseExtractLocation() {
 
 void MainDialog::StoreExtractFolder(bool validate) {
     activePane = kMainExtractToField;
-    char text[260] = {};
+    char text[kLShortStringSize] = {};
     GetControlText(kMainExtractToField, text);
     const std::size_t length = std::strlen(text);
     if (length > 1 && text[length - 1] == '/') text[length - 1] = 0;
@@ -378,7 +378,7 @@ void MainDialog::StoreExtractFolder(bool validate) {
 }
 
 void MainDialog::OpenExtractFolder(const char* folder) {
-    char text[260] = {};
+    char text[kLShortStringSize] = {};
     if (folder != nullptr) {
         std::snprintf(text, sizeof text, "%s", folder);
     } else {

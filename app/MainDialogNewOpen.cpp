@@ -76,10 +76,10 @@ void MainDialog::NewArchive() {
     LShortString extension;
     PathGetExtension(extension, name.c_str());
     if (extension.IsEmpty()) name += ".zip";
-    char path[260] = {};
+    char path[kLShortStringSize] = {};
     LShortString proposed;
     if (PathJoin(proposed, folder.c_str(), name.c_str())) std::snprintf(path, sizeof path, "%s", proposed.c_str());
-    char panelFolder[260] = {};
+    char panelFolder[kLShortStringSize] = {};
     std::snprintf(panelFolder, sizeof panelFolder, "%s", folder.c_str());
     auto resetStatus = [this] {
         if (LTreeNode* root = LTreeViewGetRoot(this, kMainFolderTree)) LTreeViewSelectItem(this, kMainFolderTree, root);
@@ -111,9 +111,9 @@ void MainDialog::NewArchive() {
         }
     }
     while (!LValidateSaveLocation(view, path, true)) {
-        char moved[260] = {};
+        char moved[kLShortStringSize] = {};
         std::snprintf(moved, sizeof moved, "%s", path);
-        char movedFolder[260] = {};
+        char movedFolder[kLShortStringSize] = {};
         if (!LGetSaveFileName(view, moved, "Change Archive Location", movedFolder, kZipFilter, "zip")) return;
         std::snprintf(path, sizeof path, "%s", moved);
     }
@@ -134,9 +134,9 @@ bool MainDialog::ChooseArchiveAndOpen(bool newWindow) {
         GetDocumentsFolder(documents);
         start = documents.c_str();
     }
-    char folder[260] = {};
+    char folder[kLShortStringSize] = {};
     std::snprintf(folder, sizeof folder, "%s", start.c_str());
-    char chosen[260] = {};
+    char chosen[kLShortStringSize] = {};
     std::int32_t group = 0;
     if (!LGetOpenFileName(view, chosen, "Select Archive", folder, kArchiveFilter, nullptr, "Open", &group)) return false;
     SettingsWriteStringCurrentUser("Settings", "LoadFromFolder", folder);

@@ -712,7 +712,7 @@ void MainDialog::CollectFolderItemPaths(LTreeNode* item, LStringList& list) {
              child = LTreeViewGetNextSibling(this, kMainFolderTree, child)) {
             LShortString childPath;
             GetTreeItemPath(child, childPath);
-            if (std::strncmp(childPath.c_str(), full.c_str(), 260) == 0) {
+            if (std::strcmp(childPath.c_str(), full.c_str()) == 0) {
                 CollectFolderItemPaths(child, list);
                 break;
             }

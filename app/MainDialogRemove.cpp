@@ -158,7 +158,7 @@ void MainDialog::RemoveFolder() {
         LMessageBox(box);
         return;
     }
-    char name[260] = {};
+    char name[kLShortStringSize] = {};
     LTreeViewGetItemText(this, kMainFolderTree, item, name);
     const QXItemLinks links =
         QXLinksOfFolder(folderInfo, static_cast<std::int32_t>(LTreeViewGetItemData(this, kMainFolderTree, item)));
@@ -206,7 +206,7 @@ void MainDialog::MoveTreeItem(std::int32_t source, LTreeNode* target) {
         QXLinksOfFolder(folderInfo, static_cast<std::int32_t>(LTreeViewGetItemData(this, kMainFolderTree, target)));
     if (RefuseAmbiguous(movedLinks, name, "Move Failed")) return;
     if (targetLinks.Ambiguous()) {
-        char targetName[260] = {};
+        char targetName[kLShortStringSize] = {};
         LTreeViewGetItemText(this, kMainFolderTree, target, targetName);
         RefuseAmbiguous(targetLinks, targetName, "Move Failed");
         return;
@@ -307,7 +307,7 @@ void MainDialog::MoveTreeItem(std::int32_t source, LTreeNode* target) {
         LTreeNode* found = nullptr;
         for (LTreeNode* child = LTreeViewGetFirstChild(this, kMainFolderTree, show); child != nullptr && !found;
              child = LTreeViewGetNextSibling(this, kMainFolderTree, child)) {
-            char text[260] = {};
+            char text[kLShortStringSize] = {};
             LTreeViewGetItemText(this, kMainFolderTree, child, text);
             if (part == text) found = child;
         }

@@ -53,7 +53,7 @@ void MainDialog::OnLabelEdited(std::int32_t, LTreeNode* item, const char* text) 
     // again and rebuilds the tree, so it runs once the edit has ended, on the
     // item found again by its path.
     if (item == nullptr || text == nullptr) return;
-    char label[260] = {};
+    char label[kLShortStringSize] = {};
     LTreeViewGetItemText(this, kMainFolderTree, item, label);
     pendingRename_.isRoot = !recordNodes_.empty() && item == recordNodes_[0];
     GetTreeItemPath(item, pendingRename_.path);
@@ -75,7 +75,7 @@ bool MainDialog::HandleRenameTimer(int id) {
     } resume{*this};
     LTreeNode* item = pendingRename_.isRoot ? LTreeViewGetRoot(this, kMainFolderTree)
                                             : TreeItemOfPath(pendingRename_.path.c_str());
-    char label[260] = {};
+    char label[kLShortStringSize] = {};
     if (item != nullptr) LTreeViewGetItemText(this, kMainFolderTree, item, label);
     // The tree changed meanwhile: the edit no longer names this item.
     if (item == nullptr || std::strcmp(label, pendingRename_.label.c_str()) != 0) return true;

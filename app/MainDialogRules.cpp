@@ -98,7 +98,7 @@ int LCompareFileListTexts(int column, bool ascending, const char* a, const char*
             const unsigned long long x = LeadingNumber(a), y = LeadingNumber(b);
             order = x < y ? -1 : (x > y ? 1 : 0);
         } else {
-            char digitsA[260] = {}, digitsB[260] = {};
+            char digitsA[kLShortStringSize] = {}, digitsB[kLShortStringSize] = {};
             std::strncpy(digitsA, a, sizeof digitsA - 1);
             std::strncpy(digitsB, b, sizeof digitsB - 1);
             KeepDigits(digitsA);
@@ -127,7 +127,7 @@ bool LFileListSortKey(int column, const char* text, LListViewSortKey& key) {
     if (column == 3) {
         key.numbers[1] = LeadingNumber(text);
     } else {
-        char digits[260] = {};
+        char digits[kLShortStringSize] = {};
         std::strncpy(digits, text, sizeof digits - 1);
         KeepDigits(digits);
         key.numbers[1] = LeadingNumber(digits);
@@ -199,7 +199,7 @@ void LFormatKilobytes(std::uint64_t bytes, LShortString& text) {
 }
 
 void LFormatFileListDate(std::int64_t time, LShortString& text) {
-    char buffer[260] = {};
+    char buffer[kLShortStringSize] = {};
     LDateTime(static_cast<std::time_t>(time)).FormatShort(buffer, sizeof buffer);
     if (std::strstr(buffer, "--") != nullptr || std::strstr(buffer, ":-") != nullptr ||
         std::strstr(buffer, "1970-01-01") != nullptr) {

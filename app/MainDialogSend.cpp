@@ -80,7 +80,7 @@ void MainDialog::BurnArchive() {
     } else {
         files.emplace_back(currentArchivePath.c_str());
     }
-    char label[260] = {};
+    char label[kLShortStringSize] = {};
     LTreeNode* root = LTreeViewGetRoot(this, kMainFolderTree);
     if (root != nullptr) LTreeViewGetItemText(this, kMainFolderTree, root, label);
     LSiblingRun run;

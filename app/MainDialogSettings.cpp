@@ -81,7 +81,7 @@ bool MainDialog::RunSettingsDialog() {
     } else {
         SettingsReadStringCurrentUser("Extract", "DefExtractFolder", "", extractTo);
     }
-    char shown[260] = {};
+    char shown[kLShortStringSize] = {};
     GetControlText(kMainExtractToField, shown);
     if (extractTo[0] != 0 && std::strcmp(extractTo, shown) != 0 && LFolderExists(extractTo))
         SetControlText(kMainExtractToField, extractTo);

@@ -126,7 +126,7 @@ public:
     virtual LArchiveResult AddPasswordSilently(const char* password);
     virtual LArchiveResult RemovePasswordSilently(const char* password);
     // Sets path, title, extension and working folder; false (and nothing
-    // changed) when the path or the working folder does not fit 259 bytes.
+    // changed) when the path or the working folder does not fit 4,095 bytes.
     virtual bool SetArchivePath(const char* path);
     virtual bool IsEditable();
     // Whether an empty folder can be made inside the archive (New Folder):

@@ -5,7 +5,7 @@
 // the item: up to 14 bytes are kept inside it, a longer text lives in a
 // shared block that copies of the item and the following items with the same
 // text (the items of one folder, set one after the other) refer to. Texts are
-// cut to at most 259 bytes, never inside a UTF-8 sequence, as the program's
+// cut to at most 4,095 bytes, never inside a UTF-8 sequence, as the program's
 // fixed path texts are; Set() tells the caller when a text did not fit.
 //
 // Reading is as with the fixed texts: c_str() (never null), the conversion
@@ -28,7 +28,7 @@ public:
     };
 
     // The longest text kept (the program's path limit less the terminator).
-    static constexpr std::size_t kMaxLength = 259;
+    static constexpr std::size_t kMaxLength = 4095;
 
     LArchiveItemText() = default;
     LArchiveItemText(const char* source) { Set(source); }
@@ -36,7 +36,7 @@ public:
     LArchiveItemText& operator=(const LArchiveItemText& other);
     ~LArchiveItemText() { Release(); }
 
-    // Copies at most 259 bytes, cut at a UTF-8 character boundary (and at a
+    // Copies at most 4,095 bytes, cut at a UTF-8 character boundary (and at a
     // zero byte within a view). Answers false when the text had to be cut
     // (the cut text is stored all the same). A null text gives "".
     bool Set(const char* source);
@@ -46,7 +46,7 @@ public:
         return *this;
     }
 
-    // The bounded formatter (at most 259 bytes); answers false when output
+    // The bounded formatter (at most 4,095 bytes); answers false when output
     // was dropped.
     template <typename... Args>
     bool Format(const char* format, const Args&... args) {

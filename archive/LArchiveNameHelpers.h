@@ -18,7 +18,7 @@ void LShortenPathMiddle(LShortString& destination, const char* path, std::size_t
 // The first free copy name of the path: "<title> - Copy<extension>" in the
 // same folder while the counter is below 2, else "<title> - Copy (<counter>)
 // <extension>"; the counter goes up by one for every name tried, until no
-// file of that name exists. False when a name does not fit 259 bytes.
+// file of that name exists. False when a name does not fit 4,095 bytes.
 bool LMakeCopyName(LShortString& destination, const char* path, unsigned long& counter);
 
 // True when the text can be an entry's new name: it does not start with a
@@ -28,7 +28,7 @@ bool IsValidEntryName(const char* name);
 
 // The base followed by each non-empty part with exactly one '/' between them
 // (a trailing '/' or '\' of the text so far and a leading one of the part are
-// dropped). False when the result does not fit 259 bytes (it is cut then).
+// dropped). False when the result does not fit 4,095 bytes (it is cut then).
 bool PathJoinParts(LShortString& destination, const char* base, const char* part1, const char* part2,
                    const char* part3);
 

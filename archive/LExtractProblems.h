@@ -1,7 +1,7 @@
 #pragma once
 // What an operation could not extract (or list), for its message: one archive
 // may refuse thousands of entries, while the main window's error text holds
-// 259 bytes.
+// 4,095 bytes.
 //
 // Text() gives the first problem's text and how many more there were.
 // Summary() keeps the first problem's whole text and then names as many of

@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "foundation/text/LString.h"
 #include "foundation/text/LStringList.h"
 #include "foundation/threads/LTaskResult.h"
 
@@ -40,7 +41,7 @@ struct LIgnoreFiles {
 
 // The longest path (folder, "/" and name, in bytes) the scan takes: the
 // archive's records hold paths of at most this many bytes.
-inline constexpr std::size_t kLFileScanMaxPath = 257;
+inline constexpr std::size_t kLFileScanMaxPath = kLShortStringSize - 3;
 
 struct LFileScanRequest {
     LFileScanRequest() = default;

@@ -12,5 +12,5 @@ class LWaitable;
 // relative to that folder. Links are listed, never descended into. Progress
 // (may be null) advances by each entry's share of its folder; cancel is
 // polled before each entry. Done, Cancelled, or Failed: the folder does not exist
-// or a path does not fit 259 bytes.
+// or a path does not fit 4,095 bytes.
 LTaskResult LCollectFolderTree(LWaitable* progress, LStringList& list, const char* folder, const char* baseFolder);

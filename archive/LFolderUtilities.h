@@ -13,7 +13,7 @@ std::uint64_t LGetFolderSize(const char* folder, bool recursive);
 // The path made relative to the base folder: "c/d.txt" for base "/a/b" and
 // path "/a/b/c/d.txt"; "../c" for base "/a/b/x/" and path "/a/b/c". Folders
 // are compared whole, so base "/a/b" and path "/a/bc/d" give "../bc/d".
-// Always answers true (the destination holds the result, cut to 259 bytes).
+// Always answers true (the destination holds the result, cut to 4,095 bytes).
 bool LMakeRelativePath(LShortString& destination, const char* baseFolder, const char* path);
 
 // True when the folder holds no entry (resource-fork folders, "__MACOSX...",

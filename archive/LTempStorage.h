@@ -19,7 +19,7 @@ public:
     LTempStorage(const LTempStorage&) = delete;
     LTempStorage& operator=(const LTempStorage&) = delete;
 
-    // The path the tool is given; "" when the given path did not fit 259
+    // The path the tool is given; "" when the given path did not fit 4,095
     // bytes (the tool must then not run).
     const char* StoragePath() const { return storagePath.c_str(); }
     bool IsValid() const { return valid_; }

@@ -74,8 +74,11 @@ enum : std::int32_t {
 };
 enum : std::int32_t { kLFontBold = 1, kLFontItalic = 2, kLFontUnderline = 4, kLFontStrikeOut = 8 };
 
+// A font's family name: no path, so the records keep their fixed size.
+inline constexpr std::size_t kLFontFaceNameSize = 260;
+
 struct LFontDescription {
-    char faceName[kLShortStringSize] = {};  // UTF-8; empty for the system font
+    char faceName[kLFontFaceNameSize] = {};  // UTF-8; empty for the system font
     float size = 0;
     std::int32_t sizeUnit = kLFontUnitPoints;
     std::int32_t reserved = 0;

@@ -99,7 +99,7 @@ bool LBuildLikeItLink(LString& link) {
     // The page carries the installation's usage parameters: only to a
     // configured product-pages host.
     if (!SiteOf(kEndpointProductPages, link)) return false;
-    char smtpHost[260] = {}, account[260] = {};
+    char smtpHost[kLShortStringSize] = {}, account[kLShortStringSize] = {};
     ReadInternetConfigMailPrefs(smtpHost, account);
     char ref[kSettingsTextSize] = {};
     SettingsReadStringCurrentUser("Software", "Ref", "", ref);

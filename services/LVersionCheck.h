@@ -12,12 +12,13 @@
 #include <ctime>
 #include <functional>
 
+#include "foundation/text/LString.h"
 #include "foundation/threads/LTaskResult.h"
 #include "foundation/threads/LWaitable.h"
 
 struct LVersionInfo {
     double version = 0;
-    char info[260] = {};  // the page with the details
+    char info[kLShortStringSize] = {};  // the page with the details
 };
 
 inline constexpr const char* kLVersionFilePath = "/versions/tessary_mac.txt";

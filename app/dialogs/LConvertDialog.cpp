@@ -124,8 +124,8 @@ void LConvertDialog::OnCommand(std::int32_t id, std::int32_t detail) {
     LShortString folder, title;
     PathGetFolder(folder, archivePath_.c_str());
     PathGetFileNameNoExt(title, archivePath_.c_str());
-    char path[260] = {};
-    char start[260] = {};
+    char path[kLShortStringSize] = {};
+    char start[kLShortStringSize] = {};
     std::snprintf(path, sizeof path, "%s/%s", folder.c_str(), title.c_str());
     std::snprintf(start, sizeof start, "%s", folder.c_str());
     // "Archive Files" with the target's pattern, as a filter of pairs.
@@ -144,7 +144,7 @@ void LConvertDialog::OnCommand(std::int32_t id, std::int32_t detail) {
 
 bool LConvertDialog::OnOK() {
     LPreventSleepScope awake(this);
-    char text[260] = {};
+    char text[kLShortStringSize] = {};
     GetControlText(kConvertPathId, text);
     LShortString target;
     const LConvertPathCheck check = LCheckConvertPath(text, target);

@@ -116,7 +116,7 @@ void LEncryptionDialog::UpdateControls() {
 bool LEncryptionDialog::OnOK() {
     LPreventSleepScope awake(this);
     const LEncryptionChoice choice = Choice();
-    char current[260] = {}, newPassword[260] = {}, retyped[260] = {};
+    char current[kLShortStringSize] = {}, newPassword[kLShortStringSize] = {}, retyped[kLShortStringSize] = {};
     GetControlText(kEncryptionCurrentId, current);
     GetControlText(kEncryptionRetypeId, retyped);
     if (choice != LEncryptionChoice::Remove) GetControlText(kEncryptionNewId, newPassword);

@@ -157,7 +157,7 @@ void LSplitZipDialog::OnInitDialog() {
 int LSplitZipDialog::SelectedIndex() { return LPullDownListGetSelection(this, kSplitSizeListId); }
 
 std::uint64_t LSplitZipDialog::SelectedSize() {
-    char custom[260] = {};
+    char custom[kLShortStringSize] = {};
     GetControlText(kSplitCustomFieldId, custom);
     return LSplitSizeFor(SelectedIndex(), custom);
 }
@@ -181,8 +181,8 @@ void LSplitZipDialog::OnCommand(std::int32_t id, std::int32_t detail) {
         return;
     }
     if (id == kSplitBrowseId) {
-        char path[260] = {};
-        char folder[260] = {};
+        char path[kLShortStringSize] = {};
+        char folder[kLShortStringSize] = {};
         LShortString title, archiveFolder;
         PathGetFileNameNoExt(title, shownPath_.c_str());
         PathGetFolder(archiveFolder, shownPath_.c_str());
@@ -201,7 +201,7 @@ bool LSplitZipDialog::OnOK() {
     LPreventSleepScope awake(this);
     const int index = SelectedIndex();
     const std::uint64_t size = SelectedSize();
-    char targetText[260] = {};
+    char targetText[kLShortStringSize] = {};
     GetControlText(kSplitTargetFieldId, targetText);
     LShortString target;
     const LSplitChoiceCheck check =
@@ -255,7 +255,7 @@ bool LSplitZipDialog::OnOK() {
     std::snprintf(number, sizeof number, "%llu", static_cast<unsigned long long>(size));
     SettingsWriteStringCurrentUser("Settings", "LastSplitSize", number);
     if (index == kSplitCustomIndex) {
-        char custom[260] = {};
+        char custom[kLShortStringSize] = {};
         GetControlText(kSplitCustomFieldId, custom);
         SettingsWriteStringCurrentUser("Settings", "LastSplitCustom", custom);
     }

@@ -141,7 +141,7 @@ void LPar2Dialog::ReadControls() {
     }
     choices.customRedundancy = LPullDownListGetSelection(this, kPar2RedundancyList) == 1;
     choices.customBlockCount = LPullDownListGetSelection(this, kPar2BlockCountList) == 1;
-    char text[260] = {};
+    char text[kLShortStringSize] = {};
     GetControlText(kPar2RedundancyField, text);
     choices.redundancyText = text;
     GetControlText(kPar2BlockCountField, text);

@@ -26,7 +26,7 @@ namespace {
 constexpr const char* kSitxText =
     "This Zip archive has an SITx extension and cannot be edited. If you want to add or remove files from this "
     "archive use \"Convert to standard Zip Archive...\".";
-constexpr const char* kLongNameText = "\"%s\" is not listed: its name is longer than 259 bytes.";
+constexpr const char* kLongNameText = "\"%s\" is not listed: its name is longer than 4,095 bytes.";
 constexpr const char* kOthersNotListed = " Also not listed: ";
 constexpr std::size_t kLongNameShownWidth = 60;
 

@@ -90,7 +90,7 @@ std::string Lower(std::string text) {
 }
 
 // A name the archive can take: relative, no empty, "." or ".." parts, and it
-// fits the listing's 259 bytes (with a folder's trailing '/').
+// fits the listing's 4,095 bytes (with a folder's trailing '/').
 bool IsUsableEntryName(const std::string& name, bool folder) {
     return !name.empty() && name.size() + (folder ? 1 : 0) <= kMaxEntryName && LIsNormalizedEntryName(name.c_str());
 }

@@ -67,6 +67,23 @@ bool StoredPasswordDiffers(const LZipArchive& archive, const char* password) {
            strcasecmp(archive.password.c_str(), password ? password : "") != 0;
 }
 
+// The longest path an item may have inside the archive, and inside the
+// working folder when the archive is changed: the system's path limit less
+// room for a folder's trailing '/' and the terminator. A folder keeps room
+// for a short name below it as well.
+constexpr long kItemPathLimit = static_cast<long>(kLShortStringSize) - 3;
+constexpr long kFolderPathLimit = kItemPathLimit - 12;
+
+// Whether a part of the name is longer than the system lets a name be.
+bool HoldsNameTooLong(const char* name) {
+    std::size_t run = 0;
+    for (const char* c = name ? name : ""; *c; ++c) {
+        run = *c == '/' ? 0 : run + 1;
+        if (run > kLFileNameMaxLength) return true;
+    }
+    return false;
+}
+
 // The length of the folder and the name joined the way the checks count it.
 long JoinedLength(const char* folder, const char* name) {
     const std::size_t folderLength = folder ? std::strlen(folder) : 0;
@@ -153,18 +170,18 @@ bool LZipArchive::IsItemPathLengthValid(const char* folder, const char* name) {
     LShortString fileName;
     PathGetFileName(fileName, name ? name : "");
     const long length = JoinedLength(folder, fileName.c_str());
-    if (length > 257) return false;
+    if (length > kItemPathLimit || HoldsNameTooLong(fileName.c_str())) return false;
     if (!editable) return true;
     return length + static_cast<long>(workingFolder.size()) - static_cast<long>(title.size()) -
-               static_cast<long>(extension.size()) <
-           258;
+               static_cast<long>(extension.size()) <=
+           kItemPathLimit;
 }
 
 bool LZipArchive::IsFolderPathLengthValid(const char* folder, const char* name) {
     const long length = JoinedLength(folder, name);
-    if (length > 245) return false;
+    if (length > kFolderPathLimit || HoldsNameTooLong(name)) return false;
     if (!editable) return true;
     return length + static_cast<long>(workingFolder.size()) - static_cast<long>(title.size()) -
-               static_cast<long>(extension.size()) <
-           246;
+               static_cast<long>(extension.size()) <=
+           kFolderPathLimit;
 }

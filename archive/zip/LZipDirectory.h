@@ -171,7 +171,7 @@ LZipListingParts LZipSplitListingName(std::string_view listingName);
 // of a folder entry.
 std::string LZipItemPath(const LArchiveItem& item);
 
-// The entry's name with every '\' turned into '/', into a 260-byte buffer.
+// The entry's name with every '\' turned into '/', into a 4,096-byte buffer.
 // False when the name did not fit (the cut name is stored all the same).
 bool LZipGetEntryName(const LZipDirectoryEntry& entry, LShortString& name);
 // The same into a string, never cut.

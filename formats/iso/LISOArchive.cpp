@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr const char* kLongNamesText = "Entries whose names are longer than 259 bytes are not listed.";
+constexpr const char* kLongNamesText = "Entries whose names are longer than 4,095 bytes are not listed.";
 
 }  // namespace
 

@@ -9,7 +9,7 @@ class LImageNode;
 
 // Appends an item for every node below the root (the root itself is not
 // listed) to the list, in list order. A node whose name or folder path does
-// not fit 259 bytes is left out together with everything below it; the
+// not fit 4,095 bytes is left out together with everything below it; the
 // answer is then false.
 bool AppendImageNodeItems(const LImageNode& root, LArchiveItem*& list);
 

@@ -28,7 +28,7 @@ namespace {
 // Output of the listing read for good is dropped once this much gathered.
 constexpr std::size_t kDropOutputAfter = 1 << 20;
 constexpr const char* kUnreadableText = "The archive's contents could not be read.";
-constexpr const char* kLongNamesText = "Entries whose names are longer than 259 bytes are not listed.";
+constexpr const char* kLongNamesText = "Entries whose names are longer than 4,095 bytes are not listed.";
 // The tool's warning when a ".zip" file opens as another kind of archive.
 constexpr const char* kNotZipWarning = "Cannot open the file as [zip] archive";
 

@@ -38,7 +38,7 @@ struct L7ZipListJob {
     // out with ".." or name a drive ("C:"), listed or not.
     std::vector<std::string> unsafeNames;
     // Why the listing failed (the tool's own message where it gave one), or
-    // what it left out (names longer than 259 bytes).
+    // what it left out (names longer than 4,095 bytes).
     std::string errorText;
     // L7ZipListCompressedTar: the file's contents are no tar archive.
     bool notTar = false;

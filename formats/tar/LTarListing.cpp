@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr const char* kLongNamesText = "Entries whose names are longer than 259 bytes are not listed.";
+constexpr const char* kLongNamesText = "Entries whose names are longer than 4,095 bytes are not listed.";
 constexpr const char* kEmptyFileText = "The file is empty: it holds no tar archive.";
 // Cancel is polled once per this many entries.
 constexpr std::uint64_t kCancelPollInterval = 256;

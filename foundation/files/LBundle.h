@@ -1,7 +1,7 @@
 #pragma once
 // The program's installed files, found from the running executable: the
 // install prefix holds bin/ (the executable), share/tessary (the resources:
-// pictures, the application icon) and lib/tessary. Paths that do not fit 259
+// pictures, the application icon) and lib/tessary. Paths that do not fit 4,095
 // bytes are not cut: the answer is false and the path empty.
 
 #include "foundation/files/LProcFiles.h"

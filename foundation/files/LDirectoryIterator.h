@@ -28,7 +28,7 @@ public:
     // Opens a folder (symbolic links to folders are followed) and moves to
     // the first accepted entry; answers whether there is one. False, with
     // nothing open, when the folder is missing, not a folder, or its path or
-    // the pattern does not fit 259 bytes.
+    // the pattern does not fit 4,095 bytes.
     bool Open(const char* folder, const char* pattern);
     // A path naming a regular file opens its folder with the file name as the
     // pattern; any other path opens the path itself with the pattern "*".

@@ -20,7 +20,7 @@ enum class LEntryNameVerdict {
     Empty,            // nothing is left once separators and "." parts are dropped
     ParentReference,  // a ".." part
     DriveLetter,      // starts with a drive such as "C:"
-    TooLong,          // the cleaned name does not fit (259 bytes; the long form 4,095)
+    TooLong,          // the cleaned path is longer than the system takes (4,095 bytes)
     NameTooLong,      // one of its parts is longer than a name may be (255 bytes)
 };
 
@@ -31,8 +31,7 @@ enum class LEntryNameVerdict {
 // On refusal `normalized` is emptied.
 LEntryNameVerdict LNormalizeEntryName(const char* name, LShortString& normalized, unsigned options = 0,
                                       bool* isFolder = nullptr);
-// The same for formats whose names may be longer than 259 bytes (tar): the
-// cleaned name may take up to kLEntryNameMaxLength bytes.
+// The same into a growable text.
 LEntryNameVerdict LNormalizeEntryName(const char* name, std::string& normalized, unsigned options = 0,
                                       bool* isFolder = nullptr);
 

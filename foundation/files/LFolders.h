@@ -4,7 +4,7 @@
 // Tree operations never follow a symbolic link found inside the tree: a link
 // is deleted (or left alone) as a link, never descended into, so a link to an
 // outside folder cannot make them touch that folder. Folders are walked
-// through descriptors, so trees deeper than a 260-byte path are handled too.
+// through descriptors, so trees deeper than a 4,096-byte path are handled too.
 
 #include <cstdint>
 #include <string_view>

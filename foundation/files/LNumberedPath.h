@@ -6,5 +6,5 @@
 // The first path PathJoin(folder, name, extension) at which nothing exists
 // (a dangling link counts as something), trying the name itself and then the
 // name followed by a blank and (1), (2), ... before the extension. False when
-// no free name fits 259 bytes, or none of the first 10,000 is free.
+// no free name fits 4,095 bytes, or none of the first 10,000 is free.
 bool LMakeUniqueNumberedPath(LShortString& path, const char* folder, const char* name, const char* extension);

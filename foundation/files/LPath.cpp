@@ -10,9 +10,9 @@
 
 namespace {
 
-constexpr std::size_t kMaxPath = kLShortStringSize - 1;  // 259 bytes of text
+constexpr std::size_t kMaxPath = kLShortStringSize - 1;  // 4,095 bytes of text
 
-// Builds a path of at most 259 bytes and remembers whether anything was cut.
+// Builds a path of at most 4,095 bytes and remembers whether anything was cut.
 // A cut never leaves half a UTF-8 character at the end.
 class PathBuilder {
 public:

@@ -1,7 +1,7 @@
 #pragma once
-// Path text operations on 260-byte path buffers.
+// Path text operations on 4,096-byte path buffers.
 //
-// Paths are UTF-8 texts of at most 259 bytes. When a path is taken apart both
+// Paths are UTF-8 texts of at most 4,095 bytes. When a path is taken apart both
 // '/' and '\' count as separators; joining always writes '/'.
 //
 // Every operation that writes a path answers whether the whole result fitted.

@@ -3,7 +3,7 @@
 //
 // XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_CACHE_HOME and XDG_RUNTIME_DIR are used
 // when set to an absolute path; otherwise their defaults below the home
-// folder apply. Each operation writes the folder's path (at most 259 bytes)
+// folder apply. Each operation writes the folder's path (at most 4,095 bytes)
 // and answers whether the folder exists now; the path stays empty only when it
 // cannot be formed (no home folder, or a path that does not fit).
 //

@@ -40,7 +40,7 @@ struct LMessageBoxParams {
     LShortString button3;
 
     // Owner, style 1, no check box, one "OK" button, informative text = text,
-    // headline = message (at most 259 bytes).
+    // headline = message (at most 4,095 bytes).
     void Init(void* owner, const char* text, const char* headline);
     void Set(void* owner, const char* text, const char* headline) { Init(owner, text, headline); }
 };

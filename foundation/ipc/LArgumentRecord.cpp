@@ -41,7 +41,8 @@ bool LDecodeArgumentRecord(const unsigned char* record, std::vector<std::string>
         const void* end = std::memchr(slot, 0, kLArgumentSlotSize);
         if (!end) {
             arguments->clear();
-            *problem = "argument " + std::to_string(i) + " is not terminated within its 260 bytes";
+            *problem = "argument " + std::to_string(i) + " is not terminated within its " +
+                       std::to_string(kLArgumentSlotSize) + " bytes";
             return false;
         }
         arguments->emplace_back(slot, static_cast<const char*>(end) - slot);

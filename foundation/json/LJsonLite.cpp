@@ -15,7 +15,7 @@ void SkipBlanks(const char*& p) {
     while (static_cast<unsigned char>(*p) >= 1 && static_cast<unsigned char>(*p) <= 32) ++p;
 }
 
-// Copies at most 259 bytes of text[0, length) into a 260-byte field.
+// Copies at most 4,095 bytes of text[0, length) into a 4,096-byte field.
 void CopyCut(char* out, const char* text, std::size_t length) {
     if (length > kMaxKept) length = kMaxKept;
     std::memcpy(out, text, length);

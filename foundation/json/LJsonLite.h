@@ -27,7 +27,7 @@ struct LJsonLiteArray;
 
 struct LJsonLiteMember {
     LJsonLiteMember* next = nullptr;
-    char name[kLShortStringSize] = {};  // cut at 259 bytes
+    char name[kLShortStringSize] = {};  // cut at 4,095 bytes
     LString value;
     LJsonLiteArray* array = nullptr;
     LJsonLiteObject* object = nullptr;

@@ -72,7 +72,7 @@ struct LJsonValue {
 struct LJsonMember {
     LJsonValue node;
     LJsonMember* next = nullptr;
-    char name[kLShortStringSize] = {};  // cut at 259 bytes
+    char name[kLShortStringSize] = {};  // cut at 4,095 bytes
 };
 
 // Where the reader is, and the first failure's text (empty until then).
@@ -92,7 +92,7 @@ LJsonParseResult ParseJson(LJsonCursor& cursor, LWaitable* sink, LJsonValue* roo
 LJsonParseResult ParseJsonEx(LJsonCursor& cursor, LWaitable* sink, LJsonMember* root, const char* text);
 
 // Copies the text up to (not including) the first of the delimiters or the
-// end into out (260 bytes; at most 259 stored); answers the bytes scanned.
+// end into out (4,096 bytes; at most 4,095 stored); answers the bytes scanned.
 std::size_t CopyToken(const char* text, const char* delimiters, char* out);
 
 // The text of the node's first member of the name when that member is a

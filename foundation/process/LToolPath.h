@@ -8,5 +8,5 @@
 // looked up in the folders of PATH (empty entries skipped; /usr/local/bin,
 // /usr/bin and /bin when PATH is unset): the first executable regular file
 // wins. Answers false, with an empty path, when nothing was found or the path
-// would not fit 259 bytes.
+// would not fit 4,095 bytes.
 bool ResolveToolPath(LShortString& path, const char* name);

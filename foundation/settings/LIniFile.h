@@ -5,7 +5,7 @@
 // Each file is one object in a program-wide list that a mutex guards.
 // Sections and their entries keep the order in which they were first set.
 // The text is, for each section, "[name]" CR LF, one "key=value" CR LF per
-// entry and one empty line (CR LF). Names, keys and values are cut at 259
+// entry and one empty line (CR LF). Names, keys and values are cut at 4,095
 // bytes.
 //
 // Saving takes an exclusive lock on the lock file "<path>.lock" beside the
@@ -39,7 +39,7 @@ struct LIniFile {
 };
 
 // The object of the file at the path, added (empty, clean) on first use.
-// Null for an empty path or one longer than 259 bytes.
+// Null for an empty path or one longer than 4,095 bytes.
 LIniFile* LIniFileForPath(const char* path);
 // Sets the entry's value, adding the section and the entry at the end when
 // they are new; marks the object dirty.

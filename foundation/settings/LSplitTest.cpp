@@ -153,7 +153,7 @@ bool SplitTestTwoCodes(const char* onCode, const char* offCode) {
 bool LSplitTestVariant(const char* onCode, const char* offCode) { return SplitTestTwoCodes(onCode, offCode); }
 
 std::uint32_t HostNameHash() {
-    char host[260] = {};
+    char host[kLShortStringSize] = {};
     if (gethostname(host, sizeof host - 1) != 0 || !host[0]) return 0;
     std::uint32_t hash = 0;
     unsigned shift = 0;

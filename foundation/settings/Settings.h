@@ -25,16 +25,16 @@ inline constexpr LSettingsUser kSettingsCurrentUser = LSettingsUser::Current;
 // The program's own preferences domain.
 inline constexpr const char* kSettingsDomain = "com.orvelsoftware.tessary";
 
-// Buffer sizes: keys (519 bytes of text), values and names (259 bytes).
+// Buffer sizes: keys (519 bytes of text), values and names (4,095 bytes).
 inline constexpr std::size_t kSettingsKeySize = 520;
-inline constexpr std::size_t kSettingsTextSize = 260;
+inline constexpr std::size_t kSettingsTextSize = kLShortStringSize;
 
 // Writes the key of section and name into out (kSettingsKeySize bytes), cut
 // at 519 bytes on a character boundary; answers false when it was cut. The
 // operations below refuse a key that does not fit instead of using a cut one.
 bool SettingsMakeKey(char* out, const char* section, const char* name);
 
-// Copies the value to out (kSettingsTextSize bytes; at most 259 bytes, cut on
+// Copies the value to out (kSettingsTextSize bytes; at most 4,095 bytes, cut on
 // a character boundary) and answers true; when the key holds no value copies
 // the default (a null default gives "") and answers false. An empty text is a
 // value.
@@ -61,7 +61,7 @@ bool SettingsDeleteValue(LSettingsUser user, const char* section, const char* na
 bool SettingsDeleteValueAndEncrypted(const char* section, const char* name);
 // Removes every value whose key begins, without regard to case, with the
 // section followed by "/" (its marker and all subsections included), in one
-// write. A section whose prefix exceeds 259 bytes is refused (nothing deleted).
+// write. A section whose prefix exceeds 4,095 bytes is refused (nothing deleted).
 bool SettingsDeleteKey(LSettingsUser user, const char* section);
 
 // True when the full key (already joined, e.g. a marker key "a/b/") holds a value.

@@ -24,7 +24,7 @@ bool SettingsWriteEncrypted(const char* section, const char* name, const char* v
 // its length. The third argument is not used.
 void SettingsReadEncrypted(const char* section, const char* name, const char* unused,
                            LStringLongTemplate<char>* out);
-// The same into a fixed buffer of 260 bytes. Answers false, with an empty
-// out, when the plain text is longer than 259 bytes (a cut secret is of no
+// The same into a fixed buffer of 4,096 bytes. Answers false, with an empty
+// out, when the plain text is longer than 4,095 bytes (a cut secret is of no
 // use); an absent value gives "" and true. The third argument is not used.
 bool ReadEncryptedSetting(const char* section, const char* name, const char* unused, char* out);

@@ -29,8 +29,8 @@ inline constexpr const char* kSharedSettingsFileName = "SharedSettings.xml";
 // (and an empty path) when there is no place for it.
 bool SharedSettingsPath(LShortString& out);
 
-// Copies the "value" attribute of section/name into out (260 bytes, at most
-// 259 bytes, cut on a character boundary) and answers true. A missing,
+// Copies the "value" attribute of section/name into out (4,096 bytes, at most
+// 4,095 bytes, cut on a character boundary) and answers true. A missing,
 // unreadable or malformed file, section, value or attribute gives the default
 // (null: "") and false.
 bool SharedSettingsRead(const char* section, const char* name, const char* defaultValue, char* out);

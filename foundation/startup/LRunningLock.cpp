@@ -11,7 +11,9 @@ bool LRunningLock::LockPath(LShortString& path) {
     const char* user = std::getenv("LOGNAME");
     if (!user || !*user) user = std::getenv("USER");
     std::string name = user ? user : "";
-    if (name.size() > kLShortStringSize - 1) name.resize(kLShortStringSize - 1);
+    // The file's name takes the system's longest name at most.
+    const std::size_t room = kLFileNameMaxLength - std::char_traits<char>::length("_tessary_rl_");
+    if (name.size() > room) name.resize(room);
     for (char& c : name) {
         if (c == '/') c = '_';
     }

@@ -5,7 +5,7 @@
 // normally.
 //
 // The user name is LOGNAME, or USER when LOGNAME is unset or empty (at most
-// 259 bytes; a '/' in it becomes '_'). The file carries an exclusive flock
+// 243 bytes, so that the file's name fits 255; a '/' in it becomes '_'). The file carries an exclusive flock
 // (LOwnedLockFile) for as long as its holder runs: a later start of the
 // program, a worker process or a crash-handler run never holds it, so only
 // the process that holds it ever deletes it, and a holder that died gives it

@@ -7,9 +7,10 @@
 // exactly length + 1 bytes; appends grow to max(needed + capacity, 260) bytes so
 // building text byte by byte stays linear.
 //
-// LStringShortTemplate<char> is the fixed 260-byte string kept inside records
-// (the program's path limit). Copies into it are cut to at most 259 bytes, never
-// inside a UTF-8 sequence; Set() tells the caller when a text did not fit.
+// LStringShortTemplate<char> is the fixed string kept inside records: it holds
+// any path the system takes (4,095 bytes and the terminator). Copies into it
+// are cut to at most 4,095 bytes, never inside a UTF-8 sequence; Set() tells
+// the caller when a text did not fit.
 
 #include <cstddef>
 #include <cstdint>
@@ -17,7 +18,10 @@
 
 #include "foundation/text/LFormatArgs.h"
 
-inline constexpr std::size_t kLShortStringSize = 260;
+// The system's path limit (PATH_MAX), terminator included.
+inline constexpr std::size_t kLShortStringSize = 4096;
+// The longest name of one entry of a folder (NAME_MAX).
+inline constexpr std::size_t kLFileNameMaxLength = 255;
 
 template <typename C> class LStringLongTemplate;
 template <typename C> class LStringShortTemplate;
@@ -89,7 +93,7 @@ public:
     LStringShortTemplate() = default;
     LStringShortTemplate(const char* source) { Set(source); }
 
-    // Copies at most 259 bytes, cut at a UTF-8 character boundary. Answers
+    // Copies at most 4,095 bytes, cut at a UTF-8 character boundary. Answers
     // false when the text had to be cut (the cut text is stored all the same).
     bool Set(const char* source);
     bool Set(std::string_view source);
@@ -98,7 +102,7 @@ public:
         return *this;
     }
 
-    // The bounded formatter on this 260-byte buffer (capacity 259 plus the
+    // The bounded formatter on this buffer (capacity 4,095 plus the
     // terminator); answers false when output was dropped.
     template <typename... Args>
     bool Format(const char* format, const Args&... args) {

@@ -6,13 +6,13 @@
 
 #include "foundation/text/LString.h"
 
-// Reserves 260 bytes, empties the string and copies the bytes up to c or the
+// Reserves 4,096 bytes, empties the string and copies the bytes up to c or the
 // end; answers the bytes consumed (c not counted).
 std::uint64_t LCopyUntilChar(const char* text, char c, LStringLongTemplate<char>* string);
 // Empties the string and appends the bytes up to one of the set or the end;
 // answers the bytes copied.
 std::uint64_t LCopyUntilAnyOf(const char* text, const char* set, LStringLongTemplate<char>* string);
-// Copies the run of bytes above 32 at the start of text into out (at most 259
+// Copies the run of bytes above 32 at the start of text into out (at most 4,095
 // bytes kept, the rest of the word skipped) and answers the index of the next
 // word, the bytes up to 32 after the word skipped.
 std::uint64_t LCopyWord(const char* text, char (&out)[kLShortStringSize]);

@@ -212,9 +212,9 @@ void EmailArchiveDlg::OnInitDialog() {
 }
 
 void EmailArchiveDlg::StoreDefaults() {
-    char recipient[260] = {};
+    char recipient[kLShortStringSize] = {};
     GetComboBoxText(kEmailArchiveRecipient, recipient);
-    char subject[260] = {};
+    char subject[kLShortStringSize] = {};
     GetControlText(kEmailArchiveSubject, subject);
     LString body;
     LControlGetTextLong(this, kEmailArchiveBody, &body);
@@ -227,7 +227,7 @@ void EmailArchiveDlg::StoreDefaults() {
 void EmailArchiveDlg::OnCommand(std::int32_t id, std::int32_t detail) {
     if (id == kEmailArchiveSettingsButton) {
         StoreDefaults();
-        char recipient[260] = {};
+        char recipient[kLShortStringSize] = {};
         GetComboBoxText(kEmailArchiveRecipient, recipient);
         WriteSetting("EmailUseLastAddress", "1");
         WriteSetting("EmailLastAddress", recipient);
@@ -246,7 +246,7 @@ bool EmailArchiveDlg::Refuse(std::int32_t id, const char* text) {
 }
 
 bool EmailArchiveDlg::OnOK() {
-    char recipientText[260] = {};
+    char recipientText[kLShortStringSize] = {};
     GetComboBoxText(kEmailArchiveRecipient, recipientText);
     const std::string recipient = recipientText;
     if (!recipient.empty()) {
@@ -264,7 +264,7 @@ bool EmailArchiveDlg::OnOK() {
         onePerPart = parts.onePerPart;
     }
 
-    char subjectText[260] = {};
+    char subjectText[kLShortStringSize] = {};
     GetControlText(kEmailArchiveSubject, subjectText);
     const std::string subject = subjectText;
     LString bodyText;

@@ -39,7 +39,7 @@ void WriteEmail(const char* name, const char* value) {
 void WriteEmailFlag(const char* name, bool on) { WriteEmail(name, on ? "1" : "0"); }
 
 std::string FieldText(LWindow* window, std::int32_t id) {
-    char text[260] = {};
+    char text[kLShortStringSize] = {};
     window->GetControlText(id, text);
     return LTrimSpaces(text);
 }
@@ -106,7 +106,7 @@ void LEmailSettingsDialog::OnInitDialog() {
         std::int32_t match = -1;
         const std::int32_t count = GetComboBoxItemCount(kEmailServerCombo);
         for (std::int32_t index = 1; index < count && match < 0; ++index) {
-            char row[260] = {};
+            char row[kLShortStringSize] = {};
             GetComboBoxItemText(kEmailServerCombo, index, row);
             if (std::strstr(row, wanted.c_str())) match = index;
         }
@@ -118,7 +118,7 @@ void LEmailSettingsDialog::OnInitDialog() {
     }
     SetComboBoxSelectionCommand(kEmailServerCombo, kEmailServerSelectionCommand);
     SetControlText(kEmailUserNameField, ReadEmailText("SMTPUserName").c_str());
-    char password[260] = {};
+    char password[kLShortStringSize] = {};
     ReadEncryptedSetting(kEmailSettingsSection, "SMTPPassword", nullptr, password);
     SetControlText(kEmailPasswordField, password);
     std::memset(password, 0, sizeof password);
@@ -142,7 +142,7 @@ void LEmailSettingsDialog::OnCommand(std::int32_t id, std::int32_t detail) {
     if (id == kEmailServerSelectionCommand || id == kEmailServerSelectionCommand2) {
         const std::int32_t selected = GetComboBoxSelection(kEmailServerCombo);
         if (selected >= 0) {
-            char row[260] = {};
+            char row[kLShortStringSize] = {};
             GetComboBoxItemText(kEmailServerCombo, selected, row);
             // Providers on port 25 take no TLS there.
             LButtonSetCheck(this, kEmailUseTlsCheck, std::strstr(row, ":25") == nullptr);
@@ -152,7 +152,7 @@ void LEmailSettingsDialog::OnCommand(std::int32_t id, std::int32_t detail) {
 }
 
 std::string LEmailSettingsDialog::ChosenServer() {
-    char text[260] = {};
+    char text[kLShortStringSize] = {};
     GetComboBoxText(kEmailServerCombo, text);
     const std::string server = LTrimSpaces(text);
     if (server.empty() || GetComboBoxSelection(kEmailServerCombo) == 0) return std::string();

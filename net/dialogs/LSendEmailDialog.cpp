@@ -113,7 +113,7 @@ void LSendEmailDialog::Relayout() {
 }
 
 std::string LSendEmailDialog::FieldText(std::int32_t id) {
-    char text[260] = {};
+    char text[kLShortStringSize] = {};
     SendItemMessage(id, kLDrawGetText, text);
     return text;
 }

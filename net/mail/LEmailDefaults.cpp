@@ -20,7 +20,7 @@ bool LEmailSettingIsSet(const char* name) {
 void EnsureEmailDefaults() {
     if (LEmailSettingIsSet("DefaultsSet")) return;
     SettingsWriteStringCurrentUser(kEmailSettingsSection, "DefaultsSet", "1");
-    char host[260] = {}, address[260] = {};
+    char host[kLShortStringSize] = {}, address[kLShortStringSize] = {};
     if (!ReadInternetConfigMailPrefs(host, address)) return;
     SettingsWriteStringCurrentUser(kEmailSettingsSection, "MailSMTPHost", host);
     SettingsWriteStringCurrentUser(kEmailSettingsSection, "ReplyToEmail", address);

@@ -204,7 +204,7 @@ void ReportCrash(bool search, void* ownerView) {
     BuildSystemInfoQuery(data);
     std::string encodedData;
     LUrlEncodeAppendLimited(encodedData, data, kDataLimit);
-    char rdf[260];
+    char rdf[kLShortStringSize];
     BuildCrashReportQuery(rdf, sizeof rdf);
     int major = 0, minor = 0, patch = 0;
     GetSystemVersion(&major, &minor, &patch);

@@ -137,7 +137,7 @@ std::string GetLaunchAgentsFolder() {
 }
 
 std::string LScheduleLabel(const char* name) {
-    char label[260];
+    char label[kLShortStringSize];
     std::snprintf(label, sizeof label, kLScheduleLabelFormat, name ? name : "");
     return label;
 }

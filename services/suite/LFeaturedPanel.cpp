@@ -126,7 +126,7 @@ void LFeaturedPanel::Hover(int row) {
     hovered_ = row;
     Redraw(hovered_);
     if (row >= 0) {
-        char text[260];
+        char text[kLShortStringSize];
         std::snprintf(text, sizeof text, "Click to run %s", rows_[static_cast<std::size_t>(row)].tile.program->fullName);
         tooltip_ = text;
         if (!handShown_) LSetPointingHandCursor();

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "foundation/text/LString.h"
+
 namespace {
 
 int Cap(int value) { return std::clamp(value, 0, 255); }
@@ -67,7 +69,7 @@ int LLauncherPanelModel::HitTest(std::int32_t x, std::int32_t y, bool* onButton)
 std::string LLauncherPanelModel::TooltipFor(std::size_t group, bool onButton) const {
     if (group >= groups_.size()) return {};
     const LLauncherGroup& g = groups_[group];
-    char text[260];
+    char text[kLShortStringSize];
     if (onButton) {
         std::snprintf(text, sizeof text, g.installed ? "Click to run %s" : "Click to install and run %s",
                       g.program->fullName);

@@ -46,7 +46,7 @@ std::string LSuiteEmailParam(const char* account) {
 }
 
 std::string LSuiteEmailParam() {
-    char host[260] = {}, address[260] = {};
+    char host[kLShortStringSize] = {}, address[kLShortStringSize] = {};
     if (!ReadInternetConfigMailPrefs(host, address)) return {};
     return LSuiteEmailParam(address);
 }

@@ -226,7 +226,7 @@ void LSuiteDialog::RunLaunchMenu() {
 }
 
 void LSuiteDialog::Search() {
-    char text[260] = {};
+    char text[kLShortStringSize] = {};
     GetControlText(kSuiteSearchInputId, text);
     std::string keywords = text;
     const auto blank = [](char c) { return c == ' ' || c == '\t'; };

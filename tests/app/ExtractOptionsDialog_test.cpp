@@ -40,7 +40,7 @@ protected:
         return value;
     }
     static std::string Field(LWindow& dialog) {
-        char text[260] = {};
+        char text[kLShortStringSize] = {};
         dialog.GetControlText(kExtractFolderField, text);
         return text;
     }

@@ -95,7 +95,7 @@ TEST_F(MainWindowSetUp, ShowsTitledWindowWithItsMenuBar) {
     EXPECT_EQ(LMainWindow::Instance(), &main);
     std::vector<std::string> titles;
     for (int i = 0; i < LMainMenuBarMenuCount(); ++i) {
-        char title[260];
+        char title[kLShortStringSize];
         LMainMenuBarMenuTitle(i, title);
         titles.emplace_back(title);
     }
@@ -196,7 +196,7 @@ std::vector<MenuRow> ItemsOf(const char* menu) {
     const int count = LMainMenuBarItemCount(menu);
     for (int i = 0; i < count; ++i) {
         LMenuBarItem item;
-        char title[260];
+        char title[kLShortStringSize];
         if (LMainMenuBarItemAt(menu, i, &item, title)) rows.push_back({item.command, title, item.key});
     }
     return rows;
@@ -205,7 +205,7 @@ std::vector<MenuRow> ItemsOf(const char* menu) {
 std::vector<std::string> MenuTitles() {
     std::vector<std::string> titles;
     for (int i = 0; i < LMainMenuBarMenuCount(); ++i) {
-        char title[260];
+        char title[kLShortStringSize];
         LMainMenuBarMenuTitle(i, title);
         titles.emplace_back(title);
     }

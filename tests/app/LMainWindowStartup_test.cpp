@@ -296,7 +296,7 @@ TEST(UrlEncode, KeepsTheSafeCharactersAndCutsWholeEscapes) {
         {std::string(300, 'y'), std::string(259, 'y')},
     };
     for (const Case& c : cases) {
-        char out[260];
+        char out[kLShortStringSize];
         UrlEncode(c.text.c_str(), out);
         EXPECT_EQ(out, c.encoded) << c.text;
     }

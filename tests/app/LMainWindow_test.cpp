@@ -61,7 +61,7 @@ TEST_F(MainWindowMenu, ARadioCheckLeavesOnlyTheCommandChecked) {
 
 TEST_F(MainWindowMenu, TitlesSeparatorsAndRemovals) {
     window.SetMenuItemTitle(3001, "Save && &Close\tCtrl+W");
-    char title[260];
+    char title[kLShortStringSize];
     ASSERT_TRUE(LMainMenuGetItemTitle(3001, title));
     EXPECT_STREQ(title, "Save & Close");
     EXPECT_EQ(file->actions()[1]->text().toStdString(), "Save && Close") << "a literal & for Qt";

@@ -47,7 +47,7 @@ protected:
         window.SendCommand(radio);
     }
     static std::string Text(LWindow& window, std::int32_t id) {
-        char text[260] = {};
+        char text[kLShortStringSize] = {};
         window.GetControlText(id, text);
         return text;
     }

@@ -50,7 +50,7 @@ Values Changes(const Values& before, const Values& after) {
 }
 
 std::string Text(LWindow& window, std::int32_t id) {
-    char text[260] = {};
+    char text[kLShortStringSize] = {};
     window.GetControlText(id, text);
     return text;
 }

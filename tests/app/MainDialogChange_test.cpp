@@ -161,7 +161,7 @@ protected:
     LTreeNode* Child(LTreeNode* node, const std::string& name) {
         for (LTreeNode* child = LTreeViewGetFirstChild(window.get(), kMainFolderTree, node); child != nullptr;
              child = LTreeViewGetNextSibling(window.get(), kMainFolderTree, child)) {
-            char text[260] = {};
+            char text[kLShortStringSize] = {};
             LTreeViewGetItemText(window.get(), kMainFolderTree, child, text);
             if (name == text) return child;
         }
@@ -176,7 +176,7 @@ protected:
     void SelectRows(const std::vector<std::string>& names) {
         LListViewSelectRow(window.get(), kMainFileList, -1);
         for (int row = 0; row < LListViewGetCount(window.get(), kMainFileList); ++row) {
-            char text[260] = {};
+            char text[kLShortStringSize] = {};
             LListViewGetCellText(window.get(), kMainFileList, row, kColumnName, text);
             if (std::find(names.begin(), names.end(), text) != names.end())
                 LListViewSetRowSelected(window.get(), kMainFileList, row, true);
@@ -461,14 +461,18 @@ TEST_F(MainDialogChangeTest, MovingAFolderNumbersItsNameAndRefusesItsOwnChild) {
 }
 
 TEST_F(MainDialogChangeTest, AMovedFolderMustFitThePathLimitsWithEverythingBelowIt) {
+    // Paths inside an archive take the system's limits: 4,095 bytes less
+    // room for a folder's '/', names of 255 bytes.
     const std::string longFile(150, 'f');
     const std::string longFolder(200, 'l');
+    std::string farChain = longFolder;  // "far/" and this make a path of over 3,900 bytes
+    while (farChain.size() < 3940) farChain += "/" + longFolder;
     MakeFolders(source + "/deep");
     MakeFolders(source + "/nest/" + std::string(100, 'n'));
-    MakeFolders(source + "/far/" + longFolder);
+    MakeFolders(source + "/far/" + farChain);
     ASSERT_TRUE(WriteFile(source + "/deep/" + longFile, "f"));
     ASSERT_TRUE(WriteFile(source + "/nest/" + std::string(100, 'n') + "/n.txt", "n"));
-    ASSERT_TRUE(WriteFile(source + "/far/" + longFolder + "/x.txt", "x"));
+    ASSERT_TRUE(WriteFile(source + "/far/" + farChain + "/x.txt", "x"));
     const std::string path = dir / "p.zip";
     ASSERT_EQ(RunTool({"zip", "-qr", path, "deep", "nest", "far"}, source).exitCode, 0);
     MainDialog& main = Start();
@@ -477,18 +481,20 @@ TEST_F(MainDialogChangeTest, AMovedFolderMustFitThePathLimitsWithEverythingBelow
     const struct {
         const char* folder;
         std::string into;
-        const char* name;
+        std::string name;
         bool fits;
     } cases[] = {
         {"deep", "", "d", true},
         {"deep", "far", "deep", true},
-        {"deep", std::string(120, 'a'), "deep", false},  // its file too long
-        {"nest", std::string(150, 'b'), "nest", false},  // the folder below it too long
-        {"nest", std::string(250, 'c'), "nest", false},  // the folder itself too long
+        {"deep", std::string(3950, 'a'), "deep", false},  // its file too long
+        {"nest", std::string(4000, 'b'), "nest", false},  // the folder below it too long
+        {"nest", std::string(4090, 'c'), "nest", false},  // the folder itself too long
+        {"deep", "", std::string(255, 'd'), true},   // the longest name
+        {"deep", "", std::string(256, 'd'), false},  // a name longer than any may be
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.folder) + " into " + c.into.substr(0, 8));
-        EXPECT_EQ(main.ValidateMovePaths(Child(Root(), c.folder), c.into.c_str(), c.name), c.fits);
+        EXPECT_EQ(main.ValidateMovePaths(Child(Root(), c.folder), c.into.c_str(), c.name.c_str()), c.fits);
     }
 
     // A drag that would make a path too long says so and moves nothing.
@@ -496,7 +502,11 @@ TEST_F(MainDialogChangeTest, AMovedFolderMustFitThePathLimitsWithEverythingBelow
     ScriptedAnswerer answerer;
     answerer.AnswerBox(1);
     LTreeViewSelectItem(window.get(), kMainFolderTree, Child(Root(), "deep"));
-    main.MoveTreeItem(kMainFolderTree, Child(Child(Root(), "far"), longFolder.c_str()));
+    LTreeNode* farthest = Child(Root(), "far");
+    for (std::size_t at = 0; farthest != nullptr && at < farChain.size(); at += longFolder.size() + 1)
+        farthest = Child(farthest, longFolder.c_str());
+    ASSERT_NE(farthest, nullptr);
+    main.MoveTreeItem(kMainFolderTree, farthest);
     ASSERT_EQ(answerer.boxes().size(), 1u);
     EXPECT_EQ(answerer.boxes()[0].headline, "Path Too Long");
     EXPECT_EQ(answerer.boxes()[0].text, "The folder cannot be moved because the path will be too long.");
@@ -505,7 +515,7 @@ TEST_F(MainDialogChangeTest, AMovedFolderMustFitThePathLimitsWithEverythingBelow
 
     // A rename is checked the same way, and its label put back.
     answerer.AnswerBox(1);
-    EXPECT_FALSE(main.OnTreeLabelEdited(Child(Root(), "deep"), std::string(140, 'r').c_str()));
+    EXPECT_FALSE(main.OnTreeLabelEdited(Child(Root(), "deep"), std::string(256, 'r').c_str()));
     ASSERT_EQ(answerer.boxes().size(), 2u);
     EXPECT_EQ(answerer.boxes()[1].headline, "Path Too Long");
     EXPECT_TRUE(ReadFile(path) == before);
@@ -850,7 +860,7 @@ TEST_F(MainDialogChangeTest, RenamingAFolderRewritesEverythingBelowItOrNothing) 
         EXPECT_EQ(LTreeViewGetSelection(window.get(), kMainFolderTree), papers);
         EXPECT_EQ(Child(Root(), "docs"), nullptr);
         EXPECT_NE(Child(papers, "sub"), nullptr);
-        char first[260] = {};
+        char first[kLShortStringSize] = {};
         LListViewGetCellText(window.get(), kMainFileList, 0, kColumnName, first);
         EXPECT_STREQ(first, "sub");
 
@@ -1131,8 +1141,14 @@ TEST_F(MainDialogChangeTest, AFolderAddNamesWhatIsTooLongToTake) {
     const std::string tree = dir / "deep";
     MakeFolders(tree);
     ASSERT_TRUE(WriteFile(tree + "/short.txt", "s"));
-    const std::string longName(250 - tree.size(), 'n');
-    ASSERT_TRUE(WriteFile(tree + "/" + longName + "-too-long.txt", "l"));
+    // A file whose path is 4,095 bytes long: the system holds it, the
+    // archive's records (which keep room for a folder's '/') do not.
+    std::string longPath = tree;
+    while (4095 - longPath.size() > 250) longPath += "/" + std::string(200, 'n');
+    MakeFolders(longPath);
+    longPath += "/" + std::string(4095 - longPath.size() - 1 - 13, 'n') + "-too-long.txt";
+    ASSERT_EQ(longPath.size(), 4095u);
+    ASSERT_TRUE(WriteFile(longPath, "l"));
     Show(Root());
     ScriptedAnswerer answerer;
     answerer.AnswerBox(1);  // "Continue"

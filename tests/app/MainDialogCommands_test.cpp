@@ -262,7 +262,7 @@ TEST_F(MainDialogCommandsTest, BackAndForwardByTheirKeysInTheTreeOrTheListResele
             QTest::keyClick(Top()->focusWidget(), key, Qt::AltModifier);
         };
         auto selectedText = [&] {
-            char text[260] = {};
+            char text[kLShortStringSize] = {};
             LTreeViewGetItemText(window.get(), kMainFolderTree, LTreeViewGetSelection(window.get(), kMainFolderTree),
                                  text);
             return std::string(text);
@@ -328,7 +328,7 @@ TEST_F(MainDialogCommandsTest, CopyInTheExtractToFieldCopiesItsSelectedText) {
     QTest::keyClick(editor, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(clipboard->text().toStdString(), "out/");
     EXPECT_FALSE(clipboard->mimeData()->hasUrls());
-    char shown[260] = {};
+    char shown[kLShortStringSize] = {};
     window->GetControlText(kMainExtractToField, shown);
     EXPECT_EQ(std::string(shown), typed);
     EXPECT_EQ(Rows(), (std::vector<std::string>{"docs", "top.txt", "zeta.bin"}));

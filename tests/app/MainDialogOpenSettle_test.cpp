@@ -44,7 +44,7 @@ std::string Setting(const char* section, const char* key) {
 class MainDialogOpenSettleTest : public MainWindowFixture {
 protected:
     std::string Field() {
-        char text[260] = {};
+        char text[kLShortStringSize] = {};
         window->GetControlText(kMainExtractToField, text);
         return text;
     }

@@ -86,8 +86,9 @@ TEST_F(MainDialogOperationsTest, TheOpenFileHintFollowsAnExtractionFiveTimes) {
 TEST_F(MainDialogOperationsTest, AQuickZipThatCannotBeSetUpIsRecordedAsTheLastFailure) {
     // A Music folder whose own path fits the program's limit while no
     // archive path inside it does.
-    std::string deep = dir / std::string(120, 'm');
-    deep += "/" + std::string(250 - deep.size(), 'n');
+    std::string deep = dir.path();
+    while (4090 - deep.size() > 250) deep += "/" + std::string(200, 'm');
+    deep += "/" + std::string(4090 - deep.size() - 1, 'n');
     MakeFolders(deep);
     LShortString config;
     ASSERT_TRUE(GetConfigFolder(config));
@@ -121,7 +122,7 @@ TEST_F(MainDialogOperationsTest, ACancelledFolderChooserReadsTheArchiveAgain) {
     EXPECT_EQ(panels.requests()[0].prompt, "Select a folder to add to the current archive.");
     std::vector<std::string> rows;
     for (int row = 0; row < LListViewGetCount(window.get(), kMainFileList); ++row) {
-        char name[260] = {};
+        char name[kLShortStringSize] = {};
         LListViewGetCellText(window.get(), kMainFileList, row, kColumnName, name);
         rows.emplace_back(name);
     }

@@ -107,7 +107,7 @@ protected:
             LTreeNode* found = nullptr;
             for (LTreeNode* child = LTreeViewGetFirstChild(window.get(), kMainFolderTree, node);
                  child != nullptr && found == nullptr; child = LTreeViewGetNextSibling(window.get(), kMainFolderTree, child)) {
-                char text[260] = {};
+                char text[kLShortStringSize] = {};
                 LTreeViewGetItemText(window.get(), kMainFolderTree, child, text);
                 if (part == text) found = child;
             }
@@ -125,7 +125,7 @@ protected:
         LListViewSelectRow(window.get(), kMainFileList, -1);
         int selected = 0;
         for (int row = 0; row < LListViewGetCount(window.get(), kMainFileList); ++row) {
-            char text[260] = {};
+            char text[kLShortStringSize] = {};
             LListViewGetCellText(window.get(), kMainFileList, row, kColumnName, text);
             if (std::find(rows.begin(), rows.end(), text) == rows.end()) continue;
             LListViewSetRowSelected(window.get(), kMainFileList, row, true);

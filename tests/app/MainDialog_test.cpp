@@ -49,7 +49,7 @@ protected:
     std::vector<std::string> Column(int column) {
         std::vector<std::string> texts;
         for (int row = 0; row < LListViewGetCount(window.get(), kMainFileList); ++row) {
-            char text[260] = {};
+            char text[kLShortStringSize] = {};
             LListViewGetCellText(window.get(), kMainFileList, row, column, text);
             texts.emplace_back(text);
         }
@@ -59,7 +59,7 @@ protected:
         std::vector<std::string> names;
         for (LTreeNode* child = LTreeViewGetFirstChild(window.get(), kMainFolderTree, node); child != nullptr;
              child = LTreeViewGetNextSibling(window.get(), kMainFolderTree, child)) {
-            char text[260] = {};
+            char text[kLShortStringSize] = {};
             LTreeViewGetItemText(window.get(), kMainFolderTree, child, text);
             names.emplace_back(text);
         }

@@ -96,7 +96,7 @@ protected:
     LTreeNode* Child(LTreeNode* node, const std::string& name) {
         for (LTreeNode* child = LTreeViewGetFirstChild(window.get(), kMainFolderTree, node); child != nullptr;
              child = LTreeViewGetNextSibling(window.get(), kMainFolderTree, child)) {
-            char text[260] = {};
+            char text[kLShortStringSize] = {};
             LTreeViewGetItemText(window.get(), kMainFolderTree, child, text);
             if (name == text) return child;
         }
@@ -105,7 +105,7 @@ protected:
     std::vector<std::string> Rows() {
         std::vector<std::string> names;
         for (int row = 0; row < LListViewGetCount(window.get(), kMainFileList); ++row) {
-            char text[260] = {};
+            char text[kLShortStringSize] = {};
             LListViewGetCellText(window.get(), kMainFileList, row, 0, text);
             names.emplace_back(text);
         }

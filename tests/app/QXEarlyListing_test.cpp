@@ -44,7 +44,7 @@ protected:
         Shown shown;
         std::vector<LTreeNode*> nodes = {Root()};
         for (std::size_t at = 0; at < nodes.size(); ++at) {
-            char text[260] = {};
+            char text[kLShortStringSize] = {};
             LTreeViewGetItemText(window.get(), kMainFolderTree, nodes[at], text);
             shown.lines.push_back(std::string("folder ") + text);
             LTreeViewSelectItem(window.get(), kMainFolderTree, nodes[at]);
@@ -52,7 +52,7 @@ protected:
             for (int row = 0; row < LListViewGetCount(window.get(), kMainFileList); ++row) {
                 std::string line = "  ";
                 for (int column = 0; column < kFileListColumnCount; ++column) {
-                    char cell[260] = {};
+                    char cell[kLShortStringSize] = {};
                     LListViewGetCellText(window.get(), kMainFileList, row, column, cell);
                     line += std::string(cell) + "|";
                 }
@@ -125,7 +125,7 @@ TEST_F(EarlyListing, ABigArchivesFoldersAreCountedAsItsOwnOpenCountsThem) {
         for (int row = 0; row < LListViewGetCount(window.get(), kMainFileList); ++row) {
             std::string line;
             for (int column = 0; column < kFileListColumnCount; ++column) {
-                char cell[260] = {};
+                char cell[kLShortStringSize] = {};
                 LListViewGetCellText(window.get(), kMainFileList, row, column, cell);
                 line += std::string(cell) + "|";
             }
@@ -138,7 +138,7 @@ TEST_F(EarlyListing, ABigArchivesFoldersAreCountedAsItsOwnOpenCountsThem) {
         lines.push_back("status " + std::string(window->statusDetails.GetText()));
         LTreeNode* twice = LTreeViewGetFirstChild(window.get(), kMainFolderTree, Root());
         for (; twice != nullptr; twice = LTreeViewGetNextSibling(window.get(), kMainFolderTree, twice)) {
-            char text[260] = {};
+            char text[kLShortStringSize] = {};
             LTreeViewGetItemText(window.get(), kMainFolderTree, twice, text);
             if (std::string(text) == "folder-123") break;
         }

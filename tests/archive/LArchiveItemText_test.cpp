@@ -15,8 +15,8 @@ const std::string kLong = "a folder name long enough to be kept outside the item
 }  // namespace
 
 TEST(ArchiveItemText, KeepsTextsWholeUpToThePathLimit) {
-    const std::string limit(259, 'x');
-    const std::string over = std::string(258, 'x') + "\xC3\xA9";  // é would end at byte 260
+    const std::string limit(4095, 'x');
+    const std::string over = std::string(4094, 'x') + "\xC3\xA9";  // é would end at byte 4096
     const struct {
         std::string source;
         std::string stored;
@@ -29,7 +29,7 @@ TEST(ArchiveItemText, KeepsTextsWholeUpToThePathLimit) {
         {kLong, kLong, true},
         {limit, limit, true},
         {limit + "y", limit, false},
-        {over, std::string(258, 'x'), false},
+        {over, std::string(4094, 'x'), false},
     };
     for (const auto& c : cases) {
         LArchiveItemText text;

@@ -89,26 +89,26 @@ TEST(LArchiveNameHelpers, JoinParts) {
         EXPECT_STREQ(out.c_str(), c.expected);
     }
     LShortString out;
-    EXPECT_FALSE(PathJoinParts(out, std::string(200, 'b').c_str(), std::string(60, 'p').c_str(), "", ""));
+    EXPECT_FALSE(PathJoinParts(out, std::string(4000, 'b').c_str(), std::string(200, 'p').c_str(), "", ""));
 }
 
 TEST(LArchiveNameHelpers, PathLengthChecks) {
     LZipArchive zip;
     ASSERT_TRUE(zip.SetArchivePath("/tmp/archive.zip"));
-    const std::string f245(245, 'f');
-    const std::string f246(246, 'f');
+    const std::string f4081(4081, 'f');
+    const std::string f4082(4082, 'f');
     zip.editable = false;
-    EXPECT_TRUE(zip.IsFolderPathLengthValid(f245.c_str(), ""));
-    EXPECT_FALSE(zip.IsFolderPathLengthValid(f246.c_str(), ""));
-    EXPECT_TRUE(zip.IsFolderPathLengthValid(std::string(243, 'f').c_str(), "x"));  // 243 + '/' + 1
-    EXPECT_FALSE(zip.IsFolderPathLengthValid(std::string(244, 'f').c_str(), "x"));
-    EXPECT_TRUE(zip.IsItemPathLengthValid(std::string(255, 'f').c_str(), "dir/x"));  // only the file name counts
-    EXPECT_FALSE(zip.IsItemPathLengthValid(std::string(256, 'f').c_str(), "x"));
-    EXPECT_TRUE(zip.IsItemPathLengthValid(std::string(256, 'f').c_str(), ""));
+    EXPECT_TRUE(zip.IsFolderPathLengthValid(f4081.c_str(), ""));
+    EXPECT_FALSE(zip.IsFolderPathLengthValid(f4082.c_str(), ""));
+    EXPECT_TRUE(zip.IsFolderPathLengthValid(std::string(4079, 'f').c_str(), "x"));  // 4079 + '/' + 1
+    EXPECT_FALSE(zip.IsFolderPathLengthValid(std::string(4080, 'f').c_str(), "x"));
+    EXPECT_TRUE(zip.IsItemPathLengthValid(std::string(4091, 'f').c_str(), "dir/x"));  // only the file name counts
+    EXPECT_FALSE(zip.IsItemPathLengthValid(std::string(4092, 'f').c_str(), "x"));
+    EXPECT_TRUE(zip.IsItemPathLengthValid(std::string(4092, 'f').c_str(), ""));
 
     // An editable archive also needs room in its working folder.
     zip.editable = true;
-    const long room = 258 - static_cast<long>(zip.workingFolder.size() - zip.title.size() - zip.extension.size());
+    const long room = 4094 - static_cast<long>(zip.workingFolder.size() - zip.title.size() - zip.extension.size());
     EXPECT_TRUE(zip.IsItemPathLengthValid(std::string(room - 1, 'f').c_str(), ""));
     EXPECT_FALSE(zip.IsItemPathLengthValid(std::string(room, 'f').c_str(), ""));
     EXPECT_TRUE(zip.IsFolderPathLengthValid(std::string(room - 13, 'f').c_str(), ""));

@@ -101,14 +101,15 @@ TEST_F(FileScan, ListsFoldersBeforeTheirContentsWhenAsked) {
 }
 
 TEST_F(FileScan, NamesPathsTooLongInsteadOfDroppingThem) {
-    // One name that makes its path exactly as long as the scan takes, one a
-    // byte longer, and a folder too long with a file below it.
-    const std::string folder = root + "tree/";
+    // Deep in folders whose names the system takes, one name that makes its
+    // path exactly as long as the scan takes, one a byte longer, and a folder
+    // a byte too long.
+    std::string folder = root + "tree/";
+    while (kLFileScanMaxPath - folder.size() > 250) folder += std::string(200, 'p') + "/";
     const std::size_t room = kLFileScanMaxPath - folder.size();
     ASSERT_TRUE(WriteFile(folder + std::string(room, 'L'), "l"));
     ASSERT_TRUE(WriteFile(folder + std::string(room + 1, 'M'), "m"));
-    MakeFolders(folder + "in/" + std::string(room, 'D'));
-    ASSERT_TRUE(WriteFile(folder + "in/" + std::string(room, 'D') + "/f.txt", "f"));
+    MakeFolders(folder + "i/" + std::string(room - 1, 'D'));
     LStringList one;
     one.Add((root + "tree").c_str());
     LStringList files(8), tooLong;
@@ -120,7 +121,7 @@ TEST_F(FileScan, NamesPathsTooLongInsteadOfDroppingThem) {
     ASSERT_EQ(LScanFiles(progress, request), LTaskResult::Done);
     EXPECT_NE(files.Find((folder + std::string(room, 'L')).c_str()), -1);
     EXPECT_EQ(Listed(tooLong, folder),
-              (std::vector<std::string>{std::string(room + 1, 'M'), "in/" + std::string(room, 'D')}));
+              (std::vector<std::string>{std::string(room + 1, 'M'), "i/" + std::string(room - 1, 'D')}));
 
     // The user hears of them: asked to go on without them, or told that
     // nothing can be added.

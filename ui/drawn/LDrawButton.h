@@ -45,7 +45,7 @@ public:
     int HandleMessage(LDrawMessage& message) override;
     int OnEvent(LDrawMessage& event) override;
 
-    // Copies the caption (at most 259 bytes).
+    // Copies the caption (at most 4,095 bytes).
     void SetCaption(const char* caption);
     void SetAccentColours();
 };

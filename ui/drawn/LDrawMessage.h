@@ -74,9 +74,9 @@ enum : std::uint32_t {
     // Sent by the router and the panel; element kinds give them meaning.
     kLDrawFocusLost = 0x06000401,
     kLDrawFocusGained = 0x06000402,
-    kLDrawGetTooltipText = 0x08000401,   // 260-byte buffer
+    kLDrawGetTooltipText = 0x08000401,   // 4,096-byte buffer
     kLDrawSetText = 0x0A000401,          // NUL-terminated UTF-8
-    kLDrawGetText = 0x08000402,          // 260-byte buffer
+    kLDrawGetText = 0x08000402,          // 4,096-byte buffer
     kLDrawSetTooltipText = 0x0A000402,
     kLDrawGetPreferredRect = 0x10000101, // 16-byte in/out
     kLDrawSetEnabled = 0x1A000405,
@@ -159,8 +159,8 @@ struct LDrawMessage {
     // --- Parameters by kind ---------------------------------------------------
     // A short or long text to write; "" when missing or of another kind.
     const char* TextParam();
-    // Copies at most 259 bytes (never cutting a character) into the caller's
-    // 260-byte buffer; false without a buffer or for another kind.
+    // Copies at most 4,095 bytes (never cutting a character) into the caller's
+    // 4,096-byte buffer; false without a buffer or for another kind.
     bool PutShortText(const char* text);
     // Stores a long text into the caller's string; false without one.
     bool PutLongText(const char* text, std::uint64_t length);

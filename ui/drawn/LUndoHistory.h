@@ -20,7 +20,7 @@ public:
 
     virtual void Undo() = 0;
     virtual void Redo() = 0;
-    // Writes the step's name into a 260-byte buffer.
+    // Writes the step's name into a 4,096-byte buffer.
     virtual void GetName(char* buffer) = 0;
     // Drops what could be redone.
     virtual void DiscardRedo() {}

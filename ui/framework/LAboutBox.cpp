@@ -85,7 +85,7 @@ void LAboutBox::OnInitDialog() {
     PlaceControl(kNameId, 0, nameTop, width, nameHeight);
 
     std::int32_t lineTop = nameTop + nameHeight + gap;
-    char distributor[260] = {};
+    char distributor[kLShortStringSize] = {};
     SharedSettingsRead("Distributor", "Name", kDefaultDistributor, distributor);
     LString distributorLine;
     distributorLine.Format("Distributed by %s", distributor);
@@ -99,7 +99,7 @@ void LAboutBox::OnInitDialog() {
         lineTop += lineHeight;
     }
 
-    char address[260] = {};
+    char address[kLShortStringSize] = {};
     SharedSettingsRead("Distributor", "URL", "", address);
     const LString url = LAboutBoxWebPageUrl(address, productPage.c_str());
     LHyperLinkCreate(this, kWebPageId, "Tessary Web Page", url.c_str(), 0, -300, 500, 30);

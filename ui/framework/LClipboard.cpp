@@ -17,7 +17,7 @@ struct ClipboardRecord {
 
 ClipboardRecord theClipboard;
 
-constexpr std::size_t kPathCapacity = 260;
+constexpr std::size_t kPathCapacity = kLShortStringSize;
 
 // Text up to its first zero byte.
 std::string UpToZero(const std::string& data) { return data.substr(0, std::strlen(data.c_str())); }

@@ -58,7 +58,7 @@ bool LClipboardHasFiles();
 void LClipboardSetFiles(const LStringList& paths);
 // Empties the list and adds the local path of each item's file URL, in item
 // order, stopping at the first item without one. A URL that names no local
-// path (another host, a "%00") and a path longer than 259 bytes are left out.
+// path (another host, a "%00") and a path longer than 4,095 bytes are left out.
 void LClipboardGetFiles(LStringList* paths);
 
 // Installs the clipboard's pasteboard (null: none) and answers the one it

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr std::size_t kPathCapacity = 260;
+constexpr std::size_t kPathCapacity = kLShortStringSize;
 
 // The local path of the item's file URL; false without one that fits.
 bool ItemPath(LPasteboard* pasteboard, std::uint64_t index, std::string* path) {

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "foundation/text/LString.h"
 #include "foundation/threads/LTaskResult.h"
 #include "foundation/text/LStringList.h"
 #include "ui/framework/LNativeTypes.h"
@@ -44,7 +45,7 @@ public:
 void LDragGetWindowPoint(const LDragInfo& drag, std::int32_t* x, std::int32_t* y);
 
 // The paths of the dragged files in item order, each a file URL's local path
-// of at most 259 bytes. An item that carries a promised file hands the whole
+// of at most 4,095 bytes. An item that carries a promised file hands the whole
 // drag to LDropReceivePromisedFiles, whose files become the list (none unless
 // it answers Done). Answers Done with the list, else the promised-file answer.
 LTaskResult LDropGatherFiles(const LDragInfo& drag, LStringList* paths);
@@ -67,7 +68,7 @@ public:
     std::uint64_t Count() const { return paths_.count; }
 
 private:
-    char current_[260] = {};
+    char current_[kLShortStringSize] = {};
     std::uint64_t index_ = 0;
     LStringList paths_;
 };

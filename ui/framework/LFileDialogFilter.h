@@ -17,7 +17,7 @@ using LTextMeasure = std::function<double(const char* text)>;
 
 // Parses the filter pair by pair until an empty group name or pattern list.
 // Every group name is appended to groupNames and its width raises *widest;
-// every extension other than "*" (without "*.", at most 259 bytes) is
+// every extension other than "*" (without "*.", at most 4,095 bytes) is
 // appended to fileTypes; per group, typeIndices (when given) receives the
 // index in fileTypes of its first extension, or -1 when its first pattern is
 // "*.*". While *defaultGroup is below 1 it becomes the number (from 1) of the

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr std::size_t kPathCapacity = 260;
+constexpr std::size_t kPathCapacity = kLShortStringSize;
 
 LFilePanelRunner* theRunner = nullptr;
 

@@ -1,7 +1,7 @@
 #pragma once
 // The file choosers: a folder chooser, the open panel and the save panel,
 // each run modally over a framework window. Paths travel as zero-terminated
-// UTF-8 in 260-byte buffers; a chosen path that does not fit is never cut:
+// UTF-8 in 4,096-byte buffers; a chosen path that does not fit is never cut:
 // the choice is refused (the open panel leaves that item out).
 //
 // The panels themselves are shown by the installed LFilePanelRunner: the

@@ -39,7 +39,7 @@ struct LKey {
     // modifiers a bare character that Shift only upper-cases.
     void Set(std::uint32_t keyCode, bool withModifiers);
 
-    // The display text, at most 259 bytes (UTF-8); a space shows as "Space".
+    // The display text, at most 4,095 bytes (UTF-8); a space shows as "Space".
     static void GetDisplayText(const LKey& key, char* buffer260);
     // The display text into a string; a space shows as "Space".
     static void FormatDisplayText(const LKey& key, LString& text);

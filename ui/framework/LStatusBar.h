@@ -55,7 +55,7 @@ public:
     // Part widths from right edges in pixels (-1: all that remains); at most
     // eight parts are kept; a count of 0 only redraws.
     void SetPartCount(int count, const std::int32_t* rightEdges);
-    // Copies the text (at most 259 bytes) into part 0..7 and raises the count
+    // Copies the text (at most 4,095 bytes) into part 0..7 and raises the count
     // to cover it.
     void SetPartText(const char* text, int index);
     void SetPartTooltip(const char* text, int index);

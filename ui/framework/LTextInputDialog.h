@@ -13,7 +13,7 @@ public:
     static constexpr std::int32_t kFieldId = 102;
 
     // Runs the dialog over the owner view's window: text260 holds the initial
-    // text and, after OK, the accepted one (at most 259 bytes); Cancel leaves
+    // text and, after OK, the accepted one (at most 4,095 bytes); Cancel leaves
     // it as it was. The label defaults to the title followed by ":"; without
     // a help topic the help button is hidden and help opens "index"; the OK
     // button takes okTitle when given; a secret field does not show what is

@@ -167,7 +167,7 @@ public:
     void SetControlPrompt(std::int32_t id, const char* text);
     void SetControlText(std::int32_t id, const char* text);
     void SelectAllText(std::int32_t id);
-    // Copies the text into a buffer of 260 bytes.
+    // Copies the text into a buffer of 4,096 bytes.
     void GetControlText(std::int32_t id, char* buffer260);
     void SetButtonText(std::int32_t id, const char* text);
     // Enables or disables the control; enabling is skipped while the window
@@ -179,7 +179,7 @@ public:
     void AddComboBoxItem(std::int32_t id, const char* text);
     void AddComboBoxSeparator(std::int32_t id);
     std::int32_t GetComboBoxItemCount(std::int32_t id);
-    // Into a buffer of 260 bytes.
+    // Into a buffer of 4,096 bytes.
     void GetComboBoxItemText(std::int32_t id, std::int32_t index, char* buffer260);
     void SelectComboBoxItem(std::int32_t id, std::int32_t index);
     std::int32_t GetComboBoxSelection(std::int32_t id);

@@ -27,7 +27,7 @@ public:
     int AnswerMessageBox(LMessageBoxParams& params) override { return LShowAlert(params); }
 
     bool AnswerTextPrompt(LTextPromptParams& params) override {
-        char text[260] = {};
+        char text[kLShortStringSize] = {};
         std::snprintf(text, sizeof text, "%s", params.text.c_str());
         const bool accepted = LTextInputDialog::Run(text, params.title.c_str(), static_cast<LNativeView*>(params.ownerView),
                                                     params.label.c_str(), nullptr, nullptr, nullptr, params.secret);

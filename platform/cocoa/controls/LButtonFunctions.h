@@ -63,7 +63,7 @@ void LGroupSetTitle(LWindow* window, std::int32_t id, const char* title);
 LNativeView* LSeparatorCreate(LWindow* window, std::int32_t id, std::int32_t x, std::int32_t y, std::int32_t width);
 LNativeView* LImageControlCreate(LWindow* window, std::int32_t id, std::int32_t x, std::int32_t y,
                                  std::int32_t width, std::int32_t height);
-// The title into a buffer of 260 bytes (empty when there is no button).
+// The title into a buffer of 4,096 bytes (empty when there is no button).
 void LButtonGetText(LWindow* window, std::int32_t id, char* buffer);
 // Pixels a push button needs for the text at the window's backing scale.
 std::int32_t LButtonGetIdealWidth(LWindow* window, const char* text);

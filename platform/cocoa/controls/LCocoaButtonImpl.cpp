@@ -125,7 +125,7 @@ void LCocoaButtonImpl::SetText(const char* utf8) {
 
 void LCocoaButtonImpl::GetText(char* buffer) const {
     if (!buffer) return;
-    Utf8SafeCopy(buffer, GetLWindowText().c_str(), 260);
+    Utf8SafeCopy(buffer, GetLWindowText().c_str(), kLShortStringSize);
 }
 
 std::string LCocoaButtonImpl::GetLWindowText() const { return text().toStdString(); }

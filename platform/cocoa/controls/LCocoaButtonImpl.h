@@ -102,7 +102,7 @@ public:
     int BezelStyle() const { return bezel_; }
 
     void SetText(const char* utf8);
-    // The title as UTF-8 into a buffer of 260 bytes (cut, always ended).
+    // The title as UTF-8 into a buffer of 4,096 bytes (cut, always ended).
     void GetText(char* buffer) const;
     std::string GetLWindowText() const override;
     void SetLWindowText(const char* text) override { SetText(text); }

@@ -29,7 +29,7 @@
 namespace {
 
 void CopyText(const std::string& text, char* buffer) {
-    if (buffer) Utf8SafeCopy(buffer, text.c_str(), 260);
+    if (buffer) Utf8SafeCopy(buffer, text.c_str(), kLShortStringSize);
 }
 
 }  // namespace

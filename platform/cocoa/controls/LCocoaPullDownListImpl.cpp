@@ -338,7 +338,7 @@ void LCocoaPullDownListImpl::EnableDarkThemeForView(bool) {
 bool LCocoaPullDownListImpl::DrawRectDarkTheme(QPainter& painter, const LRectangle& bounds) {
     LWindow* window = LViewFindParentWindow(LNativeViewOf(this));
     if (!window) return true;  // drawn only while its window is there
-    char selected[260] = {};
+    char selected[kLShortStringSize] = {};
     LPullDownListGetSelectedText(window, static_cast<std::int32_t>(Tag()), selected);
     const QByteArray title = TrimToWidth(LDisplayText(selected), width() - 30.0).toUtf8();
     LDarkPaintPullDown(painter, bounds, darkPainter_, title.constData(), isEnabled(),

@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 
+#include "foundation/text/LString.h"
 #include "platform/cocoa/controls/LControlCommandKeys.h"
 #include "platform/cocoa/controls/LTextFormatters.h"
 #include "platform/qt/LViewTraits.h"
@@ -103,7 +104,7 @@ public:
     // The program's text: the same change as typing.
     virtual void SetText(const char* utf8);
     // The text as UTF-8 into a buffer (cut, always ended).
-    void GetText(char* buffer, std::size_t size = 260) const;
+    void GetText(char* buffer, std::size_t size = kLShortStringSize) const;
     std::size_t GetTextLength() const { return text().toUtf8().size(); }
     std::string GetLWindowText() const override { return text().toStdString(); }
     void SetLWindowText(const char* text) override { SetText(text); }

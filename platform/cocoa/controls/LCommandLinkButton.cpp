@@ -106,8 +106,8 @@ void LCommandLinkCopyText(char* field, const char* source) {
         }
         shown += source[in];
     }
-    // At most 259 bytes, never ending inside a UTF-8 sequence.
-    Utf8SafeCopy(field, shown.c_str(), 260);
+    // At most 4,095 bytes, never ending inside a UTF-8 sequence.
+    Utf8SafeCopy(field, shown.c_str(), kLShortStringSize);
 }
 
 LCommandLinkButton::LCommandLinkButton() = default;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "foundation/text/LString.h"
 #include "graphics/LGuiImage.h"
 #include "ui/framework/LNativeTypes.h"
 #include "ui/framework/LPaintControl.h"
@@ -19,7 +20,7 @@ public:
     LCommandLinkButton();
 
     // Copies both texts ("&&" shows one "&", a single "&" is dropped, at
-    // most 259 bytes) and binds to the host view with the id.
+    // most 4,095 bytes) and binds to the host view with the id.
     bool Init(LWindow* window, std::int32_t id, const char* title, const char* note);
     // The pixel size that shows both texts; 0 x 0 without a window.
     void GetIdealSize(std::int32_t* width, std::int32_t* height) const;
@@ -40,12 +41,12 @@ private:
 
     bool hover_ = false;
     bool pressed_ = false;
-    char title_[260] = {};
-    char note_[260] = {};
+    char title_[kLShortStringSize] = {};
+    char note_[kLShortStringSize] = {};
     LGuiIcon icon_;  // carried, not drawn
 };
 
-// The text as a command link shows it, into a 260-byte field.
+// The text as a command link shows it, into a 4,096-byte field.
 void LCommandLinkCopyText(char* field, const char* source);
 
 // Makes the host view with the id in the window's view (points) and its

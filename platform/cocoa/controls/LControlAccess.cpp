@@ -48,10 +48,10 @@ void LWindow::GetControlText(std::int32_t id, char* buffer260) {
     if (!buffer260) return;
     buffer260[0] = 0;
     if (LGetEditViewImpl(this, id)) {
-        LControlGetTextBuffer(this, id, buffer260, 260);
+        LControlGetTextBuffer(this, id, buffer260, kLShortStringSize);
         return;
     }
-    if (LViewTraits* traits = LViewTraits::Of(Control(this, id))) traits->GetLWindowText(buffer260, 260);
+    if (LViewTraits* traits = LViewTraits::Of(Control(this, id))) traits->GetLWindowText(buffer260, kLShortStringSize);
 }
 
 std::int32_t LWindow::GetButtonWidth(std::int32_t id) {

@@ -283,7 +283,7 @@ void LControlGetCaption(LWindow* window, std::int32_t id, char* buffer) {
         !(control = LFindControl<LCocoaHyperLinkImpl>(window, id)) &&
         !(control = LFindControl<LCocoaButtonImpl>(window, id)))
         return;
-    CopyOut(LViewTraits::Of(control)->GetLWindowText(), buffer, 260);
+    CopyOut(LViewTraits::Of(control)->GetLWindowText(), buffer, kLShortStringSize);
 }
 
 void LControlGetCaptionLong(LWindow* window, std::int32_t id, LStringLongTemplate<char>* text) {
@@ -321,7 +321,7 @@ void LControlGetTextLong(LWindow* window, std::int32_t id, LStringLongTemplate<c
 }
 
 char* LControlGetText(LWindow* window, std::int32_t id, char* buffer) {
-    return LControlGetTextBuffer(window, id, buffer, 260);
+    return LControlGetTextBuffer(window, id, buffer, kLShortStringSize);
 }
 
 // --- Message boxes ---------------------------------------------------------------

@@ -83,7 +83,7 @@ void LTextStaticSetBackgroundColor(LWindow* window, std::int32_t id, const LGuiC
 LNativeView* LTextInputCreate(LWindow* window, std::int32_t id, const LTextInputFormat& format, std::int32_t x,
                               std::int32_t y, std::int32_t width);
 
-// Texts of controls. Buffers hold 260 bytes unless a size is given; texts are
+// Texts of controls. Buffers hold 4,096 bytes unless a size is given; texts are
 // cut on a character boundary.
 // A static text's, a hyperlink's or a button's title.
 void LControlGetCaption(LWindow* window, std::int32_t id, char* buffer);

@@ -219,7 +219,7 @@ int LComboBoxFindItem(LWindow* window, std::int32_t id, const char* text) {
     LCocoaComboBoxManager* manager = ComboManager(window, id);
     if (!manager || !text) return -1;
     for (int index = 0; index < manager->GetItemCount(); ++index) {
-        char item[260] = {};
+        char item[kLShortStringSize] = {};
         manager->GetItemText(item, index, true);
         if (std::strcmp(item, text) == 0) return index;
     }
@@ -260,7 +260,7 @@ void LComboBoxLoadHistory(LWindow* window, std::int32_t id, const char* section)
 void LComboBoxSaveHistory(LWindow* window, std::int32_t id, const char* section) {
     LCocoaComboBoxManager* manager = ComboManager(window, id);
     if (!manager || !section) return;
-    char text[260] = {};
+    char text[kLShortStringSize] = {};
     manager->GetCurrentText(text);
     LTextHistorySave(section, text);
 }

@@ -83,6 +83,6 @@ void LWindowEnableDarkTheme(LWindow* window);
 // runs and the window is redrawn.
 void LWindowFollowDarkTheme(LWindow* window, const std::vector<LWindow*>& embedded);
 
-// The title of the pull-down list's selected item into a 260-byte buffer;
+// The title of the pull-down list's selected item into a 4,096-byte buffer;
 // empty when there is no list, no selection or no title.
 void LPullDownListGetSelectedText(LWindow* window, std::int32_t id, char* text260);

@@ -14,5 +14,5 @@ void LPullDownListGetSelectedText(LWindow* window, std::int32_t id, char* text26
     const int selected = list->GetSelectedItem();
     if (selected < 0) return;
     const std::string title = list->GetItemTitleAtIndex(selected);
-    Utf8SafeCopy(text260, title.c_str(), 260);
+    Utf8SafeCopy(text260, title.c_str(), kLShortStringSize);
 }

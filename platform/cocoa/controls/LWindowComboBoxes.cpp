@@ -65,7 +65,7 @@ void LWindow::GetComboBoxText(std::int32_t id, char* buffer260) {
 void LWindow::SetComboBoxText(std::int32_t id, const char* text) {
     LCocoaComboBoxManager* manager = Manager(this, id);
     if (!manager || !text) return;
-    char current[260] = {};
+    char current[kLShortStringSize] = {};
     manager->GetCurrentText(current);
     if (std::strcmp(current, text) == 0) return;
     if (manager->GetItemWithText(text) >= 0) manager->SelectItemWithText(text);

@@ -711,7 +711,7 @@ void LCocoaEditViewImpl::setRTFTextFromFile(const char* path) {
 
 void LCocoaEditViewImpl::setInt(int value) { setText(std::to_string(value).c_str()); }
 
-void LCocoaEditViewImpl::getText(char* buffer260) { getText(buffer260, 260); }
+void LCocoaEditViewImpl::getText(char* buffer260) { getText(buffer260, kLShortStringSize); }
 
 void LCocoaEditViewImpl::getText(char* buffer, std::size_t size) {
     if (!buffer || size == 0) return;
@@ -1005,7 +1005,7 @@ bool LCocoaEditViewImpl::getFontForRange(LTextRange range, char* family260) {
         }
     }
     if (family.isEmpty()) return false;
-    Utf8SafeCopy(family260, family.toUtf8().constData(), 260);
+    Utf8SafeCopy(family260, family.toUtf8().constData(), kLShortStringSize);
     return true;
 }
 

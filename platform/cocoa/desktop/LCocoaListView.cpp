@@ -17,6 +17,8 @@
 #include "foundation/memory/LFixedSizePool.h"
 #include "foundation/settings/Settings.h"
 #include "foundation/text/LFormat.h"
+#include "foundation/text/LString.h"
+#include "foundation/text/LUtf.h"
 #include "graphics/qt/LQtGraphicsHandles.h"
 #include "platform/cocoa/controls/LCommands.h"
 #include "platform/cocoa/controls/LControlCommandKeys.h"
@@ -32,7 +34,8 @@ QString Utf8(const char* text) { return LDisplayText(text); }
 
 void CopyOut(const QString& text, char* buffer260) {
     const QByteArray bytes = text.toUtf8();
-    const std::size_t length = std::min<std::size_t>(static_cast<std::size_t>(bytes.size()), 259);
+    const std::size_t length =
+        Utf8CutLength(bytes.constData(), static_cast<std::size_t>(bytes.size()), kLShortStringSize - 1);
     std::memcpy(buffer260, bytes.constData(), length);
     buffer260[length] = '\0';
 }

@@ -45,14 +45,14 @@ bool InMainMenu(QWidget* menu) {
 // The cleaned title as Qt's item text, where "&" marks a mnemonic: a
 // literal "&" is written twice.
 QString Clean(const char* title) {
-    char cleaned[260] = {};
+    char cleaned[kLShortStringSize] = {};
     LMenuCleanTitle(title, cleaned);
     return LDisplayText(cleaned).replace(QLatin1Char('&'), QLatin1String("&&"));
 }
 
 void CopyTitle(const QString& text, char* title260) {
     QByteArray bytes = QString(text).replace(QLatin1String("&&"), QLatin1String("&")).toUtf8();
-    std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(bytes.size()), 259);
+    std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(bytes.size()), kLShortStringSize - 1);
     std::memcpy(title260, bytes.constData(), n);
     title260[n] = 0;
 }
@@ -71,7 +71,7 @@ QMenu* Attachable(QMenu* subMenu) {
 void LMenuCleanTitle(const char* title, char* out260) {
     if (!out260) return;
     std::size_t n = 0;
-    for (const char* p = title ? title : ""; *p && *p != '\t' && n < 259; ++p) {
+    for (const char* p = title ? title : ""; *p && *p != '\t' && n < kLShortStringSize - 1; ++p) {
         if (*p == '&') {
             if (p[1] != '&') continue;
             ++p;

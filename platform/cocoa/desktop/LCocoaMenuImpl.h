@@ -59,7 +59,7 @@ public:
     static QAction* AddSeparator(QWidget* menu);
     static QAction* InsertSeparator(QWidget* menu, int index);
     static void SetTitle(QWidget* menu, const char* title);
-    // Copies the title (at most 259 bytes); empty when none.
+    // Copies the title (at most 4,095 bytes); empty when none.
     static void GetTitle(QWidget* menu, char* title260);
     static int GetItemCount(QWidget* menu);
     static void ClearMenu(QWidget* menu);

@@ -270,7 +270,7 @@ char* LCocoaTreeViewManager::GetText(char* buffer260, LTreeNode* item) const {
     const LCocoaTreeViewRowModel* row = RowOf(item);
     if (!row) return buffer260;
     const QByteArray bytes = row->item.text.toUtf8();
-    const std::size_t length = std::min<std::size_t>(static_cast<std::size_t>(bytes.size()), 259);
+    const std::size_t length = std::min<std::size_t>(static_cast<std::size_t>(bytes.size()), kLShortStringSize - 1);
     std::memcpy(buffer260, bytes.constData(), length);
     buffer260[length] = '\0';
     return buffer260;

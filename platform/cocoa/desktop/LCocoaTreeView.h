@@ -84,7 +84,7 @@ public:
     void DeleteItem(LTreeNode* item);
 
     void SetText(const char* text, LTreeNode* item);
-    // Copies the item's text (at most 259 bytes); empty for none.
+    // Copies the item's text (at most 4,095 bytes); empty for none.
     char* GetText(char* buffer260, LTreeNode* item) const;
     void SetData(std::uint64_t data, LTreeNode* item);
     std::uint64_t DataForItem(LTreeNode* item) const;

@@ -29,7 +29,7 @@ void LMainMenuCheckRadioItem(std::int32_t first, std::int32_t last, std::int32_t
 // Titles are cleaned of access-key markers ("&" dropped, "&&" gives "&") and
 // cut at a tab.
 void LMainMenuSetItemTitle(std::int32_t command, const char* title);
-// Copies the first item's title (at most 259 bytes); false without one.
+// Copies the first item's title (at most 4,095 bytes); false without one.
 bool LMainMenuGetItemTitle(std::int32_t command, char* title260);
 bool LMainMenuRemoveItem(std::int32_t command);
 void LMainMenuInsertSeparatorBefore(std::int32_t command);
@@ -42,5 +42,5 @@ void LMainMenuBeginDisable();
 void LMainMenuEndDisable();
 int LMainMenuDisableCount();
 
-// The menu text without access-key markers, at most 259 bytes, cut at a tab.
+// The menu text without access-key markers, at most 4,095 bytes, cut at a tab.
 void LMenuCleanTitle(const char* title, char* out260);

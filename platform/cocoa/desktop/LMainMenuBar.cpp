@@ -23,7 +23,7 @@ QPointer<QMenuBar> theBar;
 
 void CopyText(const QString& text, char* out260) {
     const QByteArray bytes = text.toUtf8();
-    const std::size_t length = std::min<std::size_t>(static_cast<std::size_t>(bytes.size()), 259);
+    const std::size_t length = std::min<std::size_t>(static_cast<std::size_t>(bytes.size()), kLShortStringSize - 1);
     std::memcpy(out260, bytes.constData(), length);
     out260[length] = '\0';
 }

@@ -42,7 +42,7 @@ bool LMainMenuBarAddMenus(const LMenuBarItem* table, int count);
 // Removes every menu with the title; answers how many went.
 int LMainMenuBarRemoveMenu(const char* title);
 // The menus of the bar in order: their number and the title of one (at most
-// 259 bytes; empty for an index out of range).
+// 4,095 bytes; empty for an index out of range).
 int LMainMenuBarMenuCount();
 void LMainMenuBarMenuTitle(int index, char* title260);
 // The number of items (separators included) of the first menu with the

@@ -39,7 +39,7 @@ LWindowLifeRef theCurrentPopupWindow;
 LPaintControl* theCurrentPopupPaintControl = nullptr;
 
 QString Cleaned(const char* title) {
-    char cleaned[260] = {};
+    char cleaned[kLShortStringSize] = {};
     LMenuCleanTitle(title, cleaned);
     return LDisplayText(cleaned).replace(QLatin1Char('&'), QLatin1String("&&"));
 }
@@ -177,7 +177,7 @@ void LMenuAddItemsFromTable(LMenu* holder, const LMenuTableRecord* table, int* i
 
 QMenu* LMenuFindSubmenu(LMenu* holder, const char* title) {
     if (!holder || !holder->menu) return nullptr;
-    char cleaned[260] = {};
+    char cleaned[kLShortStringSize] = {};
     LMenuCleanTitle(title, cleaned);
     if (holder == &theMainMenuHolder && std::string(cleaned) == "Help" && theHelpMenu) return theHelpMenu;
     if (auto* own = qobject_cast<QMenu*>(holder->menu); own && own->title() == Cleaned(title)) return own;

@@ -87,7 +87,7 @@ TEST_F(ArchiveDialogLooks, ConvertPasswordPage) {
     });
     responder.Then([&](LWindow& window) {
         title = window.title.c_str();
-        char text[260] = {};
+        char text[kLShortStringSize] = {};
         window.GetControlText(101, text);
         explanation = text;
         window.GetControlText(103, text);

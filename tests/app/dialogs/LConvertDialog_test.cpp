@@ -92,7 +92,7 @@ TEST_F(ConvertDialogTest, ConvertsAZipTo7z) {
     ProgressTaskRecorder tasks;
     std::string proposal, title;
     responder.Then([&](LWindow& window) {
-        char text[260] = {};
+        char text[kLShortStringSize] = {};
         window.GetControlText(kConvertPathId, text);
         proposal = text;
         title = window.title.c_str();

@@ -126,7 +126,7 @@ TEST_F(SplitZipDialogTest, SplitsIntoPartsThePeersJoin) {
     int selectedAtFirst = -1;
     responder.Then([&](LWindow& window) {
         auto text = [&](std::int32_t id) {
-            char buffer[260] = {};
+            char buffer[kLShortStringSize] = {};
             window.GetControlText(id, buffer);
             return std::string(buffer);
         };

@@ -232,7 +232,7 @@ TEST_F(FrameworkDialogs, TextInput) {
         expectTextOf(!kDarkLook);
         window.SendCommand(kLCommandCancel);
     });
-    char text[260] = "My Archive";
+    char text[kLShortStringSize] = "My Archive";
     EXPECT_FALSE(LTextInputDialog::Run(text, "Rename", nullptr, "New name:", "rename", nullptr, nullptr, false));
     ExpectOnlyControlClasses(seen, 6);
     ExpectFollowsTheLook(seen);

@@ -770,9 +770,10 @@ TEST(LZipExtract, CraftedArchives) {
          LArchiveResult::Failed, {"The archive is damaged: its directory states 1099511627776 entries, and 5 could be read."},
          {{"1.txt", "1"}, {"2.txt", "2"}, {"3.txt", "3"}, {"4.txt", "4"}, {"5.txt", "5"}}, 0, LArchiveResult::Done,
          "The archive is damaged: its directory states 1099511627776 entries, and 5 could be read."},
+        // Listed, but no file system takes the name.
         {"name longer than the limit", CraftedZip({StoredEntryOf(longName, "long"), StoredEntryOf("ok.txt", "ok\n")}),
          LArchiveResult::Failed, {"nnnnnnnn...\" was not extracted: its name is too long."}, {{"ok.txt", "ok\n"}}, 0,
-         LArchiveResult::Done, "is not listed: its name is longer than 259 bytes."},
+         LArchiveResult::Done, ""},
         {"a file where a folder is needed",
          CraftedZip({StoredEntryOf("x", "file\n"), StoredEntryOf("x/y.txt", "in\n"), StoredEntryOf("z.txt", "z\n")}),
          LArchiveResult::Failed, {"\"x/y.txt\" was not extracted: a file stands where its folder should be."},

@@ -106,7 +106,7 @@ TEST(SevenZipListJob, HiddenFoldersLongNamesAndTheEntryLimit) {
         std::vector<std::string> expected = {".hidden", "b/ok.txt", "a/../b/up.txt", ".hidden/x.txt"};
         if (setting[0] == '1') expected = {".hidden", "b/ok.txt"};
         EXPECT_EQ(parsed.names, expected);
-        EXPECT_EQ(parsed.job.errorText, "Entries whose names are longer than 259 bytes are not listed.");
+        EXPECT_EQ(parsed.job.errorText, "Entries whose names are longer than 4,095 bytes are not listed.");
     }
     ASSERT_TRUE(SettingsWriteStringCurrentUser("Settings", "HiddenFiles", ""));
 

@@ -5,7 +5,8 @@
 #include <string>
 
 TEST(EntryName, Normalization) {
-    const std::string tooLong = std::string(150, 'x') + "/" + std::string(150, 'x');
+    std::string tooLong;  // longer than the system's 4,095 bytes
+    for (int i = 0; i < 40; ++i) tooLong += std::string(120, 'x') + "/";
     const std::string longestName(255, 'n');
     const std::string nameTooLong = "a/" + std::string(256, 'n') + "/b";
     const struct {
@@ -60,7 +61,8 @@ TEST(EntryName, LongFormTakesNamesUpToThePathLimit) {
     EXPECT_EQ(normalized, deep);
     EXPECT_TRUE(LIsNormalizedEntryName(deep.c_str()));
     LShortString shortForm;
-    EXPECT_EQ(LNormalizeEntryName(deep.c_str(), shortForm), LEntryNameVerdict::TooLong);
+    EXPECT_EQ(LNormalizeEntryName(deep.c_str(), shortForm), LEntryNameVerdict::Ok);
+    EXPECT_STREQ(shortForm, deep.c_str());
 
     std::string tooDeep;
     for (int i = 0; i < 40; ++i) tooDeep += std::string(120, 'd') + "/";

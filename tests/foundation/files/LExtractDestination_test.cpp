@@ -328,7 +328,7 @@ TEST_P(ExtractDestination, LinksStayBelowTheDestination) {
     EXPECT_EQ(Names(destinationPath + "/data"), std::set<std::string>{"file"});
 }
 
-// Paths longer than 259 bytes (up to the system's 4,095); a name longer than
+// Paths of hundreds of bytes (up to the system's 4,095); a name longer than
 // 255 bytes is no normalised name, and refused.
 TEST_P(ExtractDestination, LongNames) {
     const std::string folder = std::string(250, 'f') + "/" + std::string(250, 'g');

@@ -65,7 +65,7 @@ TEST(PathText, FileNameWithoutExtension) {
         EXPECT_STREQ(out.text, c.name) << c.path;
     }
     LShortString out("stale");
-    std::string tooLong = "/a/" + std::string(300, 'n') + ".zip";
+    std::string tooLong = "/a/" + std::string(4200, 'n') + ".zip";
     EXPECT_EQ(PathGetFileNameNoExt(out, tooLong.c_str()), -1);
     EXPECT_STREQ(out.text, "");
 }
@@ -97,22 +97,22 @@ TEST(PathText, JoinIntoItsOwnFolder) {
 }
 
 TEST(PathText, JoinThatDoesNotFitIsReported) {
-    std::string longFolder(300, 'f');
+    std::string longFolder(4200, 'f');
     LShortString out;
     EXPECT_FALSE(PathJoin(out, longFolder.c_str(), "name", nullptr));
-    EXPECT_EQ(std::string(out.text), std::string(258, 'f') + "/");
+    EXPECT_EQ(std::string(out.text), std::string(4094, 'f') + "/");
 
-    std::string folder(250, 'g');
+    std::string folder(4086, 'g');
     EXPECT_FALSE(PathJoin(out, folder.c_str(), "abcdefghijkl", nullptr));
     EXPECT_EQ(std::string(out.text), folder + "/abcdefgh");
-    EXPECT_EQ(out.size(), 259u);
+    EXPECT_EQ(out.size(), 4095u);
 
-    // Exactly 259 bytes still fits.
+    // Exactly 4095 bytes still fits.
     EXPECT_TRUE(PathJoin(out, folder.c_str(), "abcdefgh", nullptr));
 
     // A cut never leaves half a UTF-8 character behind.
-    EXPECT_FALSE(PathJoin(out, std::string(256, 'h').c_str(), "\xC3\xA9\xC3\xA9", nullptr));
-    EXPECT_EQ(std::string(out.text), std::string(256, 'h') + "/\xC3\xA9");
+    EXPECT_FALSE(PathJoin(out, std::string(4092, 'h').c_str(), "\xC3\xA9\xC3\xA9", nullptr));
+    EXPECT_EQ(std::string(out.text), std::string(4092, 'h') + "/\xC3\xA9");
 }
 
 TEST(PathText, ReplaceExtension) {

@@ -24,7 +24,7 @@ std::vector<std::string> Arguments(std::size_t count) {
 }  // namespace
 
 TEST(ArgumentRecord, RoundTripsWhatFitsAndRefusesWhatWouldBeCut) {
-    EXPECT_EQ(kLArgumentRecordSize, 33284u);
+    EXPECT_EQ(kLArgumentRecordSize, 524292u);
     struct Case {
         const char* what;
         std::vector<std::string> arguments;
@@ -33,10 +33,10 @@ TEST(ArgumentRecord, RoundTripsWhatFitsAndRefusesWhatWouldBeCut) {
     const Case cases[] = {
         {"none", {}, true},
         {"128", Arguments(128), true},
-        {"259 bytes", {"/p", std::string(259, 'a')}, true},
+        {"4,095 bytes", {"/p", std::string(4095, 'a')}, true},
         {"129", Arguments(129), false},
         {"200", Arguments(200), false},
-        {"260 bytes", {"/p", std::string(260, 'a')}, false},
+        {"4,096 bytes", {"/p", std::string(4096, 'a')}, false},
     };
     for (const Case& c : cases) {
         std::vector<unsigned char> record;
@@ -67,7 +67,7 @@ TEST(ArgumentRecord, DecodingTrustsNothingInTheRecord) {
         {"count 129", RecordWithCount(129), "the request names 129 arguments; at most 128 are taken"},
         {"count 200", RecordWithCount(200), "the request names 200 arguments; at most 128 are taken"},
         {"huge count", RecordWithCount(0x7fffffff), "the request names 2147483647 arguments; at most 128 are taken"},
-        {"slot without terminator", unterminated, "argument 1 is not terminated within its 260 bytes"},
+        {"slot without terminator", unterminated, "argument 1 is not terminated within its 4096 bytes"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> arguments{"left over"};

@@ -92,25 +92,25 @@ TEST(JsonLite, PathsIntoObjectsAndArrays) {
 }
 
 TEST(JsonLite, SinksTakeWhatFits) {
-    const std::string value(300, 'v');
-    Reply reply("{\"long\": \"" + value + "\", \"" + std::string(300, 'n') + "\": 1}");
+    const std::string value(4200, 'v');
+    Reply reply("{\"long\": \"" + value + "\", \"" + std::string(4200, 'n') + "\": 1}");
 
     char buffer[kLShortStringSize];
     LJsonLiteBoundedSink bounded{buffer, 0, sizeof buffer - 1};
     EXPECT_TRUE(LJsonLiteGetValueToBuffer(reply.context(), &reply.object(), "long", bounded));
-    EXPECT_EQ(bounded.length, 259u);
+    EXPECT_EQ(bounded.length, 4095u);
     EXPECT_TRUE(LJsonLiteGetValueToBuffer(reply.context(), &reply.object(), "long", bounded));
-    EXPECT_EQ(bounded.length, 259u);
+    EXPECT_EQ(bounded.length, 4095u);
     buffer[bounded.length] = 0;
-    EXPECT_EQ(std::string(buffer), value.substr(0, 259));
+    EXPECT_EQ(std::string(buffer), value.substr(0, 4095));
 
     // A growable sink that starts empty grows to hold every value appended.
     LString grown;
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(LJsonLiteGetValue(reply.context(), &reply.object(), "long", grown));
     EXPECT_EQ(std::string(grown.view()), value + value + value);
 
-    // Names are cut at 259 bytes.
-    EXPECT_EQ(reply.Get(std::string(259, 'n').c_str()), "1");
+    // Names are cut at 4095 bytes.
+    EXPECT_EQ(reply.Get(std::string(4095, 'n').c_str()), "1");
 }
 
 TEST(JsonLite, HostileInputEndsQuietly) {

@@ -179,9 +179,9 @@ TEST(JsonReader, ElementArraysGrowGeometrically) {
 
 TEST(JsonReader, TokensAndMemberRoots) {
     char token[kLShortStringSize];
-    const std::string long_token = std::string(300, 'x') + ",y";
-    EXPECT_EQ(CopyToken(long_token.c_str(), ",", token), 300u);
-    EXPECT_EQ(std::string(token), std::string(259, 'x'));
+    const std::string long_token = std::string(4200, 'x') + ",y";
+    EXPECT_EQ(CopyToken(long_token.c_str(), ",", token), 4200u);
+    EXPECT_EQ(std::string(token), std::string(4095, 'x'));
     EXPECT_EQ(CopyToken("ab}", ",]}", token), 2u);
     EXPECT_STREQ(token, "ab");
 

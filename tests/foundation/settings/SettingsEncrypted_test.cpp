@@ -89,8 +89,8 @@ TEST_F(EncryptedSettings, SecretsLiveEncipheredUnderTheTwinName) {
 }
 
 TEST_F(EncryptedSettings, LongTokensReadWholeOrNotAtAll) {
-    // An access token far beyond one 260-byte buffer, stored over many lines.
-    std::string token = "ya29." + std::string(700, 'Q') + "-end";
+    // An access token far beyond one 4096-byte buffer, stored over many lines.
+    std::string token = "ya29." + std::string(7000, 'Q') + "-end";
     ASSERT_TRUE(SettingsWriteEncrypted("GoogleDriveAuthCache", "AccessToken", token.c_str()));
     LStringLongTemplate<char> out;
     SettingsReadEncrypted("GoogleDriveAuthCache", "AccessToken", nullptr, &out);
@@ -99,7 +99,7 @@ TEST_F(EncryptedSettings, LongTokensReadWholeOrNotAtAll) {
     char fixed[kSettingsTextSize] = "junk";
     EXPECT_FALSE(ReadEncryptedSetting("GoogleDriveAuthCache", "AccessToken", nullptr, fixed));
     EXPECT_STREQ(fixed, "");
-    std::string longest(259, 'p');
+    std::string longest(4095, 'p');
     ASSERT_TRUE(SettingsWriteEncrypted("S", "Fits", longest.c_str()));
     EXPECT_TRUE(ReadEncryptedSetting("S", "Fits", nullptr, fixed));
     EXPECT_EQ(std::string(fixed), longest);

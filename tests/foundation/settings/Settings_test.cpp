@@ -130,10 +130,10 @@ TEST_F(Settings, MissingEmptyAndTypedValues) {
 }
 
 TEST_F(Settings, FixedReadsCutOnACharacterBoundaryGrowableReadsAreWhole) {
-    // 258 bytes, then a two-byte character across the 259-byte limit.
-    std::string value = std::string(258, 'x') + "\xC3\xA9" + std::string(40, 'y');
+    // 4094 bytes, then a two-byte character across the 4095-byte limit.
+    std::string value = std::string(4094, 'x') + "\xC3\xA9" + std::string(40, 'y');
     ASSERT_TRUE(SettingsWriteStringCurrentUser("Long", "v", value.c_str()));
-    EXPECT_EQ(Read("Long", "v"), std::string(258, 'x'));
+    EXPECT_EQ(Read("Long", "v"), std::string(4094, 'x'));
     LStringLongTemplate<char> whole;
     EXPECT_TRUE(SettingsReadValue(kUser, "Long", "v", "", &whole));
     EXPECT_EQ(std::string(whole.view()), value);
@@ -244,13 +244,13 @@ TEST_F(Settings, SubkeysComeOnceInCaseInsensitiveOrder) {
 }
 
 TEST_F(Settings, SubkeyNameLongerThanTheBufferEndsTheWalk) {
-    std::string longName = std::string(258, 'n') + "\xC3\xA9" + "tail";
+    std::string longName = std::string(4094, 'n') + "\xC3\xA9" + "tail";
     ASSERT_TRUE(SettingsWriteStringCurrentUser(("L/" + longName).c_str(), "v", "1"));
     ASSERT_TRUE(SettingsWriteStringCurrentUser("L/z", "v", "1"));
     std::vector<std::string> names;
     LSettingsSubkeyIterator it(kUser, "L");
     while (names.size() < 5 && it.Next()) names.push_back(it.Name());
-    EXPECT_EQ(names, (std::vector<std::string>{std::string(258, 'n'), "z"}));
+    EXPECT_EQ(names, (std::vector<std::string>{std::string(4094, 'n'), "z"}));
 }
 
 TEST_F(Settings, ValuesDirectlyBelowASection) {
@@ -298,7 +298,7 @@ TEST_F(Settings, DeleteKeyRemovesTheSectionInAnyCaseAndNothingBeside) {
     EXPECT_TRUE(SettingsDeleteKey(kUser, "Absent"));
     EXPECT_EQ(ReadFile(DomainFile()), "# Tessary settings 1\nGoogleDriveAuthCacheOld/x=1\n");
     // A prefix that would be cut is refused rather than widened.
-    std::string longSection(300, 'G');
+    std::string longSection(4200, 'G');
     EXPECT_FALSE(SettingsDeleteKey(kUser, longSection.c_str()));
 }
 

@@ -79,7 +79,7 @@ TEST(LFindInstalledApplication, DesktopEntriesFirstThenPath) {
         {"../bin/converter", ""},
     };
     for (const auto& c : cases) {
-        char out[260] = "old";
+        char out[kLShortStringSize] = "old";
         EXPECT_EQ(LFindInstalledApplication(out, sizeof out, c.name), !c.expected.empty()) << c.name;
         EXPECT_EQ(std::string(out), c.expected) << c.name;
     }

@@ -69,7 +69,7 @@ TEST(SplitFirstArgument, FirstWordAndRest) {
         {"\"" + longPath + "\"", false, "", ""},
     };
     for (const auto& c : cases) {
-        char first[260] = "old";
+        char first[kLShortStringSize] = "old";
         LString rest("old");
         EXPECT_EQ(LSplitFirstArgument(first, sizeof first, &rest, c.line.c_str()), c.ok) << c.line;
         EXPECT_EQ(std::string(first), c.first) << c.line;
@@ -92,7 +92,7 @@ TEST(ProgramLocale, NameFromTheEnvironmentInOrder) {
     for (const auto& c : cases) {
         ScopedEnv env;
         env.Set("LC_ALL", c.all).Set("LC_MESSAGES", c.messages).Set("LANG", c.lang);
-        char name[260] = "old";
+        char name[kLShortStringSize] = "old";
         LProgramLocaleName(name, sizeof name);
         EXPECT_STREQ(name, c.expected);
     }

@@ -57,8 +57,8 @@ TEST(Formatter, MissingArgumentsAndOddSpecificationsAreSafe) {
 
 TEST(Formatter, BoundedKeepsWhatFits) {
     LShortString s;
-    EXPECT_FALSE(s.Format("%s", std::string(300, 'x').c_str()));
-    EXPECT_EQ(s.size(), 259u);
+    EXPECT_FALSE(s.Format("%s", std::string(4200, 'x').c_str()));
+    EXPECT_EQ(s.size(), 4095u);
     char small[4];
     LBoundedBuffer target{small, 0, 3};
     EXPECT_EQ(LStringAppendFormat(&target, "%d-%d", 12, 34), 3u);

@@ -71,14 +71,14 @@ TEST(HeapString, AppendEmptyText) {
     EXPECT_EQ(s.capacity, 260u);
 }
 
-TEST(ShortString, CutsAt259BytesOnCharacterBoundary) {
+TEST(ShortString, CutsAt4095BytesOnCharacterBoundary) {
     LShortString s;
-    EXPECT_TRUE(s.Set(std::string(259, 'a').c_str()));
-    EXPECT_EQ(s.size(), 259u);
-    EXPECT_FALSE(s.Set(std::string(300, 'a').c_str()));
-    EXPECT_EQ(s.size(), 259u);
-    // 258 ASCII bytes then a two-byte character: the character would be cut.
-    std::string text = std::string(258, 'a') + "\xC3\xA9";
+    EXPECT_TRUE(s.Set(std::string(4095, 'a').c_str()));
+    EXPECT_EQ(s.size(), 4095u);
+    EXPECT_FALSE(s.Set(std::string(4200, 'a').c_str()));
+    EXPECT_EQ(s.size(), 4095u);
+    // 4094 ASCII bytes then a two-byte character: the character would be cut.
+    std::string text = std::string(4094, 'a') + "\xC3\xA9";
     EXPECT_FALSE(s.Set(text.c_str()));
-    EXPECT_EQ(s.size(), 258u);
+    EXPECT_EQ(s.size(), 4094u);
 }

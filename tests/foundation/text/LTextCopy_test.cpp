@@ -20,8 +20,8 @@ TEST(TextCopy, CopyUntilCharAndAnyOf) {
     EXPECT_STREQ(t.c_str(), "");
 }
 
-TEST(TextCopy, CopyWordKeepsAtMost259BytesOnACharacterBoundary) {
-    char out[260];
+TEST(TextCopy, CopyWordKeepsAtMost4095BytesOnACharacterBoundary) {
+    char out[kLShortStringSize];
     EXPECT_EQ(LCopyWord("first  \t second", out), 9u);
     EXPECT_STREQ(out, "first");
     EXPECT_EQ(LCopyWord(" lead", out), 1u);  // nothing skipped at the start
@@ -29,13 +29,13 @@ TEST(TextCopy, CopyWordKeepsAtMost259BytesOnACharacterBoundary) {
     EXPECT_EQ(LCopyWord("last", out), 4u);
     EXPECT_STREQ(out, "last");
 
-    // 258 bytes and a two-byte character: the character does not fit whole.
-    std::string word = std::string(258, 'a') + "\xC3\xA9" + "tail";
+    // 4094 bytes and a two-byte character: the character does not fit whole.
+    std::string word = std::string(4094, 'a') + "\xC3\xA9" + "tail";
     std::string text = word + " next";
     EXPECT_EQ(LCopyWord(text.c_str(), out), word.size() + 1);
-    EXPECT_EQ(std::strlen(out), 258u);
+    EXPECT_EQ(std::strlen(out), 4094u);
 
-    std::string exact = std::string(257, 'a') + "\xC3\xA9";
+    std::string exact = std::string(4093, 'a') + "\xC3\xA9";
     EXPECT_EQ(LCopyWord(exact.c_str(), out), exact.size());
     EXPECT_STREQ(out, exact.c_str());
 }

@@ -262,7 +262,7 @@ TEST(LShortenWithEllipsis, KeepsHeadAndTailAroundThreeDots) {
         {euros, 7, euro + euro + "..." + euro + euro},  // counted in characters, not bytes
     };
     for (const auto& c : cases) {
-        char out[260];
+        char out[kLShortStringSize];
         LShortenWithEllipsis(out, sizeof out, c.text.c_str(), c.n);
         EXPECT_EQ(std::string(out), c.expected) << c.text << " / " << c.n;
     }
@@ -279,17 +279,17 @@ TEST(DisplayText, DecodingChainAlwaysGivesWellFormedUtf8) {
         std::string expected;
     } cases[] = {
         {"well-formed", "Gr\xC3\xBC\xC3\x9F" "e", "Gr\xC3\xBC\xC3\x9F" "e"},
-        {"long and well-formed", Repeat('a', 300) + "\xC3\xA9", Repeat('a', 300) + "\xC3\xA9"},
-        {"cut inside a character at 259 bytes", Repeat('a', 258) + "\xC3", Repeat('a', 258)},
-        {"longer text cut inside a character", Repeat('a', 257) + "\xE2\x82" + "tail", Repeat('a', 257)},
+        {"long and well-formed", Repeat('a', 4200) + "\xC3\xA9", Repeat('a', 4200) + "\xC3\xA9"},
+        {"cut inside a character at 4095 bytes", Repeat('a', 4094) + "\xC3", Repeat('a', 4094)},
+        {"longer text cut inside a character", Repeat('a', 4093) + "\xE2\x82" + "tail", Repeat('a', 4093)},
         {"short legacy text", "caf\x8E", "caf\xC3\xA9"},
         {"legacy symbols", "\xDB\xA5\xF0\xD5", "\xE2\x82\xAC\xE2\x80\xA2\xEF\xA3\xBF\xE2\x80\x99"},
-        {"nothing left of the cut copy", std::string(259, '\x8E'), [] {
+        {"nothing left of the cut copy", std::string(4095, '\x8E'), [] {
              std::string s;
-             for (int i = 0; i < 259; ++i) s += "\xC3\xA9";
+             for (int i = 0; i < 4095; ++i) s += "\xC3\xA9";
              return s;
          }()},
-        {"damage before the cut", "\xFF" + Repeat('b', 300), "\xCB\x87" + Repeat('b', 300)},
+        {"damage before the cut", "\xFF" + Repeat('b', 4200), "\xCB\x87" + Repeat('b', 4200)},
     };
     for (const auto& c : cases) {
         auto text = ExactBytes(c.bytes);

@@ -100,7 +100,7 @@ TEST(LDateTime, FormattersShowLocalTime) {
     for (const auto& z : zones) {
         ScopedTimeZone zone(z.zone);
         LDateTime t(value);
-        char date[16], time[16], fileName[16], shortText[260];
+        char date[16], time[16], fileName[16], shortText[kLShortStringSize];
         LFormatDate(value, date, sizeof date);
         EXPECT_STREQ(date, z.date) << z.zone;
         t.FormatDateAndTime(date, sizeof date, time, sizeof time);

@@ -31,7 +31,7 @@ TEST(CloudStorage, OperationsAProviderLacksAnswerFailedWithoutWork) {
     LCloudEntry* entries = nullptr;
     LCloudMember* members = nullptr;
     LCloudEntry entry("n", "/n", false, 1, "id");
-    char link[260] = "old link";
+    char link[kLShortStringSize] = "old link";
     EXPECT_EQ(provider.GetSharingLink(progress, "/a", link), LTaskResult::Failed);
     EXPECT_STREQ(link, "");
     const LTaskResult answers[] = {

@@ -140,7 +140,7 @@ TEST(DropboxSharing, ALinkAnyoneCanOpen) {
                       R"({"url":"https://example.invalid/s/abc/a.zip?dl=0","name":"a.zip"})");
     LDropboxStorage client;
     LHeadlessProgress progress;
-    char link[260] = "stale";
+    char link[kLShortStringSize] = "stale";
     ASSERT_EQ(client.GetSharingLink(progress, "a.zip", link), LTaskResult::Done);
     EXPECT_STREQ(link, "https://example.invalid/s/abc/a.zip?dl=0");
     EXPECT_EQ(service.api.Requests()[0].body, R"({"path":"/a.zip"})");

@@ -37,7 +37,7 @@ TEST_F(GoogleDriveSharing, TheLinkOfAFolderPathIsTheFoldersLink) {
     drive.api.Route("/drive/v2/files/tm", 200, R"({"id":"tm","alternateLink":"https://drive.test/folders/tm"})");
     drive.api.Route("/drive/v2/files/rp/permissions", 200, "{}");
     drive.api.Route("/drive/v2/files/rp", 200, R"({"id":"rp"})");
-    char url[260] = "old";
+    char url[kLShortStringSize] = "old";
     ASSERT_EQ(client.GetSharingLink(progress, "Shared/Team", url), LTaskResult::Done);
     EXPECT_STREQ(url, "https://drive.test/folders/tm");
     const FakeRequest grant = Last("POST");

@@ -52,7 +52,7 @@ TEST(GoogleDriveUpload, ThePathsFoldersAreMadeAndTheRequestIsExact) {
     WriteFile(file, bytes);
     LGoogleDriveStorage client;
     LHeadlessProgress progress;
-    char link[260] = "untouched";
+    char link[kLShortStringSize] = "untouched";
     ASSERT_EQ(client.Upload(progress, "a/b/c.zip", file.c_str(), link, true, nullptr), LTaskResult::Done);
     EXPECT_STREQ(link, "https://drive.test/file/up-1");
     const std::vector<FakeRequest> requests = drive.api.Requests();
@@ -154,7 +154,7 @@ TEST(GoogleDriveUpload, FailuresAndCancel) {
     const std::string file = folder / "a.zip";
     WriteFile(file, std::string(100000, 'z'));
     LGoogleDriveStorage client;
-    char link[260] = "untouched";
+    char link[kLShortStringSize] = "untouched";
     LHeadlessProgress progress;
     // Stored, but without the web link that proves it.
     drive.api.Route("/upload/drive/v2/files", 200, R"({"id":"up-1"})");

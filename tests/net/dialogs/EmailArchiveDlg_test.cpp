@@ -95,7 +95,7 @@ std::vector<std::string> ShownProgressLines() {
         for (QWidget* view : top->findChildren<QWidget*>()) {
             LWindow* window = LGetWindowForView(LNativeViewOf(view));
             if (window == nullptr) continue;
-            char line0[260] = {}, line1[260] = {};
+            char line0[kLShortStringSize] = {}, line1[kLShortStringSize] = {};
             window->GetControlText(kLProgressLine0Id, line0);
             window->GetControlText(kLProgressLine1Id, line1);
             return {line0, line1};
@@ -382,7 +382,7 @@ TEST_F(SendArchive, DefaultsShownAndStored) {
         std::string recipient, subject, body;
         bool keep = false;
         responder.Then([&](LWindow& window) {
-            char text[260] = {};
+            char text[kLShortStringSize] = {};
             window.GetComboBoxText(kEmailArchiveRecipient, text);
             recipient = text;
             window.GetControlText(kEmailArchiveSubject, text);
@@ -473,7 +473,7 @@ TEST_F(SendArchive, DefaultsAndScreenshot) {
     std::vector<std::string> recipients;
     QImage image;
     auto read = [&](LWindow& window) {
-        char text[260] = {};
+        char text[kLShortStringSize] = {};
         window.GetComboBoxText(kEmailArchiveRecipient, text);
         recipients.push_back(text);
     };

@@ -50,7 +50,7 @@ TEST_F(EmailPartsLayout, PlacesEveryControlFromTheOrigin) {
             EXPECT_EQ(frame.topLeft(), QPoint(c.x, c.y)) << c.id;
             EXPECT_EQ(frame.size(), QSize(c.width, c.height)) << c.id;
         }
-        char text[260] = {};
+        char text[kLShortStringSize] = {};
         LControlGetCaption(&window, c.id, text);
         EXPECT_STREQ(text, c.text) << c.id;
     }

@@ -41,7 +41,7 @@ TEST_F(BrowserSignIn, TheRedirectEndsTheWindowWithTheCode) {
     ScriptedModalResponder responder;
     std::string message;
     responder.Then([&](LWindow& window) {
-        char text[260] = {};
+        char text[kLShortStringSize] = {};
         window.GetControlText(LBrowserSignInDialog::kMessageId, text);
         message = text;
     });

@@ -128,7 +128,7 @@ TEST_F(EmailSettings, SavedKeysAndTheEncipheredPassword) {
     EXPECT_EQ(values, expected);
     // Never in clear: not as a value, not in the file.
     EXPECT_EQ(stored.find("s3cret"), std::string::npos);
-    char password[260] = {};
+    char password[kLShortStringSize] = {};
     ASSERT_TRUE(ReadEncryptedSetting(kEmailSettingsSection, "SMTPPassword", nullptr, password));
     EXPECT_STREQ(password, "s3cret pass");
     const std::string file = ReadFile(TestHome() + "/config/tessary/com.orvelsoftware.tessary.conf");
@@ -139,7 +139,7 @@ TEST_F(EmailSettings, SavedKeysAndTheEncipheredPassword) {
     std::string server, user, secret;
     bool smtp = false, tls = true;
     responder.Then([&](LWindow& window) {
-        char text[260] = {};
+        char text[kLShortStringSize] = {};
         window.GetComboBoxText(kEmailServerCombo, text);
         server = text;
         window.GetControlText(kEmailUserNameField, text);
@@ -164,7 +164,7 @@ TEST_F(EmailSettings, ProviderRowsPickTheServerAndTheTlsBox) {
     bool tlsAfterPort25 = true, tlsAfterOther = false;
     bool disabledWithoutSmtp = false;
     responder.Then([&](LWindow& window) {
-        char text[260] = {};
+        char text[kLShortStringSize] = {};
         window.GetComboBoxText(kEmailServerCombo, text);
         shown = text;
         disabledWithoutSmtp = !LQtWidget(LFindControlView(window.view, kEmailServerCombo))->isEnabled();

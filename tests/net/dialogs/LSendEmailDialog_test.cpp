@@ -49,7 +49,7 @@ protected:
 };
 
 std::string FieldText(LSendEmailDialog& form, std::int32_t id) {
-    char text[260] = {};
+    char text[kLShortStringSize] = {};
     form.SendItemMessage(id, kLDrawGetText, text);
     return text;
 }
@@ -269,7 +269,7 @@ TEST_F(SendEmailForm, ArchiveFormFillsAndKeepsTheSubject) {
     responder.Then([&](LWindow& window) {
         // The drawn form is the window's panel.
         auto* form = dynamic_cast<LDrawPanelHostDialog*>(&window)->panel;
-        char text[260] = {};
+        char text[kLShortStringSize] = {};
         form->SendItemMessage(kSendEmailSubject, kLDrawGetText, text);
         subject = text;
         form->SendItemMessage(kSendEmailAttachment, kLDrawGetText, text);

@@ -39,7 +39,7 @@ TEST(DrawLabel, RepaintsOnlyForANewTextWhileTheTooltipAlwaysDoes) {
     tooltip->Send(kLDrawSetText, Param("Recipients"));
     EXPECT_EQ(f.host.invalidated.size(), 1u);
 
-    char buffer[260];
+    char buffer[kLShortStringSize];
     label->SendPointer(kLDrawGetText, buffer, sizeof buffer);
     EXPECT_STREQ(buffer, "Send To:");
 }

@@ -59,7 +59,7 @@ TEST(DrawList, ChoosingATextRowNotifiesAndASeparatorOnlySelects) {
     f.list->SendPointer(kLDrawGetSelectedIndex, &selected, sizeof selected);
     EXPECT_EQ(selected, 2);
     EXPECT_EQ(f.host.commands, (std::vector<std::pair<int, int>>{{40, 0}}));
-    char text[260];
+    char text[kLShortStringSize];
     f.list->SendPointer(kLDrawGetText, text, sizeof text);
     EXPECT_STREQ(text, "Beta");
 

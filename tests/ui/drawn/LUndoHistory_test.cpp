@@ -63,7 +63,7 @@ TEST(UndoHistory, AGroupUndoesNewestFirstAndRedoesOldestFirst) {
     history.Undo();
     history.Redo();
     EXPECT_EQ(log, (std::vector<std::string>{"undo 3", "undo 2", "undo 1", "redo 1", "redo 2", "redo 3"}));
-    char name[260];
+    char name[kLShortStringSize];
     group->GetName(name);
     EXPECT_STREQ(name, "Typing");
 }
@@ -103,7 +103,7 @@ TEST(TextUndoRecord, InsertionsAndRemovalsUndoToTheSameText) {
         ASSERT_EQ(observer.positions.size(), 3u);
         EXPECT_EQ(observer.positions[0], c.caretAfter) << c.position;
         EXPECT_EQ(observer.positions[1], c.caretUndone) << c.position;
-        char name[260];
+        char name[kLShortStringSize];
         record->GetName(name);
         EXPECT_STREQ(name, c.insert ? "Insert text" : "Remove text");
         delete record;

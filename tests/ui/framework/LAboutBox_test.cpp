@@ -62,7 +62,7 @@ TEST_F(AboutBox, EachTabSizesTheBoxAndShowsItsContents) {
             for (int tab = 1; tab < tabCount; ++tab) {
                 LTabViewSelect(&window, LAboutBox::kTabViewId, tab);
                 record();
-                char text[260] = {};
+                char text[kLShortStringSize] = {};
                 window.GetControlText(LAboutBox::kTextId, text);
                 lastText = text;
             }

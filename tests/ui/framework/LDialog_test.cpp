@@ -25,7 +25,7 @@ namespace {
 class Dialogs : public tessary::test::WindowTest {};
 
 std::string Text(LWindow& window, std::int32_t id) {
-    char text[260] = {};
+    char text[kLShortStringSize] = {};
     window.GetControlText(id, text);
     return text;
 }
@@ -94,7 +94,7 @@ TEST_F(Dialogs, TheTextInputDialogAcceptsTheFieldAndCancelLeavesTheBufferAlone) 
             window.SetControlText(LTextInputDialog::kFieldId, "new name");
             window.SendCommand(c.accept ? kLCommandOK : kLCommandCancel);
         });
-        char text[260] = "old";
+        char text[kLShortStringSize] = "old";
         EXPECT_EQ(LTextInputDialog::Run(text, "Rename", nullptr, c.label, nullptr, nullptr, "Rename"), c.accept);
         EXPECT_STREQ(text, c.expectedText);
         EXPECT_EQ(label, c.expectedLabel);

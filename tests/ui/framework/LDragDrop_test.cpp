@@ -219,7 +219,7 @@ TEST_F(PromisedFiles, MovingToAFolderOfTheUsersChoice) {
     ASSERT_EQ(panels.requests().size(), 2u);
     EXPECT_EQ(panels.requests()[0].title, "Select Destination Folder");
     EXPECT_EQ(panels.requests()[0].startFolder, board.pasteLocations[0]) << "nothing chosen before";
-    char stored[260];
+    char stored[kLShortStringSize];
     ASSERT_TRUE(SettingsReadStringCurrentUser("Settings", "PasteboardPromisedFilesDestinationFolder", "", stored));
     EXPECT_EQ(stored, root / "target");
     EXPECT_EQ(revealed, std::vector<std::string>{root / "target/one.jpg"});

@@ -18,8 +18,8 @@ namespace {
 const char kArchiveFilter[] = "Archive Files\0*.zip;*.rar\0All Files\0*.*\0";
 
 struct SaveBuffers {
-    char path[260] = {};
-    char folder[260] = {};
+    char path[kLShortStringSize] = {};
+    char folder[kLShortStringSize] = {};
 };
 
 std::vector<std::string> Buttons(const AskedMessageBox& box) { return box.buttons; }
@@ -156,7 +156,7 @@ TEST(FilePanels, TheOpenPanelListsTheChosenItemsAndKeepsTheirFolder) {
         panels.Choose(c.chosen, c.groupChosen);
         LStringList list;
         list.Add("old");
-        char folder[260] = {};
+        char folder[kLShortStringSize] = {};
         std::strcpy(folder, (root / "in").c_str());
         std::int32_t group = c.groupIn;
         ASSERT_TRUE(LShowOpenPanelWithTypes(nullptr, &list, "Select Archive", folder, kArchiveFilter, ".zip", nullptr,
@@ -177,7 +177,7 @@ TEST(FilePanels, TheOpenPanelListsTheChosenItemsAndKeepsTheirFolder) {
     panels.Cancel();
     LStringList list;
     list.Add("kept");
-    char folder[260] = "/nowhere";
+    char folder[kLShortStringSize] = "/nowhere";
     EXPECT_FALSE(LShowOpenFilesPanelWithTypes(nullptr, &list, "Add", folder, nullptr, nullptr, nullptr, nullptr));
     EXPECT_FALSE(panels.requests().at(0).foldersSelectable);
     EXPECT_EQ(panels.requests().at(0).startFolder, "");
@@ -205,8 +205,8 @@ TEST(FilePanels, GetOpenFileNameTakesOneFileAndItsFolder) {
         ScriptedPanelRunner panels;
         if (c.chosen.empty()) panels.Cancel();
         else panels.Choose(c.chosen, 2);
-        char path[260] = "kept";
-        char folder[260] = {};
+        char path[kLShortStringSize] = "kept";
+        char folder[kLShortStringSize] = {};
         std::strcpy(folder, (root / "in").c_str());
         std::int32_t group = 0;
         EXPECT_EQ(LGetOpenFileName(nullptr, path, "Open Archive", folder, kArchiveFilter, ".zip", "Open", &group),
@@ -223,8 +223,8 @@ TEST(FilePanels, GetOpenFileNameTakesOneFileAndItsFolder) {
     // The save form runs the save panel and keeps no pop-up entry.
     ScriptedPanelRunner panels;
     panels.Choose({root / "in/c.zip"});
-    char path[260] = {};
-    char folder[260] = {};
+    char path[kLShortStringSize] = {};
+    char folder[kLShortStringSize] = {};
     ASSERT_TRUE(LGetSaveFileName(nullptr, path, "Save", folder, nullptr, ".zip"));
     EXPECT_EQ(panels.requests().at(0).kind, LFilePanelKind::kSave);
     EXPECT_EQ(path, root / "in/c.zip");
@@ -248,7 +248,7 @@ TEST(FilePanels, TheFolderChooserStartsInTheBestFolderThatExists) {
     for (const Case& c : cases) {
         ScriptedPanelRunner panels;
         panels.Choose({root / "chosen"});
-        char path[260] = {};
+        char path[kLShortStringSize] = {};
         std::strcpy(path, c.buffer.c_str());
         const bool noNewFolders = false;
         ASSERT_TRUE(LShowChooseFolderPanel(nullptr, path, "Select Destination Folder", &noNewFolders, nullptr,
@@ -264,7 +264,7 @@ TEST(FilePanels, TheFolderChooserStartsInTheBestFolderThatExists) {
     // A path that does not fit the buffer is refused, not cut.
     ScriptedPanelRunner panels;
     panels.Choose({root / std::string(300, 'y')});
-    char path[260] = "unchanged";
+    char path[kLShortStringSize] = "unchanged";
     EXPECT_FALSE(LShowChooseFolderPanel(nullptr, path, "Choose", nullptr, "Pick", nullptr));
     EXPECT_STREQ(path, "unchanged");
     EXPECT_EQ(panels.requests().at(0).prompt, "Pick");

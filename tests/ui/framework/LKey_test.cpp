@@ -14,7 +14,7 @@ using tessary::test::RecordingWindow;
 namespace {
 
 std::string DisplayText(std::uint32_t code) {
-    char text[260];
+    char text[kLShortStringSize];
     LKey::GetDisplayText(LKey(code, true), text);
     return text;
 }

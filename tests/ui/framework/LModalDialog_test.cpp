@@ -52,7 +52,7 @@ public:
     bool Run() override { return run_(*this); }
 
     std::string Text(std::int32_t id) {
-        char text[260] = {};
+        char text[kLShortStringSize] = {};
         this->Window().GetControlText(id, text);
         return text;
     }
@@ -79,7 +79,7 @@ TEST_F(ProgressDialog, CancelStopsAWorkerThatPollsWhileTheWindowStaysUntilTheWor
         ClickLater(20, "Cancel");  // once the work runs, however slow the start was
         while (!progress.IsSignalled()) polls = 1;
         auto& task = dynamic_cast<LModalDialog&>(progress);
-        char text[260] = {};
+        char text[kLShortStringSize] = {};
         task.Window().GetControlText(kLProgressLine0Id, text);
         line0 = text;
         task.Window().GetControlText(kLProgressLine1Id, text);

@@ -230,7 +230,7 @@ TEST_F(Pages, AProgressPageRunsItsTaskWhenShownIntoItsDefaultControls) {
         // while it polls.
         progress.whileRunning = [&] {
             QTimer::singleShot(20, [&] {
-                char text[260];
+                char text[kLShortStringSize];
                 progress.GetControlText(15602, text);
                 line1 = text;
                 progress.GetControlText(15603, text);

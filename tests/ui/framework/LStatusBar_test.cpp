@@ -71,12 +71,12 @@ TEST_F(StatusBar, TextsRaiseTheCountAndStayInsideTheEightParts) {
     bar.SetPartText(nullptr, 0);
     EXPECT_EQ(bar.partCount, 5);
     EXPECT_STREQ(bar.parts[0].text, "");
-    // A long text is cut at 259 bytes on a character boundary.
-    std::string longText(300, 'x');
-    longText[258] = '\xC3';
-    longText[259] = '\xA9';
+    // A long text is cut at 4,095 bytes on a character boundary.
+    std::string longText(4200, 'x');
+    longText[4094] = '\xC3';
+    longText[4095] = '\xA9';
     bar.SetPartText(longText.c_str(), 1);
-    EXPECT_EQ(std::strlen(bar.parts[1].text), 258u);
+    EXPECT_EQ(std::strlen(bar.parts[1].text), 4094u);
 }
 
 TEST_F(StatusBar, TooltipsAndClicksGoByPart) {

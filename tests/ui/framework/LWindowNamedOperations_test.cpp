@@ -185,7 +185,7 @@ TEST_F(WindowOperations, ThePullDownListsSelectedTitle) {
     LPullDownListCreate(&window, 20, 10, 10, 150, 22);
     LPullDownListAddItem(&window, 20, "First");
     LPullDownListAddItem(&window, 20, "Second");
-    char text[260] = "x";
+    char text[kLShortStringSize] = "x";
     LPullDownListSelect(&window, 20, 1);
     LPullDownListGetSelectedText(&window, 20, text);
     EXPECT_STREQ(text, "Second");

@@ -712,8 +712,11 @@ TEST_F(CommandWords, FailingFormsAndWordsNameTheirCause) {
         {{"ZIP", "-a", "made/deeper/long.zip", "-f", "long"}, "too long to be added", false},
     };
     ASSERT_TRUE(WriteFile(At("missing-entry-list"), At("tree") + "\t" + At("nothing-here")));
+    // A file whose path is 4,095 bytes long: the system holds it, an archive's
+    // records (which keep room for a folder's '/') do not.
     std::string deep = At("long");
-    while (deep.size() < 300) deep += "/" + std::string(60, 'd');
+    while (4095 - deep.size() > 250) deep += "/" + std::string(200, 'd');
+    deep += "/" + std::string(4095 - deep.size() - 1 - 6, 'e');
     MakeFolders(deep);
     ASSERT_TRUE(WriteFile(deep + "/f.txt", "far down\n"));
     ASSERT_TRUE(WriteFile(At("long/near.txt"), "near\n"));

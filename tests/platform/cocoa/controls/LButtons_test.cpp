@@ -109,7 +109,7 @@ TEST_F(Buttons, KindsComeFromTheFormat) {
     EXPECT_FALSE(Button(2)->TextColor().isValid());
     EXPECT_EQ(window.Ids(), (std::vector<std::int32_t>{2, 2}));
 
-    char title[260];
+    char title[kLShortStringSize];
     LButtonGetText(&window, 3, title);
     EXPECT_STREQ(title, "Box");
     LButtonGetText(&window, 99, title);

@@ -48,13 +48,13 @@ protected:
 };
 
 std::string Text(LWindow* window, std::int32_t id) {
-    char buffer[260] = {};
+    char buffer[kLShortStringSize] = {};
     LControlGetText(window, id, buffer);
     return buffer;
 }
 
 std::string Caption(LWindow* window, std::int32_t id) {
-    char buffer[260] = {};
+    char buffer[kLShortStringSize] = {};
     LControlGetCaption(window, id, buffer);
     return buffer;
 }
@@ -105,7 +105,7 @@ TEST_F(ControlFunctions, CallsOnAnotherClassAnswerTheirFailureValues) {
     LTextStaticCreate(&window, 21, "Label", LTextStaticFormat{}, 10, 40, 80, 20);
     LTextInputCreate(&window, 22, LTextInputFormat{}, 10, 70, 80);
 
-    char buffer[260] = "stale";
+    char buffer[kLShortStringSize] = "stale";
     EXPECT_EQ(LControlGetTextBuffer(&window, 20, buffer, sizeof buffer), nullptr);
     EXPECT_STREQ(buffer, "");
     std::strcpy(buffer, "stale");

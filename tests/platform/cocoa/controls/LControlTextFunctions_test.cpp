@@ -33,7 +33,7 @@ protected:
     }
     QWidget* Control(std::int32_t id) { return LQtWidget(LFindControlView(window.view, id)); }
     std::string Text(std::int32_t id) {
-        char buffer[260] = {};
+        char buffer[kLShortStringSize] = {};
         LControlGetText(&window, id, buffer);
         return buffer;
     }

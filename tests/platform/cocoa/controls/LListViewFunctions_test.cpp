@@ -46,7 +46,7 @@ protected:
         LWindowPlaceControl(&window, kList, 10, 10, 600, 300);
     }
     std::string Cell(int row, int column) {
-        char buffer[260] = {};
+        char buffer[kLShortStringSize] = {};
         LListViewGetCellText(&window, kList, row, column, buffer);
         return buffer;
     }
@@ -77,7 +77,7 @@ TEST_F(ListViewFunctions, RowsTakeTwelveTextsAndAFirstNullAddsNothing) {
     EXPECT_EQ(LListViewAddRow(&window, 5, "x", static_cast<const char*>(nullptr)), -1);
     EXPECT_EQ(LListViewGetFirstSelectedRow(&window, 5), -1);
     EXPECT_EQ(LListViewGetItemImage(&window, 5, 0), -1);
-    char buffer[260] = "stale";
+    char buffer[kLShortStringSize] = "stale";
     EXPECT_EQ(LListViewGetCellText(&window, 5, 0, 0, buffer), nullptr);
     EXPECT_STREQ(buffer, "");
     EXPECT_FALSE(LControlIsTreeView(&window, kList));
@@ -96,7 +96,7 @@ TEST_F(ListViewFunctions, SelectionByRow) {
     EXPECT_EQ(LListViewGetFirstSelectedRow(&window, kList), -1);
     LListViewSelectRow(&window, kList, 2);
     EXPECT_EQ(LListViewGetSelection(&window, kList), 2);
-    char buffer[260] = {};
+    char buffer[kLShortStringSize] = {};
     EXPECT_STREQ(LListViewGetSelectedText(&window, kList, buffer), "c");
     LListViewSetRowSelected(&window, kList, 0, true);
     EXPECT_EQ(LListViewGetSelectedCount(&window, kList), 2);
@@ -167,7 +167,7 @@ TEST_F(ListViewFunctions, TreesByItem) {
     EXPECT_TRUE(LTreeViewItemHasChildren(&window, 80, root));
     EXPECT_FALSE(LTreeViewItemHasChildren(&window, 80, a));
     LTreeViewSetItemText(&window, 80, c, "renamed");
-    char buffer[260] = {};
+    char buffer[kLShortStringSize] = {};
     EXPECT_STREQ(LTreeViewGetItemText(&window, 80, c, buffer), "renamed");
     LTreeViewSelectItem(&window, 80, b);
     EXPECT_EQ(LTreeViewGetSelection(&window, 80), b);

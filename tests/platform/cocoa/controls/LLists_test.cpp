@@ -210,7 +210,7 @@ TEST_F(Lists, ComboEntriesAreUniqueAndSeparatorsAreCountedOnlyByPosition) {
     EXPECT_EQ(manager->NumberOfItems(), 3);
     EXPECT_EQ(manager->GetItemWithText("b"), 2);
     EXPECT_EQ(manager->GetItemDataAtIndex(1), 2u);
-    char text[260];
+    char text[kLShortStringSize];
     manager->GetItemText(text, 1, true);
     EXPECT_STREQ(text, "b");
     manager->GetItemText(text, 1, false);

@@ -264,11 +264,11 @@ TEST_F(SmallControls, CommandLinkTextsKeepDoubledAmpersands) {
         {"Save && Close", "Save & Close"},
         {"&Open", "Open"},
         {"A&&&B", "A&B"},
-        {std::string(300, 'x'), std::string(259, 'x')},
-        {std::string(258, 'x') + "\xC3\xA9", std::string(258, 'x')},
+        {std::string(4200, 'x'), std::string(4095, 'x')},
+        {std::string(4094, 'x') + "\xC3\xA9", std::string(4094, 'x')},
     };
     for (const Case& c : cases) {
-        char field[260];
+        char field[kLShortStringSize];
         LCommandLinkCopyText(field, c.source.c_str());
         EXPECT_EQ(std::string(field), c.shown) << c.source.substr(0, 20);
     }

@@ -291,7 +291,7 @@ TEST_F(EditView, TextGoesInAndOutAsUtf8NumbersFilesAndRtf) {
     std::string accents;
     for (int i = 0; i < 200; ++i) accents += "\xC3\xA9";
     edit->setText(accents.c_str());
-    char buffer[260];
+    char buffer[kLShortStringSize];
     edit->getText(buffer);
     EXPECT_EQ(std::string(buffer).size(), 258u) << "cut at a character boundary";
 
@@ -314,7 +314,7 @@ TEST_F(EditView, TextGoesInAndOutAsUtf8NumbersFilesAndRtf) {
     EXPECT_EQ(Text(edit), "plain bold big\nsecond");
     EXPECT_TRUE(edit->getBoldForRange({6, 4}));
     EXPECT_FALSE(edit->getBoldForRange({0, 6}));
-    char family[260];
+    char family[kLShortStringSize];
     ASSERT_TRUE(edit->getFontForRange({11, 3}, family));
     EXPECT_STREQ(family, "DejaVu Serif");
     EXPECT_EQ(edit->getFontSizeForRange({11, 3}), 20);

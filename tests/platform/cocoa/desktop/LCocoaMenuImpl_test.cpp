@@ -15,16 +15,16 @@ TEST(MenuTitles, AccessKeyMarkersAreDroppedAndTabsCutTheTitle) {
     const Case cases[] = {{"&Open", "Open"}, {"Save && Close", "Save & Close"}, {"E&xtract\tCtrl+E", "Extract"},
                           {"", ""},           {"&&&A", "&A"}};
     for (const Case& c : cases) {
-        char out[260];
+        char out[kLShortStringSize];
         LMenuCleanTitle(c.title, out);
         EXPECT_STREQ(out, c.cleaned) << c.title;
     }
-    std::string longTitle(300, 'x');
-    longTitle[258] = '\xC3';  // a two-byte character across the limit
-    longTitle[259] = '\xA9';
-    char out[260];
+    std::string longTitle(4200, 'x');
+    longTitle[4094] = '\xC3';  // a two-byte character across the limit
+    longTitle[4095] = '\xA9';
+    char out[kLShortStringSize];
     LMenuCleanTitle(longTitle.c_str(), out);
-    EXPECT_EQ(std::string(out).size(), 258u) << "no cut character at the end";
+    EXPECT_EQ(std::string(out).size(), 4094u) << "no cut character at the end";
 }
 
 TEST(MainMenu, ModalRunsDisableTheMenuOnceAndTheLastEndEnablesIt) {

@@ -139,7 +139,7 @@ TEST_F(Formatting, ColoursFamiliesAndSizes) {
     EXPECT_FALSE(edit->getBackColorForRange({2, 1}).isValid());
     EXPECT_EQ(edit->getBackColorForRange({4, 1}), QColor(255, 255, 0));
 
-    char family[260] = "stale";
+    char family[kLShortStringSize] = "stale";
     ASSERT_TRUE(edit->getFontForRange({0, 8}, family));
     EXPECT_STREQ(family, "DejaVu Sans");
     edit->setFont("DejaVu Serif", {4, 2});

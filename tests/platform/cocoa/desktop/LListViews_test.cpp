@@ -67,7 +67,7 @@ protected:
 
     static Strings Column(LCocoaListViewManager* manager, int column) {
         Strings texts;
-        char buffer[260];
+        char buffer[kLShortStringSize];
         for (int row = 0; row < manager->RowCount(); ++row) texts.push_back(manager->GetItemText(buffer, row, column));
         return texts;
     }
@@ -104,7 +104,7 @@ TEST_F(ListViews, RowsAreNumberedOverTheExpandedNodes) {
         {true, {"A", "A1", "A2", "B"}},
         {false, {"A", "B"}},
     };
-    char text[260];
+    char text[kLShortStringSize];
     for (const Case& c : cases) {
         if (c.expanded) manager->ExpandItem(a); else manager->CollapseItem(a);
         Strings rows;
@@ -136,7 +136,7 @@ TEST_F(ListViews, TreeItemsGoWhereTheyAreAskedAndWidenTheColumn) {
     manager->AddItem("b", nullptr, a, -1, 0);
     manager->AddItem("d", nullptr, c, -1, 0);
     manager->AddItemFirst("0", nullptr, -1, 0);
-    char text[260];
+    char text[kLShortStringSize];
     Strings order;
     for (LTreeNode* item = manager->GetRoot(); item; item = manager->NextSiblingOfItem(item)) {
         order.push_back(manager->GetText(text, item));
@@ -219,7 +219,7 @@ TEST_F(ListViews, RowsOfAnyWidthKeepTheirCells) {
     std::vector<const char*> texts;
     for (const std::string& title : titles) texts.push_back(title.c_str());
     for (int row = 0; row < 3; ++row) manager->AddRowWithData(texts.data(), 20, "", false, false, -1, false, row);
-    char text[260];
+    char text[kLShortStringSize];
     EXPECT_STREQ(manager->GetItemText(text, 2, 19), "C19");
     EXPECT_EQ(manager->GetItemData(2, 19), 2u);
 
@@ -257,7 +257,7 @@ TEST_F(ListViews, SelectionSurvivesReloadsInsertionsAndDeletions) {
     manager->InsertRow("new", 0, false, false, -1, false, 0);
     EXPECT_TRUE(WaitFor([&] { return !manager->IsReloadQueued(); }));
     EXPECT_EQ(SelectedRows(manager), (std::vector<int>{3}));
-    char text[260];
+    char text[kLShortStringSize];
     EXPECT_STREQ(manager->GetItemText(text, 3, 0), "c");
     EXPECT_EQ(manager->InsertRow("end", manager->RowCount(), false, false, -1, false, 0), 5);
 
@@ -294,7 +294,7 @@ TEST_F(ListViews, RowsAndCellsCheckTheirNumbers) {
     const std::string long300(300, 'x');
     manager->AddRowWithData(long300.c_str(), "", false, false, -1, false, 77);
     manager->ReloadAndRestoreSelectionsNow();
-    char text[260];
+    char text[kLShortStringSize];
     EXPECT_STREQ(manager->GetItemText(text, -1, 0), "");
     EXPECT_EQ(std::strlen(manager->GetItemText(text, 1, 0)), 259u);
     EXPECT_STREQ(manager->GetItemText(text, 0, 5), "");
@@ -460,7 +460,7 @@ TEST_F(ListViews, SortKeysOrderAsTheComparisonsAndTheViewHearsOnce) {
             byComparing = sorted;
             EXPECT_EQ(resets.count(), 0);
             EXPECT_EQ(layouts.count(), 1) << "one notice that the order changed";
-            char text[260];
+            char text[kLShortStringSize];
             Strings selected;
             for (int row : SelectedRows(manager)) selected.push_back(manager->GetItemText(text, row, 0));
             std::sort(selected.begin(), selected.end());
@@ -511,7 +511,7 @@ TEST_F(ListViews, HeaderClicksSortAndKeepTheSelection) {
     EXPECT_EQ(Column(manager, 1), (Strings{"1", "2", "3"}));
     EXPECT_EQ(manager->GetSortColumn(), 1);
     EXPECT_TRUE(manager->IsSortAscending());
-    char text[260];
+    char text[kLShortStringSize];
     EXPECT_STREQ(manager->GetItemText(text, SelectedRows(manager).at(0), 0), "b");
     QTest::mouseClick(list->header()->viewport(), Qt::LeftButton, {}, centre);
     EXPECT_EQ(Column(manager, 1), (Strings{"3", "2", "1"}));

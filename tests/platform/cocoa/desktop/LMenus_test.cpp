@@ -73,7 +73,7 @@ TEST_F(Menus, TablesBuildMenusAndBuildingAgainReplacesThem) {
     Strings items;
     for (QAction* item : file->actions()) items.push_back(item->isSeparator() ? "-" : item->text().toStdString());
     EXPECT_EQ(items, (Strings{"Open...", "-", "Close", "Recent"}));
-    char title[260];
+    char title[kLShortStringSize];
     EXPECT_TRUE(LMainMenuGetItemTitle(3011, title));
     EXPECT_STREQ(title, "Save & Quit");
     EXPECT_TRUE(LMainMenuGetItemTitle(3002, title)) << "a negative record adds the negated command";
@@ -223,7 +223,7 @@ TEST(MenuKeys, DisplayTexts) {
         {0, ""},
     };
     for (const Case& c : cases) {
-        char text[260];
+        char text[kLShortStringSize];
         LKey::GetDisplayText(LKey(c.code, true), text);
         EXPECT_STREQ(text, c.text) << std::hex << c.code;
     }

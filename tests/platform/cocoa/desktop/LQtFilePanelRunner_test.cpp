@@ -88,9 +88,9 @@ TEST_F(QtFilePanels, TheSavePanelShowsTheProposalAndTakesTheChosenNameAndFormat)
         name->setText("c.rar");
         static_cast<QDialog*>(dialog)->accept();
     });
-    char path[260] = {};
+    char path[kLShortStringSize] = {};
     std::strcpy(path, (root / "out/b.zip").c_str());
-    char folder[260] = {};
+    char folder[kLShortStringSize] = {};
     std::int32_t group = 0;
     ASSERT_TRUE(LShowSavePanel(window.view, path, "Save Archive", folder, kArchiveFilter, ".zip", &group));
     EXPECT_EQ(path, root / "out/c.rar");
@@ -113,7 +113,7 @@ TEST_F(QtFilePanels, TheOpenPanelMayTakeFilesAndFoldersTogether) {
         static_cast<QDialog*>(dialog)->accept();
     });
     LStringList chosen;
-    char folder[260] = {};
+    char folder[kLShortStringSize] = {};
     std::strcpy(folder, (root / "in").c_str());
     ASSERT_TRUE(LShowOpenPanelWithTypes(nullptr, &chosen, "Add Files to Archive", folder, nullptr, nullptr, "Add",
                                         nullptr, true));
@@ -134,7 +134,7 @@ TEST_F(QtFilePanels, TheFolderChooserAnswersTheFolderShownAndACancelChangesNothi
         dialog->setDirectory(QString::fromStdString(root / "pick"));
         static_cast<QDialog*>(dialog)->accept();
     });
-    char path[260] = {};
+    char path[kLShortStringSize] = {};
     std::strcpy(path, root.path().c_str());
     const bool noNewFolders = false;
     ASSERT_TRUE(LShowChooseFolderPanel(nullptr, path, "Select Destination Folder", &noNewFolders, nullptr, nullptr));
