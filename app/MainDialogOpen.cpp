@@ -697,22 +697,21 @@ void MainDialog::CollectFolderItemPaths(LTreeNode* item, LStringList& list) {
     const auto record = static_cast<std::int32_t>(LTreeViewGetItemData(this, kMainFolderTree, item));
     if (record < 0 || static_cast<std::size_t>(record) >= folderInfo.size()) return;
     // The record is copied first: the records may grow while the tree is walked.
+    // Each level keeps only growable texts: a path of 4,095 bytes may nest two
+    // thousand folders.
     const QXFolderInfo holder = folderInfo[static_cast<std::size_t>(record)];
     for (const QXFolderEntry& entry : holder.entries) {
-        LShortString full;
-        const std::string& folder = QXFolderOfEntry(folderInfo, holder, entry);
-        if (entry.isFolder) {
-            full.Set(folder.c_str());
-        } else {
-            PathJoin(full, folder.c_str(), entry.name.c_str());
+        std::string full = QXFolderOfEntry(folderInfo, holder, entry);
+        if (!entry.isFolder) {
+            if (!full.empty() && full.back() != '/') full += '/';
+            full += entry.name;
         }
         list.Add(full.c_str());
         if (!entry.isFolder) continue;
         for (LTreeNode* child = LTreeViewGetFirstChild(this, kMainFolderTree, item); child != nullptr;
              child = LTreeViewGetNextSibling(this, kMainFolderTree, child)) {
-            LShortString childPath;
-            GetTreeItemPath(child, childPath);
-            if (std::strcmp(childPath.c_str(), full.c_str()) == 0) {
+            const auto childRecord = static_cast<std::size_t>(LTreeViewGetItemData(this, kMainFolderTree, child));
+            if (childRecord < folderInfo.size() && folderInfo[childRecord].path == full) {
                 CollectFolderItemPaths(child, list);
                 break;
             }

@@ -585,7 +585,7 @@ bool MinizipListEntries(std::vector<MinizipListEntry>& list, const char* archive
             break;
         }
         MinizipListEntry entry;
-        entry.name.Set(name);
+        entry.name = name;
         entry.size = entry.sizeAgain = info.uncompressed_size;
         list.push_back(entry);
         if (i + 1 < global.number_entry && api.unzGoToNextFile(uf) != UNZ_OK) ok = false;

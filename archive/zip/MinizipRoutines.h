@@ -90,7 +90,7 @@ bool MinizipExtractEntryWithPassword(const char* archivePath, const char* entryN
 bool MinizipTestExtract(const char* archivePath, const char* entryName, const char* password);
 
 struct MinizipListEntry {
-    LShortString name;
+    std::string name;  // growable: one of these is kept per entry
     std::uint64_t size = 0;
     std::uint64_t sizeAgain = 0;
 };

@@ -159,12 +159,18 @@ bool LCreateFolderRecursive(const char* path, mode_t mode) {
     // "a/b/" names the folder "a/b".
     std::size_t n = folder.size();
     while (n > 1 && PathIsSeparator(folder.text[n - 1])) folder.text[--n] = 0;
+    // The folder and each missing folder above it, made from the top down
+    // without recursion: a path of 4,095 bytes may nest two thousand folders.
+    std::vector<std::string> chain{folder.text};
     LShortString parent;
-    PathGetFolder(parent, folder.text);
-    if (!parent.IsEmpty() && std::strcmp(parent.text, folder.text) != 0 && !LFileExists(parent.text)) {
-        if (!LCreateFolderRecursive(parent.text, mode)) return false;
+    for (;;) {
+        PathGetFolder(parent, chain.back().c_str());
+        if (parent.IsEmpty() || chain.back() == parent.text || LFileExists(parent.text)) break;
+        chain.emplace_back(parent.text);
     }
-    return mkdir(folder.text, mode) == 0;
+    for (auto made = chain.rbegin(); made != chain.rend(); ++made)
+        if (mkdir(made->c_str(), mode) != 0) return false;
+    return true;
 }
 
 bool LDeleteFolderTree(const char* path) { return DeleteTree(path, false); }

@@ -1,5 +1,6 @@
 #include "foundation/json/LJsonLite.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -53,7 +54,7 @@ const LJsonLiteMember* FindPath(const LJsonLiteObject* object, const char* path)
             rest = indexText + indexLength + (close ? 1 : 0);
             if (*rest == '/') ++rest;
             const LJsonLiteMember* holder = object->members;
-            while (holder && !(holder->array && std::strcmp(holder->name, step) == 0)) holder = holder->next;
+            while (holder && !(holder->array && holder->name == step)) holder = holder->next;
             if (!holder || index < 0) return nullptr;
             const LJsonLiteObject* found = holder->array->objects;
             for (; found && index > 0; --index) found = found->next;
@@ -63,14 +64,14 @@ const LJsonLiteMember* FindPath(const LJsonLiteObject* object, const char* path)
         }
         if (*after == '/' && after[1]) {
             const LJsonLiteMember* holder = object->members;
-            while (holder && !(holder->object && std::strcmp(holder->name, step) == 0)) holder = holder->next;
+            while (holder && !(holder->object && holder->name == step)) holder = holder->next;
             if (!holder) return nullptr;
             object = holder->object;
             rest = after + 1;
             continue;
         }
         for (const LJsonLiteMember* member = object->members; member; member = member->next) {
-            if (std::strcmp(member->name, rest) == 0) return member;
+            if (member->name == rest) return member;
         }
         return nullptr;
     }
@@ -154,8 +155,9 @@ void LJsonLiteParseMember(LJsonLiteContext& context, const char** cursor, LJsonL
     ++p;
     const char* nameEnd = std::strchr(p, '"');
     if (!nameEnd) nameEnd = p + std::strlen(p);
-    char name[kLShortStringSize];
-    CopyCut(name, p, static_cast<std::size_t>(nameEnd - p));
+    // Growable: members are kept by the thousand, and the parse recurses
+    // through here once per nesting level.
+    std::string name(p, std::min(static_cast<std::size_t>(nameEnd - p), kMaxKept));
     p = *nameEnd ? nameEnd + 1 : nameEnd;
     SkipBlanks(p);
     if (*p == ':') ++p;
@@ -192,7 +194,7 @@ void LJsonLiteParseMember(LJsonLiteContext& context, const char** cursor, LJsonL
         member->value.Append(p, length > kMaxKept ? kMaxKept : length);
         p += length;
     }
-    std::memcpy(member->name, name, sizeof name);
+    member->name = std::move(name);
     *cursor = p;
 }
 

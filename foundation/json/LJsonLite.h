@@ -19,6 +19,7 @@
 //   LJsonLiteFreeMembers(&reply.members);
 
 #include <cstdint>
+#include <string>
 
 #include "foundation/text/LString.h"
 
@@ -27,7 +28,7 @@ struct LJsonLiteArray;
 
 struct LJsonLiteMember {
     LJsonLiteMember* next = nullptr;
-    char name[kLShortStringSize] = {};  // cut at 4,095 bytes
+    std::string name;  // cut at 4,095 bytes
     LString value;
     LJsonLiteArray* array = nullptr;
     LJsonLiteObject* object = nullptr;

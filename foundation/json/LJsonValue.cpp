@@ -1,6 +1,7 @@
 #include "foundation/json/LJsonValue.h"
 
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -180,6 +181,17 @@ LJsonValue* MemberNamed(LJsonValue* container, const char* name) {
 
 bool ParseContent(LJsonCursor& cursor, LJsonValue* container, Mode mode, int depth);
 
+// A bare token at the cursor (a number, true, false, null), into the node.
+// Apart from ParseValue: its buffer stays off the frames of the recursion.
+[[gnu::noinline]] bool ParseToken(LJsonCursor& cursor, LJsonValue* node) {
+    char token[kLShortStringSize];
+    cursor.position += CopyToken(cursor.position, kTokenDelimiters, token);
+    if (!token[0]) return Fail(cursor, "");
+    if (!ParseLiteral(cursor, token, std::strlen(token), node)) return false;
+    ConsumeComma(cursor.position);
+    return true;
+}
+
 // A bracket, a quoted text or a token at the cursor, into the node.
 bool ParseValue(LJsonCursor& cursor, LJsonValue* node, int depth) {
     const char* p = cursor.position;
@@ -196,16 +208,11 @@ bool ParseValue(LJsonCursor& cursor, LJsonValue* node, int depth) {
         ConsumeComma(cursor.position);
         return true;
     }
-    char token[kLShortStringSize];
-    cursor.position += CopyToken(p, kTokenDelimiters, token);
-    if (!token[0]) return Fail(cursor, "");
-    if (!ParseLiteral(cursor, token, std::strlen(token), node)) return false;
-    ConsumeComma(cursor.position);
-    return true;
+    return ParseToken(cursor, node);
 }
 
 bool ParseContent(LJsonCursor& cursor, LJsonValue* container, Mode mode, int depth) {
-    char pendingName[kLShortStringSize];
+    std::string pendingName;  // growable: a frame per nesting level
     bool pending = false;
     for (;;) {
         SkipBlanks(cursor.position);
@@ -218,7 +225,7 @@ bool ParseContent(LJsonCursor& cursor, LJsonValue* container, Mode mode, int dep
         }
         if (pending) {
             pending = false;
-            if (!ParseValue(cursor, MemberNamed(container, pendingName), depth)) return false;
+            if (!ParseValue(cursor, MemberNamed(container, pendingName.c_str()), depth)) return false;
             continue;
         }
         if (c != '"') {
@@ -242,9 +249,7 @@ bool ParseContent(LJsonCursor& cursor, LJsonValue* container, Mode mode, int dep
         } else if (name.size() >= 2) {
             Fail(cursor, kNotBound);
         }
-        const std::size_t kept = Utf8CutLength(name.data(), name.size(), sizeof pendingName - 1);
-        std::memcpy(pendingName, name.data(), kept);
-        pendingName[kept] = 0;
+        pendingName.assign(name.data(), Utf8CutLength(name.data(), name.size(), kLShortStringSize - 1));
         pending = true;
         if (*cursor.position) ++cursor.position;
     }

@@ -261,17 +261,17 @@ int LXmlParser::ReadEntity(Reader& reader, char* out) {
 void LXmlParser::ParseElement(Element* node, const char* name, int delimiter, Reader& reader, std::uint8_t preserve) {
     node->SetName(name);
     node->preserveSpace = preserve;
-    LShortString message;
+    LString message;  // on the heap: the parse recurses once per nesting level
     if (name[0] == '!') {
         if (std::strcmp(name, "!--") != 0 && std::strcmp(name, "!DOCTYPE") != 0 && std::strcmp(name, "![CDATA[") != 0) {
             message.Format(kUnterminatedError, name, name);
-            SetError(reader, message);
+            SetError(reader, message.c_str());
             return;
         }
         LString raw;
         if (!ReadRawText(reader, name, raw)) {
             message.Format(kUnterminatedError, name, name);
-            SetError(reader, message);
+            SetError(reader, message.c_str());
         }
         auto* child = new Element;
         child->preserveSpace = node->preserveSpace;
@@ -288,7 +288,7 @@ void LXmlParser::ParseElement(Element* node, const char* name, int delimiter, Re
             if (closedBySelf || name[0] == '?') return;
             if (reader.depth >= kMaxDepth) {
                 message.Format(kTooDeepError, name);
-                SetError(reader, message);
+                SetError(reader, message.c_str());
                 reader.stopped = true;
                 return;
             }
@@ -298,7 +298,7 @@ void LXmlParser::ParseElement(Element* node, const char* name, int delimiter, Re
             return;
         } else if (d == 0) {
             message.Format(kNoClosingBracketError, name);
-            SetError(reader, message);
+            SetError(reader, message.c_str());
             return;
         }
         char attribute[kNameSize];
@@ -329,7 +329,7 @@ void LXmlParser::ParseContent(Element* node, Reader& reader) {
     LString pending;
     pending.Reserve(32);
     std::size_t polled = reader.position;
-    LShortString message;
+    LString message;  // on the heap: the parse recurses once per nesting level
     while (!reader.stopped) {
         if (reader.cancel && reader.position - polled >= kCancelPollBytes) {
             polled = reader.position;
@@ -359,10 +359,10 @@ void LXmlParser::ParseContent(Element* node, Reader& reader) {
             int closingEnd = ReadName(reader, closing);
             if (!node->name) {
                 message.Format(kMisplacedCloseError, closing, closing);
-                SetError(reader, message);
+                SetError(reader, message.c_str());
             } else if (std::strcmp(node->name, closing) != 0) {
                 message.Format(kMismatchError, node->name, node->name, closing);
-                SetError(reader, message);
+                SetError(reader, message.c_str());
             }
             while (closingEnd != '>' && closingEnd != 0) closingEnd = GetChar(reader);
             break;
@@ -370,7 +370,7 @@ void LXmlParser::ParseContent(Element* node, Reader& reader) {
         if (c == 0) {
             if (node->name) {
                 message.Format(kUnterminatedError, node->name, node->name);
-                SetError(reader, message);
+                SetError(reader, message.c_str());
             }
             break;
         }

@@ -85,7 +85,7 @@ TEST(JsonLite, PathsIntoObjectsAndArrays) {
     ASSERT_NE(list->array, nullptr);
     int strings = 0;
     for (const LJsonLiteMember* item = list->array->strings; item; item = item->next, ++strings) {
-        EXPECT_STREQ(item->name, "");
+        EXPECT_EQ(item->name, "");
         EXPECT_TRUE(item->value.IsEmpty());
     }
     EXPECT_EQ(strings, 2);
