@@ -67,8 +67,12 @@ std::unique_ptr<LArchiveBase> OpenArchive(const char* path) {
     LShortString extension;
     PathGetExtension(extension, path);
     std::unique_ptr<LArchiveBase> archive(CreateArchiveForExtension(extension.c_str(), path));
-    if (!archive->ready || !archive->SetArchivePath(path)) {
+    if (!archive->ready) {
         std::fprintf(stderr, "tessary-bench: %s: %s\n", path, archive->errorText.c_str());
+        return nullptr;
+    }
+    if (!archive->SetArchivePath(path)) {
+        std::fprintf(stderr, "tessary-bench: %s: the path cannot be used\n", path);
         return nullptr;
     }
     return archive;
@@ -80,7 +84,11 @@ std::unique_ptr<LArchiveBase> OpenArchive(const char* path) {
 int List(const char* path, bool tarClass = false) {
     std::unique_ptr<LArchiveBase> archive =
         tarClass ? std::unique_ptr<LArchiveBase>(new LTarArchive()) : OpenArchive(path);
-    if (!archive || !archive->SetArchivePath(path)) return 1;
+    if (!archive) return 1;
+    if (!archive->SetArchivePath(path)) {
+        std::fprintf(stderr, "tessary-bench: %s: the path cannot be used\n", path);
+        return 1;
+    }
     LArchiveResult result = archive->ReadContents(path, nullptr);
     if (result != LArchiveResult::Done) {
         std::fprintf(stderr, "tessary-bench: %s: %s\n", path, archive->errorText.c_str());

@@ -797,5 +797,48 @@ TEST_F(MainDialogExtractTest, TheLargeButtonExtractsOnceAndAOneRowListSelectsIts
     EXPECT_EQ(Diff(source + "/top.txt", viaTool + "/one/top.txt"), "");
 }
 
+// An archive whose own path is long (315 bytes, and nearly the system's
+// 4,095) opens, lists, extracts and changes in the window: zip, 7z and tar
+// made by their tools.
+TEST_F(MainDialogExtractTest, ArchivesUnderLongFoldersOpenListExtractAndChange) {
+    SettingsWriteStringCurrentUser("Settings", "ConfirmRemove", "0");
+    for (const std::size_t length : {315u, 3990u}) {
+        // Folders of at most 200 bytes up to exactly that length.
+        std::string folder = dir.path();
+        while (folder.size() < length) {
+            const std::size_t room = length - folder.size() - 1;
+            folder += "/" + std::string(room <= 200 ? room : room - 200 >= 2 ? 200 : room - 2, 'l');
+        }
+        ASSERT_EQ(folder.size(), length);
+        MakeFolders(folder);
+        for (const std::string kind : {"zip", "7z", "tar.gz"}) {
+            SCOPED_TRACE(std::to_string(length) + " " + kind);
+            const std::string archive = MakeArchive(folder.substr(dir.path().size() + 1) + "/s." + kind);
+            Start();
+            ASSERT_TRUE(Open(archive)) << (answerer.boxes().empty() ? "" : answerer.boxes().back().text);
+            std::vector<std::string> rows = Rows();
+            std::sort(rows.begin(), rows.end());
+            EXPECT_EQ(rows, (std::vector<std::string>{"docs", "top.txt", "zeta.bin"}));
+
+            const std::string out = dir / ("out-" + std::to_string(length) + "-" + kind);
+            AnswerOptions(out);
+            window->OnCommand(3032, 0);
+            EXPECT_TRUE(responder.ScriptDone());
+            EXPECT_TRUE(answerer.boxes().empty()) << answerer.boxes().back().text;
+            EXPECT_EQ(Diff(source, out + (kind == "tar.gz" ? "/s.tar" : "/s")), "");
+
+            SelectRows({"top.txt"});
+            window->activePane = kMainFileList;
+            window->RemoveItems();
+            EXPECT_TRUE(answerer.boxes().empty()) << answerer.boxes().back().text;
+            const ToolRun peer = RunTool({"bsdtar", "-tf", archive});
+            EXPECT_EQ(peer.exitCode, 0) << peer.errorOutput;
+            EXPECT_EQ(peer.output.find("top.txt"), std::string::npos) << peer.output;
+            EXPECT_NE(peer.output.find("docs/sub/b.txt"), std::string::npos) << peer.output;
+            window.reset();
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tessary::test

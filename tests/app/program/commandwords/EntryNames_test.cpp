@@ -326,6 +326,105 @@ TEST(EntryNames, LongPathsExtractAndOnlyANameTooLongIsLeftOut) {
     EXPECT_EQ(benchDiff.exitCode, 0) << benchDiff.output << benchDiff.errorOutput;
 }
 
+// A folder below `base` whose path is exactly `length` bytes long, made of
+// folders of at most 200 bytes.
+std::string LongFolder(const std::string& base, std::size_t length) {
+    std::string path = base;
+    while (path.size() < length) {
+        const std::size_t room = length - path.size() - 1;  // after the '/'
+        const std::size_t part = room <= 200 ? room : room - 200 >= 2 ? 200 : room - 2;
+        path += "/" + std::string(part, 'l');
+    }
+    return path;
+}
+
+// The peers' look at an archive of any kind: its names (bsdtar) and its own
+// tool's test.
+std::set<std::string> PeerNames(const std::string& archive) {
+    const ToolRun run = RunTool({"bsdtar", "-tf", archive});
+    EXPECT_EQ(run.exitCode, 0) << run.errorOutput;
+    return Lines(run.output);
+}
+
+void ExpectPeerTestsClean(const std::string& archive) {
+    const ToolRun run = archive.ends_with(".zip")  ? RunTool({"unzip", "-t", archive})
+                        : archive.ends_with(".7z") ? RunTool({"7zz", "t", "-bd", archive})
+                                                   : RunTool({"tar", "-tf", archive});
+    EXPECT_EQ(run.exitCode, 0) << run.output << run.errorOutput;
+}
+
+// The command that makes an archive of these names (run in their folder) with
+// the kind's own tool.
+std::vector<std::string> MakeCommand(const std::string& archive, const std::vector<std::string>& names) {
+    std::vector<std::string> argv = archive.ends_with(".zip") ? std::vector<std::string>{"zip", "-q", archive}
+                                    : archive.ends_with(".7z") ? std::vector<std::string>{"7zz", "a", "-bd", archive}
+                                                               : std::vector<std::string>{"tar", "-cf", archive};
+    argv.insert(argv.end(), names.begin(), names.end());
+    return argv;
+}
+
+// An archive whose own path is long (315 bytes, and nearly the system's
+// 4,095) lists, extracts, converts and changes as any other, by
+// tessary-bench and the words: zip, 7z and tar made by their tools.
+TEST(EntryNames, ArchivesUnderLongFoldersListExtractAndChange) {
+    for (const std::size_t length : {315u, 3990u}) {
+        SCOPED_TRACE(length);
+        ScopedTempDir temp;
+        MakeFolders(temp / "files/sub");
+        ASSERT_TRUE(WriteFile(temp / "files/a.txt", "alpha\n"));
+        ASSERT_TRUE(WriteFile(temp / "files/sub/b.txt", "beta\n"));
+        ASSERT_TRUE(WriteFile(temp / "a-line.txt", "a.txt\n"));
+        const std::string folder = LongFolder(temp.path(), length);
+        ASSERT_EQ(folder.size(), length);
+        MakeFolders(folder);
+        ASSERT_TRUE(IsFolder(folder));
+        for (const char* kind : {"zip", "7z", "tar"}) {
+            SCOPED_TRACE(kind);
+            const std::string archive = folder + "/s." + kind;
+            ASSERT_EQ(RunTool(MakeCommand(archive, {"a.txt", "sub/b.txt"}), temp / "files").exitCode, 0);
+            ASSERT_EQ(PeerNames(archive), (std::set<std::string>{"a.txt", "sub/b.txt"}));
+
+            const ToolRun listed = RunWord(TESSARY_BENCH, temp.path(), {"list", archive});
+            EXPECT_EQ(listed.exitCode, 0) << listed.errorOutput;
+            EXPECT_EQ(listed.output, "2\n");
+
+            const std::string out = temp / (std::string("word-") + kind);
+            const ToolRun word = RunWord(TESSARY_PROGRAM, temp.path(), {"UNZIP", "-a", archive, "-d", out, "-o"});
+            EXPECT_EQ(word.exitCode, 0) << word.output << word.errorOutput;
+            ExpectSameTrees(out, temp / "files");
+
+            if (std::string(kind) != "zip") {
+                // Converted into a folder beside it.
+                const std::string converted = folder + "/" + kind;
+                const ToolRun convert =
+                    RunWord(TESSARY_PROGRAM, temp.path(), {"CONVERT", "-a", archive, "-d", converted});
+                EXPECT_EQ(convert.exitCode, 0) << convert.output << convert.errorOutput;
+                ExpectUnzipTestsClean(converted + "/s.zip");
+                std::set<std::string> files;
+                for (const std::string& name : UnzipNames(converted + "/s.zip"))
+                    if (!name.ends_with("/")) files.insert(name);
+                EXPECT_EQ(files, (std::set<std::string>{"a.txt", "sub/b.txt"}));
+            } else {
+                // A new zip made beside it.
+                const std::string made = folder + "/made.zip";
+                const ToolRun zip = RunWord(TESSARY_PROGRAM, temp.path(), {"ZIP", "-a", made, "-f", "files"});
+                EXPECT_EQ(zip.exitCode, 0) << zip.output << zip.errorOutput;
+                ExpectUnzipTestsClean(made);
+                MakeFolders(temp / "back");
+                ASSERT_EQ(RunTool({"bsdtar", "-xf", made}, temp / "back").exitCode, 0);
+                ExpectSameTrees(temp / "back/files", temp / "files");
+            }
+
+            const ToolRun removed = RunWord(TESSARY_BENCH, temp.path(), {"delete", archive, "a-line.txt"});
+            EXPECT_EQ(removed.exitCode, 0) << removed.errorOutput;
+            ExpectPeerTestsClean(archive);
+            const std::set<std::string> left = PeerNames(archive);
+            EXPECT_EQ(left.count("a.txt"), 0u);
+            EXPECT_EQ(left.count("sub/b.txt"), 1u);
+        }
+    }
+}
+
 // Entries of one archive that land on one name: the first is extracted, each
 // later one is named as colliding and overwrites nothing, with or without
 // "-o", and the exit status says so.
