@@ -1,6 +1,7 @@
 // Zips made on other systems store their names in a code page (CP437,
 // Shift-JIS, CP866, GBK) without the UTF-8 flag, or in bytes that are no
-// text at all. The file list shows such a name readably, and every action on
+// text at all, and source trees store paths of a thousand bytes and more.
+// The file list shows such a name readably, and every action on
 // its row (properties, open, extract selected, copy, drag out, remove) acts
 // on exactly the entry the row stands for, as the archive stores it: the
 // files come out under the stored bytes, as the UNZIP word writes them, and
@@ -83,10 +84,15 @@ protected:
         ASSERT_GE(found, 0) << text;
         window->activePane = kMainFileList;
     }
-    // Shows the folder of the tree whose item reads as this text.
-    void ShowFolder(const std::string& text) {
-        LTreeNode* node = Child(Root(), text);
-        ASSERT_NE(node, nullptr) << text;
+    // Shows the folder of the tree whose items read as this path ("a/b").
+    void ShowFolder(const std::string& path) {
+        LTreeNode* node = Root();
+        for (std::size_t start = 0; node != nullptr && start <= path.size();) {
+            const std::size_t end = std::min(path.find('/', start), path.size());
+            node = Child(node, path.substr(start, end - start));
+            start = end + 1;
+        }
+        ASSERT_NE(node, nullptr) << path;
         LTreeViewSelectItem(window.get(), kMainFolderTree, node);
         window->FillFileList(node);
     }
@@ -101,6 +107,10 @@ const std::string kShiftJis = "\x83\x65\x83\x58\x83\x67.txt";  // "テスト" in
 const std::string kInvalid = "bad\xff\xfe.txt";                // no code page's text, no UTF-8
 const std::string kCp866Folder = "\x8f\xa0\xaa\xa5\xe2";       // "Пакет" in code page 866
 const std::string kGbk = "\xd6\xd0\xce\xc4.txt";               // "中文" in GBK
+// Folders of 200 bytes: one and a name of 99 bytes make a stored path of 300
+// bytes, four and a name of 196 bytes one of 1,000.
+const std::string kFolder200 = std::string(200, 'f');
+const std::string kFolders800 = kFolder200 + "/" + kFolder200 + "/" + kFolder200 + "/" + kFolder200;
 
 TEST_F(MainDialogEncodedNamesTest, EveryActionOnARowActsOnTheStoredEntry) {
     struct Case {
@@ -113,6 +123,8 @@ TEST_F(MainDialogEncodedNamesTest, EveryActionOnARowActsOnTheStoredEntry) {
         {"Shift-JIS", "", kShiftJis},
         {"invalid UTF-8", "", kInvalid},
         {"GBK in a CP866 folder", kCp866Folder, kGbk},
+        {"a path of 300 bytes", kFolder200, std::string(95, 'p') + ".txt"},
+        {"a path of 1,000 bytes", kFolders800, std::string(192, 'q') + ".txt"},
     };
     const std::string replacement = "\xEF\xBF\xBD";
     for (const Case& c : cases) {
@@ -147,8 +159,10 @@ TEST_F(MainDialogEncodedNamesTest, EveryActionOnARowActsOnTheStoredEntry) {
         EXPECT_EQ(properties.find("Sub Files"), std::string::npos) << properties;
         // Its encoding as it is shown (Mac OS Roman) and written (the stored
         // bytes), never a code page the list did not read it in.
-        EXPECT_TRUE(properties.ends_with("Name Encoding:  Not UTF-8 (shown as Mac OS Roman, extracted as stored)"))
-            << properties;
+        const bool ascii = std::all_of(stored.begin(), stored.end(), [](char b) { return (b & 0x80) == 0; });
+        if (!ascii)
+            EXPECT_TRUE(properties.ends_with("Name Encoding:  Not UTF-8 (shown as Mac OS Roman, extracted as stored)"))
+                << properties;
 
         // Open File: the file's own bytes are handed to the desktop.
         window->OnCommand(3072, 0);
@@ -216,6 +230,29 @@ TEST_F(MainDialogEncodedNamesTest, AFolderNamedInACodePageIsMovedAndRenamedWhole
     EXPECT_TRUE(window->OnTreeLabelEdited(folder, "renamed"));
     EXPECT_TRUE(answerer.boxes().empty()) << answerer.boxes()[0].text;
     EXPECT_EQ(files(), (std::set<std::string>{"other/keep.txt", "other/renamed/" + kGbk}));
+}
+
+// A folder deep in a path of 1,000 bytes, renamed in the tree to a name of
+// 250 bytes: its file goes along, named by the longer path.
+TEST_F(MainDialogEncodedNamesTest, AFolderDeepInALongPathIsRenamed) {
+    const std::string archive = dir / "deep.zip";
+    const std::string name = std::string(192, 'q') + ".txt";
+    MakeZipWithNames(archive, {kFolders800 + "/" + name, "other/keep.txt"});
+    Start();
+    ASSERT_TRUE(Open(archive));
+    ShowFolder(kFolders800);
+    EXPECT_EQ(Rows(), std::vector<std::string>{name});
+    LTreeNode* deepest = LTreeViewGetSelection(window.get(), kMainFolderTree);
+    ASSERT_NE(deepest, nullptr);
+    const std::string renamed = std::string(250, 'r');
+    EXPECT_TRUE(window->OnTreeLabelEdited(deepest, renamed.c_str()));
+    EXPECT_TRUE(answerer.boxes().empty()) << answerer.boxes()[0].text;
+    std::set<std::string> files;
+    for (const std::string& stored : UnzipNames(archive))
+        if (!stored.ends_with("/")) files.insert(stored);
+    const std::string moved = kFolder200 + "/" + kFolder200 + "/" + kFolder200 + "/" + renamed + "/" + name;
+    EXPECT_EQ(files, (std::set<std::string>{"other/keep.txt", moved}));
+    EXPECT_EQ(RunTool({"unzip", "-t", archive}).exitCode, 0);
 }
 
 }  // namespace

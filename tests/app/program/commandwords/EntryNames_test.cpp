@@ -425,6 +425,49 @@ TEST(EntryNames, ArchivesUnderLongFoldersListExtractAndChange) {
     }
 }
 
+// Entries whose stored paths are 300 and 1,000 bytes long are listed, each
+// extracts by itself, and each is removed by its name: zip, 7z and tar made
+// by their tools.
+TEST(EntryNames, LongStoredPathsAreListedExtractedAndRemovedOneByOne) {
+    ScopedTempDir temp;
+    const std::vector<std::string> names = {LongPath('p', 300), LongPath('q', 1000), "short.txt"};
+    for (const std::string& name : names) {
+        MakeFolders(temp / ("files/" + name.substr(0, name.rfind('/') + 1)));
+        ASSERT_TRUE(WriteFile(temp / ("files/" + name), name));
+    }
+    for (const char* kind : {"zip", "7z", "tar"}) {
+        SCOPED_TRACE(kind);
+        const std::string archive = temp / (std::string("long.") + kind);
+        ASSERT_EQ(RunTool(MakeCommand(archive, names), temp / "files").exitCode, 0);
+        const std::set<std::string> stored = PeerNames(archive);
+        ASSERT_EQ(stored.count(names[1]), 1u);
+
+        const ToolRun listed = RunWord(TESSARY_BENCH, temp.path(), {"list", archive});
+        EXPECT_EQ(listed.exitCode, 0) << listed.errorOutput;
+        EXPECT_EQ(listed.errorOutput, "");
+        EXPECT_EQ(listed.output, std::to_string(stored.size()) + "\n");
+
+        for (std::size_t i = 0; i < 2; ++i) {
+            const std::string out = temp / (std::string("one-") + kind + std::to_string(i));
+            ASSERT_TRUE(WriteFile(temp / "line.txt", names[i] + "\n"));
+            const ToolRun one = RunWord(TESSARY_BENCH, temp.path(), {"extract", archive, out, "line.txt"});
+            EXPECT_EQ(one.exitCode, 0) << one.errorOutput;
+            EXPECT_EQ(ReadFile(out + "/" + names[i]), names[i]);
+            EXPECT_FALSE(PathExists(out + "/" + names[1 - i]));
+            EXPECT_FALSE(PathExists(out + "/short.txt"));
+        }
+
+        ASSERT_TRUE(WriteFile(temp / "line.txt", names[1] + "\n"));
+        const ToolRun removed = RunWord(TESSARY_BENCH, temp.path(), {"delete", archive, "line.txt"});
+        EXPECT_EQ(removed.exitCode, 0) << removed.errorOutput;
+        ExpectPeerTestsClean(archive);
+        const std::set<std::string> left = PeerNames(archive);
+        EXPECT_EQ(left.count(names[1]), 0u);
+        EXPECT_EQ(left.count(names[0]), 1u);
+        EXPECT_EQ(left.count("short.txt"), 1u);
+    }
+}
+
 // Entries of one archive that land on one name: the first is extracted, each
 // later one is named as colliding and overwrites nothing, with or without
 // "-o", and the exit status says so.
