@@ -465,10 +465,10 @@ TEST_F(MainWindowSetUp, TheInfoBarShowsANoticeAboveTheStatusBarAndSendsItsButton
     EXPECT_STREQ(bar.buttons[1].text, "");
     EXPECT_EQ(bar.closeButton.command, 0) << "-1 means no close command";
 
-    const std::string longText(400, 'w');
+    const std::string longText(5000, 'w');
     bar.Show("A newer version of Tessary is available.", "Download", kLCommandHomePage, longText.c_str(), 9006,
              nullptr, -1, 4242);
-    EXPECT_EQ(std::strlen(bar.buttons[1].text), 259u);
+    EXPECT_EQ(std::strlen(bar.buttons[1].text), 4095u);
     EXPECT_EQ(bar.buttons[2].command, -1);
     EXPECT_EQ(bar.closeButton.command, 4242);
 

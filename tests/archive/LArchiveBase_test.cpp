@@ -153,7 +153,7 @@ TEST(ArchiveBase, ArchivePathParts) {
         EXPECT_EQ(std::string(archive.workingFolder.c_str()), temporary + "/" + c.title + c.extension);
     }
     // A path that does not fit is refused, not cut.
-    EXPECT_FALSE(archive.SetArchivePath(("/d/" + std::string(300, 'x') + ".zip").c_str()));
+    EXPECT_FALSE(archive.SetArchivePath(("/d/" + std::string(4200, 'x') + ".zip").c_str()));
     EXPECT_STREQ(archive.path, "/d/noext");
 
     EXPECT_TRUE(archive.IsArchivePath("/D/NoExt"));

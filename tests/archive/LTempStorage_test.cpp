@@ -23,7 +23,7 @@ TEST(TempStorage, ArchivesStayWhereTheyAre) {
         EXPECT_EQ(ReadFile(path), "zip");
     }
     // A path that does not fit is not handed to a tool cut short.
-    LTempStorage tooLong((dir.path() + "/" + std::string(300, 'x') + ".zip").c_str());
+    LTempStorage tooLong((dir.path() + "/" + std::string(4200, 'x') + ".zip").c_str());
     EXPECT_FALSE(tooLong.IsValid());
     EXPECT_STREQ(tooLong.StoragePath(), "");
 }

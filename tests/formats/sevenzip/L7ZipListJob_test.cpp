@@ -96,7 +96,7 @@ TEST(SevenZipListJob, FailsOnToolErrorsAndToleratesEmptyArchives) {
 
 TEST(SevenZipListJob, HiddenFoldersLongNamesAndTheEntryLimit) {
     const std::string rows = Row("a/../b/up.txt") + Row(".hidden", true) + Row(".hidden/x.txt") + Row("b/ok.txt") +
-                             Row(std::string(300, 'n')) + Row(std::string(270, 'd') + "/x.txt");
+                             Row(std::string(4200, 'n')) + Row(std::string(4100, 'd') + "/x.txt");
     const std::string output = kHead + "--\nPath = x.7z\nType = 7z\n\n" + kTable + rows + kEnd;
     for (const char* setting : {"", "0", "1"}) {
         SCOPED_TRACE(setting);

@@ -7,6 +7,7 @@
 TEST(EntryName, Normalization) {
     std::string tooLong;  // longer than the system's 4,095 bytes
     for (int i = 0; i < 40; ++i) tooLong += std::string(120, 'x') + "/";
+    tooLong += "x";
     const std::string longestName(255, 'n');
     const std::string nameTooLong = "a/" + std::string(256, 'n') + "/b";
     const struct {

@@ -184,5 +184,5 @@ TEST(NumberedPath, FirstFreeNameCountsFromOne) {
     ASSERT_EQ(symlink("nowhere", (dir / "Tessary - x (1).temp").c_str()), 0);  // a dangling link counts
     ASSERT_TRUE(LMakeUniqueNumberedPath(path, dir.path().c_str(), "Tessary - x", ".temp"));
     EXPECT_EQ(std::string(path.c_str()), dir / "Tessary - x (2).temp");
-    EXPECT_FALSE(LMakeUniqueNumberedPath(path, dir.path().c_str(), std::string(300, 'n').c_str(), ".temp"));
+    EXPECT_FALSE(LMakeUniqueNumberedPath(path, dir.path().c_str(), std::string(4200, 'n').c_str(), ".temp"));
 }

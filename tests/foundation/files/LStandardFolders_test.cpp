@@ -89,7 +89,7 @@ TEST(StandardFolders, UserFoldersFromUserDirsOrFallback) {
 }
 
 TEST(StandardFolders, PathsThatDoNotFitAreNotCut) {
-    std::string longBase = "/" + std::string(270, 'c');
+    std::string longBase = "/" + std::string(4090, 'c');
     ScopedEnv cache("XDG_CACHE_HOME", longBase.c_str());
     LShortString path("stale");
     EXPECT_FALSE(GetCachesFolder(path));
@@ -111,16 +111,12 @@ TEST(Bundle, PathsFollowTheExecutable) {
 TEST(Bundle, ExecutablePathFromAProcFolder) {
     ScopedTempDir proc;
     MakeFolders(proc / "self");
-    const std::string fits = "/opt/tessary/bin/" + std::string(230, 'x');
-    const std::string tooLong = fits + std::string(20, 'y');
+    // The longest target a link holds, 4,095 bytes, is taken whole.
+    const std::string longest = "/opt/tessary/bin/" + std::string(4078, 'x');
     LShortString exe("stale");
-    ASSERT_EQ(symlink(fits.c_str(), (proc / "self/exe").c_str()), 0);
+    ASSERT_EQ(symlink(longest.c_str(), (proc / "self/exe").c_str()), 0);
     EXPECT_TRUE(LGetExecutablePath(exe, proc.path().c_str()));
-    EXPECT_EQ(std::string(exe.text), fits);
-    ASSERT_EQ(unlink((proc / "self/exe").c_str()), 0);
-    ASSERT_EQ(symlink(tooLong.c_str(), (proc / "self/exe").c_str()), 0);
-    EXPECT_FALSE(LGetExecutablePath(exe, proc.path().c_str())) << "not cut";
-    EXPECT_STREQ(exe.text, "");
+    EXPECT_EQ(std::string(exe.text), longest);
     EXPECT_FALSE(LGetExecutablePath(exe, (proc / "missing").c_str()));
 }
 

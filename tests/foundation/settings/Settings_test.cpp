@@ -243,14 +243,15 @@ TEST_F(Settings, SubkeysComeOnceInCaseInsensitiveOrder) {
     EXPECT_STREQ(withSlash.ChildPath(), "P/A/");
 }
 
-TEST_F(Settings, SubkeyNameLongerThanTheBufferEndsTheWalk) {
-    std::string longName = std::string(4094, 'n') + "\xC3\xA9" + "tail";
+TEST_F(Settings, SubkeyNamesAsLongAsAKeyTakesAreWalkedWhole) {
+    // "L/" and the name fill the 4,095 bytes a key path may have.
+    std::string longName = std::string(4087, 'n') + "\xC3\xA9" + "tail";
     ASSERT_TRUE(SettingsWriteStringCurrentUser(("L/" + longName).c_str(), "v", "1"));
     ASSERT_TRUE(SettingsWriteStringCurrentUser("L/z", "v", "1"));
     std::vector<std::string> names;
     LSettingsSubkeyIterator it(kUser, "L");
     while (names.size() < 5 && it.Next()) names.push_back(it.Name());
-    EXPECT_EQ(names, (std::vector<std::string>{std::string(4094, 'n'), "z"}));
+    EXPECT_EQ(names, (std::vector<std::string>{longName, "z"}));
 }
 
 TEST_F(Settings, ValuesDirectlyBelowASection) {

@@ -52,7 +52,7 @@ TEST(ProgramArguments, OnlyASecondPsnArgumentIsDropped) {
 }
 
 TEST(SplitFirstArgument, FirstWordAndRest) {
-    const std::string longPath = "/" + std::string(300, 'p');
+    const std::string longPath = "/" + std::string(4200, 'p');  // longer than any path
     struct Case {
         std::string line;
         bool ok;

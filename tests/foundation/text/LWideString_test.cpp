@@ -13,5 +13,5 @@ TEST(WideString, AppendGrowsLikeTheHeapString) {
     EXPECT_EQ(s.capacity, 521u);
     EXPECT_EQ(s.data[0], u'a');
     EXPECT_EQ(s.data[259], u'z');
-    EXPECT_EQ(s.data[kLShortStringSize], 0);
+    EXPECT_EQ(s.data[260], 0);
 }

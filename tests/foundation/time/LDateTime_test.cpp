@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "foundation/text/LString.h"
+
 #include "tests/support/TestEnvironment.h"
 
 namespace {

@@ -99,7 +99,7 @@ TEST_F(Clipboard, FileUrlsFromOtherProgramsAreDecodedStrictly) {
         {{kLFileUrlType, "file:///tmp/50%"}},
         {{kLFileUrlType, "file:///tmp/evil%00.txt"}},          // would cut the path: left out
         {{kLFileUrlType, "file://server/share/x"}},            // not on this machine: left out
-        {{kLFileUrlType, "file:///" + std::string(300, 'l')}}, // does not fit: left out
+        {{kLFileUrlType, "file:///" + std::string(4200, 'l')}}, // does not fit: left out
         {{kLFileUrlType, "file:///tmp/c+d"}},
         {{"text/plain", "no URL"}},                             // the list ends here
         {{kLFileUrlType, "file:///tmp/after"}},

@@ -136,7 +136,7 @@ TEST(DropTarget, ChoosesTheFirstAcceptedFlavorItemByItem) {
 TEST(DropFiles, PathsComeInItemOrderOrSortedAtTheDrop) {
     FakePasteboard board;
     board.items = {FileItem("file:///b/Zeta%20one"), {{"text/plain", "no file"}}, FileItem("file:///a/alpha"),
-                   FileItem("http://example.com/x"), FileItem("file:///c/" + std::string(300, 'x')),
+                   FileItem("http://example.com/x"), FileItem("file:///c/" + std::string(4200, 'x')),
                    FileItem("file:///a/Beta")};
     LDragInfo drag;
     drag.pasteboard = &board;

@@ -138,7 +138,7 @@ TEST(FilePanels, TheSavePanelShowsTheFilterAndAnswersTheChosenGroup) {
 TEST(FilePanels, TheOpenPanelListsTheChosenItemsAndKeepsTheirFolder) {
     ScopedTempDir root;
     MakeFolders(root / "in");
-    const std::string tooLong = root / std::string(300, 'x');
+    const std::string tooLong = root / std::string(4200, 'x');
     struct Case {
         std::vector<std::string> chosen;
         std::int32_t groupIn;
@@ -188,7 +188,7 @@ TEST(FilePanels, TheOpenPanelListsTheChosenItemsAndKeepsTheirFolder) {
 TEST(FilePanels, GetOpenFileNameTakesOneFileAndItsFolder) {
     ScopedTempDir root;
     MakeFolders(root / "in");
-    const std::string tooLong = root / std::string(300, 'x');
+    const std::string tooLong = root / std::string(4200, 'x');
     struct Case {
         std::vector<std::string> chosen;  // empty: cancelled
         bool accepted;
@@ -263,7 +263,7 @@ TEST(FilePanels, TheFolderChooserStartsInTheBestFolderThatExists) {
 
     // A path that does not fit the buffer is refused, not cut.
     ScriptedPanelRunner panels;
-    panels.Choose({root / std::string(300, 'y')});
+    panels.Choose({root / std::string(4200, 'y')});
     char path[kLShortStringSize] = "unchanged";
     EXPECT_FALSE(LShowChooseFolderPanel(nullptr, path, "Choose", nullptr, "Pick", nullptr));
     EXPECT_STREQ(path, "unchanged");

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
+#include "foundation/text/LString.h"
 #include "platform/cocoa/desktop/LCocoaMenuImpl.h"
 #include "platform/cocoa/desktop/LMainMenu.h"
 

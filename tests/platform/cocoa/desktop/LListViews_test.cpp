@@ -291,12 +291,12 @@ TEST_F(ListViews, RowsAndCellsCheckTheirNumbers) {
     LCocoaListViewManager* manager = list->Manager();
     const char* texts[] = {"one", "1 KB", "today"};
     EXPECT_EQ(manager->AddRow(texts, 3, "ignored parent", false, false), 0);
-    const std::string long300(300, 'x');
-    manager->AddRowWithData(long300.c_str(), "", false, false, -1, false, 77);
+    const std::string tooLong(5000, 'x');  // longer than any path
+    manager->AddRowWithData(tooLong.c_str(), "", false, false, -1, false, 77);
     manager->ReloadAndRestoreSelectionsNow();
     char text[kLShortStringSize];
     EXPECT_STREQ(manager->GetItemText(text, -1, 0), "");
-    EXPECT_EQ(std::strlen(manager->GetItemText(text, 1, 0)), 259u);
+    EXPECT_EQ(std::strlen(manager->GetItemText(text, 1, 0)), 4095u);
     EXPECT_STREQ(manager->GetItemText(text, 0, 5), "");
     EXPECT_EQ(manager->GetItemData(1, 0), 77u);
     manager->SetItemText("2 KB", 1, 1);
