@@ -70,8 +70,11 @@ bool ReadUserDir(std::string& out, const char* key, const std::string& home) {
     if (!f) return false;
     bool found = false;
     std::size_t keyLength = std::strlen(key);
-    char line[4096];
-    while (std::fgets(line, sizeof line, f)) {
+    // Lines are read whole: a folder of 4,095 bytes with its key and quotes
+    // is longer than any path.
+    char* line = nullptr;
+    std::size_t capacity = 0;
+    while (getline(&line, &capacity, f) != -1) {
         const char* p = line;
         while (*p == ' ' || *p == '\t') ++p;
         if (std::strncmp(p, key, keyLength) != 0) continue;
@@ -103,6 +106,7 @@ bool ReadUserDir(std::string& out, const char* key, const std::string& home) {
         out = value;
         found = true;  // the last entry for the key wins
     }
+    std::free(line);
     std::fclose(f);
     return found;
 }
