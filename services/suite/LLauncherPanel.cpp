@@ -27,10 +27,10 @@ LLauncherPanel::LLauncherPanel(EventSink onEvent, std::function<void()> onLaunch
 bool LLauncherPanel::Create(LWindow* window, std::int32_t id) {
     LPaintControlFlags flags;
     flags.verticalScroller = 1;
-    if (!window || !LPaintControlCreate(window, id, 0, 0, 0, 0, flags)) return false;
+    if (!window || !window->AddPaintControl(id, flags)) return false;
     scrollHosted = true;
-    if (!Attach(window, id)) return false;
-    if (!scroll_.Adopt(window, hostView, Target())) return false;
+    if (!LPaintControl::Attach(window, id)) return false;
+    if (!Adopt(window, hostView, Target())) return false;
     window_ = window;
     id_ = id;
     model_ = LLauncherPanelModel(window->dialogUnitX, window->dialogUnitY);
@@ -48,9 +48,11 @@ void LLauncherPanel::MakeFonts() {
 }
 
 void LLauncherPanel::Place(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) {
-    scroll_.SetContentSize(x, y, width, height);
-    UpdateSize();
-    Measure();
+    placeX_ = x;
+    placeY_ = y;
+    placeWidth_ = width;
+    placeHeight_ = height;
+    SetContentSize(x, y, width, height);
 }
 
 std::int32_t LLauncherPanel::TextHeight(LPaintContext& context, const LLauncherGroup& group, std::int32_t textWidth) {
@@ -67,64 +69,78 @@ std::int32_t LLauncherPanel::TextHeight(LPaintContext& context, const LLauncherG
     return static_cast<std::int32_t>(titleHeight + descriptionHeight + 0.5f);
 }
 
-void LLauncherPanel::Measure() {
-    if (!window_) return;
-    LPaintContext measuring;
-    const auto textHeight = [&](const LLauncherGroup& group, std::int32_t width) {
-        return TextHeight(measuring, group, width);
+std::int32_t LLauncherPanel::Measure(LPaintContext& context, std::int32_t* width) {
+    const auto textHeight = [&](const LLauncherGroup& group, std::int32_t textWidth) {
+        return TextHeight(context, group, textWidth);
     };
-    // A list taller than the panel shows the scroller, which narrows it:
-    // measured again at the narrower width.
-    for (int pass = 0; pass < 2; ++pass) {
-        const std::int32_t width = scroll_.GetVisibleWidth();
-        const std::int32_t height = model_.Layout(width, textHeight);
-        scroll_.SetContentExtent(width, height);
-        if (scroll_.GetVisibleWidth() == width) break;
+    *width = GetVisibleWidth();
+    std::int32_t height = model_.Layout(*width, textHeight);
+    // A list taller than the panel brings the scroller, which narrows it.
+    if (height > GetVisibleHeight() && !IsVerticallyScrollable() && window_) {
+        *width = std::max(*width - window_->GetScrollerWidth(), 1);
+        height = model_.Layout(*width, textHeight);
     }
+    return height;
 }
 
 void LLauncherPanel::SetGroups(std::vector<LLauncherGroup> groups) {
     model_.SetGroups(std::move(groups));
     tooltip_.clear();
     if (window_) LViewSetToolTip(LWindowGetControlView(window_, id_), "");
-    Measure();
-    scroll_.ScrollToY(0);
+    if (placeWidth_ > 0) SetContentSize(placeX_, placeY_, placeWidth_, placeHeight_);
+    ScrollToY(0);
     Invalidate();
 }
 
 bool LLauncherPanel::Dark() const { return window_ && window_->UsesDarkTheme(); }
 
-void LLauncherPanel::Paint(LPaintContext& context) {
+void LLauncherPanel::Paint(LPaintContext& context, std::int32_t* height, std::int32_t* width, bool measure) {
+    if (measure) {
+        *height = Measure(context, width);
+        return;
+    }
+    // The context stands at the visible area's top left: the list paints in
+    // its own coordinates, moved up and left by the scroll offsets.
+    const std::int32_t left = GetScrollX(), top = GetScrollY();
+    context.PushTransform();
+    const float back[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, float(-left), float(-top), 0, 1};
+    context.ConcatMatrix(back);
+    PaintList(context, left, top, *width, *height);
+    context.PopTransform();
+}
+
+void LLauncherPanel::PaintList(LPaintContext& context, std::int32_t left, std::int32_t top, std::int32_t width,
+                               std::int32_t height) {
     const bool dark = Dark();
     MakeFonts();
-    const float width = std::max(float(scroll_.GetVisibleWidth()), float(context.rect.x + context.rect.width));
-    const float height = float(context.rect.y + context.rect.height);
+    const float bottom = float(top + height);
     LGuiSolidBrush background(dark ? Rgb(75, 75, 75) : Rgb(255, 255, 255));
-    context.FillRect(&background, 0, 0, width, height);
+    context.FillRect(&background, float(left), float(top), float(width), float(height));
 
-    model_.Layout(std::max(scroll_.GetVisibleWidth(), 1),
+    model_.Layout(std::max(GetVisibleWidth(), 1),
                   [&](const LLauncherGroup& group, std::int32_t textWidth) { return TextHeight(context, group, textWidth); });
 
-    const float left = float(model_.TextLeft());
-    const float right = left + float(model_.TextWidth());
+    const float textLeft = float(model_.TextLeft());
+    const float right = textLeft + float(model_.TextWidth());
     for (std::size_t i = 0; i < model_.Groups().size(); ++i) {
         const LLauncherGroup& group = model_.Groups()[i];
         const LLauncherRect& rect = model_.GroupRect(i);
-        if (rect.top >= height) break;
+        if (float(rect.top) >= bottom) break;
         const bool hovered = model_.HoveredGroup() == static_cast<int>(i);
         context.font = titleFont_;
         float w = 0, titleHeight = 0;
         LDrawTextFormat format{};
         format.wrap = 1;
-        context.MeasureText(&w, &titleHeight, group.program->fullName, LBoundingBox2T<float>{0, 0, right - left, 1e6f},
+        context.MeasureText(&w, &titleHeight, group.program->fullName, LBoundingBox2T<float>{0, 0, right - textLeft, 1e6f},
                             format);
-        const float top = float(rect.top) + float(model_.ButtonRect(i).top - rect.top) / 2;
-        LLauncherDrawText(context, group.program->fullName, left, top, right, top + titleHeight, 0,
+        const float titleTop = float(rect.top) + float(model_.ButtonRect(i).top - rect.top) / 2;
+        LLauncherDrawText(context, group.program->fullName, textLeft, titleTop, right, titleTop + titleHeight, 0,
                  dark ? Rgb(255, 255, 255) : Rgb(17, 34, 204));
         context.font = textFont_;
         const LGuiColorAlpha ink = hovered ? (dark ? Rgb(205, 205, 205) : Rgb(10, 48, 0))
                                            : (dark ? Rgb(255, 255, 255) : Rgb(0, 0, 0));
-        LLauncherDrawText(context, group.program->description, left, top + titleHeight, right, float(rect.bottom), 0, ink);
+        LLauncherDrawText(context, group.program->description, textLeft, titleTop + titleHeight, right, float(rect.bottom),
+                          0, ink);
 
         const LLauncherRect& button = model_.ButtonRect(i);
         const LLauncherButtonLook look =
@@ -156,7 +172,8 @@ void LLauncherPanel::Apply(const LLauncherFeedback& feedback) {
         handShown_ = false;
     }
     for (const LLauncherRect& rect : feedback.redraw) {
-        InvalidateRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+        // In the list's own coordinates, which are the drawing target's.
+        InvalidateRectInPoints(rect.left, rect.top, rect.right, rect.bottom);
     }
     if (feedback.event != 0 && feedback.eventGroup >= 0 && onEvent_) {
         onEvent_(feedback.event, model_.Groups()[static_cast<std::size_t>(feedback.eventGroup)]);

@@ -3,7 +3,9 @@
 // program (its full name, its description and a run button), with hover,
 // tooltips, the pointing hand over groups, and clicks reported as events
 // (1: run the group's program, 2: open its web page) and the right click on
-// a button as the "Launch..." menu request.
+// a button as the "Launch..." menu request. It is a scrolling paint control:
+// the list is measured for the scroll view and painted where it is scrolled
+// to.
 
 #include "graphics/LGuiFont.h"
 #include <cstdint>
@@ -12,12 +14,11 @@
 #include <vector>
 
 #include "services/suite/LLauncherPanelModel.h"
-#include "ui/framework/LPaintControl.h"
 #include "ui/framework/LScrollView.h"
 
 class LWindow;
 
-class LLauncherPanel : public LPaintControl {
+class LLauncherPanel : public LScrollingPaintControl {
 public:
     using EventSink = std::function<void(int event, const LLauncherGroup& group)>;
 
@@ -25,7 +26,8 @@ public:
     // Makes the host view with the id in the window (a scroll view around
     // the drawn list) and binds to it.
     bool Create(LWindow* window, std::int32_t id);
-    // Places the panel in the window (pixels) and measures the list.
+    // Places the panel in the window (pixels), measures the list and sets
+    // the scroll extent from it.
     void Place(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height);
     // The groups afresh, scrolled to the top.
     void SetGroups(std::vector<LLauncherGroup> groups);
@@ -37,7 +39,9 @@ public:
     const LGuiFont& TextFont() const { return textFont_; }
     const LGuiFont& ButtonFont() const { return buttonFont_; }
 
-    void Paint(LPaintContext& context) override;
+    // Paints the visible area, or (measure) answers the list's size at the
+    // visible width.
+    void Paint(LPaintContext& context, std::int32_t* height, std::int32_t* width, bool measure) override;
     void OnMouseMove(std::int32_t x, std::int32_t y) override;
     void OnMouseLeave() override;
     void OnLeftDown(std::int32_t x, std::int32_t y) override;
@@ -46,8 +50,11 @@ public:
 
 private:
     void Apply(const LLauncherFeedback& feedback);
-    // Lays the list out at the visible width and sets the scroll extent.
-    void Measure();
+    // The list's height at the visible width; a list taller than the panel
+    // is laid out at the width the scroller leaves.
+    std::int32_t Measure(LPaintContext& context, std::int32_t* width);
+    void PaintList(LPaintContext& context, std::int32_t left, std::int32_t top, std::int32_t width,
+                   std::int32_t height);
     std::int32_t TextHeight(LPaintContext& context, const LLauncherGroup& group, std::int32_t textWidth);
     bool Dark() const;
 
@@ -58,7 +65,8 @@ private:
     std::function<void()> onLaunchMenu_;
     std::string tooltip_;
     bool handShown_ = false;
-    LScrollView scroll_;
+    // Where the panel was placed (width 0: not yet).
+    std::int32_t placeX_ = 0, placeY_ = 0, placeWidth_ = 0, placeHeight_ = 0;
     // The list's fonts: program titles (bold in the dark look), their
     // descriptions and the run buttons' labels; made for the look they were
     // made in.

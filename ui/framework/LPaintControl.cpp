@@ -16,7 +16,10 @@ void LPaintControlMouseHandler::OnRightUp(std::int32_t x, std::int32_t y) { owne
 void LPaintControlMouseHandler::OnRightDown(std::int32_t x, std::int32_t y) { owner->OnRightDown(x, y); }
 
 void LPaintControlMouseHandler::OnMouseMove(std::int32_t x, std::int32_t y) {
-    const bool inside = x >= 0 && x < owner->Width() && y >= 0 && y < owner->Height();
+    // The point is in the drawing target's pixels; the control shows the part
+    // from its origin on (a scrolled control: from its scroll offsets).
+    const std::int32_t cx = x - owner->GetX(), cy = y - owner->GetY();
+    const bool inside = cx >= 0 && cx < owner->Width() && cy >= 0 && cy < owner->Height();
     if (inside || owner->HoldsCapture()) owner->OnMouseMove(x, y);
 }
 

@@ -1,12 +1,15 @@
 // The suite's task list panel on screen: painted into an image in the light
 // and the dark look, hovered and clicked with QTest's mouse.
+#include <QAbstractScrollArea>
 #include <QImage>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include "platform/cocoa/controls/LViewServices.h"
 #include "services/suite/LFeaturedPanel.h"
 #include "services/suite/LLauncherPanel.h"
+#include "services/suite/LSuiteTables.h"
 #include "tests/support/qt/WindowTestKit.h"
 #include "ui/framework/LDarkTheme.h"
 
@@ -150,4 +153,56 @@ TEST_F(LauncherPanelView, FontsFollowTheSystemSizeBySteps) {
     panel.Invalidate();
     Grab("dark-fonts");
     check(Expected{"dark list title", &panel.TitleFont(), kLSystemFontSize + 4, true, false});
+}
+
+// A list taller than the panel scrolls: it is laid out at the width the
+// scroller leaves, and scrolled to its end it shows the last group's button
+// where the list puts it, hovered and clicked there.
+TEST_F(LauncherPanelView, ALongListScrollsAndShowsItsLastGroupWhereItIs) {
+    std::vector<LLauncherGroup> groups;
+    for (std::size_t i = 0; i < 12; ++i) {
+        LLauncherGroup group;
+        group.program = &kLSuitePrograms[i];
+        group.installed = i % 2 == 1;
+        groups.push_back(group);
+    }
+    panel.Place(10, 10, 500, 150);
+    panel.SetGroups(groups);
+    RunPendingEvents();
+    // The scroll view around the drawn list.
+    QAbstractScrollArea* scroll = nullptr;
+    for (QWidget* w = view; w && !scroll; w = w->parentWidget()) scroll = qobject_cast<QAbstractScrollArea*>(w);
+    ASSERT_NE(scroll, nullptr);
+    QWidget* viewport = scroll->viewport();
+    ASSERT_TRUE(tessary::test::WaitFor([&] { return scroll->verticalScrollBar()->isVisible(); }));
+    const std::size_t last = groups.size() - 1;
+    const LLauncherRect& button = panel.Model().ButtonRect(last);
+    EXPECT_LE(button.right, viewport->width()) << "the button stays left of the scroller";
+    EXPECT_EQ(panel.Model().GroupRect(last).right, viewport->width());
+
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    const int offset = scroll->verticalScrollBar()->value();
+    ASSERT_GT(offset, 0);
+    const QPoint shown((button.left + button.right) / 2, (button.top + button.bottom) / 2 - offset);
+    ASSERT_TRUE(viewport->rect().contains(shown));
+    const auto shot = [&] {
+        RunPendingEvents();
+        return viewport->grab().toImage();
+    };
+    QImage image = shot();
+    image.save("launcher-panel-scrolled.png");
+    const QColor teal = image.pixelColor(button.left + 4, shown.y());
+    EXPECT_GT(teal.blue(), 150) << "the last group's \"Run It Now\" button";
+    // The background below the list's end, at the bottom of the panel.
+    EXPECT_EQ(image.pixelColor(button.left - 20, viewport->height() - 2).rgb(), qRgb(255, 255, 255));
+
+    // The pointer over the place where the button shows, given to the list.
+    const QPoint pointer = view->mapFromGlobal(viewport->mapToGlobal(shown));
+    QTest::mouseMove(view, pointer);
+    ASSERT_TRUE(tessary::test::WaitFor([&] { return panel.Model().IsButtonHovered(last); }));
+    EXPECT_NE(panel.Tooltip().find(kLSuitePrograms[last].fullName), std::string::npos) << panel.Tooltip();
+    EXPECT_GT(shot().pixelColor(button.left + 4, shown.y()).red(), teal.red() + 15) << "lighter while hovered";
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, pointer);
+    ASSERT_TRUE(tessary::test::WaitFor([&] { return events.size() == 1; }));
+    EXPECT_EQ(events[0], (std::pair<int, std::string>{1, kLSuitePrograms[last].shortName}));
 }
