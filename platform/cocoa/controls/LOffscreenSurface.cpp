@@ -4,7 +4,9 @@
 #include <QWidget>
 
 #include "foundation/system/LAssociatedData.h"
+#include "graphics/LBitmapPaintSurface.h"
 #include "graphics/LPaintContext.h"
+#include "graphics/bitmap/LBitmap.h"
 #include "graphics/qt/LQtGraphicsHandles.h"
 #include "graphics/qt/LQtPaintPort.h"
 #include "platform/cocoa/controls/LWindowBinding.h"
@@ -66,19 +68,28 @@ void LOffscreenSurface::Render(std::int32_t width, std::int32_t height) {
         cachedImage.Release();
         return;
     }
-    LPaintContext context;
-    context.CreateBitmapContext(width, height);
-    if (!context.ownedPort) return;
-    if (kind == kLSurfaceImage) {
-        image->Draw(context.port, 0, 0, width, height);
-    } else {
-        const LGuiColorAlpha first{gradientColors[0], 255}, second{gradientColors[1], 255};
-        context.FillGradientRect(first, second, kind == kLSurfaceGradientDown ? 1 : 0, 0, 0, width, height);
+    // Drawn on a bitmap of the window's pixels, which then becomes the
+    // cached image.
+    LBitmap pixels;
+    pixels.CreateLike(LBitmap(LPixelFormat::BGRA32, width, height), 0, 0, 0);
+    if (!pixels.GetBits()) return;
+    pixels.Clear();
+    {
+        LBitmapPaintSurface surface(&pixels);
+        LPaintContext& context = surface.context;
+        if (!context.port) return;
+        if (kind == kLSurfaceImage) {
+            image->Draw(context.port, 0, 0, width, height);
+        } else {
+            const LGuiColorAlpha first{gradientColors[0], 255}, second{gradientColors[1], 255};
+            if (kind == kLSurfaceGradientDown) {
+                context.FillVerticalGradient(first, second, 0, 0, width, height);
+            } else {
+                context.FillHorizontalGradient(first, second, 0, 0, width, height);
+            }
+        }
     }
-    context.ownedPort->painter.end();
-    cachedImage.Release();
-    cachedImage.image =
-        LImageHandleCreate({context.ownedPort->image.convertToFormat(QImage::Format_ARGB32_Premultiplied)});
+    cachedImage.SetFromCGImages(&pixels, nullptr);
 }
 
 void LOffscreenSurface::Paint(LPaintContext* context, const LRectD& rect) {

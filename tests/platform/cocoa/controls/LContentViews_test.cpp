@@ -232,6 +232,17 @@ TEST_F(ContentViews, AGradientSurfaceRendersOnceForItsSize) {
     EXPECT_EQ(surface.cachedWidth, content->width() * 2) << "the pixel size of the new screen";
     surface.DetachView();
     EXPECT_EQ(LOffscreenSurface::Of(window.view), nullptr);
+
+    // Across: red at the left edge, blue at the right.
+    LOffscreenSurface across;
+    across.kind = kLSurfaceGradientAcross;
+    across.gradientColors[0] = LMakeRGBColor(255, 0, 0);
+    across.gradientColors[1] = LMakeRGBColor(0, 0, 255);
+    across.AttachView(&window);
+    shot = content->grab().toImage();
+    EXPECT_GT(shot.pixelColor(1, shot.height() / 2).red(), 240);
+    EXPECT_GT(shot.pixelColor(shot.width() - 2, shot.height() / 2).blue(), 240);
+    EXPECT_GT(shot.pixelColor(shot.width() / 2, 1).blue(), shot.pixelColor(shot.width() / 4, 1).blue());
 }
 
 TEST_F(ContentViews, SurfacesOfColoursAndMissingImages) {
