@@ -388,11 +388,15 @@ bool LCocoaEditViewImpl::ShouldChangeText(LTextRange range, QString* replacement
     } else if (lowerCase_) {
         *replacement = replacement->toLower();
     } else if (digitsOnly_) {
-        QString digits;
+        // Each character is offered to the text view's delegate, which takes
+        // digits only; the others are left out.
+        LCocoaTextViewDelegate digits;
+        digits.allowsPositiveIntegersOnly = true;
+        QString kept;
         for (QChar c : *replacement) {
-            if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) digits += c;
+            if (digits.ShouldChangeText(QString(c).toUtf8().constData())) kept += c;
         }
-        *replacement = digits;
+        *replacement = kept;
     }
     // Text that the filter takes away whole changes nothing (it does not
     // delete the selection either).
