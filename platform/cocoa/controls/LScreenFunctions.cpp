@@ -21,11 +21,15 @@ void LScreenUnionSize(std::int32_t* width, std::int32_t* height) {
     if (height) *height = rect.Height();
 }
 
+LNativeWindow* LGetViewWindow(LNativeView* view) {
+    LNativeWindowWidget* top = LNativeWindowWidget::Of(LQtWidget(view));
+    return top ? LNativeWindowOf(top) : nullptr;
+}
+
 void LGetScreenSizeForView(LNativeView* view, std::int32_t* width, std::int32_t* height) {
     if (width) *width = 0;
     if (height) *height = 0;
-    QWidget* widget = LQtWidget(view);
-    QWidget* top = widget ? widget->window() : nullptr;
+    QWidget* top = LQtWindow(LGetViewWindow(view));
     QScreen* screen = top ? top->screen() : nullptr;
     if (!screen || !top->windowHandle()) return;
     const double scale = screen->devicePixelRatio();
@@ -33,10 +37,6 @@ void LGetScreenSizeForView(LNativeView* view, std::int32_t* width, std::int32_t*
     if (height) *height = static_cast<std::int32_t>(screen->geometry().height() * scale);
 }
 
-LNativeWindow* LGetViewWindow(LNativeView* view) {
-    LNativeWindowWidget* top = LNativeWindowWidget::Of(LQtWidget(view));
-    return top ? LNativeWindowOf(top) : nullptr;
-}
 
 void LGetMouseScreenPos(std::int32_t* x, std::int32_t* y) {
     if (x) *x = 0;

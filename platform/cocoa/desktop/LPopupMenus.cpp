@@ -172,11 +172,11 @@ std::int32_t LNativeMenuPopUpAtMouse(LNativeMenu* menu, LWindow* window, bool ri
     QMenu* target = MenuOf(menu);
     if (!target || !window || !window->view) return 0;
     if (Responder()) {
-        // The mouse in the window's pixels, as the point a responder gets.
-        std::int32_t mouseX = 0, mouseY = 0, viewX = 0, viewY = 0;
-        LGetMouseScreenPos(&mouseX, &mouseY);
-        LWindowGetViewScreenPos(window, window->view, &viewX, &viewY);
-        return Respond(menu, window, mouseX - viewX, mouseY - viewY, rightAligned);
+        // The mouse in the window's pixels, as the point a responder gets:
+        // the top left of the cursor's rectangle in the window's view.
+        LPixelRect cursor;
+        LGetMouseCursorRect(&cursor, window->view);
+        return Respond(menu, window, cursor.left, cursor.top, rightAligned);
     }
     return RunNativeMenu(target, [&] { LMenuPopUpAtMouse(window, target, rightAligned); });
 }
