@@ -112,10 +112,7 @@ bool LConverterOfferDialog::Ask(LNativeView* ownerView, LConverterKind kind) {
     return dialog->DoModal(ownerView, spec);
 }
 
-std::int32_t LConverterOfferDialog::QuestionId(LConverterKind kind) { return TextsOf(kind).questionId; }
 std::int32_t LConverterOfferDialog::CheckBoxId(LConverterKind kind) { return TextsOf(kind).checkBoxId; }
-const char* LConverterOfferDialog::TitleOf(LConverterKind kind) { return TextsOf(kind).title; }
-const char* LConverterOfferDialog::SettingOf(LConverterKind kind) { return TextsOf(kind).setting; }
 
 void LConverterOfferDialog::Build(LConverterKind kind, LWindow* window, std::int32_t x0, std::int32_t y0,
                                   bool withButtons) {

@@ -41,11 +41,8 @@ public:
 
     static bool Ask(LNativeView* ownerView, LConverterKind kind);
 
-    // The ids of the question and the check box, which differ by kind.
-    static std::int32_t QuestionId(LConverterKind kind);
+    // The id of the check box, which differs by kind.
     static std::int32_t CheckBoxId(LConverterKind kind);
-    static const char* TitleOf(LConverterKind kind);
-    static const char* SettingOf(LConverterKind kind);
 
     void OnInitDialog() override;
     bool OnOK() override;

@@ -171,8 +171,6 @@ public:
     void BuildMenus(const LMenuBarItem* table, int count);
     void RemoveWindowAndHelpMenus();
     void AddWindowAndHelpMenus();
-    // The suggestion page, with the text when it is not empty.
-    void OpenSuggestionPage(const char* text);
     // The weekly page's timer (30 minutes after an activation).
     void OnThanksTimer();
     // The thanks page and launch-at-login steps at the end of the set-up.

@@ -86,5 +86,3 @@ void LStopPlatform() {
     delete thePlatform;
     thePlatform = nullptr;
 }
-
-bool LPlatformStarted() { return thePlatform != nullptr; }

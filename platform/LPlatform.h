@@ -11,4 +11,3 @@
 
 void LStartPlatform();
 void LStopPlatform();
-bool LPlatformStarted();

@@ -42,8 +42,6 @@ LInteractionAnswerer* LSetInteractionAnswerer(LInteractionAnswerer* answerer) {
     return theAnswerer.exchange(answerer);
 }
 
-LInteractionAnswerer* LGetInteractionAnswerer() { return &Current(); }
-
 int LHeadlessMessageBoxAnswer(LMessageBoxParams& params) {
     if (!params.suppressionShown) params.suppressionState = false;
     if (!params.button3.IsEmpty()) return 3;

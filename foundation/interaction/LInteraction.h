@@ -69,7 +69,6 @@ public:
 // The caller keeps ownership and must reinstall the previous one before the
 // installed answerer goes away.
 LInteractionAnswerer* LSetInteractionAnswerer(LInteractionAnswerer* answerer);
-LInteractionAnswerer* LGetInteractionAnswerer();
 
 // Shows the box through the installed answerer: 1, 2 or 3.
 int LMessageBox(LMessageBoxParams& params);

@@ -303,11 +303,3 @@ std::int32_t LWindowMeasureLabelTextPadded(LWindow* window, const char* text) {
     const double label = std::ceil(metrics.horizontalAdvance(LDisplayText(text)) * scale);
     return static_cast<std::int32_t>(label + std::lround(3 * window->dialogUnitX));
 }
-
-void LButtonSetCommandDown(LWindow* window, std::int32_t id, std::int32_t command) {
-    if (LCocoaButtonImpl* button = FindButton(window, id)) button->SetCommandDown(command);
-}
-
-void LButtonSetCommandUp(LWindow* window, std::int32_t id, std::int32_t command) {
-    if (LCocoaButtonImpl* button = FindButton(window, id)) button->SetCommandUp(command);
-}

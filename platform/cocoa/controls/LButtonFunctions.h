@@ -85,6 +85,3 @@ bool LButtonIsOn(LWindow* window, std::int32_t id);
 void LButtonSetCheck(LWindow* window, std::int32_t id, int state);
 // The radio button's own state, without touching the rest of its group.
 void LButtonSetRadioState(LWindow* window, std::int32_t id, int state);
-// The command a button sends on press (down) and on release or click (up).
-void LButtonSetCommandDown(LWindow* window, std::int32_t id, std::int32_t command);
-void LButtonSetCommandUp(LWindow* window, std::int32_t id, std::int32_t command);
