@@ -3,13 +3,13 @@
 #include <string>
 #include <vector>
 
-#include "app/LCommandLineDocuments.h"
-#include "app/MainDialog.h"
+#include "app/headless/LCommandLineDocuments.h"
+#include "app/window/MainDialog.h"
 #include "foundation/apps/LLaunchAtLogin.h"
 #include "foundation/settings/Settings.h"
 #include "platform/cocoa/controls/LWindowFunctions.h"
 #include "platform/cocoa/desktop/LApplicationWindows.h"
-#include "services/LProductServices.h"
+#include "services/core/LProductServices.h"
 
 namespace {
 

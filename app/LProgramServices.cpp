@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "app/LMainWindow.h"
+#include "app/window/LMainWindow.h"
 #include "app/LSiblingInstall.h"
-#include "app/tasks/LServiceTasks.h"
+#include "app/window/LServiceTasks.h"
 #include "foundation/files/LOpenURL.h"
 #include "foundation/interaction/LInteraction.h"
 #include "foundation/settings/LUsageStats.h"

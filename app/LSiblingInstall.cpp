@@ -1,7 +1,7 @@
 #include "app/LSiblingInstall.h"
 
 #include "foundation/text/LString.h"
-#include "services/LProductServices.h"
+#include "services/core/LProductServices.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/tasks/LProgressTask.h"
+#include "app/window/LProgressTask.h"
 #include "foundation/threads/LTaskResult.h"
 
 struct LSiblingRun {

@@ -4,11 +4,11 @@
 #include <optional>
 #include <string>
 
-#include "app/LMainWindow.h"
+#include "app/window/LMainWindow.h"
 #include "foundation/codecs/LUrlCodec.h"
 #include "foundation/files/LOpenURL.h"
 #include "net/endpoints/LEndpointTable.h"
-#include "services/LProductServices.h"
+#include "services/core/LProductServices.h"
 #include "services/LShareLinks.h"
 #include "ui/drawn/LShareStrip.h"
 

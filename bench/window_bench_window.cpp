@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/LCommandLineDocuments.h"
+#include "app/headless/LCommandLineDocuments.h"
 #include "app/LProgramServices.h"
-#include "app/MainDialog.h"
+#include "app/window/MainDialog.h"
 #include "archive/LArchiveBase.h"
 #include "foundation/system/LProcessUptime.h"
 #include "platform/cocoa/controls/LListViewFunctions.h"

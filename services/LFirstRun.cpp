@@ -25,11 +25,11 @@
 #include "platform/cocoa/controls/LCursors.h"
 #include "foundation/system/LDesktopEntry.h"
 #include "services/LFirstRunThread.h"
-#include "services/LPrefixCopy.h"
+#include "services/core/LPrefixCopy.h"
 #include "services/LInstallerLanguage.h"
-#include "services/LRelatedPrograms.h"
+#include "services/core/LRelatedPrograms.h"
 #include "services/LRelatedProgramsWizard.h"
-#include "services/LStartFlags.h"
+#include "services/core/LStartFlags.h"
 #include "ui/framework/LWizard.h"
 
 namespace {

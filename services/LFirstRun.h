@@ -19,7 +19,7 @@
 #include "foundation/text/LString.h"
 #include "foundation/threads/LTaskResult.h"
 #include "foundation/threads/LThreadOwner.h"
-#include "services/LPrefixCopy.h"
+#include "services/core/LPrefixCopy.h"
 
 inline constexpr const char* kTessaryFullName = "Tessary File Compression";
 inline constexpr const char* kTessaryVersionText = "12.00";

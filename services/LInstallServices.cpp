@@ -12,9 +12,9 @@
 #include "ui/framework/LWindowInteraction.h"
 #include "services/LFirstRun.h"
 #include "services/LRelatedProgramLaunch.h"
-#include "services/LRelatedPrograms.h"
+#include "services/core/LRelatedPrograms.h"
 #include "services/LRelatedProgramsWizard.h"
-#include "services/LStartFlags.h"
+#include "services/core/LStartFlags.h"
 #include "services/suite/LSuiteDialog.h"
 
 bool LInstallServices::RunFirstRunInstallStep() { return ::RunFirstRunInstallStep(); }

@@ -3,7 +3,7 @@
 // related programs of "-installrelated" and of the menu, the install of a
 // program on demand and the desktop entry the installer asked for at exit.
 
-#include "services/LProductServices.h"
+#include "services/core/LProductServices.h"
 
 class LInstallServices : public LProductServices {
 public:

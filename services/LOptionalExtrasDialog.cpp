@@ -8,7 +8,7 @@
 #include "platform/cocoa/controls/LControlAccess.h"
 #include "platform/cocoa/controls/LControlFunctions.h"
 #include "platform/cocoa/controls/LWindowFunctions.h"
-#include "services/LRelatedPrograms.h"
+#include "services/core/LRelatedPrograms.h"
 #include "ui/framework/LWizard.h"
 
 namespace {

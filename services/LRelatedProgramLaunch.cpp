@@ -7,8 +7,8 @@
 #include "foundation/system/LApplications.h"
 #include "foundation/text/LString.h"
 #include "foundation/threads/LWaitable.h"
-#include "services/LRelatedPrograms.h"
-#include "services/suite/LSuiteTables.h"
+#include "services/core/LRelatedPrograms.h"
+#include "services/core/LSuiteTables.h"
 
 namespace {
 

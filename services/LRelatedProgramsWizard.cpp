@@ -16,8 +16,8 @@
 #include "platform/cocoa/controls/LControlTextFunctions.h"
 #include "platform/cocoa/controls/LProgressBarFunctions.h"
 #include "platform/cocoa/controls/LWindowFunctions.h"
-#include "services/LRelatedPrograms.h"
-#include "services/LStartFlags.h"
+#include "services/core/LRelatedPrograms.h"
+#include "services/core/LStartFlags.h"
 #include "ui/framework/LDarkTheme.h"
 #include "ui/framework/LKey.h"
 

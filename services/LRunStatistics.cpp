@@ -11,7 +11,7 @@
 #include "foundation/time/LClock.h"
 #include "net/endpoints/LEndpointTable.h"
 #include "services/LProductQuery.h"
-#include "services/LStartFlags.h"
+#include "services/core/LStartFlags.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "net/endpoints/LEndpointTable.h"
 #include "net/http/LHttpSimple.h"
 #include "services/LProductQuery.h"
-#include "services/LProductServices.h"
+#include "services/core/LProductServices.h"
 #include "services/LShareLinks.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
-#include "app/LZipPasswordDialog.h"
-#include "app/tasks/LConvertTask.h"
+#include "app/dialogs/LZipPasswordDialog.h"
+#include "app/headless/tasks/LConvertTask.h"
 #include "archive/LArchiveBase.h"
 #include "foundation/files/LFolders.h"
 #include "foundation/files/LOutOfSpace.h"

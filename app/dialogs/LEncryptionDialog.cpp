@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "app/tasks/LEncryptionTask.h"
+#include "app/headless/tasks/LEncryptionTask.h"
 #include "archive/LArchiveBase.h"
 #include "formats/sevenzip/L7ZipArchive.h"
 #include "foundation/interaction/LInteraction.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/tasks/LSplitZipTask.h"
+#include "app/headless/tasks/LSplitZipTask.h"
 #include "archive/zip/LZipSplit.h"
 #include "foundation/files/LFolders.h"
 #include "foundation/files/LPath.h"

@@ -3,7 +3,7 @@
 #include <sys/stat.h>
 
 #include "app/headless/LHeadlessWork.h"
-#include "app/tasks/CheckDiskSpaceTask.h"
+#include "app/headless/tasks/CheckDiskSpaceTask.h"
 #include "archive/LArchiveBase.h"
 #include "archive/LArchiveWorkers.h"
 #include "archive/LFileScan.h"

@@ -10,7 +10,7 @@
 #include "foundation/settings/Settings.h"
 #include "foundation/settings/SettingsRunRecord.h"
 #include "foundation/system/LProgramEnvironment.h"
-#include "services/LProductServices.h"
+#include "services/core/LProductServices.h"
 
 bool LRunsWithoutWindow() {
     char** argv = LProgramArguments();

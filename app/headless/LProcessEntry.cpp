@@ -14,9 +14,9 @@
 #include "foundation/threads/LThreadTags.h"
 #include "foundation/worker/LWorkerTask.h"
 #include "foundation/files/LBundle.h"
-#include "services/LPrefixCopy.h"
-#include "services/LProductServices.h"
-#include "services/LStartFlags.h"
+#include "services/core/LPrefixCopy.h"
+#include "services/core/LProductServices.h"
+#include "services/core/LStartFlags.h"
 
 namespace {
 

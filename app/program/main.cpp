@@ -13,14 +13,14 @@
 #include "app/headless/LHeadlessStart.h"
 #include "app/headless/LProcessEntry.h"
 #include "app/headless/LProgramLibrary.h"
-#include "app/QXEarlyListing.h"
+#include "app/headless/QXEarlyListing.h"
 #include "app/program/LWindowProgram.h"
 #include "foundation/files/LProgramLog.h"
 #include "foundation/files/LStagingRecord.h"
 #include "foundation/startup/LStartupSingletons.h"
 #include "foundation/system/LProgramEnvironment.h"
 #include "net/LNetServices.h"
-#include "services/crash/LCrashDetection.h"
+#include "services/core/crash/LCrashDetection.h"
 
 namespace {
 

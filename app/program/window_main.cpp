@@ -5,15 +5,15 @@
 
 #include "app/LAppDelegate.h"
 #include "app/LProgramServices.h"
-#include "app/QXEarlyListing.h"
+#include "app/headless/QXEarlyListing.h"
 #include "app/headless/LCommandWords.h"
 #include "app/program/LWindowProgram.h"
 #include "foundation/system/LProgramEnvironment.h"
 #include "platform/LApplicationLoop.h"
 #include "platform/qt/LWindowApplication.h"
 #include "services/LInstallServices.h"
-#include "services/LProductServices.h"
-#include "services/LStartFlags.h"
+#include "services/core/LProductServices.h"
+#include "services/core/LStartFlags.h"
 #include "ui/framework/LWindowInteraction.h"
 
 extern "C" __attribute__((visibility("default"))) int TessaryRunWindowProgram(int argc, char** argv) {

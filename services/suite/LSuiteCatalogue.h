@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "services/suite/LSuiteTables.h"
+#include "services/core/LSuiteTables.h"
 
 // One program shown in a launcher panel, with the tasks of the tab it does.
 struct LLauncherGroup {

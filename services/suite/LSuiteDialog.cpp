@@ -16,7 +16,7 @@
 #include "platform/cocoa/controls/LViewHandlers.h"
 #include "platform/cocoa/controls/LViewServices.h"
 #include "platform/cocoa/controls/LWindowFunctions.h"
-#include "services/LRelatedPrograms.h"
+#include "services/core/LRelatedPrograms.h"
 #include "services/LServiceRandom.h"
 #include "services/suite/LSuiteLaunch.h"
 #include "ui/drawn/LPopupMenu.h"

@@ -9,9 +9,9 @@
 #include "foundation/system/LApplications.h"
 #include "foundation/threads/LWaitable.h"
 #include "platform/qt/LEventPump.h"
-#include "services/LProductServices.h"
+#include "services/core/LProductServices.h"
 #include "services/LRelatedProgramLaunch.h"
-#include "services/LRelatedPrograms.h"
+#include "services/core/LRelatedPrograms.h"
 #include "services/suite/LSuiteDialog.h"
 #include "ui/framework/LModalDialog.h"
 

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "app/LAppDelegate.h"
-#include "app/MainDialog.h"
+#include "app/window/MainDialog.h"
 #include "foundation/apps/LLaunchAtLogin.h"
 #include "foundation/settings/Settings.h"
 #include "foundation/system/LProgramEnvironment.h"
 #include "platform/cocoa/desktop/LApplicationWindows.h"
-#include "services/LProductServices.h"
+#include "services/core/LProductServices.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/UrlOpenRecorder.h"
 #include "tests/support/qt/WindowTestKit.h"

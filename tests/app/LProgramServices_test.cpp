@@ -15,7 +15,7 @@
 #include "foundation/files/LStandardFolders.h"
 #include "foundation/settings/Settings.h"
 #include "services/LPushNotifications.h"
-#include "services/LRelatedPrograms.h"
+#include "services/core/LRelatedPrograms.h"
 #include "foundation/components/LComponentInstall.h"
 #include "net/components/LComponentServer.h"
 #include "tests/app/MainWindowFixture.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/MainDialog.h"
+#include "app/window/MainDialog.h"
 #include "foundation/components/LComponents.h"
 #include "foundation/settings/Settings.h"
 #include "platform/cocoa/controls/LListViewFunctions.h"

@@ -14,7 +14,7 @@
 #include "foundation/settings/Settings.h"
 #include "services/LFirstRun.h"
 #include "services/LFirstRunThread.h"
-#include "services/LRelatedPrograms.h"
+#include "services/core/LRelatedPrograms.h"
 #include "tests/support/ToolRunner.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/net/FakeHttpServer.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/tasks/LEncryptionTask.h"
+#include "app/headless/tasks/LEncryptionTask.h"
 #include "archive/LArchiveBase.h"
 #include "formats/factory/LArchiveFactory.h"
 #include "foundation/files/LPath.h"

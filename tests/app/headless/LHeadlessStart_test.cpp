@@ -14,7 +14,7 @@
 #include "foundation/settings/LSettingsDomain.h"
 #include "foundation/settings/Settings.h"
 #include "foundation/system/LProgramEnvironment.h"
-#include "services/crash/LCrashDetection.h"
+#include "services/core/crash/LCrashDetection.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/UrlOpenRecorder.h"
 

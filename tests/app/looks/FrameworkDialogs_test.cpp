@@ -21,9 +21,9 @@
 #include <string>
 #include <vector>
 
-#include "app/ExtractOptionsDialog.h"
-#include "app/LZipPasswordDialog.h"
-#include "app/par2/LPar2Dialog.h"
+#include "app/dialogs/ExtractOptionsDialog.h"
+#include "app/dialogs/LZipPasswordDialog.h"
+#include "app/dialogs/LPar2Dialog.h"
 #include "foundation/interaction/LInteraction.h"
 #include "foundation/interaction/LProgressTask.h"
 #include "platform/cocoa/controls/LButtonFunctions.h"

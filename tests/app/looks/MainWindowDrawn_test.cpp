@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
-#include "app/MainDialog.h"
+#include "app/window/MainDialog.h"
 #include "foundation/settings/Settings.h"
 #include "net/dialogs/EmailPartsDlg.h"
 #include "platform/cocoa/controls/LCommands.h"

@@ -15,7 +15,7 @@
 #include <memory>
 #include <string>
 
-#include "app/MainDialog.h"
+#include "app/window/MainDialog.h"
 #include "platform/cocoa/controls/LButtonFunctions.h"
 #include "platform/cocoa/controls/LCommands.h"
 #include "platform/cocoa/controls/LNativeWindowWidget.h"

@@ -4,9 +4,9 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
-#include "app/LLaunchWizard.h"
-#include "app/LSettingsPages.h"
-#include "app/QXStartScreen.h"
+#include "app/start/LLaunchWizard.h"
+#include "app/dialogs/LSettingsPages.h"
+#include "app/start/QXStartScreen.h"
 #include "foundation/settings/Settings.h"
 #include "platform/cocoa/controls/LControlLookup.h"
 #include "platform/cocoa/controls/LTabViewFunctions.h"

@@ -16,7 +16,7 @@
 #include "foundation/threads/LWaitHandler.h"
 #include "services/LFirstRunThread.h"
 #include "services/LProductQuery.h"
-#include "services/crash/LCrashDetection.h"
+#include "services/core/crash/LCrashDetection.h"
 #include "services/LPushNotifications.h"
 #include "services/LRunStatistics.h"
 #include "services/LShareLinks.h"

@@ -9,7 +9,7 @@
 #include "platform/cocoa/controls/LViewServices.h"
 #include "services/suite/LFeaturedPanel.h"
 #include "services/suite/LLauncherPanel.h"
-#include "services/suite/LSuiteTables.h"
+#include "services/core/LSuiteTables.h"
 #include "tests/support/qt/WindowTestKit.h"
 #include "ui/framework/LDarkTheme.h"
 

@@ -18,7 +18,7 @@
 #include "platform/cocoa/controls/LViewServices.h"
 #include "platform/cocoa/desktop/LPopupMenus.h"
 #include "services/LInstallServices.h"
-#include "services/LRelatedPrograms.h"
+#include "services/core/LRelatedPrograms.h"
 #include "services/LServiceRandom.h"
 #include "services/suite/LSuiteDialog.h"
 #include "services/suite/LSuiteLaunch.h"
