@@ -301,7 +301,9 @@ void MainDialog::Extract(bool all, bool direct) {
     }
     // A zip that one engine could not read gets one more try with the other
     // engine, into the same place with the same choices; a disk that took no
-    // more would fail the other engine too, and hide the reason.
+    // more would fail the other engine too, and hide the reason. Entries the
+    // zip engine refused (a link, a name leading out, a path through a link)
+    // count as such a failure: they are never handed to another engine.
     if (result == LArchiveResult::Failed && strcasecmp(currentArchiveExtension.c_str(), ".zip") == 0 &&
         !archive->writeFailed && ReopenZipWithOtherEngine()) {
         selectedItem = LTreeViewGetSelection(this, kMainFolderTree);

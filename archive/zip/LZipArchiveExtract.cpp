@@ -50,7 +50,9 @@ LArchiveResult RunExtraction(LZipArchive& archive, const char* archivePath, cons
         return LZipExtractWorker(progress, job, outcome);
     });
     archive.errorText = outcome.errorText;
-    archive.writeFailed = outcome.writeFailed;
+    // An entry refused where it belongs counts as a failed write: the archive
+    // was read, and no other engine may be tried on what this one refused.
+    archive.writeFailed = outcome.writeFailed || outcome.entryRefused;
     archive.outOfSpace = outcome.outOfSpace;
     if (outcome.passwordRejected) archive.password.Set("");
     if (code == LTaskResult::Done) {

@@ -480,13 +480,14 @@ private:
         if (!retiring_ && Drain() != Step::Next) return;
         problems_.Add(name, text);
         outcome_.problems.emplace_back(text);
-        progress_.ReportError(text);
+        if (job_.ownerView == nullptr) progress_.ReportError(text);
         if (fails) failed_ = true;
     }
 
     static std::string Shown(const std::string& name) { return LEntryNameShown(name, kShownNameWidth); }
 
     void EntryFailure(const std::string& name, int error) {
+        outcome_.entryRefused = true;
         LString text;
         LDescribeExtractFailure(text, Shown(name).c_str(), error);
         Problem(name, text.c_str(), true);
@@ -533,6 +534,7 @@ private:
             if (verdict == LEntryNameVerdict::Ok) verdict = LEntryNameVerdict::Empty;  // a zero byte in the name
             LString text;
             LDescribeEntryRefusal(text, Shown(name).c_str(), verdict);
+            outcome_.entryRefused = true;
             Problem(name, text.c_str(), true);
             return Step::Next;
         }

@@ -71,7 +71,12 @@ struct LZipExtractOutcome {
     bool passwordRejected = false;   // the password did not open an entry
     bool writeFailed = false;        // a file could not be written
     bool outOfSpace = false;         // the disk had no room left (LIsOutOfSpaceError)
-    std::vector<std::string> problems;  // every problem, in order (also reported to the progress sink)
+    // An entry was refused or could not be written where it belongs (a name
+    // leading out, a link, a path through one): the archive itself was read.
+    bool entryRefused = false;
+    // Every problem, in order. Without an owner window each is also reported
+    // to the progress sink as it comes; a window shows errorText in one box.
+    std::vector<std::string> problems;
 };
 
 // Extracts the job's entries: Done, Cancelled or Failed.

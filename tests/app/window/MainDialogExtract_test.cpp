@@ -255,6 +255,60 @@ TEST_F(MainDialogExtractTest, AZipTheZipEngineCannotUnpackIsExtractedByTheOtherE
     EXPECT_TRUE(answerer.boxes().empty());
 }
 
+// Links whose entries lead out of the destination, with files beneath them:
+// the window's Extract writes what the UNZIP word writes, nothing through a
+// link (a file beneath a refused link lands in a plain folder), no staging
+// folder left, and every refused entry named once, in one box.
+TEST_F(MainDialogExtractTest, LinksLeadingOutAreRefusedAsTheUnzipWordRefusesThem) {
+    const std::string archive = dir / "links.zip";
+    const std::string script =
+        "import sys, zipfile\n"
+        "z = zipfile.ZipFile(sys.argv[1], 'w')\n"
+        "def link(name, target):\n"
+        "    info = zipfile.ZipInfo(name)\n"
+        "    info.create_system = 3\n"
+        "    info.external_attr = 0o120777 << 16\n"
+        "    z.writestr(info, target)\n"
+        "link('lnk', sys.argv[2])\n"
+        "z.writestr('lnk/evil.txt', 'evil')\n"
+        "link('rel', '../target')\n"
+        "z.writestr('rel/evil2.txt', 'evil2')\n"
+        "z.writestr('ok.txt', 'ok')\n"
+        "z.close()\n";
+    const std::string outside = dir / "target";
+    MakeFolders(outside);
+    const ToolRun made = RunTool({"python3", "-c", script, archive, outside});
+    ASSERT_EQ(made.exitCode, 0) << made.errorOutput;
+    const ToolRun word = RunTool({"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM=", TESSARY_PROGRAM,
+                                  "UNZIP", "-a", archive, "-d", dir / "word"});
+    ASSERT_EQ(ReadFile(dir / "word/ok.txt"), "ok") << word.output << word.errorOutput;
+
+    Start();
+    ASSERT_TRUE(Open(archive));
+    const std::string into = dir / "out";
+    AnswerOptions(into);
+    answerer.AnswerBox(1);
+    window->OnCommand(3032, 0);
+    // The same tree on disk as the word's, and nothing written beside it.
+    const auto tree = [](const std::string& root) {
+        return RunTool({"sh", "-c", "cd \"$1\" && find . -printf '%p %y\\n' | sort", "sh", root}).output;
+    };
+    EXPECT_EQ(tree(into + "/links"), tree(dir / "word"));
+    EXPECT_EQ(Diff(dir / "word", into + "/links"), "");
+    EXPECT_EQ(RunTool({"ls", "-A", into}).output, "links\n") << "nothing beside the folder";
+    EXPECT_EQ(RunTool({"find", into, "-name", "*.temp"}).output, "");
+    EXPECT_EQ(tree(outside), ". d\n") << "nothing written through a link";
+    // One box, naming each refused entry.
+    ASSERT_EQ(answerer.boxes().size(), 1u);
+    const std::string said = answerer.boxes().front().text;
+    for (const std::string name : {"\"lnk\"", "\"rel\""}) {
+        const std::size_t at = said.find(name);
+        EXPECT_NE(at, std::string::npos) << name << " in " << said;
+        EXPECT_EQ(said.find(name, at + 1), std::string::npos) << name << " once in " << said;
+    }
+    EXPECT_EQ(said.find("ok.txt"), std::string::npos) << said;
+}
+
 // While it lives, no file of this process or its children may grow past the
 // limit: a write beyond it fails (EFBIG, with SIGXFSZ ignored) as it does on
 // a volume that is full or takes no file that large.
