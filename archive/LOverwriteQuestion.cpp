@@ -42,6 +42,8 @@ LOverwriteAnswer LOverwriteQuestion::Ask(const char* name, std::time_t existingT
     params.button1.Set(texts_.overwriteButton);
     params.button2.Set(texts_.cancelButton);
     params.button3.Set(texts_.skipButton);
+    // Return keeps the user's file: only a deliberate choice overwrites it.
+    params.defaultButton = 3;
     params.suppressionShown = texts_.checkBoxTitle != nullptr && *texts_.checkBoxTitle != 0;
     if (params.suppressionShown) params.suppressionTitle.Set(texts_.checkBoxTitle);
     params.suppressionState = false;

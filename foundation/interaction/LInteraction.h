@@ -38,6 +38,7 @@ struct LMessageBoxParams {
     LShortString button1{"OK"};        // an empty title means no button
     LShortString button2;
     LShortString button3;
+    int defaultButton = 1;             // the button Return presses: 1, 2 or 3
 
     // Owner, style 1, no check box, one "OK" button, informative text = text,
     // headline = message (at most 4,095 bytes).

@@ -45,11 +45,21 @@ bool theInstalled = false;
 
 int LShowAlert(LMessageBoxParams& params) {
     LNativeView* ownerView = static_cast<LNativeView*>(params.ownerView);
-    if (!ownerView) ownerView = LCurrentModalWindowView();
+    LNativeView* modalView = LCurrentModalWindowView();
+    if (!ownerView) ownerView = modalView;
     if (LWindow* owner = WindowOfView(ownerView)) {
         if (!owner->topLevel) {
             if (LWindow* top = LWindowGetTopLevel(owner)) owner = top;
         }
+        // A running modal window (the progress of an extraction asking about
+        // a file) covers the windows under it: an alert owned by one of those
+        // would open beneath it, unseen yet answerable blindly. It goes over
+        // the modal window instead.
+        LWindow* modal = WindowOfView(modalView);
+        if (modal && !modal->topLevel) {
+            if (LWindow* top = LWindowGetTopLevel(modal)) modal = top;
+        }
+        if (modal && modal != owner && LWindowIsVisible(modal)) owner = modal;
         if (!LWindowIsActive(owner) || !LWindowIsVisible(owner)) owner->ShowWindow(true);
         ownerView = owner->view;
     }
@@ -64,6 +74,7 @@ int LShowAlert(LMessageBoxParams& params) {
     request.suppressionTitle = params.suppressionTitle.c_str();
     request.suppressionState = params.suppressionState;
     request.ownerView = ownerView;
+    request.defaultButton = params.defaultButton;
     LMainMenuBeginDisable();
     const int answer = LAlertRunModal(request);
     LMainMenuEndDisable();

@@ -111,7 +111,9 @@ int LAlertRunModal(LAlertRequest& request) {
     for (int i = 1; i < 3; ++i) {
         if (Given(request.buttons[i])) buttons[i] = box->addButton(LDisplayText(request.buttons[i]), roles[i]);
     }
-    box->setDefaultButton(buttons[0]);
+    const int chosenDefault = request.defaultButton;
+    QPushButton* defaultButton = chosenDefault >= 1 && chosenDefault <= 3 ? buttons[chosenDefault - 1] : nullptr;
+    box->setDefaultButton(defaultButton ? defaultButton : buttons[0]);
     box->setEscapeButton(buttons[1] ? buttons[1] : buttons[0]);
     QPointer<QCheckBox> check;
     if (request.suppressionShown) {
@@ -125,6 +127,13 @@ int LAlertRunModal(LAlertRequest& request) {
     LModalGate::Instance().Begin(shown, [box](bool) {
         if (box) box->reject();
     });
+    // Shown over its owner and given the keyboard: a box left under another
+    // window would take a blind Return meant for something else.
+    box->setWindowModality(Qt::ApplicationModal);
+    box->show();
+    box->raise();
+    box->activateWindow();
+    if (box->defaultButton()) box->defaultButton()->setFocus(Qt::ActiveWindowFocusReason);
     box->exec();
     LModalGate::Instance().End(shown);
 

@@ -1,8 +1,9 @@
 #pragma once
 // The system alert: a headline, an informative text, up to three buttons and
 // an optional suppression check box, run modally as a child of its owner's
-// window. The first button is the default button (Return); the second takes
-// Escape when there are two or three. Main thread only.
+// window, above it and active. The first button is the default button
+// (Return) unless the request names another; the second takes Escape when
+// there are two or three. Main thread only.
 
 #include <cstdint>
 
@@ -17,6 +18,7 @@ struct LAlertRequest {
     const char* suppressionTitle = "";
     bool suppressionState = false;     // in: initial state; out: checked at the end
     LNativeView* ownerView = nullptr;  // the alert becomes a child of this view's window
+    int defaultButton = 1;             // 1, 2 or 3; a missing button falls back to the first
 };
 
 // Runs the alert modally; answers the button chosen: 1, 2 or 3 (closing the
