@@ -419,9 +419,8 @@ void LMainWindow::Shutdown() {
         endedBySystem = true;
         skipEndOfSessionServices = true;
     }
-    // A session the system ended skips the end-of-session pages; nothing is
-    // registered to start at login to show them later.
     RecordRunTime();
+    if (quitBySystem) RegisterStartForThanksPage();
     instanceListener.SignalStopAndWait();
     LMainMenuBarDestroy();
     EndDialog(kLCommandOK);

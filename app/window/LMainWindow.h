@@ -175,6 +175,10 @@ public:
     void OnThanksTimer();
     // The thanks page and launch-at-login steps at the end of the set-up.
     void RunStartupExtras();
+    // A session ended by the system before the thanks page was shown: the
+    // program starts once at the next login to show it (the start removes
+    // the registration again).
+    void RegisterStartForThanksPage();
     // Run time of this session into the settings, then the end-of-session
     // services.
     void RecordRunTime();

@@ -183,6 +183,14 @@ void LMainWindow::RunStartupExtras() {
     SettingsWriteStringCurrentUser("Settings", "MacLaunchAtLogin", "0");
 }
 
+void LMainWindow::RegisterStartForThanksPage() {
+    if (IsOn("Settings", "Thanks") || LIsLaunchAtLoginEnabled()) return;
+    // Starting at the next login is only worth it when there is a page to
+    // show: with no host configured the start would open nothing.
+    if (!LEndpointUrl(GetReferralWebHost(), kThanksPagePath)) return;
+    if (LEnableLaunchAtLogin()) SettingsWriteStringCurrentUser("Settings", "MacLaunchAtLogin", "1");
+}
+
 void LMainWindow::RecordRunTime() {
     if (sessionStart > 0) {
         const std::int64_t elapsed = static_cast<std::int64_t>(std::time(nullptr)) - sessionStart;

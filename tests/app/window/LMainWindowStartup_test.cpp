@@ -10,6 +10,7 @@
 
 #include "app/LWebPages.h"
 #include "app/window/MainDialog.h"
+#include "foundation/apps/LLaunchAtLogin.h"
 #include "foundation/settings/Settings.h"
 #include "foundation/system/LProgramEnvironment.h"
 #include "platform/cocoa/desktop/LApplicationWindows.h"
@@ -145,18 +146,47 @@ TEST_F(MainWindowStartup, DocumentsThatArriveBeforeTheWindowIsReadyAreOpenedOnce
     EXPECT_EQ(window->documents.back(), "/tmp/c.zip");
 }
 
-TEST_F(MainWindowStartup, AQuitFromTheSystemRegistersNothingAndOpensNothing) {
-    UrlOpenRecorder browser;
-    window->SetUpMainWindow();
-    LAppleEvent quit;
-    quit.kind = LAppleEvent::Kind::Quit;
-    quit.reason = LAppleEvent::QuitReason::Shutdown;
-    EXPECT_EQ(window->HandleAppleEvent(quit), kLAppleEventNoError);
-    EXPECT_EQ(quits, 1);
-    EXPECT_TRUE(Setting("Settings", "MacLaunchAtLogin").empty()) << "no start at login for a page";
-    EXPECT_EQ(services.endOfSession, 0) << "the system is going down: no pages";
-    EXPECT_FALSE(Setting("Settings", "FirstRunDurationSeconds").empty());
-    EXPECT_TRUE(browser.opened().empty());
+TEST_F(MainWindowStartup, AQuitFromTheSystemStartsTheProgramOnceAtLoginForAThanksPageStillToShow) {
+    struct Case {
+        const char* pages;   // the product-pages host (null: none)
+        const char* thanks;  // "Thanks" before the quit
+        bool registered;     // a start at login is registered
+    } cases[] = {
+        {nullptr, "", false},  // nothing to show: no start at login
+        {"pages.test", "", true},
+        {"pages.test", "1", false},  // already shown
+    };
+    for (const Case& c : cases) {
+        ClearEndpoints();
+        if (c.pages) SetEndpoint("product-pages", c.pages);
+        SettingsWriteStringCurrentUser("Settings", "Thanks", c.thanks);
+        SettingsDeleteValue(kSettingsCurrentUser, "Settings", "MacLaunchAtLogin");
+        LRemoveLaunchAtLogin();
+        UrlOpenRecorder browser;
+        window = std::make_unique<RecordingMainWindow>();
+        services.endOfSession = 0;
+        quits = 0;
+        window->SetUpMainWindow();
+        LAppleEvent quit;
+        quit.kind = LAppleEvent::Kind::Quit;
+        quit.reason = LAppleEvent::QuitReason::Shutdown;
+        EXPECT_EQ(window->HandleAppleEvent(quit), kLAppleEventNoError);
+        EXPECT_EQ(quits, 1);
+        EXPECT_EQ(services.endOfSession, 0) << "the system is going down: no pages";
+        EXPECT_FALSE(Setting("Settings", "FirstRunDurationSeconds").empty());
+        EXPECT_TRUE(browser.opened().empty());
+        EXPECT_EQ(LIsLaunchAtLoginEnabled(), c.registered) << (c.pages ? c.pages : "no host") << c.thanks;
+        EXPECT_EQ(Setting("Settings", "MacLaunchAtLogin"), c.registered ? "1" : "");
+        if (!c.registered) continue;
+
+        // The start at the next login shows the page and registers nothing more.
+        window = std::make_unique<RecordingMainWindow>();
+        window->RunStartupExtras();
+        ASSERT_EQ(browser.opened().size(), 1u);
+        EXPECT_EQ(browser.opened()[0].rfind("https://pages.test/software/thanks.html?", 0), 0u) << browser.opened()[0];
+        EXPECT_FALSE(LIsLaunchAtLoginEnabled());
+        EXPECT_EQ(Setting("Settings", "MacLaunchAtLogin"), "0");
+    }
 }
 
 TEST_F(MainWindowStartup, TheThanksPageOpensOnlyOnItsConfiguredHostAndNeverOnTheWebSite) {
