@@ -160,9 +160,10 @@ TEST_F(MainDialogEncodedNamesTest, EveryActionOnARowActsOnTheStoredEntry) {
         // Its encoding as it is shown (Mac OS Roman) and written (the stored
         // bytes), never a code page the list did not read it in.
         const bool ascii = std::all_of(stored.begin(), stored.end(), [](char b) { return (b & 0x80) == 0; });
-        if (!ascii)
+        if (!ascii) {
             EXPECT_TRUE(properties.ends_with("Name Encoding:  Not UTF-8 (shown as Mac OS Roman, extracted as stored)"))
                 << properties;
+        }
 
         // Open File: the file's own bytes are handed to the desktop.
         window->OnCommand(3072, 0);

@@ -228,7 +228,8 @@ std::vector<Word> Words(const std::string& input) {
         {"UNZIP", {"UNZIP", "-a", input + "/big.zip", "-d", "out", "-o"},
          [input](const std::string& work) {
              return RunTool({"cmp", input + "/big.bin", work + "/out/big.bin"}).exitCode == 0;
-         }},
+         },
+         {}},
     };
 }
 
