@@ -56,7 +56,7 @@ TEST(LArchiveNameHelpers, CopyNamesSkipTakenOnes) {
     EXPECT_EQ(std::string(name.c_str()), temp / "b.tar - Copy.gz");
 
     counter = 1;
-    EXPECT_FALSE(LMakeCopyName(name, (temp / std::string(240, 'n')).c_str(), counter));  // does not fit
+    EXPECT_FALSE(LMakeCopyName(name, (temp / std::string(4090, 'n')).c_str(), counter));  // does not fit
 }
 
 TEST(LArchiveNameHelpers, ValidEntryNames) {

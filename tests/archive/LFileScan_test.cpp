@@ -3,6 +3,7 @@
 // dropped, the archive itself left out, cancel part-way.
 #include "archive/LFileScan.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -107,6 +108,7 @@ TEST_F(FileScan, NamesPathsTooLongInsteadOfDroppingThem) {
     std::string folder = root + "tree/";
     while (kLFileScanMaxPath - folder.size() > 250) folder += std::string(200, 'p') + "/";
     const std::size_t room = kLFileScanMaxPath - folder.size();
+    std::filesystem::create_directories(folder);
     ASSERT_TRUE(WriteFile(folder + std::string(room, 'L'), "l"));
     ASSERT_TRUE(WriteFile(folder + std::string(room + 1, 'M'), "m"));
     MakeFolders(folder + "i/" + std::string(room - 1, 'D'));

@@ -244,8 +244,8 @@ TEST_F(Settings, SubkeysComeOnceInCaseInsensitiveOrder) {
 }
 
 TEST_F(Settings, SubkeyNamesAsLongAsAKeyTakesAreWalkedWhole) {
-    // "L/" and the name fill the 4,095 bytes a key path may have.
-    std::string longName = std::string(4087, 'n') + "\xC3\xA9" + "tail";
+    // "L/", the name and "/v" fill the 519 bytes a key may have.
+    std::string longName = std::string(509, 'n') + "\xC3\xA9" + "tail";
     ASSERT_TRUE(SettingsWriteStringCurrentUser(("L/" + longName).c_str(), "v", "1"));
     ASSERT_TRUE(SettingsWriteStringCurrentUser("L/z", "v", "1"));
     std::vector<std::string> names;

@@ -261,10 +261,10 @@ TEST_F(ControlFunctions, StaticTextsShortenTheirLineAndTakeABackground) {
 
 TEST_F(ControlFunctions, CaptionsAreCutOnACharacterBoundary) {
     std::string text;
-    for (int i = 0; i < 200; ++i) text += "\xC3\xA9";  // 400 bytes
+    for (int i = 0; i < 2100; ++i) text += "\xC3\xA9";  // 4,200 bytes
     LTextStaticCreate(&window, 50, text.c_str(), LTextStaticFormat{}, 10, 10, 200, 20);
     const std::string caption = Caption(&window, 50);
-    EXPECT_EQ(caption.size(), 258u);
+    EXPECT_EQ(caption.size(), 4094u);
     EXPECT_TRUE(Utf8IsWellFormed(caption.c_str()));
     LStringLongTemplate<char> whole;
     LControlGetCaptionLong(&window, 50, &whole);

@@ -289,11 +289,11 @@ TEST_F(EditView, TextGoesInAndOutAsUtf8NumbersFilesAndRtf) {
     EXPECT_EQ(Text(edit), "");
 
     std::string accents;
-    for (int i = 0; i < 200; ++i) accents += "\xC3\xA9";
+    for (int i = 0; i < 2100; ++i) accents += "\xC3\xA9";
     edit->setText(accents.c_str());
     char buffer[kLShortStringSize];
     edit->getText(buffer);
-    EXPECT_EQ(std::string(buffer).size(), 258u) << "cut at a character boundary";
+    EXPECT_EQ(std::string(buffer).size(), 4094u) << "cut at a character boundary";
 
     struct Number {
         const char* text;
