@@ -64,8 +64,8 @@ shows_second || fail "the window no longer shows its archive"
 python3 - "$(find "$XDG_RUNTIME_DIR" -name '.spipe.Tessary' -print -quit)" <<'PY'
 import socket, struct, sys
 arguments = [b"/usr/bin/tessary", b"ZIP", b"-a", b"/tmp/forged.zip"]
-record = struct.pack("=i", len(arguments)) + b"".join(a.ljust(260, b"\0") for a in arguments)
-record = record.ljust(4 + 128 * 260, b"\0")
+record = struct.pack("=i", len(arguments)) + b"".join(a.ljust(4096, b"\0") for a in arguments)
+record = record.ljust(4 + 128 * 4096, b"\0")
 with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as s:
     s.connect(sys.argv[1])
     s.sendall(record)
