@@ -1,5 +1,6 @@
 #include "foundation/json/LJsonValue.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -175,7 +176,9 @@ LJsonValue* MemberNamed(LJsonValue* container, const char* name) {
         if (std::strcmp((*at)->name, name) == 0) return &(*at)->node;
     }
     *at = new LJsonMember;
-    std::memcpy((*at)->name, name, sizeof (*at)->name);
+    // The name comes from a string of its own length: copy that, not the slot.
+    const std::size_t length = std::min(std::strlen(name), sizeof (*at)->name - 1);
+    std::memcpy((*at)->name, name, length);
     return &(*at)->node;
 }
 
