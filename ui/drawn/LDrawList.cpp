@@ -28,10 +28,12 @@ std::int32_t LDrawList::RowAt(float y) const {
     return index - 1;
 }
 
+float LDrawList::TextRowHeight() { return float(ScaleY(1.4f)) + float(ScaleY(0.4f)); }
+
 void LDrawList::Paint(LPaintContext& context) {
     LDrawFillBox(context, colour, rect);
-    const float marginX = float(ScaleX(2.0f)), marginY = float(ScaleY(0.4f));
-    rowHeight = float(ScaleY(1.4f)) + marginY;
+    const float marginX = float(ScaleX(2.0f));
+    rowHeight = TextRowHeight();
     context.colors[0] = LDrawAlpha(textColour);
     context.SetFont(font);
     PaintRows(context, {rect.left + marginX, rect.top, rect.right - marginX, rect.top + rowHeight});

@@ -43,6 +43,9 @@ public:
     int OnEvent(LDrawMessage& event) override;
     virtual void PaintRows(LPaintContext& context, LDrawRect row);
 
+    // The height of a text row at the list's scale: a list of n text rows
+    // is n of them high.
+    float TextRowHeight();
     // The row at y (relative to the list): the last row past the end, -1
     // for an empty list, 0 without items.
     std::int32_t RowAt(float y) const;

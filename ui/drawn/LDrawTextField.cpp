@@ -525,11 +525,6 @@ LDrawHistoryField::~LDrawHistoryField() {
     FreeItems(suggestions_);
 }
 
-void LDrawHistoryField::OnCreate() {
-    LDrawTextField::OnCreate();
-    dropRowHeight = float(ScaleY(1.4f)) + float(owner->ScaleY(0.4f));
-}
-
 void LDrawHistoryField::FreeItems(LDrawListItem*& list) {
     while (LDrawListItem* item = list) {
         list = item->next;
@@ -568,8 +563,9 @@ void LDrawHistoryField::UpdateSuggestions() {
         link = &item->next;
         ++count;
     }
-    LDrawElement* list = owner->dropListHandle ? Lookup(owner->dropListHandle) : nullptr;
-    if (!count || !LDrawIsReal(list)) {
+    LDrawElement* element = owner->dropListHandle ? Lookup(owner->dropListHandle) : nullptr;
+    auto* list = LDrawIsReal(element) ? dynamic_cast<LDrawList*>(element) : nullptr;
+    if (!count || !list) {
         HideList();
         return;
     }
@@ -579,7 +575,8 @@ void LDrawHistoryField::UpdateSuggestions() {
     }
     // New rows: nothing highlighted until the mouse or Down picks one.
     list->Send(kLDrawSetSelectedIndex, std::uint64_t(std::int64_t(-1)));
-    const LDrawRect under{rect.left, rect.bottom, rect.right, rect.bottom + dropRowHeight * float(count) + 2};
+    // Exactly its rows high, its edge drawn inside: below them the form shows.
+    const LDrawRect under{rect.left, rect.bottom, rect.right, rect.bottom + list->TextRowHeight() * float(count)};
     list->SendPointer(kLDrawSetRect, &under, sizeof under);
     list->Send(kLDrawSetVisible, 1);
     list->SendPointer(kLDrawSetItems, &suggestions_, sizeof(LDrawListItem**));

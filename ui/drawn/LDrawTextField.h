@@ -101,11 +101,9 @@ public:
 
     LDrawListItem* history = nullptr;  // earlier entries, oldest first
     std::uint64_t shownList = 0;       // the drop-down list while shown
-    float dropRowHeight = 0;
 
     int HandleMessage(LDrawMessage& message) override;
     int OnEvent(LDrawMessage& event) override;
-    void OnCreate() override;
 
     void AddHistoryEntry(const char* text);
     // Shows the entries that begin with the typed text, or hides the list

@@ -1,6 +1,9 @@
 #include "net/dialogs/LSendEmailDialog.h"
 
+#include <QScreen>
 #include <QTest>
+#include <cmath>
+#include <cstdlib>
 #include <optional>
 #include <vector>
 
@@ -356,6 +359,75 @@ TEST_F(SendEmailForm, SendToOffersTheEarlierRecipientsAsYouType) {
         EXPECT_TRUE(openAfterEscape);
         EXPECT_FALSE(listAfterEscape);
         EXPECT_EQ(afterBackspace, "alice@example.or");
+        SettingsDeleteKey(kSettingsCurrentUser, "EmailRecipients");
+    }
+}
+
+// What the window shows on the screen: its painted surface as it is, not
+// painted again for the look (a part left unpainted shows what was there).
+QImage OnScreen(LWindow& window, const char* fileName) {
+    QWidget* top = LQtWidget(window.view)->window();
+    QImage image = top->screen()->grabWindow(top->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    if (const char* folder = std::getenv("TESSARY_GRAB_DIR")) {
+        image.save(QString::fromUtf8(folder) + QLatin1Char('/') + QString::fromUtf8(fileName));
+    }
+    return image;
+}
+
+// A list of one row is one row high; when the list shrinks, from two rows to
+// one or to none, the form under the rows it no longer has shows again: the
+// pixels below it are the form's as they are with no list open.
+TEST_F(SendEmailForm, TheRecipientListIsItsRowsHighAndTheFormShowsBelowIt) {
+    for (bool otherLook : {false, true}) {
+        SCOPED_TRACE(otherLook ? "the other look" : "the program's look");
+        std::optional<OtherLookWhileAlive> look;
+        if (otherLook) look.emplace();
+        const bool dark = kDarkLook != otherLook;
+        SettingsWriteStringCurrentUser("EmailRecipients", "Count", "3");
+        SettingsWriteStringCurrentUser("EmailRecipients", "Item 1", "alice@example.org");
+        SettingsWriteStringCurrentUser("EmailRecipients", "Item 2", "bob@example.org");
+        SettingsWriteStringCurrentUser("EmailRecipients", "Item 3", "alan@example.org");
+        LSendEmailDialog form;
+        LDrawRect two{}, one{};
+        float rowHeight = 0;
+        QImage withOne, without;
+        responder.Then([&](LWindow& window) {
+            QWidget* view = LQtWidget(form.paintControl.View());
+            ASSERT_TRUE(view);
+            auto* list = dynamic_cast<LDrawDropList*>(form.Lookup(form.dropListHandle));
+            ASSERT_TRUE(list);
+            QTest::keyClicks(view, "a");
+            ASSERT_TRUE(WaitFor([&] { return list->visible != 0; }));
+            RunPendingEvents();
+            OnScreen(window, dark ? "send-email-two-rows-dark.png" : "send-email-two-rows.png");
+            two = list->rect;
+            QTest::keyClicks(view, "li");
+            RunPendingEvents();
+            one = list->rect;
+            rowHeight = list->rowHeight;
+            withOne = OnScreen(window, dark ? "send-email-one-row-dark.png" : "send-email-one-row.png");
+            // The form as it is with the same text typed and no list.
+            QTest::keyClick(view, Qt::Key_Escape);
+            RunPendingEvents();
+            without = OnScreen(window, dark ? "send-email-no-list-dark.png" : "send-email-no-list.png");
+            window.SendCommand(kLCommandCancel);
+        });
+        EXPECT_FALSE(form.DoModal(nullptr, "", "", "", "", true));
+        ASSERT_FALSE(withOne.isNull());
+        ASSERT_EQ(withOne.size(), without.size());
+        ASSERT_GT(rowHeight, 4);
+        EXPECT_EQ(one.top, two.top);
+        EXPECT_NEAR(one.bottom - one.top, rowHeight, 0.5) << "one row";
+        EXPECT_NEAR(two.bottom - two.top, 2 * rowHeight, 0.5) << "two rows";
+        // Every pixel from under the one row to where the second row was,
+        // and a few rows more, is the form's own.
+        int differing = 0;
+        for (int y = int(std::ceil(one.bottom)); y < int(two.bottom) + 4; ++y) {
+            for (int x = int(one.left); x < int(one.right); ++x) {
+                if (withOne.pixel(x, y) != without.pixel(x, y)) ++differing;
+            }
+        }
+        EXPECT_EQ(differing, 0) << "pixels below the one-row list that are not the form's";
         SettingsDeleteKey(kSettingsCurrentUser, "EmailRecipients");
     }
 }
