@@ -204,6 +204,10 @@ public:
     // The last extraction failed writing onto the disk (full, read-only, a
     // file too large for it): the archive itself was read.
     bool writeFailed = false;
+    // The last extraction left out entries it would not place where they
+    // belong (a name or link leading out, a path through a link, a name an
+    // earlier entry took): the archive itself was read.
+    bool entryRefused = false;
     // The last extraction stopped because the disk had no room left (full or
     // over quota): freeing space, or another place, may let it through.
     bool outOfSpace = false;

@@ -305,7 +305,7 @@ void MainDialog::Extract(bool all, bool direct) {
     // zip engine refused (a link, a name leading out, a path through a link)
     // count as such a failure: they are never handed to another engine.
     if (result == LArchiveResult::Failed && strcasecmp(currentArchiveExtension.c_str(), ".zip") == 0 &&
-        !archive->writeFailed && ReopenZipWithOtherEngine()) {
+        !archive->writeFailed && !archive->entryRefused && ReopenZipWithOtherEngine()) {
         selectedItem = LTreeViewGetSelection(this, kMainFolderTree);
         run();
     }

@@ -50,9 +50,8 @@ LArchiveResult RunExtraction(LZipArchive& archive, const char* archivePath, cons
         return LZipExtractWorker(progress, job, outcome);
     });
     archive.errorText = outcome.errorText;
-    // An entry refused where it belongs counts as a failed write: the archive
-    // was read, and no other engine may be tried on what this one refused.
-    archive.writeFailed = outcome.writeFailed || outcome.entryRefused;
+    archive.writeFailed = outcome.writeFailed;
+    archive.entryRefused = outcome.entryRefused;
     archive.outOfSpace = outcome.outOfSpace;
     if (outcome.passwordRejected) archive.password.Set("");
     if (code == LTaskResult::Done) {

@@ -275,6 +275,8 @@ private:
             LString text;
             LDescribeExtractFailure(text, job_.destinationFolder.c_str(), error);
             outcome_.errorText.Set(IsVolumeError(error) ? kZipWriteFailedText : text.c_str());
+            outcome_.writeFailed = IsVolumeError(error);
+            outcome_.outOfSpace = LIsOutOfSpaceError(error);
             return LTaskResult::Failed;
         }
         // A directory that holds fewer entries than it states has lost some;
@@ -451,11 +453,24 @@ private:
         return Step::Next;
     }
 
+    // A file that could not be made or written: the disk's failure, or the
+    // entry's place refused (a link or a file on its way, its name taken).
     Step WriteFailure(const std::string& name, int error) {
         if (IsVolumeError(error)) return VolumeFull(name, error);
+        if (IsPlacementRefusal(error)) {
+            EntryFailure(name, error);
+            return Step::Next;
+        }
         outcome_.writeFailed = true;
-        EntryFailure(name, error);
+        DescribeFailure(name, error);
         return Step::Next;
+    }
+
+    // The errors by which the destination refuses an entry's place.
+    static bool IsPlacementRefusal(int error) {
+        return error == ELOOP || error == EXDEV || error == ENOTDIR || error == EEXIST || error == EISDIR ||
+               error == EINVAL || error == ENAMETOOLONG || error == kLExtractLinkLeadsOut ||
+               error == kLExtractNameCollides;
     }
 
     // The spans of all entries (chosen or not: a chosen entry may quote any
@@ -486,8 +501,13 @@ private:
 
     static std::string Shown(const std::string& name) { return LEntryNameShown(name, kShownNameWidth); }
 
+    // The entry refused where it belongs.
     void EntryFailure(const std::string& name, int error) {
         outcome_.entryRefused = true;
+        DescribeFailure(name, error);
+    }
+
+    void DescribeFailure(const std::string& name, int error) {
         LString text;
         LDescribeExtractFailure(text, Shown(name).c_str(), error);
         Problem(name, text.c_str(), true);
@@ -548,10 +568,7 @@ private:
         if (Claimed(relative))
             if (Step step = Drain(); step != Step::Next) return step;
         if (isFolder) {
-            if (int error = destination_.CreateFolder(relative.c_str())) {
-                if (IsVolumeError(error)) return VolumeFull(name, error);
-                EntryFailure(name, error);
-            }
+            if (int error = destination_.CreateFolder(relative.c_str())) return WriteFailure(name, error);
             return Step::Next;
         }
 
@@ -606,12 +623,7 @@ private:
         if (IsSymbolicLink(entry)) return ExtractLink(entry, name, relative.c_str(), exists, limit);
 
         LExtractedFile file;
-        if (int error = file.Begin(destination_, relative.c_str())) {
-            if (IsVolumeError(error)) return VolumeFull(name, error);
-            outcome_.writeFailed = true;
-            EntryFailure(name, error);
-            return Step::Next;
-        }
+        if (int error = file.Begin(destination_, relative.c_str())) return WriteFailure(name, error);
         return WriteFile(entry, name, file, entryTime, exists, limit);
     }
 
@@ -645,11 +657,7 @@ private:
             file.Abort();
             return ReadFailure(entry, name, code, cancelled, writeError, limit);
         }
-        if (int error = file.Commit(entryTime, replace)) {
-            if (IsVolumeError(error)) return VolumeFull(name, error);
-            outcome_.writeFailed = true;
-            EntryFailure(name, error);
-        }
+        if (int error = file.Commit(entryTime, replace)) return WriteFailure(name, error);
         return Step::Next;
     }
 
@@ -678,7 +686,11 @@ private:
         if (code != kMinizipOk) return ReadFailure(entry, name, code, false, writeError, limit);
         if (target.find('\0') != std::string::npos) target.clear();  // refused below as empty
         if (int error = destination_.CreateSymbolicLink(relative, target.c_str(), exists)) {
-            if (IsVolumeError(error)) return Stop(kZipWriteFailedText);
+            if (IsVolumeError(error)) {
+                outcome_.writeFailed = true;
+                outcome_.outOfSpace = LIsOutOfSpaceError(error);
+                return Stop(kZipWriteFailedText);
+            }
             EntryFailure(name, error);
         }
         return Step::Next;
@@ -688,11 +700,7 @@ private:
                      int writeError, std::uint64_t limit) {
         if (cancelled) return Step::Cancel;
         switch (code) {
-            case kMinizipWriteError:
-                if (IsVolumeError(writeError)) return VolumeFull(name, writeError);
-                outcome_.writeFailed = true;
-                EntryFailure(name, writeError);
-                return Step::Next;
+            case kMinizipWriteError: return WriteFailure(name, writeError);
             case kMinizipOverlap:
                 // The local header told what the directory did not: this
                 // entry's data runs into the next one. The last entry's

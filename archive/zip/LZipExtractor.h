@@ -69,7 +69,7 @@ struct LZipExtractOutcome {
     // A run that answers done with a text here extracted everything.
     LShortString errorText;
     bool passwordRejected = false;   // the password did not open an entry
-    bool writeFailed = false;        // a file could not be written
+    bool writeFailed = false;        // a file could not be written: the disk failed it
     bool outOfSpace = false;         // the disk had no room left (LIsOutOfSpaceError)
     // An entry was refused or could not be written where it belongs (a name
     // leading out, a link, a path through one): the archive itself was read.

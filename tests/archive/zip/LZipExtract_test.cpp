@@ -5,7 +5,9 @@
 #include <set>
 #include <memory>
 #include <string>
+#include <csignal>
 #include <sched.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -64,6 +66,8 @@ struct Extraction {
     std::string errorText;
     std::vector<std::string> reported;
     std::string heading;  // status line 0
+    bool writeFailed = false;
+    bool entryRefused = false;
 };
 
 // Opens the archive as the main window does (listing first), gives it the
@@ -91,6 +95,8 @@ Extraction Extract(const std::string& archivePath, const std::string& destinatio
     extraction.errorText = archive.errorText.c_str();
     extraction.reported = runner.progress.Errors();
     extraction.heading = runner.progress.StatusText(0);
+    extraction.writeFailed = archive.writeFailed;
+    extraction.entryRefused = archive.entryRefused;
     EXPECT_EQ(runner.titles, (std::vector<std::string>{"Reading Contents ...", "Extracting"}));
     return extraction;
 }
@@ -416,6 +422,66 @@ with zipfile.ZipFile(sys.argv[1], "w") as z:
                 reported = reported || text.find(std::string("\"") + refused + "\"") != std::string::npos;
             EXPECT_TRUE(reported) << refused;
         }
+    }
+}
+
+// An entry refused its place and a file the disk would not take are told
+// apart: each has its flag (the window tries no other engine on either) and
+// the text the user reads says which it was.
+TEST(LZipExtract, ARefusedEntryAndAFailedWriteAreToldApart) {
+    ScopedTempDir temp;
+    const std::string outside = temp / "outside";
+    const std::string source = temp / "src";
+    ASSERT_EQ(mkdir(outside.c_str(), 0777), 0);
+    ASSERT_EQ(mkdir(source.c_str(), 0777), 0);
+    const char* script = R"(
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1], "w") as z:
+    info = zipfile.ZipInfo("link")
+    info.create_system = 3
+    info.external_attr = 0o120777 << 16
+    z.writestr(info, sys.argv[2])
+    z.writestr("ok.txt", "ok")
+)";
+    ASSERT_EQ(RunTool({"python3", "-c", script, temp / "link.zip", outside}).exitCode, 0);
+    ASSERT_TRUE(WriteFile(source + "/ok.txt", "ok"));
+    ASSERT_TRUE(WriteFile(source + "/big.bin", Noise(300000)));
+    ASSERT_EQ(RunTool({"zip", "-q0", temp / "big.zip", "ok.txt", "big.bin"}, source).exitCode, 0);
+
+    const struct {
+        const char* archive;
+        rlim_t fileSizeLimit;  // 0: none
+        const char* told;
+        bool writeFailed;
+        bool entryRefused;
+    } cases[] = {
+        {"link.zip", 0, "\"link\" was not extracted: it is a link that leads out of the destination folder.", false,
+         true},
+        {"big.zip", 100000, "\"big.bin\" was not extracted: File too large.", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.archive);
+        const std::string destination = temp / (std::string(c.archive) + "-out");
+        Extraction extraction;
+        {
+            // No file of the process may grow past the limit, as on a volume
+            // that takes no file that large.
+            rlimit saved {};
+            getrlimit(RLIMIT_FSIZE, &saved);
+            const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+            rlimit limit = saved;
+            if (c.fileSizeLimit != 0) limit.rlim_cur = c.fileSizeLimit;
+            setrlimit(RLIMIT_FSIZE, &limit);
+            extraction = Extract(temp / c.archive, destination);
+            setrlimit(RLIMIT_FSIZE, &saved);
+            std::signal(SIGXFSZ, previous);
+        }
+        EXPECT_EQ(extraction.result, LArchiveResult::Failed);
+        EXPECT_EQ(extraction.errorText, c.told);
+        EXPECT_EQ(extraction.writeFailed, c.writeFailed);
+        EXPECT_EQ(extraction.entryRefused, c.entryRefused);
+        EXPECT_EQ(ReadFile(destination + "/ok.txt"), "ok");
+        EXPECT_EQ(FolderEntries(outside), std::set<std::string>{});
     }
 }
 
