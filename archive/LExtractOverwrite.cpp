@@ -59,6 +59,8 @@ int AskSuspiciousPath(void* owner, const char* target) {
     params.button1.Set("Extract");
     params.button2.Set("Cancel");
     params.button3.Set("Skip");
+    // Return leaves the entry out: only a deliberate click asks for it.
+    params.defaultButton = 3;
     return LMessageBox(params);
 }
 

@@ -25,7 +25,7 @@ const LOverwriteQuestionTexts& LExtractOverwriteTexts();
 bool LIsSuspiciousEntryName(const char* entryName);
 
 // Asks the "Suspicious Path" question about the target: 1 "Extract",
-// 2 "Cancel", 3 "Skip".
+// 2 "Cancel", 3 "Skip" (the button Return presses).
 int AskSuspiciousPath(void* owner, const char* target);
 
 // Decides about the entry entryName below destination.

@@ -1,6 +1,9 @@
 // Extracting through the main window as a user does: real archives of every
 // kind made at test time, the Extract Options dialog answered as a person
 // would, and the files on disk compared with the source tree by diff -r.
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <algorithm>
@@ -30,6 +33,7 @@
 #include "tests/support/ScriptedAnswerer.h"
 #include "tests/support/UrlOpenRecorder.h"
 #include "tests/support/qt/DialogTestKit.h"
+#include "ui/framework/LWindowInteraction.h"
 
 namespace tessary::test {
 namespace {
@@ -307,6 +311,41 @@ TEST_F(MainDialogExtractTest, LinksLeadingOutAreRefusedAsTheUnzipWordRefusesThem
         EXPECT_EQ(said.find(name, at + 1), std::string::npos) << name << " once in " << said;
     }
     EXPECT_EQ(said.find("ok.txt"), std::string::npos) << said;
+}
+
+// The "Suspicious Path" question shown as the real alert, answered with
+// Return as a hurried user would: the entry that climbs out is left out
+// (nothing written, nothing to report), and the rest of the archive comes out.
+TEST_F(MainDialogExtractTest, ReturnOnTheSuspiciousPathQuestionLeavesTheEntryOut) {
+    ASSERT_TRUE(WriteFile(source + "/evil", "evil"));
+    const std::string archive = dir / "climb.tar";
+    const ToolRun made =
+        RunTool({"tar", "cf", archive, "-P", "--transform=s,^evil$,../evil,", "top.txt", "evil"}, source);
+    ASSERT_EQ(made.exitCode, 0) << made.errorOutput;
+    Start();
+    ASSERT_TRUE(Open(archive));
+    const std::string into = dir / "out";
+    AnswerOptions(into);
+    // Every alert that comes up gets Return.
+    std::vector<std::string> alerts;
+    QTimer returner;
+    QObject::connect(&returner, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(TopModalWindow());
+        if (box == nullptr || !box->isVisible()) return;
+        alerts.push_back(box->text().toStdString());
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    returner.start(5);
+    LInstallWindowInteraction(true);
+    window->OnCommand(3032, 0);
+    LInstallWindowInteraction(false);
+    returner.stop();
+    ASSERT_TRUE(responder.ScriptDone());
+    EXPECT_EQ(alerts, std::vector<std::string>{"Suspicious Path"}) << "Return skipped the entry, no failure told";
+    EXPECT_FALSE(Exists(into + "/evil"));
+    EXPECT_FALSE(Exists(dir / "evil"));
+    EXPECT_EQ(RunTool({"find", into, "-name", "evil"}).output, "");
+    EXPECT_EQ(ReadFile(into + "/climb/top.txt"), std::string(5000, 't'));
 }
 
 // While it lives, no file of this process or its children may grow past the
