@@ -201,20 +201,22 @@ bool LRefuseIncompleteStartupForm(char** argv, int argc, std::string& reason) {
     const char* form = LEndingStartupForm(argv, argc);
     if (form == nullptr) return false;
     const auto missing = [&](int index) { return argc <= index || argv[index] == nullptr || argv[index][0] == 0; };
+    // The option as the user typed it, whatever its case.
+    const std::string typed = argv[1];
     if (missing(2)) {
-        reason = std::string(form) + " needs " +
+        reason = typed + " needs " +
                  (std::strcmp(form, "-compress") == 0 ? "a list file."
                   : std::strcmp(form, "-add") == 0    ? "an archive and a list file."
                                                       : "an archive.");
     } else if (std::strcmp(form, "-add") == 0 && missing(3)) {
         LShortString archive(argv[2]);
         LMakeOptionPathAbsolute(archive);
-        reason = std::string("-add needs a list file after the archive ") + archive.c_str() + ".";
+        reason = typed + " needs a list file after the archive " + archive.c_str() + ".";
     } else {
         return false;
     }
     std::fprintf(stderr, "%s\n", reason.c_str());
-    LConsolePrintf("Nothing was done: %s", reason.c_str());
+    std::fflush(stderr);
     LNoteCommandWordStatus(LCommandWordStatus::Usage);
     return true;
 }

@@ -40,9 +40,9 @@ bool LListedFilesArchivePath(const std::vector<std::string>& paths, LShortString
 
 // A form that lacks what it works on ("-compress" alone, "-add" with an
 // archive and no list file) is refused alike with or without a window: the
-// reason on standard error, "Nothing was done: " and the reason on standard
-// output, and the status of missing options noted. True when it was
-// refused; reason then holds the text (a window shows it in a box too).
+// reason in one line on standard error, naming the option as it was typed,
+// and the status of missing options noted. True when it was refused; reason
+// then holds the text (a window shows it in a box too).
 bool LRefuseIncompleteStartupForm(char** argv, int argc, std::string& reason);
 
 // Runs the form of argv without a window; false when argv names none. A

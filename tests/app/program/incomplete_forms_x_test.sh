@@ -3,6 +3,8 @@
 # "-extract" or "-Extract" alone, "-add" with an archive and no list file):
 # on a display the program says why in a box and on standard error, as it
 # says it without one, and ends with status 2 once the box is answered.
+# Without a display the reason is one line on standard error, naming the
+# option byte for byte as it was typed, and nothing goes to standard output.
 set -euo pipefail
 program="$(realpath "$1")"
 if [ -z "${TESSARY_ON_XVFB:-}" ]; then TESSARY_ON_XVFB=1 exec "$(dirname "$0")/on-xvfb.sh" "$0" "$@"; fi
@@ -25,14 +27,16 @@ box_of() {
 has_box() { [ -n "$(box_of "$1")" ]; }
 
 n=0
-for form in "-compress" "-extract" "-Extract" "-add a.zip" "-add"; do
+while IFS='|' read -r form said <&3; do
   n=$((n + 1))
   # shellcheck disable=SC2086 # the form is split into its arguments
   set -- $form
   status=0
-  env -u DISPLAY "$program" "$@" >"$work/plain$n.out" 2>"$work/plain$n.err" || status=$?
+  env -u DISPLAY "$program" "$@" >"$work/plain$n.out" 2>"$work/plain$n.err" </dev/null || status=$?
   [ "$status" = 2 ] || fail "'$form' without a display ended with $status"
-  [ -s "$work/plain$n.err" ] || fail "'$form' without a display said nothing on standard error"
+  printf '%s\n' "$said" | cmp -s - "$work/plain$n.err" ||
+    fail "'$form' without a display said '$(cat "$work/plain$n.err")' on standard error, not '$said'"
+  [ ! -s "$work/plain$n.out" ] || fail "'$form' without a display printed '$(cat "$work/plain$n.out")'"
 
   start_program "shown$n" "$@"
   pid="$(eval echo "\$shown$n")"
@@ -51,6 +55,13 @@ for form in "-compress" "-extract" "-Extract" "-add a.zip" "-add"; do
     fail "'$form' said '$(cat "$work/shown$n.err")' on a display and '$(cat "$work/plain$n.err")' without one"
   cmp -s "$work/plain$n.out" "$work/shown$n.out" || fail "'$form' printed other lines on a display"
   echo "'$form': $(cat "$work/shown$n.err")"
-done
+done 3<<EOF
+-compress|-compress needs a list file.
+-extract|-extract needs an archive.
+-Extract|-Extract needs an archive.
+-EXTRACTip|-EXTRACTip needs an archive.
+-ADD a.zip|-ADD needs a list file after the archive $(pwd -P)/a.zip.
+-add|-add needs an archive and a list file.
+EOF
 [ -z "$(ls "$work/docs" | grep -v -x -e a.zip -e tree)" ] || fail "a form left something: $(ls "$work/docs")"
 echo "incomplete forms were refused alike with and without a display"

@@ -679,7 +679,8 @@ TEST_F(CommandWords, ZipReplacesAnArchiveOnlyWithACompleteNewOne) {
 }
 
 // A failure of a word or of a form that ends the program says what went
-// wrong, naming the file, and ends with a status other than 0.
+// wrong, naming the file, and ends with a status other than 0; a form
+// refused for what it lacks (status 2) says it on standard error alone.
 TEST_F(CommandWords, FailingFormsAndWordsNameTheirCause) {
     MakeTree("tree");
     ASSERT_EQ(Tool({"zip", "-qr", "arch.zip", "tree"}).exitCode, 0);
@@ -729,6 +730,10 @@ TEST_F(CommandWords, FailingFormsAndWordsNameTheirCause) {
         EXPECT_NE(run.exitCode, -1);
         bool named = false;
         for (const std::string& line : run.lines) named = named || line.find(c.named) != std::string::npos;
+        if (run.exitCode == 2) {
+            EXPECT_TRUE(run.lines.empty()) << testing::PrintToString(run.lines);
+            named = run.errorOutput.find(c.named) != std::string::npos;
+        }
         EXPECT_TRUE(named) << testing::PrintToString(run.lines) << run.errorOutput;
     }
     chmod(At("readonly").c_str(), 0700);
