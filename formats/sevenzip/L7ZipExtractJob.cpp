@@ -110,6 +110,52 @@ bool IsTarName(const std::string& path) {
     return PathGetExtension(extension, path.c_str()) && strcasecmp(extension.c_str(), ".tar") == 0;
 }
 
+// The second run of RepairFailedEntries: the entries that lay beneath links
+// now taken away, each into a plain folder of the link's name. One the tool
+// still cannot write is reported.
+LTaskResult ExtractBeneathRefusedLinks(LWaitable& progress, const L7ZipExtractJob& job, const std::string& output,
+                                       LExtractDestination& staging, const std::vector<std::string>& names,
+                                       LExtractProblems& problems) {
+    L7ZipListFile list;
+    bool listed = list.Create(job.listFolder);
+    for (std::size_t i = 0; listed && i < names.size(); ++i)
+        listed = list.Add(job.toolPattern ? job.toolPattern(names[i]) : names[i]);
+    listed = listed && list.Close();
+    L7ZipCommandLine tool;
+    if (listed && tool.Run(k7ZipExtract, job.toolPath, job.archivePath,
+                           L7ZipExtractArguments(output, list.Path(), "", job.options.overwriteMode, "",
+                                                 static_cast<bool>(job.toolPattern)),
+                           job.password, false)) {
+        tool.Wait(progress);
+    }
+    if (tool.Verdict(true).outcome == L7ZipOutcome::Cancelled || progress.IsSignalled()) return LTaskResult::Cancelled;
+    std::vector<L7ZipEntryError> errors;
+    L7ZipReadEntryErrors(tool.GetErrorOutput(), output, errors);
+    for (const std::string& name : names) {
+        struct stat placed {};
+        bool failed = staging.StatEntry(name.c_str(), &placed) != 0;
+        std::string reason;
+        for (const L7ZipEntryError& error : errors) {
+            if (error.name == name) {
+                failed = true;
+                reason = L7ZipEntryReasonWords(error.reason);
+            }
+        }
+        if (!failed) continue;
+        LDeleteEntryBelow(staging.Descriptor(), name, true);
+        LShortString shown;
+        LShortenPathMiddle(shown, name.c_str(), kShownNameWidth);
+        LString text;
+        if (reason.empty()) {
+            LDescribeExtractFailure(text, shown.c_str(), ELOOP);
+        } else {
+            text.Format("\"%s\" was not extracted: %s.", shown.c_str(), reason.c_str());
+        }
+        problems.Add(text.c_str());
+    }
+    return LTaskResult::Done;
+}
+
 LTaskResult RepairFailedEntries(LWaitable& progress, const L7ZipExtractJob& job, const L7ZipCommandLine& tool,
                                 const std::string& output, LExtractProblems& problems) {
     std::vector<L7ZipEntryError> errors;
@@ -153,14 +199,35 @@ LTaskResult RepairFailedEntries(LWaitable& progress, const L7ZipExtractJob& job,
     if (std::any_of(errors.begin(), errors.end(), [](const L7ZipEntryError& e) { return e.block; })) {
         problems.Add(kL7ZipBlockDamageText);
     }
+    // An entry the tool would not write through a link on its way is placed
+    // as the destination places it: beneath a link that is kept it is
+    // refused; beneath a refused link it goes into a plain folder of the
+    // link's name, by a second run once that link is gone.
+    std::vector<std::string> again;
+    std::vector<std::string> linksLeadingOut;  // links the tool made that are taken away
     for (const L7ZipEntryError& error : errors) {
         if (error.refusedLink || error.block) continue;
+        std::string link;
+        const L7ZipLinkOnTheWay onTheWay = L7ZipFindLinkOnTheWay(staging.Descriptor(), error.name, refused, link);
         LDeleteEntryBelow(staging.Descriptor(), error.name, true);
         // A name may be far longer than a message can show: its start and
         // its file name are kept.
         LShortString shown;
         LShortenPathMiddle(shown, error.name.c_str(), kShownNameWidth);
         LString text;
+        if (onTheWay == L7ZipLinkOnTheWay::Kept) {
+            LDescribeExtractFailure(text, shown.c_str(), ELOOP);
+            problems.Add(text.c_str());
+            continue;
+        }
+        if (onTheWay == L7ZipLinkOnTheWay::LeadsOut) {
+            again.push_back(error.name);
+            const bool refusedByTool = std::any_of(refused.begin(), refused.end(),
+                                                   [&](const L7ZipStoredLink& r) { return r.name == link; });
+            if (!refusedByTool && std::find(linksLeadingOut.begin(), linksLeadingOut.end(), link) == linksLeadingOut.end())
+                linksLeadingOut.push_back(link);
+            continue;
+        }
         // The tool's "Data Error" on a cut tar: the entry's data is not all there.
         const std::string reason = tar && !damage.empty() && error.reason == "Data Error"
                                        ? std::string("the archive ends inside it")
@@ -180,6 +247,13 @@ LTaskResult RepairFailedEntries(LWaitable& progress, const L7ZipExtractJob& job,
         }
         problems.Add(text.c_str());
     }
+    for (const std::string& link : linksLeadingOut) {
+        LDeleteEntryBelow(staging.Descriptor(), link, false);
+        LString text;
+        LDescribeExtractFailure(text, link.c_str(), kLExtractLinkLeadsOut);
+        problems.Add(text.c_str());
+    }
+    if (!again.empty()) return ExtractBeneathRefusedLinks(progress, job, output, staging, again, problems);
     return progress.IsSignalled() ? LTaskResult::Cancelled : LTaskResult::Done;
 }
 

@@ -248,6 +248,43 @@ bool L7ZipLinkStaysInside(std::string_view linkName, std::string_view target) {
     return LLinkTargetStaysBelow(std::string(linkName).c_str(), std::string(target).c_str());
 }
 
+L7ZipLinkOnTheWay L7ZipFindLinkOnTheWay(int folder, const std::string& entryName,
+                                        const std::vector<L7ZipStoredLink>& refused, std::string& link) {
+    L7ZipLinkOnTheWay found = L7ZipLinkOnTheWay::None;
+    int fd = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    std::size_t start = 0;
+    while (fd >= 0) {
+        // The entry's own last part is no folder on its way.
+        const std::size_t slash = entryName.find('/', start);
+        if (slash == std::string::npos) break;
+        const std::string part = entryName.substr(start, slash - start);
+        link = entryName.substr(0, slash);
+        struct stat info {};
+        if (fstatat(fd, part.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) break;
+        if (S_ISLNK(info.st_mode)) {
+            found = LStagedLinkStaysBelow(fd, part.c_str(), link.c_str()) ? L7ZipLinkOnTheWay::Kept
+                                                                           : L7ZipLinkOnTheWay::LeadsOut;
+            break;
+        }
+        if (S_ISREG(info.st_mode)) {
+            for (const L7ZipStoredLink& stored : refused) {
+                if (stored.hard || stored.name != link) continue;
+                found = L7ZipLinkStaysInside(stored.name, stored.target) ? L7ZipLinkOnTheWay::Kept
+                                                                         : L7ZipLinkOnTheWay::LeadsOut;
+            }
+            break;
+        }
+        if (!S_ISDIR(info.st_mode)) break;
+        const int next = openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        close(fd);
+        fd = next;
+        start = slash + 1;
+    }
+    if (fd >= 0) close(fd);
+    if (found == L7ZipLinkOnTheWay::None) link.clear();
+    return found;
+}
+
 int L7ZipRestoreAbsoluteLinks(const std::string& stagingFolder) {
     const int fd = open(stagingFolder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return errno;

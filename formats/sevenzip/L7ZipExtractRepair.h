@@ -98,6 +98,21 @@ int L7ZipMakeLink(LExtractDestination& folder, const L7ZipStoredLink& link, bool
 // destination) with that relative target stays below the destination.
 bool L7ZipLinkStaysInside(std::string_view linkName, std::string_view target);
 
+// What stands on the way of an entry the tool could not write for "Not a
+// directory": a symbolic link (or the empty file the tool left for a link
+// it refused) in place of one of its folders.
+enum class L7ZipLinkOnTheWay {
+    None,      // no link: the entry failed for another reason
+    Kept,      // a link that stays inside the destination; nothing is written through it
+    LeadsOut,  // a link that is refused; the entry belongs in a plain folder of its name
+};
+// Looks along the entry's path below the open folder (no link followed) for
+// the first link; link gets its name. A stored target decides for a link
+// the tool refused (one of refused); the target the tool gave decides for
+// one it made (an absolute one always leads out).
+L7ZipLinkOnTheWay L7ZipFindLinkOnTheWay(int folder, const std::string& entryName,
+                                        const std::vector<L7ZipStoredLink>& refused, std::string& link);
+
 // Walks the staging folder (the path given to the tool, any depth, links
 // never followed) and gives every link the tool pointed into it the
 // absolute target it stores ("<staging>/usr/lib/x" becomes "/usr/lib/x").

@@ -259,58 +259,96 @@ TEST_F(MainDialogExtractTest, AZipTheZipEngineCannotUnpackIsExtractedByTheOtherE
     EXPECT_TRUE(answerer.boxes().empty());
 }
 
-// Links whose entries lead out of the destination, with files beneath them:
-// the window's Extract writes what the UNZIP word writes, nothing through a
-// link (a file beneath a refused link lands in a plain folder), no staging
-// folder left, and every refused entry named once, in one box.
+// Links whose entries lead out of the destination, with files beneath them,
+// a link inside with a file beneath it, and a harmless one: the window's
+// Extract writes what the UNZIP word writes, nothing through a link (a file
+// beneath a refused link lands in a plain folder, one beneath a kept link is
+// refused), no staging folder left, and every refused entry named once, in
+// one box. The 7-Zip tool's road leaves the tree the zip engine leaves.
 TEST_F(MainDialogExtractTest, LinksLeadingOutAreRefusedAsTheUnzipWordRefusesThem) {
-    const std::string archive = dir / "links.zip";
-    const std::string script =
-        "import sys, zipfile\n"
-        "z = zipfile.ZipFile(sys.argv[1], 'w')\n"
-        "def link(name, target):\n"
-        "    info = zipfile.ZipInfo(name)\n"
-        "    info.create_system = 3\n"
-        "    info.external_attr = 0o120777 << 16\n"
-        "    z.writestr(info, target)\n"
-        "link('lnk', sys.argv[2])\n"
-        "z.writestr('lnk/evil.txt', 'evil')\n"
-        "link('rel', '../target')\n"
-        "z.writestr('rel/evil2.txt', 'evil2')\n"
-        "z.writestr('ok.txt', 'ok')\n"
-        "z.close()\n";
     const std::string outside = dir / "target";
     MakeFolders(outside);
-    const ToolRun made = RunTool({"python3", "-c", script, archive, outside});
-    ASSERT_EQ(made.exitCode, 0) << made.errorOutput;
-    const ToolRun word = RunTool({"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM=", TESSARY_PROGRAM,
-                                  "UNZIP", "-a", archive, "-d", dir / "word"});
-    ASSERT_EQ(ReadFile(dir / "word/ok.txt"), "ok") << word.output << word.errorOutput;
-
-    Start();
-    ASSERT_TRUE(Open(archive));
-    const std::string into = dir / "out";
-    AnswerOptions(into);
-    answerer.AnswerBox(1);
-    window->OnCommand(3032, 0);
-    // The same tree on disk as the word's, and nothing written beside it.
-    const auto tree = [](const std::string& root) {
-        return RunTool({"sh", "-c", "cd \"$1\" && find . -printf '%p %y\\n' | sort", "sh", root}).output;
+    // The links first, then the files beneath their names, from a second
+    // tree where those names are folders.
+    const std::string links = dir / "links-tree", files = dir / "files-tree";
+    MakeFolders(links);
+    for (const char* folder : {"lnk", "rel", "in", "sub"}) MakeFolders(files + "/" + folder);
+    ASSERT_EQ(symlink(outside.c_str(), (links + "/lnk").c_str()), 0);
+    ASSERT_EQ(symlink("../target", (links + "/rel").c_str()), 0);
+    ASSERT_EQ(symlink("/etc/passwd", (links + "/pw").c_str()), 0);
+    ASSERT_EQ(symlink("sub", (links + "/in").c_str()), 0);
+    ASSERT_EQ(symlink("ok.txt", (links + "/same").c_str()), 0);
+    ASSERT_TRUE(WriteFile(links + "/ok.txt", "ok"));
+    ASSERT_TRUE(WriteFile(files + "/lnk/evil.txt", "evil"));
+    ASSERT_TRUE(WriteFile(files + "/rel/evil2.txt", "evil2"));
+    ASSERT_TRUE(WriteFile(files + "/in/through.txt", "through"));
+    ASSERT_TRUE(WriteFile(files + "/sub/s.txt", "s"));
+    const std::vector<std::string> linkNames = {"lnk", "rel", "pw", "in", "same", "ok.txt"};
+    const std::vector<std::string> fileNames = {"lnk/evil.txt", "rel/evil2.txt", "in/through.txt", "sub/s.txt"};
+    const struct {
+        std::string archive;
+        std::vector<std::string> addLinks, addFiles;  // the archive's path and the names follow
+    } kinds[] = {
+        {"links.zip", {"zip", "-q", "-y"}, {"zip", "-q"}},
+        {"links.7z", {"7zz", "a", "-bd", "-snl"}, {"7zz", "a", "-bd"}},
     };
-    EXPECT_EQ(tree(into + "/links"), tree(dir / "word"));
-    EXPECT_EQ(Diff(dir / "word", into + "/links"), "");
-    EXPECT_EQ(RunTool({"ls", "-A", into}).output, "links\n") << "nothing beside the folder";
-    EXPECT_EQ(RunTool({"find", into, "-name", "*.temp"}).output, "");
-    EXPECT_EQ(tree(outside), ". d\n") << "nothing written through a link";
-    // One box, naming each refused entry.
-    ASSERT_EQ(answerer.boxes().size(), 1u);
-    const std::string said = answerer.boxes().front().text;
-    for (const std::string name : {"\"lnk\"", "\"rel\""}) {
-        const std::size_t at = said.find(name);
-        EXPECT_NE(at, std::string::npos) << name << " in " << said;
-        EXPECT_EQ(said.find(name, at + 1), std::string::npos) << name << " once in " << said;
+    const auto tree = [](const std::string& root) {
+        return RunTool({"sh", "-c", "cd \"$1\" && find . -printf '%p %y %l\\n' | sort", "sh", root}).output;
+    };
+    std::string zipTree;
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.archive);
+        const std::string archive = dir / kind.archive;
+        std::vector<std::string> argv = kind.addLinks;
+        argv.push_back(archive);
+        argv.insert(argv.end(), linkNames.begin(), linkNames.end());
+        ToolRun made = RunTool(argv, links);
+        ASSERT_EQ(made.exitCode, 0) << made.errorOutput;
+        argv = kind.addFiles;
+        argv.push_back(archive);
+        argv.insert(argv.end(), fileNames.begin(), fileNames.end());
+        made = RunTool(argv, files);
+        ASSERT_EQ(made.exitCode, 0) << made.errorOutput;
+
+        const std::string word = dir / (kind.archive + "-word");
+        const ToolRun run = RunTool({"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM=",
+                                     TESSARY_PROGRAM, "UNZIP", "-a", archive, "-d", word});
+        ASSERT_EQ(ReadFile(word + "/ok.txt"), "ok") << run.output << run.errorOutput;
+
+        Start();
+        ASSERT_TRUE(Open(archive));
+        const std::string into = dir / (kind.archive + "-out");
+        AnswerOptions(into);
+        const std::size_t before = answerer.boxes().size();
+        answerer.AnswerBox(1);
+        window->OnCommand(3032, 0);
+        // The same tree on disk as the word's, and nothing written beside it.
+        EXPECT_EQ(tree(into + "/links"), tree(word));
+        EXPECT_EQ(Diff(word, into + "/links"), "");
+        EXPECT_EQ(RunTool({"ls", "-A", into}).output, "links\n") << "nothing beside the folder";
+        EXPECT_EQ(RunTool({"find", into, "-name", "*.temp"}).output, "");
+        EXPECT_EQ(tree(outside), ". d \n") << "nothing written through a link";
+        EXPECT_EQ(tree(word),
+                  ". d \n./in l sub\n./lnk d \n./lnk/evil.txt f \n./ok.txt f \n./rel d \n./rel/evil2.txt f \n"
+                  "./same l ok.txt\n./sub d \n./sub/s.txt f \n");
+        if (zipTree.empty()) zipTree = tree(word);
+        EXPECT_EQ(tree(word), zipTree) << "the zip engine's tree";
+        // One box, naming each refused entry (the 7-Zip road names the
+        // first and counts the others).
+        ASSERT_EQ(answerer.boxes().size(), before + 1);
+        const std::string said = answerer.boxes().back().text;
+        window.reset();
+        if (kind.archive.ends_with(".7z")) {
+            EXPECT_NE(said.find("(3 more items were not extracted.)"), std::string::npos) << said;
+            continue;
+        }
+        for (const std::string name : {"\"lnk\"", "\"rel\"", "\"pw\"", "\"in/through.txt\""}) {
+            const std::size_t at = said.find(name);
+            EXPECT_NE(at, std::string::npos) << name << " in " << said;
+            EXPECT_EQ(said.find(name, at + 1), std::string::npos) << name << " once in " << said;
+        }
+        EXPECT_EQ(said.find("ok.txt"), std::string::npos) << said;
     }
-    EXPECT_EQ(said.find("ok.txt"), std::string::npos) << said;
 }
 
 // The "Suspicious Path" question shown as the real alert, answered with

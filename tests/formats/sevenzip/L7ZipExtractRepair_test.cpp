@@ -80,6 +80,7 @@ TEST(SevenZipExtractRepair, EntriesTheToolWroteCleanlyArePlacedAndTheRestNamed) 
     ASSERT_EQ(RunTool({"mkdir", "-p", dir / "outside", dir / "src"}).exitCode, 0);
     ASSERT_TRUE(WriteFile(dir / "outside/victim.txt", "victim\n"));
     MakeTar(dir / "sym.tar", {{"ok.txt", "file", "ok\n"}, {"link", "sym", "../outside"}, {"link/evil.txt", "file", "evil\n"}});
+    MakeTar(dir / "in.tar", {{"ok.txt", "file", "ok\n"}, {"sub", "dir", ""}, {"in", "sym", "sub"}, {"in/x", "file", "x\n"}});
     MakeTar(dir / "hard.tar", {{"ok.txt", "file", "ok\n"}, {"victim", "hard", "../outside/victim.txt"}});
     // Data damaged in one entry of a 7z archive that stores without packing.
     ASSERT_TRUE(WriteFile(dir / "src/big.bin", Noise(100000)));
@@ -92,10 +93,14 @@ TEST(SevenZipExtractRepair, EntriesTheToolWroteCleanlyArePlacedAndTheRestNamed) 
     const struct Case {
         const char* archive;
         std::vector<std::string> reported;  // the names, in the order reported
+        std::map<std::string, std::string> beside;  // placed besides "ok.txt"
     } cases[] = {
-        {"sym.tar", {"link/evil.txt", "link"}},
-        {"hard.tar", {"victim"}},
-        {"crc.7z", {"big.bin"}},
+        // The entry beneath the refused link lands in a plain folder of its name.
+        {"sym.tar", {"link"}, {{"dest/link", "d"}, {"dest/link/evil.txt", "f:evil\n"}}},
+        // Nothing is written through a link that is kept.
+        {"in.tar", {"in/x"}, {{"dest/sub", "d"}, {"dest/in", "l:sub"}}},
+        {"hard.tar", {"victim"}, {}},
+        {"crc.7z", {"big.bin"}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.archive);
@@ -107,7 +112,9 @@ TEST(SevenZipExtractRepair, EntriesTheToolWroteCleanlyArePlacedAndTheRestNamed) 
         int owner = 0;
         archive->owner = &owner;
         EXPECT_EQ(archive->ExtractAll(archive->path.c_str(), destination.c_str(), All()), LArchiveResult::Failed);
-        EXPECT_EQ(TreeContents(out.path()), (std::map<std::string, std::string>{{"dest", "d"}, {"dest/ok.txt", "f:ok\n"}}));
+        std::map<std::string, std::string> tree = c.beside;
+        tree.insert({{"dest", "d"}, {"dest/ok.txt", "f:ok\n"}});
+        EXPECT_EQ(TreeContents(out.path()), tree);
         const std::vector<std::string> errors = progress.Errors();
         ASSERT_EQ(errors.size(), c.reported.size());
         for (std::size_t i = 0; i < errors.size(); ++i) {
