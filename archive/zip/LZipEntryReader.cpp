@@ -1,16 +1,10 @@
 #include "archive/zip/LZipEntryReader.h"
 
 #include <algorithm>
-#include <atomic>
 #include <bzlib.h>
 #include <cerrno>
 #include <cstring>
-#include <future>
 #include <new>
-#include <optional>
-#include <system_error>
-#include <unistd.h>
-#include <vector>
 #include <zlib.h>
 
 #include <minizip/unzip.h>
@@ -20,11 +14,13 @@
 #include "archive/zip/LZipVolumes.h"
 #include "archive/zip/MinizipRoutines.h"
 #include "foundation/codecs/LCrc32.h"
-#include "foundation/files/LFileRange.h"
 
 namespace {
 
-// Large pieces: a gigabyte entry is read and written in few system calls.
+// Pieces small enough to stay in the processor's cache between being read,
+// checked and written, and large enough that a gigabyte takes few calls: a
+// stored entry then costs little more than a copy in the kernel, its CRC
+// taken from the very bytes written.
 constexpr std::size_t kOutputSize = 256 * 1024;
 constexpr std::size_t kInputSize = 256 * 1024;
 // The pieces start at what the entries read so far need: a command that
@@ -46,30 +42,8 @@ bool EnsureBuffer(std::unique_ptr<std::uint8_t[]>& buffer, std::size_t& size, st
     size = buffer ? made : 0;
     return buffer != nullptr;
 }
-constexpr std::uint16_t kMethodBzip2 = 12;
-// Stored entries from this size on are copied in the kernel; smaller ones
-// take a read and a write either way.
-constexpr std::uint64_t kCopyInKernelFrom = 1u << 20;
-// A large copy asks whether to go on after each piece of this size.
-constexpr std::uint64_t kCopyPiece = 64u << 20;
 
-// The CRC-32 of the range of the file, read in pieces; nothing when a read
-// fails or comes up short, or once `stop` is set.
-std::optional<std::uint32_t> RangeCrc(int in, std::uint64_t at, std::uint64_t length, const std::atomic<bool>& stop) {
-    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(length, kInputSize)));
-    std::uint32_t crc = 0;
-    while (length > 0) {
-        if (stop.load(std::memory_order_relaxed)) return std::nullopt;
-        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(length, buffer.size()));
-        const ssize_t got = pread(in, buffer.data(), want, static_cast<off_t>(at));
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return std::nullopt;
-        crc = LCrc32(crc, buffer.data(), static_cast<std::size_t>(got));
-        at += static_cast<std::uint64_t>(got);
-        length -= static_cast<std::uint64_t>(got);
-    }
-    return crc;
-}
+constexpr std::uint16_t kMethodBzip2 = 12;
 
 }  // namespace
 
@@ -223,7 +197,7 @@ LZipEntryReader::LZipEntryReader(LZipVolumeSet& volumes, std::uint64_t leadingBy
 LZipEntryReader::~LZipEntryReader() = default;
 
 int LZipEntryReader::Read(const LZipDirectoryEntry& entry, const char* password, const LZipDataWriter& write,
-                          std::uint64_t limit, LZipFileTarget* target) {
+                          std::uint64_t limit) {
     std::uint64_t diskStart = 0;
     if (!volumes_.DiskStart(entry.diskNumber, diskStart)) return UNZ_BADZIPFILE;
     const std::uint64_t headerAt = diskStart + leadingBytes_ + entry.localHeaderOffset;
@@ -246,14 +220,6 @@ int LZipEntryReader::Read(const LZipDirectoryEntry& entry, const char* password,
     // entry, which would then be read twice.
     if (dataAt > limit || left > limit - dataAt) return kMinizipOverlap;
 
-    // A large stored entry lies in the archive as it is to be written.
-    std::uint64_t inPart = 0;
-    if (target != nullptr && entry.Method() == 0 && !entry.IsEncrypted() && left >= kCopyInKernelFrom &&
-        left == entry.uncompressedSize) {
-        const int in = volumes_.PartHolding(dataAt, left, inPart);
-        if (in >= 0) return CopyStored(in, inPart, left, entry.Crc(), *target);
-    }
-
     int status = decoder_.Begin(entry.Method(), entry.IsEncrypted(), password,
                                 LZipCryptoCheckByte(entry.Crc(), entry.DosTime(), entry.Flags()),
                                 entry.uncompressedSize);
@@ -275,37 +241,4 @@ int LZipEntryReader::Read(const LZipDirectoryEntry& entry, const char* password,
         left -= piece;
     }
     return decoder_.Finish(entry.Crc());
-}
-
-// The copy and the check run side by side: the CRC is taken on a second
-// thread from the archive's bytes (in the page cache by then, or soon),
-// so checking costs little more than the copy itself.
-int LZipEntryReader::CopyStored(int in, std::uint64_t at, std::uint64_t length, std::uint32_t expectedCrc,
-                                LZipFileTarget& target) {
-    std::atomic<bool> stop{false};
-    std::future<std::optional<std::uint32_t>> crc;
-    try {
-        crc = std::async(std::launch::async, [&] { return RangeCrc(in, at, length, stop); });
-    } catch (const std::system_error&) {
-        // No thread to be had: the check follows the copy.
-    }
-    int status = kMinizipOk;
-    for (std::uint64_t done = 0; done < length && status == kMinizipOk;) {
-        const std::uint64_t piece = std::min(length - done, kCopyPiece);
-        errno = 0;
-        if (!LCopyFileRange(in, at + done, target.descriptor, piece)) {
-            // A source that ended early is a damaged archive; anything else
-            // is the destination's failure.
-            target.error = errno;
-            status = errno != 0 ? kMinizipWriteError : UNZ_BADZIPFILE;
-            break;
-        }
-        done += piece;
-        if (done < length && target.goOn && !target.goOn()) status = kMinizipWriteError;
-    }
-    if (status != kMinizipOk) stop = true;
-    const std::optional<std::uint32_t> sum = crc.valid() ? crc.get() : RangeCrc(in, at, length, stop);
-    if (status != kMinizipOk) return status;
-    if (!sum) return UNZ_BADZIPFILE;
-    return *sum == expectedCrc ? kMinizipOk : UNZ_CRCERROR;
 }

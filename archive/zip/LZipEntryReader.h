@@ -12,10 +12,9 @@
 // LZipEntryReader reads whole entries of an archive whose central directory
 // was read once: the local header at the entry's offset, then its data, in
 // large sequential reads. Extraction and password tests use it, so they never
-// walk the directory again for each entry. Given an open file to fill, it
-// copies a large stored entry without passing its bytes through the program
-// (copy_file_range), its CRC-32 taken from the archive on a second thread
-// meanwhile, and checked as always.
+// walk the directory again for each entry. Every entry's bytes are read
+// once: the CRC-32 is taken from the bytes handed to the writer, so what is
+// checked is what was written.
 //
 // Both answer the codes of the minizip routines (MinizipRoutines.h):
 // kMinizipOk, kMinizipWrongPassword (no password, or the check byte did not
@@ -85,15 +84,6 @@ private:
     std::uint32_t crc_ = 0;
 };
 
-// The open file an entry's contents go to when they can be copied as they
-// lie in the archive (a stored entry, not encrypted, in one part).
-struct LZipFileTarget {
-    int descriptor = -1;
-    // Asked between pieces of a large copy; false stops it (kMinizipWriteError).
-    std::function<bool()> goOn;
-    int error = 0;  // errno of a failed write
-};
-
 class LZipEntryReader {
 public:
     // The archive's bytes (one file, or the parts of a split archive), and
@@ -107,15 +97,10 @@ public:
     // Reads the entry's contents into the writer, with the password when the
     // entry is encrypted. The entry's local header, name, extra field and data
     // must end by `limit` (where the next entry begins: LZipEntrySpans).
-    // With a target, an entry that can be copied as it lies goes straight
-    // into the target's file instead of through the writer.
     int Read(const LZipDirectoryEntry& entry, const char* password, const LZipDataWriter& write,
-             std::uint64_t limit = std::numeric_limits<std::uint64_t>::max(), LZipFileTarget* target = nullptr);
+             std::uint64_t limit = std::numeric_limits<std::uint64_t>::max());
 
 private:
-    int CopyStored(int in, std::uint64_t at, std::uint64_t length, std::uint32_t expectedCrc,
-                   LZipFileTarget& target);
-
     LZipVolumeSet& volumes_;
     std::uint64_t leadingBytes_;
     LZipEntryDecoder decoder_;

@@ -371,15 +371,8 @@ private:
             }
             return !job.cancelled;
         };
-        LZipFileTarget target;
-        target.descriptor = job.file.Descriptor();
-        target.goOn = [&] {
-            job.cancelled = stopThreads_.load();
-            return !job.cancelled;
-        };
         const char* password = job_.password.empty() ? nullptr : job_.password.c_str();
-        job.code = bytes.reader->Read(*job.entry, password, write, job.limit, &target);
-        if (target.error != 0) job.writeError = target.error;
+        job.code = bytes.reader->Read(*job.entry, password, write, job.limit);
         // A run that stopped meanwhile puts nothing more in place.
         if (job.code == kMinizipOk && stopThreads_.load()) job.cancelled = true;
         if (job.code != kMinizipOk || job.cancelled) {
@@ -644,15 +637,8 @@ private:
             }
             return !cancelled;
         };
-        LZipFileTarget target;
-        target.descriptor = file.Descriptor();
-        target.goOn = [&] {
-            cancelled = progress_.IsSignalled();
-            return !cancelled;
-        };
         const char* password = job_.password.empty() ? nullptr : job_.password.c_str();
-        const int code = bytes_.reader->Read(entry, password, write, limit, &target);
-        if (target.error != 0) writeError = target.error;
+        const int code = bytes_.reader->Read(entry, password, write, limit);
         if (code != kMinizipOk) {
             file.Abort();
             return ReadFailure(entry, name, code, cancelled, writeError, limit);

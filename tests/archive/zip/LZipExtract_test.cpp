@@ -560,8 +560,8 @@ TEST(LZipExtract, UnreadableEntriesAreReportedAndTheOthersExtracted) {
     EXPECT_FALSE(PathExists(aes + " out/a.txt"));
     EXPECT_EQ(ReadFile(aes + " out/b.txt"), "bbbb\n");
 
-    // A damaged entry: its stored bytes changed, so its CRC fails. A large
-    // one is copied as it lies in the archive, and checked all the same.
+    // A damaged entry: its stored bytes changed, so its CRC fails, small or
+    // large.
     const std::string large = std::string(2 << 20, 'L') + "end";
     for (const std::string& original : {std::string("original"), Noise(3 << 20)}) {
         SCOPED_TRACE(original.size());
@@ -987,6 +987,51 @@ if case == 'damaged':
 )";
 
 }  // namespace
+
+// Stored entries of several megabytes, as `zip -0` writes them: the CRC is
+// taken from the bytes as they are written, on the threads and on one core.
+// A byte changed in the middle of a large entry is found, that entry leaves
+// nothing under its name (nor a hidden file), and the rest is what unzip
+// extracts.
+TEST(LZipExtract, LargeStoredEntriesAreCheckedAsTheyAreWritten) {
+    ScopedTempDir temp;
+    const std::string source = temp / "source";
+    ASSERT_EQ(mkdir(source.c_str(), 0777), 0);
+    ASSERT_EQ(mkdir((source + "/sub").c_str(), 0777), 0);
+    const std::string middle = "middle data:" + Noise(5 << 20);
+    ASSERT_TRUE(WriteFile(source + "/middle.bin", middle));
+    ASSERT_TRUE(WriteFile(source + "/first.bin", "first data:" + Noise(3 << 20)));
+    ASSERT_TRUE(WriteFile(source + "/sub/last.bin", "last data:" + Noise((2 << 20) + 17)));
+    ASSERT_TRUE(WriteFile(source + "/sub/small.txt", "small\n"));
+    const std::string archive = temp / "stored.zip";
+    ASSERT_EQ(RunTool({"zip", "-qr0", archive, "first.bin", "middle.bin", "sub"}, source).exitCode, 0);
+    ASSERT_EQ(RunTool({"unzip", "-tq", archive}).exitCode, 0);
+    const std::string unzipped = temp / "unzipped";
+    ASSERT_EQ(RunTool({"unzip", "-q", archive, "-d", unzipped}).exitCode, 0);
+
+    const Extraction threads = Extract(archive, temp / "threads");
+    EXPECT_EQ(threads.result, LArchiveResult::Done) << threads.errorText;
+    EXPECT_EQ(RunTool({"diff", "-r", unzipped, temp / "threads"}).exitCode, 0);
+    const Extraction one = ExtractOnOneCore(archive, temp / "one");
+    EXPECT_EQ(one.result, LArchiveResult::Done) << one.errorText;
+    EXPECT_EQ(RunTool({"diff", "-r", unzipped, temp / "one"}).exitCode, 0);
+
+    const std::string damaged = temp / "damaged.zip";
+    ASSERT_EQ(RunTool({"cp", archive, damaged}).exitCode, 0);
+    const std::size_t at = ReadFile(damaged).find("middle data:") + middle.size() / 2;
+    ASSERT_TRUE(PatchFile(damaged, at, middle[middle.size() / 2] == 'X' ? "Y" : "X"));
+    ASSERT_NE(RunTool({"unzip", "-tq", damaged}).exitCode, 0);  // the peer sees the damage too
+    ASSERT_EQ(unlink((unzipped + "/middle.bin").c_str()), 0);
+    for (const bool oneCore : {false, true}) {
+        SCOPED_TRACE(oneCore ? "one core" : "threads");
+        const std::string out = temp / (oneCore ? "damaged one" : "damaged threads");
+        const Extraction run = oneCore ? ExtractOnOneCore(damaged, out) : Extract(damaged, out);
+        EXPECT_EQ(run.result, LArchiveResult::Failed);
+        EXPECT_EQ(run.errorText, "\"middle.bin\" was not extracted: its data in the archive is damaged.");
+        EXPECT_EQ(FolderEntries(out), (std::set<std::string>{"first.bin", "sub"}));
+        EXPECT_EQ(RunTool({"diff", "-r", unzipped, out}).exitCode, 0);
+    }
+}
 
 // The entries of a large run are written on several threads, the names,
 // folders and reports kept in the archive's order by one: whatever the
