@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/files/LDeepFolderCursor.h"
@@ -25,8 +26,10 @@ constexpr int kMaxMergeDepth = 128;
 // The decider is asked about a stop once per this many entries.
 constexpr unsigned kStopPollInterval = 64;
 
-// The names in a folder, sorted so that questions come in a stable order.
-bool ReadNames(int folder, std::vector<std::string>& names) {
+// The names in a folder, sorted so that questions come in a stable order,
+// with what the folder says each is (DT_UNKNOWN where it cannot tell) when
+// types is given.
+bool ReadNames(int folder, std::vector<std::string>& names, std::vector<unsigned char>* types = nullptr) {
     const int copy = fcntl(folder, F_DUPFD_CLOEXEC, 0);
     if (copy < 0) return false;
     DIR* dir = fdopendir(copy);
@@ -34,12 +37,19 @@ bool ReadNames(int folder, std::vector<std::string>& names) {
         close(copy);
         return false;
     }
+    std::vector<std::pair<std::string, unsigned char>> found;
     while (dirent* entry = readdir(dir)) {
         if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
-        names.emplace_back(entry->d_name);
+        found.emplace_back(entry->d_name, entry->d_type);
     }
     closedir(dir);
-    std::sort(names.begin(), names.end());
+    std::sort(found.begin(), found.end());
+    names.reserve(names.size() + found.size());
+    if (types != nullptr) types->reserve(types->size() + found.size());
+    for (auto& [name, type] : found) {
+        names.push_back(std::move(name));
+        if (types != nullptr) types->push_back(type);
+    }
     return true;
 }
 
@@ -126,14 +136,22 @@ private:
         std::vector<Level> levels(1);
         auto scan = [&](Level& level) {
             std::vector<std::string> names;
-            if (!ReadNames(cursor.Descriptor(), names)) return;
+            std::vector<unsigned char> types;
+            if (!ReadNames(cursor.Descriptor(), names, &types)) return;
             const std::string prefix = cursor.Depth() == 0 ? std::string() : cursor.RelativePath() + "/";
-            for (const std::string& name : names) {
-                struct stat info {};
-                if (fstatat(cursor.Descriptor(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
-                if (S_ISDIR(info.st_mode)) {
+            for (std::size_t i = 0; i < names.size(); ++i) {
+                const std::string& name = names[i];
+                // The folder's own word on each entry's kind spares a call
+                // per file; a file system that does not say is asked.
+                unsigned char type = types[i];
+                if (type == DT_UNKNOWN) {
+                    struct stat info {};
+                    if (fstatat(cursor.Descriptor(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+                    type = S_ISDIR(info.st_mode) ? DT_DIR : S_ISLNK(info.st_mode) ? DT_LNK : DT_REG;
+                }
+                if (type == DT_DIR) {
                     level.folders.push_back(name);
-                } else if (S_ISLNK(info.st_mode) &&
+                } else if (type == DT_LNK &&
                            !LStagedLinkStaysBelow(cursor.Descriptor(), name.c_str(), (prefix + name).c_str())) {
                     unlinkat(cursor.Descriptor(), name.c_str(), 0);
                     Fail(prefix + name, kLExtractLinkLeadsOut);

@@ -88,6 +88,33 @@ TEST(StagedTreeMove, FreePlacesTakeWholeTreesAndConflictsAreDecided) {
     EXPECT_EQ(ReadFile(staging + "/both/keep"), "staged keep");
 }
 
+// A tree whose place is free moves whole, so the links deep inside it that
+// would lead out of the destination are taken out before it moves, each
+// reported; the links that stay inside move with it.
+TEST(StagedTreeMove, LinksLeadingOutAreTakenFromTreesThatMoveWhole) {
+    ScopedTempDir dir;
+    const std::string staging = dir / "dest/stage";
+    MakeFolders({staging + "/tree/a/b", dir / "outside"});
+    ASSERT_TRUE(WriteFile(staging + "/tree/a/b/file", "file"));
+    ASSERT_TRUE(WriteFile(dir / "outside/secret", "s"));
+    ASSERT_EQ(symlink("../../../../outside", (staging + "/tree/a/b/climbs").c_str()), 0);
+    ASSERT_EQ(symlink((dir / "outside").c_str(), (staging + "/tree/a/absolute").c_str()), 0);
+    ASSERT_EQ(symlink("b/file", (staging + "/tree/a/inside").c_str()), 0);
+    ASSERT_EQ(symlink("../..", (staging + "/tree/a/b/top").c_str()), 0);
+
+    LExtractDestination destination;
+    ASSERT_EQ(destination.Open((dir / "dest").c_str()), 0);
+    ScriptedDecider decider;
+    EXPECT_EQ(LMoveStagedTree(destination, staging.c_str(), decider), 0);
+    EXPECT_EQ(decider.failures, (std::map<std::string, int>{{"tree/a/absolute", kLExtractLinkLeadsOut},
+                                                             {"tree/a/b/climbs", kLExtractLinkLeadsOut}}));
+    std::set<std::string> placed = tessary::test::TreeBelow(dir / "dest");
+    placed.erase("stage");
+    EXPECT_EQ(placed, (std::set<std::string>{"tree", "tree/a", "tree/a/b", "tree/a/b/file", "tree/a/inside",
+                                             "tree/a/b/top"}));
+    EXPECT_EQ(ReadFile(dir / "dest/tree/a/inside"), "file");
+}
+
 TEST(StagedTreeMove, MismatchedKindsAndLinksInTheDestinationFailForTheirEntries) {
     ScopedTempDir dir;
     const std::string staging = dir / "dest/stage";
