@@ -123,10 +123,45 @@ start_program first locked.zip
 wait_for "the window titled with the archive's name" has_window '^Tessary File Compression - locked\.zip$'
 opened_at=$SECONDS
 
-# 1. The Extract hint, still there after the next event.
+# 1. The Extract hint, still there after the next event. The window moved as
+# a window manager moves it: the hint goes with it and stays beside its
+# control.
 wait_for "the Extract hint on screen" main_bubble
-still_there "the Extract hint" main_bubble "$opened_at"
-echo "the Extract hint is on screen"
+shown_at=$SECONDS
+hint=
+for window in $(find_windows --onlyvisible --class tessary); do
+  grep -q _NET_WM_WINDOW_TYPE_TOOLTIP <<<"$(xprop -id "$window" _NET_WM_WINDOW_TYPE 2>/dev/null)" && hint=$window
+done
+[ -n "$hint" ] || fail "no Extract hint to move with the window"
+hint_shown() { xwininfo -id "$hint" 2>/dev/null | grep -q IsViewable; }
+# hint_offset: where the hint is from the main window's top left corner.
+hint_offset() {
+  local wx wy
+  eval "$(xdotool getwindowgeometry --shell "$(main)")"
+  wx=$X wy=$Y
+  eval "$(xdotool getwindowgeometry --shell "$hint")"
+  echo "$((X - wx)) $((Y - wy))"
+}
+offset="$(hint_offset)"
+eval "$(xdotool getwindowgeometry --shell "$(main)")"
+before="$X $Y"
+xdotool windowmove "$(main)" $((X + 120)) $((Y + 70))
+window_moved() { eval "$(xdotool getwindowgeometry --shell "$(main)")"; [ "$X $Y" != "$before" ]; }
+wait_for "the window to move" window_moved
+moved_at=$SECONDS
+xdotool key shift
+# Cheap looks only while the hint's time runs: its place, or its going.
+beside_or_gone() { ! hint_shown || [ "$(hint_offset)" = "$offset" ]; }
+wait_for "the hint beside its control in the moved window (or its time up)" beside_or_gone
+if hint_shown; then
+  still_there "the moved Extract hint" main_bubble "$opened_at"
+  echo "the Extract hint is on screen and moved with its window"
+elif [ $((moved_at - shown_at)) -ge 4 ]; then
+  # Shown for 10 seconds: moved this late, it may have reached its time.
+  echo "the moved hint: not checked, the machine was too slow"
+else
+  fail "the Extract hint stayed where the window had been ($offset from it before the move) until it went"
+fi
 
 # 2. Extract All, the password wrong once, then right.
 first_row

@@ -235,12 +235,28 @@ void LCocoaTooltipImpl::SetParentWindow(QWidget* window) {
     if (parentWindow_) parentWindow_->removeEventFilter(this);
     parentWindow_ = top;
     if (top) top->installEventFilter(this);
+    windowOrigin_ = ParentWindowOrigin();
+}
+
+QPoint LCocoaTooltipImpl::ParentWindowOrigin() const {
+    return parentWindow_ ? parentWindow_->geometry().topLeft() : QPoint();
+}
+
+void LCocoaTooltipImpl::FollowParentWindow() {
+    const QPoint origin = ParentWindowOrigin();
+    const QPoint moved = origin - windowOrigin_;
+    windowOrigin_ = origin;
+    if (moved.isNull()) return;
+    pointX_ += moved.x();
+    pointY_ += moved.y();
+    move(pos() + moved);
 }
 
 void LCocoaTooltipImpl::Apply(const LTooltipPlacement& placement) {
     place_ = placement.place;
     pointX_ = placement.x;
     pointY_ = placement.y;
+    windowOrigin_ = ParentWindowOrigin();
     view_->SetArrowSide(LTooltipArrowSideFor(place_));
     view_->Relayout();
     view_->move(0, 0);
@@ -331,6 +347,8 @@ void LCocoaTooltipImpl::StopWatching() {
 
 bool LCocoaTooltipImpl::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
+    // A bubble points at a control of its window: it goes where the window goes.
+    if (watched == parentWindow_ && type == QEvent::Move) FollowParentWindow();
     if (watched == parentWindow_ && shown_) {
         // Its own window going (closed or minimised) takes even a bubble.
         if (type == QEvent::Hide) Hide();

@@ -7,7 +7,9 @@
 // the screen of the point it refers to (never beyond that screen's edges),
 // shows it for at most 10 seconds, and hides it at the first mouse press in
 // the application, when the application stops being active, or when its
-// parent window stops being the active window. Sizes are points. Main thread.
+// parent window stops being the active window. When the parent window moves,
+// the panel moves with it and keeps pointing at the same place of the window.
+// Sizes are points. Main thread.
 
 #include <QPointer>
 #include <QTextLayout>
@@ -117,6 +119,11 @@ protected:
 private:
     void Apply(const LTooltipPlacement& placement);
     void StopWatching();
+    // Where the parent window's inside is on the screen now.
+    QPoint ParentWindowOrigin() const;
+    // Moves the panel and its point by as much as the parent window moved
+    // since the panel was placed.
+    void FollowParentWindow();
 
     LCocoaTooltipView* view_;
     QPointer<QWidget> control_;
@@ -126,6 +133,7 @@ private:
     bool shown_ = false;
     int place_ = 0;
     double pointX_ = 0, pointY_ = 0;  // the point the tooltip refers to
+    QPoint windowOrigin_;             // the parent window's origin the placement was made at
 };
 
 // The screen area (global points) holding the point; the primary's when none does.

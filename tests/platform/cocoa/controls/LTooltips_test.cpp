@@ -2,6 +2,7 @@
 // the body, showing at controls and points, and what hides them.
 #include <QApplication>
 #include <QTest>
+#include <cstdlib>
 #include <string>
 
 #include "platform/cocoa/controls/LCommands.h"
@@ -166,6 +167,33 @@ TEST_F(Tooltips, ABubbleAtAControlPointsAtItAndGoesAtAPress) {
     EXPECT_FALSE(Shown());
     EXPECT_FALSE(Tip()->HideTimer().isActive());
     QTest::mouseRelease(ViewOf(window), Qt::LeftButton, Qt::NoModifier, QPoint(300, 300));
+}
+
+// The bubble goes where its window goes, still pointing at the control; a
+// bubble hidden meanwhile comes back beside it too.
+TEST_F(Tooltips, ABubbleMovesWithItsWindow) {
+    LTooltipShowAtControl(&window, Record(), 10, "Type a number");
+    ASSERT_TRUE(Shown());
+    QWidget* top = ViewOf(window)->window();
+    QWidget* target = LQtWidget(LFindControlView(window.view, 10));
+    const auto beside = [&] {
+        const QPoint bottom = target->mapToGlobal(QPoint(target->width() / 2, target->height()));
+        return Tip()->geometry().top() == bottom.y() && std::abs(Tip()->geometry().center().x() - bottom.x()) <= 1;
+    };
+    ASSERT_TRUE(beside());
+    for (const QPoint by : {QPoint(130, 70), QPoint(-90, 40)}) {
+        const QPoint from = top->geometry().topLeft();
+        top->move(top->pos() + by);
+        ASSERT_TRUE(WaitFor([&] { return top->geometry().topLeft() == from + by; }));
+        EXPECT_TRUE(WaitFor(beside)) << "moved by " << by.x() << ", " << by.y();
+        EXPECT_TRUE(Shown());
+    }
+    LTooltipHideKeepTarget(&window, Record());
+    const QPoint from = top->geometry().topLeft();
+    top->move(top->pos() + QPoint(25, 15));
+    ASSERT_TRUE(WaitFor([&] { return top->geometry().topLeft() == from + QPoint(25, 15); }));
+    Tip()->Show();
+    EXPECT_TRUE(WaitFor(beside));
 }
 
 TEST_F(Tooltips, AnUnknownControlHidesTheBubbleAndShowsNothing) {
