@@ -415,8 +415,9 @@ LTaskResult L7ZipExtractItems(LWaitable& progress, L7ZipExtractJob& job) {
                                                                    job.options.overwriteMode, excludeList.Path(),
                                                                    static_cast<bool>(job.toolPattern));
         // Each entry named as the tool starts it: a write that fails names
-        // no file itself.
-        arguments.insert(arguments.begin(), "-bb1");
+        // no file itself. No progress lines: nothing reads them, and writing
+        // them into the pipe costs the tool a tenth more time on many files.
+        arguments.insert(arguments.begin(), {"-bb1", "-bsp0"});
         L7ZipCommandLine tool;
         if (tool.Run(k7ZipExtract, job.toolPath, job.archivePath, arguments, job.password, false)) {
             tool.Wait(progress);
