@@ -38,11 +38,9 @@ public:
     void Create(const char* faceName, bool bold, bool italic, int weight, float size);
     // A font of the control's family at its size plus sizeDelta pixels.
     void CreateFromControl(LPaintHostView* control, int sizeDelta, bool bold, bool underlined);
-    // The system font at (system size + sizeStep) points times the backing
-    // scale of the view's screen, for painting in pixels. (Both are given by
-    // the desktop layer, which knows views and windows.)
-    void CreateForView(LNativeView* view, int sizeStep, bool bold, bool italic);
-    // Create with the size multiplied by the window's backing scale.
+    // Create with the size multiplied by the window's backing scale, for
+    // painting in the window's pixels (given by the desktop layer, which
+    // knows windows).
     void CreateScaled(LWindow* window, const char* faceName, bool bold, bool italic, bool underlined, float size);
     void Release();
 

@@ -55,7 +55,7 @@ void Measure(LPaintContext& context, const char* text, float boxWidth, bool wrap
 }  // namespace
 
 bool LInfoBarBase::Create(LWindow* window) {
-    if (!window || !LPaintControlCreate(window, kId, 0, 0, 0, 0, LPaintControlFlags{})) return false;
+    if (!window || !window->AddPaintControl(kId, LPaintControlFlags{})) return false;
     if (!Attach(window, kId)) return false;
     mainWindow = window;
     window->ShowControl(kId, false);
@@ -113,7 +113,7 @@ void LInfoBarBase::Layout(std::int32_t* x, std::int32_t*, std::int32_t* width, s
 
 void LInfoBarBase::CreateFont() {
     font_.Release();
-    font_.CreateForView(mainWindow ? mainWindow->view : nullptr, 0, false, false);
+    font_.CreateScaled(mainWindow, nullptr, false, false, false, kLSystemFontSize);
 }
 
 void LInfoBarBase::OnBackingScaleChanged(double) { CreateFont(); }

@@ -16,7 +16,7 @@ std::int32_t Round(float value) { return static_cast<std::int32_t>(value + 0.5f)
 }  // namespace
 
 void MainDialog::CreateStartView() {
-    LNativeView* view = LPaintControlCreate(this, kMainStartView, 0, 0, 0, 0, LPaintControlFlags{});
+    LNativeView* view = AddPaintControl(kMainStartView, LPaintControlFlags{});
     if (view == nullptr || !startView_.Attach(this, kMainStartView)) return;
     LViewSetOpaque(view, false);  // the window's own background shows
 }
@@ -24,7 +24,7 @@ void MainDialog::CreateStartView() {
 void MainDialog::CreateWatermark() {
     LPaintControlFlags flags;
     flags.ignoresMouseEvents = 1;  // clicks reach the tree below it
-    LNativeView* view = LPaintControlCreate(this, kMainWatermark, 0, 0, 0, 0, flags);
+    LNativeView* view = AddPaintControl(kMainWatermark, flags);
     if (view == nullptr || !watermark_.Attach(this, kMainWatermark)) return;
     LViewSetOpaque(view, false);  // the tree shows round the picture
     watermarkShown = true;

@@ -27,7 +27,7 @@ LFeaturedPanel::LFeaturedPanel(EventSink onEvent, std::function<void()> onLaunch
     : onEvent_(std::move(onEvent)), onLaunchMenu_(std::move(onLaunchMenu)) {}
 
 bool LFeaturedPanel::Create(LWindow* window, std::int32_t id) {
-    if (!window || !LPaintControlCreate(window, id, 0, 0, 0, 0, LPaintControlFlags{})) return false;
+    if (!window || !window->AddPaintControl(id, LPaintControlFlags{})) return false;
     if (!Attach(window, id)) return false;
     window_ = window;
     id_ = id;

@@ -12,7 +12,7 @@ LGuiColorAlpha LLauncherColor(int r, int g, int b) {
 
 void LLauncherMakeFont(LGuiFont& font, LWindow* window, const LLauncherFontStep& step) {
     font.Release();
-    font.CreateForView(window ? window->view : nullptr, step.sizeStep, step.bold, step.italic);
+    font.CreateScaled(window, nullptr, step.bold, step.italic, false, kLSystemFontSize + static_cast<float>(step.sizeStep));
 }
 
 void LLauncherDrawText(LPaintContext& context, const char* text, float left, float top, float right, float bottom,

@@ -87,7 +87,7 @@ void LDrawPanelWindow::FocusNextElement(bool backwards) {
 
 void LDrawPanelHostDialog::OnInitDialog() {
     CenterOnOwner();
-    LPaintControlCreate(this, kLDrawPanelControlId, 0, 0, 0, 0, LPaintControlFlags{});
+    AddPaintControl(kLDrawPanelControlId, LPaintControlFlags{});
     panel->hostWindow = this;
     panel->paintControl.Attach(this, kLDrawPanelControlId);
     panel->Create();

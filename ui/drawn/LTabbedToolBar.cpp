@@ -634,7 +634,7 @@ bool LTabbedToolBar::Create(LWindow* parent, const LToolBarTabDef* tabDefs, cons
     if (LTabbedToolBarPrivate::LoadImage(kLToolHelpImage, &impl->helpImage.image)) impl->helpImage.Build();
     impl->ComputeMetrics();
     impl->Build(tabDefs);
-    if (!LPaintControlCreate(parent, id, 0, 0, 0, 0, LPaintControlFlags{}) || !impl->Attach(parent, id)) return false;
+    if (!parent->AddPaintControl(id, LPaintControlFlags{}) || !impl->Attach(parent, id)) return false;
     impl->ComputeMetrics();
     impl->CreateFonts();
     impl->shareStrip.Build(impl);

@@ -44,7 +44,7 @@ std::int32_t LStatusBar::Height() const {
 bool LStatusBar::Create(LNativeView* view) {
     LWindow* window = LGetWindowForView(view);
     if (!window) return false;
-    if (!LPaintControlCreate(window, kLStatusBarId, 0, 0, 0, 0, LPaintControlFlags{})) return false;
+    if (!window->AddPaintControl(kLStatusBarId, LPaintControlFlags{})) return false;
     if (!painter.Attach(window, kLStatusBarId)) return false;
     parentView = view;
     UpdateFont();

@@ -21,7 +21,7 @@ double Limited(double value) { return value > 0.15 ? std::min(value, 0.85) : 0.1
 bool LVMoveBar::Create(LWindow* window, std::int32_t id, std::int32_t barTop, std::int32_t barLength) {
     if (!window) return false;
     id_ = id;
-    LPaintControlCreate(window, id, 0, 0, 0, 0, LPaintControlFlags{});
+    window->AddPaintControl(id, LPaintControlFlags{});
     const bool bound = Attach(window, id);
     top = barTop;
     length = barLength;

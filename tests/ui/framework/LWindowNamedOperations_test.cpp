@@ -200,7 +200,7 @@ TEST_F(WindowOperations, ThePullDownListsSelectedTitle) {
 TEST_F(WindowOperations, FontsScaledForTheViewAndTheWindow) {
     const double scale = LViewGetBackingScale(window.view);
     LGuiFont title;
-    title.CreateForView(window.view, 2, true, false);
+    title.CreateScaled(&window, nullptr, true, false, false, kLSystemFontSize + 2);
     EXPECT_FLOAT_EQ(title.GetPointSize(), static_cast<float>((kLSystemFontSize + 2) * scale));
     EXPECT_TRUE(title.IsBold());
     LGuiFont scaled;
