@@ -20,6 +20,7 @@
 #include "foundation/interaction/LLowDiskSpace.h"
 #include "foundation/settings/Settings.h"
 #include "platform/cocoa/controls/LButtonFunctions.h"
+#include "platform/cocoa/controls/LControlFunctions.h"
 #include "platform/cocoa/controls/LListViewFunctions.h"
 #include "platform/cocoa/desktop/LPopupMenus.h"
 
@@ -28,7 +29,7 @@ namespace {
 constexpr const char* kInsufficientSpaceText =
     "The destination drive has insufficient free space.  Please select a different destination.";
 
-void Tell(void* view, const char* text, const char* title, std::int64_t style = kLAlertStyleInformational) {
+void Tell(void* view, const char* text, const char* title, std::int64_t style) {
     LMessageBoxParams box;
     box.Init(view, text, title);
     box.alertStyle = style;
@@ -137,7 +138,8 @@ void MainDialog::ShowExtractMenu() {
 
 void MainDialog::Extract(bool all, bool direct) {
     if (!IsArchiveLoaded()) {
-        Tell(view, "There is nothing to extract.  Open an archive, or add files to this one first.", "Empty Archive.");
+        LWindowShowMessage(this, "There is nothing to extract.  Open an archive, or add files to this one first.",
+                           "Empty Archive.");
         return;
     }
     if (!CheckArchiveExists()) return;
@@ -296,7 +298,7 @@ void MainDialog::Extract(bool all, bool direct) {
     run();
     if (nothingSelected) {
         RemoveCreatedExtractFolder();
-        Tell(view, "Select one or more files to extract.", "Nothing to do");
+        LWindowShowMessage(this, "Select one or more files to extract.", "Nothing to do");
         return;
     }
     // A zip that one engine could not read gets one more try with the other

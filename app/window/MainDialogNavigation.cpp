@@ -22,22 +22,12 @@
 #include "foundation/interaction/LInteraction.h"
 #include "foundation/settings/Settings.h"
 #include "foundation/system/LApplications.h"
+#include "platform/cocoa/controls/LControlFunctions.h"
 #include "platform/cocoa/controls/LControlTextFunctions.h"
 #include "platform/cocoa/controls/LListViewFunctions.h"
 #include "platform/cocoa/desktop/LPopupMenus.h"
 #include "ui/framework/LClipboard.h"
 #include "ui/framework/LFilePanels.h"
-
-namespace {
-
-void Tell(void* view, const char* text, const char* title, std::int64_t style = kLAlertStyleInformational) {
-    LMessageBoxParams box;
-    box.Init(view, text, title);
-    box.alertStyle = style;
-    LMessageBox(box);
-}
-
-}  // namespace
 
 // ---- Selection ----------------------------------------------------------------------
 
@@ -156,16 +146,16 @@ void MainDialog::OpenItem() {
     const int answer = archiveItem != nullptr ? archive->OpenItem(archiveItem, view) : -2;
     switch (answer) {
     case 1:
-        Tell(view,
+        LWindowShowMessage(this,
              "There was an error opening this file by the appropriate program.  Please try again later, free some "
              "memory or restart your computer.",
              "Error opening file");
         break;
     case -1:
-        Tell(view, "Opening the file execution was canceled.", "Cancel Extracting File");
+        LWindowShowMessage(this, "Opening the file execution was canceled.", "Cancel Extracting File");
         break;
     case -2:
-        Tell(view,
+        LWindowShowMessage(this,
              !archive->errorText.IsEmpty()
                  ? archive->errorText.c_str()
                  : "Tessary cannot extract and launch this file.  Please try again later or extract the archive and "
@@ -288,7 +278,7 @@ bool MainDialog::ChangeArchiveLocation() {
     };
     auto failMove = [&] {
         putBack();
-        Tell(view,
+        LWindowShowMessage(this,
              "There was an error moving the archive to the new location.  Check that the original files are not in "
              "use by another application and try again.",
              "Error moving files");
@@ -310,7 +300,7 @@ bool MainDialog::ChangeArchiveLocation() {
             }
             if (rename(move.second.c_str(), aside.c_str()) != 0) {
                 putBack();
-                Tell(view,
+                LWindowShowMessage(this,
                      "The files to be overwritten could not be deleted at this time.  Check that these files are not "
                      "in use by another application and try again.",
                      "Error Deleting Files");

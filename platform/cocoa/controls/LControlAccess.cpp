@@ -46,11 +46,9 @@ void LWindow::SetControlText(std::int32_t id, const char* text) {
 
 void LWindow::GetControlText(std::int32_t id, char* buffer260) {
     if (!buffer260) return;
-    buffer260[0] = 0;
-    if (LGetEditViewImpl(this, id)) {
-        LControlGetTextBuffer(this, id, buffer260, kLShortStringSize);
-        return;
-    }
+    // Edit views and text fields answer through the text function; other
+    // controls (buttons, pull-down lists) give their title.
+    if (LControlGetText(this, id, buffer260)) return;
     if (LViewTraits* traits = LViewTraits::Of(Control(this, id))) traits->GetLWindowText(buffer260, kLShortStringSize);
 }
 
@@ -88,12 +86,17 @@ void LControlSendToBack(LWindow* window, std::int32_t id) {
 }
 
 void LViewSetControlFont(LNativeView* view, double factor, bool bold) {
-    QWidget* control = LQtWidget(view);
-    if (!control) return;
-    QFont font = control->font();
-    font.setPixelSize(std::max(1, static_cast<int>(std::lround(kLSystemFontSize * factor))));
-    font.setBold(bold);
-    control->setFont(font);
+    if (!LQtWidget(view)) return;
+    // The view's own family at the factor of the system size, in the
+    // window's pixels; set back through the font setter, which takes pixels.
+    LGuiFont current;
+    LViewGetFontSpec(view, &current);
+    LShortString family;
+    current.GetFamilyName(family);
+    LGuiFont font;
+    font.Create(family.c_str(), bold, current.IsItalic(), 0,
+                static_cast<float>(kLSystemFontSize * factor * LViewGetBackingScale(view)));
+    LViewSetFont(nullptr, view, font);
 }
 
 void LControlSetFontScale(LWindow* window, std::int32_t id, double factor, bool bold) {
@@ -121,12 +124,13 @@ std::int32_t LControlMeasureText(LWindow* window, std::int32_t id, const char* t
 
 std::int32_t LControlMeasureTextHeight(LWindow* window, std::int32_t id, const char* text, std::int32_t width) {
     QWidget* control = id > 0 ? Control(window, id) : nullptr;
-    const QFontMetricsF metrics(control ? control->font() : LabelFont());
-    const double scale = LWindowBackingScale(window);
-    const int points = std::max(1, static_cast<int>(width / scale));
-    const QRectF bounds =
-        metrics.boundingRect(QRectF(0, 0, points, 1e6), Qt::TextWordWrap, LDisplayText(text));
-    return UpToPixels(bounds.height(), scale);
+    if (!control) return LWindowMeasureLabelText(window, text, width);
+    // The control's own font, at its size in points.
+    const QFont& own = control->font();
+    LGuiFont font;
+    font.Create(own.family().toUtf8().constData(), own.bold(), own.italic(), 0,
+                static_cast<float>(own.pixelSize() > 0 ? own.pixelSize() : own.pointSizeF()));
+    return LWindowGetTextHeight(window, font, text, width);
 }
 
 std::int32_t LControlMeasureWidestRun(LWindow* window, std::int32_t id, const char* text) {

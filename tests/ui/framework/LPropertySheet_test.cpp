@@ -2,6 +2,9 @@
 // that were shown, and the wizard's buttons and page order.
 #include "ui/framework/LPropertySheet.h"
 
+#include <QFont>
+#include <QWidget>
+
 #include "platform/cocoa/controls/LCommands.h"
 #include "platform/cocoa/controls/LControlAccess.h"
 #include "platform/cocoa/controls/LControlFunctions.h"
@@ -10,6 +13,7 @@
 #include "platform/cocoa/controls/LNativeWindowWidget.h"
 #include "platform/cocoa/controls/LWindowBinding.h"
 #include "platform/cocoa/controls/LWindowFunctions.h"
+#include "platform/qt/LQtViews.h"
 #include "tests/support/ScriptedAnswerer.h"
 #include "tests/support/qt/DialogTestKit.h"
 #include "tests/support/qt/WindowTestKit.h"
@@ -109,16 +113,23 @@ TEST_F(Pages, AOnePageWizardShowsFinishOnly) {
     wizard.AddPage(&only, "Welcome", "Set up the program", 150, 80, false);
     ScriptedModalResponder responder;
     bool finish = false, next = true, back = true, help = true;
-    std::string header;
+    QFont title, subtitle;
     responder.Then([&](LWindow& window) {
         ASSERT_TRUE(WaitFor([&] { return wizard.CurrentPage() != nullptr; }));
         finish = Shown(window, kLCommandFinish);
         next = Shown(window, kLCommandOK);
         back = Shown(window, kLCommandBack);
         help = Shown(window, kLCommandHelp);
+        title = LQtWidget(only.headerTitle)->font();
+        subtitle = LQtWidget(only.headerSubtitle)->font();
         window.SendCommand(kLCommandFinish);
     });
     EXPECT_TRUE(wizard.Create(nullptr, "Setup"));
+    // The header: the title bold at the system size, the subtitle at 11.
+    EXPECT_TRUE(title.bold());
+    EXPECT_EQ(title.pixelSize(), 13);
+    EXPECT_FALSE(subtitle.bold());
+    EXPECT_EQ(subtitle.pixelSize(), 11);
     EXPECT_TRUE(finish);
     EXPECT_FALSE(next);
     EXPECT_FALSE(back);

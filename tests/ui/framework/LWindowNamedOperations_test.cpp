@@ -1,5 +1,6 @@
 // The window operations that add controls for the layout, set their look by
 // id and find them again, and the small shared operations beside them.
+#include <QFontMetricsF>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -146,6 +147,27 @@ TEST_F(WindowOperations, ClientSizeFontMetricsTextHeightsSeparatorsAndParkedChec
     EXPECT_GT(narrow, 2 * wide);
     window.AddStaticText(4, "");
     EXPECT_EQ(window.GetControlTextHeight(4, 200), window.MeasureTextHeight(4, "", 200));
+
+    // A label placed at the height measured for its text holds every line it
+    // draws: n lines of a p-point font measure n p + (n + 1) floor(p / 3)
+    // points, a little more than the lines themselves.
+    auto* label = Control<LCocoaTextStaticImpl>(3);
+    ASSERT_NE(label, nullptr);
+    const double scale = LViewGetBackingScale(window.view);
+    const QFontMetricsF metrics(label->font());
+    const double p = label->font().pixelSize() > 0 ? label->font().pixelSize() : label->font().pointSizeF();
+    for (const std::int32_t width : {400, 160, 90}) {
+        SCOPED_TRACE(width);
+        const std::int32_t measured = window.GetControlTextHeight(3, width);
+        window.PlaceControl(3, 0, 0, width, measured);
+        const QRectF drawn =
+            metrics.boundingRect(QRectF(0, 0, label->width(), 1e6), Qt::TextWordWrap, label->text());
+        const auto lines = static_cast<int>(std::lround(drawn.height() / metrics.lineSpacing()));
+        ASSERT_GE(lines, 2);
+        EXPECT_EQ(measured, static_cast<std::int32_t>(
+                                std::ceil((lines * p + (lines + 1) * std::floor(p / 3)) * scale - 1e-9)));
+        EXPECT_LE(drawn.height(), label->height()) << "the last line is not cut";
+    }
 
     window.AddCheckBoxOffscreen(5, "Select all");
     window.AddSeparator(6);
