@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QTest>
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -412,10 +413,24 @@ TEST_F(ToolBar, ThePainterTakesItsColoursFromTheTable) {
         colours.areaTop = rgb(70, 80, 90);
         colours.areaBottom = rgb(70, 80, 90);
         colours.schemes[0].colour1 = rgb(100, 110, 120);
+        colours.captionText = rgb(230, 0, 0);
         Impl().colours = colours;
         Impl().Invalidate();
         const QImage image = Paint();
         const LToolBarTab& home = *Impl().tabs[1];
+        // The active tab's caption is drawn in the caption colour, centred
+        // in its tab both ways.
+        int left = image.width(), right = -1, top = image.height(), bottom = -1;
+        for (int y = 0; y < Impl().captionStripHeight; ++y)
+            for (int x = home.x; x < home.x + home.width; ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.red() < 150 || c.green() > 60 || c.blue() > 60) continue;
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+        ASSERT_GE(right, 0) << "the caption is drawn";
+        EXPECT_NEAR((left + right) / 2.0, home.x + home.width / 2.0, 3);
+        EXPECT_NEAR((top + bottom) / 2.0, Impl().topGap + Impl().captionHeight / 2.0, 4);
         EXPECT_EQ(image.pixelColor(450, 5), QColor(10, 20, 30)) << "the caption strip";
         EXPECT_EQ(image.pixelColor(450, 25), QColor(40, 50, 60)) << "the strip's bottom line";
         EXPECT_EQ(image.pixelColor(450, 50), QColor(70, 80, 90)) << "the button area";
