@@ -14,7 +14,7 @@
 
 #include <cstdio>
 
-#include "app/headless/QXEarlyListing.h"
+#include "app/headless/LEarlyListing.h"
 #include "app/headless/LProcessEntry.h"
 #include "app/headless/LProgramLibrary.h"
 

@@ -13,7 +13,7 @@
 #include "app/headless/LHeadlessStart.h"
 #include "app/headless/LProcessEntry.h"
 #include "app/headless/LProgramLibrary.h"
-#include "app/headless/QXEarlyListing.h"
+#include "app/headless/LEarlyListing.h"
 #include "app/program/LWindowProgram.h"
 #include "foundation/files/LProgramLog.h"
 #include "foundation/files/LStagingRecord.h"

@@ -5,7 +5,7 @@
 
 #include "app/LAppDelegate.h"
 #include "app/LProgramServices.h"
-#include "app/headless/QXEarlyListing.h"
+#include "app/headless/LEarlyListing.h"
 #include "app/headless/LCommandWords.h"
 #include "app/program/LWindowProgram.h"
 #include "foundation/system/LProgramEnvironment.h"

@@ -9,7 +9,7 @@
 
 #include "app/headless/LCommandWords.h"
 #include "app/LWebPages.h"
-#include "app/headless/QXEarlyListing.h"
+#include "app/headless/LEarlyListing.h"
 #include "foundation/files/LLogFile.h"
 #include "foundation/files/LOpenURL.h"
 #include "foundation/ipc/LInstanceRequest.h"

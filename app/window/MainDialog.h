@@ -25,7 +25,7 @@
 #include "app/start/LLaunchWizard.h"
 #include "app/window/LMainWindow.h"
 #include "app/start/QXStartScreen.h"
-#include "app/headless/QXFolderInfo.h"
+#include "app/headless/LFolderRecords.h"
 #include "app/window/QXStatusBarDetails.h"
 #include "app/start/QXStartView.h"
 #include "app/window/QXWatermarkPaintControl.h"

@@ -12,7 +12,7 @@
 #include "app/window/MainDialog.h"
 #include "app/headless/LArchiveAccess.h"
 #include "app/window/MainDialogRules.h"
-#include "app/headless/QXEarlyListing.h"
+#include "app/headless/LEarlyListing.h"
 #include "archive/LArchiveBase.h"
 #include "formats/factory/LArchiveFactory.h"
 #include "foundation/files/LFolders.h"

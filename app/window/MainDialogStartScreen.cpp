@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "app/window/MainDialog.h"
-#include "app/headless/QXEarlyListing.h"
+#include "app/headless/LEarlyListing.h"
 #include "foundation/settings/Settings.h"
 #include "foundation/system/LProgramEnvironment.h"
 #include "platform/cocoa/controls/LCommands.h"

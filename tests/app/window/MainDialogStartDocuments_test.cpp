@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "app/window/MainDialogRules.h"
-#include "app/headless/QXEarlyListing.h"
+#include "app/headless/LEarlyListing.h"
 #include "foundation/interaction/LProgressTask.h"
 #include "foundation/ipc/LInstanceRequest.h"
 #include "foundation/settings/Settings.h"

@@ -1,4 +1,4 @@
-#include "app/headless/QXFolderInfo.h"
+#include "app/headless/LFolderRecords.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "app/headless/QXEarlyListing.h"
+#include "app/headless/LEarlyListing.h"
 
 #include <poll.h>
 #include <sys/stat.h>

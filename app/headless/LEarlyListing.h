@@ -14,7 +14,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/headless/QXFolderInfo.h"
+#include "app/headless/LFolderRecords.h"
 #include "archive/LArchiveBase.h"
 
 // What the window's open takes over.

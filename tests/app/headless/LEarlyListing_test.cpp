@@ -2,7 +2,7 @@
 // window shows exactly what its own open shows, a file the worker could not
 // read gives the same message as before, and ending the program or cancelling
 // the wait while the worker reads is safe.
-#include "app/headless/QXEarlyListing.h"
+#include "app/headless/LEarlyListing.h"
 
 #include <gtest/gtest.h>
 

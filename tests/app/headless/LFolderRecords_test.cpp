@@ -1,5 +1,5 @@
 // The folder records the main window builds from an archive's item list.
-#include "app/headless/QXFolderInfo.h"
+#include "app/headless/LFolderRecords.h"
 
 #include <gtest/gtest.h>
 
