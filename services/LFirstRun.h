@@ -20,10 +20,7 @@
 #include "foundation/threads/LTaskResult.h"
 #include "foundation/threads/LThreadOwner.h"
 #include "services/core/LPrefixCopy.h"
-
-inline constexpr const char* kTessaryFullName = "Tessary File Compression";
-inline constexpr const char* kTessaryVersionText = "12.00";
-inline constexpr const char* kTessaryInstallWizardTitle = "Installing Tessary v 12.00";
+#include "services/core/LProductVersion.h"
 
 // False: the application must end now.
 bool RunFirstRunInstallStep();

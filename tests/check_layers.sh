@@ -31,14 +31,20 @@ find foundation archive formats ui app graphics platform net services bench \
       below["ui/drawn"]     = "foundation graphics platform ui/framework"
       # The e-mail dialogs: the network layer seen through the window stack.
       below["net/dialogs"]  = "foundation archive formats net graphics platform ui/framework ui/drawn"
-      below["services"]     = "foundation archive formats net net/dialogs graphics platform ui/framework ui/drawn"
-      below["app"]          = "foundation archive formats net net/dialogs graphics platform ui/framework ui/drawn services"
-      below["bench"]        = "foundation archive formats net net/dialogs graphics platform ui/framework ui/drawn services app tests"
+      # The services and the work without a window that the window-less
+      # entry holds: no window layer and no dialog.
+      below["services/core"] = "foundation archive formats net"
+      below["app/headless"]  = "foundation archive formats net services/core"
+      below["services"]     = "foundation archive formats net net/dialogs graphics platform ui/framework ui/drawn services/core"
+      below["app"]          = "foundation archive formats net net/dialogs graphics platform ui/framework ui/drawn services services/core app/headless"
+      below["bench"]        = "foundation archive formats net net/dialogs graphics platform ui/framework ui/drawn services services/core app app/headless tests"
       bad = 0
     }
     function top(path) {
       if (path ~ /^ui\/[^\/]+\//) { split(path, p, "/"); return "ui/" p[2] }
       if (path ~ /^net\/dialogs\//) return "net/dialogs"
+      if (path ~ /^services\/core\//) return "services/core"
+      if (path ~ /^app\/headless\//) return "app/headless"
       sub(/\/.*/, "", path)
       return path
     }

@@ -11,7 +11,7 @@
 #include "foundation/files/LFileCopy.h"
 #include "foundation/files/LReplacementFile.h"
 #include "foundation/files/LSiblingFolder.h"
-#include "services/LFirstRun.h"
+#include "services/core/LProductVersion.h"
 #include "services/core/LRelatedPrograms.h"
 
 namespace {
