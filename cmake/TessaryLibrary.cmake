@@ -118,3 +118,26 @@ function(tessary_qt_test_suite target)
   tessary_gtest_shards(${target} ${per_case} SHARDS ${ARG_SHARDS} APART ${ARG_APART}
                        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
+
+# tessary_folder_sources(<var> <folder> [TESTS])
+# The sources of one folder (relative to the calling folder, not below it):
+# its *_test.cpp files with TESTS, else its other .cpp and .c files. A
+# program or library that is not one of the layers is made of what its
+# folder holds, so adding a file needs no edit of a list.
+function(tessary_folder_sources var folder)
+  cmake_parse_arguments(ARG "TESTS" "" "" ${ARGN})
+  set(base "${CMAKE_CURRENT_SOURCE_DIR}/${folder}")
+  file(GLOB tests CONFIGURE_DEPENDS "${base}/*_test.cpp")
+  if(ARG_TESTS)
+    set(sources ${tests})
+  else()
+    file(GLOB sources CONFIGURE_DEPENDS "${base}/*.cpp" "${base}/*.c")
+    if(tests)
+      list(REMOVE_ITEM sources ${tests})
+    endif()
+  endif()
+  if(NOT sources)
+    message(FATAL_ERROR "no sources in ${base}")
+  endif()
+  set(${var} ${sources} PARENT_SCOPE)
+endfunction()
