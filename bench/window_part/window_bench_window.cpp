@@ -1,4 +1,4 @@
-// The window part of tessary-window-bench (see tessary_window_bench.cpp): a
+// The window part of tessary-window-bench (see bench/window/tessary_window_bench.cpp): a
 // library beside the program's window library, loaded by the benchmark's
 // entry as the program's entry loads its window program.
 
