@@ -1,19 +1,15 @@
-# tessary_library(<target> [DEPS <libs>...] [EXCLUDE <folders or files>...])
+# tessary_library(<target> [DEPS <libs>...] [EXCLUDE <folders>...])
 # Makes one static library of every .cpp below the calling folder (sources are
 # globbed, so adding a file needs no edit here), except those below the
-# EXCLUDE folders and the EXCLUDE files ending in ".cpp" (relative to the
-# calling folder; they build targets of their own). A folder without sources
+# EXCLUDE folders (relative to the calling folder; they build libraries of
+# their own: a folder belongs to one library whole). A folder without sources
 # makes an interface library, so that dependants can name it before it has
 # code.
 function(tessary_library target)
   cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
   foreach(folder IN LISTS ARG_EXCLUDE)
-    if(folder MATCHES "\\.cpp$")
-      list(REMOVE_ITEM sources "${CMAKE_CURRENT_SOURCE_DIR}/${folder}")
-    else()
-      list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${folder}/")
-    endif()
+    list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${folder}/")
   endforeach()
   if(sources)
     add_library(${target} STATIC ${sources})
