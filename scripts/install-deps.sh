@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # build
-  build-essential cmake ninja-build pkg-config git
+  build-essential cmake ninja-build pkg-config git lld
   qt6-base-dev libssl-dev zlib1g-dev libminizip-dev libarchive-dev liblzma-dev libbz2-dev libdeflate-dev
   libgtest-dev libgmock-dev
   librsvg2-bin  # draws the application icon's PNG sizes from its SVG
