@@ -39,11 +39,6 @@ LShortString gApplicationPath;
 
 constexpr const char* kDesktopEntryName = "tessary.desktop";
 
-bool IsFolder(const char* path) {
-    struct stat info {};
-    return stat(path, &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 bool Exists(const std::string& path) {
     struct stat info {};
     return lstat(path.c_str(), &info) == 0;
@@ -159,7 +154,7 @@ void AddApplicationToDock(const char* prefix) {
     // Only an installed program (with its resources in the prefix) gets an
     // entry; one run from its build folder does not.
     const std::string program = std::string(prefix) + "/bin/tessary";
-    if (!IsFolder((std::string(prefix) + "/share/tessary").c_str()) || access(program.c_str(), X_OK) != 0) return;
+    if (!LFolderExists((std::string(prefix) + "/share/tessary").c_str()) || access(program.c_str(), X_OK) != 0) return;
     LShortString entries;
     if (!LApplicationEntriesFolder(prefix, entries)) return;
     const std::string path = std::string(entries.c_str()) + "/" + kDesktopEntryName;

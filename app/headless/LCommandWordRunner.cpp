@@ -39,11 +39,6 @@ namespace {
 
 void Failed() { LNoteCommandWordStatus(LCommandWordStatus::Failed); }
 
-bool IsFolder(const char* path) {
-    struct stat info {};
-    return stat(path, &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 std::uint64_t FileSize(const char* path) {
     struct stat info {};
     return stat(path, &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
@@ -101,7 +96,7 @@ void RunZipWord(const LWordOptions& options, int) {
     bool missing = false;
     for (std::uint64_t i = 0; i < sources.count; ++i) {
         std::string source = sources[i];
-        if (IsFolder(source.c_str())) {
+        if (LFolderExists(source.c_str())) {
             if (source.size() > 1 && source.back() == '/') source.pop_back();
             gathered.push_back(source);
         } else if (LFileExists(source.c_str())) {

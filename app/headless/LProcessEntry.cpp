@@ -22,7 +22,7 @@ namespace {
 
 constexpr rlim_t kWantedOpenFiles = 1024;
 
-bool Is(const char* argument, const char* word) { return std::strcmp(argument, word) == 0; }
+bool IsWord(const char* argument, const char* word) { return std::strcmp(argument, word) == 0; }
 
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -82,29 +82,29 @@ bool LRunProcessMode(int* exitStatus) {
     char** arguments = LProgramArguments();
     if (count < 2) return false;
     const char* first = arguments[1];
-    if (count >= 3 && Is(first, "-exe")) {
+    if (count >= 3 && IsWord(first, "-exe")) {
         *exitStatus = RunWorkerTask(arguments[2]) != 0 ? 1 : 0;
         return true;
     }
-    if (count >= 3 && Is(first, "-call_launchctl_script")) {
+    if (count >= 3 && IsWord(first, "-call_launchctl_script")) {
         // Scheduled launches switch their timers through systemctl when they
         // end; a script named on the command line is never run.
         std::fputs(kLScriptStartRefusedText, stderr);
         *exitStatus = 1;
         return true;
     }
-    if (count >= 3 && Is(first, "-elevated")) {
+    if (count >= 3 && IsWord(first, "-elevated")) {
         *exitStatus = 1;
         return true;
     }
-    if (count >= 3 && Is(first, "-installinto")) {
+    if (count >= 3 && IsWord(first, "-installinto")) {
         // The installer's copy into a prefix it may not write to, run with
         // administrator rights: this program's files into the prefix.
         LShortString bundle;
         *exitStatus = LGetBundlePath(bundle) && LCopyProgramIntoPrefix(bundle.c_str(), arguments[2]) ? 0 : 1;
         return true;
     }
-    if (Is(first, "-installer")) LSetInstallerStart(true);
+    if (IsWord(first, "-installer")) LSetInstallerStart(true);
     if (std::strncmp(first, "-installrelated", 15) == 0) {
         // Without a selection nothing is selected: the vector's end is no value.
         LSetRelatedProgramsSelection(count >= 3 ? LParseRelatedSelection(arguments[2]) : 0);
@@ -118,7 +118,7 @@ bool LRunProcessMode(int* exitStatus) {
         *exitStatus = 0;
         return true;
     }
-    if (count == 2 && Is(first, "-crashhandler")) {
+    if (count == 2 && IsWord(first, "-crashhandler")) {
         LGetProductServices().RunCrashHandler();
         *exitStatus = 0;
         return true;

@@ -22,11 +22,6 @@
 
 namespace {
 
-bool IsFolder(const char* path) {
-    struct stat info {};
-    return stat(path, &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 void Fail(const std::string& line) {
     LConsolePrintf("%s", line.c_str());
     LNoteCommandWordStatus(LCommandWordStatus::Failed);
@@ -168,7 +163,7 @@ bool LListedFilesArchivePath(const std::vector<std::string>& paths, LShortString
         SettingsReadStringCurrentUser("Settings", "DefaultSaveName", "MyZip", setting);
         name.Set(setting[0] != 0 ? setting : "MyZip");
     } else if (paths.size() == 1) {
-        if (IsFolder(paths[0].c_str())) {
+        if (LFolderExists(paths[0].c_str())) {
             PathGetFileName(name, paths[0].c_str());
         } else {
             PathGetFileNameNoExt(name, paths[0].c_str());

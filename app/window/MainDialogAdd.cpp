@@ -46,11 +46,6 @@ void ShowCritical(void* owner, const char* text, const char* headline) {
     LMessageBox(box);
 }
 
-bool IsFolder(const char* path) {
-    struct stat st;
-    return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 // True when the two files hold the same bytes.
 bool SameContents(const char* a, const char* b) {
     std::FILE* fa = std::fopen(a, "rb");
@@ -209,7 +204,7 @@ bool MainDialog::AddPathsToArchive(const std::vector<std::string>& paths, const 
         return false;
     }
     std::vector<std::string> folders, files;
-    for (const std::string& path : paths) (IsFolder(path.c_str()) ? folders : files).push_back(path);
+    for (const std::string& path : paths) (LFolderExists(path.c_str()) ? folders : files).push_back(path);
     LTreeNode* target = LTreeViewGetSelection(this, kMainFolderTree);
     if (target == nullptr) target = LTreeViewGetRoot(this, kMainFolderTree);
     lastAddResult_ = LTaskResult::Done;
@@ -318,7 +313,7 @@ LTreeNode* MainDialog::AddFolderToArchive(const char* folder, LTreeNode* parent,
     // left out of the add.
     std::vector<std::string> files;
     for (std::uint64_t i = 0; i < scanned.count; ++i)
-        if (!IsFolder(scanned[i])) files.emplace_back(scanned[i]);
+        if (!LFolderExists(scanned[i])) files.emplace_back(scanned[i]);
     std::vector<std::string> remaining, handled;
     if (!files.empty() && OfferConverters(files, remaining, &handled) && remaining.empty()) {
         lastAddResult_ = LTaskResult::Done;
@@ -505,7 +500,7 @@ int MainDialog::AddDroppedFiles(const LStringList& dropped) {
     if (dropped.count == 1) {
         LShortString extension;
         PathGetExtension(extension, dropped[0]);
-        if (!IsFolder(dropped[0]) && LIsKnownArchiveType(extension.c_str())) {
+        if (!LFolderExists(dropped[0]) && LIsKnownArchiveType(extension.c_str())) {
             LMessageBoxParams box;
             box.Init(view,
                      "This file is an archive that can be opened by Tessary.  Would you like to open it or add it to "

@@ -27,7 +27,7 @@ namespace {
 
 void Failed() { LNoteCommandWordStatus(LCommandWordStatus::Failed); }
 
-bool Is(const char* argument, const char* form) { return strcasecmp(argument, form) == 0; }
+bool IsForm(const char* argument, const char* form) { return strcasecmp(argument, form) == 0; }
 
 }  // namespace
 
@@ -68,21 +68,21 @@ void MainDialog::ProcessStartupArguments(char** argv, int argc) {
     LShortString operand(argv[2]);
     LMakeOptionPathAbsolute(operand);
     const char* form = argv[1];
-    if (Is(form, "-zip")) {
+    if (IsForm(form, "-zip")) {
         ZipListedFiles(operand.c_str(), true);
-    } else if (Is(form, "-EmZip")) {
+    } else if (IsForm(form, "-EmZip")) {
         // The Send by E-mail command on the new archive, with its message
         // in the information bar.
         if (ZipListedFiles(operand.c_str(), true)) EmailArchive();
-    } else if (Is(form, "-unzip")) {
+    } else if (IsForm(form, "-unzip")) {
         OpenArchive(operand.c_str(), true);
-    } else if (Is(form, "-extract") || Is(form, "-extractip")) {
-        ExtractAtStartup(operand.c_str(), Is(form, "-extract"));
+    } else if (IsForm(form, "-extract") || IsForm(form, "-extractip")) {
+        ExtractAtStartup(operand.c_str(), IsForm(form, "-extract"));
         RequestClose();
-    } else if (Is(form, "-compress")) {
+    } else if (IsForm(form, "-compress")) {
         if (!ZipListedFiles(operand.c_str(), true)) Failed();
         RequestClose();
-    } else if (Is(form, "-add")) {
+    } else if (IsForm(form, "-add")) {
         if (!OpenArchive(operand.c_str(), false)) {
             Failed();
         } else {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "archive/zip/LZipDirectory.h"
+#include "archive/zip/LZip64Fields.h"
 #include "archive/zip/LZipEndRecord.h"
 #include "archive/zip/LZipEntrySpans.h"
 #include "archive/zip/LZipNameRepair.h"
@@ -35,11 +36,8 @@ void MarkRenamedDosEntryAsUnix(std::uint8_t* header) {
     LZipPut16(header + 4, static_cast<std::uint16_t>((kZipHostUnix << 8) | (madeBy & 0xFF)));
 }
 
-constexpr std::uint32_t kSaturated32 = 0xFFFFFFFFu;
 constexpr std::uint16_t kSaturated16 = 0xFFFF;
-constexpr std::uint16_t kZip64ExtraId = 0x0001;
 constexpr std::uint16_t kUnicodePathExtraId = 0x7075;
-constexpr std::uint16_t kZip64Version = 45;
 // Cancel is polled every this many entries or bytes copied.
 constexpr std::size_t kPollEntries = 256;
 constexpr std::uint64_t kPollBytes = 64ull << 20;
@@ -216,7 +214,7 @@ bool Copier::WriteCentralHeader(const LZipCopyEntry& entry) {
     std::uint8_t* header = stored.fixed;
     // Most entries keep their name and fit a 32-bit offset: their header goes
     // out as it was, with the new offset.
-    if (entry.newName == nullptr && entry.newOffset < kSaturated32 && LZipGet32(header + 42) != kSaturated32) {
+    if (entry.newName == nullptr && entry.newOffset < kZipSaturated32 && LZipGet32(header + 42) != kZipSaturated32) {
         LZipPut32(header + 42, static_cast<std::uint32_t>(entry.newOffset));
         return out_.Append(header, kZipCentralHeaderSize) && out_.Append(stored.name.data(), stored.name.size()) &&
                out_.Append(stored.extra.data(), stored.extra.size()) &&
@@ -230,11 +228,11 @@ bool Copier::WriteCentralHeader(const LZipCopyEntry& entry) {
         MarkRenamedDosEntryAsUnix(header);
     }
 
-    const bool uncompressedSaturated = LZipGet32(header + 24) == kSaturated32;
-    const bool compressedSaturated = LZipGet32(header + 20) == kSaturated32;
-    const bool offsetWasSaturated = LZipGet32(header + 42) == kSaturated32;
+    const bool uncompressedSaturated = LZipGet32(header + 24) == kZipSaturated32;
+    const bool compressedSaturated = LZipGet32(header + 20) == kZipSaturated32;
+    const bool offsetWasSaturated = LZipGet32(header + 42) == kZipSaturated32;
     const bool diskSaturated = LZipGet16(header + 34) == kSaturated16;
-    const bool offsetSaturated = offsetWasSaturated || entry.newOffset >= kSaturated32;
+    const bool offsetSaturated = offsetWasSaturated || entry.newOffset >= kZipSaturated32;
     if (offsetSaturated) {
         // The zip64 block is written anew with the new offset, the other
         // values as they were.
@@ -263,7 +261,7 @@ bool Copier::WriteCentralHeader(const LZipCopyEntry& entry) {
         LZipPut16(head, kZip64ExtraId);
         LZipPut16(head + 2, static_cast<std::uint32_t>(block.size()));
         extra = std::string(reinterpret_cast<const char*>(head), 4) + block + WithoutExtraBlocks(extra, kZip64ExtraId);
-        LZipPut32(header + 42, kSaturated32);
+        LZipPut32(header + 42, kZipSaturated32);
         if (LZipGet16(header + 6) < kZip64Version) LZipPut16(header + 6, kZip64Version);
     } else {
         LZipPut32(header + 42, static_cast<std::uint32_t>(entry.newOffset));
@@ -282,8 +280,8 @@ bool Copier::WriteEndRecords(std::uint64_t directoryStart, std::uint64_t count) 
     std::string comment(LZipGet16(oldEnd + 20), '\0');
     comment.resize(source_->ReadAt(end_.recordOffset + kZipEndRecordSize, comment.data(), comment.size()));
 
-    const bool zip64 = end_.zip64 || count >= kSaturated16 || directorySize >= kSaturated32 ||
-                       directoryStart >= kSaturated32;
+    const bool zip64 = end_.zip64 || count >= kSaturated16 || directorySize >= kZipSaturated32 ||
+                       directoryStart >= kZipSaturated32;
     if (zip64) {
         std::uint8_t record[kZip64EndRecordSize] = {};
         std::uint16_t madeBy = kZip64Version;
@@ -313,8 +311,8 @@ bool Copier::WriteEndRecords(std::uint64_t directoryStart, std::uint64_t count) 
     const std::uint32_t count16 = count >= kSaturated16 ? kSaturated16 : static_cast<std::uint32_t>(count);
     LZipPut16(record + 8, count16);
     LZipPut16(record + 10, count16);
-    LZipPut32(record + 12, directorySize >= kSaturated32 ? kSaturated32 : static_cast<std::uint32_t>(directorySize));
-    LZipPut32(record + 16, directoryStart >= kSaturated32 ? kSaturated32 : static_cast<std::uint32_t>(directoryStart));
+    LZipPut32(record + 12, directorySize >= kZipSaturated32 ? kZipSaturated32 : static_cast<std::uint32_t>(directorySize));
+    LZipPut32(record + 16, directoryStart >= kZipSaturated32 ? kZipSaturated32 : static_cast<std::uint32_t>(directoryStart));
     LZipPut16(record + 20, static_cast<std::uint32_t>(comment.size()));
     return out_.Append(record, sizeof record) && out_.Append(comment);
 }

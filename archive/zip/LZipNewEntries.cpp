@@ -8,6 +8,7 @@
 #include <zlib.h>
 
 #include "archive/zip/LZipCrypto.h"
+#include "archive/zip/LZip64Fields.h"
 #include "archive/zip/LZipDosTime.h"
 #include "archive/zip/LZipOutput.h"
 #include "archive/zip/LZipRecords.h"
@@ -19,17 +20,14 @@ namespace {
 
 constexpr std::size_t kReadSize = 4u << 20;
 constexpr std::size_t kDeflatedPiece = 256u << 10;
-constexpr std::uint32_t kSaturated32 = 0xFFFFFFFFu;
 constexpr std::uint16_t kVersion = 20;
-constexpr std::uint16_t kZip64Version = 45;
 constexpr std::uint16_t kMadeBy = (kZipHostUnix << 8) | kVersion;
-constexpr std::uint16_t kZip64ExtraId = 0x0001;
 constexpr std::uint16_t kMethodStored = 0;
 constexpr std::uint16_t kMethodDeflated = 8;
 // Files from this size on get zip64 sizes in their local header: deflate
 // may add a little to data that does not compress, and the cipher its
 // header.
-constexpr std::uint64_t kZip64From = kSaturated32 - (kSaturated32 >> 10) - (1u << 16);
+constexpr std::uint64_t kZip64From = kZipSaturated32 - (kZipSaturated32 >> 10) - (1u << 16);
 
 struct Method {
     std::uint16_t id = kMethodDeflated;
@@ -91,8 +89,8 @@ std::string LocalHeader(const EntryHeader& entry) {
     Put16(out, entry.stamp.time);
     Put16(out, entry.stamp.date);
     Put32(out, entry.crc);
-    Put32(out, entry.zip64Local ? kSaturated32 : static_cast<std::uint32_t>(entry.compressed));
-    Put32(out, entry.zip64Local ? kSaturated32 : static_cast<std::uint32_t>(entry.uncompressed));
+    Put32(out, entry.zip64Local ? kZipSaturated32 : static_cast<std::uint32_t>(entry.compressed));
+    Put32(out, entry.zip64Local ? kZipSaturated32 : static_cast<std::uint32_t>(entry.uncompressed));
     Put16(out, static_cast<std::uint32_t>(entry.name.size()));
     Put16(out, entry.zip64Local ? 20 : 0);
     out += entry.name;
@@ -107,9 +105,9 @@ std::string LocalHeader(const EntryHeader& entry) {
 
 void AppendCentralHeader(std::string& out, const EntryHeader& entry) {
     std::string extra;
-    const bool bigUncompressed = entry.uncompressed >= kSaturated32;
-    const bool bigCompressed = entry.compressed >= kSaturated32;
-    const bool farOffset = entry.offset >= kSaturated32;
+    const bool bigUncompressed = entry.uncompressed >= kZipSaturated32;
+    const bool bigCompressed = entry.compressed >= kZipSaturated32;
+    const bool farOffset = entry.offset >= kZipSaturated32;
     if (bigUncompressed || bigCompressed || farOffset) {
         Put16(extra, kZip64ExtraId);
         Put16(extra, 8u * (bigUncompressed + bigCompressed + farOffset));
@@ -125,15 +123,15 @@ void AppendCentralHeader(std::string& out, const EntryHeader& entry) {
     Put16(out, entry.stamp.time);
     Put16(out, entry.stamp.date);
     Put32(out, entry.crc);
-    Put32(out, bigCompressed ? kSaturated32 : static_cast<std::uint32_t>(entry.compressed));
-    Put32(out, bigUncompressed ? kSaturated32 : static_cast<std::uint32_t>(entry.uncompressed));
+    Put32(out, bigCompressed ? kZipSaturated32 : static_cast<std::uint32_t>(entry.compressed));
+    Put32(out, bigUncompressed ? kZipSaturated32 : static_cast<std::uint32_t>(entry.uncompressed));
     Put16(out, static_cast<std::uint32_t>(entry.name.size()));
     Put16(out, static_cast<std::uint32_t>(extra.size()));
     Put16(out, 0);  // comment
     Put16(out, 0);  // disk
     Put16(out, entry.internal);
     Put32(out, entry.external);
-    Put32(out, farOffset ? kSaturated32 : static_cast<std::uint32_t>(entry.offset));
+    Put32(out, farOffset ? kZipSaturated32 : static_cast<std::uint32_t>(entry.offset));
     out += entry.name;
     out += extra;
 }
@@ -314,7 +312,7 @@ LTaskResult LZipNewEntries::WriteFile(LZipOutput& out, const LZipAddition& addit
     // Plain deflated data that zlib found to be text is marked so.
     if (!encrypted && entry.method.id == kMethodDeflated && stream_->data_type == Z_TEXT) entry.internal = 1;
     entry.compressed = out.Position() - dataStart;
-    if (!entry.zip64Local && (entry.compressed >= kSaturated32 || entry.uncompressed >= kSaturated32))
+    if (!entry.zip64Local && (entry.compressed >= kZipSaturated32 || entry.uncompressed >= kZipSaturated32))
         return LTaskResult::Failed;  // the file grew past what its header can say
     const std::string patched = LocalHeader(entry);
     if (!out.Patch(entry.offset, patched.data(), patched.size())) return LTaskResult::Failed;

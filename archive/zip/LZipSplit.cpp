@@ -75,7 +75,7 @@ std::vector<std::string> LZipExistingSplitParts(const char* folder, const char* 
 
 namespace {
 
-constexpr std::size_t kCopyBlock = 1 << 20;
+constexpr std::size_t kSplitCopyBlock = 1 << 20;
 // The first four bytes of a split archive, and of one that fitted one part.
 constexpr std::uint32_t kSplitMarker = 0x08074b50;
 constexpr std::uint32_t kSinglePartMarker = 0x30304b50;
@@ -370,14 +370,14 @@ LTaskResult LZipWriteSplitArchive(LWaitable* progress, const char* sourcePath, c
     LZipPut32(marker, kSplitMarker);
     if (!parts.Write(reinterpret_cast<const char*>(marker), sizeof marker)) return failed();
 
-    auto buffer = std::make_unique_for_overwrite<char[]>(kCopyBlock);
+    auto buffer = std::make_unique_for_overwrite<char[]>(kSplitCopyBlock);
     for (Span& span : spans) {
         if (progress && progress->IsSignalled()) return cancelled();
         if (!parts.Reserve(span.headerSize)) return failed();
         span.newDisk = parts.Disk();
         span.newOffset = parts.InPart();
         for (std::uint64_t at = span.start; at < span.end;) {
-            std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kCopyBlock, span.end - at));
+            std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kSplitCopyBlock, span.end - at));
             // The header goes out in one piece, where Reserve made room.
             if (at == span.start) want = static_cast<std::size_t>(span.headerSize);
             if (source.ReadAt(at, buffer.get(), want) != want) {

@@ -37,7 +37,7 @@
 
 namespace {
 
-constexpr std::size_t kCopyBlock = 1 << 20;
+constexpr std::size_t kCombineCopyBlock = 1 << 20;
 constexpr std::size_t kTitleLimit = 160;
 constexpr std::size_t kCancelPollInterval = 256;
 
@@ -259,14 +259,14 @@ bool LZipArchive::CombineSplitParts(LWaitable* progress, const char* archivePath
         return false;
     }
     int out = output.Descriptor();
-    auto buffer = std::make_unique_for_overwrite<char[]>(kCopyBlock);
+    auto buffer = std::make_unique_for_overwrite<char[]>(kCombineCopyBlock);
     const double total = static_cast<double>(volumes.Size());
     for (std::uint64_t at = 0; at < dataEnd;) {
         if (progress && progress->IsSignalled()) {
             error.Set(kZipSplitCanceledText);
             return false;
         }
-        std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kCopyBlock, dataEnd - at));
+        std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kCombineCopyBlock, dataEnd - at));
         std::size_t got = volumes.ReadAt(at, buffer.get(), want);
         if (got != want) {
             std::uint32_t disk = 0;

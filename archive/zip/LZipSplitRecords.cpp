@@ -3,14 +3,12 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "archive/zip/LZip64Fields.h"
 #include "archive/zip/LZipEndRecord.h"
 
 namespace {
 
-constexpr std::uint16_t kZip64ExtraId = 0x0001;
-constexpr std::uint32_t kSaturated32 = 0xFFFFFFFFu;
 constexpr std::uint32_t kSaturated16 = 0xFFFFu;
-constexpr std::uint16_t kZip64Version = 45;
 
 void AppendBytes(std::string& out, const std::uint8_t* bytes, std::size_t count) {
     out.append(reinterpret_cast<const char*>(bytes), count);
@@ -57,9 +55,9 @@ bool LZipAppendCentralHeader(std::string& out, const LZipDirectoryEntry& entry, 
                              std::uint32_t disk) {
     std::uint8_t header[kZipCentralHeaderSize];
     std::memcpy(header, entry.header, sizeof header);
-    bool uncompressedSaturated = LZipGet32(header + 24) == kSaturated32;
-    bool compressedSaturated = LZipGet32(header + 20) == kSaturated32;
-    bool offsetSaturated = offset >= kSaturated32;
+    bool uncompressedSaturated = LZipGet32(header + 24) == kZipSaturated32;
+    bool compressedSaturated = LZipGet32(header + 20) == kZipSaturated32;
+    bool offsetSaturated = offset >= kZipSaturated32;
     bool diskSaturated = disk >= kSaturated16;
 
     std::string zip64;
@@ -81,7 +79,7 @@ bool LZipAppendCentralHeader(std::string& out, const LZipDirectoryEntry& entry, 
     LZipPut16(header + 30, static_cast<std::uint32_t>(extra.size()));
     LZipPut16(header + 32, static_cast<std::uint32_t>(entry.comment.size()));
     LZipPut16(header + 34, diskSaturated ? kSaturated16 : disk);
-    LZipPut32(header + 42, offsetSaturated ? kSaturated32 : static_cast<std::uint32_t>(offset));
+    LZipPut32(header + 42, offsetSaturated ? kZipSaturated32 : static_cast<std::uint32_t>(offset));
     AppendBytes(out, header, sizeof header);
     out += entry.name;
     out += extra;
@@ -92,7 +90,7 @@ bool LZipAppendCentralHeader(std::string& out, const LZipDirectoryEntry& entry, 
 bool LZipEndNeedsZip64(const LZipEndFields& f) {
     return f.forceZip64 || f.thisDisk >= kSaturated16 || f.directoryDisk >= kSaturated16 ||
            f.entriesOnThisDisk >= kSaturated16 || f.totalEntries >= kSaturated16 ||
-           f.directorySize >= kSaturated32 || f.directoryOffset >= kSaturated32;
+           f.directorySize >= kZipSaturated32 || f.directoryOffset >= kZipSaturated32;
 }
 
 std::size_t LZipEndRecordsSize(const LZipEndFields& f) {
@@ -120,7 +118,7 @@ void LZipAppendEndRecords(std::string& out, const LZipEndFields& f) {
         Append32(out, f.thisDisk + 1);  // total number of disks
     }
     auto cut16 = [](std::uint64_t v) { return v >= kSaturated16 ? kSaturated16 : static_cast<std::uint32_t>(v); };
-    auto cut32 = [](std::uint64_t v) { return v >= kSaturated32 ? kSaturated32 : static_cast<std::uint32_t>(v); };
+    auto cut32 = [](std::uint64_t v) { return v >= kZipSaturated32 ? kZipSaturated32 : static_cast<std::uint32_t>(v); };
     std::size_t comment = f.comment.size() > 0xFFFF ? 0xFFFF : f.comment.size();
     Append32(out, kZipEndRecordSignature);
     Append16(out, cut16(f.thisDisk));

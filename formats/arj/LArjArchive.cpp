@@ -32,11 +32,6 @@ constexpr std::size_t kExtractGroup = 200;  // names per extraction run
 constexpr const char* kWrongPasswordText = "The password entered is not valid for this archive.";
 constexpr const char* kPasswordNeededText = "The archive is encrypted: a password is needed to extract it.";
 
-std::string FullName(const LArchiveItem& item) {
-    if (item.folder.IsEmpty()) return item.name.c_str();
-    return std::string(item.folder.c_str()) + "/" + item.name.c_str();
-}
-
 bool FillItem(LArchiveItem& item, const LArjEntry& entry) {
     std::string path = entry.name;
     while (path.size() > 1 && path.back() == '/') path.pop_back();
@@ -54,6 +49,11 @@ bool FillItem(LArchiveItem& item, const LArjEntry& entry) {
 }
 
 }  // namespace
+
+std::string LArjArchive::FullName(const LArchiveItem& item) {
+    if (item.folder.IsEmpty()) return item.name.c_str();
+    return std::string(item.folder.c_str()) + "/" + item.name.c_str();
+}
 
 LArjArchive::LArjArchive() {
     editable = true;
@@ -395,7 +395,7 @@ std::vector<std::string> LArjNamesToExtractAll(const LArchiveItem* items) {
         return name.size() > folder.size() && name.compare(0, folder.size(), folder) == 0 && name[folder.size()] == '/';
     };
     for (const LArchiveItem* item = items; item != nullptr; item = item->next) {
-        const std::string name = FullName(*item);
+        const std::string name = LArjArchive::FullName(*item);
         if (name.empty()) continue;
         if (!item->isFolder) {
             if (seenFiles.insert(name).second) files.push_back(name);

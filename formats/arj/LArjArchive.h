@@ -99,6 +99,8 @@ public:
     // errorText.
     RunOutcome RunTool(LWaitable& progress, LArjRunSpec spec, bool cancellable, LArjCommandLine* keep = nullptr);
     static LArchiveResult ResultOf(RunOutcome outcome);
+    // The item's path in the archive as the tool names it: "folder/name".
+    static std::string FullName(const LArchiveItem& item);
 
 private:
     // The listing of the archive file at archivePath, run to its end.

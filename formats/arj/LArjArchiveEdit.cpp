@@ -29,11 +29,6 @@ namespace {
 
 constexpr std::size_t kAddGroup = 80;  // names per add run
 
-std::string FullName(const LArchiveItem& item) {
-    if (item.folder.IsEmpty()) return item.name.c_str();
-    return std::string(item.folder.c_str()) + "/" + item.name.c_str();
-}
-
 std::string Lower(std::string text) {
     for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return text;

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "archive/LLongNamesText.h"
 #include "formats/iso/LImageExtraction.h"
 #include "formats/iso/LImageItems.h"
 #include "foundation/files/LEntryName.h"
@@ -15,7 +16,6 @@
 
 namespace {
 
-constexpr const char* kLongNamesText = "Entries whose names are longer than 4,095 bytes are not listed.";
 
 }  // namespace
 
@@ -50,7 +50,7 @@ LTaskResult LISOArchive::ListImage(const std::string& imagePath, void* ownerView
         return code;
     }
     items = list;
-    if (!complete) errorText = kLongNamesText;
+    if (!complete) errorText = kLongNamesNotListedText;
     tree_ = std::move(reader);
     treeImagePath_ = imagePath;
     return LTaskResult::Done;

@@ -8,9 +8,9 @@
 
 namespace {
 
-constexpr const char* kFolderFormat =
+constexpr const char* kImageFolderFormat =
     "Folder:  %s\r\n\nSub Files:  %lu\r\nSub Folders:  %lu\r\n\nFolder Size:  %lu Bytes\r\nSize On Disk:  %lu Bytes\r\n";
-constexpr const char* kFileFormat =
+constexpr const char* kImageFileFormat =
     "File Name:  %s\r\nRelative Path:  %s\r\n- - - - - - - - - - - - - - - - - - - - - - - - - - -\r\nFile Size:  "
     "%lu Bytes\r\nSize On Disk:  %lu Bytes\r\nModified Time:  %s\r\n- - - - - - - - - - - - - - - - - - - - - - - - "
     "- - -\r\nSector Position:  %d\r\nUser Data 1:  0x%X\r\nUser Data 2:  0x%X\r\n";
@@ -110,13 +110,13 @@ void LFormatImageItemProperties(LString& text, const LImageNode* root, const cha
         unsigned long files = 0, folders = 0, bytes = 0, onDisk = 0;
         CountBelow(*node, files, folders, bytes, onDisk);
         const std::string name(path.substr(0, path.size() - 1));
-        text.Format(kFolderFormat, name, files, folders, bytes, onDisk);
+        text.Format(kImageFolderFormat, name, files, folders, bytes, onDisk);
         return;
     }
     const std::size_t slash = path.rfind('/');
     const std::string folder = slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
     char when[64] = "";
     LDateTime(node->time).FormatDateTime(when, sizeof when);
-    text.Format(kFileFormat, node->name, folder, node->size, node->allocatedSize, when, node->startSector,
+    text.Format(kImageFileFormat, node->name, folder, node->size, node->allocatedSize, when, node->startSector,
                 node->userData, node->userData);
 }

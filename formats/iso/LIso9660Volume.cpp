@@ -17,7 +17,7 @@ constexpr std::uint64_t kSectorSize = 2048;  // descriptors and folder records c
 constexpr std::uint64_t kFirstDescriptor = 16 * kSectorSize;
 constexpr int kMaxDescriptors = 64;
 constexpr std::size_t kRecordHeaderSize = 33;  // a folder record up to its file identifier
-constexpr int kMaxContinuations = 16;          // Rock Ridge continuation areas per record
+constexpr int kMaxRockRidgeContinuations = 16;          // Rock Ridge continuation areas per record
 constexpr std::uint32_t kMaxContinuationLength = 65536;
 constexpr std::uint64_t kMaxContinuationBytes = 256ull << 20;  // over the whole volume
 
@@ -219,7 +219,7 @@ private:
             }
             pos += size;
         }
-        if (!hasContinuation || hops >= kMaxContinuations || continuationLength == 0 ||
+        if (!hasContinuation || hops >= kMaxRockRidgeContinuations || continuationLength == 0 ||
             continuationLength > kMaxContinuationLength || continuationBytes_ + continuationLength > kMaxContinuationBytes) {
             return;
         }

@@ -20,7 +20,7 @@ constexpr std::uint64_t kBlock = 2048;
 constexpr std::size_t kTagSize = 16;
 constexpr std::uint32_t kMaxSequenceSectors = 256;
 constexpr int kMaxIndirections = 8;
-constexpr int kMaxContinuations = 256;  // allocation extent chains of one entry
+constexpr int kMaxExtentContinuations = 256;  // allocation extent chains of one entry
 constexpr std::uint64_t kMaxLinkBytes = 4096;
 
 // Tag identifiers.
@@ -323,7 +323,7 @@ private:
             // A further allocation extent descriptor holds the rest.
             std::uint64_t position = 0;
             continuation.resize(kBlock);
-            if (hop >= kMaxContinuations || !Locate(nextBlock, nextReference, 1, position) ||
+            if (hop >= kMaxExtentContinuations || !Locate(nextBlock, nextReference, 1, position) ||
                 !seen.insert(position).second || !image_.ReadAt(position, continuation.data(), kBlock) ||
                 TagId(continuation.data()) != kAllocationExtent ||
                 !TagIsSound(continuation.data(), kBlock, nextBlock, true)) {

@@ -3,12 +3,12 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <cstring>
 #include <ctime>
 
 #include "formats/rar/LUnrarInterface.h"
+#include "foundation/codecs/LCrc32.h"
 
 namespace {
 
@@ -72,10 +72,6 @@ std::uint16_t Get16(const unsigned char* p) { return static_cast<std::uint16_t>(
 std::uint32_t Get32(const unsigned char* p) {
     return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
            (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-
-std::uint32_t Crc32(const unsigned char* data, std::size_t length) {
-    return static_cast<std::uint32_t>(crc32(0, data, static_cast<uInt>(length)));
 }
 
 // MS-DOS attributes of an entry made on a system that stores Unix modes.
@@ -184,7 +180,7 @@ void WalkRar4(const File& file, LRarVolumeScan& scan, std::size_t maxFiles) {
                 return;
             }
         } else if (type == kRar4File || type == kRar4End) {
-            if ((Crc32(header.data() + 2, size - 2) & 0xFFFF) != Get16(header.data())) return;
+            if ((LCrc32(0, header.data() + 2, size - 2) & 0xFFFF) != Get16(header.data())) return;
             if (type == kRar4End) {
                 scan.endFound = true;
                 scan.moreVolumes = (flags & 0x0001) != 0;
@@ -309,7 +305,7 @@ void WalkRar5(const File& file, LRarVolumeScan& scan, std::size_t maxFiles) {
         const std::uint64_t headerStart = position + 4 + sizeLength;
         header.resize(sizeLength + static_cast<std::size_t>(headerSize));
         if (!file.Read(position + 4, header.data(), header.size())) return;
-        if (Crc32(header.data(), header.size()) != Get32(start)) return;
+        if (LCrc32(0, header.data(), header.size()) != Get32(start)) return;
 
         const unsigned char* body = header.data() + sizeLength;
         const std::size_t bodySize = static_cast<std::size_t>(headerSize);

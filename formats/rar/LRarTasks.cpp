@@ -31,7 +31,7 @@ namespace {
 
 constexpr const char* kEncryptedEntryText =
     "\"%s\" is encrypted, and encrypted rar archives cannot be extracted: its data cannot be decrypted here.";
-constexpr const char* kLongNamesText = "Some items have names too long to be shown and were left out.";
+constexpr const char* kNamesLeftOutText = "Some items have names too long to be shown and were left out.";
 
 std::string FileNameOf(const char* path) {
     LShortString name;
@@ -190,7 +190,7 @@ LTaskResult RarListEntries(LWaitable& progress, LRarListingContext& context) {
         }
     }
     if (result == LTaskResult::Done) {
-        if (longNames && archive.errorText.IsEmpty()) archive.errorText = kLongNamesText;
+        if (longNames && archive.errorText.IsEmpty()) archive.errorText = kNamesLeftOutText;
         collector.Finish(*context.items);
     }
     return result;

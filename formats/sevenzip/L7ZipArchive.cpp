@@ -33,7 +33,6 @@ namespace {
 
 constexpr const char* kEncryptedNamesText = "The archive's contents are encrypted: a password is needed to open it.";
 constexpr const char* kNoSplitRecordText = "The split archive cannot be read: its end record is missing.";
-constexpr const char* kLongPasswordText = "The password is too long.";
 
 // A set of numbered parts ("x.7z.001", "x.7z.002", ...) is cut into parts of
 // one size, only the last may be shorter: the first part before the last

@@ -181,6 +181,7 @@ public:
     static inline std::size_t defaultListingLimit = k7ZipMaxListedEntries;
 
 private:
+    static constexpr const char* kLongPasswordText = "The password is too long.";
     // From the last listing: the entries stored under "./" (shown without
     // it), and whether every entry was stored so.
     std::unordered_set<std::string> dottedNames_;

@@ -59,14 +59,13 @@ constexpr const char* kNoListText = "The archive cannot be changed: the list of 
 constexpr const char* kChangedMeanwhileText =
     "The archive was changed by another program meanwhile; it was left as it is now.";
 constexpr const char* kChangeFailedText = "The changed archive could not take the old one's place.";
-constexpr const char* kNeedsPasswordText = "The archive is encrypted: a password is needed to change it.";
+constexpr const char* kNeedsPasswordToChangeText = "The archive is encrypted: a password is needed to change it.";
 constexpr const char* kSourceMissingText = "The file \"%s\" cannot be read.";
 constexpr const char* kBadNameText = "\"%s\" cannot be used as a name inside the archive.";
 constexpr const char* kNameTakenText = "The item \"%s\" cannot be moved there: an item of that name exists already.";
 constexpr const char* kIntoItselfText = "The folder \"%s\" cannot be moved into itself.";
 constexpr const char* kItemNotFoundText = "The item \"%s\" is not in the archive.";
 constexpr const char* kNoPasswordText = "The password is empty.";
-constexpr const char* kLongPasswordText = "The password is too long.";
 constexpr const char* kUnsafeNamesText =
     "The archive holds entries whose names lead out of a folder (\"%s\"); it cannot be made anew without changing "
     "them.";
@@ -347,7 +346,7 @@ bool L7ZipArchive::RunChange(LWaitable& progress, int code, const std::string& t
     if (verdict.outcome == L7ZipOutcome::Ok) return true;
     if (verdict.outcome != L7ZipOutcome::Cancelled) {
         const bool needsPassword = runPassword.empty() && L7ZipAskedForPassword(tool.Result());
-        errorText.Set(needsPassword ? std::string_view(kNeedsPasswordText) : std::string_view(verdict.message));
+        errorText.Set(needsPassword ? std::string_view(kNeedsPasswordToChangeText) : std::string_view(verdict.message));
     }
     return false;
 }
@@ -872,7 +871,7 @@ LArchiveResult L7ZipArchive::Recreate(LWaitable* progressIn, const char* oldPass
     L7ZipListing held;
     if (before.Verdict(false).outcome != L7ZipOutcome::Ok || !L7ZipReadTechnicalListing(before.GetOutput(), held)) {
         const bool needsPassword = current.empty() && L7ZipAskedForPassword(before.Result());
-        errorText.Set(needsPassword ? std::string_view(kNeedsPasswordText)
+        errorText.Set(needsPassword ? std::string_view(kNeedsPasswordToChangeText)
                                     : std::string_view(before.Verdict(false).message));
         return LArchiveResult::Failed;
     }
@@ -912,7 +911,7 @@ LArchiveResult L7ZipArchive::Recreate(LWaitable* progressIn, const char* oldPass
         for (std::size_t i = 0; onlyLinks && i < refused.size(); ++i) onlyLinks = L7ZipMakeLink(folder, refused[i], true) == 0;
         if (!onlyLinks) {
             const bool needsPassword = current.empty() && L7ZipAskedForPassword(unpack.Result());
-            errorText.Set(needsPassword ? std::string_view(kNeedsPasswordText) : std::string_view(unpacked.message));
+            errorText.Set(needsPassword ? std::string_view(kNeedsPasswordToChangeText) : std::string_view(unpacked.message));
             return LArchiveResult::Failed;
         }
     }

@@ -38,7 +38,7 @@
 
 namespace {
 
-constexpr const char* kNeedsPasswordText = "The archive is encrypted: a password is needed to extract it.";
+constexpr const char* kNeedsPasswordToExtractText = "The archive is encrypted: a password is needed to extract it.";
 // The longest entry name a message about it shows.
 constexpr std::size_t kShownNameWidth = 160;
 
@@ -443,7 +443,7 @@ LTaskResult L7ZipExtractItems(LWaitable& progress, L7ZipExtractJob& job) {
                 // A tar the tool could not read is said in our reader's words.
                 const std::string damage =
                     needsPassword || !IsTarName(job.archivePath) ? std::string() : L7ZipTarDamageText(job.archivePath);
-                job.errorText = needsPassword ? kNeedsPasswordText : !damage.empty() ? damage : verdict.message;
+                job.errorText = needsPassword ? kNeedsPasswordToExtractText : !damage.empty() ? damage : verdict.message;
                 // The entries before the damage are read by our own reader,
                 // as the tar tools read them; the damage still fails the run.
                 if (!damage.empty() && ExtractTarUpToDamage(progress, job) == LTaskResult::Cancelled) {

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "foundation/codecs/LCrc32.h"
 #include "foundation/memory/LHugePages.h"
 #include "foundation/text/LUtf.h"
 
@@ -66,10 +67,6 @@ constexpr std::uint64_t kTicksPerSecond = 10000000;
 template <class T>
 using BigVector = std::vector<T, LHugePageAllocator<T>>;
 using HeaderBytes = BigVector<std::uint8_t>;
-
-std::uint32_t Crc32(const std::uint8_t* data, std::size_t size) {
-    return lzma_crc32(data, size, 0);
-}
 
 std::uint32_t LittleEndian32(const std::uint8_t* p) {
     return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
@@ -600,7 +597,7 @@ bool L7ZipHeaderReader::Open(const char* path) {
     std::uint8_t start[kStartHeaderSize];
     if (fileSize < kStartHeaderSize || !ReadAt(fd, 0, start, sizeof start)) return false;
     if (std::memcmp(start, kSignature, sizeof kSignature) != 0 || start[6] != 0 || start[7] > 4) return false;
-    if (Crc32(start + 12, 20) != LittleEndian32(start + 8)) return false;
+    if (LCrc32(0, start + 12, 20) != LittleEndian32(start + 8)) return false;
     const std::uint64_t nextOffset = LittleEndian64(start + 12);
     const std::uint64_t nextSize = LittleEndian64(start + 20);
     const std::uint32_t nextCrc = LittleEndian32(start + 28);
@@ -613,7 +610,7 @@ bool L7ZipHeaderReader::Open(const char* path) {
     auto archive = std::make_unique<Archive>();
     archive->header.resize(static_cast<std::size_t>(nextSize));
     if (!ReadAt(fd, kStartHeaderSize + nextOffset, archive->header.data(), archive->header.size())) return false;
-    if (Crc32(archive->header.data(), archive->header.size()) != nextCrc) return false;
+    if (LCrc32(0, archive->header.data(), archive->header.size()) != nextCrc) return false;
 
     if (nextSize > 0) {
         for (int layer = 0;; ++layer) {
@@ -641,7 +638,7 @@ bool L7ZipHeaderReader::Open(const char* path) {
             if (!ReadAt(fd, kStartHeaderSize + packOffset, packedData.data(), packedData.size())) return false;
             HeaderBytes unpacked(static_cast<std::size_t>(folder.unpackSize));
             if (!Unpack(packed.coders[0], packedData.data(), packedData.size(), unpacked)) return false;
-            if (folder.crcDefined && Crc32(unpacked.data(), unpacked.size()) != folder.crc) return false;
+            if (folder.crcDefined && LCrc32(0, unpacked.data(), unpacked.size()) != folder.crc) return false;
             archive->header = std::move(unpacked);
         }
     }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "archive/LArchiveBase.h"
+#include "archive/LLongNamesText.h"
 #include "archive/LArchiveItemMemoryAhead.h"
 #include "archive/LArchiveNameHelpers.h"
 #include "archive/LListingFilter.h"
@@ -28,7 +29,6 @@ namespace {
 // Output of the listing read for good is dropped once this much gathered.
 constexpr std::size_t kDropOutputAfter = 1 << 20;
 constexpr const char* kUnreadableText = "The archive's contents could not be read.";
-constexpr const char* kLongNamesText = "Entries whose names are longer than 4,095 bytes are not listed.";
 // The tool's warning when a ".zip" file opens as another kind of archive.
 constexpr const char* kNotZipWarning = "Cannot open the file as [zip] archive";
 
@@ -186,7 +186,7 @@ public:
         job.unsafeNames.insert(job.unsafeNames.end(), unsafeNames_.begin(), unsafeNames_.end());
         if (leftOutHidden_) job.leftOutHidden = true;
         if (limitReached_) job.limitReached = true;
-        if (longNames_) job.errorText = kLongNamesText;
+        if (longNames_) job.errorText = kLongNamesNotListedText;
         job.dottedNames = std::move(dottedNames_);
         job.allDotted = allDotted_ && !job.dottedNames.empty();
     }

@@ -11,10 +11,10 @@
 
 namespace {
 
-constexpr const char* kFolderFormat =
+constexpr const char* k7ZipFolderFormat =
     "Folder:  %s\r\n- - - - - - - - - - - - - - - - - - - - - - - - - - -\r\nSub Files:  %lu\r\nSub Folders:  "
     "%lu\r\n- - - - - - - - - - - - - - - - - - - - - - - - - - -\r\nFolder Size:  %lu Bytes\r\n";
-constexpr const char* kFileFormat =
+constexpr const char* k7ZipFileFormat =
     "File Name:  %s\r\nRelative Path:  %s\r\n\nUncompressed Size:  %s Bytes\r\nModified Time:  %s\r\n\nCRC:  "
     "0x%s\r\nEncrypted:  %s\r\nMethod:  %s\r\nBlock:  %s\r\n";
 
@@ -32,7 +32,7 @@ void FormatFolder(LString& text, const L7ZipListing& listing, std::string_view f
         bytes += notZip ? entry.size : entry.packedSize;
     }
     std::string name(folder.substr(0, folder.size() - 1));
-    text.Format(kFolderFormat, name.c_str(), files, folders, bytes);
+    text.Format(k7ZipFolderFormat, name.c_str(), files, folders, bytes);
 }
 
 // The zip record as printed, from the path to the "Version" line.
@@ -56,7 +56,7 @@ void FormatFile(LString& text, const L7ZipEntry& entry, const L7ZipRecord& recor
     char when[64] = "";
     LDateTime(entry.modified).FormatDateTime(when, sizeof when);
     const std::string size = std::to_string(entry.size);
-    text.Format(kFileFormat, fileName.c_str(), relative.c_str(), size.c_str(), when, Text(record.Value("CRC")).c_str(),
+    text.Format(k7ZipFileFormat, fileName.c_str(), relative.c_str(), size.c_str(), when, Text(record.Value("CRC")).c_str(),
                 Text(record.Value("Encrypted")).c_str(), Text(record.Value("Method")).c_str(),
                 Text(record.Value("Block")).c_str());
 }

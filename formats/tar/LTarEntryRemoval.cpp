@@ -20,7 +20,7 @@ namespace {
 
 constexpr std::size_t kCopyBuffer = 256 * 1024;
 // Cancel is polled and the progress shown once per this many entries.
-constexpr std::uint64_t kReportInterval = 64;
+constexpr std::uint64_t kRemovalReportInterval = 64;
 
 std::uint64_t Padded(std::uint64_t size) { return (size + kTarBlockSize - 1) / kTarBlockSize * kTarBlockSize; }
 
@@ -52,7 +52,7 @@ LTaskResult LTarPlanRemoval(LWaitable& progress, const char* archivePath, const 
     LTarReader::Step step;
     std::uint64_t entries = 0;
     while ((step = reader.Next(entry)) == LTarReader::Step::Entry) {
-        if (entries++ % kReportInterval == 0) {
+        if (entries++ % kRemovalReportInterval == 0) {
             if (progress.IsSignalled()) return LTaskResult::Cancelled;
             progress.SetProgress(reader.Fraction() / 2);
         }

@@ -27,7 +27,7 @@ constexpr const char* kWriteFailedText = "The disk is full or you do not have wr
 constexpr std::size_t kStatusWidth = 58;
 // Cancel is polled and the progress shown once per this many entries, and
 // for every entry of at least kLargeEntry bytes.
-constexpr std::uint64_t kReportInterval = 32;
+constexpr std::uint64_t kExtractReportInterval = 32;
 constexpr std::uint64_t kLargeEntry = 1u << 20;
 
 // Write failures that no later entry can escape.
@@ -84,7 +84,7 @@ public:
             // Cancel and the progress are looked at every few entries (and
             // for every large one): an archive of small files holds them by
             // the hundred thousand.
-            const bool report = entries++ % kReportInterval == 0 || entry.size >= kLargeEntry;
+            const bool report = entries++ % kExtractReportInterval == 0 || entry.size >= kLargeEntry;
             if (report && progress_.IsSignalled()) return LTaskResult::Cancelled;
             const Step done = Extract(entry, report);
             if (done == Step::Cancel) return LTaskResult::Cancelled;

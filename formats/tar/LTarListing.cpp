@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "archive/LArchiveBase.h"
+#include "archive/LLongNamesText.h"
 #include "archive/LArchiveItemMemoryAhead.h"
 #include "archive/LListingFilter.h"
 #include "formats/tar/LTarReader.h"
@@ -15,13 +16,12 @@
 
 namespace {
 
-constexpr const char* kLongNamesText = "Entries whose names are longer than 4,095 bytes are not listed.";
 constexpr const char* kEmptyFileText = "The file is empty: it holds no tar archive.";
 // Cancel is polled once per this many entries.
 constexpr std::uint64_t kCancelPollInterval = 256;
 
-constexpr const char* kFolderFormat = "Folder:  %s\r\nSub Files:  %lu\r\nUncompressed Size:  %llu\r\n";
-constexpr const char* kFileFormat =
+constexpr const char* kTarFolderFormat = "Folder:  %s\r\nSub Files:  %lu\r\nUncompressed Size:  %llu\r\n";
+constexpr const char* kTarFileFormat =
     "File Name:  %s\r\nRelative Path:  %s\r\n\nFile Size:  %lu Bytes\r\nModified Time:  %s\r\n\nChecksum:  "
     "0x%X\r\nGroup ID:  0x%X\r\nOwner ID:  0x%X\r\nLinked File:  %s";
 
@@ -116,7 +116,7 @@ LTaskResult LTarListContents(LWaitable& progress, const char* archivePath, LTarL
         return LTaskResult::Failed;
     }
     if (progress.IsSignalled()) return LTaskResult::Cancelled;
-    if (listing.longNames) listing.errorText = kLongNamesText;
+    if (listing.longNames) listing.errorText = kLongNamesNotListedText;
     collector.Finish(listing.items);
     return LTaskResult::Done;
 }
@@ -166,14 +166,14 @@ bool LTarFormatItemProperties(const char* archivePath, const char* itemPath, LSt
         const std::string relative = slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
         char when[64] = "";
         LDateTime(entry.modificationTime).FormatDateTime(when, sizeof when);
-        text.Format(kFileFormat, fileName.c_str(), relative.c_str(), static_cast<unsigned long>(entry.size), when,
+        text.Format(kTarFileFormat, fileName.c_str(), relative.c_str(), static_cast<unsigned long>(entry.size), when,
                     entry.checksum, entry.groupId, entry.ownerId,
                     entry.linkName.empty() ? "none" : entry.linkName.c_str());
         return true;
     }
     if (step == LTarReader::Step::Failed) return false;
     if (folder) {
-        text.Format(kFolderFormat, folderName.c_str(), files, bytes);
+        text.Format(kTarFolderFormat, folderName.c_str(), files, bytes);
         return true;
     }
     text = "The file was not found or no properties are available.\r\n";

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "foundation/json/LJsonBlanks.h"
+
 namespace {
 
 constexpr std::size_t kMaxKept = kLShortStringSize - 1;
@@ -11,10 +13,6 @@ constexpr std::size_t kMaxKept = kLShortStringSize - 1;
 constexpr std::uint64_t kMaxSinkCapacity = 0x20000000;
 // The first capacity of a growable sink that has none.
 constexpr std::uint64_t kFirstSinkCapacity = 64;
-
-void SkipBlanks(const char*& p) {
-    while (static_cast<unsigned char>(*p) >= 1 && static_cast<unsigned char>(*p) <= 32) ++p;
-}
 
 // Copies at most 4,095 bytes of text[0, length) into a 4,096-byte field.
 void CopyCut(char* out, const char* text, std::size_t length) {
@@ -91,7 +89,7 @@ void LJsonLiteParseObject(LJsonLiteContext& context, const char** cursor, LJsonL
     LJsonLiteMember** tail = &object->members;
     while (*tail) tail = &(*tail)->next;
     for (;;) {
-        SkipBlanks(p);
+        LJsonSkipBlanks(p);
         if (*p == '"') {
             auto* member = new LJsonLiteMember;
             LJsonLiteParseMember(context, &p, member);
@@ -122,7 +120,7 @@ void LJsonLiteParseArray(LJsonLiteContext& context, const char** cursor, LJsonLi
     LJsonLiteObject** objectsTail = &array->objects;
     while (*objectsTail) objectsTail = &(*objectsTail)->next;
     for (;;) {
-        SkipBlanks(p);
+        LJsonSkipBlanks(p);
         if (*p == '"') {
             auto* item = new LJsonLiteMember;
             LJsonLiteParseMember(context, &p, item);
@@ -159,16 +157,16 @@ void LJsonLiteParseMember(LJsonLiteContext& context, const char** cursor, LJsonL
     // through here once per nesting level.
     std::string name(p, std::min(static_cast<std::size_t>(nameEnd - p), kMaxKept));
     p = *nameEnd ? nameEnd + 1 : nameEnd;
-    SkipBlanks(p);
+    LJsonSkipBlanks(p);
     if (*p == ':') ++p;
-    SkipBlanks(p);
+    LJsonSkipBlanks(p);
 
     if (*p == '{') {
         member->object = new LJsonLiteObject;
         LJsonLiteParseObject(context, &p, member->object);
     } else if (*p == '[') {
         const char* inner = p + 1;
-        SkipBlanks(inner);
+        LJsonSkipBlanks(inner);
         if (*inner == '[') {
             // An array of arrays stays text, brackets included.
             const char* end = MatchingBracket(p);

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "foundation/json/LJsonBlanks.h"
 #include "foundation/text/LNumberText.h"
 #include "foundation/text/LUtf.h"
 #include "foundation/threads/LWaitable.h"
@@ -22,16 +23,10 @@ constexpr const char* kTooDeep = "Containers are nested more than 256 levels dee
 
 enum class Mode { Object, Array };
 
-bool IsBlank(char c) { return static_cast<unsigned char>(c) >= 1 && static_cast<unsigned char>(c) <= 32; }
-
-void SkipBlanks(const char*& p) {
-    while (IsBlank(*p)) ++p;
-}
-
 // After a value: the comma that separates it from the next, blanks before it
 // allowed.
 void ConsumeComma(const char*& p) {
-    SkipBlanks(p);
+    LJsonSkipBlanks(p);
     if (*p == ',') ++p;
 }
 
@@ -218,7 +213,7 @@ bool ParseContent(LJsonCursor& cursor, LJsonValue* container, Mode mode, int dep
     std::string pendingName;  // growable: a frame per nesting level
     bool pending = false;
     for (;;) {
-        SkipBlanks(cursor.position);
+        LJsonSkipBlanks(cursor.position);
         const char c = *cursor.position;
         if (c == 0) return true;  // an unclosed container is accepted
         if (c == '}' || c == ']') {
@@ -236,7 +231,7 @@ bool ParseContent(LJsonCursor& cursor, LJsonValue* container, Mode mode, int dep
             continue;
         }
         if (!ReadQuoted(cursor)) return false;
-        SkipBlanks(cursor.position);
+        LJsonSkipBlanks(cursor.position);
         const LString& quoted = cursor.scratch;
         if (mode == Mode::Array && *cursor.position != ':') {
             LJsonValue* element = LJsonAppendElement(container, LJsonValue());

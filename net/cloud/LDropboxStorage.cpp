@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr std::int64_t kRequestTimeoutMs = 1200000;
+constexpr std::int64_t kDropboxRequestTimeoutMs = 1200000;
 constexpr std::int64_t kSessionSendTimeoutMs = 40000;
 constexpr std::int64_t kSessionReplyTimeoutMs = 40000;
 
@@ -124,7 +124,7 @@ LTaskResult LDropboxStorage::ApiRequest(LWaitable& observer, const char* path, c
     bytes.SetLength(body.size());
     if (!body.empty()) std::memcpy(bytes.data, body.data(), body.size());
     return HttpsSend(observer, "POST", url->c_str(), "", headers.c_str(), nullptr, &bytes, reply, "application/json",
-                     kRequestTimeoutMs);
+                     kDropboxRequestTimeoutMs);
 }
 
 LTaskResult LDropboxStorage::ParseReply(LWaitable& observer, const LString& reply, LJsonValue& root) {
@@ -274,7 +274,7 @@ LTaskResult LDropboxStorage::Upload(LWaitable& observer, const char* remotePath,
                        LDropboxHeaderArg(arg).c_str());
         LString reply;
         result = HttpsSend(observer, "POST", url->c_str(), "", headers.c_str(), localPath, nullptr, &reply,
-                           "application/octet-stream", kRequestTimeoutMs);
+                           "application/octet-stream", kDropboxRequestTimeoutMs);
         if (result == LTaskResult::Failed) ParseDropboxError(observer, reply);
         if (result == LTaskResult::Done && !CommitConfirmed(reply, size)) {
             errorText_ = "Dropbox did not confirm that it stored the file.";

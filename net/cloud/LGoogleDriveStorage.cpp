@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr std::int64_t kRequestTimeoutMs = 1200000;
+constexpr std::int64_t kDriveRequestTimeoutMs = 1200000;
 constexpr const char* kFolderCondition =
     "(mimeType='application/vnd.google-apps.folder' or mimeType='application/vnd.google-apps.shortcut') and "
     "trashed=false";
@@ -186,7 +186,7 @@ LTaskResult LGoogleDriveSend(LWaitable& observer, const char* method, const char
     bytes.SetLength(body.size());
     if (!body.empty()) std::memcpy(bytes.data, body.data(), body.size());
     return HttpsSend(observer, method, url->c_str(), "", headers.c_str(), nullptr, &bytes, reply, contentType,
-                     kRequestTimeoutMs);
+                     kDriveRequestTimeoutMs);
 }
 
 LTaskResult LGoogleDriveStorage::EnsureAccessToken(LWaitable& observer, int scopeIndex) {

@@ -136,10 +136,6 @@ BIO_METHOD* SocketBioMethod() {
     return method;
 }
 
-void SetFailure(LNetFailure* failure, LNetFailure value) {
-    if (failure != nullptr) *failure = value;
-}
-
 // Runs one TLS operation (read, peek, write) until it moves bytes, waiting
 // for the socket as TLS asks. A close notice from the peer is Closed; an end
 // of the stream without one, like any other error, is Other.
@@ -157,25 +153,18 @@ LTaskResult TlsCall(LWaitable& observer, LNetConnection& connection, std::int64_
         int error = SSL_get_error(connection.tls, done);
         short events = error == SSL_ERROR_WANT_READ ? POLLIN : error == SSL_ERROR_WANT_WRITE ? POLLOUT : 0;
         if (events == 0) {
-            SetFailure(failure, error == SSL_ERROR_ZERO_RETURN ? LNetFailure::Closed : LNetFailure::Other);
+            LNetSetFailure(failure, error == SSL_ERROR_ZERO_RETURN ? LNetFailure::Closed : LNetFailure::Other);
             return LTaskResult::Failed;
         }
         LTaskResult waited = LNetWaitSocket(observer, connection.socket, events, deadline);
         if (waited != LTaskResult::Done) {
-            SetFailure(failure, LNetFailure::Other);
+            LNetSetFailure(failure, LNetFailure::Other);
             return waited;
         }
     }
 }
 
 int ClampToInt(std::size_t n) { return n > static_cast<std::size_t>(INT_MAX) ? INT_MAX : static_cast<int>(n); }
-
-std::size_t CutAfterDelimiter(const char* bytes, std::size_t n, const char* delimiters) {
-    for (std::size_t i = 0; i < n; ++i) {
-        if (bytes[i] != 0 && std::strchr(delimiters, bytes[i]) != nullptr) return i + 1;
-    }
-    return n;
-}
 
 }  // namespace
 
@@ -304,7 +293,7 @@ LTaskResult SocketReceive(LWaitable& observer, LNetConnection& connection, void*
         return RawSocketReceive(observer, connection.socket, buffer, max, received, timeoutMs, failure);
     }
     received = 0;
-    SetFailure(failure, LNetFailure::None);
+    LNetSetFailure(failure, LNetFailure::None);
     if (max == 0) return LTaskResult::Done;
     if (observer.IsSignalled()) return LTaskResult::Cancelled;
     int got = 0;
@@ -319,7 +308,7 @@ LTaskResult SocketReceiveExact(LWaitable& observer, LNetConnection& connection, 
                                std::int64_t timeoutMs, std::size_t* received, LNetFailure* failure) {
     std::size_t total = 0;
     if (received != nullptr) *received = 0;
-    SetFailure(failure, LNetFailure::None);
+    LNetSetFailure(failure, LNetFailure::None);
     char* bytes = static_cast<char*>(buffer);
     while (total < n) {
         std::size_t got = 0;
@@ -339,7 +328,7 @@ LTaskResult SocketReceiveUntil(LWaitable& observer, LNetConnection& connection, 
                                      failure);
     }
     received = 0;
-    SetFailure(failure, LNetFailure::None);
+    LNetSetFailure(failure, LNetFailure::None);
     if (max == 0) return LTaskResult::Done;
     if (observer.IsSignalled()) return LTaskResult::Cancelled;
     int peeked = 0;
@@ -347,12 +336,12 @@ LTaskResult SocketReceiveUntil(LWaitable& observer, LNetConnection& connection, 
         observer, connection, LNetDeadline(timeoutMs),
         [&] { return SSL_peek(connection.tls, buffer, ClampToInt(max)); }, peeked, failure);
     if (result != LTaskResult::Done) return result;
-    std::size_t take = CutAfterDelimiter(static_cast<const char*>(buffer), static_cast<std::size_t>(peeked),
+    std::size_t take = LNetCutAfterDelimiter(static_cast<const char*>(buffer), static_cast<std::size_t>(peeked),
                                          delimiters ? delimiters : "");
     // The peeked bytes are already decrypted: reading them cannot block.
     ERR_clear_error();
     if (SSL_read(connection.tls, buffer, static_cast<int>(take)) != static_cast<int>(take)) {
-        SetFailure(failure, LNetFailure::Other);
+        LNetSetFailure(failure, LNetFailure::Other);
         return LTaskResult::Failed;
     }
     received = take;

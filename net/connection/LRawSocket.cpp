@@ -11,22 +11,6 @@
 #include "net/connection/LSocketWait.h"
 #include "net/endpoints/LNetTestMode.h"
 
-namespace {
-
-void SetFailure(LNetFailure* failure, LNetFailure value) {
-    if (failure != nullptr) *failure = value;
-}
-
-// The position after the first delimiter in the bytes, or n when none.
-std::size_t CutAfterDelimiter(const char* bytes, std::size_t n, const char* delimiters) {
-    for (std::size_t i = 0; i < n; ++i) {
-        if (bytes[i] != 0 && std::strchr(delimiters, bytes[i]) != nullptr) return i + 1;
-    }
-    return n;
-}
-
-}  // namespace
-
 void RawClose(int& socket) {
     if (socket >= 0) close(socket);
     socket = -1;
@@ -119,7 +103,7 @@ LTaskResult RawWaitReadable(LWaitable& observer, int socket, std::int64_t timeou
 LTaskResult RawSocketReceive(LWaitable& observer, int socket, void* buffer, std::size_t length, std::size_t& received,
                              std::int64_t timeoutMs, LNetFailure* failure) {
     received = 0;
-    SetFailure(failure, LNetFailure::None);
+    LNetSetFailure(failure, LNetFailure::None);
     if (length == 0) return LTaskResult::Done;
     if (observer.IsSignalled()) return LTaskResult::Cancelled;
     std::int64_t deadline = LNetDeadline(timeoutMs);
@@ -132,16 +116,16 @@ LTaskResult RawSocketReceive(LWaitable& observer, int socket, void* buffer, std:
             return LTaskResult::Done;
         }
         if (got == 0) {
-            SetFailure(failure, LNetFailure::Closed);
+            LNetSetFailure(failure, LNetFailure::Closed);
             return LTaskResult::Failed;
         }
         if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
-            SetFailure(failure, LNetFailure::Other);
+            LNetSetFailure(failure, LNetFailure::Other);
             return LTaskResult::Failed;
         }
         LTaskResult waited = LNetWaitSocket(observer, socket, POLLIN, deadline);
         if (waited != LTaskResult::Done) {
-            SetFailure(failure, LNetFailure::Other);
+            LNetSetFailure(failure, LNetFailure::Other);
             return waited;
         }
     }
@@ -150,7 +134,7 @@ LTaskResult RawSocketReceive(LWaitable& observer, int socket, void* buffer, std:
 LTaskResult RawSocketReceiveExact(LWaitable& observer, int socket, void* buffer, std::size_t n, std::size_t& received,
                                   std::int64_t timeoutMs, LNetFailure* failure) {
     received = 0;
-    SetFailure(failure, LNetFailure::None);
+    LNetSetFailure(failure, LNetFailure::None);
     char* bytes = static_cast<char*>(buffer);
     while (received < n) {
         std::size_t got = 0;
@@ -165,33 +149,44 @@ LTaskResult RawSocketReceiveExact(LWaitable& observer, int socket, void* buffer,
 LTaskResult RawSocketReceiveUntil(LWaitable& observer, int socket, void* buffer, std::size_t max, std::size_t& received,
                                   const char* delimiters, std::int64_t timeoutMs, LNetFailure* failure) {
     received = 0;
-    SetFailure(failure, LNetFailure::None);
+    LNetSetFailure(failure, LNetFailure::None);
     if (max == 0) return LTaskResult::Done;
     std::int64_t deadline = LNetDeadline(timeoutMs);
     for (;;) {
         LTaskResult waited = LNetWaitSocket(observer, socket, POLLIN, deadline);
         if (waited != LTaskResult::Done) {
-            SetFailure(failure, LNetFailure::Other);
+            LNetSetFailure(failure, LNetFailure::Other);
             return waited;
         }
         ssize_t peeked = recv(socket, buffer, max, MSG_PEEK);
         if (peeked == 0) {
-            SetFailure(failure, LNetFailure::Closed);
+            LNetSetFailure(failure, LNetFailure::Closed);
             return LTaskResult::Failed;
         }
         if (peeked < 0) {
             if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) continue;
-            SetFailure(failure, LNetFailure::Other);
+            LNetSetFailure(failure, LNetFailure::Other);
             return LTaskResult::Failed;
         }
-        std::size_t take = CutAfterDelimiter(static_cast<const char*>(buffer), static_cast<std::size_t>(peeked),
+        std::size_t take = LNetCutAfterDelimiter(static_cast<const char*>(buffer), static_cast<std::size_t>(peeked),
                                              delimiters ? delimiters : "");
         ssize_t got = recv(socket, buffer, take, 0);
         if (got != static_cast<ssize_t>(take)) {
-            SetFailure(failure, LNetFailure::Other);
+            LNetSetFailure(failure, LNetFailure::Other);
             return LTaskResult::Failed;
         }
         received = take;
         return LTaskResult::Done;
     }
+}
+
+void LNetSetFailure(LNetFailure* failure, LNetFailure value) {
+    if (failure != nullptr) *failure = value;
+}
+
+std::size_t LNetCutAfterDelimiter(const char* bytes, std::size_t n, const char* delimiters) {
+    for (std::size_t i = 0; i < n; ++i) {
+        if (bytes[i] != 0 && std::strchr(delimiters, bytes[i]) != nullptr) return i + 1;
+    }
+    return n;
 }

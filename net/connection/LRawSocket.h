@@ -51,3 +51,8 @@ void RawClose(int& socket);
 // connects a socket with the given buffer sizes (0: the system's).
 LTaskResult LNetOpenAndConnect(LWaitable& observer, int& socket, std::uint32_t address, std::uint16_t port,
                                std::int64_t timeoutMs, int sendBuffer, int receiveBuffer);
+// Stores value in *failure when the caller asked for it (failure not null).
+void LNetSetFailure(LNetFailure* failure, LNetFailure value);
+// The position after the first byte of bytes[0, n) found in delimiters (a
+// zero byte never counts), or n when there is none.
+std::size_t LNetCutAfterDelimiter(const char* bytes, std::size_t n, const char* delimiters);

@@ -26,7 +26,7 @@ const char kNotFoundPage[] =
     "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Not Found</title></head><body>"
     "<p>Not found.</p></body></html>";
 
-const char* Value(const LStringMap& map, const char* key) {
+const char* QueryValueOrEmpty(const LStringMap& map, const char* key) {
     LStringMapNode* node = map.Find(key);
     return node != nullptr && node->value != nullptr ? node->value->c_str() : "";
 }
@@ -81,9 +81,9 @@ const char* LLoopbackRedirect::PageFor(const std::string& method, const std::str
     if (method != "GET" || target.rfind("/?", 0) != 0) return nullptr;
     LStringMap parameters;
     ParseQueryString(parameters, target.c_str() + 2);
-    if (state_ != Value(parameters, "state")) return nullptr;
-    if (*Value(parameters, "error")) return kRefusedPage;
-    if (*Value(parameters, "code")) return kSignedInPage;
+    if (state_ != QueryValueOrEmpty(parameters, "state")) return nullptr;
+    if (*QueryValueOrEmpty(parameters, "error")) return kRefusedPage;
+    if (*QueryValueOrEmpty(parameters, "code")) return kSignedInPage;
     return nullptr;
 }
 

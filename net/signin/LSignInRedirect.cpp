@@ -7,7 +7,7 @@
 
 namespace {
 
-const char* Value(const LStringMap& map, const char* key) {
+const char* QueryValue(const LStringMap& map, const char* key) {
     LStringMapNode* node = map.Find(key);
     return node != nullptr && node->value != nullptr ? node->value->c_str() : nullptr;
 }
@@ -25,13 +25,13 @@ LSignInOutcome LReadSignInRedirect(const char* url, const char* expectedState, s
     if (start == nullptr || start[1] == 0) return LSignInOutcome::Waiting;
     LStringMap parameters;
     ParseQueryString(parameters, start + 1);
-    const char* error = Value(parameters, "error");
+    const char* error = QueryValue(parameters, "error");
     if (error != nullptr && *error) return LSignInOutcome::Error;
-    const char* state = Value(parameters, "state");
+    const char* state = QueryValue(parameters, "state");
     if (expectedState != nullptr && *expectedState && (state == nullptr || std::strcmp(state, expectedState) != 0)) {
         return LSignInOutcome::StateMismatch;
     }
-    const char* value = Value(parameters, "code");
+    const char* value = QueryValue(parameters, "code");
     if (value == nullptr || *value == 0) return LSignInOutcome::Waiting;
     code = value;
     return LSignInOutcome::Code;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundation/files/LFileCopy.h"
+#include "foundation/files/LFolders.h"
 #include "foundation/files/LReplacementFile.h"
 #include "foundation/files/LSiblingFolder.h"
 #include "services/core/LProductVersion.h"
@@ -19,11 +20,6 @@ namespace {
 // The items that make the program's installation in a prefix.
 constexpr const char* kProgramItems[] = {"bin/tessary", "lib/tessary", "share/tessary"};
 constexpr const char* kVersionFile = "share/tessary/version";
-
-bool IsFolder(const char* path) {
-    struct stat info {};
-    return stat(path, &info) == 0 && S_ISDIR(info.st_mode);
-}
 
 bool Exists(const std::string& path) {
     struct stat info {};
@@ -60,7 +56,7 @@ bool LReadPrefixVersion(const char* prefix, LShortString& version) {
 }
 
 bool LCopyProgramIntoPrefix(const char* from, const char* to) {
-    if (from == nullptr || to == nullptr || !IsFolder(from)) return false;
+    if (from == nullptr || to == nullptr || !LFolderExists(from)) return false;
     // Every item is copied beside its place first.
     std::vector<std::unique_ptr<LSiblingTemporaryFolder>> staging;
     std::vector<std::string> staged, targets;
@@ -76,7 +72,7 @@ bool LCopyProgramIntoPrefix(const char* from, const char* to) {
         auto room = std::make_unique<LSiblingTemporaryFolder>();
         if (!room->Create(target.c_str())) return false;
         const std::string copy = std::string(room->Path()) + "/" + target.substr(target.rfind('/') + 1);
-        const bool copied = IsFolder(source.c_str()) ? LCopyFolderTree(source.c_str(), copy.c_str())
+        const bool copied = LFolderExists(source.c_str()) ? LCopyFolderTree(source.c_str(), copy.c_str())
                                                      : LCopyFileReplacing(source.c_str(), copy.c_str());
         if (!copied) return false;
         if (std::strcmp(item, "share/tessary") == 0 &&

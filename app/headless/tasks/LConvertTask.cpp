@@ -25,14 +25,14 @@
 
 namespace {
 
-bool Is(const char* extension, const char* wanted) { return strcasecmp(extension, wanted) == 0; }
+bool IsExtension(const char* extension, const char* wanted) { return strcasecmp(extension, wanted) == 0; }
 
 }  // namespace
 
 bool LIsConvertTargetExtension(const char* extension) {
     if (extension == nullptr) return false;
     for (const char* accepted : kConvertTargetExtensions)
-        if (Is(extension, accepted)) return true;
+        if (IsExtension(extension, accepted)) return true;
     return false;
 }
 
@@ -40,9 +40,9 @@ std::unique_ptr<LArchiveBase> LMakeConvertTarget(const char* path, LShortString&
     LShortString extension;
     PathGetExtension(extension, path);
     std::unique_ptr<LArchiveBase> made;
-    if (Is(extension.c_str(), ".zip")) {
+    if (IsExtension(extension.c_str(), ".zip")) {
         made = std::make_unique<LZipArchive>();
-    } else if (Is(extension.c_str(), ".arj")) {
+    } else if (IsExtension(extension.c_str(), ".arj")) {
         made = std::make_unique<LArjArchive>();
     } else if (LIsConvertTargetExtension(extension.c_str())) {
         made = std::make_unique<L7ZipArchive>();
@@ -82,7 +82,7 @@ LTaskResult LFillArchiveFromFolder(LWaitable& progress, LArchiveBase& target, co
     LShortString base;
     LShortString targetFolder;
     LAddFilesNaming(target, folder, "", base, targetFolder);
-    if (sources.count == 0 && Is(target.extension.c_str(), ".zip")) {
+    if (sources.count == 0 && IsExtension(target.extension.c_str(), ".zip")) {
         // An empty archive is a valid result: the zip engine makes one.
         LZipArchive& zip = static_cast<LZipArchive&>(target);
         if (zip.EnsureArchiveFile(target.path.c_str(), true)) return LTaskResult::Done;
