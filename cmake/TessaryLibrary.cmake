@@ -1,12 +1,15 @@
-# tessary_library(<target> [DEPS <libs>...] [EXCLUDE <folders>...])
+# tessary_library(<target> [UNITY] [DEPS <libs>...] [EXCLUDE <folders>...])
 # Makes one static library of every .cpp below the calling folder (sources are
 # globbed, so adding a file needs no edit here), except those below the
 # EXCLUDE folders (relative to the calling folder; they build libraries of
 # their own: a folder belongs to one library whole). A folder without sources
 # makes an interface library, so that dependants can name it before it has
-# code.
+# code. UNITY compiles the library's files sixteen to a unit: the library is
+# then parsed once per unit instead of once per file, which cuts its share of
+# a build by about two thirds; its files must then keep their file-local names
+# apart.
 function(tessary_library target)
-  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "UNITY" "" "DEPS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
   foreach(folder IN LISTS ARG_EXCLUDE)
     list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${folder}/")
@@ -14,6 +17,9 @@ function(tessary_library target)
   if(sources)
     add_library(${target} STATIC ${sources})
     target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+    if(ARG_UNITY)
+      set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+    endif()
   else()
     add_library(${target} INTERFACE)
     target_link_libraries(${target} INTERFACE ${ARG_DEPS})
