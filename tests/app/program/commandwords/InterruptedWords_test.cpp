@@ -88,6 +88,21 @@ public:
     pid_t Pid() const { return pid_; }
     bool Running() const { return pid_ > 0 && !ended_; }
     void Signal(int signal) const { kill(pid_, signal); }
+    // Stops the run and every process it started, and waits until the run
+    // is stopped; false when it ended first.
+    bool Pause() {
+        if (ended_) return false;
+        kill(-pid_, SIGSTOP);
+        int raw = 0;
+        pid_t got = -1;
+        while ((got = waitpid(pid_, &raw, WUNTRACED)) < 0 && errno == EINTR) {
+        }
+        if (got == pid_ && WIFSTOPPED(raw)) return true;
+        ended_ = true;
+        status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+        return false;
+    }
+    void Resume() const { kill(-pid_, SIGCONT); }
     // The exit status, or 128 and the signal that ended it.
     int End() {
         if (ended_) return status_;
@@ -156,12 +171,15 @@ bool HasStaging(const std::string& folder) {
     return false;
 }
 
-// Waits until the condition holds, or the run ended, for at most two minutes.
-bool WaitFor(Started& run, const std::function<bool()>& condition) {
+// Waits until the condition holds, looking only while the run is paused, so
+// that the run cannot end between the look and the test's next step however
+// the machine schedules the two; true with the run paused (Resume goes on).
+bool PauseWhen(Started& run, const std::function<bool()>& condition) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
     while (std::chrono::steady_clock::now() < deadline) {
+        if (!run.Pause()) return false;
         if (condition()) return true;
-        if (run.HasEnded()) return condition();
+        run.Resume();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return false;
@@ -250,10 +268,10 @@ TEST_F(InterruptedWords, ASignalEndsTheWordAndLeavesTheFolderAsItWas) {
             const auto before = Listing(work);
 
             Started run(work, word.arguments, work + "-run");
-            ASSERT_TRUE(WaitFor(run, [&] { return NewBytes(work, before) > (4u << 20); }))
-                << "the word never got under way: " << run.Errors();
-            ASSERT_FALSE(run.HasEnded()) << "the word ended before it was stopped";
+            ASSERT_TRUE(PauseWhen(run, [&] { return NewBytes(work, before) > (4u << 20); }))
+                << "the word never got under way or ended before it was stopped: " << run.Errors();
             run.Signal(signal);
+            run.Resume();
             const int status = run.End();
             if (signal == SIGKILL) {
                 // An extraction too writes each file under a hidden name of
@@ -302,8 +320,9 @@ TEST_F(InterruptedWords, TheNextWordIntoTheFolderClearsWhatAKilledOneLeftWhateve
         const auto before = Listing(work);
         {
             Started killed(work, word.arguments, work + "-killed", freshHome());
-            ASSERT_TRUE(WaitFor(killed, [&] { return NewBytes(work, before) > (4u << 20); })) << killed.Errors();
+            ASSERT_TRUE(PauseWhen(killed, [&] { return NewBytes(work, before) > (4u << 20); })) << killed.Errors();
             killed.Signal(SIGKILL);
+            killed.Resume();
             EXPECT_EQ(killed.End(), 128 + SIGKILL);
         }
         ASSERT_TRUE(HasStaging(work)) << "the killed run left nothing to clear";
@@ -330,14 +349,14 @@ TEST_F(InterruptedWords, AnExtractionClearsOnlyWhatEndedRunsLeftInItsFolder) {
     MakeFolders(work + "/out");
     const std::vector<std::string> big = {"UNZIP", "-a", input + "/big.zip", "-d", "out", "-o"};
     Started paused(work, big, work + "-paused");
-    ASSERT_TRUE(WaitFor(paused, [&] { return StagedBytes(work) > (1u << 20); })) << paused.Errors();
-    paused.Signal(SIGSTOP);
+    ASSERT_TRUE(PauseWhen(paused, [&] { return StagedBytes(work) > (1u << 20); })) << paused.Errors();
     const auto pausedWork = Listing(work);
 
     Started killed(work, big, work + "-killed");
     const std::uint64_t pausedBytes = StagedBytes(work);
-    ASSERT_TRUE(WaitFor(killed, [&] { return StagedBytes(work) > pausedBytes + (1u << 20); })) << killed.Errors();
+    ASSERT_TRUE(PauseWhen(killed, [&] { return StagedBytes(work) > pausedBytes + (1u << 20); })) << killed.Errors();
     killed.Signal(SIGKILL);
+    killed.Resume();
     killed.End();
     std::map<std::string, std::string> remains;
     for (const auto& [path, size] : Listing(work)) {
@@ -352,7 +371,7 @@ TEST_F(InterruptedWords, AnExtractionClearsOnlyWhatEndedRunsLeftInItsFolder) {
     for (const auto& [path, size] : remains) EXPECT_FALSE(PathExists(work + "/" + path)) << path;
     for (const auto& [path, size] : pausedWork) EXPECT_TRUE(PathExists(work + "/" + path)) << path;
 
-    paused.Signal(SIGCONT);
+    paused.Resume();
     EXPECT_EQ(paused.End(), 0) << paused.Errors();
     EXPECT_EQ(RunTool({"cmp", input + "/big.bin", work + "/out/big.bin"}).exitCode, 0);
     EXPECT_FALSE(HasStaging(work));
@@ -366,14 +385,14 @@ TEST_F(InterruptedWords, TheWorkOfARunningWordIsNeverTakenAway) {
     const std::string work = folder / "shared";
     MakeFolders(work);
     Started paused(work, {"ZIP", "-a", "paused.zip", "-f", folder / "input/big.bin"}, work + "-paused");
-    ASSERT_TRUE(WaitFor(paused, [&] { return StagedBytes(work) > (1u << 20); })) << paused.Errors();
-    paused.Signal(SIGSTOP);
+    ASSERT_TRUE(PauseWhen(paused, [&] { return StagedBytes(work) > (1u << 20); })) << paused.Errors();
     const auto pausedWork = Listing(work);
 
     Started killed(work, {"ZIP", "-a", "killed.zip", "-f", folder / "input/big.bin"}, work + "-killed");
     const std::uint64_t pausedBytes = StagedBytes(work);
-    ASSERT_TRUE(WaitFor(killed, [&] { return StagedBytes(work) > pausedBytes + (1u << 20); })) << killed.Errors();
+    ASSERT_TRUE(PauseWhen(killed, [&] { return StagedBytes(work) > pausedBytes + (1u << 20); })) << killed.Errors();
     killed.Signal(SIGKILL);
+    killed.Resume();
     killed.End();
     std::map<std::string, std::string> remains;
     for (const auto& [path, size] : Listing(work)) {
@@ -387,7 +406,7 @@ TEST_F(InterruptedWords, TheWorkOfARunningWordIsNeverTakenAway) {
     EXPECT_EQ(beside.End(), 0) << beside.Errors();
     for (const auto& [path, size] : pausedWork) EXPECT_TRUE(PathExists(work + "/" + path)) << path;
 
-    paused.Signal(SIGCONT);
+    paused.Resume();
     EXPECT_EQ(paused.End(), 0) << paused.Errors();
     EXPECT_EQ(RunTool({"unzip", "-tq", "paused.zip"}, work).exitCode, 0);
     EXPECT_FALSE(HasStaging(work));
