@@ -3,6 +3,10 @@
 #include "app/window/MainDialogCommands.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QMenu>
+#include <QScreen>
+#include <QTimer>
 #include <QClipboard>
 #include <QMimeData>
 #include <QTest>
@@ -21,6 +25,7 @@
 #include "platform/cocoa/controls/LViewServices.h"
 #include "platform/cocoa/desktop/LCocoaTooltipImpl.h"
 #include "platform/cocoa/desktop/LMainMenu.h"
+#include "platform/cocoa/desktop/LMenu.h"
 #include "platform/cocoa/desktop/LPopupMenus.h"
 #include "platform/qt/LQtViews.h"
 #include "tests/app/MainWindowFixture.h"
@@ -517,6 +522,39 @@ TEST_F(MainDialogCommandsTest, AClickOnTheFreeSpaceTakesTheAttentionFromThePanes
     const ToolRun listing = RunTool({"unzip", "-Z1", archive}, dir.path());
     EXPECT_NE(listing.output.find("top.txt"), std::string::npos);
     EXPECT_TRUE(answerer.boxes().empty());
+}
+
+// With no stand-in the list's menu runs for real where the mouse is: with the
+// pointer 5 points from the screen's left edge it opens 10 points in, this
+// window is the pop-up window while it runs, and its choice reaches the
+// window once ("Select All" selects every row).
+TEST_F(MainDialogCommandsTest, TheListMenuOpensAtTheMouseInsideTheScreensMargin) {
+    Start();
+    ASSERT_TRUE(Open(MakeArchive("t.zip", {"docs", "top.txt"})));
+    SelectRows({"top.txt"});
+    const int rows = LListViewGetCount(window.get(), kMainFileList);
+    ASSERT_GT(rows, 1);
+    const QRect screen = Top()->screen()->geometry();
+    QCursor::setPos(screen.left() + 5, screen.top() + 100);
+    QMenu* shown = nullptr;
+    QPoint opened(-1, -1);
+    LWindow* recorded = nullptr;
+    QTimer::singleShot(0, Top(), [&] {
+        shown = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!shown) return;
+        opened = shown->geometry().topLeft();
+        recorded = LMenuCurrentPopupMenuWindow();
+        for (QAction* action : shown->actions()) {
+            if (action->text().startsWith("Select All")) shown->setActiveAction(action);
+        }
+        QTest::keyClick(shown, Qt::Key_Return);
+    });
+    window->OnCommand(3063, 0);
+    ASSERT_TRUE(shown) << "no menu opened";
+    EXPECT_EQ(opened.x(), screen.left() + 10);
+    EXPECT_EQ(recorded, window.get());
+    EXPECT_EQ(LMenuCurrentPopupMenuWindow(), nullptr);
+    EXPECT_TRUE(WaitFor([&] { return LListViewGetSelectedCount(window.get(), kMainFileList) == rows; }));
 }
 
 }  // namespace
