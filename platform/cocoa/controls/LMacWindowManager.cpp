@@ -52,7 +52,7 @@ void NotifySubviews(QWidget* view, const char* name) {
 }  // namespace
 
 LMacWindowManager::LMacWindowManager(LNativeWindowWidget* window, LWindow* kestWindow)
-    : QObject(window), window_(window), kestWindow_(kestWindow) {
+    : QObject(window), window_(window), kestLife_(LLifeOfWindow(kestWindow)) {
     window->SetManager(this);
     window->installEventFilter(this);
     if (QWindow* handle = window->windowHandle()) {
@@ -65,9 +65,13 @@ LMacWindowManager::LMacWindowManager(LNativeWindowWidget* window, LWindow* kestW
     // The window and its embedded windows follow a switch of the look.
     darkThemeObserver_ = LNotificationCenter::Default().AddObserver(
         kLDarkThemeDidChangeNotification, nullptr, [this](const char*, const void*) {
-            if (kestWindow_ && window_) LWindowFollowDarkTheme(kestWindow_, embedded_);
+            if (KestWindow() && window_) LWindowFollowDarkTheme(KestWindow(), embedded_);
         });
 }
+
+LWindow* LMacWindowManager::KestWindow() const { return LWindowOfLife(kestLife_); }
+
+void LMacWindowManager::SetKestWindow(LWindow* window) { kestLife_ = LLifeOfWindow(window); }
 
 LMacWindowManager::~LMacWindowManager() {
     LNotificationCenter::Default().RemoveObserver(darkThemeObserver_);
@@ -95,7 +99,7 @@ void LMacWindowManager::WindowDestroyed() {
     QObject::disconnect(focusConnection_);
     QObject::disconnect(screenConnection_);
     window_ = nullptr;
-    kestWindow_ = nullptr;
+    kestLife_.reset();
     resizable_ = nullptr;
 }
 
@@ -115,7 +119,7 @@ void LMacWindowManager::RelayoutControls() {
 }
 
 void LMacWindowManager::UpdateCharacterSize() {
-    if (!kestWindow_) return;
+    if (!KestWindow()) return;
     static const QString kSample = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789");
     QFont font = QApplication::font();
     font.setPixelSize(13);
@@ -133,7 +137,7 @@ void LMacWindowManager::UpdateCharacterSize() {
         target->charWidthPoints = charWidthPoints_;
         target->charHeightPoints = charHeightPoints_;
     };
-    copy(kestWindow_);
+    copy(KestWindow());
     for (LWindow* embedded : embedded_) {
         if (embedded) copy(embedded);
     }
@@ -144,7 +148,7 @@ void LMacWindowManager::HandleAppActivation(int command) {
     QObject::disconnect(appStateConnection_);
     appStateConnection_ = connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
         int command = s == Qt::ApplicationActive ? activationCommand_ : deactivationCommand_;
-        if (kestWindow_ && command != 0) kestWindow_->SendCommand(command);
+        if (KestWindow() && command != 0) KestWindow()->SendCommand(command);
     });
 }
 
@@ -157,7 +161,7 @@ void LMacWindowManager::Cancel() {
     QWidget* content = window_ ? window_->ContentView() : nullptr;
     LViewTraits* traits = LViewTraits::Of(content);
     if (traits && traits->HandleKeyCode(kEscapeKeyCode)) return;
-    if (closeByEsc_ && kestWindow_) kestWindow_->SendCommand(kLCommandCancel);
+    if (closeByEsc_ && KestWindow()) KestWindow()->SendCommand(kLCommandCancel);
 }
 
 void LMacWindowManager::KeyDown(const QKeyEvent* event) {
@@ -177,7 +181,7 @@ void LMacWindowManager::ShowWindow() {
 }
 
 void LMacWindowManager::CloseWindow() {
-    kestWindow_ = nullptr;
+    kestLife_.reset();
     resizable_ = nullptr;
     if (!window_) return;
     for (LNativeWindowWidget* child : window_->ChildWindows()) window_->DetachChild(child);
@@ -205,7 +209,7 @@ void LMacWindowManager::ToggleFullScreen() {
         AwaitWindowedFrame(50);
         return;
     }
-    if (kestWindow_) LWindowLayoutTitleBarLabel(kestWindow_);
+    if (KestWindow()) LWindowLayoutTitleBarLabel(KestWindow());
     Redraw();
     windowedFrame_ = window_->FrameRect();
     window_->showFullScreen();
@@ -244,8 +248,8 @@ void LMacWindowManager::DidExitFullScreen() {
         closeOnExit_ = false;
         LPostToMainQueue([self] {
             if (!self) return;
-            if (self->kestWindow_ && self->kestWindow_->IsAlive()) {
-                self->kestWindow_->Close();
+            if (self->KestWindow() && self->KestWindow()->IsAlive()) {
+                self->KestWindow()->Close();
             } else {
                 self->CloseWindow();
             }
@@ -283,15 +287,15 @@ LScreenRect LMacWindowManager::CurrentFrame() const {
 
 void LMacWindowManager::DidBecomeKey() {
     if (window_ && !window_->IsPanel()) theMainWindow = window_;
-    if (!kestWindow_) return;
-    LTooltipHide(kestWindow_, kestWindow_->tooltip);
-    if (kestWindow_->shown) {
-        kestWindow_->UpdateControls();
-        LWindowInvalidate(kestWindow_);
+    if (!KestWindow()) return;
+    LTooltipHide(KestWindow(), KestWindow()->tooltip);
+    if (KestWindow()->shown) {
+        KestWindow()->UpdateControls();
+        LWindowInvalidate(KestWindow());
     }
     LToolbarValidateVisibleItems(window_);
-    if (!kestWindow_) return;
-    kestWindow_->OnActivate();
+    if (!KestWindow()) return;
+    KestWindow()->OnActivate();
     if (LViewTraits* focus = LViewTraits::Of(QApplication::focusWidget())) focus->WindowActivationChanged(true);
 }
 
@@ -301,22 +305,22 @@ void LMacWindowManager::DidResignKey() {
     struct ReleaseAtEnd {
         ~ReleaseAtEnd() { LCocoaMouseCaptureImpl::Shared().ReleaseCapture(); }
     } release;
-    if (!kestWindow_) return;
-    LTooltipHide(kestWindow_, kestWindow_->tooltip);
+    if (!KestWindow()) return;
+    LTooltipHide(KestWindow(), KestWindow()->tooltip);
     if (!window_->isMinimized()) {
-        kestWindow_->UpdateControls();
-        LWindowInvalidate(kestWindow_);
+        KestWindow()->UpdateControls();
+        LWindowInvalidate(KestWindow());
     }
-    if (!kestWindow_) return;
-    kestWindow_->OnDeactivate();
+    if (!KestWindow()) return;
+    KestWindow()->OnDeactivate();
     LToolbarValidateVisibleItems(window_);
     if (LViewTraits* focus = LViewTraits::Of(window_->focusWidget())) focus->WindowActivationChanged(false);
 }
 
 void LMacWindowManager::DidChangeOcclusionState() {
-    if (!kestWindow_ || !window_ || !LViewIsOnScreen(kestWindow_->view)) return;
+    if (!KestWindow() || !window_ || !LViewIsOnScreen(KestWindow()->view)) return;
     Redraw();
-    LViewRedrawTree(kestWindow_->view);
+    LViewRedrawTree(KestWindow()->view);
 }
 
 void LMacWindowManager::WatchWindowHandle() {
@@ -328,9 +332,9 @@ void LMacWindowManager::WatchWindowHandle() {
 }
 
 bool LMacWindowManager::ShouldClose() {
-    if (!kestWindow_) return true;
+    if (!KestWindow()) return true;
     ShowWindow();
-    LWindow* window = kestWindow_;
+    LWindow* window = KestWindow();
     LWindowLifeRef life = window->Life();
     if (!window->OnCancel()) return false;
     if (!life->window) return true;  // the handler deleted its window
@@ -339,8 +343,8 @@ bool LMacWindowManager::ShouldClose() {
         ToggleFullScreen();
         return false;
     }
-    if (kestWindow_) {
-        kestWindow_->Close();
+    if (KestWindow()) {
+        KestWindow()->Close();
         return false;
     }
     return true;
@@ -351,15 +355,15 @@ void LMacWindowManager::StateChanged(Qt::WindowStates old) {
     Qt::WindowStates now = window_->windowState();
     bool wasMinimized = old & Qt::WindowMinimized;
     bool minimized = now & Qt::WindowMinimized;
-    if (minimized && !wasMinimized && kestWindow_) {
-        LTooltipHide(kestWindow_, kestWindow_->tooltip);
-        kestWindow_->OnMinimize();
+    if (minimized && !wasMinimized && KestWindow()) {
+        LTooltipHide(KestWindow(), KestWindow()->tooltip);
+        KestWindow()->OnMinimize();
         if (resizable_ && resizable_->window && resizable_->window->IsAlive() &&
             LTopLevelOf(resizable_->window) == window_ && resizable_->minimiseCommand >= 1) {
             resizable_->window->SendCommand(resizable_->minimiseCommand);
         }
-    } else if (!minimized && wasMinimized && kestWindow_) {
-        kestWindow_->OnRestore();
+    } else if (!minimized && wasMinimized && KestWindow()) {
+        KestWindow()->OnRestore();
     }
     bool wasZoomed = old & Qt::WindowMaximized;
     bool zoomed = now & Qt::WindowMaximized;
@@ -392,7 +396,7 @@ void LMacWindowManager::ScreenChanged(QScreen* screen) {
     double old = scale_;
     scale_ = scale;
     if (old != scale) LNotificationCenter::Default().Post(kLWindowDidChangeBackingProperties, LNativeWindowOf(window_));
-    if (static_cast<int>(old) == static_cast<int>(scale) || !kestWindow_) return;
+    if (static_cast<int>(old) == static_cast<int>(scale) || !KestWindow()) return;
     UpdateCharacterSize();
     NotifySubviews(window_->ContentView(), kViewFrameDidChange);
     RelayoutControls();
@@ -418,7 +422,7 @@ LCocoaTextInputFieldEditor* LMacWindowManager::FieldEditorFor(QWidget* client) {
     if (auto* combo = qobject_cast<QComboBox*>(client)) edit = combo->lineEdit();
     if (!edit) return nullptr;
     LWindow* window = LWindowForWidget(client);
-    if (!window) window = kestWindow_;
+    if (!window) window = KestWindow();
     return new LCocoaTextInputFieldEditor(client, edit, window);
 }
 

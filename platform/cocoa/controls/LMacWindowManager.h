@@ -15,11 +15,13 @@
 #include <QObject>
 #include <QPointer>
 #include <QRect>
+#include <memory>
 #include <vector>
 
 #include "platform/qt/LScreens.h"
 
 class LWindow;
+struct LWindowLife;
 class LResizable;
 class LNativeWindowWidget;
 class LCocoaTextInputFieldEditor;
@@ -34,8 +36,9 @@ public:
     ~LMacWindowManager() override;
 
     LNativeWindowWidget* Window() const { return window_; }
-    LWindow* KestWindow() const { return kestWindow_; }
-    void SetKestWindow(LWindow* window) { kestWindow_ = window; }
+    // The window this manager serves, null once that window is gone.
+    LWindow* KestWindow() const;
+    void SetKestWindow(LWindow* window);
     LResizable* ResizableHandler() const { return resizable_; }
     void SetResizableHandler(LResizable* handler) { resizable_ = handler; }
 
@@ -110,7 +113,9 @@ private:
     LScreenRect CurrentFrame() const;
 
     LNativeWindowWidget* window_;  // cleared by the window's destructor
-    LWindow* kestWindow_;
+    // Held by its life record: a window destroyed without being closed
+    // leaves no pointer behind for a later look switch or focus change.
+    std::shared_ptr<LWindowLife> kestLife_;
     LResizable* resizable_ = nullptr;
     std::vector<LWindow*> embedded_;
     float charWidthPoints_ = 0, charHeightPoints_ = 0, charWidthPixels_ = 0, charHeightPixels_ = 0;
