@@ -1,13 +1,20 @@
+# tessary_unity_build(<target>)
+# Compiles the target's files sixteen to a unit: the headers (the toolkit's
+# and the test framework's above all) are then parsed, and their inline
+# functions compiled, once per unit instead of once per file, which cuts the
+# target's share of a build by about two thirds. Its files must keep their
+# file-local names apart.
+function(tessary_unity_build target)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+endfunction()
+
 # tessary_library(<target> [UNITY] [DEPS <libs>...] [EXCLUDE <folders>...])
 # Makes one static library of every .cpp below the calling folder (sources are
 # globbed, so adding a file needs no edit here), except those below the
 # EXCLUDE folders (relative to the calling folder; they build libraries of
 # their own: a folder belongs to one library whole). A folder without sources
 # makes an interface library, so that dependants can name it before it has
-# code. UNITY compiles the library's files sixteen to a unit: the library is
-# then parsed once per unit instead of once per file, which cuts its share of
-# a build by about two thirds; its files must then keep their file-local names
-# apart.
+# code. UNITY: see tessary_unity_build.
 function(tessary_library target)
   cmake_parse_arguments(ARG "UNITY" "" "DEPS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
@@ -18,7 +25,7 @@ function(tessary_library target)
     add_library(${target} STATIC ${sources})
     target_link_libraries(${target} PUBLIC ${ARG_DEPS})
     if(ARG_UNITY)
-      set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+      tessary_unity_build(${target})
     endif()
   else()
     add_library(${target} INTERFACE)
@@ -74,11 +81,13 @@ function(tessary_gtest_shards target)
   endforeach()
 endfunction()
 
-# tessary_test_suite(<target> <folder> [DEPS <libs>...] [SHARDS <n>] [APART <filters>...] [PER_CASE])
+# tessary_test_suite(<target> <folder> [DEPS <libs>...] [SHARDS <n>] [APART <filters>...] [PER_CASE]
+#                    [UNITY])
 # One GoogleTest program per tests/ folder; every *_test.cpp in it is a member.
-# Its cases run as tessary_gtest_shards says.
+# Its cases run as tessary_gtest_shards says. UNITY compiles its files as
+# tessary_unity_build says.
 function(tessary_test_suite target)
-  cmake_parse_arguments(ARG "PER_CASE" "EXCLUDE;SHARDS" "DEPS;APART" ${ARGN})
+  cmake_parse_arguments(ARG "PER_CASE;UNITY" "EXCLUDE;SHARDS" "DEPS;APART" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp")
   if(ARG_EXCLUDE)
     list(FILTER sources EXCLUDE REGEX "${ARG_EXCLUDE}")
@@ -88,6 +97,9 @@ function(tessary_test_suite target)
   endif()
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} tessary_test_support)
+  if(ARG_UNITY)
+    tessary_unity_build(${target})
+  endif()
   set(per_case)
   if(ARG_PER_CASE)
     set(per_case PER_CASE)
@@ -95,14 +107,14 @@ function(tessary_test_suite target)
   tessary_gtest_shards(${target} ${per_case} SHARDS ${ARG_SHARDS} APART ${ARG_APART})
 endfunction()
 
-# tessary_qt_test_suite(<target> [DEPS <libs>...] [SHARDS <n>] [APART <filters>...] [PER_CASE])
+# tessary_qt_test_suite(<target> [DEPS <libs>...] [SHARDS <n>] [APART <filters>...] [PER_CASE] [UNITY])
 # Like tessary_test_suite, for code that needs a QApplication: the program starts
 # one on the offscreen platform with two screens (1440x900 at scale 1, 1280x800
 # at scale 2), the Fusion style and DejaVu Sans in pixels.
 # EXCLUDE <regex> leaves out the test sources whose path matches (a subfolder
 # that makes a test program of its own).
 function(tessary_qt_test_suite target)
-  cmake_parse_arguments(ARG "PER_CASE" "EXCLUDE;SHARDS" "DEPS;APART" ${ARGN})
+  cmake_parse_arguments(ARG "PER_CASE;UNITY" "EXCLUDE;SHARDS" "DEPS;APART" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp")
   if(ARG_EXCLUDE)
     list(FILTER sources EXCLUDE REGEX "${ARG_EXCLUDE}")
@@ -113,6 +125,9 @@ function(tessary_qt_test_suite target)
   add_executable(${target} ${sources})
   set_target_properties(${target} PROPERTIES AUTOMOC ON)
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} tessary_qt_test_support)
+  if(ARG_UNITY)
+    tessary_unity_build(${target})
+  endif()
   set(per_case)
   if(ARG_PER_CASE)
     set(per_case PER_CASE)
