@@ -6,6 +6,7 @@
 #include "graphics/bitmap/LBitmap.h"
 #include "graphics/bitmap/LBitmapConverters.h"
 #include "graphics/bitmap/LImageBufferOps.h"
+#include "graphics/bitmap/LPackedPixelBits.h"
 
 namespace {
 
@@ -13,18 +14,9 @@ struct Rgba {
     std::uint8_t r, g, b, a;
 };
 
-constexpr unsigned Widen5(unsigned v) { return (v << 3) | (v >> 2); }
-constexpr unsigned Widen6(unsigned v) { return (v << 2) | (v >> 4); }
-
-inline unsigned Word(const std::uint8_t* p) { return unsigned(p[0]) | unsigned(p[1]) << 8; }
-inline void PutWord(std::uint8_t* p, unsigned w) {
-    p[0] = std::uint8_t(w);
-    p[1] = std::uint8_t(w >> 8);
-}
-
-// Reading by replication keeps every narrowing exact: widen5(v) >> 3 == v,
-// widen6(v) >> 2 == v, widen5(v) >> 2 is the 5-to-6-bit replication and
-// widen6(v) >> 3 == v >> 1.
+// Reading by replication keeps every narrowing exact: LWiden5(v) >> 3 == v,
+// LWiden6(v) >> 2 == v, LWiden5(v) >> 2 is the 5-to-6-bit replication and
+// LWiden6(v) >> 3 == v >> 1.
 template <std::uint32_t F>
 inline Rgba Read(const std::uint8_t* p) {
     if constexpr (F == LPixelFormat::BGRA32) return {p[2], p[1], p[0], p[3]};
@@ -32,14 +24,15 @@ inline Rgba Read(const std::uint8_t* p) {
     if constexpr (F == LPixelFormat::RGBA32) return {p[0], p[1], p[2], p[3]};
     if constexpr (F == LPixelFormat::RGB24) return {p[0], p[1], p[2], 255};
     if constexpr (F == LPixelFormat::RGB565) {
-        unsigned w = Word(p);
-        return {std::uint8_t(Widen5(w >> 11)), std::uint8_t(Widen6((w >> 5) & 63)), std::uint8_t(Widen5(w & 31)), 255};
+        unsigned w = LReadPixelWord(p);
+        return {std::uint8_t(LWiden5(w >> 11)), std::uint8_t(LWiden6((w >> 5) & 63)), std::uint8_t(LWiden5(w & 31)),
+                255};
     }
     if constexpr (F == LPixelFormat::ARGB1555 || F == LPixelFormat::RGB555) {
-        unsigned w = Word(p);
+        unsigned w = LReadPixelWord(p);
         std::uint8_t alpha = (F == LPixelFormat::RGB555 || (w & 0x8000)) ? 255 : 0;
-        return {std::uint8_t(Widen5((w >> 10) & 31)), std::uint8_t(Widen5((w >> 5) & 31)), std::uint8_t(Widen5(w & 31)),
-                alpha};
+        return {std::uint8_t(LWiden5((w >> 10) & 31)), std::uint8_t(LWiden5((w >> 5) & 31)),
+                std::uint8_t(LWiden5(w & 31)), alpha};
     }
 }
 
@@ -54,12 +47,14 @@ inline void Write(std::uint8_t* p, Rgba c) {
     } else if constexpr (F == LPixelFormat::RGB24) {
         p[0] = c.r, p[1] = c.g, p[2] = c.b;
     } else if constexpr (F == LPixelFormat::RGB565) {
-        PutWord(p, unsigned(c.r >> 3) << 11 | unsigned(c.g >> 2) << 5 | unsigned(c.b >> 3));
+        LWritePixelWord(p, unsigned(c.r >> 3) << 11 | unsigned(c.g >> 2) << 5 | unsigned(c.b >> 3));
     } else if constexpr (F == LPixelFormat::ARGB1555) {
-        PutWord(p, unsigned(c.a >> 7) << 15 | unsigned(c.r >> 3) << 10 | unsigned(c.g >> 3) << 5 | unsigned(c.b >> 3));
+        LWritePixelWord(p, unsigned(c.a >> 7) << 15 | unsigned(c.r >> 3) << 10 | unsigned(c.g >> 3) << 5 |
+                               unsigned(c.b >> 3));
     } else if constexpr (F == LPixelFormat::RGB555) {
         // Bit 15 of the destination pixel is left as it was.
-        PutWord(p, (Word(p) & 0x8000u) | unsigned(c.r >> 3) << 10 | unsigned(c.g >> 3) << 5 | unsigned(c.b >> 3));
+        LWritePixelWord(p, (LReadPixelWord(p) & 0x8000u) | unsigned(c.r >> 3) << 10 | unsigned(c.g >> 3) << 5 |
+                               unsigned(c.b >> 3));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "graphics/bitmap/LPixelAccess.h"
 
 #include "graphics/bitmap/LBitmap.h"
+#include "graphics/bitmap/LPackedPixelBits.h"
 
 namespace {
 
@@ -8,11 +9,6 @@ constexpr std::uint32_t kMagenta = LBgraColor(255, 0, 255, 255);
 
 std::uint8_t Expand5(unsigned v) { return std::uint8_t((v * 255 + 15) / 31); }
 std::uint8_t Expand6(unsigned v) { return std::uint8_t((v * 255 + 31) / 63); }
-unsigned Word(const std::uint8_t* p) { return unsigned(p[0]) | unsigned(p[1]) << 8; }
-void PutWord(std::uint8_t* p, unsigned w) {
-    p[0] = std::uint8_t(w);
-    p[1] = std::uint8_t(w >> 8);
-}
 std::uint8_t B(std::uint32_t c) { return std::uint8_t(c); }
 std::uint8_t G(std::uint32_t c) { return std::uint8_t(c >> 8); }
 std::uint8_t R(std::uint32_t c) { return std::uint8_t(c >> 16); }
@@ -21,11 +17,11 @@ std::uint8_t A(std::uint32_t c) { return std::uint8_t(c >> 24); }
 std::uint32_t ReadBgra32(const std::uint8_t* p) { return LBgraColor(p[0], p[1], p[2], p[3]); }
 std::uint32_t ReadBgr24(const std::uint8_t* p) { return LBgraColor(p[0], p[1], p[2], 255); }
 std::uint32_t ReadRgb565(const std::uint8_t* p) {
-    unsigned w = Word(p);
+    unsigned w = LReadPixelWord(p);
     return LBgraColor(Expand5(w & 31), Expand6((w >> 5) & 63), Expand5(w >> 11), 255);
 }
 std::uint32_t ReadArgb1555(const std::uint8_t* p) {
-    unsigned w = Word(p);
+    unsigned w = LReadPixelWord(p);
     return LBgraColor(Expand5(w & 31), Expand5((w >> 5) & 31), Expand5((w >> 10) & 31), (w & 0x8000) ? 255 : 0);
 }
 std::uint32_t ReadRgb555(const std::uint8_t* p) { return ReadArgb1555(p) | 0xFF000000u; }
@@ -46,10 +42,10 @@ void WriteBgr24(std::uint8_t* p, std::uint32_t c) {
     p[2] = R(c);
 }
 void WriteRgb565(std::uint8_t* p, std::uint32_t c) {
-    PutWord(p, unsigned(B(c) >> 3) | unsigned(G(c) >> 2) << 5 | unsigned(R(c) >> 3) << 11);
+    LWritePixelWord(p, unsigned(B(c) >> 3) | unsigned(G(c) >> 2) << 5 | unsigned(R(c) >> 3) << 11);
 }
 void WriteArgb1555(std::uint8_t* p, std::uint32_t c) {
-    PutWord(p, unsigned(B(c) >> 3) | unsigned(G(c) >> 3) << 5 | unsigned(R(c) >> 3) << 10 |
+    LWritePixelWord(p, unsigned(B(c) >> 3) | unsigned(G(c) >> 3) << 5 | unsigned(R(c) >> 3) << 10 |
                    (A(c) >= 128 ? 0x8000u : 0u));
 }
 void WriteRgba32(std::uint8_t* p, std::uint32_t c) {

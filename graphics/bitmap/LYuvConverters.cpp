@@ -7,6 +7,7 @@
 
 #include "graphics/bitmap/LBitmap.h"
 #include "graphics/bitmap/LBitmapConverters.h"
+#include "graphics/bitmap/LPackedPixelBits.h"
 
 namespace {
 
@@ -26,19 +27,16 @@ struct Rgb {
     int r, g, b;
 };
 
-constexpr unsigned Widen5(unsigned v) { return (v << 3) | (v >> 2); }
-constexpr unsigned Widen6(unsigned v) { return (v << 2) | (v >> 4); }
-
 // An RGB pixel of a packed format, 16-bit channels widened from their own bits.
 template <std::uint32_t F>
 inline Rgb ReadRgbOf(const std::uint8_t* p) {
-    unsigned w = unsigned(p[0]) | unsigned(p[1]) << 8;
+    unsigned w = LReadPixelWord(p);
     if constexpr (F == LPixelFormat::BGRA32 || F == LPixelFormat::BGR24) return {p[2], p[1], p[0]};
     if constexpr (F == LPixelFormat::RGBA32 || F == LPixelFormat::RGB24) return {p[0], p[1], p[2]};
     if constexpr (F == LPixelFormat::RGB565)
-        return {int(Widen5(w >> 11)), int(Widen6((w >> 5) & 63)), int(Widen5(w & 31))};
+        return {int(LWiden5(w >> 11)), int(LWiden6((w >> 5) & 63)), int(LWiden5(w & 31))};
     if constexpr (F == LPixelFormat::ARGB1555 || F == LPixelFormat::RGB555)
-        return {int(Widen5((w >> 10) & 31)), int(Widen5((w >> 5) & 31)), int(Widen5(w & 31))};
+        return {int(LWiden5((w >> 10) & 31)), int(LWiden5((w >> 5) & 31)), int(LWiden5(w & 31))};
 }
 
 template <std::uint32_t F>

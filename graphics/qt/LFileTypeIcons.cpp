@@ -10,7 +10,8 @@
 
 namespace {
 
-const int kSizes[] = {16, 32, 64, 128};
+// The sizes the stand-in document is drawn at.
+const int kDocumentSizes[] = {16, 32, 64, 128};
 
 // A white page with a folded corner and a grey outline.
 QImage DrawnDocument(int size) {
@@ -53,6 +54,6 @@ std::vector<LLaterPicture> LFileTypeIconPictures(const char* extension, bool* sy
     // A document is drawn where the theme has none, or none it can read.
     std::vector<LLaterPicture> pictures = LThemeIconPictures(names, symbolic, DrawnDocument);
     if (!pictures.empty()) return pictures;
-    for (int size : kSizes) pictures.push_back({size, [size] { return DrawnDocument(size); }});
+    for (int size : kDocumentSizes) pictures.push_back({size, [size] { return DrawnDocument(size); }});
     return pictures;
 }

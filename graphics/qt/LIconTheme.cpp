@@ -11,7 +11,7 @@
 namespace {
 
 // The sizes a themed picture is drawn at, narrowest first.
-const int kSizes[] = {16, 24, 32, 48, 64, 128, 256};
+const int kThemedSizes[] = {16, 24, 32, 48, 64, 128, 256};
 
 // $XDG_DATA_HOME/icons and <each of $XDG_DATA_DIRS>/icons (unset or relative
 // values fall back to their defaults), then Qt's own resource folder.
@@ -62,7 +62,7 @@ std::vector<LLaterPicture> LThemeIconPictures(const QStringList& names, bool* sy
             // Drawn for the screens of now, as wide as that makes them at most.
             const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
             std::vector<LLaterPicture> pictures;
-            for (int size : kSizes) {
+            for (int size : kThemedSizes) {
                 const int width = int(std::ceil(size * ratio));
                 pictures.push_back({width, [icon, rest, isSymbolic, size, ratio, width, otherwise] {
                                         QPixmap drawn = icon.pixmap(QSize(size, size), ratio);
