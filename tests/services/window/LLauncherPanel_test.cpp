@@ -19,13 +19,13 @@ using tessary::test::RunPendingEvents;
 
 namespace {
 
-bool theDark = false;
+bool theLauncherPanelDark = false;
 
 class LauncherPanelView : public tessary::test::WindowTest {
 protected:
     void SetUp() override {
         WindowTest::SetUp();
-        LSetDarkThemeChooser([] { return theDark; });
+        LSetDarkThemeChooser([] { return theLauncherPanelDark; });
         LRefreshDarkTheme();
         CreateShown(window, 520, 320);
         ASSERT_TRUE(panel.Create(&window, 102));
@@ -40,7 +40,7 @@ protected:
         RunPendingEvents();
     }
     void TearDown() override {
-        theDark = false;
+        theLauncherPanelDark = false;
         LRefreshDarkTheme();
         WindowTest::TearDown();
     }
@@ -109,7 +109,7 @@ TEST_F(LauncherPanelView, PaintsButtonsHoversAndClicks) {
 }
 
 TEST_F(LauncherPanelView, DarkLook) {
-    theDark = true;
+    theLauncherPanelDark = true;
     LRefreshDarkTheme();
     panel.Invalidate();
     const QImage image = Grab("dark");
@@ -148,7 +148,7 @@ TEST_F(LauncherPanelView, FontsFollowTheSystemSizeBySteps) {
                               Expected{"link", &featured.LinkFont(), kLSystemFontSize - 2, false, true}}) {
         check(e);
     }
-    theDark = true;
+    theLauncherPanelDark = true;
     LRefreshDarkTheme();
     panel.Invalidate();
     Grab("dark-fonts");

@@ -33,13 +33,13 @@ using namespace tessary::test;
 
 namespace {
 
-bool theDark = false;
+bool theSuiteDialogDark = false;
 
 class SuiteDialogTest : public WindowTest {
 protected:
     void SetUp() override {
         WindowTest::SetUp();
-        LSetDarkThemeChooser([] { return theDark; });
+        LSetDarkThemeChooser([] { return theSuiteDialogDark; });
         LRefreshDarkTheme();
         previousRandom_ = LSetServiceRandomSource([this] { return static_cast<std::uint32_t>(generator_()); });
         previousBubble_ = LSetControlBubbleShower(
@@ -58,7 +58,7 @@ protected:
         LSetServiceRandomSource(previousRandom_);
         SettingsDeleteValue(LSettingsUser::Current, "Endpoints", "web");
         SettingsDeleteValue(LSettingsUser::Current, "Endpoints", "web2");
-        theDark = false;
+        theSuiteDialogDark = false;
         LRefreshDarkTheme();
         WindowTest::TearDown();
     }
@@ -161,7 +161,7 @@ TEST_F(SuiteDialogTest, OpensOnTheTabWithBothPanelsInTheLightAndTheDarkLook) {
     dialog.GetControlRect(kSuiteFeaturedId, &x, &y, &w, &hgt);
     EXPECT_TRUE(hasColour(light, x, y, w, hgt, qRgb(30, 144, 0))) << "\"Open App\" of the featured tasks";
 
-    theDark = true;
+    theSuiteDialogDark = true;
     LRefreshDarkTheme();
     RunPendingEvents();
     const QImage dark = Grab(dialog, "dark");

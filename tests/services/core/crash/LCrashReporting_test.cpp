@@ -10,7 +10,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <sys/file.h>
 #include <thread>
@@ -43,13 +42,6 @@ struct CrashHandlerMode {
         _exit(RunCrashHandlerProcess() ? 0 : 1);
     }
 } theCrashHandlerMode;
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 void RemoveReports() {
     LShortString folder;
@@ -88,7 +80,7 @@ TEST(CrashReporting, CrashWritesReportAndNextStartAsksAndUploads) {
     // The crash handler ran: its report names every field.
     LShortString report;
     ASSERT_TRUE(FindLatestCrashReport(report));
-    const std::string text = ReadAll(report.c_str());
+    const std::string text = tessary::test::ReadFile(report.c_str());
     for (const char* key : {"Process:          Tessary [", "\nPath:", "\nIdentifier:       com.orvelsoftware.tessary\n",
                             "\nVersion:          12.00 ", "\nDate/Time:", "\nException Type:   SIGSEGV (11)",
                             "\nCrashed Thread:", "\nThread Tags:\n", " MAIN\n", " WRK1\n", " Crashed:\n0 "}) {

@@ -5,7 +5,6 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,13 +13,6 @@
 #include "tests/support/TestEnvironment.h"
 
 namespace {
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // A systemctl that records its arguments, one run a line, and exits with
 // the status in the file "status" beside it (0 without one).
@@ -42,7 +34,7 @@ protected:
         LResetScheduledLaunchStateForTesting();
     }
     std::string Runs() {
-        std::string text = ReadAll(record);
+        std::string text = tessary::test::ReadFile(record);
         unlink(record.c_str());
         return text;
     }
@@ -101,8 +93,8 @@ TEST_F(FakeSystemctl, UnitFilesOfTheDateDailyAndWeeklySchedules) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.timer);
         EXPECT_TRUE(WriteScheduleLaunchAgent(c.schedule, "LikeSurvey", "/opt/t a/tessary", c.extra, &launch));
-        EXPECT_EQ(ReadAll(folder + "/" + kLabel + ".timer"), c.timer);
-        EXPECT_EQ(ReadAll(folder + "/" + kLabel + ".service"),
+        EXPECT_EQ(tessary::test::ReadFile(folder + "/" + kLabel + ".timer"), c.timer);
+        EXPECT_EQ(tessary::test::ReadFile(folder + "/" + kLabel + ".service"),
                   std::string("[Unit]\nDescription=Tessary scheduled launch ") + kLabel +
                       "\n\n[Service]\nType=exec\n" + c.exec);
         struct stat info;
