@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "app/headless/LCommandWords.h"
+#include "app/headless/LStartupForms.h"
 #include "app/window/LMainWindow.h"
 #include "foundation/apps/LLaunchAtLogin.h"
 #include "foundation/files/LOpenURL.h"
+#include "foundation/interaction/LInteraction.h"
 #include "foundation/ipc/LArgumentSender.h"
 #include "foundation/settings/LSplitTest.h"
 #include "foundation/settings/Settings.h"
@@ -76,6 +78,16 @@ bool LMainWindow::SendCommandLineToRunningInstance() {
 
 bool LMainWindow::RunStartupChecks() {
     if (SendCommandLineToRunningInstance()) return false;
+    // A form that ends the program, refused for what it lacks, says why in
+    // its box alone: no window comes up behind it, and the program ends
+    // once the box is answered.
+    std::string refusal;
+    if (LRefuseIncompleteStartupForm(LProgramArguments(), LProgramArgumentCount(), refusal)) {
+        LMessageBoxParams box;
+        box.Init(nullptr, refusal.c_str(), "Tessary");
+        LMessageBox(box);
+        return false;
+    }
     const std::vector<std::string> arguments = KeptArguments();
     if (arguments.size() > 1 && arguments[1] == "-scheduled_launch") theScheduledLaunch = true;
 

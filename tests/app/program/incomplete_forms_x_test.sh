@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The desktop's forms started without what they work on ("-compress",
 # "-extract" or "-Extract" alone, "-add" with an archive and no list file):
-# on a display the program says why in a box and on standard error, as it
-# says it without one, and ends with status 2 once the box is answered.
+# on a display the program says why in a box, its only window (no main
+# window comes up behind it), and on standard error, as it says it without
+# one, and ends with status 2 once the box is answered.
 # Without a display the reason is one line on standard error, naming the
 # option byte for byte as it was typed, and nothing goes to standard output.
 set -euo pipefail
@@ -43,6 +44,9 @@ while IFS='|' read -r form said <&3; do
   wait_for "the box of '$form'" has_box "$pid"
   box="$(box_of "$pid")"
   import -window "$box" "$work/box$n.png"
+  # The box alone: the program shows no other window.
+  shown="$(find_windows --onlyvisible --pid "$pid")"
+  [ "$shown" = "$box" ] || fail "'$form' showed other windows than its box: $(tr '\n' ' ' <<<"$shown")"
   # A box with its text: more than a few colours.
   colours="$(convert "$work/box$n.png" -format '%k' info:)"
   [ "$colours" -gt 8 ] || fail "the box of '$form' shows nothing ($colours colours)"
