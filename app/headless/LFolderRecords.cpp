@@ -9,6 +9,7 @@
 
 #include "archive/LArchiveItem.h"
 #include "foundation/memory/LHugePages.h"
+#include "foundation/threads/LOrderedPool.h"
 #include "foundation/threads/LWaitable.h"
 
 namespace {
@@ -338,11 +339,13 @@ constexpr std::size_t kFillPrefetchSteps = 32;
 constexpr std::size_t kListPrefetchItems = 8;
 
 // How many threads fill the records of that many steps: one for a small
-// listing, where starting threads costs more than it saves.
-std::size_t PartsFor(std::size_t steps) {
+// listing, where starting threads costs more than it saves; at most one a
+// core the process may run on. Records filled behind a shown folder leave
+// a core to the window, whose first frame would otherwise wait for them.
+std::size_t PartsFor(std::size_t steps, bool behindWindow) {
     if (steps < kBigListing) return 1;
-    const std::size_t cores = std::thread::hardware_concurrency();
-    return std::clamp<std::size_t>(cores, 1, 4);
+    const std::size_t cores = static_cast<std::size_t>(LAvailableCores());
+    return std::clamp<std::size_t>(behindWindow ? cores - 1 : cores, 1, 4);
 }
 
 // Fills the records [first, end) from their steps, in the listing's order,
@@ -538,13 +541,14 @@ LTaskResult QXBuildFolderRecords(LWaitable* progress, const LArchiveItem* items,
     work->times = maker.TakeTimes();
     work->records = records.data();
     work->counts.assign(records.size(), QXFolderContents());
-    const std::size_t parts = PartsFor(steps.size());
 
     // Asked to, a big listing's build ends with the root's entries: the
     // records below it are filled on while their first folder is shown.
     // Their sums meanwhile are those of the listing, which differ only where
     // a name is listed twice in a folder.
-    if (rest != nullptr && steps.size() >= kBigListing && records.size() > 1) {
+    const bool behindWindow = rest != nullptr && steps.size() >= kBigListing && records.size() > 1;
+    const std::size_t parts = PartsFor(steps.size(), behindWindow);
+    if (behindWindow) {
         if (!FillRecords(progress, *work, 0, 1)) return LTaskResult::Cancelled;
         work->listed = maker.TakeListedSums();
         SumRecords(records, work->listed);

@@ -285,13 +285,6 @@ bool MainDialog::OpenArchive(const char* path, bool reload) {
     QXEarlyOpen early;
     if (view != nullptr && !sameArchive && heldPassword_.IsEmpty() &&
         !(archive && archive->IsArchivePath(absolute.c_str()))) {
-        // While the listing is waited for, the views get their memory ready:
-        // the heap the tree's nodes and the rows' texts come from, and the
-        // file list's rows. A folder of a few thousand entries is then shown
-        // without waiting for fresh pages.
-        if (QXEarlyListingPending()) {
-            LPrepareMemoryAhead(kViewsHeapAhead, [] { LListViewReserveRows(kRowsAhead, kFileListColumnCount); });
-        }
         // A worker not done yet reads on while a shown window paints its
         // first frame, which would otherwise come with a progress window's.
         // A window held for this archive stays hidden, its first frame
@@ -299,6 +292,13 @@ bool MainDialog::OpenArchive(const char* path, bool reload) {
         // window on its own.
         const bool held = windowHeldForArchive;
         early = QXTakeEarlyListing(absolute.c_str(), held ? nullptr : view, [this, held] {
+            // While the listing is waited for, the views get their memory
+            // ready: the heap the tree's nodes and the rows' texts come from,
+            // and the file list's rows. A folder of a few thousand entries is
+            // then shown without waiting for fresh pages. A listing already
+            // read is shown at once: a helper then would only take the
+            // processor from the first frame.
+            LPrepareMemoryAhead(kViewsHeapAhead, [] { LListViewReserveRows(kRowsAhead, kFileListColumnCount); });
             if (held) {
                 LWindowPrepareFirstFrame(this);
             } else {
