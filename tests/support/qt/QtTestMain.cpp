@@ -7,12 +7,31 @@
 #include <QFont>
 #include <QStyleFactory>
 #include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
+#include <system_error>
 
 namespace tessary::test {
 void SetUpTestHome();
 }
+
+namespace {
+
+// The cases of a program run one after another in one process (in shards),
+// so each starts with the settings of a fresh user, as it would in a process
+// of its own: what one case wrote (a host, a folder, a look) never steers
+// the next. The settings are files the program rereads when they change.
+class FreshSettingsForEachCase : public testing::EmptyTestEventListener {
+    void OnTestStart(const testing::TestInfo&) override {
+        const char* config = std::getenv("XDG_CONFIG_HOME");
+        if (!config || !*config) return;
+        std::error_code ignored;
+        std::filesystem::remove_all(std::filesystem::path(config) / "tessary", ignored);
+    }
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
     tessary::test::SetUpTestHome();
@@ -36,5 +55,6 @@ int main(int argc, char** argv) {
     font.setPixelSize(13);
     QApplication::setFont(font);
     testing::InitGoogleTest(&argc, argv);
+    testing::UnitTest::GetInstance()->listeners().Append(new FreshSettingsForEachCase);
     return RUN_ALL_TESTS();
 }
