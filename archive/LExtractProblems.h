@@ -21,6 +21,9 @@
 // otherwise shortened in the middle.
 std::string LEntryNameShown(const std::string& name, std::size_t width);
 
+// What Summary() puts between the first problem and the other entries' names.
+inline constexpr const char kLExtractOthersLead[] = " Also not extracted: ";
+
 class LExtractProblems {
 public:
     LExtractProblems() = default;

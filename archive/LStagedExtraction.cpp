@@ -38,7 +38,7 @@ public:
     void OnFailure(const char* relative, int error) override {
         LString text;
         LDescribeExtractFailure(text, relative, error);
-        problems_.Add(text.c_str());
+        problems_.Add(relative, text.c_str());
     }
     bool ShouldStop() override { return progress_.IsSignalled(); }
 

@@ -209,6 +209,7 @@ void RunUnzipWord(const LWordOptions& given, int) {
         const char* path = archives[i];
         if (i < targets.count) target.Set(targets[i]);
         const char* password = i < passwords.count ? passwords[i] : "";
+        LTakeToldErrors();  // what an earlier archive told is not this one's
         std::string reason, damage;
         std::unique_ptr<LArchiveBase> archive;
         if (!target.IsEmpty()) archive = LOpenArchiveForExtraction(path, password, reason, damage);
@@ -345,6 +346,7 @@ void RunEncryptWord(const LWordOptions& options, int nameIndex) {
     for (std::uint64_t i = 0; i < archives.count && !LUnattendedWork::Interrupted(); ++i) {
         const char* path = archives[i];
         if (i < passwords.count) password.Set(passwords[i]);
+        LTakeToldErrors();  // what an earlier archive told is not this one's
         std::string reason;
         std::unique_ptr<LArchiveBase> archive;
         if (!password.IsEmpty()) archive = LOpenArchiveForWork(path, decrypt ? password.c_str() : "", reason);

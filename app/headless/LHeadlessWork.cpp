@@ -6,6 +6,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "archive/LArchiveBase.h"
 #include "app/headless/LCommandWords.h"
@@ -76,7 +79,16 @@ bool LAddToArchive(void* ownerView, LArchiveBase& archive, const std::vector<std
 }
 
 void LTellArchiveReason(const LArchiveBase& archive) {
-    if (!archive.errorText.IsEmpty()) std::fprintf(stderr, "%s\n", archive.errorText.c_str());
+    const std::vector<std::string> told = LTakeToldErrors();
+    const std::string_view reason = archive.errorText.c_str();
+    if (reason.empty()) return;
+    // An engine that tells each entry it refused as it comes sums them up in
+    // its reason: the first one's line, then the others' names or their
+    // count. Lines told already are not said again.
+    for (const std::string& line : told) {
+        if (reason == line || (reason.starts_with(line) && reason[line.size()] == ' ')) return;
+    }
+    std::fprintf(stderr, "%s\n", archive.errorText.c_str());
 }
 
 LUnattendedWork::LUnattendedWork()

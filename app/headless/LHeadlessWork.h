@@ -43,7 +43,9 @@ private:
 bool LAddToArchive(void* ownerView, LArchiveBase& archive, const std::vector<std::string>& paths,
                    const std::vector<std::string>& leaveOut = {});
 
-// What the archive said about its last failure, on standard error.
+// What the archive said about its last failure, on standard error, unless
+// it only repeats or sums up the lines the work told there since the last
+// call (LTakeToldErrors).
 void LTellArchiveReason(const LArchiveBase& archive);
 
 // While it lives, questions get the answer a cancel gives (printed to

@@ -45,7 +45,6 @@ constexpr const char* kBeyondSizeText =
     "\"%s\" was not extracted: its data unpacks to more than the size the archive states.";
 constexpr const char* kDamagedEntryText = "\"%s\" was not extracted: its data in the archive is damaged.";
 constexpr const char* kCutShortText = "\"%s\" is cut short: the archive ends inside it.";
-constexpr const char* kOthersLead = " Also not extracted: ";
 
 constexpr std::size_t kStatusWidth = 58;
 // Names in problem texts are shortened to this: a stored name may be 65,535
@@ -231,7 +230,7 @@ public:
         // A run that stopped has its reason in the text already; otherwise
         // the text names what was left out.
         if (outcome_.errorText.IsEmpty() && problems_.Any())
-            outcome_.errorText.Set(std::string_view(problems_.Summary(kOthersLead)));
+            outcome_.errorText.Set(std::string_view(problems_.Summary(kLExtractOthersLead)));
         return result;
     }
 

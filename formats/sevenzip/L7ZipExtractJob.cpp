@@ -151,7 +151,7 @@ LTaskResult ExtractBeneathRefusedLinks(LWaitable& progress, const L7ZipExtractJo
         } else {
             text.Format("\"%s\" was not extracted: %s.", shown.c_str(), reason.c_str());
         }
-        problems.Add(text.c_str());
+        problems.Add(name, text.c_str());
     }
     return LTaskResult::Done;
 }
@@ -217,7 +217,7 @@ LTaskResult RepairFailedEntries(LWaitable& progress, const L7ZipExtractJob& job,
         LString text;
         if (onTheWay == L7ZipLinkOnTheWay::Kept) {
             LDescribeExtractFailure(text, shown.c_str(), ELOOP);
-            problems.Add(text.c_str());
+            problems.Add(error.name, text.c_str());
             continue;
         }
         if (onTheWay == L7ZipLinkOnTheWay::LeadsOut) {
@@ -233,7 +233,7 @@ LTaskResult RepairFailedEntries(LWaitable& progress, const L7ZipExtractJob& job,
                                        ? std::string("the archive ends inside it")
                                        : L7ZipEntryReasonWords(error.reason);
         text.Format("\"%s\" was not extracted: %s.", shown.c_str(), reason.c_str());
-        problems.Add(text.c_str());
+        problems.Add(error.name, text.c_str());
     }
     for (const L7ZipStoredLink& link : refused) {
         const int made = L7ZipMakeLink(staging, link, false);
@@ -245,13 +245,13 @@ LTaskResult RepairFailedEntries(LWaitable& progress, const L7ZipExtractJob& job,
         } else {
             LDescribeExtractFailure(text, link.name.c_str(), made);
         }
-        problems.Add(text.c_str());
+        problems.Add(link.name, text.c_str());
     }
     for (const std::string& link : linksLeadingOut) {
         LDeleteEntryBelow(staging.Descriptor(), link, false);
         LString text;
         LDescribeExtractFailure(text, link.c_str(), kLExtractLinkLeadsOut);
-        problems.Add(text.c_str());
+        problems.Add(link, text.c_str());
     }
     if (!again.empty()) return ExtractBeneathRefusedLinks(progress, job, output, staging, again, problems);
     return progress.IsSignalled() ? LTaskResult::Cancelled : LTaskResult::Done;
@@ -274,7 +274,7 @@ LTaskResult TakeOutFailedWrites(const std::string& output, const std::vector<L7Z
         } else {
             LDescribeVolumeFailure(text, shown.c_str());
         }
-        problems.Add(text.c_str());
+        problems.Add(failure.name, text.c_str());
     }
     return LTaskResult::Done;
 }
@@ -366,7 +366,7 @@ LTaskResult L7ZipExtractItems(LWaitable& progress, L7ZipExtractJob& job) {
         if (verdict != LEntryNameVerdict::ParentReference) {
             LString text;
             LDescribeEntryRefusal(text, name.c_str(), verdict);
-            problems.Add(text.c_str());
+            problems.Add(name, text.c_str());
             continue;
         }
         switch (AskExtractOverwrite(question, job.owner, job.destination.c_str(), name.c_str(), nullptr, 0)) {
@@ -375,7 +375,7 @@ LTaskResult L7ZipExtractItems(LWaitable& progress, L7ZipExtractJob& job) {
         case LExtractAnswer::Refused: {
             LString text;
             LDescribeEntryRefusal(text, name.c_str(), verdict);
-            problems.Add(text.c_str());
+            problems.Add(name, text.c_str());
             break;
             }
             case LExtractAnswer::Extract:
@@ -470,7 +470,7 @@ LTaskResult L7ZipExtractItems(LWaitable& progress, L7ZipExtractJob& job) {
     }
 
     if (problems.Any()) {
-        job.errorText = problems.Text();
+        job.errorText = problems.Summary(kLExtractOthersLead);
         return LTaskResult::Failed;
     }
     return LTaskResult::Done;

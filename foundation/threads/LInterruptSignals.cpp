@@ -3,6 +3,8 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <mutex>
+#include <utility>
 #include <unistd.h>
 
 #include "foundation/threads/LPollWait.h"
@@ -39,13 +41,23 @@ public:
         return LWaitForStopFdOrFds(stop_.ReadFd(), set, timeoutMs);
     }
     // Nobody watches a progress window: what it would show as an error
-    // goes to standard error.
+    // goes to standard error, and is kept for TakeTold.
     void ReportError(const char* text) override {
-        if (text != nullptr && text[0] != 0) std::fprintf(stderr, "%s\n", text);
+        if (text == nullptr || text[0] == 0) return;
+        std::fprintf(stderr, "%s\n", text);
+        const std::lock_guard<std::mutex> lock(toldLock_);
+        told_.emplace_back(text);
+    }
+
+    std::vector<std::string> TakeTold() {
+        const std::lock_guard<std::mutex> lock(toldLock_);
+        return std::exchange(told_, {});
     }
 
 private:
     const LSignalObject& stop_;
+    std::mutex toldLock_;
+    std::vector<std::string> told_;
 };
 
 struct State {
@@ -77,6 +89,10 @@ LInterruptSignals::~LInterruptSignals() {
 }
 
 LWaitable& LInterruptSignals::Waitable() { return theState->waitable; }
+
+std::vector<std::string> LTakeToldErrors() {
+    return theState != nullptr ? theState->waitable.TakeTold() : std::vector<std::string>();
+}
 
 int LInterruptSignalReceived() { return theSignal.load(); }
 

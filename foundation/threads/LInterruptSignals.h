@@ -9,6 +9,9 @@
 // The handler only notes the signal and writes to a pipe (both safe in a
 // signal handler); everything else happens on the working thread.
 
+#include <string>
+#include <vector>
+
 #include "foundation/threads/LWaitable.h"
 
 class LInterruptSignals {
@@ -23,6 +26,10 @@ public:
     // progress window would show go to standard error.
     LWaitable& Waitable();
 };
+
+// The errors Waitable() told on standard error since the last call, in
+// order (none while no LInterruptSignals lives).
+std::vector<std::string> LTakeToldErrors();
 
 // The first of the signals that came while an LInterruptSignals lived, 0
 // when none came.

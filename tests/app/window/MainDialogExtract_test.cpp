@@ -264,7 +264,8 @@ TEST_F(MainDialogExtractTest, AZipTheZipEngineCannotUnpackIsExtractedByTheOtherE
 // Extract writes what the UNZIP word writes, nothing through a link (a file
 // beneath a refused link lands in a plain folder, one beneath a kept link is
 // refused), no staging folder left, and every refused entry named once, in
-// one box. The 7-Zip tool's road leaves the tree the zip engine leaves.
+// one box. The 7-Zip tool's road leaves the tree the zip engine leaves and
+// shows the same one box.
 TEST_F(MainDialogExtractTest, LinksLeadingOutAreRefusedAsTheUnzipWordRefusesThem) {
     const std::string outside = dir / "target";
     MakeFolders(outside);
@@ -333,15 +334,10 @@ TEST_F(MainDialogExtractTest, LinksLeadingOutAreRefusedAsTheUnzipWordRefusesThem
                   "./same l ok.txt\n./sub d \n./sub/s.txt f \n");
         if (zipTree.empty()) zipTree = tree(word);
         EXPECT_EQ(tree(word), zipTree) << "the zip engine's tree";
-        // One box, naming each refused entry (the 7-Zip road names the
-        // first and counts the others).
+        // One box, naming each refused entry once.
         ASSERT_EQ(answerer.boxes().size(), before + 1);
         const std::string said = answerer.boxes().back().text;
         window.reset();
-        if (kind.archive.ends_with(".7z")) {
-            EXPECT_NE(said.find("(3 more items were not extracted.)"), std::string::npos) << said;
-            continue;
-        }
         for (const std::string name : {"\"lnk\"", "\"rel\"", "\"pw\"", "\"in/through.txt\""}) {
             const std::size_t at = said.find(name);
             EXPECT_NE(at, std::string::npos) << name << " in " << said;

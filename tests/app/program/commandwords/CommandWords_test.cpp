@@ -289,6 +289,56 @@ TEST_F(CommandWords, FailuresPrintTheirLineAndEndWithStatusOne) {
     chmod(At("readonly").c_str(), 0700);
 }
 
+// Entries UNZIP refuses (a link leading out of the destination, a name
+// climbing out of it) are each named once on standard error: a zip's each on
+// a line of its own as it comes, and no summary repeating them; the rest of
+// the archive comes out and the word fails.
+TEST_F(CommandWords, RefusedEntriesAreNamedOnceEach) {
+    MakeFolders(At("links"));
+    ASSERT_EQ(symlink("/etc/passwd", At("links/pw").c_str()), 0);
+    ASSERT_EQ(symlink("../x", At("links/rel").c_str()), 0);
+    ASSERT_TRUE(WriteFile(At("links/ok.txt"), "ok"));
+    const std::string climbing = "import sys, zipfile\n"
+                                 "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+                                 "    z.writestr('../evil', 'evil')\n"
+                                 "    z.writestr('ok.txt', 'ok')\n";
+    ASSERT_EQ(Tool({"python3", "-c", climbing, At("climb.zip")}).exitCode, 0);
+    const std::string links = At("links");
+    ASSERT_EQ(RunTool({"zip", "-q", "-y", At("one.zip"), "pw", "ok.txt"}, links).exitCode, 0);
+    ASSERT_EQ(RunTool({"zip", "-q", "-y", At("two.zip"), "pw", "rel", "ok.txt"}, links).exitCode, 0);
+    ASSERT_EQ(RunTool({"7zz", "a", "-bd", "-bso0", "-snl", At("one.7z"), "pw", "ok.txt"}, links).exitCode, 0);
+    ASSERT_EQ(RunTool({"7zz", "a", "-bd", "-bso0", "-snl", At("two.7z"), "pw", "rel", "ok.txt"}, links).exitCode, 0);
+    const struct {
+        std::string archive;
+        std::vector<std::string> refused;
+        bool lineEach;  // each refused entry told on a line of its own
+    } cases[] = {
+        {"climb.zip", {"../evil"}, true},
+        {"one.zip", {"pw"}, true},
+        {"two.zip", {"pw", "rel"}, true},
+        {"one.7z", {"pw"}, false},
+        {"two.7z", {"pw", "rel"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.archive);
+        const std::string out = At("out-" + c.archive);
+        const WordRun run = RunProgram(folder.path(), {"UNZIP", "-a", c.archive, "-d", out});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.lines, Lines{"Failed to extract " + At(c.archive) + "."});
+        EXPECT_EQ(ReadFile(out + "/ok.txt"), "ok");
+        const std::string& said = run.errorOutput;
+        std::size_t lines = 0;
+        for (char ch : said) lines += ch == '\n' ? 1 : 0;
+        EXPECT_EQ(lines, c.lineEach ? c.refused.size() : 1u) << said;
+        for (const std::string& name : c.refused) {
+            const std::string quoted = "\"" + name + "\"";
+            const std::size_t at = said.find(quoted);
+            EXPECT_NE(at, std::string::npos) << name << " in " << said;
+            EXPECT_EQ(said.find(quoted, at + 1), std::string::npos) << name << " once in " << said;
+        }
+    }
+}
+
 // A volume that fills while the files come out: a small tmpfs of its own in
 // a user and mount namespace (no privileges needed where the kernel allows
 // them). The files written before stay whole, the one that did not fit is
