@@ -2,7 +2,8 @@
 # An encrypted zip and a zip of folders with the real program on a virtual X
 # display, driven by real mouse and keys, each result checked on disk:
 #  1. "tessary locked.zip" (zip -P): the Extract hint is on screen (its
-#     pixels) after the window has settled and after the next key;
+#     pixels, its corners showing the window below) after the window has
+#     settled and after the next key;
 #  2. Ctrl+E, the Extract Options dialog answered with Return, the password
 #     typed wrong once ("Incorrect Password" answered), then right: the file
 #     on disk equals the source;
@@ -61,9 +62,31 @@ bubble_painted() {
   import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$work/bubble.png" 2>/dev/null || return 1
   fill="$(convert "$work/bubble.png" -fill black +opaque 'rgb(235,235,235)' -fill white -opaque 'rgb(235,235,235)' \
           -format '%[fx:int(mean*w*h+0.5)]' info:)"
-  [ "$fill" -gt $((WIDTH * HEIGHT / 3)) ]
+  [ "$fill" -gt $((WIDTH * HEIGHT / 3)) ] || return 1
+  bubble_at="$X $Y $WIDTH $HEIGHT"
 }
 main_bubble() { bubble_painted "$(main)"; }
+# corners_show_below <window> <what>: the corners of the bubble last seen by
+# bubble_painted, outside its rounded outline, show the window below where
+# they lie over it (no pixel of it is black there). No compositing manager
+# runs here: a see-through corner would be black.
+corners_show_below() {
+  local bx by bw bh corner cx cy colour over=0
+  read -r bx by bw bh <<<"$bubble_at"
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  for corner in "0 0" "$((bw - 1)) 0" "0 $((bh - 1))" "$((bw - 1)) $((bh - 1))"; do
+    read -r cx cy <<<"$corner"
+    [ $((bx + cx)) -ge "$X" ] && [ $((bx + cx)) -lt $((X + WIDTH)) ] || continue
+    [ $((by + cy)) -ge "$Y" ] && [ $((by + cy)) -lt $((Y + HEIGHT)) ] || continue
+    over=$((over + 1))
+    # The sum of its red, green and blue.
+    colour="$(convert "$work/bubble.png" -format "%[fx:int(255*(p{$cx,$cy}.r+p{$cx,$cy}.g+p{$cx,$cy}.b))]" info:)"
+    [ "$colour" -gt 0 ] || fail "$2: its corner at $cx,$cy is black, not the window below"
+  done
+  [ "$over" -gt 0 ] || fail "$2: no corner over its window to look at"
+  [ -n "${TESSARY_KEEP_SCREENSHOTS:-}" ] && cp "$work/bubble.png" "$TESSARY_KEEP_SCREENSHOTS/${2// /-}.png"
+  return 0
+}
 # still_there <what> <check> <since>: after the next key the bubble is still
 # on screen. A bubble keeps for 10 seconds: one that may have been shown 8
 # seconds ago or more (since the event that brought it, on a slow machine)
@@ -128,6 +151,7 @@ opened_at=$SECONDS
 # control.
 wait_for "the Extract hint on screen" main_bubble
 shown_at=$SECONDS
+corners_show_below "$(main)" "the Extract hint"
 hint=
 for window in $(find_windows --onlyvisible --class tessary); do
   grep -q _NET_WM_WINDOW_TYPE_TOOLTIP <<<"$(xprop -id "$window" _NET_WM_WINDOW_TYPE 2>/dev/null)" && hint=$window
@@ -225,6 +249,7 @@ xdotool key Return
 refused_at=$SECONDS
 manager_bubble() { bubble_painted "$manager"; }
 wait_for "the wrong-password bubble on screen" manager_bubble
+corners_show_below "$manager" "the wrong-password bubble"
 still_there "the wrong-password bubble" manager_bubble "$refused_at"
 xdotool key Escape
 wait_for "the Encryption Manager to close" window_gone "$manager"

@@ -15,6 +15,7 @@
 #include "graphics/LGuiFont.h"
 #include "graphics/qt/LQtGraphicsHandles.h"
 #include "graphics/qt/LQtPaintPort.h"
+#include "platform/qt/LCompositing.h"
 #include "platform/qt/LScreenGeometry.h"
 #include "platform/qt/LScreens.h"
 #include "platform/qt/LSystemColors.h"
@@ -142,11 +143,7 @@ void LCocoaTooltipView::Relayout() {
     update();
 }
 
-void LCocoaTooltipView::paintEvent(QPaintEvent*) {
-    if (text_.isEmpty()) return;
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = BodyRect().adjusted(0.5, 0.5, -0.5, -0.5);
+QPainterPath LCocoaTooltipView::Outline(const QRectF& r) const {
     const QRectF b = rect();
     const double a = arrowSize_;
     QPainterPath path;
@@ -174,6 +171,19 @@ void LCocoaTooltipView::paintEvent(QPaintEvent*) {
         arrow.lineTo(last);
         path = path.united(arrow);
     }
+    return path;
+}
+
+QRegion LCocoaTooltipView::OutlineRegion() const {
+    // The whole body's rectangle: the drawn edge lies inside it.
+    return QRegion(Outline(BodyRect()).toFillPolygon().toPolygon(), Qt::WindingFill);
+}
+
+void LCocoaTooltipView::paintEvent(QPaintEvent*) {
+    if (text_.isEmpty()) return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QPainterPath path = Outline(BodyRect().adjusted(0.5, 0.5, -0.5, -0.5));
     const QColor fill(235, 235, 235);
     painter.fillPath(path, fill);
     painter.setPen(QPen(LToQColor(LGuiColorAlpha{LSystemColors::ControlShadow(), 255}), 1.0));
@@ -262,6 +272,13 @@ void LCocoaTooltipImpl::Apply(const LTooltipPlacement& placement) {
     view_->move(0, 0);
     setGeometry(static_cast<int>(std::lround(placement.panel.x)), static_cast<int>(std::lround(placement.panel.y)),
                 view_->width(), view_->height());
+    // Without a compositing manager the see-through corners would show
+    // black: the panel takes the bubble's own shape instead.
+    if (LDisplayComposites()) {
+        clearMask();
+    } else {
+        setMask(view_->OutlineRegion());
+    }
     update();
 }
 

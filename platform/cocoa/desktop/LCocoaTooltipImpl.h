@@ -11,7 +11,9 @@
 // the panel moves with it and keeps pointing at the same place of the window.
 // Sizes are points. Main thread.
 
+#include <QPainterPath>
 #include <QPointer>
+#include <QRegion>
 #include <QTextLayout>
 #include <QTimer>
 #include <memory>
@@ -49,6 +51,12 @@ public:
     void Relayout();
     // Where the text body lies in the view.
     QRectF BodyRect() const;
+    // The body's rounded outline in the view, with the arrow, drawn inside
+    // `body` (the body's rectangle as drawn).
+    QPainterPath Outline(const QRectF& body) const;
+    // The pixels the outline covers: the shape of a window whose corners
+    // cannot be see-through.
+    QRegion OutlineRegion() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
