@@ -354,7 +354,9 @@ LTaskResult L7ZipExtractItems(LWaitable& progress, L7ZipExtractJob& job) {
     // Ask about the unsafe entries this extraction covers; none of them
     // reaches the tool.
     LOverwriteQuestion question(job.options.overwriteMode, LExtractOverwriteTexts(), job.owner);
-    LExtractProblems problems(progress);
+    // Without a window each problem is told as it comes; a window names them
+    // all in the one message of the result.
+    LExtractProblems problems = job.owner == nullptr ? LExtractProblems(progress) : LExtractProblems();
     for (const std::string& name : unsafe) {
         bool covered = job.everything;
         for (std::size_t i = 0; !covered && i < items.size(); ++i) {

@@ -33,6 +33,7 @@
 #include "tests/support/ScriptedAnswerer.h"
 #include "tests/support/UrlOpenRecorder.h"
 #include "tests/support/qt/DialogTestKit.h"
+#include "ui/framework/LModalDialog.h"
 #include "ui/framework/LWindowInteraction.h"
 
 namespace tessary::test {
@@ -322,7 +323,11 @@ TEST_F(MainDialogExtractTest, LinksLeadingOutAreRefusedAsTheUnzipWordRefusesThem
         AnswerOptions(into);
         const std::size_t before = answerer.boxes().size();
         answerer.AnswerBox(1);
+        // Under the program's progress window, where an error told as it
+        // comes is a box of its own.
+        LInstallProgressWindowRunner(true);
         window->OnCommand(3032, 0);
+        LInstallProgressWindowRunner(false);
         // The same tree on disk as the word's, and nothing written beside it.
         EXPECT_EQ(tree(into + "/links"), tree(word));
         EXPECT_EQ(Diff(word, into + "/links"), "");

@@ -92,7 +92,7 @@ TEST(SevenZipExtractRepair, EntriesTheToolWroteCleanlyArePlacedAndTheRestNamed) 
 
     const struct Case {
         const char* archive;
-        std::vector<std::string> reported;  // the names, in the order reported
+        std::vector<std::string> reported;  // the names, the first one's reason told
         std::map<std::string, std::string> beside;  // placed besides "ok.txt"
     } cases[] = {
         // The entry beneath the refused link lands in a plain folder of its name.
@@ -115,12 +115,15 @@ TEST(SevenZipExtractRepair, EntriesTheToolWroteCleanlyArePlacedAndTheRestNamed) 
         std::map<std::string, std::string> tree = c.beside;
         tree.insert({{"dest", "d"}, {"dest/ok.txt", "f:ok\n"}});
         EXPECT_EQ(TreeContents(out.path()), tree);
-        const std::vector<std::string> errors = progress.Errors();
-        ASSERT_EQ(errors.size(), c.reported.size());
-        for (std::size_t i = 0; i < errors.size(); ++i) {
-            EXPECT_EQ(errors[i].rfind("\"" + c.reported[i] + "\" was not extracted: ", 0), 0u) << errors[i];
+        // With an owner window nothing is told as it comes: the archive's
+        // text names the entries, the first with its reason.
+        EXPECT_TRUE(progress.Errors().empty()) << progress.Errors().front();
+        const std::string said = archive->errorText.c_str();
+        ASSERT_FALSE(c.reported.empty());
+        EXPECT_EQ(said.rfind("\"" + c.reported.front() + "\" was not extracted: ", 0), 0u) << said;
+        for (std::size_t i = 1; i < c.reported.size(); ++i) {
+            EXPECT_NE(said.find("\"" + c.reported[i] + "\""), std::string::npos) << said;
         }
-        EXPECT_EQ(std::string(archive->errorText.c_str()).rfind(errors.front(), 0), 0u) << archive->errorText.c_str();
     }
     EXPECT_EQ(TreeContents(dir / "outside"), (std::map<std::string, std::string>{{"victim.txt", "f:victim\n"}}));
 }
