@@ -1,5 +1,6 @@
 #include "net/dialogs/LSendEmailDialog.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -82,9 +83,11 @@ void LSendEmailDialog::Relayout() {
     const float h = hostWindow ? hostWindow->dialogUnitX : 8.0f;
     const float v = hostWindow ? hostWindow->dialogUnitY : 17.0f;
     const float left = 2 * h, right = float(width) - 2 * h, labelWidth = 15 * h;
+    // Each element on whole pixels: a field whose edge fell between two rows
+    // (half a row's height from the top) lost the line of its frame there.
     auto place = [&](std::int32_t id, float x0, float y0, float x1, float y1) {
         if (LDrawElement* element = FindChild(id)) {
-            const LDrawRect r{x0, y0, x1, y1};
+            const LDrawRect r{std::round(x0), std::round(y0), std::round(x1), std::round(y1)};
             element->SendPointer(kLDrawSetRect, &r, sizeof r);
         }
     };

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "net/LNetServices.h"
@@ -376,7 +377,8 @@ QImage OnScreen(LWindow& window, const char* fileName) {
 
 // A list of one row is one row high; when the list shrinks, from two rows to
 // one or to none, the form under the rows it no longer has shows again: the
-// pixels below it are the form's as they are with no list open.
+// pixels below it are the form's as they are with no list open. Each field's
+// frame shows its top edge, wherever the row lies.
 TEST_F(SendEmailForm, TheRecipientListIsItsRowsHighAndTheFormShowsBelowIt) {
     for (bool otherLook : {false, true}) {
         SCOPED_TRACE(otherLook ? "the other look" : "the program's look");
@@ -391,7 +393,12 @@ TEST_F(SendEmailForm, TheRecipientListIsItsRowsHighAndTheFormShowsBelowIt) {
         LDrawRect two{}, one{};
         float rowHeight = 0;
         QImage withOne, without;
+        std::vector<std::pair<std::int32_t, LDrawRect>> fields;
         responder.Then([&](LWindow& window) {
+            for (std::int32_t id : {kSendEmailTo, kSendEmailSubject, kSendEmailBody, kSendEmailFooter,
+                                    kSendEmailAttachment}) {
+                if (LDrawElement* field = form.FindChild(id)) fields.emplace_back(id, field->rect);
+            }
             QWidget* view = LQtWidget(form.paintControl.View());
             ASSERT_TRUE(view);
             auto* list = dynamic_cast<LDrawDropList*>(form.Lookup(form.dropListHandle));
@@ -428,6 +435,15 @@ TEST_F(SendEmailForm, TheRecipientListIsItsRowsHighAndTheFormShowsBelowIt) {
             }
         }
         EXPECT_EQ(differing, 0) << "pixels below the one-row list that are not the form's";
+        // Every field's frame has its top and left edges: the middle of each
+        // differs from the form two pixels outside it.
+        ASSERT_EQ(fields.size(), 5u);
+        for (const auto& [id, r] : fields) {
+            const int left = int(r.left), top = int(r.top);
+            const int midX = int(r.left + r.right) / 2, midY = int(r.top + r.bottom) / 2;
+            EXPECT_NE(without.pixel(midX, top), without.pixel(midX, top - 2)) << "field " << id << ", top edge";
+            EXPECT_NE(without.pixel(left, midY), without.pixel(left - 2, midY)) << "field " << id << ", left edge";
+        }
         SettingsDeleteKey(kSettingsCurrentUser, "EmailRecipients");
     }
 }
