@@ -29,7 +29,7 @@ bool LDisplayComposites() {
     xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
         connection, xcb_intern_atom(connection, 1, static_cast<std::uint16_t>(selection.size()), selection.c_str()),
         nullptr);
-    const xcb_atom_t name = atom != nullptr ? atom->atom : XCB_ATOM_NONE;
+    const xcb_atom_t name = atom != nullptr ? atom->atom : xcb_atom_t{XCB_ATOM_NONE};
     std::free(atom);
     if (name == XCB_ATOM_NONE) return false;
     xcb_get_selection_owner_reply_t* owner =
