@@ -4,17 +4,14 @@
 # functions compiled, once per unit instead of once per file, which cuts the
 # target's share of a build by about two thirds. Its files must keep their
 # file-local names apart. GCC's subobject-linkage warning is for headers (a
-# class with a base from an anonymous namespace, defined once per including
-# file); it spares the file being compiled, and in a unit every file is
-# included, so each test of a fixture kept in its file's anonymous namespace
-# would be warned of for what is sound in its own file: test programs'
-# units leave it off.
+# class with a base or member from an anonymous namespace, defined once per
+# including file); it spares the file being compiled, and in a unit every
+# file is included, so a test fixture or a class's private part kept in its
+# file's anonymous namespace would be warned of for what is sound in its own
+# file: units leave it off.
 function(tessary_unity_build target)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
-  get_target_property(type ${target} TYPE)
-  if(type STREQUAL "EXECUTABLE")
-    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
-  endif()
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
 endfunction()
 
 # tessary_library(<target> [UNITY] [DEPS <libs>...] [EXCLUDE <folders>...])
