@@ -99,6 +99,13 @@ public:
     LDrawPanel* panel = nullptr;
 };
 
+// The modifiers of a key code (LDrawKeys.h).
+inline constexpr std::uint32_t kCommand = kLDrawModCommand << 16;
+inline constexpr std::uint32_t kShift = kLDrawModShift << 16;
+
+// A text as the parameter of an element message.
+inline std::uint64_t Param(const char* text) { return reinterpret_cast<std::uintptr_t>(text); }
+
 inline LDrawRect Box(float left, float top, float right, float bottom) { return {left, top, right, bottom}; }
 
 // Places an element with the rectangle message, as a form's layout does.

@@ -11,12 +11,11 @@
 using tessary::test::Box;
 using tessary::test::Canvas;
 using tessary::test::PanelFixture;
+using tessary::test::Param;
 
 namespace {
 
 const char* Text(const char* text) { return text; }
-std::uint64_t Param(const char* text) { return reinterpret_cast<std::uintptr_t>(text); }
-
 // The darkest grey value in a rectangle of the image.
 int Darkest(const QImage& image, int left, int top, int right, int bottom) {
     int darkest = 255;

@@ -15,14 +15,13 @@
 
 using tessary::test::Box;
 using tessary::test::Canvas;
+using tessary::test::kCommand;
 using tessary::test::PanelFixture;
 
 namespace {
 
 std::uint32_t g_now = 0;
 std::uint32_t FakeNow() { return g_now; }
-
-constexpr std::uint32_t kCommand = kLDrawModCommand << 16;
 
 // Counts the content rectangles the edit asks to repaint.
 class RecordingEdit : public LDrawTextEdit {

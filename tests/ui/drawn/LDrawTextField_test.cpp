@@ -6,14 +6,12 @@
 #include "ui/drawn/LDrawKeys.h"
 
 using tessary::test::Box;
+using tessary::test::kCommand;
+using tessary::test::kShift;
 using tessary::test::PanelFixture;
+using tessary::test::Param;
 
 namespace {
-
-constexpr std::uint32_t kCommand = kLDrawModCommand << 16;
-constexpr std::uint32_t kShift = kLDrawModShift << 16;
-
-std::uint64_t Param(const char* text) { return reinterpret_cast<std::uintptr_t>(text); }
 
 struct FieldFixture : PanelFixture {
     explicit FieldFixture(const char* text = "") {

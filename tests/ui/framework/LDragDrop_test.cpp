@@ -13,6 +13,7 @@
 #include "tests/support/ProgressTaskRecorder.h"
 #include "tests/support/ScriptedAnswerer.h"
 #include "tests/support/ScriptedPanelRunner.h"
+#include "tests/support/StringListValues.h"
 #include "tests/support/TestEnvironment.h"
 #include "ui/framework/LDragDrop.h"
 #include "ui/framework/LDropFlavors.h"
@@ -22,12 +23,6 @@
 using namespace tessary::test;
 
 namespace {
-
-std::vector<std::string> Strings(const LStringList& list) {
-    std::vector<std::string> strings;
-    for (std::uint64_t i = 0; i < list.count; ++i) strings.emplace_back(list[i]);
-    return strings;
-}
 
 FakePasteboard::Item FileItem(const std::string& url) { return {{kLFileUrlType, url}}; }
 
@@ -144,16 +139,16 @@ TEST(DropFiles, PathsComeInItemOrderOrSortedAtTheDrop) {
 
     LStringList gathered;
     EXPECT_EQ(LDropGatherFiles(drag, &gathered), LTaskResult::Done);
-    EXPECT_EQ(Strings(gathered), (std::vector<std::string>{"/b/Zeta one", "/a/alpha", "/a/Beta"}));
+    EXPECT_EQ(StringsOf(gathered), (std::vector<std::string>{"/b/Zeta one", "/a/alpha", "/a/Beta"}));
 
     LStringList dropped;
     LDropCollectFiles(drag, &dropped);
-    EXPECT_EQ(Strings(dropped), (std::vector<std::string>{"/a/alpha", "/a/Beta", "/b/Zeta one"}));
+    EXPECT_EQ(StringsOf(dropped), (std::vector<std::string>{"/a/alpha", "/a/Beta", "/b/Zeta one"}));
 
     LDropFileEnumerator walk(drag);
     std::vector<std::string> walked;
     for (; walk.Index() < walk.Count(); walk.Next()) walked.emplace_back(walk.Current());
-    EXPECT_EQ(walked, Strings(gathered));
+    EXPECT_EQ(walked, StringsOf(gathered));
 }
 
 TEST_F(PromisedFiles, TheUserIsAskedOncePerDragAndTheFilesStayInThePasteFolder) {
@@ -165,8 +160,8 @@ TEST_F(PromisedFiles, TheUserIsAskedOncePerDragAndTheFilesStayInThePasteFolder) 
     ASSERT_EQ(board.pasteLocations.size(), 1u);
     const std::string folder = board.pasteLocations[0];
     EXPECT_EQ(ModeOf(folder), 0700u);
-    EXPECT_EQ(Strings(files).size(), 2u);
-    for (const std::string& file : Strings(files)) EXPECT_EQ(file.rfind(folder + "/", 0), 0u) << file;
+    EXPECT_EQ(StringsOf(files).size(), 2u);
+    for (const std::string& file : StringsOf(files)) EXPECT_EQ(file.rfind(folder + "/", 0), 0u) << file;
     EXPECT_EQ(tasks.titles, std::vector<std::string>{"Getting Files From Source Application"});
     ASSERT_EQ(answers.boxes().size(), 2u);
     EXPECT_EQ(answers.boxes()[0].headline, "Source Application Destination Folder");
@@ -182,7 +177,7 @@ TEST_F(PromisedFiles, TheUserIsAskedOncePerDragAndTheFilesStayInThePasteFolder) 
     // The drop of the same drag lists the files without asking again.
     LStringList atDrop;
     EXPECT_EQ(LDropReceivePromisedFiles(drag, &atDrop), LTaskResult::Done);
-    EXPECT_EQ(Strings(atDrop), Strings(files));
+    EXPECT_EQ(StringsOf(atDrop), StringsOf(files));
     EXPECT_EQ(answers.boxes().size(), 2u);
     EXPECT_EQ(board.pasteLocations.size(), 1u);
 
@@ -212,7 +207,7 @@ TEST_F(PromisedFiles, MovingToAFolderOfTheUsersChoice) {
     const LDragInfo drag = Drag(102, {"one.jpg"});
     LStringList files;
     ASSERT_EQ(LDropReceivePromisedFiles(drag, &files), LTaskResult::Done);
-    EXPECT_EQ(Strings(files), std::vector<std::string>{root / "target/one_0.jpg"});
+    EXPECT_EQ(StringsOf(files), std::vector<std::string>{root / "target/one_0.jpg"});
     EXPECT_EQ(ReadFile(root / "target/one.jpg"), "the user's own");
     EXPECT_EQ(ReadFile(root / "target/one_0.jpg"), "one.jpg");
     EXPECT_FALSE(PathExists(board.pasteLocations.at(0))) << "the emptied paste folder is removed";

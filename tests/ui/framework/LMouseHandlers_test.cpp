@@ -36,7 +36,7 @@ public:
     std::pair<int, int> location;
 };
 
-Qt::CursorShape Shown() {
+Qt::CursorShape ShownCursor() {
     const QCursor* cursor = QApplication::overrideCursor();
     return cursor ? cursor->shape() : Qt::ArrowCursor;
 }
@@ -94,13 +94,13 @@ TEST_F(MouseHandlers, HotSpotsPostTheirCommandsAndShowTheHand) {
     handler.AddRegion({2, 100, 10, 50, 20, 502, 602});
 
     handler.OnMouseMove(20, 15);  // into region 1: no hover command
-    EXPECT_EQ(Shown(), Qt::PointingHandCursor);
+    EXPECT_EQ(ShownCursor(), Qt::PointingHandCursor);
     handler.OnMouseMove(120, 15);  // into region 2
     handler.OnMouseMove(125, 16);  // within it: nothing more
     handler.OnLeftDown(130, 20);
     handler.OnLeftDown(300, 20);   // no region
     handler.OnMouseMove(300, 200);  // out of every region
-    EXPECT_EQ(Shown(), Qt::ArrowCursor);
+    EXPECT_EQ(ShownCursor(), Qt::ArrowCursor);
     EXPECT_EQ(handler.HoveredRegion(), 0);
     RunPendingEvents();
     EXPECT_EQ(window.Ids(), (std::vector<std::int32_t>{602, 502}));

@@ -54,7 +54,7 @@ public:
     bool IsPageEnabled() override { return enabled; }
 };
 
-bool Shown(LWindow& window, std::int32_t id) { return LControlIsShown(&window, id); }
+bool ControlShown(LWindow& window, std::int32_t id) { return LControlIsShown(&window, id); }
 
 }  // namespace
 
@@ -116,10 +116,10 @@ TEST_F(Pages, AOnePageWizardShowsFinishOnly) {
     QFont title, subtitle;
     responder.Then([&](LWindow& window) {
         ASSERT_TRUE(WaitFor([&] { return wizard.CurrentPage() != nullptr; }));
-        finish = Shown(window, kLCommandFinish);
-        next = Shown(window, kLCommandOK);
-        back = Shown(window, kLCommandBack);
-        help = Shown(window, kLCommandHelp);
+        finish = ControlShown(window, kLCommandFinish);
+        next = ControlShown(window, kLCommandOK);
+        back = ControlShown(window, kLCommandBack);
+        help = ControlShown(window, kLCommandHelp);
         title = LQtWidget(only.headerTitle)->font();
         subtitle = LQtWidget(only.headerSubtitle)->font();
         window.SendCommand(kLCommandFinish);
@@ -150,7 +150,7 @@ TEST_F(Pages, NarrowPagesWidenTheWizardToItsButtonRow) {
         std::int32_t x = 0, y = 0, w = 0, h = 0;
         window.GetControlRect(kLCommandHelp, &x, &y, &w, &h);
         helpRight = x + w;
-        helpShown = Shown(window, kLCommandHelp);
+        helpShown = ControlShown(window, kLCommandHelp);
         window.GetControlRect(kLCommandCancel, &x, &y, &w, &h);
         cancelLeft = x;
         window.GetControlRect(kLCommandOK, &x, &y, &w, &h);
@@ -176,10 +176,10 @@ TEST_F(Pages, NextAndBackSkipDisabledPagesAndNextOnTheLastEndsTheWizard) {
     responder.Then([&](LWindow& window) {
         ASSERT_TRUE(WaitFor([&] { return wizard.CurrentPage() != nullptr; }));
         visited.push_back(wizard.CurrentIndex());
-        firstHasBack = Shown(window, kLCommandBack);
+        firstHasBack = ControlShown(window, kLCommandBack);
         window.SendCommand(kLCommandOK);
         visited.push_back(wizard.CurrentIndex());
-        middleHasBack = Shown(window, kLCommandBack);
+        middleHasBack = ControlShown(window, kLCommandBack);
         window.SendCommand(kLCommandBack);
         visited.push_back(wizard.CurrentIndex());
         window.SendCommand(kLCommandOK);

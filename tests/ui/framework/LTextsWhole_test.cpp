@@ -76,7 +76,7 @@ void UseFont(const DesktopFont& f) {
     QApplication::setFont(font);
 }
 
-QString Shown(QString text) { return text.remove(QChar('&')); }
+QString WithoutMnemonics(QString text) { return text.remove(QChar('&')); }
 
 // What is cut of the window's texts, one line each; empty when all is whole.
 std::vector<std::string> CutTexts(QWidget* window) {
@@ -111,7 +111,7 @@ std::vector<std::string> CutTexts(QWidget* window) {
             if (own->IsTypeCheckButton()) {
                 QStyleOptionButton option;
                 option.initFrom(own);
-                const QSize text = own->fontMetrics().size(0, Shown(own->text()));
+                const QSize text = own->fontMetrics().size(0, WithoutMnemonics(own->text()));
                 const QSize size = own->style()->sizeFromContents(QStyle::CT_CheckBox, &option, text, own);
                 neededWidth = size.width();
                 neededHeight = text.height();
