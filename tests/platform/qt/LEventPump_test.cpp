@@ -13,7 +13,7 @@
 
 namespace {
 
-class KeyCounter : public QWidget {
+class KeyCountingWidget : public QWidget {
 public:
     int keys = 0;
 
@@ -30,7 +30,7 @@ public:
     int WaitForStopOrFds(LPollSet*, int) override { return 2; }
 };
 
-class PaintCounter : public QWidget {
+class PaintCountingWidget : public QWidget {
 public:
     int paints = 0;
 
@@ -45,7 +45,7 @@ void PostKey(QWidget* target) {
 }  // namespace
 
 TEST(EventPump, WhileAModalWindowIsUpInputForOtherWindowsIsDropped) {
-    KeyCounter main, dialog;
+    KeyCountingWidget main, dialog;
     main.show();
     dialog.show();
     PostKey(&main);
@@ -70,7 +70,7 @@ TEST(EventPump, AWindowJustShownIsPaintedWhileCommandsForWindowsWait) {
     tessary::test::RecordingWindow commanded;
     commanded.callBase = false;
     tessary::test::CreateShown(commanded);
-    PaintCounter window;
+    PaintCountingWidget window;
     window.resize(200, 100);
     window.show();
     ASSERT_EQ(window.paints, 0);

@@ -18,6 +18,7 @@
 #include "platform/cocoa/controls/LViewHandlers.h"
 #include "platform/cocoa/desktop/LDragViews.h"
 #include "platform/qt/LKeyCodes.h"
+#include "tests/support/StringListValues.h"
 #include "tests/support/qt/WindowTestKit.h"
 #include "tests/support/qt/X11Clicks.h"
 #include "ui/framework/LDragDrop.h"
@@ -28,6 +29,7 @@
 
 using tessary::test::CreateShown;
 using tessary::test::RecordingWindow;
+using tessary::test::StringsOf;
 using tessary::test::ViewOf;
 
 namespace {
@@ -254,12 +256,6 @@ TEST_F(ViewBase, KeysAndModifierKeysReachTheKeyHandler) {
 
 namespace {
 
-std::vector<std::string> Strings(const LStringList& list) {
-    std::vector<std::string> strings;
-    for (std::uint64_t i = 0; i < list.count; ++i) strings.emplace_back(list[i]);
-    return strings;
-}
-
 // A drop target that writes down its drops; with a second flavor it takes
 // that one too.
 class DropLog : public LDropTarget {
@@ -273,7 +269,7 @@ public:
     void OnDrop(std::uint32_t flavor, const LDropData& data, LDragPoint at) override {
         droppedFlavor = flavor;
         dropped = at;
-        if (data.files) droppedFiles = Strings(*data.files);
+        if (data.files) droppedFiles = StringsOf(*data.files);
         if (data.bytes) bytes.assign(static_cast<const char*>(data.bytes), data.size);
     }
     LDragPoint entered, dropped;
@@ -292,7 +288,7 @@ public:
         ++drops;
         LStringList list;
         LDropCollectFiles(drag, &list);
-        files = Strings(list);
+        files = StringsOf(list);
     }
     int drops = 0;
     std::vector<std::string> files;

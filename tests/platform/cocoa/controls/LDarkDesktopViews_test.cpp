@@ -10,10 +10,12 @@
 #include "platform/cocoa/controls/LControlTextFunctions.h"
 #include "platform/cocoa/controls/LListViewFunctions.h"
 #include "platform/qt/LQtViews.h"
+#include "tests/support/qt/GreyLevel.h"
 #include "tests/support/qt/WindowTestKit.h"
 #include "ui/framework/LDarkTheme.h"
 
 using tessary::test::CreateShown;
+using tessary::test::GreyLevel;
 using tessary::test::RecordingWindow;
 using tessary::test::RunPendingEvents;
 using tessary::test::ViewOf;
@@ -49,8 +51,6 @@ protected:
     RecordingWindow window;
 };
 
-int Grey(const QColor& color) { return color.red() == color.green() && color.green() == color.blue() ? color.red() : -1; }
-
 // The brightest and the darkest grey level inside a rectangle of the image.
 std::pair<int, int> Range(const QImage& image, const QRect& area) {
     int low = 255, high = 0;
@@ -74,8 +74,8 @@ TEST_P(DarkDesktopViews, ListAndTreeDrawTheirField) {
     const QImage listImage = Grab(LQtWidget(list), "list");
     const QImage treeImage = Grab(LQtWidget(tree), "tree");
     const int field = GetParam() ? 48 : 255;
-    EXPECT_EQ(Grey(listImage.pixelColor(140, 150)), field);
-    EXPECT_EQ(Grey(treeImage.pixelColor(140, 150)), field);
+    EXPECT_EQ(GreyLevel(listImage.pixelColor(140, 150)), field);
+    EXPECT_EQ(GreyLevel(treeImage.pixelColor(140, 150)), field);
 }
 
 TEST_P(DarkDesktopViews, TrackBarDrawsTheDarkBarAndKnob) {
@@ -86,13 +86,13 @@ TEST_P(DarkDesktopViews, TrackBarDrawsTheDarkBarAndKnob) {
     const QImage image = Grab(bar, "trackbar");
     if (GetParam()) {
         // The bar's fill (grey 64) between its ends, beside the knob.
-        EXPECT_EQ(Grey(image.pixelColor(40, 15)), 64);
+        EXPECT_EQ(GreyLevel(image.pixelColor(40, 15)), 64);
         // The knob picture: light grey around the middle.
         const QRect knob = bar->Cell()->KnobBounds();
         EXPECT_EQ(knob.size(), QSize(11, 13));
         EXPECT_GT(Range(image, knob).second, 200);
     } else {
-        EXPECT_NE(Grey(image.pixelColor(40, 15)), 64);
+        EXPECT_NE(GreyLevel(image.pixelColor(40, 15)), 64);
     }
 }
 

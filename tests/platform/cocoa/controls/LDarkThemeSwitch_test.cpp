@@ -21,10 +21,12 @@
 #include "platform/cocoa/controls/LListViewFunctions.h"
 #include "platform/qt/LNotificationCenter.h"
 #include "platform/qt/LQtViews.h"
+#include "tests/support/qt/GreyLevel.h"
 #include "tests/support/qt/WindowTestKit.h"
 #include "ui/framework/LDarkTheme.h"
 
 using tessary::test::CreateShown;
+using tessary::test::GreyLevel;
 using tessary::test::RecordingWindow;
 using tessary::test::RunPendingEvents;
 using tessary::test::ViewOf;
@@ -61,8 +63,6 @@ protected:
     }
     RecordingWindow window;
 };
-
-int Grey(const QColor& color) { return color.red() == color.green() && color.green() == color.blue() ? color.red() : -1; }
 
 // The mean grey level of the opaque pixels of a picture (-1 when none).
 int OpaqueMean(const QImage& picture) {
@@ -107,13 +107,13 @@ TEST_F(DarkThemeSwitch, WindowControlsAndListFollowTheDesktop) {
         const QImage whole = Grab(ViewOf(window)->window(), std::string("window-") + look.name);
         const QColor background = whole.pixelColor(250, 280);
         if (look.background >= 0)
-            EXPECT_EQ(Grey(background), look.background);
+            EXPECT_EQ(GreyLevel(background), look.background);
         else
             EXPECT_GT(background.lightness(), 200) << "the light window background";
         const QImage field = Grab(LQtWidget(input), std::string("input-") + look.name);
-        EXPECT_EQ(Grey(field.pixelColor(field.width() / 2, field.height() / 2)), look.field);
+        EXPECT_EQ(GreyLevel(field.pixelColor(field.width() / 2, field.height() / 2)), look.field);
         const QImage list = Grab(view, std::string("list-") + look.name);
-        EXPECT_EQ(Grey(list.pixelColor(100, 150)), look.listField);
+        EXPECT_EQ(GreyLevel(list.pixelColor(100, 150)), look.listField);
         // The scroll bar's track, below its knob.
         const QImage scroller = Grab(bar, std::string("scroller-") + look.name);
         ASSERT_FALSE(scroller.isNull());

@@ -19,9 +19,11 @@
 #include "platform/cocoa/controls/LDarkThemeViews.h"
 #include "platform/cocoa/controls/LWindowBinding.h"
 #include "graphics/qt/LQtPaintPort.h"
+#include "tests/support/qt/GreyLevel.h"
 #include "tests/support/qt/WindowTestKit.h"
 
 using tessary::test::CreateShown;
+using tessary::test::GreyLevel;
 using tessary::test::RecordingWindow;
 using tessary::test::RunPendingEvents;
 using tessary::test::ViewOf;
@@ -67,8 +69,6 @@ struct Canvas {
     QImage image;
     QPainter painter;
 };
-
-int Grey(const QColor& color) { return color.red() == color.green() && color.green() == color.blue() ? color.red() : -1; }
 
 }  // namespace
 
@@ -129,20 +129,20 @@ TEST_F(DarkTheme, FillsOfRadiusZeroAreExactAndTheVeilBlends) {
     for (double radius : {0.0, 1e-8}) {
         Canvas canvas(20, 20);
         LFillRoundRect(&canvas.painter, LRectangle{2, 3, 12, 13}, LOpaque(LDarkGrey(48)), radius);
-        EXPECT_EQ(Grey(canvas.At(2, 3)), 48) << radius;
-        EXPECT_EQ(Grey(canvas.At(11, 12)), 48) << radius;
-        EXPECT_EQ(Grey(canvas.At(12, 12)), 255) << radius;
-        EXPECT_EQ(Grey(canvas.At(1, 3)), 255) << radius;
+        EXPECT_EQ(GreyLevel(canvas.At(2, 3)), 48) << radius;
+        EXPECT_EQ(GreyLevel(canvas.At(11, 12)), 48) << radius;
+        EXPECT_EQ(GreyLevel(canvas.At(12, 12)), 255) << radius;
+        EXPECT_EQ(GreyLevel(canvas.At(1, 3)), 255) << radius;
     }
     Canvas rounded(20, 20);
     LFillRoundRect(&rounded.painter, LRectangle{0, 0, 20, 20}, LOpaque(LDarkGrey(48)), 6);
-    EXPECT_EQ(Grey(rounded.At(0, 0)), 255) << "a round corner leaves the corner pixel";
-    EXPECT_EQ(Grey(rounded.At(10, 10)), 48);
+    EXPECT_EQ(GreyLevel(rounded.At(0, 0)), 255) << "a round corner leaves the corner pixel";
+    EXPECT_EQ(GreyLevel(rounded.At(10, 10)), 48);
 
     // Grey 75 at alpha 150 over white: (75 x 150 + 255 x 105) / 255.
     Canvas veiled(10, 10);
     LDrawDisabledVeil(&veiled.painter, LRectangle{0, 0, 10, 10});
-    EXPECT_NEAR(Grey(veiled.At(5, 5)), (75 * 150 + 255 * 105) / 255, 1);
+    EXPECT_NEAR(GreyLevel(veiled.At(5, 5)), (75 * 150 + 255 * 105) / 255, 1);
 }
 
 TEST_F(DarkTheme, CheckBoxSquareAndFillFollowTheCharacterWidth) {
@@ -172,12 +172,12 @@ TEST_F(DarkTheme, CheckBoxSquareAndFillFollowTheCharacterWidth) {
         look.state = c.state;
         LDarkPaintButton(canvas.painter, LRectangle{0, 0, 120, 20}, state, look, metrics);
         // The fill beside the mark, which covers the square's middle.
-        EXPECT_EQ(Grey(canvas.At(4, 10)), c.fill) << c.what;
+        EXPECT_EQ(GreyLevel(canvas.At(4, 10)), c.fill) << c.what;
         if (c.state == 1) {
             EXPECT_GT(qGray(canvas.image.pixel(9, 11)), 200) << "the check mark";
         }
-        EXPECT_EQ(Grey(canvas.At(1, 10)), 255) << c.what << ": nothing left of the square";
-        EXPECT_LT(Grey(canvas.At(3, 10)), 200) << c.what << ": the square's edge";
+        EXPECT_EQ(GreyLevel(canvas.At(1, 10)), 255) << c.what << ": nothing left of the square";
+        EXPECT_LT(GreyLevel(canvas.At(3, 10)), 200) << c.what << ": the square's edge";
     }
     // Disabled and hovered: no hover fill, and the veil over everything.
     Canvas disabled(120, 20);
@@ -187,8 +187,8 @@ TEST_F(DarkTheme, CheckBoxSquareAndFillFollowTheCharacterWidth) {
     LDarkButtonLook look;
     look.enabled = false;
     LDarkPaintButton(disabled.painter, LRectangle{0, 0, 120, 20}, state, look, metrics);
-    EXPECT_NEAR(Grey(disabled.At(10, 10)), (75 * 150 + 48 * 105) / 255, 1);
-    EXPECT_NEAR(Grey(disabled.At(100, 10)), (75 * 150 + 255 * 105) / 255, 1);
+    EXPECT_NEAR(GreyLevel(disabled.At(10, 10)), (75 * 150 + 48 * 105) / 255, 1);
+    EXPECT_NEAR(GreyLevel(disabled.At(100, 10)), (75 * 150 + 255 * 105) / 255, 1);
 }
 
 TEST_F(DarkTheme, PushButtonGradientsFollowTheState) {
@@ -212,7 +212,7 @@ TEST_F(DarkTheme, PushButtonGradientsFollowTheState) {
         LDarkButtonLook look;
         look.enabled = c.enabled;
         LDarkPaintButton(canvas.painter, LRectangle{0, 0, 60, 100}, state, look, std::nullopt);
-        EXPECT_NEAR(Grey(canvas.At(30, 2)), c.top, 3) << c.what;
+        EXPECT_NEAR(GreyLevel(canvas.At(30, 2)), c.top, 3) << c.what;
     }
 }
 

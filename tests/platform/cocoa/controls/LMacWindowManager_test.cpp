@@ -71,7 +71,7 @@ public:
 };
 
 // Counts the keys that reach the window's key handler; takes none.
-class KeyCounter : public LKeyHandler {
+class KeyDownRecorder : public LKeyHandler {
 public:
     bool OnKeyDown(std::uint64_t code) override {
         downs.push_back(code);
@@ -81,9 +81,9 @@ public:
 };
 
 // Counts its paints.
-class PaintCounter : public QWidget {
+class PaintCountingChild : public QWidget {
 public:
-    explicit PaintCounter(QWidget* parent) : QWidget(parent) { setGeometry(10, 10, 40, 40); show(); }
+    explicit PaintCountingChild(QWidget* parent) : QWidget(parent) { setGeometry(10, 10, 40, 40); show(); }
     int paints = 0;
 
 protected:
@@ -100,7 +100,7 @@ TEST_F(WindowManager, APlainSpaceGoesToTheKeyHandlingAndIsConsumed) {
     CreateShown(window);
     QWidget* top = LTopLevelOf(&window);
     QWidget* content = ViewOf(window);
-    KeyCounter keys;
+    KeyDownRecorder keys;
     LViewSetKeyHandler(window.view, &keys);
     int plainShortcuts = 0, controlShortcuts = 0;
     QAction plain(top), control(top);
@@ -134,7 +134,7 @@ TEST_F(WindowManager, AChangeOfWhatShowsOfTheWindowRedrawsIt) {
     RecordingWindow window;
     CreateShown(window);
     QWidget* top = LTopLevelOf(&window);
-    auto* counter = new PaintCounter(ViewOf(window));
+    auto* counter = new PaintCountingChild(ViewOf(window));
     ASSERT_TRUE(WaitFor([&] { return counter->paints > 0; }));
     tessary::test::RunPendingEvents();
     QWindow* handle = top->windowHandle();

@@ -76,9 +76,9 @@ public:
 };
 
 // Counts the paint events of a widget; goes with it.
-class PaintCounter : public QObject {
+class PaintEventCounter : public QObject {
 public:
-    explicit PaintCounter(QWidget* widget) : QObject(widget) { widget->installEventFilter(this); }
+    explicit PaintEventCounter(QWidget* widget) : QObject(widget) { widget->installEventFilter(this); }
     int paints = 0;
 
 protected:
@@ -290,7 +290,7 @@ TEST_F(PaintControl, AHostPaintedAfterItsWindowWentDrawsNothing) {
         ASSERT_FALSE(host.isNull());
         ASSERT_TRUE(host->isVisible());
         control.Clear();
-        auto* counter = new PaintCounter(host);
+        auto* counter = new PaintEventCounter(host);
         host->repaint();
         EXPECT_EQ(counter->paints, 1);
         ASSERT_TRUE(WaitFor([&] { return top.isNull(); }));

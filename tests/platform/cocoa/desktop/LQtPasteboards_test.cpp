@@ -12,6 +12,7 @@
 #include "platform/cocoa/desktop/LCocoaEditViewImpl.h"
 #include "platform/cocoa/desktop/LEditView.h"
 #include "platform/cocoa/desktop/LQtPasteboards.h"
+#include "tests/support/StringListValues.h"
 #include "tests/support/qt/WindowTestKit.h"
 #include "ui/framework/LClipboard.h"
 #include "ui/framework/LDropFlavors.h"
@@ -21,16 +22,10 @@ using namespace tessary::test;
 
 namespace {
 
-std::vector<std::string> Strings(const LStringList& list) {
-    std::vector<std::string> strings;
-    for (std::uint64_t i = 0; i < list.count; ++i) strings.emplace_back(list[i]);
-    return strings;
-}
-
 std::vector<std::string> ClipboardFiles() {
     LStringList list;
     LClipboardGetFiles(&list);
-    return Strings(list);
+    return StringsOf(list);
 }
 
 class DesktopClipboard : public WindowTest {};
@@ -67,7 +62,7 @@ protected:
         const LDragInfo drag = LQtMakeDragInfo(event, this, board_.get());
         LStringList files;
         LDropCollectFiles(drag, &files);
-        dropped = Strings(files);
+        dropped = StringsOf(files);
         dropDrag = drag.drag;
         LQtDragEnded();
         target_->Reset();
