@@ -642,6 +642,7 @@ TEST_F(ListViews, ClicksAndSelectionChangesArriveAsCommands) {
     QTest::mousePress(list->viewport(), Qt::RightButton, {}, row1);
     QTest::mouseRelease(list->viewport(), Qt::RightButton, {}, row1);
     QTest::mousePress(list->header()->viewport(), Qt::RightButton, {}, QPoint(5, 5));
+    QTest::mouseRelease(list->header()->viewport(), Qt::RightButton, {}, QPoint(5, 5));
     RunPendingEvents();
     EXPECT_EQ(window.Ids(), (std::vector<std::int32_t>{14, 14, 12})) << "the view's own command is sent, the handler's posted";
 
