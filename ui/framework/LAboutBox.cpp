@@ -8,12 +8,11 @@
 #include "platform/cocoa/controls/LControlFunctions.h"
 #include "platform/cocoa/controls/LControlTextFunctions.h"
 #include "platform/cocoa/controls/LTabViewFunctions.h"
-#include "platform/cocoa/desktop/LEditView.h"
 #include "platform/cocoa/controls/LWindowFunctions.h"
+#include "platform/cocoa/desktop/LEditView.h"
+#include "ui/framework/LPixelRounding.h"
 
 namespace {
-
-std::int32_t Round(float value) { return static_cast<std::int32_t>(value + 0.5f); }
 
 constexpr const char* kProductName = "Tessary";
 constexpr const char* kVersionText = "Version 12.00";
@@ -64,20 +63,20 @@ void LAboutBox::OnInitDialog() {
     const float h = dialogUnitX;
     const float v = dialogUnitY;
     const double scale = LViewGetBackingScale(view);
-    const std::int32_t gap = Round(0.59f * v);
-    const std::int32_t width = Round(42.5f * h);
+    const std::int32_t gap = LRoundToPixels(0.59f * v);
+    const std::int32_t width = LRoundToPixels(42.5f * h);
 
     LTabViewCreate(this, kTabViewId, 0, -300, 500, 30);
     LTabViewSetSelectedCommand(this, kTabViewId, kTabViewId);
     tabs_ = {Tab::About, Tab::License, Tab::Credits};
 
     const std::int32_t iconSide = static_cast<std::int32_t>(64 * scale);
-    const std::int32_t iconTop = Round(1.2f * v) + 2 * gap;
+    const std::int32_t iconTop = LRoundToPixels(1.2f * v) + 2 * gap;
     LImageControlCreate(this, kIconId, kIconResource, 0, -300, iconSide, iconSide);
     PlaceControl(kIconId, (width - iconSide) / 2, iconTop, iconSide, iconSide);
 
     const std::int32_t nameTop = iconTop + iconSide + gap;
-    const std::int32_t nameHeight = Round(1.25f * v);
+    const std::int32_t nameHeight = LRoundToPixels(1.25f * v);
     LTextStaticFormat centred;
     centred.alignment = 1;
     LTextStaticCreate(this, kNameId, kProductName, centred, 0, -300, 8, nameHeight);
@@ -104,7 +103,7 @@ void LAboutBox::OnInitDialog() {
     const LString url = LAboutBoxWebPageUrl(address, productPage.c_str());
     LHyperLinkCreate(this, kWebPageId, "Tessary Web Page", url.c_str(), 0, -300, 500, 30);
     const std::int32_t linkWidth = MeasureControlText(kWebPageId);
-    PlaceControl(kWebPageId, (width + 12 - linkWidth) / 2, lineTop + gap - 3, linkWidth, Round(1.23f * v));
+    PlaceControl(kWebPageId, (width + 12 - linkWidth) / 2, lineTop + gap - 3, linkWidth, LRoundToPixels(1.23f * v));
 
     LEditFlags textFlags;
     textFlags.resizable = true;
@@ -116,7 +115,7 @@ void LAboutBox::OnInitDialog() {
     LPixelRect area{};
     LGetWorkAreaForView(view, &area);
     workAreaWidth = area.right - area.left;
-    centringOffset = (area.bottom - area.top - Round(35.3f * v) - area.top) / 2;
+    centringOffset = (area.bottom - area.top - LRoundToPixels(35.3f * v) - area.top) / 2;
     halfWorkAreaWidth = workAreaWidth / 2;
 
     if (creditsText.IsEmpty()) tabs_.pop_back();
@@ -152,12 +151,12 @@ void LAboutBox::ShowTab(int index) {
     }
     const float h = dialogUnitX;
     const float v = dialogUnitY;
-    const std::int32_t sideGap = Round(1.25f * h);
-    const std::int32_t gap = Round(0.59f * v);
+    const std::int32_t sideGap = LRoundToPixels(1.25f * h);
+    const std::int32_t gap = LRoundToPixels(0.59f * v);
     const std::int32_t aboutIds[] = {kIconId, kNameId, kVersionId, kDistributorId, kWebPageId};
     if (tab == Tab::About) {
-        const std::int32_t width = Round(42.5f * h);
-        const std::int32_t height = Round(15 * v);
+        const std::int32_t width = LRoundToPixels(42.5f * h);
+        const std::int32_t height = LRoundToPixels(15 * v);
         ShowControl(kTextId, false);
         PlaceControl(kTabViewId, sideGap, gap, width - 2 * sideGap, height - 2 * gap);
         for (std::int32_t id : aboutIds) ShowControl(id, true);
@@ -166,12 +165,12 @@ void LAboutBox::ShowTab(int index) {
         return;
     }
     SetControlText(kTextId, tab == Tab::License ? licenseText.c_str() : creditsText.c_str());
-    const std::int32_t width = Round(62.5f * h);
-    const std::int32_t height = Round(35.3f * v);
+    const std::int32_t width = LRoundToPixels(62.5f * h);
+    const std::int32_t height = LRoundToPixels(35.3f * v);
     LWindowSetSize(this, width, height, false);
     PlaceControl(kTabViewId, sideGap, gap, width - 2 * sideGap, height - 2 * gap);
-    const std::int32_t textTop = Round(1.2f * v) + 2 * gap;
-    PlaceControl(kTextId, 2 * sideGap, textTop, width - 4 * sideGap, height - Round(1.2f * v) - 4 * gap);
+    const std::int32_t textTop = LRoundToPixels(1.2f * v) + 2 * gap;
+    PlaceControl(kTextId, 2 * sideGap, textTop, width - 4 * sideGap, height - LRoundToPixels(1.2f * v) - 4 * gap);
     for (std::int32_t id : aboutIds) ShowControl(id, false);
     aboutShown = false;
     ShowControl(kTextId, true);

@@ -17,8 +17,6 @@ struct ClipboardRecord {
 
 ClipboardRecord theClipboard;
 
-constexpr std::size_t kPathCapacity = kLShortStringSize;
-
 // Text up to its first zero byte.
 std::string UpToZero(const std::string& data) { return data.substr(0, std::strlen(data.c_str())); }
 
@@ -153,6 +151,6 @@ void LClipboardGetFiles(LStringList* paths) {
     for (std::uint64_t index = 1; index <= count; ++index) {
         std::string url, path;
         if (!LClipboard::CopyItemFlavorData(pasteboard, index, kLFileUrlType, &url, false)) break;
-        if (LFileUrlToPath(UpToZero(url), &path) && path.size() < kPathCapacity) paths->Add(path.c_str());
+        if (LFileUrlToPath(UpToZero(url), &path) && path.size() < kLShortStringSize) paths->Add(path.c_str());
     }
 }

@@ -5,11 +5,11 @@
 #include "platform/cocoa/controls/LCommands.h"
 #include "platform/cocoa/controls/LDialogWindows.h"
 #include "platform/cocoa/controls/LWindowFunctions.h"
+#include "ui/framework/LPixelRounding.h"
 #include "ui/framework/LResizable.h"
 
 namespace {
 
-std::int32_t Round(float value) { return static_cast<std::int32_t>(value + 0.5f); }
 
 }  // namespace
 
@@ -43,7 +43,9 @@ void LDialog::LayoutControls(std::int32_t x, std::int32_t y, std::int32_t width,
     if (!layoutRoot.rows.empty() || layoutRoot.openRow) layoutRoot.Layout(this, x, y, width, height);
 }
 
-std::int32_t LDialog::GetStandardHeights() { return Round(0.94f * dialogUnitY) + Round(1.23f * dialogUnitY); }
+std::int32_t LDialog::GetStandardHeights() {
+    return LRoundToPixels(0.94f * dialogUnitY) + LRoundToPixels(1.23f * dialogUnitY);
+}
 
 bool LDialog::DoModal(LNativeView* ownerView, const LDialogSpec& spec) {
     ApplySpec(spec);
@@ -51,8 +53,8 @@ bool LDialog::DoModal(LNativeView* ownerView, const LDialogSpec& spec) {
 }
 
 bool LDialog::DoModalSized(LNativeView* ownerView, float width, float height) {
-    LWindowCreate(this, Round(width * dialogUnitX), Round(height * dialogUnitY), kLWindowTitled | kLWindowClosable,
-                  panel, nullptr);
+    LWindowCreate(this, LRoundToPixels(width * dialogUnitX), LRoundToPixels(height * dialogUnitY),
+                  kLWindowTitled | kLWindowClosable, panel, nullptr);
     return Create(LGetWindowForView(ownerView), kLShowCentredOnScreen);
 }
 
@@ -98,14 +100,14 @@ bool LDialog::ApplySpec(const LDialogSpec& spec) {
 
 void LDialog::LayoutDialogButtons(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) {
     const double scale = LViewGetBackingScale(view);
-    const std::int32_t buttonHeight = Round(1.23f * dialogUnitY);
-    const std::int32_t top = y + height - buttonHeight - Round(0.94f * dialogUnitY);
-    const std::int32_t side = Round(2 * dialogUnitX);
-    const std::int32_t gap = Round(1.25f * dialogUnitX);
+    const std::int32_t buttonHeight = LRoundToPixels(1.23f * dialogUnitY);
+    const std::int32_t top = y + height - buttonHeight - LRoundToPixels(0.94f * dialogUnitY);
+    const std::int32_t side = LRoundToPixels(2 * dialogUnitX);
+    const std::int32_t gap = LRoundToPixels(1.25f * dialogUnitX);
     const std::int32_t standard = static_cast<std::int32_t>(96 * scale);
     // The separator: a line two points high, one vertical unit above the row.
     if (LFindControlView(view, kLSeparatorId)) {
-        PlaceControl(kLSeparatorId, x + side, top - Round(dialogUnitY), width - 2 * side,
+        PlaceControl(kLSeparatorId, x + side, top - LRoundToPixels(dialogUnitY), width - 2 * side,
                      static_cast<std::int32_t>(2 * scale + 0.5));
     }
     if (LFindControlView(view, kLCommandHelp)) PlaceControl(kLCommandHelp, x + side, top, buttonHeight, buttonHeight);
@@ -138,7 +140,7 @@ LGUILayoutItem* LDialog::AddSpacer(LGUILayoutTableTemplateW* table, std::int32_t
 
 LGUILayoutItem* LDialog::AddRowGap(LGUILayoutTableTemplateW* table) {
     if (!table) return nullptr;
-    const std::int32_t height = table->host ? Round(0.59f * table->host->dialogUnitY) : 10;
+    const std::int32_t height = table->host ? LRoundToPixels(0.59f * table->host->dialogUnitY) : 10;
     return table->AddItem(new LGUILayoutSpacer(0, height, 100, 0));
 }
 

@@ -16,13 +16,11 @@
 
 namespace {
 
-constexpr std::size_t kPathCapacity = kLShortStringSize;
-
 // The local path of the item's file URL; false without one that fits.
 bool ItemPath(LPasteboard* pasteboard, std::uint64_t index, std::string* path) {
     std::string url;
-    return LClipboard::CopyItemFlavorData(pasteboard, index, kLFileUrlType, &url, false) &&
-           LFileUrlToPath(url, path) && path->size() < kPathCapacity;
+    return LClipboard::CopyItemFlavorData(pasteboard, index, kLFileUrlType, &url, false) && LFileUrlToPath(url, path) &&
+           path->size() < kLShortStringSize;
 }
 
 }  // namespace

@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr std::size_t kPathCapacity = kLShortStringSize;
-
 LFilePanelRunner* theRunner = nullptr;
 
 bool IsFolder(const char* path) {
@@ -26,9 +24,9 @@ bool IsFolder(const char* path) {
     return path && *path && stat(path, &status) == 0 && S_ISDIR(status.st_mode);
 }
 
-bool Fits(const std::string& path) { return path.size() < kPathCapacity; }
+bool Fits(const std::string& path) { return path.size() < kLShortStringSize; }
 
-void CopyPath(char* out260, const std::string& path) { Utf8SafeCopy(out260, path.c_str(), kPathCapacity); }
+void CopyPath(char* out260, const std::string& path) { Utf8SafeCopy(out260, path.c_str(), kLShortStringSize); }
 
 // The folder of a path: everything before its last separator, "/" for an
 // item at the root.
@@ -264,7 +262,7 @@ bool LShowSavePanel(LNativeView* parent, char* path260, const char* title, char*
 }
 
 bool LShowSavePanelNearFile(LNativeView* parent, char* path260, const char* title, const char* defaultExtension) {
-    char folder[kPathCapacity] = {};
+    char folder[kLShortStringSize] = {};
     const std::string pathFolder = path260 && *path260 ? FolderOf(path260) : std::string();
     if (IsFolder(pathFolder.c_str())) {
         CopyPath(folder, pathFolder);

@@ -11,10 +11,10 @@
 #include "platform/cocoa/controls/LControlFunctions.h"
 #include "platform/cocoa/controls/LDialogWindows.h"
 #include "platform/cocoa/controls/LWindowFunctions.h"
+#include "ui/framework/LPixelRounding.h"
 
 namespace {
 
-std::int32_t Round(float value) { return static_cast<std::int32_t>(value + 0.5f); }
 
 }  // namespace
 
@@ -46,13 +46,13 @@ void LMessageBoxDialog::OnInitDialog() {
     const float h = dialogUnitX;
     const float v = dialogUnitY;
     const double scale = LViewGetBackingScale(view);
-    const std::int32_t side = Round(2 * h);
-    const std::int32_t line = Round(1.23f * v);
+    const std::int32_t side = LRoundToPixels(2 * h);
+    const std::int32_t line = LRoundToPixels(1.23f * v);
 
     LTextStaticCreateForLayout(this, kLFirstTextId, message_, LTextStaticFormat{});
     LControlSetFontScale(this, kLFirstTextId, 1.3, false);
 
-    std::int32_t contentWidth = Round(50 * h) + 2 * side;
+    std::int32_t contentWidth = LRoundToPixels(50 * h) + 2 * side;
     std::int32_t defaultId = kLFirstGeneratedButtonId;
     std::vector<std::int32_t> linkHeights;
     for (std::int32_t i = 0; i < buttonCount_; ++i) {
@@ -67,13 +67,13 @@ void LMessageBoxDialog::OnInitDialog() {
         if (table_[i].code == defaultCode_) defaultId = id;
     }
     std::int32_t checkWidth = 0;
-    if (checkBoxShown) checkWidth = std::min(MeasureLabelText(checkBoxText.c_str()), 300) + Round(1.25f * h);
+    if (checkBoxShown) checkWidth = std::min(MeasureLabelText(checkBoxText.c_str()), 300) + LRoundToPixels(1.25f * h);
     std::int32_t cancelWidth = 0;
     if (cancelShown) {
         LButtonCreatePush(this, kLCommandCancel, closeStyle_ ? "Close" : "Cancel", 0, -300, 96, 21);
         LButtonSetCancel(this, kLCommandCancel);
         cancelWidth = std::max(GetButtonWidth(kLCommandCancel), static_cast<std::int32_t>(96 * scale));
-        contentWidth = std::max(contentWidth, checkWidth + cancelWidth + Round(1.25f * h));
+        contentWidth = std::max(contentWidth, checkWidth + cancelWidth + LRoundToPixels(1.25f * h));
     }
     if (*detail_) LTextStaticCreateForLayout(this, kLSecondTextId, detail_, LTextStaticFormat{});
     // The texts wrap at the box's width, but a run that cannot be broken (a
@@ -87,7 +87,7 @@ void LMessageBoxDialog::OnInitDialog() {
     ShowControl(kLCheckBoxId, checkBoxShown);
 
     // The layout that places the box now and whenever it is resized.
-    const std::int32_t margin = Round(0.94f * v);
+    const std::int32_t margin = LRoundToPixels(0.94f * v);
     LGUILayoutTableTemplateW* content = AddPaddedTable(&layoutRoot, this, side, margin, side, margin);
     const std::int32_t textWidth = contentWidth - 2 * side;
     content->AddRowWithControl(kLFirstTextId, textWidth, MeasureTextHeight(kLFirstTextId, message_, textWidth), 100, 0);
@@ -98,9 +98,9 @@ void LMessageBoxDialog::OnInitDialog() {
     }
     for (std::int32_t i = 0; i < buttonCount_; ++i) {
         AddRowGap(content);
-        LGUILayoutControl* item = content->AddRowWithControl(kLFirstGeneratedButtonId + i, Round(25 * h),
+        LGUILayoutControl* item = content->AddRowWithControl(kLFirstGeneratedButtonId + i, LRoundToPixels(25 * h),
                                                              linkHeights[static_cast<std::size_t>(i)], 100, 25);
-        item->maxHeight = std::max(linkHeights[static_cast<std::size_t>(i)], Round(6 * v));
+        item->maxHeight = std::max(linkHeights[static_cast<std::size_t>(i)], LRoundToPixels(6 * v));
     }
     if (checkBoxShown || cancelShown) {
         AddRowGap(content);
@@ -108,7 +108,7 @@ void LMessageBoxDialog::OnInitDialog() {
         AddRowGap(content);
         auto* bottom = new LGUILayoutTable(this);
         if (checkBoxShown) {
-            bottom->AddControl(kLCheckBoxId, Round(30 * h), line, 100, 0)->alignX = 0;
+            bottom->AddControl(kLCheckBoxId, LRoundToPixels(30 * h), line, 100, 0)->alignX = 0;
         } else {
             bottom->AddSpacer(0, 0)->stretchX = 100;
         }
@@ -132,7 +132,9 @@ void LMessageBoxDialog::OnInitDialog() {
 
 void LMessageBoxDialog::LayoutControls(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) {
     ShowControl(kLCheckBoxId, checkBoxShown);
-    if (detailItem_) detailItem_->minHeight = MeasureTextHeight(kLSecondTextId, detail_, width - 2 * Round(2 * dialogUnitX));
+    if (detailItem_)
+        detailItem_->minHeight =
+            MeasureTextHeight(kLSecondTextId, detail_, width - 2 * LRoundToPixels(2 * dialogUnitX));
     LDialog::LayoutControls(x, y, width, height);
 }
 

@@ -9,8 +9,8 @@
 #include "foundation/system/LAssociatedData.h"
 #include "foundation/threads/LPollWait.h"
 #include "foundation/threads/LSignalObject.h"
-#include "platform/cocoa/controls/LCommands.h"
 #include "platform/cocoa/controls/LButtonFunctions.h"
+#include "platform/cocoa/controls/LCommands.h"
 #include "platform/cocoa/controls/LControlAccess.h"
 #include "platform/cocoa/controls/LControlFunctions.h"
 #include "platform/cocoa/controls/LControlTextFunctions.h"
@@ -22,6 +22,7 @@
 #include "platform/cocoa/controls/LWindowFunctions.h"
 #include "platform/cocoa/desktop/LApplicationWindows.h"
 #include "platform/cocoa/desktop/LMainMenu.h"
+#include "ui/framework/LPixelRounding.h"
 
 namespace {
 
@@ -31,8 +32,6 @@ const char kSessionKey = 0;
 // Passes of IsSignalled closer together than this are skipped: work that
 // polls between small steps would otherwise spend its time repainting.
 constexpr std::int64_t kPassIntervalMs = 10;
-
-std::int32_t Round(double value) { return static_cast<std::int32_t>(value + 0.5); }
 
 // The content view of the top-level window that shows the window's view.
 LNativeView* SessionView(LWindow* window) {
@@ -164,20 +163,20 @@ void LModalDialog::CreateProgressWindow() {
     LWindow& window = window_;
     const float ux = window.dialogUnitX;
     const float uy = window.dialogUnitY;
-    const std::int32_t width = Round(55 * ux);
-    const std::int32_t height = Round(7.5 * uy);
+    const std::int32_t width = LRoundToPixels(55 * ux);
+    const std::int32_t height = LRoundToPixels(7.5 * uy);
     LWindow* owner = Owner();
     LWindowCreate(&window, width, height, kLWindowTitled, false, owner ? owner->view : nullptr);
     LWindowSetClosable(&window, false);
     window.SetWindowText(title_.c_str());
 
     const double scale = LViewGetBackingScale(window.view);
-    const std::int32_t m = Round(1.25 * ux);
-    const std::int32_t m2 = Round(2 * ux);
-    const std::int32_t top = Round(0.94 * uy);
-    const std::int32_t lineHeight = Round(1.23 * uy);
-    const std::int32_t gap = Round(0.59 * uy);
-    const std::int32_t barHeight = Round(0.35 * uy);
+    const std::int32_t m = LRoundToPixels(1.25 * ux);
+    const std::int32_t m2 = LRoundToPixels(2 * ux);
+    const std::int32_t top = LRoundToPixels(0.94 * uy);
+    const std::int32_t lineHeight = LRoundToPixels(1.23 * uy);
+    const std::int32_t gap = LRoundToPixels(0.59 * uy);
+    const std::int32_t barHeight = LRoundToPixels(0.35 * uy);
     const std::int32_t icon = static_cast<std::int32_t>(64 * scale);
     const std::int32_t x = icon + m + m2;
     const std::int32_t textWidth = width - m - icon - 2 * m2;
@@ -197,7 +196,7 @@ void LModalDialog::CreateProgressWindow() {
     // Cancel at the right of the bottom button row.
     LButtonCreatePush(&window, kLCommandCancel, "Cancel", 0, -300, 96, 21);
     LButtonSetCancel(&window, kLCommandCancel);
-    const std::int32_t buttonWidth = Round(12 * ux);
+    const std::int32_t buttonWidth = LRoundToPixels(12 * ux);
     window.PlaceControl(kLCommandCancel, width - m2 - buttonWidth, height - top - lineHeight, buttonWidth, lineHeight);
 
     LTextStaticCreateForLayout(&window, kLProgressCreditId, kLProgressCredit, line);

@@ -6,10 +6,10 @@
 #include "platform/cocoa/controls/LCommands.h"
 #include "platform/cocoa/controls/LDialogWindows.h"
 #include "platform/cocoa/controls/LWindowFunctions.h"
+#include "ui/framework/LPixelRounding.h"
 
 namespace {
 
-std::int32_t Round(float value) { return static_cast<std::int32_t>(value + 0.5f); }
 
 }  // namespace
 
@@ -169,13 +169,13 @@ void LPropertySheet::SizeForCurrentPage() {
     }
     const std::int32_t width = std::max(tabs, static_cast<std::int32_t>(page->minWidth * scale));
     const std::int32_t pageHeight = static_cast<std::int32_t>(page->minHeight * scale);
-    const std::int32_t m = Round(0.94f * v);
+    const std::int32_t m = LRoundToPixels(0.94f * v);
     const std::int32_t tabHeight = pageHeight + 4 * m;
-    const std::int32_t side = Round(2 * h);
+    const std::int32_t side = LRoundToPixels(2 * h);
     const std::int32_t sheetWidth = width + 2 * side;
     // The same layout in both looks: the tab view half a margin below the
     // top, the button row a margin below the tab view's frame.
-    const std::int32_t sheetHeight = Round(1.23f * v) + 2 * m + tabHeight;
+    const std::int32_t sheetHeight = LRoundToPixels(1.23f * v) + 2 * m + tabHeight;
     const std::int32_t inset = static_cast<std::int32_t>(14 * scale);
     PlaceControl(kLSheetTabViewId, side - inset / 2, m / 2, width + inset, tabHeight);
     LayoutDialogButtons(0, 0, sheetWidth, sheetHeight);

@@ -9,10 +9,10 @@
 #include "platform/cocoa/controls/LControlFunctions.h"
 #include "platform/cocoa/controls/LWindowFunctions.h"
 #include "ui/framework/LHelpTopic.h"
+#include "ui/framework/LPixelRounding.h"
 
 namespace {
 
-std::int32_t Round(float value) { return static_cast<std::int32_t>(value + 0.5f); }
 
 }  // namespace
 
@@ -72,9 +72,9 @@ void LTextInputDialog::OnInitDialog() {
     SelectAllText(kFieldId);
     if (!okTitle_.IsEmpty()) SetButtonText(kLCommandOK, okTitle_.c_str());
 
-    const std::int32_t side = Round(2 * dialogUnitX);
-    const std::int32_t margin = Round(0.94f * dialogUnitY);
-    const std::int32_t line = Round(1.23f * dialogUnitY);
+    const std::int32_t side = LRoundToPixels(2 * dialogUnitX);
+    const std::int32_t margin = LRoundToPixels(0.94f * dialogUnitY);
+    const std::int32_t line = LRoundToPixels(1.23f * dialogUnitY);
     // The layout keeps a control at its minimum width: the label, the field
     // and the separator keep the 444 points they were made with (a minimum
     // of 0 left them without any width at all).

@@ -7,15 +7,14 @@
 #include "platform/cocoa/controls/LCommands.h"
 #include "platform/cocoa/controls/LControlAccess.h"
 #include "platform/cocoa/controls/LControlFunctions.h"
+#include "platform/cocoa/controls/LDialogWindows.h"
 #include "platform/cocoa/controls/LProgressBarFunctions.h"
 #include "platform/cocoa/controls/LTabViewFunctions.h"
-#include "platform/cocoa/controls/LDialogWindows.h"
 #include "platform/cocoa/controls/LWindowFunctions.h"
 #include "ui/framework/LHelpTopic.h"
+#include "ui/framework/LPixelRounding.h"
 
 namespace {
-
-std::int32_t Round(float value) { return static_cast<std::int32_t>(value + 0.5f); }
 
 constexpr std::int32_t kHeaderTitleId = 15600;
 constexpr std::int32_t kHeaderSubtitleId = 15601;
@@ -90,7 +89,7 @@ LWizard::~LWizard() {
 void LWizard::AddHeader(LWizardPage* page, const char* title, const char* subtitle) {
     LTabViewAddTab(this, kLSheetTabViewId, "", nullptr);
     LNativeView* holder = LTabViewGetPage(this, kLSheetTabViewId, LTabViewGetCount(this, kLSheetTabViewId) - 1);
-    const std::int32_t line = Round(1.23f * dialogUnitY);
+    const std::int32_t line = LRoundToPixels(1.23f * dialogUnitY);
     page->headerTitle = LTextStaticCreateInView(this, holder, kHeaderTitleId, title, 0, -300, 8, line);
     LViewSetControlFont(page->headerTitle, 1.0, true);
     page->headerSubtitle = LTextStaticCreateInView(this, holder, kHeaderSubtitleId, subtitle, 0, -300, 8, line);
@@ -133,8 +132,9 @@ bool LWizard::Create(LNativeView* ownerView, const char* title) {
     wizardTitle_.Set(title ? title : "");
     const float h = dialogUnitX;
     const float v = dialogUnitY;
-    clientWidth = 2 * Round(2 * h) + contentWidth;
-    clientHeight = Round(1.23f * v) + contentHeight + Round(3.13f * v) + 6 * Round(0.94f * v);
+    clientWidth = 2 * LRoundToPixels(2 * h) + contentWidth;
+    clientHeight =
+        LRoundToPixels(1.23f * v) + contentHeight + LRoundToPixels(3.13f * v) + 6 * LRoundToPixels(0.94f * v);
     SetClientSize(clientWidth, clientHeight);
     return LDialog::Create(LGetWindowForView(ownerView), kLShowCentredOnScreen);
 }
@@ -163,9 +163,9 @@ void LWizard::OnInitDialog() {
     SetWindowText(wizardTitle_.c_str());
     const float h = dialogUnitX;
     const float v = dialogUnitY;
-    const std::int32_t m = Round(0.94f * v);
-    const std::int32_t header = Round(3.13f * v);
-    PlaceControl(kLSheetTabViewId, Round(2 * h), m, contentWidth, contentHeight + header + m);
+    const std::int32_t m = LRoundToPixels(0.94f * v);
+    const std::int32_t header = LRoundToPixels(3.13f * v);
+    PlaceControl(kLSheetTabViewId, LRoundToPixels(2 * h), m, contentWidth, contentHeight + header + m);
     LButtonCreatePush(this, kLCommandOK, "Next", 0, -300, 96, 21);
     LButtonSetDefault(this, kLCommandOK);
     LButtonCreateCancel(this, 0, -300, 96);
@@ -181,10 +181,10 @@ void LWizard::OnInitDialog() {
         LWindowSetSize(this, clientWidth, clientHeight, false);
     }
     LSeparatorCreate(this, kLWizardTopSeparatorId, 0, -300, 500);
-    PlaceControl(kLWizardTopSeparatorId, 0, m + header, clientWidth, std::max(1, Round(0.11f * v)));
+    PlaceControl(kLWizardTopSeparatorId, 0, m + header, clientWidth, std::max(1, LRoundToPixels(0.11f * v)));
     LSeparatorCreate(this, kLWizardBottomSeparatorId, 0, -300, 500);
     PlaceControl(kLWizardBottomSeparatorId, 0, 3 * m + contentHeight + header + m, clientWidth,
-                 std::max(1, Round(0.11f * v)));
+                 std::max(1, LRoundToPixels(0.11f * v)));
     LayoutButtons(0, 0, clientWidth, clientHeight);
 }
 
@@ -268,10 +268,10 @@ void LWizard::Finish() {
 
 LWizard::ButtonRow LWizard::MeasureButtonRow() {
     const float h = dialogUnitX;
-    const std::int32_t d = Round(12 * h);
+    const std::int32_t d = LRoundToPixels(12 * h);
     ButtonRow row;
-    row.help = LFindControlView(view, kLCommandHelp) ? Round(1.23f * dialogUnitY) : 0;
-    row.gap = Round(1.25f * h);
+    row.help = LFindControlView(view, kLCommandHelp) ? LRoundToPixels(1.23f * dialogUnitY) : 0;
+    row.gap = LRoundToPixels(1.25f * h);
     row.next = std::max({GetButtonWidth(kLCommandOK), GetButtonWidth(kLCommandFinish), d});
     row.back = std::max(GetButtonWidth(kLCommandBack), d);
     row.cancel = std::max(GetButtonWidth(kLCommandCancel),
@@ -281,15 +281,16 @@ LWizard::ButtonRow LWizard::MeasureButtonRow() {
 
 std::int32_t LWizard::ButtonRowWidth() {
     const ButtonRow row = MeasureButtonRow();
-    return 2 * Round(2 * dialogUnitX) + row.help + row.gap + row.cancel + row.gap + row.back + row.gap + row.next;
+    return 2 * LRoundToPixels(2 * dialogUnitX) + row.help + row.gap + row.cancel + row.gap + row.back + row.gap +
+           row.next;
 }
 
 void LWizard::LayoutButtons(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) {
     const ButtonRow row = MeasureButtonRow();
-    const std::int32_t b = Round(1.23f * dialogUnitY);
-    const std::int32_t top = y + height - b - Round(0.94f * dialogUnitY);
-    std::int32_t left = x + Round(2 * dialogUnitX);
-    std::int32_t room = width - 2 * Round(2 * dialogUnitX);
+    const std::int32_t b = LRoundToPixels(1.23f * dialogUnitY);
+    const std::int32_t top = y + height - b - LRoundToPixels(0.94f * dialogUnitY);
+    std::int32_t left = x + LRoundToPixels(2 * dialogUnitX);
+    std::int32_t room = width - 2 * LRoundToPixels(2 * dialogUnitX);
     if (row.help > 0) {
         PlaceControl(kLCommandHelp, left, top, b, b);
         left += b;
@@ -317,17 +318,17 @@ void LWizard::InitPage(LWizardPage* page, int index) {
             page->Bind(this, static_cast<std::int32_t>(page->width / scale), static_cast<std::int32_t>(page->height / scale));
         }
         LNativeView* holder = LTabViewGetPage(this, kLSheetTabViewId, index);
-        LViewMoveInto(page->view, holder, 0, static_cast<std::int32_t>(Round(3.13f * v) / scale + 16));
+        LViewMoveInto(page->view, holder, 0, static_cast<std::int32_t>(LRoundToPixels(3.13f * v) / scale + 16));
     }
     std::int32_t pageWidth = 0, pageHeight = 0;
     LWindowGetSize(page, &pageWidth, &pageHeight);
     const std::int32_t labelWidth = static_cast<std::int32_t>(pageWidth / scale);
-    LViewSetFramePoints(page->headerTitle, static_cast<std::int32_t>(Round(2.5f * h) / scale),
-                        static_cast<std::int32_t>(Round(0.5f * v) / scale), labelWidth,
-                        static_cast<std::int32_t>(Round(1.17f * v) / scale));
-    LViewSetFramePoints(page->headerSubtitle, static_cast<std::int32_t>(Round(5 * h) / scale),
-                        static_cast<std::int32_t>(Round(1.67f * v) / scale), labelWidth,
-                        static_cast<std::int32_t>(Round(1.17f * v) / scale));
+    LViewSetFramePoints(page->headerTitle, static_cast<std::int32_t>(LRoundToPixels(2.5f * h) / scale),
+                        static_cast<std::int32_t>(LRoundToPixels(0.5f * v) / scale), labelWidth,
+                        static_cast<std::int32_t>(LRoundToPixels(1.17f * v) / scale));
+    LViewSetFramePoints(page->headerSubtitle, static_cast<std::int32_t>(LRoundToPixels(5 * h) / scale),
+                        static_cast<std::int32_t>(LRoundToPixels(1.67f * v) / scale), labelWidth,
+                        static_cast<std::int32_t>(LRoundToPixels(1.17f * v) / scale));
 }
 
 void LWizard::WillSelectTab(int from, int to) {
