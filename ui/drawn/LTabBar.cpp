@@ -14,6 +14,7 @@
 #include "platform/cocoa/controls/LViewServices.h"
 #include "platform/qt/LSystemColors.h"
 #include "ui/drawn/LDrawPainting.h"
+#include "ui/drawn/LGreyColor.h"
 #include "ui/framework/LDarkTheme.h"
 #include "ui/framework/LWindow.h"
 
@@ -31,8 +32,6 @@ std::int32_t RoundHalfAway(float v) {
 }
 
 bool Inside(const LPixelRect& r, int x, int y) { return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom; }
-
-LRGBColor Grey(std::uint8_t v) { return LMakeRGBColor(v, v, v); }
 
 LDrawRect ToDrawRect(const LPixelRect& r) {
     return LDrawRect{float(r.left), float(r.top), float(r.right), float(r.bottom)};
@@ -672,8 +671,8 @@ void LTabBar::Paint(LPaintContext& context) {
     if (W <= 0 || H <= 0) return;
     const bool dark = owner && owner->UsesDarkTheme();
     const bool enabled = !hostView || LViewIsEnabled(hostView);
-    const LRGBColor background = dark ? Grey(75) : LSystemColors::ControlBackground();
-    const LRGBColor outline = dark ? Grey(125) : Grey(128);
+    const LRGBColor background = dark ? LGreyColor(75) : LSystemColors::ControlBackground();
+    const LRGBColor outline = dark ? LGreyColor(125) : LGreyColor(128);
     const std::int32_t baseline = Baseline();
     const std::int32_t dux = DUx();
 
@@ -695,27 +694,27 @@ void LTabBar::Paint(LPaintContext& context) {
         LDrawFillPolygon(context, body, 4, background, background, t, b);
         LRGBColor top, bottom;
         if (&tab == pressed) {
-            top = dark ? Grey(64) : LMakeRGBColor(210, 231, 255);
-            bottom = dark ? Grey(75) : LMakeRGBColor(227, 238, 251);
+            top = dark ? LGreyColor(64) : LMakeRGBColor(210, 231, 255);
+            bottom = dark ? LGreyColor(75) : LMakeRGBColor(227, 238, 251);
         } else if (isSelected && enabled) {
             if (dark) {
                 const bool variantA = SplitTestTwoCodes("KESTBlueclrseltabon", "KESTBlueclrseltaboff");
                 top = variantA ? LMakeRGBColor(78, 124, 214) : LMakeRGBColor(38, 122, 42);
                 bottom = variantA ? LMakeRGBColor(56, 100, 192) : LMakeRGBColor(38, 122, 42);
             } else {
-                top = Grey(255);
+                top = LGreyColor(255);
                 bottom = background;
             }
         } else if (isSelected) {
-            top = dark ? Grey(92) : Grey(210);
-            bottom = dark ? Grey(75) : LMakeRGBColor(227, 238, 251);
+            top = dark ? LGreyColor(92) : LGreyColor(210);
+            bottom = dark ? LGreyColor(75) : LMakeRGBColor(227, 238, 251);
         } else if (&tab == hot) {
-            top = dark ? Grey(64) : LMakeRGBColor(163, 201, 248);
-            bottom = dark ? Grey(64) : background;
+            top = dark ? LGreyColor(64) : LMakeRGBColor(163, 201, 248);
+            bottom = dark ? LGreyColor(64) : background;
         } else if (enabled) {
-            top = bottom = dark ? Grey(48) : background;
+            top = bottom = dark ? LGreyColor(48) : background;
         } else {
-            top = bottom = dark ? Grey(75) : Grey(128);
+            top = bottom = dark ? LGreyColor(75) : LGreyColor(128);
         }
         const float inner[] = {l + 1, b, l + 1, t + 1, r - 1, t + 1, r - 1, b};
         LDrawFillPolygon(context, inner, 4, top, bottom, float(tab.rcTab.top), float(tab.rcTab.bottom));
@@ -743,11 +742,12 @@ void LTabBar::Paint(LPaintContext& context) {
         if (owner) {
             LRGBColor text;
             if (&tab == pressed || &tab == hot)
-                text = dark ? Grey(255) : Grey(0);
+                text = dark ? LGreyColor(255) : LGreyColor(0);
             else if (isSelected)
-                text = dark ? (enabled ? Grey(255) : Grey(205)) : Grey(0);
+                text = dark ? (enabled ? LGreyColor(255) : LGreyColor(205)) : LGreyColor(0);
             else
-                text = dark ? (enabled ? Grey(205) : Grey(160)) : (enabled ? Grey(0) : Grey(128));
+                text =
+                    dark ? (enabled ? LGreyColor(205) : LGreyColor(160)) : (enabled ? LGreyColor(0) : LGreyColor(128));
             context.SetFont(titleFont);
             LDrawTextFormat format;
             format.horizontal = 0;
@@ -755,7 +755,8 @@ void LTabBar::Paint(LPaintContext& context) {
             format.trim = 3;
             LDrawText(context, tab.title, std::strlen(tab.title), ToDrawRect(tab.rcTitle), format, text);
             if (tab.subtitle[0]) {
-                const LRGBColor subtitle = dark ? (enabled ? Grey(205) : Grey(160)) : (enabled ? Grey(0) : Grey(128));
+                const LRGBColor subtitle =
+                    dark ? (enabled ? LGreyColor(205) : LGreyColor(160)) : (enabled ? LGreyColor(0) : LGreyColor(128));
                 context.SetFont(subtitleFont);
                 const LDrawRect box{float(tab.rcSubtitle.left), float(tab.rcSubtitle.top), 0, 0};
                 LDrawText(context, tab.subtitle, std::strlen(tab.subtitle), box, LDrawTextFormat{}, subtitle);
@@ -765,11 +766,12 @@ void LTabBar::Paint(LPaintContext& context) {
         if (showCloseButtons && tab.closable) {
             LRGBColor cross;
             if (&tab == closePressed)
-                cross = dark ? Grey(205) : LMakeRGBColor(255, 128, 0);
+                cross = dark ? LGreyColor(205) : LMakeRGBColor(255, 128, 0);
             else if (&tab == closeHot)
-                cross = dark ? Grey(255) : LMakeRGBColor(240, 50, 50);
+                cross = dark ? LGreyColor(255) : LMakeRGBColor(240, 50, 50);
             else
-                cross = dark ? (enabled ? Grey(160) : Grey(100)) : (enabled ? Grey(150) : Grey(190));
+                cross = dark ? (enabled ? LGreyColor(160) : LGreyColor(100))
+                             : (enabled ? LGreyColor(150) : LGreyColor(190));
             const float cx = float(tab.rcClose.left + tab.rcClose.right) / 2.0f;
             const float cy = float(tab.rcClose.top + tab.rcClose.bottom) / 2.0f;
             const float s = float(CloseGlyph()) / 3.0f;
@@ -795,13 +797,13 @@ void LTabBar::Paint(LPaintContext& context) {
             LDrawFillRect(context, background, float(newTabRect.left - dux), 0, float(W - newTabRect.left + dux),
                           float(baseline));
             const std::int32_t line[] = {newTabRect.left - dux, baseline, W, baseline};
-            LDrawPolyline(context, Grey(128), 1.0f, line, 2);
+            LDrawPolyline(context, LGreyColor(128), 1.0f, line, 2);
         }
         if (newTabPressed)
-            LDrawFillBox(context, darkFlag ? Grey(116) : LMakeRGBColor(200, 206, 220), ToDrawRect(newTabRect));
+            LDrawFillBox(context, darkFlag ? LGreyColor(116) : LMakeRGBColor(200, 206, 220), ToDrawRect(newTabRect));
         else if (newTabHot)
-            LDrawFillBox(context, darkFlag ? Grey(96) : LMakeRGBColor(214, 220, 232), ToDrawRect(newTabRect));
-        const LRGBColor plus = darkFlag ? Grey(205) : LMakeRGBColor(96, 100, 112);
+            LDrawFillBox(context, darkFlag ? LGreyColor(96) : LMakeRGBColor(214, 220, 232), ToDrawRect(newTabRect));
+        const LRGBColor plus = darkFlag ? LGreyColor(205) : LMakeRGBColor(96, 100, 112);
         const std::int32_t bw = newTabRect.Width(), bh = newTabRect.Height();
         const std::int32_t L = RoundHalfAway(0.7f * float(bh)), m = (bw - L) / 2;
         LDrawFillRect(context, plus, float(newTabRect.left + m), float(newTabRect.top + bh / 2 - 1), float(L), 2);
@@ -817,15 +819,16 @@ void LTabBar::Paint(LPaintContext& context) {
             const std::int32_t dir = left ? 1 : -1;
             const float fill[] = {float(edge),           float(baseline), float(edge),           float(c),
                                   float(edge + dir * r09), float(c),        float(edge + dir * r12), float(baseline)};
-            LRGBColor top = isHot ? (dark ? Grey(100) : LMakeRGBColor(163, 201, 248))
-                                  : (enabled ? background : (dark ? Grey(92) : Grey(128)));
+            LRGBColor top = isHot ? (dark ? LGreyColor(100) : LMakeRGBColor(163, 201, 248))
+                                  : (enabled ? background : (dark ? LGreyColor(92) : LGreyColor(128)));
             LDrawFillPolygon(context, fill, 4, top, background, 0.0f, float(baseline + 1));
             const float s = 0.45f * float(H);
             const float cx = float(edge) + float(dir) * float(r09) / 2.0f, cy = float(baseline) / 2.0f;
             const float tip = left ? -s / 4 : s / 4;
             const float triangle[] = {cx - tip, cy - s / 2, cx + tip, cy, cx - tip, cy + s / 2};
-            LRGBColor glyph = isHot ? (dark ? Grey(255) : LSystemColors::KeyboardFocusIndicator())
-                                    : (dark ? (enabled ? Grey(205) : Grey(92)) : (enabled ? Grey(190) : Grey(128)));
+            LRGBColor glyph = isHot ? (dark ? LGreyColor(255) : LSystemColors::KeyboardFocusIndicator())
+                                    : (dark ? (enabled ? LGreyColor(205) : LGreyColor(92))
+                                            : (enabled ? LGreyColor(190) : LGreyColor(128)));
             LDrawFillPolygon(context, triangle, 3, glyph, glyph, 0, 0);
             const std::int32_t frame[] = {edge, H, edge, c, edge + dir * r09, c, edge + dir * r12, baseline};
             LDrawPolyline(context, outline, 1.0f, frame, 4);

@@ -12,6 +12,7 @@
 #include "platform/cocoa/controls/LWindowFunctions.h"
 #include "platform/cocoa/controls/LWindowTooltip.h"
 #include "ui/framework/LDarkTheme.h"
+#include "ui/framework/LPixelRounding.h"
 #include "ui/framework/LWindow.h"
 
 namespace {
@@ -27,9 +28,6 @@ std::uint32_t NowMs() {
     const auto now = std::chrono::steady_clock::now().time_since_epoch();
     return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
 }
-
-std::int32_t Trunc(double v) { return static_cast<std::int32_t>(std::trunc(v)); }
-std::int32_t Rnd(double v) { return static_cast<std::int32_t>(std::trunc(v + 0.5)); }
 
 }  // namespace
 
@@ -86,16 +84,16 @@ void LTabbedToolBarPrivate::ComputeMetrics() {
     scale = parent && parent->view ? std::max(1.0, LViewGetBackingScale(parent->view)) : std::max(1.0, backingScale);
     const double s = scale;
     const double dx = parent ? parent->dialogUnitX : 0.0;
-    captionStripHeight = Trunc(26 * s);
-    buttonAreaHeight = Trunc(32 * s + Trunc(26 * s) + 1);
-    topGap = Trunc(2 * s);
+    captionStripHeight = LTruncToPixels(26 * s);
+    buttonAreaHeight = LTruncToPixels(32 * s + LTruncToPixels(26 * s) + 1);
+    topGap = LTruncToPixels(2 * s);
     captionHeight = captionStripHeight - topGap;
-    minTabWidth = Trunc(74 * s);
-    tabGap = Trunc(4 * s);
-    captionMargin = Rnd(0.4 * dx);
+    minTabWidth = LTruncToPixels(74 * s);
+    tabGap = LTruncToPixels(4 * s);
+    captionMargin = LRoundToPixels(0.4 * dx);
     iconSize = ScaleToPixels(16.0f / 17.0f);
-    halfGap = Rnd(0.5 * dx);
-    imageBox = Trunc(32 * s);
+    halfGap = LRoundToPixels(0.5 * dx);
+    imageBox = LTruncToPixels(32 * s);
 }
 
 void LTabbedToolBarPrivate::CreateFonts() {
@@ -272,7 +270,7 @@ void LTabbedToolBarPrivate::OnMouseEnter() {
 void LTabbedToolBarPrivate::OnMouseLeave() {
     if (hoveredTab >= 0 && hoveredTab < static_cast<int>(tabs.size())) {
         const LToolBarTab& tab = *tabs[static_cast<std::size_t>(hoveredTab)];
-        InvalidateRect(tab.x, captionStripHeight - captionHeight, tab.width + Trunc(scale), captionHeight);
+        InvalidateRect(tab.x, captionStripHeight - captionHeight, tab.width + LTruncToPixels(scale), captionHeight);
     }
     hoveredTab = -1;
     for (const auto& tab : tabs) tab->flags &= static_cast<std::uint8_t>(~kLTabPressed);
@@ -376,7 +374,7 @@ void LTabbedToolBarPrivate::OnLeftDown(std::int32_t x, std::int32_t y) {
 void LTabbedToolBarPrivate::OnLeftUp(std::int32_t x, std::int32_t y) {
     ReleaseCapture();
     if (!parent) return;
-    if (pressedTab >= 0 && HitTab(pressedTab, x, y, Rnd(parent->dialogUnitX))) {
+    if (pressedTab >= 0 && HitTab(pressedTab, x, y, LRoundToPixels(parent->dialogUnitX))) {
         const int tab = pressedTab;
         pressedTab = -1;
         SelectTab(tab);
@@ -490,7 +488,7 @@ void LTabbedToolBarPrivate::OnMouseMove(std::int32_t x, std::int32_t y) {
             auto invalidateCaption = [&](int index) {
                 if (index < 0 || index >= static_cast<int>(tabs.size())) return;
                 const LToolBarTab& t = *tabs[static_cast<std::size_t>(index)];
-                InvalidateRect(t.x, captionStripHeight - captionHeight, t.width + Trunc(scale), captionHeight);
+                InvalidateRect(t.x, captionStripHeight - captionHeight, t.width + LTruncToPixels(scale), captionHeight);
             };
             invalidateCaption(hoveredTab);
             hoveredTab = i;
@@ -507,7 +505,7 @@ void LTabbedToolBarPrivate::OnMouseMove(std::int32_t x, std::int32_t y) {
     }
     if (hoveredTab >= 0) {
         const LToolBarTab& t = *tabs[static_cast<std::size_t>(hoveredTab)];
-        InvalidateRect(t.x, captionStripHeight - captionHeight, t.width + Trunc(scale), captionHeight);
+        InvalidateRect(t.x, captionStripHeight - captionHeight, t.width + LTruncToPixels(scale), captionHeight);
         hoveredTab = -1;
         SetViewToolTip(nullptr);
     }
@@ -757,7 +755,7 @@ bool LTabbedToolBar::BubbleTipPoint(std::uint32_t command, std::int32_t* x, std:
     std::int32_t viewX = 0, viewY = 0;
     LWindowGetViewScreenPos(impl->parent, impl->hostView, &viewX, &viewY);
     const std::int32_t frameWidth = static_cast<std::int32_t>(impl->Width());
-    const std::int32_t limit = viewX + frameWidth - Rnd(1.25 * impl->parent->dialogUnitX);
+    const std::int32_t limit = viewX + frameWidth - LRoundToPixels(1.25 * impl->parent->dialogUnitX);
     if (x) *x = std::min(viewX + target->x + target->width / 2, limit);
     if (y) *y = viewY + impl->captionStripHeight + impl->buttonAreaHeight;
     return true;

@@ -6,15 +6,14 @@
 #include "graphics/LPaintContext.h"
 #include "platform/qt/LSystemColors.h"
 #include "ui/drawn/LDrawPainting.h"
+#include "ui/drawn/LGreyColor.h"
 #include "ui/drawn/LTabbedToolBar.h"
 #include "ui/framework/LDarkTheme.h"
+#include "ui/framework/LPixelRounding.h"
 #include "ui/framework/LWindow.h"
 
 namespace {
 
-std::int32_t Trunc(double v) { return static_cast<std::int32_t>(std::trunc(v)); }
-std::int32_t Rnd(double v) { return static_cast<std::int32_t>(std::trunc(v + 0.5)); }
-LRGBColor Grey(std::uint8_t v) { return LMakeRGBColor(v, v, v); }
 LRGBColor Times(const LRGBColor& c, double f) {
     return LMakeRGBColor(std::uint8_t((c.red >> 8) * f), std::uint8_t((c.green >> 8) * f),
                          std::uint8_t((c.blue >> 8) * f));
@@ -54,7 +53,8 @@ void DrawCaption(LPaintContext& context, const char* text, float x, float y, flo
 std::int32_t LTabbedToolBarPrivate::CaptionTextWidth(const char* text) { return MeasureIn(captionFont, text); }
 
 std::int32_t LTabbedToolBarPrivate::TabWidth(const LToolBarTab& tab) {
-    return std::max(minTabWidth, CaptionTextWidth(tab.caption) + Trunc(8 * scale)) + 2 * captionMargin - tab.shrink;
+    return std::max(minTabWidth, CaptionTextWidth(tab.caption) + LTruncToPixels(8 * scale)) + 2 * captionMargin -
+           tab.shrink;
 }
 
 std::int32_t LTabbedToolBarPrivate::TabsWidth() {
@@ -75,16 +75,16 @@ void LTabbedToolBarPrivate::LayoutButton(LToolBarButton& button, std::int32_t& c
     const double dx = parent ? parent->dialogUnitX : 0.0;
     std::int32_t width;
     if (button.IsGap()) {
-        width = Trunc(10 * scale);
+        width = LTruncToPixels(10 * scale);
     } else if (button.overflow) {
-        width = Trunc(22 * scale);
+        width = LTruncToPixels(22 * scale);
     } else {
         const std::int32_t text = MeasureIn(buttonFont, button.caption);
-        const std::int32_t content = Rnd(2 * dx) + text;
-        width = std::max(content, Trunc(32 * scale) + Rnd(4 * dx));
-        const std::int32_t extra = Rnd(1.875 * dx);
+        const std::int32_t content = LRoundToPixels(2 * dx) + text;
+        width = std::max(content, LTruncToPixels(32 * scale) + LRoundToPixels(4 * dx));
+        const std::int32_t extra = LRoundToPixels(1.875 * dx);
         if (button.style & kLToolSplit)
-            width = width + extra - std::max(0, std::min(Rnd(2.5 * dx), width + extra - (content + extra)));
+            width = width + extra - std::max(0, std::min(LRoundToPixels(2.5 * dx), width + extra - (content + extra)));
         else if (button.style & kLToolArrow)
             width += extra;
     }
@@ -213,14 +213,14 @@ void LTabbedToolBarPrivate::PaintButtonArea(LPaintContext& context) {
                       float(buttonAreaHeight));
     const std::int32_t y = captionStripHeight + buttonAreaHeight - 1;
     const std::int32_t line[] = {0, y, Width(), y};
-    LDrawPolyline(context, Grey(0), 1.0f, line, 2);
+    LDrawPolyline(context, LGreyColor(0), 1.0f, line, 2);
 }
 
 void LTabbedToolBarPrivate::PaintButton(LPaintContext& context, LToolBarButton& button) {
     const bool darkNow = IsDarkTheme();
     const double dx = parent ? parent->dialogUnitX : 0.0;
     const double dy = parent ? parent->dialogUnitY : 0.0;
-    const std::int32_t s4 = Trunc(4 * scale);
+    const std::int32_t s4 = LTruncToPixels(4 * scale);
     if (button.style & kLToolSeparator) {
         const std::int32_t x = button.x + button.width / 2;
         const std::int32_t line[] = {x, button.y + s4, x, button.y + button.height - s4};
@@ -230,25 +230,26 @@ void LTabbedToolBarPrivate::PaintButton(LPaintContext& context, LToolBarButton& 
     if (button.style & kLToolSpace) return;
 
     const bool splitOrArrow = (button.style & (kLToolSplit | kLToolArrow)) != 0;
-    const std::int32_t reserve = splitOrArrow ? Rnd(1.875 * dx) : 0;
+    const std::int32_t reserve = splitOrArrow ? LRoundToPixels(1.875 * dx) : 0;
     const std::int32_t x = button.x, y = button.y, w = button.width, h = button.height;
     const std::int32_t left = x + 1, right = x + w - 2, top = y + 2, bottom = y + h - 3;
     auto frame = [&](std::int32_t l, std::int32_t r, bool sunken, bool arrowPart) {
         const LRGBColor control = LSystemColors::ControlBackground();
-        const LRGBColor from = darkNow ? (arrowPart ? Grey(100) : Grey(75)) : Grey(255);
-        const LRGBColor to = darkNow ? (sunken ? Grey(51) : Grey(57)) : Times(control, sunken ? 0.68 : 0.77);
+        const LRGBColor from = darkNow ? (arrowPart ? LGreyColor(100) : LGreyColor(75)) : LGreyColor(255);
+        const LRGBColor to =
+            darkNow ? (sunken ? LGreyColor(51) : LGreyColor(57)) : Times(control, sunken ? 0.68 : 0.77);
         LDrawFillGradient(context, from, to, float(l), float(top), float(r - l), float(bottom - top));
         const std::int32_t outline[] = {l + 2, top, r - 2, top, r, top + 2, r, bottom - 2, r - 2, bottom,
                                         l + 2, bottom, l, bottom - 2, l, top + 2, l + 2, top};
-        LDrawPolyline(context, sunken ? Grey(0) : colours.borderPen2.colour, 1.0f, outline, 9);
+        LDrawPolyline(context, sunken ? LGreyColor(0) : colours.borderPen2.colour, 1.0f, outline, 9);
     };
     if (button.overflow) {
         if (button.hovered || button.pressed) frame(left, right, button.pressed, false);
         // A double chevron pointing right.
-        const std::int32_t cy = y + h / 2, half = Trunc(4 * scale);
-        const LRGBColor colours[] = {Grey(255), Grey(0), LMakeRGBColor(96, 96, 128)};
+        const std::int32_t cy = y + h / 2, half = LTruncToPixels(4 * scale);
+        const LRGBColor colours[] = {LGreyColor(255), LGreyColor(0), LMakeRGBColor(96, 96, 128)};
         for (int chevron = 0; chevron < 2; ++chevron) {
-            const std::int32_t cx = x + w / 2 - Trunc(3 * scale) + chevron * Trunc(5 * scale);
+            const std::int32_t cx = x + w / 2 - LTruncToPixels(3 * scale) + chevron * LTruncToPixels(5 * scale);
             for (int line = 0; line < 3; ++line) {
                 const std::int32_t points[] = {cx - half / 2 + line - 1, cy - half, cx + half / 2 + line - 1, cy,
                                                cx - half / 2 + line - 1, cy + half};
@@ -278,12 +279,13 @@ void LTabbedToolBarPrivate::PaintButton(LPaintContext& context, LToolBarButton& 
             button.images.Build();
     }
     const std::int32_t imageX = x + (w - reserve - imageBox) / 2;
-    const std::int32_t imageY = y + Trunc(4 * scale);
+    const std::int32_t imageY = y + LTruncToPixels(4 * scale);
     if ((button.style & kLToolArrow) && button.pressed && button.active && !button.disabled) {
-        LDrawFillGradient(context, Grey(160), Grey(210), float(imageX - s4), float(imageY - s4),
-                          float(imageBox + Trunc(16 * scale)), float(imageBox + Trunc(6 * scale)));
-        context.StrokeRectXYWH(LDrawAlpha(Grey(130)), nullptr, float(imageX - s4), float(imageY - s4),
-                               float(imageBox + Trunc(16 * scale)), float(imageBox + Trunc(6 * scale)), 1.0f);
+        LDrawFillGradient(context, LGreyColor(160), LGreyColor(210), float(imageX - s4), float(imageY - s4),
+                          float(imageBox + LTruncToPixels(16 * scale)), float(imageBox + LTruncToPixels(6 * scale)));
+        context.StrokeRectXYWH(LDrawAlpha(LGreyColor(130)), nullptr, float(imageX - s4), float(imageY - s4),
+                               float(imageBox + LTruncToPixels(16 * scale)),
+                               float(imageBox + LTruncToPixels(6 * scale)), 1.0f);
     }
     const bool disabled = button.disabled || !button.active;
     const LGuiCocoaImage& picture = disabled ? button.images.greyed
@@ -293,26 +295,26 @@ void LTabbedToolBarPrivate::PaintButton(LPaintContext& context, LToolBarButton& 
 
     // The caption line at the bottom of the button.
     context.SetFont(buttonFont);
-    const std::int32_t band = Rnd(0.25 * dy) + TextHeightIn(buttonFont);
-    const LRGBColor text = darkNow ? Grey(disabled ? 160 : 255) : Grey(disabled ? 128 : 0);
+    const std::int32_t band = LRoundToPixels(0.25 * dy) + TextHeightIn(buttonFont);
+    const LRGBColor text = darkNow ? LGreyColor(disabled ? 160 : 255) : LGreyColor(disabled ? 128 : 0);
     DrawCaption(context, button.caption, float(x), float(y + h - band), float(w - reserve), float(band), text, 1);
 
     // Drop arrows.
     if (splitOrArrow) {
-        const std::int32_t arrowHeight = Trunc(7 * scale);
+        const std::int32_t arrowHeight = LTruncToPixels(7 * scale);
         std::int32_t ax;
         std::int32_t ay = y + h / 2 - arrowHeight / 2;
         if (button.style & kLToolArrow) {
-            ax = x + w / 2 + Trunc(19 * scale);
+            ax = x + w / 2 + LTruncToPixels(19 * scale);
             if (button.pressed) {
-                ax += Trunc(scale);
-                ay += Trunc(scale);
+                ax += LTruncToPixels(scale);
+                ay += LTruncToPixels(scale);
             }
         } else {
             const std::int32_t split = x + w / 2 + 19;
             ax = (split + right) / 2;
         }
-        const LRGBColor arrow = darkNow ? Grey(button.active ? 205 : 160) : Grey(disabled ? 128 : 0);
+        const LRGBColor arrow = darkNow ? LGreyColor(button.active ? 205 : 160) : LGreyColor(disabled ? 128 : 0);
         for (std::int32_t row = 0; row < arrowHeight; ++row) {
             const std::int32_t half = arrowHeight - row - 1;
             const std::int32_t line[] = {ax - half, ay + row, ax + half, ay + row};
@@ -360,7 +362,7 @@ void LTabbedToolBarPrivate::Paint(LPaintContext& context) {
     }
     std::int32_t x = tabGap;
     bool first = true;
-    const std::int32_t t = Trunc(scale);
+    const std::int32_t t = LTruncToPixels(scale);
     for (int i = 0; i < static_cast<int>(tabs.size()); ++i) {
         LToolBarTab& tab = *tabs[static_cast<std::size_t>(i)];
         if (tab.flags & kLTabHidden) continue;
