@@ -35,7 +35,7 @@
 namespace {
 
 constexpr const char* kSettings = "Settings";
-constexpr const char* kTitle = "Send Archive as Email";
+constexpr const char* kEmailArchiveTitle = "Send Archive as Email";
 constexpr const char* kErrorTitle = "Error Sending Email";
 constexpr const char* kKeepDefaultsText = "Keep these settings as my defaults";
 constexpr const char* kSettingsButtonText = "Email Settings...";
@@ -164,7 +164,7 @@ LEmailSendOutcome EmailArchiveDlg::Run(LNativeView* ownerView) {
         if (LMessageBox(params) != 1 || !OpenEmailSettingsDialog(ownerView)) return LEmailSendOutcome::NotSent;
     }
     LDialogSpec spec;
-    spec.Fill(kTitle, 640, 325, &EmailArchiveDlg::Build, 1);
+    spec.Fill(kEmailArchiveTitle, 640, 325, &EmailArchiveDlg::Build, 1);
     if (!DoModal(ownerView, spec)) return LEmailSendOutcome::NotSent;
     return lastComposed ? LEmailSendOutcome::Composed : LEmailSendOutcome::Sent;
 }

@@ -8,10 +8,9 @@
 #include "platform/cocoa/controls/LControlFunctions.h"
 #include "platform/cocoa/controls/LWindowFunctions.h"
 #include "ui/framework/LAuthDialog.h"
+#include "ui/framework/LPixelRounding.h"
 
 namespace {
-
-std::int32_t Round(float value) { return static_cast<std::int32_t>(value + 0.5f); }
 
 constexpr const char* kMessage = "Continue in your browser: sign in there and allow access.";
 constexpr const char* kDetail = "This window closes by itself once the sign-in is finished.";
@@ -37,9 +36,9 @@ void LBrowserSignInDialog::OnInitDialog() {
     LTextStaticCreateForLayout(this, kMessageId, kMessage, LTextStaticFormat{});
     LTextStaticCreateForLayout(this, kDetailId, kDetail, LTextStaticFormat{});
     LButtonCreateCancel(this, 0, 0, 100);
-    const std::int32_t side = Round(2 * dialogUnitX);
-    const std::int32_t margin = Round(0.94f * dialogUnitY);
-    const std::int32_t line = Round(1.23f * dialogUnitY);
+    const std::int32_t side = LRoundToPixels(2 * dialogUnitX);
+    const std::int32_t margin = LRoundToPixels(0.94f * dialogUnitY);
+    const std::int32_t line = LRoundToPixels(1.23f * dialogUnitY);
     LGUILayoutTableTemplateW* content = AddPaddedTable(&layoutRoot, this, side, margin, side, margin);
     // Each line keeps its whole text on one line.
     content->AddRowWithControl(kMessageId, MeasureLabelText(kMessage) + side, line, 100, 0);

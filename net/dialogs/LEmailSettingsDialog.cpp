@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr const char* kTitle = "Email Settings";
+constexpr const char* kEmailSettingsTitle = "Email Settings";
 constexpr std::int32_t kWidth = 640;
 constexpr std::int32_t kHeight = 425;
 
@@ -238,6 +238,6 @@ void LEmailSettingsDialog::OnHelp() {
 bool OpenEmailSettingsDialog(LNativeView* ownerView) {
     LEmailSettingsDialog dialog;
     LDialogSpec spec;
-    spec.Fill(kTitle, kWidth, kHeight, &LEmailSettingsDialog::Build, 1);
+    spec.Fill(kEmailSettingsTitle, kWidth, kHeight, &LEmailSettingsDialog::Build, 1);
     return dialog.DoModal(ownerView, spec);
 }
