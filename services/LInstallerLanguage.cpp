@@ -1,12 +1,13 @@
 #include "services/LInstallerLanguage.h"
 
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <strings.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "foundation/components/LComponentInstall.h"
 #include "foundation/files/LFileCopy.h"
@@ -21,6 +22,7 @@
 #include "platform/cocoa/controls/LDialogWindows.h"
 #include "platform/cocoa/controls/LWindowFunctions.h"
 #include "ui/framework/LModalDialog.h"
+#include "ui/framework/LPixelRounding.h"
 
 namespace {
 
@@ -72,8 +74,6 @@ const LanguageTexts kTexts[] = {
 };
 
 constexpr const char* kExcluded[] = {"ru", "pt", "zh"};
-
-std::int32_t Round(double value) { return static_cast<std::int32_t>(value + 0.5); }
 
 bool ComponentServerConfigured() {
     LComponentSource* source = LGetComponentSource();
@@ -164,15 +164,15 @@ void LInstallerLanguagePage::OnInitDialog() {
     std::int32_t width = 0, height = 0;
     LWindowGetSize(this, &width, &height);
     const double v = dialogUnitY, h = dialogUnitX;
-    const std::int32_t m = Round(2 * h);
+    const std::int32_t m = LRoundToPixels(2 * h);
     const std::int32_t w = width - 2 * m;
-    const std::int32_t y1 = Round(0.94 * v);
+    const std::int32_t y1 = LRoundToPixels(0.94 * v);
     const std::int32_t textHeight = MeasureTextHeight(kLanguageQuestionId, texts->question, w);
     PlaceControl(kLanguageQuestionId, m, y1, w, textHeight);
-    const std::int32_t y2 = y1 + textHeight + 2 * Round(0.94 * v);
-    const std::int32_t b = 2 * Round(1.23 * v);
+    const std::int32_t y2 = y1 + textHeight + 2 * LRoundToPixels(0.94 * v);
+    const std::int32_t b = 2 * LRoundToPixels(1.23 * v);
     PlaceControl(kLanguageDownloadId, m, y2, w, b);
-    PlaceControl(kLanguageContinueId, m, y2 + b + Round(0.59 * v), w, b);
+    PlaceControl(kLanguageContinueId, m, y2 + b + LRoundToPixels(0.59 * v), w, b);
     // The offer is answered by one of its two buttons; the window has no
     // close button that would leave it unanswered.
     LWindowSetClosable(wizard != nullptr ? static_cast<LWindow*>(wizard) : this, false);

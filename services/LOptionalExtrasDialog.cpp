@@ -9,11 +9,11 @@
 #include "platform/cocoa/controls/LControlFunctions.h"
 #include "platform/cocoa/controls/LWindowFunctions.h"
 #include "services/core/LRelatedPrograms.h"
+#include "ui/framework/LPixelRounding.h"
 #include "ui/framework/LWizard.h"
 
 namespace {
 
-std::int32_t Round(double value) { return static_cast<std::int32_t>(value + 0.5); }
 
 }  // namespace
 
@@ -25,9 +25,9 @@ void LOptionalExtrasDialog::OnInitDialog() {
     maximumRows = kRelatedMostListed;
     const double s = LViewGetBackingScale(view);
     const double h = dialogUnitX, v = dialogUnitY;
-    auto px = [s](double points) { return Round(points * s); };
+    auto px = [s](double points) { return LRoundToPixels(points * s); };
     const std::int32_t wd = px(690), m = px(20), right = wd - px(20);
-    const std::int32_t line = Round(1.23 * v), gap = Round(0.59 * v), top = Round(0.94 * v);
+    const std::int32_t line = LRoundToPixels(1.23 * v), gap = LRoundToPixels(0.59 * v), top = LRoundToPixels(0.94 * v);
 
     AddStaticText(kRelatedIntroId, kRelatedIntroText);
     PlaceControl(kRelatedIntroId, m, top, right - m, 4 * line);
@@ -45,7 +45,7 @@ void LOptionalExtrasDialog::OnInitDialog() {
     for (int rest = count; rest < kRelatedMostListed; ++rest) listed[rest] = -1;
 
     std::int32_t y = y1 + (count == 1 ? gap / 2 : line + 2 * gap);
-    const std::int32_t titleX = line + m + 2 * Round(1.25 * h);
+    const std::int32_t titleX = line + m + 2 * LRoundToPixels(1.25 * h);
     for (int k = 0; k < count; ++k) {
         RelatedProgramRow& row = rows[listed[k]];
         LButtonCreateCheckBox(this, kRelatedCheckId + k, "", 0, -300, 20, 16);
@@ -64,7 +64,7 @@ void LOptionalExtrasDialog::OnInitDialog() {
         AddStaticText(kRelatedMakerId + k, kRelatedMakerText);
         std::int32_t makerAscent = 0, makerDescent = 0;
         GetControlFontMetrics(kRelatedMakerId + k, &makerAscent, &makerDescent);
-        const std::int32_t makerX = titleX + titleWidth + Round(1.25 * h);
+        const std::int32_t makerX = titleX + titleWidth + LRoundToPixels(1.25 * h);
         PlaceControl(kRelatedMakerId + k, makerX, y + titleAscent - makerAscent, right - makerX,
                      makerAscent + makerDescent);
 

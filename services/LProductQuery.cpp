@@ -17,14 +17,10 @@
 #include "net/endpoints/LEndpointTable.h"
 #include "services/LInstallId.h"
 #include "services/LServiceRandom.h"
+#include "services/LUrlEncodeText.h"
 #include "services/LUsageCounts.h"
 
 namespace {
-
-void Encode(LString& out, const char* text) {
-    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text ? text : ""); *c; ++c)
-        LUrlEncodeChar(&out, *c);
-}
 
 std::string ReadText(const char* section, const char* name, const char* fallback = "") {
     LString value;
@@ -142,18 +138,18 @@ void AppendUsageParams(LString& out) {
     const std::string keys = ReadText("Settings", "UsedKeys");
     if (!keys.empty()) {
         out.Append("&usedkeys=");
-        Encode(out, keys.c_str());
+        LUrlEncodeText(out, keys.c_str());
     }
 }
 
 bool GetReferralParam(LString& out) {
-    Encode(out, ReadText("Software", "RefData").c_str());
+    LUrlEncodeText(out, ReadText("Software", "RefData").c_str());
     return out.length > 0;
 }
 
 void AppendProductQueryParams(LString& out) {
     LString appName;
-    Encode(appName, kLProductFullName);
+    LUrlEncodeText(appName, kLProductFullName);
     out.AppendFormat(
         "?software=Tessary&appname=%s&version=12.00MAC&appbits=64&base=zip&domain=orvelsoftware&buyoffer=zip"
         "&pclass=plus",

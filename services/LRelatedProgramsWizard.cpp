@@ -20,14 +20,13 @@
 #include "services/core/LStartFlags.h"
 #include "ui/framework/LDarkTheme.h"
 #include "ui/framework/LKey.h"
+#include "ui/framework/LPixelRounding.h"
 
 namespace {
 
 constexpr const char* kProgressTitle = "Installing Related Programs";
 constexpr const char* kProgressSubtitle = "Please wait while setup installs the selected related programs on your computer.";
 constexpr const char* kFailureTitle = "Component Download Failure";
-
-std::int32_t Round(double value) { return static_cast<std::int32_t>(value + 0.5); }
 
 // Each of the wizard's Back, Next and Finish shown per the page's flags and
 // disabled while the work runs; the row laid out again.
@@ -229,7 +228,7 @@ void LRelatedProgramsPage::OnInitDialog() {
         GetControlFontMetrics(kRelatedTitleId + k, &ascent, &descent);
         const std::int32_t titleHeight = ascent + descent;
         PlaceControl(kRelatedTitleId + k, px(72), px(122 + 74 * k) - titleHeight, titleWidth, titleHeight);
-        const std::int32_t makerLeft = px(72) + titleWidth + Round(1.25 * dialogUnitX);
+        const std::int32_t makerLeft = px(72) + titleWidth + LRoundToPixels(1.25 * dialogUnitX);
         LTextStaticCreate(this, kRelatedMakerId + k, kRelatedMakerText, LTextStaticFormat{}, 0, -300, 100, 17);
         // On the title's baseline.
         std::int32_t makerAscent = 0, makerDescent = 0;

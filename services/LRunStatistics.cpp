@@ -11,18 +11,13 @@
 #include "foundation/time/LClock.h"
 #include "net/endpoints/LEndpointTable.h"
 #include "services/LProductQuery.h"
+#include "services/LSettingSwitch.h"
 #include "services/core/LStartFlags.h"
 
 namespace {
 
 void WriteInt(const char* section, const char* name, long long value) {
     SettingsWriteStringCurrentUser(section, name, std::to_string(value).c_str());
-}
-
-bool IsOn(const char* section, const char* name) {
-    char value[kSettingsTextSize] = {};
-    SettingsReadStringCurrentUser(section, name, "", value);
-    return value[0] != '\0' && std::strcmp(value, "0") != 0;
 }
 
 // "https://<product-pages host><path>"; false when the host is not set.
@@ -83,7 +78,7 @@ bool ShowLongTermThanksPage() {
 }
 
 bool OpenThanksForTheWeekPage() {
-    if (IsOn("Settings", "ThanksWeekShown")) return false;
+    if (LSettingSwitchIsOn("Settings", "ThanksWeekShown")) return false;
     const std::int64_t installed = SettingsReadInt64("Settings", "InstallDate", 0);
     const std::int64_t now = LSecondsNow();
     if (now < installed + 604800 || now >= installed + 1209600) return false;

@@ -10,6 +10,7 @@
 #include "net/endpoints/LEndpointTable.h"
 #include "net/mail/LEmailDefaults.h"
 #include "services/LProductQuery.h"
+#include "services/LUrlEncodeText.h"
 
 namespace {
 
@@ -18,10 +19,6 @@ constexpr const char* kProductPath = "/tessary/";
 constexpr const char* kLikeItPath = "/software/likeit.html";
 constexpr const char* kMakerPagePath = "/orvelsoftware";
 constexpr const char* kTwitterText = "I just downloaded Tessary File Compression. Try it here: ";
-
-void Encode(const char* text, LString& out) {
-    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c; ++c) LUrlEncodeChar(&out, *c);
-}
 
 // "https://<host>" of the endpoint, false when it is not configured.
 bool SiteOf(const char* endpoint, LString& site) {
@@ -46,14 +43,14 @@ bool LEncodedProductPageAddress(LString& encoded) {
     LString address;
     if (!LProductPageAddress(address)) return false;
     encoded = "";
-    Encode(address.c_str(), encoded);
+    LUrlEncodeText(encoded, address.c_str());
     return true;
 }
 
 bool LBuildTwitterLink(const char* encodedWebAddress, LString& link) {
     if (!SiteOf(kEndpointTwitter, link)) return false;
     LString status;
-    Encode(kTwitterText, status);
+    LUrlEncodeText(status, kTwitterText);
     link.Append("/intent/tweet?status=");
     link.Append(status.c_str());
     link.Append(encodedWebAddress);
@@ -69,8 +66,8 @@ bool LBuildShareLink(std::uint32_t command, LString& link) {
             if (!SiteOf(kEndpointFacebook, home)) return false;
             home.Append("/");
             LString scheme, redirect;
-            Encode("http://", scheme);
-            Encode(home.c_str(), redirect);
+            LUrlEncodeText(scheme, "http://");
+            LUrlEncodeText(redirect, home.c_str());
             link.AppendFormat("/v4.0/dialog/share?app_id=%s&display=page&href=%s%s&redirect_uri=%s", kFacebookAppId,
                               scheme.c_str(), web.c_str(), redirect.c_str());
             return true;
@@ -106,7 +103,7 @@ bool LBuildLikeItLink(LString& link) {
     LString svar;
     SettingsReadValue(kSettingsCurrentUser, "Software", "SVar", "", &svar);
     LString appName;
-    Encode(kLProductFullName, appName);
+    LUrlEncodeText(appName, kLProductFullName);
     link.AppendFormat("%s?software=Tessary&version=12.00MAC&appname=%s&domain=&base=zip&email=%s%s%s%s%s", kLikeItPath,
                       appName.c_str(), account, ref[0] ? "&ref=" : "", ref, svar.length ? "&svar=" : "",
                       svar.c_str());

@@ -6,6 +6,7 @@
 #include "platform/cocoa/controls/LControlFunctions.h"
 #include "platform/cocoa/controls/LWindowFunctions.h"
 #include "platform/cocoa/desktop/LEditView.h"
+#include "ui/framework/LPixelRounding.h"
 #include "ui/framework/LSurveyPages.h"
 #include "ui/framework/LWindow.h"
 
@@ -16,8 +17,6 @@ constexpr const char* kQuestion = "We'd love to hear about your experience. Help
 constexpr const char* kCommentNote =
     "This is entirely optional but we appreciate all information that helps us to improve our products.";
 
-std::int32_t Round(double value) { return static_cast<std::int32_t>(value + 0.5); }
-
 struct PageMetrics {
     double scale;
     std::int32_t width;  // pixels
@@ -26,7 +25,8 @@ struct PageMetrics {
 
 PageMetrics Metrics(LWindow* page) {
     const double s = LViewGetBackingScale(page->view);
-    return {s, Round(520 * s) - 2 * Round(1.25 * page->dialogUnitX), Round(0.59 * page->dialogUnitY)};
+    return {s, LRoundToPixels(520 * s) - 2 * LRoundToPixels(1.25 * page->dialogUnitX),
+            LRoundToPixels(0.59 * page->dialogUnitY)};
 }
 
 }  // namespace
@@ -34,7 +34,7 @@ PageMetrics Metrics(LWindow* page) {
 void LayoutSurveyQuestionPage(LWindow* page) {
     if (page == nullptr || page->view == nullptr) return;
     const PageMetrics m = Metrics(page);
-    const std::int32_t answerHeight = Round(50 * m.scale);
+    const std::int32_t answerHeight = LRoundToPixels(50 * m.scale);
     page->AddStaticText(111, kQuestion);
     const std::int32_t textHeight = page->MeasureTextHeight(111, kQuestion, m.width);
     page->PlaceControl(111, 0, 0, m.width, textHeight);
@@ -72,7 +72,7 @@ void LayoutSurveyCommentPage(LWindow* page) {
     flags.linkDetection = true;
     flags.alignment = 0;
     LEditViewCreate(page, kLSurveyCommentEdit, flags, 0, 0, m.width / m.scale, 160);
-    const std::int32_t editHeight = Round(160 * m.scale);
+    const std::int32_t editHeight = LRoundToPixels(160 * m.scale);
     page->AddStaticText(kLSurveyCommentLabel, kCommentNote);
     page->PlaceControl(kLSurveyCommentLabel, 0, editHeight + m.gap, m.width,
                        page->MeasureTextHeight(kLSurveyCommentLabel, kCommentNote, m.width));

@@ -4,8 +4,8 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
-#include <optional>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "foundation/files/LOpenURL.h"
@@ -18,8 +18,9 @@
 #include "net/endpoints/LEndpointTable.h"
 #include "net/http/LHttpSimple.h"
 #include "services/LProductQuery.h"
-#include "services/core/LProductServices.h"
+#include "services/LSettingSwitch.h"
 #include "services/LShareLinks.h"
+#include "services/core/LProductServices.h"
 
 namespace {
 
@@ -35,12 +36,6 @@ std::string FieldValue(const char* text, const char* key) {
         return std::string(value, end ? static_cast<std::size_t>(end - value) : std::strlen(value));
     }
     return {};
-}
-
-bool IsOn(const char* section, const char* name) {
-    char value[kSettingsTextSize] = {};
-    SettingsReadStringCurrentUser(section, name, "", value);
-    return value[0] != '\0' && std::strcmp(value, "0") != 0;
 }
 
 // The web site's host, as the messages name it.
@@ -149,7 +144,7 @@ void ShowVersionCheck(void* ownerView, const LVersionFetchRunner& inWindow) {
         return;
     }
     if (info.version > kOwnVersion) {
-        if (IsOn("Settings", "PromptUpdateDisabled")) return;
+        if (LSettingSwitchIsOn("Settings", "PromptUpdateDisabled")) return;
         if (LMessageBoxAsk(ownerView,
                            "An updated version of Tessary is now available for download online. Do you want to see "
                            "more information about the new version?",
@@ -232,7 +227,7 @@ int StartupVersionCheck(bool required, const LVersionFetchRunner& inWindow) {
     const int os = major * 100 + minor;
     const std::time_t now = static_cast<std::time_t>(LSecondsNow());
     const std::time_t build = GetBuildDate();
-    const bool crashed = IsOn("Settings", "VersionCheckAfterCrash");
+    const bool crashed = LSettingSwitchIsOn("Settings", "VersionCheckAfterCrash");
     SettingsDeleteValue(kSettingsCurrentUser, "Settings", "VersionCheckAfterCrash");
 
     const bool pastSixMonths = now > AddMonths(build, 6);
@@ -267,7 +262,7 @@ int StartupVersionCheck(bool required, const LVersionFetchRunner& inWindow) {
         return 0;
     }
     SettingsWriteStringCurrentUser("Settings", "OSCheck", std::to_string(os).c_str());
-    if (IsOn("Settings", "PromptUpdateDisabled")) return 1;
+    if (LSettingSwitchIsOn("Settings", "PromptUpdateDisabled")) return 1;
     LString text;
     text.Format("New features and bug fixes have been added to Tessary.\n\nDownload the new version from %s.",
                 host.c_str());

@@ -17,7 +17,7 @@ constexpr const char kHeading[] = "Featured Tasks";
 constexpr const char kLinkText[] = "Open App";
 constexpr int kTaskIconResource = 331;
 // Size steps above the system font size.
-constexpr LLauncherFontStep kTextFont{-2, false, false};
+constexpr LLauncherFontStep kFeaturedTextFont{-2, false, false};
 constexpr LLauncherFontStep kLinkFont{-2, false, true};
 constexpr LLauncherFontStep kTitleFont{2, true, false};
 
@@ -34,7 +34,7 @@ bool LFeaturedPanel::Create(LWindow* window, std::int32_t id) {
     h_ = window->dialogUnitX;
     v_ = window->dialogUnitY;
     icon_.LoadResource(std::to_string(kTaskIconResource).c_str());
-    LLauncherMakeFont(textFont_, window, kTextFont);
+    LLauncherMakeFont(textFont_, window, kFeaturedTextFont);
     LLauncherMakeFont(linkFont_, window, kLinkFont);
     LLauncherMakeFont(titleFont_, window, kTitleFont);
     return true;

@@ -16,7 +16,7 @@ LGuiColorAlpha Rgb(int r, int g, int b) { return LLauncherColor(r, g, b); }
 LGuiColorAlpha Rgb(const LLauncherRgb& c) { return LLauncherColor(c); }
 // Size steps above the system font size; the titles are bold in the dark
 // look.
-constexpr LLauncherFontStep kTextFont{0, false, false};
+constexpr LLauncherFontStep kLauncherTextFont{0, false, false};
 constexpr LLauncherFontStep kButtonFont{2, false, false};
 
 }  // namespace
@@ -43,7 +43,7 @@ void LLauncherPanel::MakeFonts() {
     if (fontsDark_ == (dark ? 1 : 0)) return;
     fontsDark_ = dark ? 1 : 0;
     LLauncherMakeFont(titleFont_, window_, LLauncherFontStep{4, dark, false});
-    LLauncherMakeFont(textFont_, window_, kTextFont);
+    LLauncherMakeFont(textFont_, window_, kLauncherTextFont);
     LLauncherMakeFont(buttonFont_, window_, kButtonFont);
 }
 

@@ -1,9 +1,10 @@
 #include "services/suite/LSuiteDialog.h"
 
+#include <strings.h>
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <strings.h>
 
 #include "foundation/settings/Settings.h"
 #include "graphics/LGraphicsTypes.h"
@@ -16,12 +17,13 @@
 #include "platform/cocoa/controls/LViewHandlers.h"
 #include "platform/cocoa/controls/LViewServices.h"
 #include "platform/cocoa/controls/LWindowFunctions.h"
-#include "services/core/LRelatedPrograms.h"
 #include "services/LServiceRandom.h"
+#include "services/core/LRelatedPrograms.h"
 #include "services/suite/LSuiteLaunch.h"
 #include "ui/drawn/LPopupMenu.h"
 #include "ui/framework/LDarkTheme.h"
 #include "ui/framework/LHelpTopic.h"
+#include "ui/framework/LPixelRounding.h"
 
 namespace {
 
@@ -42,8 +44,6 @@ constexpr ControlTooltip kLinkTooltips[] = {
     {kSuiteNewsletterLinkId, "Subscribe to our newsletter announcing new and updated products"},
     {kSuiteDiscountLinkId, "See the list of products that are currently discounted"},
 };
-
-std::int32_t Round(double value) { return static_cast<std::int32_t>(value + 0.5); }
 
 LRGBColor Rgb8(int r, int g, int b) {
     return LRGBColor{static_cast<std::uint16_t>(r * 257), static_cast<std::uint16_t>(g * 257),
@@ -87,9 +87,11 @@ void LSuiteDialog::OnInitDialog() {
     LRegisterLiveWindow(this, &panelEvents_, &registered_);
     SetWindowText(kSuiteTitle);
     const double h = dialogUnitX, v = dialogUnitY;
-    const std::int32_t W = Round(85 * h), m = Round(1.25 * h), gap = Round(0.59 * v), line = Round(1.23 * v);
-    const std::int32_t icon = std::min(Round(4 * h), line), button = Round(12.5 * h);
-    const std::int32_t listHeight = Round(16 * v), featuredHeight = Round(5 * v), logoWidth = Round(12 * h);
+    const std::int32_t W = LRoundToPixels(85 * h), m = LRoundToPixels(1.25 * h), gap = LRoundToPixels(0.59 * v),
+                       line = LRoundToPixels(1.23 * v);
+    const std::int32_t icon = std::min(LRoundToPixels(4 * h), line), button = LRoundToPixels(12.5 * h);
+    const std::int32_t listHeight = LRoundToPixels(16 * v), featuredHeight = LRoundToPixels(5 * v),
+                       logoWidth = LRoundToPixels(12 * h);
 
     LTabViewCreate(this, kSuiteTabsId, 0, -300, 100, 30);
     PlaceControl(kSuiteTabsId, m, gap, W - 2 * m, line);
