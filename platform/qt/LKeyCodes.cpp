@@ -8,16 +8,16 @@
 
 namespace {
 
-constexpr std::array<int, 40> kNamedKeys = {36,  48,  51,  53,  64,  71,  72,  73,  74,  76,  79,  80,  90,  96,
-                                            97,  98,  99,  100, 101, 103, 105, 106, 107, 109, 110, 111, 113, 114,
-                                            115, 116, 117, 118, 119, 120, 121, 122, 123, 124, 125, 126};
+constexpr std::array<int, 40> kNamedKeyCodes = {36,  48,  51,  53,  64,  71,  72,  73,  74,  76,  79,  80,  90,  96,
+                                                97,  98,  99,  100, 101, 103, 105, 106, 107, 109, 110, 111, 113, 114,
+                                                115, 116, 117, 118, 119, 120, 121, 122, 123, 124, 125, 126};
 
 std::uint64_t theKeyState = 0;
 
 }  // namespace
 
 bool LIsNamedKeyCode(int keyCode) {
-    return std::find(kNamedKeys.begin(), kNamedKeys.end(), keyCode) != kNamedKeys.end();
+    return std::find(kNamedKeyCodes.begin(), kNamedKeyCodes.end(), keyCode) != kNamedKeyCodes.end();
 }
 
 std::uint16_t LUnitToUpper(std::uint16_t unit) { return QChar(unit).toUpper().unicode(); }

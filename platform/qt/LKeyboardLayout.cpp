@@ -62,19 +62,19 @@ struct NamedKey {
 
 // Keys that are not characters, and the modifier keys under the program's
 // convention (Ctrl is Command, Alt is Option, Meta is Control).
-constexpr NamedKey kNamedKeys[] = {
-    {Qt::Key_Return, 36},     {Qt::Key_Enter, 76},      {Qt::Key_Tab, 48},        {Qt::Key_Backtab, 48},
-    {Qt::Key_Space, 49},      {Qt::Key_Backspace, 51},  {Qt::Key_Escape, 53},     {Qt::Key_Delete, 117},
-    {Qt::Key_Home, 115},      {Qt::Key_End, 119},       {Qt::Key_PageUp, 116},    {Qt::Key_PageDown, 121},
-    {Qt::Key_Left, 123},      {Qt::Key_Right, 124},     {Qt::Key_Down, 125},      {Qt::Key_Up, 126},
-    {Qt::Key_F1, 122},        {Qt::Key_F2, 120},        {Qt::Key_F3, 99},         {Qt::Key_F4, 118},
-    {Qt::Key_F5, 96},         {Qt::Key_F6, 97},         {Qt::Key_F7, 98},         {Qt::Key_F8, 100},
-    {Qt::Key_F9, 101},        {Qt::Key_F10, 109},       {Qt::Key_F11, 103},       {Qt::Key_F12, 111},
-    {Qt::Key_F13, 105},       {Qt::Key_F14, 107},       {Qt::Key_F15, 113},       {Qt::Key_F16, 106},
-    {Qt::Key_F17, 64},        {Qt::Key_F18, 79},        {Qt::Key_F19, 80},        {Qt::Key_F20, 90},
-    {Qt::Key_Help, 114},      {Qt::Key_Menu, 110},      {Qt::Key_CapsLock, 57},   {Qt::Key_NumLock, 71},
-    {Qt::Key_Clear, 71},      {Qt::Key_VolumeUp, 72},   {Qt::Key_VolumeDown, 73}, {Qt::Key_VolumeMute, 74},
-    {Qt::Key_Control, 55},    {Qt::Key_Shift, 56},      {Qt::Key_Alt, 58},        {Qt::Key_Meta, 59},
+constexpr NamedKey kQtNamedKeys[] = {
+    {Qt::Key_Return, 36},  {Qt::Key_Enter, 76},     {Qt::Key_Tab, 48},        {Qt::Key_Backtab, 48},
+    {Qt::Key_Space, 49},   {Qt::Key_Backspace, 51}, {Qt::Key_Escape, 53},     {Qt::Key_Delete, 117},
+    {Qt::Key_Home, 115},   {Qt::Key_End, 119},      {Qt::Key_PageUp, 116},    {Qt::Key_PageDown, 121},
+    {Qt::Key_Left, 123},   {Qt::Key_Right, 124},    {Qt::Key_Down, 125},      {Qt::Key_Up, 126},
+    {Qt::Key_F1, 122},     {Qt::Key_F2, 120},       {Qt::Key_F3, 99},         {Qt::Key_F4, 118},
+    {Qt::Key_F5, 96},      {Qt::Key_F6, 97},        {Qt::Key_F7, 98},         {Qt::Key_F8, 100},
+    {Qt::Key_F9, 101},     {Qt::Key_F10, 109},      {Qt::Key_F11, 103},       {Qt::Key_F12, 111},
+    {Qt::Key_F13, 105},    {Qt::Key_F14, 107},      {Qt::Key_F15, 113},       {Qt::Key_F16, 106},
+    {Qt::Key_F17, 64},     {Qt::Key_F18, 79},       {Qt::Key_F19, 80},        {Qt::Key_F20, 90},
+    {Qt::Key_Help, 114},   {Qt::Key_Menu, 110},     {Qt::Key_CapsLock, 57},   {Qt::Key_NumLock, 71},
+    {Qt::Key_Clear, 71},   {Qt::Key_VolumeUp, 72},  {Qt::Key_VolumeDown, 73}, {Qt::Key_VolumeMute, 74},
+    {Qt::Key_Control, 55}, {Qt::Key_Shift, 56},     {Qt::Key_Alt, 58},        {Qt::Key_Meta, 59},
 };
 
 struct KeypadKey {
@@ -118,7 +118,7 @@ int LKeyboardLayout::KeyCodeForQtKey(int qtKey, bool keypad) {
             if (key.qtKey == qtKey) return key.code;
         }
     }
-    for (const NamedKey& key : kNamedKeys) {
+    for (const NamedKey& key : kQtNamedKeys) {
         if (key.qtKey == qtKey) return key.code;
     }
     // Qt gives printable keys as their (upper-case) ASCII character, a shifted

@@ -15,6 +15,8 @@ inline constexpr const char* kLMacWindowDestroyNotification = "LMacWindowDestroy
 // A top-level window moved to a screen of another backing scale (object: the
 // window, an LNativeWindow).
 inline constexpr const char* kLWindowDidChangeBackingProperties = "NSWindowDidChangeBackingPropertiesNotification";
+// A view's frame changed (object: the view, an LNativeView).
+inline constexpr const char* kLViewFrameDidChangeNotification = "NSViewFrameDidChangeNotification";
 
 class LNotificationCenter {
 public:

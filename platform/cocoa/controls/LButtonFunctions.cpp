@@ -28,8 +28,6 @@ T* Find(LWindow* window, std::int32_t id) {
     return LFindControl<T>(window, id);
 }
 
-LCocoaButtonImpl* FindButton(LWindow* window, std::int32_t id) { return Find<LCocoaButtonImpl>(window, id); }
-
 bool DarkStepWanted(LWindow* window) { return LWindowWantsDarkControls(window); }
 
 void DarkStep(LWindow* window, QWidget* control) {
@@ -150,21 +148,21 @@ void LButtonCreateDialogButtonsForLayout(LWindow* window) {
 }
 
 void LButtonSetCancel(LWindow* window, std::int32_t id) {
-    if (LCocoaButtonImpl* button = FindButton(window, id)) {
+    if (LCocoaButtonImpl* button = Find<LCocoaButtonImpl>(window, id)) {
         button->SetKeyEquivalent("\033");
         button->SetTypePushButton();
     }
 }
 
 void LButtonSetDefault(LWindow* window, std::int32_t id) {
-    if (LCocoaButtonImpl* button = FindButton(window, id)) {
+    if (LCocoaButtonImpl* button = Find<LCocoaButtonImpl>(window, id)) {
         button->SetKeyEquivalent("\r");
         button->SetTypePushButton();
     }
 }
 
 void LButtonSetImageResource(LWindow* window, std::int32_t id, int resource) {
-    if (LCocoaButtonImpl* button = FindButton(window, id)) button->SetImageWithResourceID(resource);
+    if (LCocoaButtonImpl* button = Find<LCocoaButtonImpl>(window, id)) button->SetImageWithResourceID(resource);
 }
 
 LNativeView* LButtonCreateCoolText(LWindow* window, std::int32_t id, const char* text) {
@@ -277,7 +275,7 @@ LNativeView* LImageControlCreate(LWindow* window, std::int32_t id, std::int32_t 
 void LButtonGetText(LWindow* window, std::int32_t id, char* buffer) {
     if (!buffer) return;
     buffer[0] = '\0';
-    if (LCocoaButtonImpl* button = FindButton(window, id)) button->GetText(buffer);
+    if (LCocoaButtonImpl* button = Find<LCocoaButtonImpl>(window, id)) button->GetText(buffer);
 }
 
 std::int32_t LButtonGetIdealWidth(LWindow* window, const char* text) {
@@ -290,7 +288,7 @@ std::int32_t LButtonGetIdealWidth(LWindow* window, const char* text) {
 }
 
 std::int32_t LButtonGetFittingWidth(LWindow* window, std::int32_t id) {
-    LCocoaButtonImpl* button = FindButton(window, id);
+    LCocoaButtonImpl* button = Find<LCocoaButtonImpl>(window, id);
     if (!button) return 0;
     return static_cast<std::int32_t>(std::lround(button->FittingWidth() * button->devicePixelRatioF()));
 }

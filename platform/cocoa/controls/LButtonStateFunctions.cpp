@@ -6,19 +6,18 @@
 
 namespace {
 
-LCocoaButtonImpl* FindButton(LWindow* window, std::int32_t id) { return LFindControl<LCocoaButtonImpl>(window, id); }
 
 }  // namespace
 
 bool LButtonIsChecked(LWindow* window, std::int32_t id) {
-    LCocoaButtonImpl* button = FindButton(window, id);
+    LCocoaButtonImpl* button = LFindControl<LCocoaButtonImpl>(window, id);
     return button && button->State() == 1;
 }
 
 bool LButtonIsCheckedAlt(LWindow* window, std::int32_t id) { return LButtonIsChecked(window, id); }
 
 int LButtonGetCheckState(LWindow* window, std::int32_t id) {
-    LCocoaButtonImpl* button = FindButton(window, id);
+    LCocoaButtonImpl* button = LFindControl<LCocoaButtonImpl>(window, id);
     if (!button) return -1;
     switch (button->State()) {
         case 0:
@@ -31,16 +30,16 @@ int LButtonGetCheckState(LWindow* window, std::int32_t id) {
 }
 
 bool LButtonIsOn(LWindow* window, std::int32_t id) {
-    LCocoaButtonImpl* button = FindButton(window, id);
+    LCocoaButtonImpl* button = LFindControl<LCocoaButtonImpl>(window, id);
     return button && button->State() != 0;
 }
 
 void LButtonSetRadioState(LWindow* window, std::int32_t id, int state) {
-    if (LCocoaButtonImpl* button = FindButton(window, id)) button->SetState(state);
+    if (LCocoaButtonImpl* button = LFindControl<LCocoaButtonImpl>(window, id)) button->SetState(state);
 }
 
 void LButtonSetCheck(LWindow* window, std::int32_t id, int state) {
-    LCocoaButtonImpl* button = FindButton(window, id);
+    LCocoaButtonImpl* button = LFindControl<LCocoaButtonImpl>(window, id);
     if (!button) return;
     if (button->IsTypeRadioButton()) {
         LButtonSetRadioState(window, id, state);

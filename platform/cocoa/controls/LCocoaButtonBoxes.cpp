@@ -6,17 +6,16 @@
 #include <QRegion>
 #include <string>
 
+#include "graphics/qt/LDisplayText.h"
 #include "graphics/qt/LQtGraphicsHandles.h"
 #include "graphics/qt/LQtPaintPort.h"
+#include "platform/cocoa/controls/LControlBasics.h"
 #include "platform/cocoa/controls/LDarkDrawing.h"
 #include "platform/cocoa/controls/LDarkPainters.h"
 #include "platform/cocoa/controls/LFieldEditor.h"
 #include "platform/qt/LSystemColors.h"
-#include "graphics/qt/LDisplayText.h"
 
 namespace {
-
-QColor ColorOf(const LRGBColor& color) { return LToQColor(LOpaque(color)); }
 
 QFont TitleFont() {
     QFont font = LSystemQFont(11.0f, true, false);
@@ -106,13 +105,13 @@ void LCocoaGroupImpl::paintEvent(QPaintEvent*) {
     if (IsDarkThemeEnabled() && LViewDrawRectDarkTheme(this, painter)) return;
     // A line frame in the control shadow colour, the bold title at (10, 5).
     const int top = title_.isEmpty() ? 0 : QFontMetrics(font()).height() / 2 + 5;
-    painter.setPen(ColorOf(LSystemColors::ControlShadow()));
+    painter.setPen(LOpaqueQColor(LSystemColors::ControlShadow()));
     painter.drawRect(QRect(0, top, width() - 1, height() - 1 - top));
     if (title_.isEmpty()) return;
     const QFontMetrics metrics(font());
     const QRect titleRect(10, 5, metrics.horizontalAdvance(title_) + 4, metrics.height());
-    painter.fillRect(titleRect, ColorOf(LSystemColors::WindowBackground()));
-    painter.setPen(ColorOf(enabled_ ? LSystemColors::ControlText() : LSystemColors::DisabledControlText()));
+    painter.fillRect(titleRect, LOpaqueQColor(LSystemColors::WindowBackground()));
+    painter.setPen(LOpaqueQColor(enabled_ ? LSystemColors::ControlText() : LSystemColors::DisabledControlText()));
     painter.setFont(font());
     painter.drawText(titleRect.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, title_);
 }
@@ -135,7 +134,7 @@ void LCocoaSeparatorImpl::paintEvent(QPaintEvent* event) {
     {
         QPainter painter(this);
         if (IsDarkThemeEnabled() && LViewDrawRectDarkTheme(this, painter)) return;
-        painter.setPen(ColorOf(LSystemColors::ControlShadow()));
+        painter.setPen(LOpaqueQColor(LSystemColors::ControlShadow()));
         painter.drawLine(0, 0, width(), 0);
     }
     (void)event;

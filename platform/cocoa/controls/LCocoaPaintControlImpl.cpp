@@ -21,14 +21,14 @@
 namespace {
 // Posted by the window manager to the views of a window whose backing scale
 // changed.
-constexpr const char* kViewFrameDidChange = "NSViewFrameDidChangeNotification";
 }  // namespace
 
 LCocoaPaintControlImpl::LCocoaPaintControlImpl(const QRect& rect, std::int64_t id, LWindow* window, QWidget* parent)
     : LCocoaViewBase(rect, window, parent) {
     SetTag(id);
-    frameObserver_ = LNotificationCenter::Default().AddObserver(
-        kViewFrameDidChange, LNativeViewOf(this), [this](const char*, const void*) { UpdatePaintControlSize(); });
+    frameObserver_ =
+        LNotificationCenter::Default().AddObserver(kLViewFrameDidChangeNotification, LNativeViewOf(this),
+                                                   [this](const char*, const void*) { UpdatePaintControlSize(); });
 }
 
 LCocoaPaintControlImpl::~LCocoaPaintControlImpl() {

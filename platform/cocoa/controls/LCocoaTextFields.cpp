@@ -1,7 +1,5 @@
 #include "platform/cocoa/controls/LCocoaTextFields.h"
 
-#include "graphics/qt/LTextLayout.h"
-
 #include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
@@ -12,10 +10,12 @@
 
 #include "foundation/text/LUtf.h"
 #include "graphics/LGuiFont.h"
+#include "graphics/qt/LDisplayText.h"
 #include "graphics/qt/LQtGraphicsHandles.h"
 #include "graphics/qt/LQtPaintPort.h"
 #include "graphics/qt/LTextLayout.h"
 #include "platform/cocoa/controls/LCommands.h"
+#include "platform/cocoa/controls/LControlBasics.h"
 #include "platform/cocoa/controls/LControlBubble.h"
 #include "platform/cocoa/controls/LControlCommandKeys.h"
 #include "platform/cocoa/controls/LDarkDrawing.h"
@@ -26,13 +26,10 @@
 #include "platform/qt/LSystemColors.h"
 #include "ui/framework/LTooltipBubble.h"
 #include "ui/framework/LWindow.h"
-#include "graphics/qt/LDisplayText.h"
 
 namespace {
 
-QColor ColorOf(const LRGBColor& color) { return LToQColor(LOpaque(color)); }
 
-QFont LabelFont() { return LSystemQFont(kLSystemFontSize, false, false); }
 
 }  // namespace
 
@@ -58,7 +55,7 @@ int LTextAlignmentOfFormat(int formatAlignment) {
 LCocoaTextStaticImpl::LCocoaTextStaticImpl(const QRect& rect, LWindow* window, QWidget* parent)
     : QLabel(parent), LViewTraits(this), window_(window) {
     setGeometry(rect);
-    setFont(LabelFont());
+    setFont(LLabelQFont());
     setTextFormat(Qt::PlainText);
     setTextInteractionFlags(Qt::NoTextInteraction);
     show();
@@ -110,9 +107,11 @@ void LCocoaTextStaticImpl::paintEvent(QPaintEvent*) {
     if (text().isEmpty()) return;
     QColor color = palette().color(QPalette::WindowText);
     if (dark) {
-        color = !isEnabled() ? ColorOf(kLDarkDisabledText) : darkText_.isValid() ? darkText_ : ColorOf(kLDarkText);
+        color = !isEnabled()          ? LOpaqueQColor(kLDarkDisabledText)
+                : darkText_.isValid() ? darkText_
+                                      : LOpaqueQColor(kLDarkText);
     } else if (!isEnabled()) {
-        color = ColorOf(LSystemColors::DisabledControlText());
+        color = LOpaqueQColor(LSystemColors::DisabledControlText());
     }
     if (textColor_.isValid() && isEnabled()) color = textColor_;
     painter.setPen(color);
@@ -197,9 +196,9 @@ void LCocoaTextFieldBase::SetViewEnabled(bool enabled) {
 void LCocoaTextFieldBase::EnableDarkThemeForView(bool on) {
     QPalette colours = style()->standardPalette();
     if (on) {
-        colours.setColor(QPalette::Base, ColorOf(kLDarkField));
-        colours.setColor(QPalette::Text, ColorOf(kLDarkText));
-        colours.setColor(QPalette::Disabled, QPalette::Text, ColorOf(kLDarkDisabledText));
+        colours.setColor(QPalette::Base, LOpaqueQColor(kLDarkField));
+        colours.setColor(QPalette::Text, LOpaqueQColor(kLDarkText));
+        colours.setColor(QPalette::Disabled, QPalette::Text, LOpaqueQColor(kLDarkDisabledText));
     }
     setPalette(colours);
     update();
@@ -232,9 +231,9 @@ void LCocoaTextFieldBase::SendWithKey(const void* key, bool ownIdWhenUnset) {
 LCocoaTextInputImpl::LCocoaTextInputImpl(const QRect& rect, LWindow* window, QWidget* parent)
     : LCocoaTextFieldBase(rect, window, parent) {
     SetFormatter(new LCocoaTextFieldFormatter(this));
-    setFont(LabelFont());
+    setFont(LLabelQFont());
     QPalette colours = palette();
-    colours.setColor(QPalette::PlaceholderText, ColorOf(LSystemColors::LightGray()));
+    colours.setColor(QPalette::PlaceholderText, LOpaqueQColor(LSystemColors::LightGray()));
     setPalette(colours);
     setTextMargins(2, 0, 2, 0);
     // A text set by the program changes the field as typing does.
@@ -292,12 +291,12 @@ void LCocoaTextInputImpl::paintEvent(QPaintEvent* event) {
     if (visibleRegion().isEmpty()) return;
     QLineEdit::paintEvent(event);
     QPainter painter(this);
-    painter.setPen(IsDarkThemeEnabled() ? QColor(0, 0, 0) : ColorOf(LSystemColors::ControlShadow()));
+    painter.setPen(IsDarkThemeEnabled() ? QColor(0, 0, 0) : LOpaqueQColor(LSystemColors::ControlShadow()));
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
     if (!text().isEmpty() || prompt_.isEmpty()) return;
     const double lineHeight = std::round(font().pixelSize() * LGetFontScale());
     const QRectF area(7, (height() - lineHeight) / 2, width(), height());
-    painter.setPen(ColorOf(LSystemColors::LightGray()));
+    painter.setPen(LOpaqueQColor(LSystemColors::LightGray()));
     painter.setFont(font());
     painter.drawText(area, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, prompt_);
 }

@@ -8,9 +8,11 @@
 #include <cmath>
 #include <string>
 
+#include "graphics/qt/LDisplayText.h"
 #include "graphics/qt/LQtGraphicsHandles.h"
 #include "platform/cocoa/controls/LCocoaTextFields.h"
 #include "platform/cocoa/controls/LCommandLinkButton.h"
+#include "platform/cocoa/controls/LControlBasics.h"
 #include "platform/cocoa/controls/LControlFunctions.h"
 #include "platform/cocoa/controls/LControlLookup.h"
 #include "platform/cocoa/controls/LControlTextFunctions.h"
@@ -20,17 +22,12 @@
 #include "platform/cocoa/desktop/LCocoaEditViewImpl.h"
 #include "platform/cocoa/desktop/LEditView.h"
 #include "platform/qt/LViewTraits.h"
-#include "graphics/qt/LDisplayText.h"
 
 namespace {
 
 QWidget* Control(LWindow* window, std::int32_t id) {
     return window && window->view ? LQtWidget(LFindControlView(window->view, id)) : nullptr;
 }
-
-std::int32_t UpToPixels(double points, double scale) { return static_cast<std::int32_t>(std::ceil(points * scale - 1e-9)); }
-
-QFont LabelFont() { return LSystemQFont(kLSystemFontSize, false, false); }
 
 }  // namespace
 
@@ -135,11 +132,11 @@ std::int32_t LControlMeasureTextHeight(LWindow* window, std::int32_t id, const c
 
 std::int32_t LControlMeasureWidestRun(LWindow* window, std::int32_t id, const char* text) {
     QWidget* control = id > 0 ? Control(window, id) : nullptr;
-    const QFontMetricsF metrics(control ? control->font() : LabelFont());
+    const QFontMetricsF metrics(control ? control->font() : LLabelQFont());
     // Wrapped at every chance it has, the text is as wide as its widest run.
     const QRectF bounds =
         metrics.boundingRect(QRectF(0, 0, 1, 1e6), Qt::TextWordWrap, LDisplayText(text));
-    return UpToPixels(bounds.width(), LWindowBackingScale(window));
+    return LPointsUpToPixels(bounds.width(), LWindowBackingScale(window));
 }
 
 void LControlGetFontMetrics(LWindow* window, std::int32_t id, std::int32_t* ascent, std::int32_t* descent) {
@@ -150,8 +147,8 @@ void LControlGetFontMetrics(LWindow* window, std::int32_t id, std::int32_t* asce
     if (LCocoaEditViewImpl* edit = LGetEditViewImpl(window, id)) control = edit;
     const QFontMetricsF metrics(control->font());
     const double scale = LWindowBackingScale(window);
-    if (ascent) *ascent = UpToPixels(std::fabs(metrics.ascent()), scale);
-    if (descent) *descent = UpToPixels(std::fabs(metrics.descent()), scale);
+    if (ascent) *ascent = LPointsUpToPixels(std::fabs(metrics.ascent()), scale);
+    if (descent) *descent = LPointsUpToPixels(std::fabs(metrics.descent()), scale);
 }
 
 void LControlGetPreferredSize(LWindow* window, std::int32_t id, std::int32_t* width, std::int32_t* height) {
@@ -165,8 +162,8 @@ void LControlGetPreferredSize(LWindow* window, std::int32_t id, std::int32_t* wi
     }
     const QSize size = control->sizeHint();
     const double scale = LWindowBackingScale(window);
-    if (width) *width = UpToPixels(std::max(0, size.width()), scale);
-    if (height) *height = UpToPixels(std::max(0, size.height()), scale);
+    if (width) *width = LPointsUpToPixels(std::max(0, size.width()), scale);
+    if (height) *height = LPointsUpToPixels(std::max(0, size.height()), scale);
 }
 
 std::int32_t LControlScrollerWidth(LWindow* window) {

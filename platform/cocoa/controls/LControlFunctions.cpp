@@ -12,6 +12,7 @@
 #include "foundation/interaction/LInteraction.h"
 #include "foundation/text/LUtf.h"
 #include "graphics/LGuiBrush.h"
+#include "graphics/qt/LDisplayText.h"
 #include "graphics/qt/LQtGraphicsHandles.h"
 #include "graphics/qt/LQtPaintPort.h"
 #include "graphics/qt/LTextLayout.h"
@@ -21,24 +22,20 @@
 #include "platform/cocoa/controls/LCocoaHyperLinkImpl.h"
 #include "platform/cocoa/controls/LCocoaTextFields.h"
 #include "platform/cocoa/controls/LCommandLinkButton.h"
+#include "platform/cocoa/controls/LControlBasics.h"
 #include "platform/cocoa/controls/LControlLookup.h"
 #include "platform/cocoa/controls/LCustomCocoaScrollView.h"
 #include "platform/cocoa/controls/LDarkDrawing.h"
 #include "platform/cocoa/controls/LDarkThemeViews.h"
 #include "platform/cocoa/controls/LTextStaticColors.h"
 #include "platform/cocoa/desktop/LCocoaEditViewImpl.h"
-#include "platform/cocoa/desktop/LMenu.h"
 #include "platform/cocoa/desktop/LEditView.h"
-#include "graphics/qt/LDisplayText.h"
+#include "platform/cocoa/desktop/LMenu.h"
 
 namespace {
 
-QFont LabelFont() { return LSystemQFont(kLSystemFontSize, false, false); }
-
 // Fonts here carry their size in whole pixels of one point each.
 double PointsOf(const QFont& font) { return font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF(); }
-
-QString Utf8(const char* text) { return LDisplayText(text); }
 
 // The view whose font counts: the document view of a scroll view.
 QWidget* FontTarget(QWidget* view) {
@@ -47,9 +44,6 @@ QWidget* FontTarget(QWidget* view) {
 }
 
 // Rounded up, ignoring the last bits of floating-point noise.
-std::int32_t UpToPixels(double points, double scale) {
-    return static_cast<std::int32_t>(std::ceil(points * scale - 1e-9));
-}
 
 void CopyOut(const std::string& text, char* buffer, std::size_t size) {
     if (buffer && size) Utf8SafeCopy(buffer, text.c_str(), size);
@@ -78,7 +72,7 @@ QPointer<QMenu> gRunningMenu;
 void LViewGetFontSpec(LNativeView* native, LGuiFont* out) {
     if (!out) return;
     QWidget* view = FontTarget(LQtWidget(native));
-    const QFont font = view ? view->font() : LabelFont();
+    const QFont font = view ? view->font() : LLabelQFont();
     const double points = PointsOf(font);
     const double ratio = LGetFontScale();
     const double scale = LViewGetBackingScale(native);
@@ -107,15 +101,15 @@ void LViewSetFont(void*, LNativeView* native, const LGuiFont& font) {
 // --- Measuring ---------------------------------------------------------------
 
 std::int32_t LControlGetTextWidth(LWindow* window, std::int32_t id, const char* text) {
-    QFont font = LabelFont();
+    QFont font = LLabelQFont();
     if (id > 0) {
         QWidget* control = LQtWidget(window && window->view ? LFindControlView(window->view, id) : nullptr);
         control = FontTarget(control);
         if (!control) return 0;
         font = control->font();
     }
-    const double points = QFontMetricsF(font).horizontalAdvance(Utf8(text));
-    return UpToPixels(points, LWindowBackingScale(window));
+    const double points = QFontMetricsF(font).horizontalAdvance(LDisplayText(text));
+    return LPointsUpToPixels(points, LWindowBackingScale(window));
 }
 
 std::int32_t LWindowGetTextHeight(LWindow* window, const LGuiFont& font, const char* text, std::int32_t width) {
@@ -124,12 +118,12 @@ std::int32_t LWindowGetTextHeight(LWindow* window, const LGuiFont& font, const c
     LDrawTextFormat format;
     format.wrap = 1;
     // Unlimited height: every line is laid out.
-    const LTextBlock block(font.font->font, Utf8(text), format, QRectF(0, 0, width / scale, 2e9));
+    const LTextBlock block(font.font->font, LDisplayText(text), format, QRectF(0, 0, width / scale, 2e9));
     const int lines = block.LineCount();
     if (lines <= 0) return 0;
     const double size = font.GetPointSize();
     const double points = lines * size + (lines + 1) * std::floor(size / 3);
-    return UpToPixels(points, scale);
+    return LPointsUpToPixels(points, scale);
 }
 
 std::int32_t LWindowMeasureLabelText(LWindow* window, const char* text, std::int32_t width) {

@@ -37,7 +37,6 @@ QPointer<QWidget> theMainWindow;
 constexpr std::uint64_t kEscapeKeyCode = 0x35000000;
 
 // Sent to every view below a window whose backing scale changed.
-constexpr const char* kViewFrameDidChange = "NSViewFrameDidChangeNotification";
 
 void NotifySubviews(QWidget* view, const char* name) {
     if (!view) return;
@@ -398,7 +397,7 @@ void LMacWindowManager::ScreenChanged(QScreen* screen) {
     if (old != scale) LNotificationCenter::Default().Post(kLWindowDidChangeBackingProperties, LNativeWindowOf(window_));
     if (static_cast<int>(old) == static_cast<int>(scale) || !KestWindow()) return;
     UpdateCharacterSize();
-    NotifySubviews(window_->ContentView(), kViewFrameDidChange);
+    NotifySubviews(window_->ContentView(), kLViewFrameDidChangeNotification);
     RelayoutControls();
     Redraw();
 }

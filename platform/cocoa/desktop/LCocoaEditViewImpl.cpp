@@ -40,6 +40,19 @@ const char kLSelectionChangeCommandKey = 0;
 const char kLLengthLimitCommandKey = 0;
 const char kLDoubleClickCommandKey = 0;
 
+// What a change of formats keeps of a range (see FormatStep): its character
+// runs and its paragraphs. Named outside the file's own namespace because the
+// step, a member of the view's class, holds them.
+struct LEditCharRun {
+    int start;
+    int length;
+    QTextCharFormat format;
+};
+struct LEditBlockRecord {
+    int position;
+    QTextBlockFormat format;
+};
+
 namespace {
 
 // The colours the view shows.
@@ -73,11 +86,7 @@ bool IsLineBreak(QChar c) {
 }
 
 // The character runs of [start, end): position, length and format.
-struct CharRun {
-    int start;
-    int length;
-    QTextCharFormat format;
-};
+using CharRun = LEditCharRun;
 
 std::vector<CharRun> CharRuns(const QTextDocument* document, int start, int end) {
     std::vector<CharRun> runs;
@@ -93,10 +102,7 @@ std::vector<CharRun> CharRuns(const QTextDocument* document, int start, int end)
     return runs;
 }
 
-struct BlockRecord {
-    int position;
-    QTextBlockFormat format;
-};
+using BlockRecord = LEditBlockRecord;
 
 std::vector<BlockRecord> BlockRecords(const QTextDocument* document, int start, int end) {
     std::vector<BlockRecord> records;

@@ -30,8 +30,6 @@
 
 namespace {
 
-QString Utf8(const char* text) { return LDisplayText(text); }
-
 void CopyOut(const QString& text, char* buffer260) {
     const QByteArray bytes = text.toUtf8();
     const std::size_t length =
@@ -82,7 +80,7 @@ std::unique_ptr<LCocoaListViewManager> LCocoaListViewImpl::TakeManager() {
 }
 
 void LCocoaListViewImpl::SetDefaultText(const char* text) {
-    defaultText_ = Utf8(text);
+    defaultText_ = LDisplayText(text);
     viewport()->update();
 }
 
@@ -325,7 +323,7 @@ std::uint64_t LCocoaListViewRowModel::DataForColumn(const QString& columnId) {
 }
 
 void LCocoaListViewRowModel::SetText(const char* text, const QString& columnId) {
-    GetOrCreateItem(columnId)->SetText(Utf8(text));
+    GetOrCreateItem(columnId)->SetText(LDisplayText(text));
 }
 
 void LCocoaListViewRowModel::SetImage(const LGuiCocoaImage& image, const QString& columnId) {
@@ -362,7 +360,7 @@ LCocoaListViewManager::LCocoaListViewManager(LCocoaListViewImpl* listView, const
         LTableColumn column;
         column.identifier = QString::fromUtf8(id);
         if (i == 0) column0ID_ = column.identifier;
-        column.title = Utf8(record.title);
+        column.title = LDisplayText(record.title);
         column.alignment = static_cast<int>(record.alignment);
         SetAlignment(column.identifier, static_cast<std::int32_t>(record.alignment));
         column.minWidth = static_cast<double>(charWidth * static_cast<float>(record.widthChars));
@@ -411,7 +409,7 @@ void LCocoaListViewManager::AdjustColumns(const LListViewColumn* columns) {
     double fixed = 20.0;
     int stretchCount = 0;
     auto find = [&](const char* title) {
-        const QString prefix = Utf8(title) + "_";
+        const QString prefix = LDisplayText(title) + "_";
         for (int logical = 0; logical < listView_->TableColumnCount(); ++logical) {
             if (listView_->TableColumn(logical).identifier.startsWith(prefix)) return logical;
         }
@@ -537,7 +535,7 @@ bool LCocoaListViewManager::IsColumnHidden(int column) const {
 
 void LCocoaListViewManager::SetColumnHeaderTitle(const char* title, int column) {
     const int logical = TableColumnOf(listView_, columnIDs_, column);
-    if (logical >= 0) listView_->SetTableColumnTitle(logical, Utf8(title));
+    if (logical >= 0) listView_->SetTableColumnTitle(logical, LDisplayText(title));
 }
 
 void LCocoaListViewManager::ShowHeader(bool show) {
@@ -732,7 +730,7 @@ int LCocoaListViewManager::FindWithPredicate(int startRow,
 
 int LCocoaListViewManager::FindRowWithText(const char* text, int column, int startRow) const {
     if (startRow < -1 || column < 0 || column >= DataColumnCount()) return -1;
-    const QString wanted = Utf8(text);
+    const QString wanted = LDisplayText(text);
     const QString& id = columnIDs_[static_cast<std::size_t>(column)];
     return FindWithPredicate(startRow, [&](LCocoaListViewRowModel* row) {
         const LCocoaOutlineViewItemModel* item = row->ItemForColumn(id);
@@ -757,7 +755,7 @@ bool CellMatches(const LCocoaOutlineViewItemModel* item, const QString& wanted, 
 int LCocoaListViewManager::FindRowWithText(const char* text, const std::int32_t* columns, int startRow,
                                            bool partialMatch, bool ignoreCase) const {
     if (startRow < 0 || !columns) return -1;
-    const QString wanted = Utf8(text);
+    const QString wanted = LDisplayText(text);
     std::vector<QString> ids;
     for (const std::int32_t* column = columns; *column >= 0; ++column) {
         if (*column < DataColumnCount()) ids.push_back(columnIDs_[static_cast<std::size_t>(*column)]);
@@ -772,7 +770,7 @@ int LCocoaListViewManager::FindRowWithText(const char* text, const std::int32_t*
 int LCocoaListViewManager::FindRowWithTextPartialMatch(const char* text, int column, int startRow,
                                                        bool ignoreCase) const {
     if (startRow < 0 || column < 0 || column >= DataColumnCount()) return -1;
-    const QString wanted = Utf8(text);
+    const QString wanted = LDisplayText(text);
     const QString& id = columnIDs_[static_cast<std::size_t>(column)];
     return FindWithPredicate(startRow, [&](LCocoaListViewRowModel* row) {
         return CellMatches(row->ItemForColumn(id), wanted, true, ignoreCase);
@@ -787,7 +785,7 @@ int LCocoaListViewManager::FindRowWithData(std::uint64_t data, int column, int s
 
 void LCocoaListViewManager::DeleteRowWithText(const char* text) {
     if (column0ID_.isEmpty()) return;
-    const QString wanted = Utf8(text);
+    const QString wanted = LDisplayText(text);
     const int row = FindWithPredicate(0, [&](LCocoaListViewRowModel* model) {
         const LCocoaOutlineViewItemModel* item = model->ItemForColumn(column0ID_);
         return item && item->hasText && item->text == wanted;
