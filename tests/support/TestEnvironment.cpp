@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
 
@@ -191,6 +192,11 @@ bool ProcessEndsWithin(int pid, int timeoutMs) {
     bool ended = LWaitForStopFd(fd, timeoutMs);
     close(fd);
     return ended;
+}
+
+bool NoChildLeft() {
+    errno = 0;
+    return waitpid(-1, nullptr, WNOHANG) == -1 && errno == ECHILD;
 }
 
 bool WriteFile(const std::string& path, const std::string& bytes) {

@@ -86,6 +86,8 @@ void SetModificationTime(const std::string& path, std::time_t when);
 // Waits up to the time for the process to end (a zombie has ended); true at
 // once when there is no such process.
 bool ProcessEndsWithin(int pid, int timeoutMs);
+// This process has no child left, running or unreaped.
+bool NoChildLeft();
 
 // Writes a file with the given bytes, creating nothing else; answers success.
 bool WriteFile(const std::string& path, const std::string& bytes);

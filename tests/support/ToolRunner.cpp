@@ -33,6 +33,8 @@ std::string ReadTestData(const std::string& relative) {
     return ReadFile(std::string(TESSARY_SOURCE_DIR) + "/tests/" + relative);
 }
 
+bool SameBytes(const std::string& a, const std::string& b) { return RunTool({"cmp", "-s", "--", a, b}).exitCode == 0; }
+
 LToolResult RecordedToolRun(const std::string& name) {
     LToolResult result;
     const std::string status = ReadTestData(name + ".status");

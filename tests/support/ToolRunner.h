@@ -25,6 +25,10 @@ ToolRun RunTool(const std::vector<std::string>& argv, const std::string& folder 
 // ("formats/sevenzip/data/solid-7z-list.out"); "" when it cannot be read.
 std::string ReadTestData(const std::string& relative);
 
+// cmp says the two files are byte for byte the same (for files too big to
+// compare in memory).
+bool SameBytes(const std::string& a, const std::string& b);
+
 // A run of a real tool as scripts/record-tool-outputs.sh recorded it: the
 // files <name>.out, <name>.err and <name>.status below tests/ (a missing
 // .err is no error output), as the tool runner would have reported it.

@@ -2,12 +2,10 @@
 // Helpers of the par2 tests: archives made by zip at test time, damage done
 // to them, and what a folder holds afterwards.
 
-#include <cerrno>
 #include <cstdint>
 #include <random>
 #include <set>
 #include <string>
-#include <sys/wait.h>
 
 #include <gtest/gtest.h>
 
@@ -48,11 +46,6 @@ inline bool DamageFile(const std::string& path, std::size_t offset, std::size_t 
     return WriteFile(path, bytes);
 }
 
-// cmp says the two files are byte for byte the same.
-inline bool SameBytes(const std::string& a, const std::string& b) {
-    return RunTool({"cmp", "-s", "--", a, b}).exitCode == 0;
-}
-
 // The names in the folder that end in ".par2".
 inline std::set<std::string> Par2Files(const std::string& folder) {
     std::set<std::string> names;
@@ -67,12 +60,6 @@ inline std::set<std::string> HiddenEntries(const std::string& folder) {
     for (const std::string& name : FolderEntries(folder))
         if (name[0] == '.' && name.rfind(".data-", 0) != 0) names.insert(name);
     return names;
-}
-
-// This process has no child left, running or unreaped.
-inline bool NoChildLeft() {
-    int status = 0;
-    return waitpid(-1, &status, WNOHANG) == -1 && errno == ECHILD;
 }
 
 }  // namespace tessary::test

@@ -2,13 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -56,11 +54,6 @@ bool AloneInFolder(const std::string& archive) {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(fs::path(archive).parent_path())) names.push_back(entry.path());
     return names == std::vector<std::string>{archive};
-}
-
-bool NoChildLeft() {
-    errno = 0;
-    return waitpid(-1, nullptr, WNOHANG) == -1 && errno == ECHILD;
 }
 
 // No zipcloak argument vector holds the password (checked without printing
@@ -126,8 +119,9 @@ void WriteSealedZip(const std::string& path, const std::vector<SealedEntry>& sea
     ASSERT_TRUE(WriteFile(path, bytes));
 }
 
-struct OpenZip {
-    explicit OpenZip(const std::string& archive) { zip.SetArchivePath(archive.c_str()); }
+// The archive object of a zip file, its path set and nothing asked yet.
+struct ZipAtPath {
+    explicit ZipAtPath(const std::string& archive) { zip.SetArchivePath(archive.c_str()); }
     LZipArchive zip;
 };
 
@@ -225,7 +219,7 @@ TEST(ZipPasswords, EncryptAndDecryptThroughZipcloak) {
     std::string archive = MakeArchive(dir);
     chmod(archive.c_str(), 0640);
     ToolRunRecorder recorder;
-    OpenZip open(archive);
+    ZipAtPath open(archive);
     LZipArchive& zip = open.zip;
 
     LHeadlessProgress progress;
@@ -301,7 +295,7 @@ TEST(ZipPasswords, WrongPasswordsThatPassTheCheckByteNeverReachTheArchive) {
         std::string expected = dir / "expected.zip";
         fs::copy_file(archive, expected);
 
-        OpenZip open(archive);
+        ZipAtPath open(archive);
         open.zip.hasPassword = true;
         LHeadlessProgress progress;
         EXPECT_EQ(open.zip.RemovePassword(&progress, wrong.c_str()), LArchiveResult::Failed);
@@ -329,7 +323,7 @@ TEST(ZipPasswords, UnusablePasswordsAreRefusedBeforeTheToolRuns) {
     };
     ToolRunRecorder recorder;
     for (const Case& c : cases) {
-        OpenZip open(archive);
+        ZipAtPath open(archive);
         EXPECT_EQ(open.zip.AddPassword(nullptr, c.password.c_str()), LArchiveResult::Failed);
         EXPECT_STREQ(open.zip.errorText.c_str(), c.error);
         EXPECT_FALSE(open.zip.hasPassword);
@@ -338,7 +332,7 @@ TEST(ZipPasswords, UnusablePasswordsAreRefusedBeforeTheToolRuns) {
     EXPECT_TRUE(ReadFile(archive) == before);
 
     // The longest password zipcloak reads still works.
-    OpenZip open(archive);
+    ZipAtPath open(archive);
     std::string longest(kZipcloakPasswordLimit, 'y');
     ASSERT_EQ(open.zip.AddPassword(nullptr, longest.c_str()), LArchiveResult::Done) << open.zip.errorText.c_str();
     EXPECT_EQ(RunTool({"unzip", "-P", longest, "-tq", archive}).exitCode, 0);
@@ -348,7 +342,7 @@ TEST(ZipPasswords, MissingToolIsReportedWithItsPackage) {
     ScopedTempDir dir, emptyRoot;
     std::string archive = MakeArchive(dir);
     LSetComponentRootForTesting(emptyRoot.path().c_str());
-    OpenZip open(archive);
+    ZipAtPath open(archive);
     LArchiveResult result = open.zip.AddPassword(nullptr, "pw");
     LSetComponentRootForTesting(nullptr);
     EXPECT_EQ(result, LArchiveResult::Failed);
@@ -367,11 +361,11 @@ TEST(ZipPasswords, CancelEndsTheToolAndKeepsTheArchive) {
     std::string expected = dir / "expected.zip";
     for (bool decrypt : {false, true}) {
         if (decrypt) {
-            OpenZip encrypt(archive);
+            ZipAtPath encrypt(archive);
             ASSERT_EQ(encrypt.zip.AddPassword(nullptr, "pw"), LArchiveResult::Done);
         }
         fs::copy_file(archive, expected, fs::copy_options::overwrite_existing);
-        OpenZip open(archive);
+        ZipAtPath open(archive);
         open.zip.hasPassword = decrypt;
         LHeadlessProgress progress;
         progress.CancelAfterPolls(3);

@@ -66,11 +66,6 @@ inline bool UnzipTestsOk(const std::string& archive, const std::string& password
     return run.exitCode == 0;
 }
 
-// Byte for byte the same files (cmp), for archives too big to compare in memory.
-inline bool SameBytes(const std::string& a, const std::string& b) {
-    return RunTool({"cmp", "-s", a, b}).exitCode == 0;
-}
-
 // The names in a folder, sorted ("." and ".." left out).
 inline std::vector<std::string> FolderNames(const std::string& folder) {
     std::vector<std::string> names;

@@ -15,6 +15,7 @@
 
 #include "archive/LArchiveItem.h"
 #include "archive/zip/LZipRecords.h"
+#include "tests/support/TestData.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/ToolRunner.h"
 
@@ -149,17 +150,6 @@ inline std::string Le16(std::uint32_t v) {
     std::string s(2, '\0');
     LZipPut16(reinterpret_cast<std::uint8_t*>(s.data()), v);
     return s;
-}
-
-// Bytes that do not compress (a fixed pseudo-random sequence).
-inline std::string Noise(std::size_t size) {
-    std::string bytes(size, '\0');
-    std::uint32_t state = 12345;
-    for (char& c : bytes) {
-        state = state * 1664525u + 1013904223u;
-        c = static_cast<char>(state >> 24);
-    }
-    return bytes;
 }
 
 // The offset of the last end record of the file's bytes.

@@ -14,7 +14,6 @@
 #include <fcntl.h>
 #include <functional>
 #include <memory>
-#include <random>
 #include <sched.h>
 #include <set>
 #include <string>
@@ -27,26 +26,20 @@
 #include "formats/tar/LTarArchive.h"
 #include "tests/support/ForkedChild.h"
 #include "tests/support/ProgressTaskRecorder.h"
+#include "tests/support/TestData.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/ToolRunner.h"
 
 namespace {
 
 using tessary::test::FolderEntries;
+using tessary::test::Noise;
 using tessary::test::ForkedChild;
 using tessary::test::ProgressTaskRecorder;
 using tessary::test::ReadFile;
 using tessary::test::RunTool;
 using tessary::test::ScopedTempDir;
 using tessary::test::WriteFile;
-
-// Data that does not compress: it stays bigger than the disk inside the archive.
-std::string Incompressible(std::size_t size) {
-    std::mt19937 random(19);
-    std::string data(size, '\0');
-    for (char& c : data) c = static_cast<char>(random() & 0xFF);
-    return data;
-}
 
 bool WriteText(const char* path, const std::string& text) {
     const int fd = open(path, O_WRONLY);
@@ -109,15 +102,15 @@ Report RunWithFullDisk(const std::string& folder, const std::function<void()>& p
     return report;
 }
 
-struct Engine {
+struct EngineAndTool {
     const char* label;
     const char* extension;
     std::vector<std::string> makeArchive;  // the archive path, then the names, are appended
     std::function<std::unique_ptr<LArchiveBase>()> make;
 };
 
-const std::vector<Engine>& Engines() {
-    static const std::vector<Engine> engines = {
+const std::vector<EngineAndTool>& EnginesAndTools() {
+    static const std::vector<EngineAndTool> engines = {
         {"zip engine", ".zip", {"zip", "-q", "-0"}, [] { return std::make_unique<LZipArchive>(); }},
         {"tar engine", ".tar", {"tar", "-cf"}, [] { return std::make_unique<LTarArchive>(); }},
         {"7-Zip tool", ".7z", {"7zz", "a", "-bso0", "-bsp0", "-mx=0"}, [] { return std::make_unique<L7ZipArchive>(); }},
@@ -133,8 +126,9 @@ std::string ErrorOf(LArchiveBase& archive, LHeadlessProgress& progress) {
 }
 
 TEST(FullDisk, ExtractionFailsCleanlyAndLeavesNoPartialFile) {
-    const std::string big = Incompressible(1 << 20);
-    for (const Engine& engine : Engines()) {
+    // Data that does not compress: it stays bigger than the disk inside the archive.
+    const std::string big = Noise(1 << 20, 19);
+    for (const EngineAndTool& engine : EnginesAndTools()) {
         SCOPED_TRACE(engine.label);
         ScopedTempDir temp;
         tessary::test::MakeFolders(temp / "src");
@@ -186,7 +180,7 @@ TEST(FullDisk, ManyEntriesOnSeveralThreads) {
     for (int n = 0; n < 40; ++n) {
         // 0-19 first, then the big file, then 21-39 (zip keeps the order given).
         const std::string name = n == 20 ? "m-big.bin" : "m-" + std::to_string(100 + n) + ".txt";
-        ASSERT_TRUE(WriteFile(temp / ("src/" + name), n == 20 ? Incompressible(1 << 20) : std::string(500, 'a' + n % 26)));
+        ASSERT_TRUE(WriteFile(temp / ("src/" + name), n == 20 ? Noise(1 << 20, 19) : std::string(500, 'a' + n % 26)));
         argv.push_back(name);
         if (n < 20) before.insert(name);
     }
@@ -214,8 +208,8 @@ TEST(FullDisk, ManyEntriesOnSeveralThreads) {
 }
 
 TEST(FullDisk, RewriteFailsCleanlyAndKeepsTheArchive) {
-    const std::string big = Incompressible(1 << 20);
-    for (const Engine& engine : Engines()) {
+    const std::string big = Noise(1 << 20, 19);
+    for (const EngineAndTool& engine : EnginesAndTools()) {
         SCOPED_TRACE(engine.label);
         ScopedTempDir temp;
         tessary::test::MakeFolders(temp / "src");

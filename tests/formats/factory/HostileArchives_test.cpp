@@ -702,15 +702,15 @@ const std::vector<Case>& Cases() {
     return cases;
 }
 
-struct Engine {
+struct FormatReader {
     const char* label;
     Format format;
     const char* extension;
     std::function<std::unique_ptr<LArchiveBase>()> make;
 };
 
-const std::vector<Engine>& Engines() {
-    static const std::vector<Engine> engines = {
+const std::vector<FormatReader>& FormatReaders() {
+    static const std::vector<FormatReader> engines = {
         {"zip engine", Format::Zip, ".zip", [] { return std::make_unique<LZipArchive>(); }},
         {"7-Zip tool", Format::Zip, ".zip", [] { return std::make_unique<L7ZipArchive>(); }},
         {"tar engine", Format::Tar, ".tar", [] { return std::make_unique<LTarArchive>(); }},
@@ -739,7 +739,7 @@ void Collect(const std::string& folder, const std::string& prefix, std::set<std:
 }
 
 TEST(HostileArchives, EveryEngineStaysInsideTheDestinationAndKeepsTheArchive) {
-    for (const Engine& engine : Engines()) {
+    for (const FormatReader& engine : FormatReaders()) {
         for (const Case& c : Cases()) {
             if (c.format != engine.format) continue;
             SCOPED_TRACE(std::string(engine.label) + ", " + c.label);
@@ -810,7 +810,7 @@ TEST(HostileArchives, ZipWithMoreThan65535EntriesListsThemAll) {
     ScopedTempDir temp;
     const std::string archivePath = temp / "many.zip";
     ASSERT_TRUE(WriteFile(archivePath, MakeZip(items)));
-    for (const Engine& engine : Engines()) {
+    for (const FormatReader& engine : FormatReaders()) {
         if (engine.format != Format::Zip) continue;
         SCOPED_TRACE(engine.label);
         ProgressTaskRecorder runner;

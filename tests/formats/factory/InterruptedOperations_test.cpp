@@ -24,7 +24,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <random>
 #include <set>
 #include <string>
 #include <thread>
@@ -40,6 +39,7 @@
 #include "foundation/threads/LHeadlessProgress.h"
 #include "tests/support/ForkedChild.h"
 #include "tests/support/ProgressTaskRecorder.h"
+#include "tests/support/TestData.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/ToolRunner.h"
 
@@ -123,14 +123,6 @@ private:
     std::size_t killAt_;
     std::size_t ticks_ = 0;
 };
-
-// Data that does not compress, so that the archive is several parts long.
-std::string Incompressible(std::size_t size) {
-    std::mt19937 random(19);
-    std::string data(size, '\0');
-    for (char& c : data) c = static_cast<char>(random() & 0xFF);
-    return data;
-}
 
 // Long data by its size and CRC, so that a failure prints lines, not pages.
 Entries Summarized(Entries entries) {
@@ -336,7 +328,8 @@ RunEnd RunToEnd(const Operation& operation, const std::string& folder) {
 }
 
 TEST(InterruptedOperations, KilledChangeLeavesTheOldOrTheNewArchiveAndNoTool) {
-    const std::string bulk = Incompressible(200 * 1024);
+    // Data that does not compress, so that the archive is several parts long.
+    const std::string bulk = Noise(200 * 1024, 19);
     for (const Operation& operation : Operations()) {
         SCOPED_TRACE(operation.label);
         // A run that is not killed: how far it reports, and what it leaves.

@@ -238,12 +238,12 @@ namespace {
 
 // Offsets of a zip's records: each entry's local header by name, and the
 // central directory.
-struct ZipLayout {
+struct ZipRecordOffsets {
     std::map<std::string, std::uint64_t> local;
     std::uint64_t directory = 0;
 };
 
-ZipLayout LayoutOf(const std::string& path) {
+ZipRecordOffsets LayoutOf(const std::string& path) {
     ToolRun run = RunTool({"python3", "-c",
                            "import sys, zipfile\n"
                            "z = zipfile.ZipFile(sys.argv[1])\n"
@@ -251,7 +251,7 @@ ZipLayout LayoutOf(const std::string& path) {
                            "print('-', z.start_dir)\n",
                            path});
     EXPECT_EQ(run.exitCode, 0) << run.errorOutput;
-    ZipLayout layout;
+    ZipRecordOffsets layout;
     std::istringstream lines(run.output);
     std::string name;
     std::uint64_t offset = 0;
@@ -277,7 +277,7 @@ TEST(ZipEveryday, AZipCutWithHeadIsReadUpToTheCut) {
     ASSERT_EQ(RunTool({"sh", "-c", "head -c 60000 /dev/urandom > mid.bin"}, temp / "tree").exitCode, 0);
     ASSERT_EQ(RunTool({"zip", "-q", "../file.zip", "a.txt", "mid.bin", "c.txt", "z.txt"}, temp / "tree").exitCode, 0);
     ASSERT_EQ(RunTool({"sh", "-c", "zip -q - a.txt mid.bin c.txt z.txt > ../piped.zip"}, temp / "tree").exitCode, 0);
-    const std::map<std::string, ZipLayout> layouts = {{"file.zip", LayoutOf(temp / "file.zip")},
+    const std::map<std::string, ZipRecordOffsets> layouts = {{"file.zip", LayoutOf(temp / "file.zip")},
                                                       {"piped.zip", LayoutOf(temp / "piped.zip")}};
     enum Where { InDirectory, InMidData, InCHeader, InFirstHeader };
     const struct {
@@ -296,7 +296,7 @@ TEST(ZipEveryday, AZipCutWithHeadIsReadUpToTheCut) {
     };
     int n = 0;
     for (const auto& c : cases) {
-        const ZipLayout& layout = layouts.at(c.zip);
+        const ZipRecordOffsets& layout = layouts.at(c.zip);
         const std::uint64_t cut = c.where == InDirectory  ? layout.directory + 30
                                   : c.where == InMidData  ? layout.local.at("mid.bin") + 30000
                                   : c.where == InCHeader  ? layout.local.at("c.txt") + 20

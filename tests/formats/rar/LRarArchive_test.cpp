@@ -44,7 +44,7 @@ std::vector<rar::Entry> Tree() {
 }
 
 // Every item as "folder/name" (with a trailing '/' for a folder) and its size.
-std::map<std::string, std::uint64_t> Listed(const LArchiveItem* items) {
+std::map<std::string, std::uint64_t> SizesByName(const LArchiveItem* items) {
     std::map<std::string, std::uint64_t> listed;
     for (const LArchiveItem* item = items; item != nullptr; item = item->next) {
         std::string name = item->folder.IsEmpty() ? std::string() : std::string(item->folder.c_str()) + "/";
@@ -87,7 +87,7 @@ TEST_F(RarArchive, ListsAndExtractsBothFormats) {
         const std::map<std::string, std::uint64_t> expected = {
             {"docs/", 0},      {"docs/a.txt", 6}, {"docs/sub/", 0}, {"docs/sub/gr\xC3\xBC\xC3\x9F e.txt", 4},
             {"big.bin", 7000}, {"top.txt", 4}};
-        EXPECT_EQ(Listed(archive->items), expected);
+        EXPECT_EQ(SizesByName(archive->items), expected);
         EXPECT_FALSE(archive->hasPassword);
         EXPECT_FALSE(archive->multiVolume);
         EXPECT_EQ(tasks_.titles.back(), "Reading Contents ...");
@@ -161,8 +161,8 @@ TEST_F(RarArchive, VolumeSetsListOnceAndAskForTheFirstVolume) {
     // From the first volume: the whole set, each entry once, no complaint.
     auto first = Open(paths[0]);
     ASSERT_EQ(first->ReadContents(paths[0].c_str(), nullptr), LArchiveResult::Done);
-    EXPECT_EQ(Listed(first->items).size(), Tree().size());
-    EXPECT_EQ(Listed(first->items).at("big.bin"), 7000u);
+    EXPECT_EQ(SizesByName(first->items).size(), Tree().size());
+    EXPECT_EQ(SizesByName(first->items).at("big.bin"), 7000u);
     EXPECT_STREQ(first->errorText.c_str(), "");
     EXPECT_TRUE(first->multiVolume);
     ASSERT_EQ(first->volumeNames.count, 4u);
@@ -192,8 +192,8 @@ TEST_F(RarArchive, VolumeSetsListOnceAndAskForTheFirstVolume) {
         auto later = Open(paths[2]);
         ASSERT_EQ(later->ReadContents(paths[2].c_str(), nullptr), LArchiveResult::Done);
         EXPECT_FALSE(later->pendingPathSet);
-        EXPECT_EQ(Listed(later->items).count("big.bin"), 1u);
-        EXPECT_EQ(Listed(later->items).count("docs/a.txt"), 0u);
+        EXPECT_EQ(SizesByName(later->items).count("big.bin"), 1u);
+        EXPECT_EQ(SizesByName(later->items).count("docs/a.txt"), 0u);
         ASSERT_EQ(later->volumeNames.count, 2u);  // from the opened volume on
         EXPECT_EQ(std::string(later->volumeNames[0]), paths[2]);
     }
@@ -221,8 +221,8 @@ TEST_F(RarArchive, MissingVolumesListPartlyAndFailExtraction) {
 
     auto archive = Open(path);
     ASSERT_EQ(archive->ReadContents(path.c_str(), nullptr), LArchiveResult::Done);
-    EXPECT_EQ(Listed(archive->items).count("top.txt"), 0u);  // it lies behind the gap
-    EXPECT_EQ(Listed(archive->items).count("big.bin"), 1u);
+    EXPECT_EQ(SizesByName(archive->items).count("top.txt"), 0u);  // it lies behind the gap
+    EXPECT_EQ(SizesByName(archive->items).count("big.bin"), 1u);
     EXPECT_STREQ(archive->errorText.c_str(),
                  "Could not load all the files from archive.  Some multipart files are missing.  Make sure all the "
                  "files for archive set \"old.rar\" are in the same folder.");

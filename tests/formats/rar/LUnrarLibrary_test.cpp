@@ -56,7 +56,7 @@ std::vector<wchar_t> Wide(const std::string& text) {
     return wide;
 }
 
-struct Listed {
+struct ListedHeader {
     std::string name;
     unsigned int flags = 0;
     std::uint64_t size = 0;
@@ -70,7 +70,7 @@ struct Reading {
     void* handle = nullptr;  // null when the open failed
     unsigned int openResult = 0;
     unsigned int flags = 0;
-    std::vector<Listed> entries;
+    std::vector<ListedHeader> entries;
     int end = 0;  // the code that ended the header loop
 };
 
@@ -91,7 +91,7 @@ Reading ReadAll(const std::string& path, unsigned int mode, int operation, const
         RARHeaderDataEx header{};
         run.end = Unrar().readHeader(run.handle, &header);
         if (run.end != ERAR_SUCCESS) break;
-        Listed entry;
+        ListedHeader entry;
         entry.name = LRarWideToUtf8(header.FileNameW);
         entry.flags = header.Flags;
         entry.size = (static_cast<std::uint64_t>(header.UnpSizeHigh) << 32) | header.UnpSize;
@@ -106,7 +106,7 @@ Reading ReadAll(const std::string& path, unsigned int mode, int operation, const
     return run;
 }
 
-std::vector<rar::Entry> Tree() {
+std::vector<rar::Entry> SampleEntries() {
     std::vector<rar::Entry> entries = {{"docs", ""},
                                        {"docs/a.txt", "alpha\n"},
                                        {"docs/\xC3\xBC\x62\x65r/gr\xC3\xBC\xC3\x9F.txt", "utf\n"},
@@ -130,17 +130,17 @@ protected:
 TEST_F(UnrarLibrary, ListsAndExtractsBothFormats) {
     for (const bool five : {false, true}) {
         SCOPED_TRACE(five ? "RAR5" : "RAR4");
-        const std::string path = Write("x.rar", five ? rar::Rar5Archive(Tree()) : rar::Rar4Archive(Tree()));
+        const std::string path = Write("x.rar", five ? rar::Rar5Archive(SampleEntries()) : rar::Rar4Archive(SampleEntries()));
         const Reading list = ReadAll(path, RAR_OM_LIST, RAR_EXTRACT);
         ASSERT_NE(list.handle, nullptr);
         EXPECT_EQ(list.end, ERAR_END_ARCHIVE);
         ASSERT_EQ(list.entries.size(), 5u);
         EXPECT_EQ(list.entries[0].flags & RHDF_DIRECTORY, RHDF_DIRECTORY);
         EXPECT_EQ(list.entries[0].attributes & RAR_ATTRIBUTE_FOLDER, RAR_ATTRIBUTE_FOLDER);
-        EXPECT_EQ(list.entries[2].name, Tree()[2].name);
+        EXPECT_EQ(list.entries[2].name, SampleEntries()[2].name);
         EXPECT_EQ(list.entries[3].size, 7000u);
         EXPECT_EQ(list.entries[3].packed, 7000u);
-        EXPECT_EQ(list.entries[3].crc, rar::Crc32(Tree()[3].data));
+        EXPECT_EQ(list.entries[3].crc, rar::Crc32(SampleEntries()[3].data));
         EXPECT_EQ(list.entries[3].attributes & RAR_ATTRIBUTE_FOLDER, 0u);
 
         // List mode only moves on: nothing is written.
@@ -150,8 +150,8 @@ TEST_F(UnrarLibrary, ListsAndExtractsBothFormats) {
         ASSERT_EQ(mkdir(out.c_str(), 0700), 0);
         const Reading extract = ReadAll(path, RAR_OM_EXTRACT, RAR_EXTRACT, out);
         EXPECT_EQ(extract.end, ERAR_END_ARCHIVE);
-        for (const Listed& entry : extract.entries) EXPECT_EQ(entry.processed, ERAR_SUCCESS) << entry.name;
-        for (const rar::Entry& entry : Tree()) {
+        for (const ListedHeader& entry : extract.entries) EXPECT_EQ(entry.processed, ERAR_SUCCESS) << entry.name;
+        for (const rar::Entry& entry : SampleEntries()) {
             if (!entry.folder) {
                 EXPECT_EQ(ReadFile(out + "/" + entry.name), entry.data) << entry.name;
             }
@@ -223,7 +223,7 @@ TEST_F(UnrarLibrary, WritesOnlyBelowTheDestination) {
 }
 
 TEST_F(UnrarLibrary, NeverHandsOutEncryptedData) {
-    std::vector<rar::Entry> entries = Tree();
+    std::vector<rar::Entry> entries = SampleEntries();
     entries[1].encrypted = true;
     for (const bool five : {false, true}) {
         SCOPED_TRACE(five ? "RAR5" : "RAR4");
@@ -242,7 +242,7 @@ TEST_F(UnrarLibrary, NeverHandsOutEncryptedData) {
     }
     rar::Options hidden;
     hidden.encryptedHeaders = true;
-    for (const std::string& bytes : {rar::Rar4Archive(Tree(), hidden), rar::Rar5Archive(Tree(), hidden)}) {
+    for (const std::string& bytes : {rar::Rar4Archive(SampleEntries(), hidden), rar::Rar5Archive(SampleEntries(), hidden)}) {
         const Reading run = ReadAll(Write("h.rar", bytes), RAR_OM_LIST, RAR_SKIP);
         ASSERT_NE(run.handle, nullptr);
         EXPECT_EQ(run.flags & ROADF_ENCHEADERS, ROADF_ENCHEADERS);
@@ -265,7 +265,7 @@ TEST_F(UnrarLibrary, ReadsVolumeSetsOnceAndReportsMissingVolumes) {
         rar::Options options;
         options.volumeDataSize = 2000;
         options.newNumbering = c.newNumbering;
-        const std::vector<std::string> volumes = rar::Rar4Volumes(Tree(), options);
+        const std::vector<std::string> volumes = rar::Rar4Volumes(SampleEntries(), options);
         ASSERT_EQ(volumes.size(), c.names.size());
         for (std::size_t i = 0; i < volumes.size(); ++i) Write(c.names[i], volumes[i]);
 
@@ -276,7 +276,7 @@ TEST_F(UnrarLibrary, ReadsVolumeSetsOnceAndReportsMissingVolumes) {
         ASSERT_EQ(whole.entries.size(), 5u);
         EXPECT_EQ(whole.entries[3].packed, 7000u);
         EXPECT_EQ(whole.entries[3].flags & (RHDF_SPLITBEFORE | RHDF_SPLITAFTER), 0u);
-        for (const Listed& entry : whole.entries) EXPECT_EQ(entry.processed, ERAR_SUCCESS) << entry.name;
+        for (const ListedHeader& entry : whole.entries) EXPECT_EQ(entry.processed, ERAR_SUCCESS) << entry.name;
 
         // Without the last volume the split entry continues into a missing
         // one: it is marked, cannot be extracted, and the listing ends with
@@ -303,7 +303,7 @@ TEST_F(UnrarLibrary, ReadsVolumeSetsOnceAndReportsMissingVolumes) {
 }
 
 TEST_F(UnrarLibrary, FailsCleanlyOnDamage) {
-    const std::string whole = rar::Rar4Archive(Tree());
+    const std::string whole = rar::Rar4Archive(SampleEntries());
     const std::string out = dir_ / "out";
     tessary::test::MakeFolders(out);
     const Reading cut =

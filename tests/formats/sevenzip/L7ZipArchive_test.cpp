@@ -57,7 +57,6 @@ using tessary::test::FolderEntries;
 
 namespace {
 
-const std::string& kPassword = kSevenZipPassword;
 const char* const kEntryTime = kSevenZipEntryTime;
 
 struct Entry {
@@ -165,7 +164,7 @@ TEST_F(SevenZipArchive, ListingEqualsTheToolsTechnicalListing) {
         {"plain.7z", "", "plain.7z", false, false},
         {"solid.7z", "", "solid.7z", true, false},
         {"data.7z", "", "data.7z", true, true},
-        {"names.7z", kPassword, "names.7z", true, true},
+        {"names.7z", kSevenZipPassword, "names.7z", true, true},
         {"split.7z.001", "", "split.7z.001", true, false},
         {"t.tar", "", "t.tar", true, false},
         // Compressed tarballs list the inner tar's entries.
@@ -243,7 +242,7 @@ TEST_F(SevenZipArchive, ExtractAllAndSelectedItemsEqualTheSource) {
     const struct {
         std::string archive, password;
     } cases[] = {
-        {"plain.7z", ""}, {"solid.7z", ""},  {"data.7z", kPassword}, {"names.7z", kPassword}, {"split.7z.001", ""},
+        {"plain.7z", ""}, {"solid.7z", ""},  {"data.7z", kSevenZipPassword}, {"names.7z", kSevenZipPassword}, {"split.7z.001", ""},
         {"t.tar", ""},    {"t.tar.gz", ""},  {"t.tgz", ""},          {"t.tar.bz2", ""},       {"t.tar.xz", ""},
     };
     int n = 0;
@@ -370,8 +369,8 @@ TEST_F(SevenZipArchive, PasswordsAndEncryptedNames) {
         EXPECT_FALSE(archive->TestPassword("not it", nullptr));
         EXPECT_FALSE(archive->CheckStoredPassword());
         EXPECT_TRUE(archive->password.IsEmpty());
-        EXPECT_TRUE(archive->CheckPassword(kPassword.c_str()));
-        EXPECT_STREQ(archive->password.c_str(), kPassword.c_str());
+        EXPECT_TRUE(archive->CheckPassword(kSevenZipPassword.c_str()));
+        EXPECT_STREQ(archive->password.c_str(), kSevenZipPassword.c_str());
         EXPECT_TRUE(archive->CheckStoredPassword());
         EXPECT_EQ(archive->ExtractAll(archive->path.c_str(), out.path().c_str(), Mode(kExtractOverwriteAll)),
                   LArchiveResult::Done);
@@ -393,7 +392,7 @@ TEST_F(SevenZipArchive, PasswordsAndEncryptedNames) {
         EXPECT_FALSE(archive->CheckPassword("still not it"));
         LHeadlessProgress progress;
         ProgressTaskRecorder runner(progress);
-        EXPECT_TRUE(archive->TestPassword(kPassword.c_str(), nullptr));
+        EXPECT_TRUE(archive->TestPassword(kSevenZipPassword.c_str(), nullptr));
         EXPECT_EQ(runner.titles, std::vector<std::string>{"Testing password..."});
         EXPECT_EQ(archive->ReadContents(archive->path.c_str(), nullptr), LArchiveResult::Done);
         EXPECT_EQ(ListedEntries(archive->items).size(), 8u);

@@ -8,9 +8,12 @@
 
 #include "foundation/threads/LHeadlessProgress.h"
 #include "foundation/threads/LWaitHandler.h"
+#include "tests/formats/sevenzip/SevenZipTestSupport.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/ToolRunner.h"
 
+using tessary::test::kHostilePassword;
+using tessary::test::kSevenZipTool;
 using tessary::test::ReadFile;
 using tessary::test::RunTool;
 using tessary::test::ScopedTempDir;
@@ -21,8 +24,6 @@ namespace {
 
 using Args = std::vector<std::string>;
 
-const std::string kTool = "/usr/bin/7zz";
-const std::string kPassword = "pa ss\"$(w)";
 
 bool ArgvHolds(const Args& argv, const std::string& text) {
     return std::any_of(argv.begin(), argv.end(),
@@ -79,15 +80,15 @@ TEST(SevenZipCommandLine, BuildsTheArgumentVectorOfEveryOperation) {
     };
     tessary::test::ScopedEnv noZone("TZ", nullptr);
     for (const Case& c : cases) {
-        for (const std::string& password : {std::string(), kPassword}) {
+        for (const std::string& password : {std::string(), kHostilePassword}) {
             LToolCommand command;
-            ASSERT_TRUE(L7ZipBuildCommand(command, c.code, kTool, c.archive, c.extra, password, c.listFlag, "/work"));
+            ASSERT_TRUE(L7ZipBuildCommand(command, c.code, kSevenZipTool, c.archive, c.extra, password, c.listFlag, "/work"));
             Args expected = c.expected;
             // With a password, the commands that add data ask for it.
             if (!password.empty() && (c.code == k7ZipAdd || c.code == k7ZipUpdate)) {
                 expected.insert(expected.begin() + 4, "-p");
             }
-            expected.insert(expected.begin(), kTool);
+            expected.insert(expected.begin(), kSevenZipTool);
             EXPECT_EQ(command.argv, expected) << "code " << c.code;
             EXPECT_EQ(command.workingFolder, "/work");
             // The tool reads the time zone once (the same zone as without TZ).
@@ -109,12 +110,12 @@ TEST(SevenZipCommandLine, BuildsTheArgumentVectorOfEveryOperation) {
     {
         // A zone the user chose is left alone.
         tessary::test::ScopedEnv zone("TZ", "Europe/Berlin");
-        ASSERT_TRUE(L7ZipBuildCommand(command, k7ZipList, kTool, "/a/x.7z", {}, "", false));
+        ASSERT_TRUE(L7ZipBuildCommand(command, k7ZipList, kSevenZipTool, "/a/x.7z", {}, "", false));
         EXPECT_TRUE(command.environment.empty());
     }
-    EXPECT_FALSE(L7ZipBuildCommand(command, 12, kTool, "/a/x.7z", {}, "", false));
+    EXPECT_FALSE(L7ZipBuildCommand(command, 12, kSevenZipTool, "/a/x.7z", {}, "", false));
     EXPECT_TRUE(command.argv.empty());
-    EXPECT_FALSE(L7ZipBuildCommand(command, 0, kTool, "/a/x.7z", {}, "", false));
+    EXPECT_FALSE(L7ZipBuildCommand(command, 0, kSevenZipTool, "/a/x.7z", {}, "", false));
 }
 
 TEST(SevenZipCommandLine, ExtractArgumentsNameTheTargetTheEntriesAndTheOverwriteSwitch) {
@@ -150,7 +151,7 @@ RunOutcome RunSevenZip(int code, const std::string& archive, const Args& extra, 
     L7ZipCommandLine tool;
     LWaitHandler nobody;
     RunOutcome outcome;
-    if (tool.Run(code, kTool, archive, extra, password, listFlag, folder)) tool.Wait(nobody);
+    if (tool.Run(code, kSevenZipTool, archive, extra, password, listFlag, folder)) tool.Wait(nobody);
     outcome.verdict = tool.Verdict(code != k7ZipList && code != k7ZipTechnicalList);
     outcome.result = tool.Result();
     return outcome;
@@ -165,13 +166,13 @@ TEST(SevenZipCommandLine, PasswordsReachTheToolOnlyThroughItsPrompt) {
     ToolRunRecorder recorder;
     const std::string data = dir / "data.7z";      // entries encrypted, names readable
     const std::string headers = dir / "names.7z";  // names encrypted too
-    ASSERT_EQ(RunSevenZip(k7ZipAdd, data, {"a.txt", "sub"}, kPassword, tree).verdict.outcome, L7ZipOutcome::Ok);
+    ASSERT_EQ(RunSevenZip(k7ZipAdd, data, {"a.txt", "sub"}, kHostilePassword, tree).verdict.outcome, L7ZipOutcome::Ok);
     ASSERT_TRUE(WriteFile(dir / "list.txt", "a.txt\n"));
-    ASSERT_EQ(RunSevenZip(k7ZipEncrypt, headers, {dir / "list.txt"}, kPassword, tree, true).verdict.outcome,
+    ASSERT_EQ(RunSevenZip(k7ZipEncrypt, headers, {dir / "list.txt"}, kHostilePassword, tree, true).verdict.outcome,
               L7ZipOutcome::Ok);
     // Adding to a header-encrypted archive asks twice: to open it, and for the
     // password of the new data.
-    ASSERT_EQ(RunSevenZip(k7ZipAdd, headers, {"sub"}, kPassword, tree).verdict.outcome, L7ZipOutcome::Ok);
+    ASSERT_EQ(RunSevenZip(k7ZipAdd, headers, {"sub"}, kHostilePassword, tree).verdict.outcome, L7ZipOutcome::Ok);
 
     struct Case {
         std::string archive;
@@ -180,7 +181,7 @@ TEST(SevenZipCommandLine, PasswordsReachTheToolOnlyThroughItsPrompt) {
     for (const Case& c : archives) {
         SCOPED_TRACE(c.archive);
         // Listing: a header-encrypted archive needs the password.
-        RunOutcome list = RunSevenZip(k7ZipList, c.archive, {}, kPassword, dir.path());
+        RunOutcome list = RunSevenZip(k7ZipList, c.archive, {}, kHostilePassword, dir.path());
         EXPECT_EQ(list.verdict.outcome, L7ZipOutcome::Ok);
         EXPECT_NE(list.result.output.find("sub/with space é.txt"), std::string::npos);
         RunOutcome unknown = RunSevenZip(k7ZipList, c.archive, {}, "", dir.path());
@@ -190,7 +191,7 @@ TEST(SevenZipCommandLine, PasswordsReachTheToolOnlyThroughItsPrompt) {
         EXPECT_EQ(wrongList.verdict.outcome, c.namesEncrypted ? L7ZipOutcome::Failed : L7ZipOutcome::Ok);
 
         // Testing: right, wrong and missing passwords.
-        EXPECT_EQ(L7ZipJudgePasswordTest(RunSevenZip(k7ZipTest, c.archive, {}, kPassword, dir.path()).result),
+        EXPECT_EQ(L7ZipJudgePasswordTest(RunSevenZip(k7ZipTest, c.archive, {}, kHostilePassword, dir.path()).result),
                   L7ZipPasswordCheck::Right);
         RunOutcome wrong = RunSevenZip(k7ZipTest, c.archive, {}, "wrong", dir.path());
         EXPECT_EQ(L7ZipJudgePasswordTest(wrong.result), L7ZipPasswordCheck::Wrong);
@@ -202,7 +203,7 @@ TEST(SevenZipCommandLine, PasswordsReachTheToolOnlyThroughItsPrompt) {
         // Extracting.
         const std::string out = dir / "out";
         RunOutcome extract = RunSevenZip(
-            k7ZipExtract, c.archive, L7ZipExtractArguments(out, "", "sub", k7ZipOverwriteAll), kPassword, dir.path());
+            k7ZipExtract, c.archive, L7ZipExtractArguments(out, "", "sub", k7ZipOverwriteAll), kHostilePassword, dir.path());
         EXPECT_EQ(extract.verdict.outcome, L7ZipOutcome::Ok);
         EXPECT_EQ(ReadFile(out + "/sub/with space é.txt"), "beta\n");
         EXPECT_EQ(RunTool({"rm", "-rf", out}).exitCode, 0);
@@ -217,12 +218,12 @@ TEST(SevenZipCommandLine, PasswordsReachTheToolOnlyThroughItsPrompt) {
     }
     // The archive with encrypted names kept them encrypted through the add.
     EXPECT_TRUE(L7ZipAskedForPassword(RunSevenZip(k7ZipList, headers, {}, "", dir.path()).result));
-    RunOutcome both = RunSevenZip(k7ZipList, headers, {}, kPassword, dir.path());
+    RunOutcome both = RunSevenZip(k7ZipList, headers, {}, kHostilePassword, dir.path());
     EXPECT_NE(both.result.output.find("a.txt"), std::string::npos);
     EXPECT_NE(both.result.output.find("sub/with space é.txt"), std::string::npos);
 
     ASSERT_FALSE(recorder.runs().empty());
-    for (const Args& argv : recorder.runs()) EXPECT_FALSE(ArgvHolds(argv, kPassword));
+    for (const Args& argv : recorder.runs()) EXPECT_FALSE(ArgvHolds(argv, kHostilePassword));
 }
 
 TEST(SevenZipCommandLine, NamesAreTakenLiterally) {
@@ -264,12 +265,12 @@ TEST(SevenZipCommandLine, ACancelledRunEndsTheToolBeforeItAnswers) {
     ASSERT_TRUE(WriteFile(dir / "a.txt", "x"));
     const std::string archive = dir / "names.7z";
     ASSERT_TRUE(WriteFile(dir / "list.txt", "a.txt\n"));
-    ASSERT_EQ(RunSevenZip(k7ZipEncrypt, archive, {dir / "list.txt"}, kPassword, dir.path(), true).verdict.outcome,
+    ASSERT_EQ(RunSevenZip(k7ZipEncrypt, archive, {dir / "list.txt"}, kHostilePassword, dir.path(), true).verdict.outcome,
               L7ZipOutcome::Ok);
     // The tool waits at its password prompt, which nothing answers, until the
     // user cancels.
     LToolCommand command;
-    ASSERT_TRUE(L7ZipBuildCommand(command, k7ZipList, kTool, archive, {}, "", false));
+    ASSERT_TRUE(L7ZipBuildCommand(command, k7ZipList, kSevenZipTool, archive, {}, "", false));
     command.stdinMode = LStdinMode::Pipe;
     L7ZipCommandLine tool;
     ASSERT_TRUE(tool.Start(command));

@@ -35,6 +35,8 @@
 #include "tests/support/ToolRunner.h"
 
 using tessary::test::FolderEntries;
+using tessary::test::kHostilePassword;
+using tessary::test::OpenSevenZip;
 using tessary::test::Noise;
 using tessary::test::ReadFile;
 using tessary::test::RunTool;
@@ -48,7 +50,6 @@ using tessary::test::WriteFile;
 namespace {
 
 using Listing = std::map<std::string, ToolEntry>;
-const std::string kPassword = "pa ss\"$(w)";
 
 void Tool(const std::vector<std::string>& argv, const std::string& folder) {
     const auto run = RunTool(argv, folder);
@@ -70,14 +71,6 @@ void MakeSources(const std::string& d) {
     ASSERT_TRUE(WriteFile(d + "/src/photo.jpg", "photo 2\n"));
     ASSERT_TRUE(WriteFile(d + "/src/folder/x.txt", "x\n"));
     ASSERT_TRUE(WriteFile(d + "/src/folder/inner/y.txt", "y\n"));
-}
-
-std::unique_ptr<L7ZipArchive> Open(const std::string& path, const std::string& password = "") {
-    auto archive = std::make_unique<L7ZipArchive>();
-    EXPECT_TRUE(archive->SetArchivePath(path.c_str()));
-    archive->password.Set(password.c_str());
-    EXPECT_EQ(archive->ReadContents(path.c_str(), nullptr), LArchiveResult::Done) << archive->errorText.c_str();
-    return archive;
 }
 
 // An item naming an entry by its full name.
@@ -118,7 +111,7 @@ TEST(SevenZipEdit, EveryChangeOnEveryWritableFormat) {
     const struct {
         const char* type;
         std::string password;  // the 7z one's names are encrypted too
-    } formats[] = {{"7z", ""}, {"tar", ""}, {"wim", ""}, {"zip", ""}, {"7z", kPassword}};
+    } formats[] = {{"7z", ""}, {"tar", ""}, {"wim", ""}, {"zip", ""}, {"7z", kHostilePassword}};
     for (const auto& [type, password] : formats) {
         SCOPED_TRACE(std::string(type) + " " + password);
         ScopedTempDir dir;
@@ -127,7 +120,7 @@ TEST(SevenZipEdit, EveryChangeOnEveryWritableFormat) {
         std::vector<std::string> make = {"7zz", "a", std::string("-t") + type, "-snl", archive, "tree"};
         if (!password.empty()) make.insert(make.begin() + 2, {"-p" + password, "-mhe=on"});
         Tool(make, dir.path());
-        auto zip = Open(archive, password);
+        auto zip = OpenSevenZip(archive, password);
         ASSERT_TRUE(zip->IsEditable());
         EXPECT_EQ(zip->SupportsPassword(), std::string(type) == "7z" || std::string(type) == "zip");
         LHeadlessProgress progress;
@@ -217,7 +210,7 @@ TEST(SevenZipEdit, AnAddedNameThatIsTakenAsksToReplaceCancelOrKeepBoth) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
         ASSERT_TRUE(WriteFile(archive, original));
-        auto zip = Open(archive);
+        auto zip = OpenSevenZip(archive);
         ScriptedAnswerer answerer;
         answerer.AnswerBox(c.answer);
         ToolRunRecorder recorder;
@@ -256,7 +249,7 @@ TEST(SevenZipEdit, AddFilesTakesEverySourceInOneRun) {
     ASSERT_EQ(symlink("/usr/lib/os-release", (dir / "src/link").c_str()), 0);
     const std::string archive = dir / "x.7z";
     Tool({"7zz", "a", archive, "tree"}, dir.path());
-    auto zip = Open(archive);
+    auto zip = OpenSevenZip(archive);
 
     LStringList sources(16);
     for (const char* name : {"src/new.txt", "src/@list.txt", "src/naïve résumé.txt", "src/emptyfolder",
@@ -297,7 +290,7 @@ TEST(SevenZipEdit, AddFilesRefusesWhatItCannotDo) {
     Tool({"7zz", "a", archive, "tree"}, dir.path());
     const std::string original = ReadFile(archive);
     Tool({"cp", archive, dir / "x.cab"}, dir.path());
-    auto zip = Open(archive);
+    auto zip = OpenSevenZip(archive);
     ToolRunRecorder recorder;
     LStringList sources(4);
     sources.Add((dir / "src/new.txt").c_str());
@@ -374,7 +367,7 @@ TEST(SevenZipEdit, MovesAndRenamesThatWouldLoseOrDoubleEntriesAreRefused) {
     const std::string archive = dir / "x.7z";
     Tool({"7zz", "a", archive, "tree"}, dir.path());
     const std::string original = ReadFile(archive);
-    auto zip = Open(archive);
+    auto zip = OpenSevenZip(archive);
     LHeadlessProgress progress;
 
     const struct Case {
@@ -434,26 +427,26 @@ TEST(SevenZipEdit, PasswordsAreAddedAndRemovedForEveryEntry) {
             return result;
         };
         LHeadlessProgress progress;
-        auto zip = Open(archive);
+        auto zip = OpenSevenZip(archive);
         ASSERT_TRUE(zip->SupportsPassword());
 
-        ASSERT_EQ(recorded([&] { return zip->AddPassword(&progress, kPassword.c_str()); }), LArchiveResult::Done)
+        ASSERT_EQ(recorded([&] { return zip->AddPassword(&progress, kHostilePassword.c_str()); }), LArchiveResult::Done)
             << zip->errorText.c_str();
         EXPECT_TRUE(zip->HasPassword());
-        EXPECT_STREQ(zip->password.c_str(), kPassword.c_str());
-        Listing encrypted = ToolListing(archive, kPassword);
+        EXPECT_STREQ(zip->password.c_str(), kHostilePassword.c_str());
+        Listing encrypted = ToolListing(archive, kHostilePassword);
         EXPECT_EQ(Paths(encrypted), Paths(before));
         for (const auto& [path, entry] : encrypted) {
             EXPECT_TRUE(entry.folder || entry.encrypted) << path;
             EXPECT_EQ(entry.size, before.at(path).size) << path;
         }
         EXPECT_EQ(ReadFile(archive).find("findable plain text"), std::string::npos);
-        EXPECT_TRUE(ToolTests(archive, kPassword));
+        EXPECT_TRUE(ToolTests(archive, kHostilePassword));
         EXPECT_FALSE(ToolTests(archive, "wrong"));
         // 7z archives hide their names too.
         EXPECT_EQ(ToolListing(archive).empty(), std::string(type) == "7z");
 
-        ASSERT_EQ(recorded([&] { return zip->RemovePassword(&progress, kPassword.c_str()); }), LArchiveResult::Done)
+        ASSERT_EQ(recorded([&] { return zip->RemovePassword(&progress, kHostilePassword.c_str()); }), LArchiveResult::Done)
             << zip->errorText.c_str();
         EXPECT_FALSE(zip->HasPassword());
         const Listing plain = ToolListing(archive);
@@ -478,9 +471,9 @@ TEST(SevenZipEdit, APasswordChangeThatCannotBeDoneLeavesTheArchive) {
     ScopedTempDir dir;
     MakeSources(dir.path());
     const std::string archive = dir / "x.7z";
-    Tool({"7zz", "a", "-p" + kPassword, archive, "tree"}, dir.path());
+    Tool({"7zz", "a", "-p" + kHostilePassword, archive, "tree"}, dir.path());
     const std::string original = ReadFile(archive);
-    auto zip = Open(archive);
+    auto zip = OpenSevenZip(archive);
     LHeadlessProgress progress;
     // The current password is wrong; then none is known.
     EXPECT_EQ(zip->RemovePassword(&progress, "wrong"), LArchiveResult::Failed);
@@ -491,7 +484,7 @@ TEST(SevenZipEdit, APasswordChangeThatCannotBeDoneLeavesTheArchive) {
     // A cancel while the contents are unpacked.
     LHeadlessProgress cancelling;
     cancelling.CancelAfterPolls(1);
-    EXPECT_EQ(zip->RemovePassword(&cancelling, kPassword.c_str()), LArchiveResult::Cancelled);
+    EXPECT_EQ(zip->RemovePassword(&cancelling, kHostilePassword.c_str()), LArchiveResult::Cancelled);
     EXPECT_STREQ(zip->errorText.c_str(), "Encryption Canceled");
     EXPECT_EQ(ReadFile(archive), original);
     EXPECT_TRUE(FolderEntries(zip->temporaryFolder.c_str()).empty());
@@ -500,7 +493,7 @@ TEST(SevenZipEdit, APasswordChangeThatCannotBeDoneLeavesTheArchive) {
     Tool({"7zz", "a", "-snl", dir / "up.7z", "tree"}, dir.path());
     Tool({"7zz", "rn", dir / "up.7z", "tree/a.txt", "../a.txt"}, dir.path());
     const std::string climbing = ReadFile(dir / "up.7z");
-    auto up = Open(dir / "up.7z");
+    auto up = OpenSevenZip(dir / "up.7z");
     EXPECT_EQ(up->AddPassword(&progress, "pw"), LArchiveResult::Failed);
     EXPECT_NE(std::string(up->errorText.c_str()).find("\"../a.txt\""), std::string::npos) << up->errorText.c_str();
     EXPECT_EQ(ReadFile(dir / "up.7z"), climbing);
@@ -521,7 +514,7 @@ TEST(SevenZipEdit, AFailedCancelledOrKilledChangeLeavesTheArchiveByteIdentical) 
     enum class Stop { Cancel, Kill };
     for (Stop stop : {Stop::Cancel, Stop::Kill}) {
         SCOPED_TRACE(stop == Stop::Cancel ? "cancel" : "kill");
-        auto zip = Open(archive);
+        auto zip = OpenSevenZip(archive);
         LHeadlessProgress progress;
         ToolRunRecorder recorder;
         std::atomic<bool> sawWork{false};
@@ -601,7 +594,7 @@ TEST(SevenZipEdit, AnOpenedItemThatChangedGoesBackIntoTheArchive) {
     MakeSources(dir.path());
     const std::string archive = dir / "x.7z";
     Tool({"7zz", "a", archive, "tree"}, dir.path());
-    auto zip = Open(archive);
+    auto zip = OpenSevenZip(archive);
     ASSERT_TRUE(zip->PrepareWorkingFolder());
     const std::string copy = std::string(zip->workingFolder.c_str()) + "/tree/sub/b.txt";
     tessary::test::MakeFolders(std::string(zip->workingFolder.c_str()) + "/tree/sub");

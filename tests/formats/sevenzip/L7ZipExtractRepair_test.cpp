@@ -26,6 +26,7 @@
 
 using tessary::test::FolderEntries;
 using tessary::test::Noise;
+using tessary::test::OpenSevenZip;
 using tessary::test::ProgressTaskRecorder;
 using tessary::test::ReadFile;
 using tessary::test::RunTool;
@@ -58,13 +59,6 @@ void MakeTar(const std::string& path, const std::vector<Member>& members) {
     std::vector<std::string> argv = {"python3", "-c", script, path};
     for (const Member& m : members) argv.insert(argv.end(), {m.name, m.kind, m.value});
     ASSERT_EQ(RunTool(argv).exitCode, 0);
-}
-
-std::unique_ptr<L7ZipArchive> Open(const std::string& path) {
-    auto archive = std::make_unique<L7ZipArchive>();
-    EXPECT_TRUE(archive->SetArchivePath(path.c_str()));
-    EXPECT_EQ(archive->ReadContents(path.c_str(), nullptr), LArchiveResult::Done) << archive->errorText.c_str();
-    return archive;
 }
 
 LExtractOptions All() {
@@ -104,7 +98,7 @@ TEST(SevenZipExtractRepair, EntriesTheToolWroteCleanlyArePlacedAndTheRestNamed) 
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.archive);
-        auto archive = Open(dir / c.archive);
+        auto archive = OpenSevenZip(dir / c.archive);
         ScopedTempDir out;
         const std::string destination = out / "dest";
         LHeadlessProgress progress;
@@ -160,7 +154,7 @@ TEST(SevenZipExtractRepair, LinksKeepTheTargetTheArchiveStoresInsideTheDestinati
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.archive);
-        auto archive = Open(dir / c.archive);
+        auto archive = OpenSevenZip(dir / c.archive);
         ScopedTempDir out;
         LHeadlessProgress progress;
         ProgressTaskRecorder runner(progress);
@@ -181,7 +175,7 @@ TEST(SevenZipExtractRepair, APathDeeperThanTheSystemAllowsLeavesNoStagingFolder)
     std::string deep;
     for (int i = 0; i < 3000; ++i) deep += "d/";
     MakeTar(dir / "deep.tar", {{"ok.txt", "file", "ok\n"}, {deep + "f.txt", "file", "f\n"}});
-    auto archive = Open(dir / "deep.tar");
+    auto archive = OpenSevenZip(dir / "deep.tar");
     ScopedTempDir out;
     EXPECT_EQ(archive->ExtractAll(archive->path.c_str(), out.path().c_str(), All()), LArchiveResult::Failed);
     EXPECT_EQ(FolderEntries(out.path()), std::set<std::string>{"ok.txt"});

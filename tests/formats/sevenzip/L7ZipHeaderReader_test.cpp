@@ -22,6 +22,7 @@
 #include "foundation/threads/LHeadlessProgress.h"
 #include "foundation/time/LDateTime.h"
 #include "tests/support/TestData.h"
+#include "tests/formats/sevenzip/SevenZipTestSupport.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/ToolRunner.h"
 
@@ -29,18 +30,17 @@ using namespace tessary::test;
 
 namespace {
 
-const std::string kTool = "/usr/bin/7zz";
 
 // Every field an item carries.
-struct Item {
+struct ItemFields {
     std::string folder, name, displayName, displayPath;
     std::int64_t time;
     std::uint64_t packedSize, size, reservedWord;
     bool isFolder, displayFlag;
-    bool operator==(const Item&) const = default;
+    bool operator==(const ItemFields&) const = default;
 };
 
-std::ostream& operator<<(std::ostream& out, const Item& item) {
+std::ostream& operator<<(std::ostream& out, const ItemFields& item) {
     return out << "{" << item.folder << " | " << item.name << " time " << item.time << " size " << item.size
                << " packed " << item.packedSize << (item.isFolder ? " folder" : "") << "}";
 }
@@ -48,7 +48,7 @@ std::ostream& operator<<(std::ostream& out, const Item& item) {
 // What a listing gave: the worker's answer, the job's flags and the items.
 struct Listed {
     LTaskResult result = LTaskResult::Failed;
-    std::vector<Item> items;
+    std::vector<ItemFields> items;
     std::string type, errorText;
     bool hasPassword = false, oneRun = false, editable = false, limitReached = false, multiVolume = false;
     bool leftOutHidden = false, allDotted = false;
@@ -60,7 +60,7 @@ Listed List(const std::string& archive, bool ourselves, std::size_t maxEntries =
     LArchiveItem* head = nullptr;
     L7ZipListJob job;
     job.archivePath = archive;
-    job.toolPath = kTool;
+    job.toolPath = kSevenZipTool;
     job.items = &head;
     job.maxEntries = maxEntries;
     LHeadlessProgress progress;
@@ -302,7 +302,7 @@ TEST_F(SevenZipHeaderReader, TimesAreTheFilesOwnOnEveryRoute) {
             struct stat info {};
             ASSERT_EQ(stat((folder + "/" + name).c_str(), &info), 0);
             const auto item = std::find_if(listed.items.begin(), listed.items.end(),
-                                           [&](const Item& i) { return i.name == name; });
+                                           [&](const ItemFields& i) { return i.name == name; });
             ASSERT_NE(item, listed.items.end());
             EXPECT_EQ(item->time, info.st_mtime) << when;
         }

@@ -22,12 +22,11 @@
 #include "tests/support/ToolRunner.h"
 
 using tessary::test::kSevenZipPassword;
+using tessary::test::kSevenZipTool;
 using tessary::test::SevenZipFixtures;
 
 namespace {
 
-const std::string kTool = "/usr/bin/7zz";
-const std::string& kPassword = kSevenZipPassword;
 
 const std::vector<std::string> kTreePaths = {"tree",
                                              "tree/a.txt",
@@ -47,7 +46,7 @@ protected:
     static std::string Listing(int code, const std::string& archive, const std::string& password) {
         L7ZipCommandLine tool;
         LWaitHandler nobody;
-        if (!tool.Run(code, kTool, At(archive), {}, password, false)) return std::string();
+        if (!tool.Run(code, kSevenZipTool, At(archive), {}, password, false)) return std::string();
         tool.Wait(nobody);
         if (tool.Verdict(false).outcome != L7ZipOutcome::Ok) return std::string();
         return tool.GetOutput();
@@ -86,7 +85,7 @@ TEST_F(SevenZipRealArchives, PlainListingsAgreeWithTheToolsTechnicalListing) {
         std::string type;
     } cases[] = {
         {"plain.7z", "", kTreePaths, "7z"},     {"solid.7z", "", kTreePaths, "7z"},
-        {"data.7z", "", kTreePaths, "7z"},      {"names.7z", kPassword, kTreePaths, "7z"},
+        {"data.7z", "", kTreePaths, "7z"},      {"names.7z", kSevenZipPassword, kTreePaths, "7z"},
         {"split.7z.001", "", kTreePaths, "7z"}, {"x.zip", "", kTreePaths, "zip"},
         {"locked.zip", "", kTreePaths, "zip"},  {"t.tar", "", kTreePaths, "tar"},
         {"t.tar.gz", "", {"t.tar"}, "gzip"},    {"t.tar.bz2", "", {"t.tar"}, "bzip2"},
@@ -132,7 +131,7 @@ TEST_F(SevenZipRealArchives, ListingJobFillsTheItemListAndTheArchiveFlags) {
         {"plain.7z", "", LTaskResult::Done, 8, false, false, true, false},
         {"solid.7z", "", LTaskResult::Done, 8, false, true, true, false},
         {"data.7z", "", LTaskResult::Done, 8, true, true, true, false},
-        {"names.7z", kPassword, LTaskResult::Done, 8, true, true, true, false},
+        {"names.7z", kSevenZipPassword, LTaskResult::Done, 8, true, true, true, false},
         {"names.7z", "", LTaskResult::Failed, 0, false, false, true, false},
         {"names.7z", "not it", LTaskResult::Failed, 0, false, false, true, false},
         {"split.7z.001", "", LTaskResult::Done, 8, false, true, true, true},
@@ -152,7 +151,7 @@ TEST_F(SevenZipRealArchives, ListingJobFillsTheItemListAndTheArchiveFlags) {
         LArchiveItem* head = nullptr;
         L7ZipListJob job;
         job.archivePath = At(c.archive);
-        job.toolPath = kTool;
+        job.toolPath = kSevenZipTool;
         job.password = c.password;
         job.items = &head;
         LHeadlessProgress progress;
@@ -178,7 +177,7 @@ TEST_F(SevenZipRealArchives, ItemsCarryTheEntrysFolderNameSizeAndKind) {
     LArchiveItem* head = nullptr;
     L7ZipListJob job;
     job.archivePath = At("plain.7z");
-    job.toolPath = kTool;
+    job.toolPath = kSevenZipTool;
     job.items = &head;
     LHeadlessProgress progress;
     ASSERT_EQ(L7ZipListContents(progress, job), LTaskResult::Done);
@@ -230,7 +229,7 @@ TEST_F(SevenZipRealArchives, ACancelledListingEndsTheToolAndListsNothing) {
     LArchiveItem* head = nullptr;
     L7ZipListJob job;
     job.archivePath = At("plain.7z");
-    job.toolPath = kTool;
+    job.toolPath = kSevenZipTool;
     job.items = &head;
     LHeadlessProgress progress;
     progress.CancelAfterPolls(1);

@@ -11,6 +11,7 @@
 #include <map>
 #include <vector>
 
+#include "formats/sevenzip/L7ZipArchive.h"
 #include "tests/support/TestData.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/ToolRunner.h"
@@ -64,8 +65,22 @@ inline std::map<std::string, ToolEntry> ToolListing(const std::string& archive, 
     return entries;
 }
 
+// The archive object of the 7-Zip archive at the path, its contents read
+// (with the password when one is given).
+inline std::unique_ptr<L7ZipArchive> OpenSevenZip(const std::string& path, const std::string& password = "") {
+    auto archive = std::make_unique<L7ZipArchive>();
+    EXPECT_TRUE(archive->SetArchivePath(path.c_str()));
+    archive->password.Set(password.c_str());
+    EXPECT_EQ(archive->ReadContents(path.c_str(), nullptr), LArchiveResult::Done) << archive->errorText.c_str();
+    return archive;
+}
 
+// The tool the 7-Zip tests run themselves.
+inline const std::string kSevenZipTool = "/usr/bin/7zz";
+// The password of the fixture archives.
 inline const std::string kSevenZipPassword = "fixture secret";
+// A password that a shell or an option parser would take apart.
+inline const std::string kHostilePassword = "pa ss\"$(w)";
 // The time of every entry of the fixture tree.
 inline constexpr char kSevenZipEntryTime[] = "2024-01-02 03:04:05";
 

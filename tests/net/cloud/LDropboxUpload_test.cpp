@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <sys/file.h>
 
 #include "foundation/threads/LHeadlessProgress.h"
 #include "net/cloud/LDropboxStorage.h"
 #include "tests/net/cloud/DropboxTestKit.h"
 #include "tests/support/ResultPrinting.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace {
 
@@ -36,8 +36,6 @@ public:
 private:
     double threshold_;
 };
-
-void WriteFile(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 // Routes the three session requests: the start gives the id, the finish
 // confirms the whole size.

@@ -4,19 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
 
 #include "foundation/threads/LHeadlessProgress.h"
 #include "tests/net/cloud/GoogleDriveTestKit.h"
 #include "tests/support/ResultPrinting.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace {
 
 using namespace tessary::test;
 
 constexpr const char* kStored = R"({"id":"up-1","alternateLink":"https://drive.test/file/up-1"})";
-
-void WriteFile(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 std::string Prefix(const std::string& metadata, const std::string& type) {
     return "--OrvelGoogleDriveBoundaryABCDEF123456\r\nContent-Type: application/json; charset=UTF-8\r\n\r\n" +

@@ -20,9 +20,6 @@
 
 namespace {
 
-// Long enough for a loaded machine; only reached when something is broken.
-constexpr std::int64_t kPatientMs = 30000;
-
 using namespace tessary::test;
 
 // SIGPIPE blocked on this thread for the object's life, so a stray one shows

@@ -9,9 +9,6 @@
 
 namespace {
 
-// Long enough for a loaded machine; only reached when something is broken.
-constexpr std::int64_t kPatientMs = 30000;
-
 using namespace tessary::test;
 
 // The request target of a recorded request.

@@ -8,18 +8,7 @@
 
 namespace {
 
-// Long enough for a loaded machine; only reached when something is broken.
-constexpr std::int64_t kPatientMs = 30000;
-
 using namespace tessary::test;
-
-HttpReply Raw(const std::string& bytes, HttpReply::End end = HttpReply::End::Close, std::uint64_t pattern = 0) {
-    HttpReply reply;
-    reply.bytes = bytes;
-    reply.end = end;
-    reply.patternBytes = pattern;
-    return reply;
-}
 
 struct Shape {
     const char* name;
@@ -37,38 +26,38 @@ std::vector<Shape> Shapes() {
          std::string("a\0b\0c", 5)},
         {"chunked", HttpReply::Chunked("hello world", 4), LTaskResult::Done, "hello world"},
         {"chunked with an extension and a trailer",
-         Raw(ok + "Transfer-Encoding: chunked\r\n\r\n5;name=x\r\nhello\r\n0\r\nX-Trailer: 1\r\n\r\n"),
+         RawReply(ok + "Transfer-Encoding: chunked\r\n\r\n5;name=x\r\nhello\r\n0\r\nX-Trailer: 1\r\n\r\n"),
          LTaskResult::Done, "hello"},
-        {"chunk size that is no number", Raw(ok + "Transfer-Encoding: chunked\r\n\r\nzz\r\nhello\r\n0\r\n\r\n"),
+        {"chunk size that is no number", RawReply(ok + "Transfer-Encoding: chunked\r\n\r\nzz\r\nhello\r\n0\r\n\r\n"),
          LTaskResult::Failed, ""},
-        {"chunk without its line end", Raw(ok + "Transfer-Encoding: chunked\r\n\r\n5\r\nhelloXX0\r\n\r\n"),
+        {"chunk without its line end", RawReply(ok + "Transfer-Encoding: chunked\r\n\r\n5\r\nhelloXX0\r\n\r\n"),
          LTaskResult::Failed, "hello"},
         {"close-delimited", HttpReply::CloseDelimited("all of it"), LTaskResult::Done, "all of it"},
         // What arrived before a reset may be lost with it: not checked.
-        {"close-delimited ended by a reset", Raw(ok + "\r\npart", End::Reset), LTaskResult::Failed, ""},
-        {"close-delimited that stalls", Raw(ok + "\r\npart", End::Stall), LTaskResult::Failed, "part"},
-        {"short body, then close", Raw(ok + "Content-Length: 10\r\n\r\nhello"), LTaskResult::Failed, "hello"},
-        {"short body, then stall", Raw(ok + "Content-Length: 10\r\n\r\nhello", End::Stall), LTaskResult::Failed,
+        {"close-delimited ended by a reset", RawReply(ok + "\r\npart", End::Reset), LTaskResult::Failed, ""},
+        {"close-delimited that stalls", RawReply(ok + "\r\npart", End::Stall), LTaskResult::Failed, "part"},
+        {"short body, then close", RawReply(ok + "Content-Length: 10\r\n\r\nhello"), LTaskResult::Failed, "hello"},
+        {"short body, then stall", RawReply(ok + "Content-Length: 10\r\n\r\nhello", End::Stall), LTaskResult::Failed,
          "hello"},
-        {"Content-Length that is no number", Raw(ok + "Content-Length: 12abc\r\n\r\nhello"), LTaskResult::Failed, ""},
-        {"two different Content-Lengths", Raw(ok + "Content-Length: 5\r\nContent-Length: 6\r\n\r\nhello"),
+        {"Content-Length that is no number", RawReply(ok + "Content-Length: 12abc\r\n\r\nhello"), LTaskResult::Failed, ""},
+        {"two different Content-Lengths", RawReply(ok + "Content-Length: 5\r\nContent-Length: 6\r\n\r\nhello"),
          LTaskResult::Failed, ""},
-        {"Content-Length beyond 64 bits", Raw(ok + "Content-Length: 99999999999999999999\r\n\r\nhello"),
+        {"Content-Length beyond 64 bits", RawReply(ok + "Content-Length: 99999999999999999999\r\n\r\nhello"),
          LTaskResult::Failed, ""},
-        {"204 without a body", Raw("HTTP/1.1 204 No Content\r\n\r\n", End::Stall), LTaskResult::Done, ""},
-        {"header line over 64 KiB", Raw(ok + "X-Long: " + std::string(70000, 'x') + "\r\n\r\n"), LTaskResult::Failed,
+        {"204 without a body", RawReply("HTTP/1.1 204 No Content\r\n\r\n", End::Stall), LTaskResult::Done, ""},
+        {"header line over 64 KiB", RawReply(ok + "X-Long: " + std::string(70000, 'x') + "\r\n\r\n"), LTaskResult::Failed,
          ""},
-        {"body over 16 MiB", Raw(ok + "\r\n", End::Close, 17u << 20), LTaskResult::Failed, ""},
+        {"body over 16 MiB", RawReply(ok + "\r\n", End::Close, 17u << 20), LTaskResult::Failed, ""},
         {"a coding that cannot be undone under chunks",
-         Raw(ok + "Transfer-Encoding: gzip, chunked\r\n\r\n2\r\nxx\r\n0\r\n\r\n"), LTaskResult::Failed, ""},
+         RawReply(ok + "Transfer-Encoding: gzip, chunked\r\n\r\n2\r\nxx\r\n0\r\n\r\n"), LTaskResult::Failed, ""},
         {"chunks, then a coding that cannot be undone",
-         Raw(ok + "Transfer-Encoding: chunked\r\nTransfer-Encoding: gzip\r\n\r\n2\r\nxx\r\n0\r\n\r\n"),
+         RawReply(ok + "Transfer-Encoding: chunked\r\nTransfer-Encoding: gzip\r\n\r\n2\r\nxx\r\n0\r\n\r\n"),
          LTaskResult::Failed, ""},
-        {"identity before chunks", Raw(ok + "Transfer-Encoding: identity, chunked\r\n\r\n2\r\nxx\r\n0\r\n\r\n"),
+        {"identity before chunks", RawReply(ok + "Transfer-Encoding: identity, chunked\r\n\r\n2\r\nxx\r\n0\r\n\r\n"),
          LTaskResult::Done, "xx"},
-        {"a transfer coding that cannot be undone", Raw(ok + "Transfer-Encoding: gzip\r\n\r\nxx"), LTaskResult::Failed,
+        {"a transfer coding that cannot be undone", RawReply(ok + "Transfer-Encoding: gzip\r\n\r\nxx"), LTaskResult::Failed,
          ""},
-        {"no HTTP status line", Raw("SSH-2.0-OpenSSH_9.2\r\n\r\n"), LTaskResult::Failed, ""},
+        {"no HTTP status line", RawReply("SSH-2.0-OpenSSH_9.2\r\n\r\n"), LTaskResult::Failed, ""},
     };
 }
 

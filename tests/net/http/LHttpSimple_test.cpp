@@ -13,22 +13,12 @@
 
 namespace {
 
-// Long enough for a loaded machine; only reached when something is broken.
-constexpr std::int64_t kPatientMs = 30000;
-
 using namespace tessary::test;
-
-HttpReply Raw(const std::string& bytes, HttpReply::End end = HttpReply::End::Close) {
-    HttpReply reply;
-    reply.bytes = bytes;
-    reply.end = end;
-    return reply;
-}
 
 TEST(HttpGetSimple, TheRawReplyAsFarAsItFits) {
     FakeHttpServer server;
     std::string body(5000 - 38, 'v');
-    server.Route("/version.txt", Raw("HTTP/1.0 200 OK\r\nContent-Type: t/p\r\n\r\n" + body));
+    server.Route("/version.txt", RawReply("HTTP/1.0 200 OK\r\nContent-Type: t/p\r\n\r\n" + body));
     LWaitHandler wait;
     char buffer[2048];
     ASSERT_EQ(LHttpGetSimple(wait, server.Url("/version.txt").c_str(), buffer, sizeof buffer, kPatientMs),
@@ -43,7 +33,7 @@ TEST(HttpGetSimple, ClosedStalledCancelledAndRefused) {
     char buffer[256];
     {
         FakeHttpServer server;
-        server.SetDefault(Raw(""));
+        server.SetDefault(RawReply(""));
         std::strcpy(buffer, "old");
         EXPECT_EQ(LHttpGetSimple(wait, server.Url("/").c_str(), buffer, sizeof buffer, kPatientMs), LTaskResult::Done);
         EXPECT_STREQ(buffer, "");
@@ -51,12 +41,12 @@ TEST(HttpGetSimple, ClosedStalledCancelledAndRefused) {
     {
         // A reply cut short by a stall is no reply.
         FakeHttpServer server;
-        server.SetDefault(Raw("HTTP/1.0 200 OK\r\n\r\nversion=", HttpReply::End::Stall));
+        server.SetDefault(RawReply("HTTP/1.0 200 OK\r\n\r\nversion=", HttpReply::End::Stall));
         EXPECT_EQ(LHttpGetSimple(wait, server.Url("/").c_str(), buffer, sizeof buffer, 400), LTaskResult::Failed);
     }
     {
         FakeHttpServer server;
-        server.SetDefault(Raw("HTTP/1.0 200 OK\r\n", HttpReply::End::Stall));
+        server.SetDefault(RawReply("HTTP/1.0 200 OK\r\n", HttpReply::End::Stall));
         LHeadlessProgress progress;
         progress.CancelAfterPolls(4);
         EXPECT_EQ(LHttpGetSimple(progress, server.Url("/").c_str(), buffer, sizeof buffer, 60000),
@@ -73,7 +63,7 @@ TEST(HttpGetSimple, ClosedStalledCancelledAndRefused) {
 
 TEST(HttpGetSimple, OverTls) {
     FakeHttpServer server(FakeHttpServer::Security::Tls);
-    server.SetDefault(Raw("HTTP/1.0 200 OK\r\n\r\nreferral=1"));
+    server.SetDefault(RawReply("HTTP/1.0 200 OK\r\n\r\nreferral=1"));
     LWaitHandler wait;
     char buffer[4096];
     ASSERT_EQ(LHttpsGetSimple(wait, server.Url("/r").c_str(), buffer, sizeof buffer, kPatientMs), LTaskResult::Done);
@@ -94,7 +84,7 @@ TEST(HttpGetSimple, OverTlsEndedWithoutItsClosingMessage) {
     };
     for (const auto& c : cases) {
         FakeHttpServer server(FakeHttpServer::Security::Tls);
-        server.SetDefault(Raw(c.bytes, HttpReply::End::CloseWithoutNotify));
+        server.SetDefault(RawReply(c.bytes, HttpReply::End::CloseWithoutNotify));
         LWaitHandler wait;
         char buffer[4096];
         EXPECT_EQ(LHttpsGetSimple(wait, server.Url("/r").c_str(), buffer, sizeof buffer, kPatientMs), c.result)

@@ -15,17 +15,7 @@
 
 namespace {
 
-// Long enough for a loaded machine; only reached when something is broken.
-constexpr std::int64_t kPatientMs = 30000;
-
 using namespace tessary::test;
-
-HttpReply Raw(const std::string& bytes, HttpReply::End end = HttpReply::End::Close) {
-    HttpReply reply;
-    reply.bytes = bytes;
-    reply.end = end;
-    return reply;
-}
 
 // The body of a recorded request (after its blank line).
 std::string BodyOf(const std::string& request) { return request.substr(request.find("\r\n\r\n") + 4); }
@@ -74,7 +64,7 @@ TEST(HttpsGet, AFileIsReplacedOnlyByAWholeBody) {
     const Case cases[] = {
         {"close-delimited", HttpReply::CloseDelimited(binary), LTaskResult::Done, binary},
         {"Content-Length", HttpReply::WithLength(200, "sized"), LTaskResult::Done, "sized"},
-        {"short body", Raw("HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\nshort"), LTaskResult::Failed, "previous"},
+        {"short body", RawReply("HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\nshort"), LTaskResult::Failed, "previous"},
         {"server error", HttpReply::WithLength(500, "oops"), LTaskResult::Failed, "previous"},
         {"redirect not followed", HttpReply::Redirect(302, "/elsewhere"), LTaskResult::Failed, "previous"},
     };
@@ -127,7 +117,7 @@ TEST(HttpsGet, ACancelMidBodyLeavesNoFile) {
     ScopedTempDir folder;
     std::string file = folder / "big.bin";
     FakeHttpServer server(FakeHttpServer::Security::Tls);
-    HttpReply reply = Raw("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n", HttpReply::End::Stall);
+    HttpReply reply = RawReply("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n", HttpReply::End::Stall);
     reply.patternBytes = 20000;
     server.SetDefault(reply);
     LHeadlessProgress progress;

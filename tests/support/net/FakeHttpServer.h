@@ -35,6 +35,16 @@ struct HttpReply {
     static HttpReply Redirect(int status, const std::string& location);
 };
 
+// The bytes sent as they are, then as many bytes of the pattern, then the end.
+inline HttpReply RawReply(const std::string& bytes, HttpReply::End end = HttpReply::End::Close,
+                          std::uint64_t patternBytes = 0) {
+    HttpReply reply;
+    reply.bytes = bytes;
+    reply.end = end;
+    reply.patternBytes = patternBytes;
+    return reply;
+}
+
 class FakeHttpServer final : public LoopbackServer {
 public:
     enum class Security { Plain, Tls };

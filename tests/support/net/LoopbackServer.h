@@ -19,6 +19,10 @@ struct ssl_ctx_st;
 
 namespace tessary::test {
 
+// How long a test's client waits on a loopback server: long enough for a
+// loaded machine, so only reached when something is broken.
+constexpr std::int64_t kPatientMs = 30000;
+
 // One accepted connection, plain or TLS.
 class ServerConnection {
 public:
