@@ -17,8 +17,8 @@
 namespace {
 
 // The window's client size in points.
-constexpr std::int32_t kWidth = 640;
-constexpr std::int32_t kHeight = 283;
+constexpr std::int32_t kExtractOptionsWidth = 640;
+constexpr std::int32_t kExtractOptionsHeight = 283;
 
 // The radio buttons and the policy each stands for, in the order shown.
 struct PolicyRadio {
@@ -39,7 +39,7 @@ ExtractOptionsDialog::ExtractOptionsDialog(const char* archiveTitle) : archiveTi
 
 bool ExtractOptionsDialog::Run(LNativeView* ownerView) {
     LDialogSpec spec;
-    spec.Fill("Extract Options", kWidth, kHeight, &ExtractOptionsDialog::Build, 0);
+    spec.Fill("Extract Options", kExtractOptionsWidth, kExtractOptionsHeight, &ExtractOptionsDialog::Build, 0);
     return DoModal(ownerView, spec);
 }
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/LTellUser.h"
 #include "app/dialogs/LZipPasswordDialog.h"
 #include "app/headless/tasks/LConvertTask.h"
 #include "archive/LArchiveBase.h"
@@ -32,14 +33,8 @@
 
 namespace {
 
-constexpr std::int32_t kWidth = 480;
-constexpr std::int32_t kHeight = 125;
-
-void Tell(void* owner, const char* headline, const char* text) {
-    LMessageBoxParams box;
-    box.Init(owner, text, headline);
-    LMessageBox(box);
-}
+constexpr std::int32_t kConvertWidth = 480;
+constexpr std::int32_t kConvertHeight = 125;
 
 }  // namespace
 
@@ -79,7 +74,7 @@ LConvertDialog::LConvertDialog(LArchiveBase& archive, const char* archivePath, c
 
 bool LConvertDialog::Run(LNativeView* ownerView) {
     LDialogSpec spec;
-    spec.Fill(kConvertDialogTitle, kWidth, kHeight, &LConvertDialog::Build, 0);
+    spec.Fill(kConvertDialogTitle, kConvertWidth, kConvertHeight, &LConvertDialog::Build, 0);
     return DoModal(ownerView, spec) && !convertedPath_.IsEmpty();
 }
 
@@ -154,15 +149,15 @@ bool LConvertDialog::OnOK() {
     }
     if (std::strcmp(target.c_str(), text) != 0) SetControlText(kConvertPathId, target.c_str());
     if (strcasecmp(target.c_str(), archivePath_.c_str()) == 0) {
-        Tell(view, "Bad Save Path", "Your output path must be different from the current archive path.");
+        LTellUser(view, "Bad Save Path", "Your output path must be different from the current archive path.");
         return false;
     }
     if (LFileExists(target.c_str())) {
         const int overwrite = SettingsReadInt("Convert", "Overwrite", 3);
         if (overwrite == 0) {
-            Tell(view, "File Exists",
-                 "The file to convert to already exists. Please rename it or please select the option other than "
-                 "\"Don't Overwrite Any Files\"");
+            LTellUser(view, "File Exists",
+                      "The file to convert to already exists. Please rename it or please select the option other than "
+                      "\"Don't Overwrite Any Files\"");
             return true;
         }
         if (overwrite == 2) {
@@ -189,7 +184,7 @@ bool LConvertDialog::OnOK() {
 bool LConvertDialog::Convert(const char* target) {
     LArchiveConversion conversion;
     if (conversion.Prepare(target) != LTaskResult::Done) {
-        Tell(view, "Failure", conversion.errorText.c_str());
+        LTellUser(view, "Failure", conversion.errorText.c_str());
         return false;
     }
     if (archive_.hasPassword && !archive_.CheckStoredPassword() && !LZipPasswordDialog::PromptForArchive(view, archive_))
@@ -207,12 +202,12 @@ bool LConvertDialog::Convert(const char* target) {
     });
     archive_.owner = previousOwner;
     if (extracted == LOfferingRoomEnd::Cancelled) {
-        Tell(view, "Extraction Canceled", "Extraction of current archive to a temporary folder was canceled.");
+        LTellUser(view, "Extraction Canceled", "Extraction of current archive to a temporary folder was canceled.");
         return false;
     }
     if (extracted == LOfferingRoomEnd::Elsewhere) return false;
     if (extracted != LOfferingRoomEnd::Done) {
-        Tell(view, "Extraction Error", conversion.errorText.c_str());
+        LTellUser(view, "Extraction Error", conversion.errorText.c_str());
         return false;
     }
 
@@ -226,7 +221,7 @@ bool LConvertDialog::Convert(const char* target) {
     });
     if (built == LOfferingRoomEnd::Failed) {
         LUsageStatsSetLastFailed(usage.c_str(), conversion.errorText.c_str());
-        Tell(view, "Failure", "Failed to add files to the new archive.");
+        LTellUser(view, "Failure", "Failed to add files to the new archive.");
         return false;
     }
     if (built != LOfferingRoomEnd::Done) return false;
@@ -236,7 +231,7 @@ bool LConvertDialog::Convert(const char* target) {
                 return conversion.Encrypt(progress, carryPassword_.c_str());
             });
         });
-        if (encrypted == LOfferingRoomEnd::Failed) Tell(view, "Error", conversion.errorText.c_str());
+        if (encrypted == LOfferingRoomEnd::Failed) LTellUser(view, "Error", conversion.errorText.c_str());
         if (encrypted != LOfferingRoomEnd::Done) return false;
     }
 
@@ -255,11 +250,11 @@ bool LConvertDialog::Convert(const char* target) {
         convertedPath_.Set(target);
         break;
     case LConvertPlacement::KeptElsewhere:
-        Tell(view, "Write Failure", conversion.errorText.c_str());
+        LTellUser(view, "Write Failure", conversion.errorText.c_str());
         convertedPath_ = kept;
         break;
     case LConvertPlacement::Failed:
-        Tell(view, "Write Failure", conversion.errorText.c_str());
+        LTellUser(view, "Write Failure", conversion.errorText.c_str());
         return false;
     }
     LUsageStatsIncrement(usage.c_str());

@@ -66,7 +66,7 @@ const OfferTexts& TextsOf(LConverterKind kind) {
     return image;
 }
 
-std::int32_t Round(double value) { return static_cast<std::int32_t>(std::floor(value + 0.5)); }
+std::int32_t RoundToNearest(double value) { return static_cast<std::int32_t>(std::floor(value + 0.5)); }
 
 }  // namespace
 
@@ -134,12 +134,12 @@ void LConverterOfferDialog::OnInitDialog() {
     // The bottom row from the right edge: help, "Add to Archive", the
     // converter's button, and the check box up to that button.
     const double ux = dialogUnitX, uy = dialogUnitY;
-    const std::int32_t m = Round(1.25 * ux);
-    const std::int32_t lineH = Round(1.23 * uy);
-    const std::int32_t gap = Round(0.59 * uy);
+    const std::int32_t m = RoundToNearest(1.25 * ux);
+    const std::int32_t lineH = RoundToNearest(1.23 * uy);
+    const std::int32_t gap = RoundToNearest(0.59 * uy);
     std::int32_t W = 0, H = 0;
     GetWindowSize(&W, &H);
-    const std::int32_t y = H - (3 * gap) / 2 - (Round(2 * uy) + lineH);
+    const std::int32_t y = H - (3 * gap) / 2 - (RoundToNearest(2 * uy) + lineH);
     const std::int32_t helpWidth = lineH + m;
     const std::int32_t helpX = W - 2 * m - helpWidth;
     PlaceControl(kLCommandHelp, helpX, y, helpWidth, lineH);
@@ -150,15 +150,16 @@ void LConverterOfferDialog::OnInitDialog() {
     const std::int32_t okX = cancelX - m - okWidth;
     PlaceControl(kLCommandOK, okX, y, okWidth, lineH);
     const std::int32_t checkX = 2 * m;
-    PlaceControl(CheckBoxId(kind_), checkX, y, std::max(0, okX - Round(1.25 * ux) - checkX), lineH);
+    PlaceControl(CheckBoxId(kind_), checkX, y, std::max(0, okX - RoundToNearest(1.25 * ux) - checkX), lineH);
 
     // The texts above take the height their wrapped lines need in the
     // window's font, and the separator stays above the bottom row.
     const OfferTexts& texts = TextsOf(kind_);
     const std::int32_t width = W - 2 * checkX;
     const std::int32_t lineHeight = std::max(lineH, MeasureTextHeight(kLineId, texts.line, width));
-    PlaceControl(kLineId, checkX, Round(14 * uy / 17.0), width, lineHeight);
-    const std::int32_t questionY = std::max(Round(texts.questionY * uy / 17.0), Round(14 * uy / 17.0) + lineHeight + gap / 2);
+    PlaceControl(kLineId, checkX, RoundToNearest(14 * uy / 17.0), width, lineHeight);
+    const std::int32_t questionY =
+        std::max(RoundToNearest(texts.questionY * uy / 17.0), RoundToNearest(14 * uy / 17.0) + lineHeight + gap / 2);
     const std::int32_t questionHeight = std::max(lineH, MeasureTextHeight(texts.questionId, texts.question, width));
     PlaceControl(texts.questionId, checkX, questionY, width, questionHeight);
     PlaceControl(kSeparatorId, checkX, y - gap, width, 1);

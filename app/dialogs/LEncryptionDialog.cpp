@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "app/LTellUser.h"
 #include "app/headless/tasks/LEncryptionTask.h"
 #include "archive/LArchiveBase.h"
 #include "formats/sevenzip/L7ZipArchive.h"
@@ -20,15 +21,8 @@
 
 namespace {
 
-constexpr std::int32_t kWidth = 640;
-constexpr std::int32_t kHeight = 355;
-
-void Tell(void* owner, const char* headline, const char* text, std::int64_t style = kLAlertStyleInformational) {
-    LMessageBoxParams box;
-    box.Init(owner, text, headline);
-    box.alertStyle = style;
-    LMessageBox(box);
-}
+constexpr std::int32_t kEncryptionWidth = 640;
+constexpr std::int32_t kEncryptionHeight = 355;
 
 }  // namespace
 
@@ -58,7 +52,7 @@ LEncryptionDialog::LEncryptionDialog(LArchiveBase& archive, bool protectedArchiv
 
 bool LEncryptionDialog::Run(LNativeView* ownerView) {
     LDialogSpec spec;
-    spec.Fill(kEncryptionDialogTitle, kWidth, kHeight, &LEncryptionDialog::Build, 0);
+    spec.Fill(kEncryptionDialogTitle, kEncryptionWidth, kEncryptionHeight, &LEncryptionDialog::Build, 0);
     return DoModal(ownerView, spec);
 }
 
@@ -124,7 +118,7 @@ bool LEncryptionDialog::OnOK() {
 
     const LEncryptionEntryCheck check = LCheckEncryptionEntries(choice, current, newPassword, retyped);
     if (check.alert) {
-        Tell(view, "Invalid characters in password", check.message, kLAlertStyleCritical);
+        LTellUser(view, "Invalid characters in password", check.message, kLAlertStyleCritical);
         return false;
     }
     if (check.message != nullptr) {
@@ -150,19 +144,20 @@ bool LEncryptionDialog::OnOK() {
     record.outcome = &outcome_;
     LTaskResult result = RunEncryptionTask(view, "Encrypt", record);
     if (result == LTaskResult::Cancelled) {
-        Tell(view, "Encryption Canceled",
-             "The encryption process has been canceled.  No changes were made to the current encryption scheme.");
+        LTellUser(view, "Encryption Canceled",
+                  "The encryption process has been canceled.  No changes were made to the current encryption scheme.");
         return true;
     }
     if (result == LTaskResult::Failed) {
         if (!archive_.errorText.IsEmpty()) {
-            Tell(view, "Error", archive_.errorText.c_str());
+            LTellUser(view, "Error", archive_.errorText.c_str());
             return true;
         }
         if (strcasecmp(archive_.FormatExtension(), ".zip") != 0) {
-            Tell(view, "Error",
-                 "The encryption process could not be completed as requested.  Please make sure the archive is not read "
-                 "only or it is not in use by another application and try again later.");
+            LTellUser(
+                view, "Error",
+                "The encryption process could not be completed as requested.  Please make sure the archive is not read "
+                "only or it is not in use by another application and try again later.");
             return true;
         }
         // The other route for zip: the 7-Zip tool must read the archive with
@@ -177,9 +172,9 @@ bool LEncryptionDialog::OnOK() {
             result = RunEncryptionTask(view, "Encrypt", record);
         }
         if (!readable || result != LTaskResult::Done) {
-            Tell(view, "Error",
-                 "The encryption process could not be completed as requested. Encryption component seemed "
-                 "unresponsive. Please restart your PC and try again later.");
+            LTellUser(view, "Error",
+                      "The encryption process could not be completed as requested. Encryption component seemed "
+                      "unresponsive. Please restart your PC and try again later.");
             return true;
         }
     }
@@ -189,13 +184,13 @@ bool LEncryptionDialog::OnOK() {
     archive_.SetHasPassword(archive_.hasPassword);
     switch (outcome_) {
     case kEncryptionRemoved | kEncryptionAdded:
-        Tell(view, "Password Changed", "The password for this archive was successfully changed.");
+        LTellUser(view, "Password Changed", "The password for this archive was successfully changed.");
         break;
     case kEncryptionAdded:
-        Tell(view, "Encryption Added", "Encryption was successfully added to this archive.");
+        LTellUser(view, "Encryption Added", "Encryption was successfully added to this archive.");
         break;
     case kEncryptionRemoved:
-        Tell(view, "Encryption Removed", "Encryption was successfully removed from this archive.");
+        LTellUser(view, "Encryption Removed", "Encryption was successfully removed from this archive.");
         break;
     default:
         break;

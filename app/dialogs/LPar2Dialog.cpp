@@ -13,8 +13,8 @@
 namespace {
 
 // The window's client size in points.
-constexpr std::int32_t kWidth = 460;
-constexpr std::int32_t kHeight = 300;
+constexpr std::int32_t kPar2Width = 460;
+constexpr std::int32_t kPar2Height = 300;
 
 // What a control of the dialog is.
 enum class Kind { Label, Field, Group, Radio, List };
@@ -54,7 +54,7 @@ const char* FixedText(std::int32_t id) {
 
 bool LPar2Dialog::Run(LNativeView* ownerView) {
     LDialogSpec spec;
-    spec.Fill(kPar2DialogTitle, kWidth, kHeight, &LPar2Dialog::Build, 0);
+    spec.Fill(kPar2DialogTitle, kPar2Width, kPar2Height, &LPar2Dialog::Build, 0);
     return DoModal(ownerView, spec);
 }
 
@@ -96,7 +96,7 @@ void LPar2Dialog::Build(LWindow* window, std::int32_t x0, std::int32_t y0, bool 
     // What spans the window widens with it; the buttons at its right move.
     auto place = [&](std::int32_t id, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) {
         if (id == kLCommandOK || id == kLCommandCancel) x += extra;
-        else if (x < kWidth / 2 && x + width >= kWidth - 24) width += extra;
+        else if (x < kPar2Width / 2 && x + width >= kPar2Width - 24) width += extra;
         window->PlaceControl(id, static_cast<std::int32_t>((x0 + x) * scale), static_cast<std::int32_t>((y0 + y) * scale),
                              static_cast<std::int32_t>(width * scale), static_cast<std::int32_t>(height * scale));
     };

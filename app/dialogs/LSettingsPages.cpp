@@ -15,6 +15,7 @@
 #include "platform/cocoa/controls/LWindowFunctions.h"
 #include "ui/framework/LFilePanels.h"
 #include "ui/framework/LHelpTopic.h"
+#include "ui/framework/LPixelRounding.h"
 
 namespace {
 
@@ -37,8 +38,6 @@ bool IsValidItemName(const char* name) {
     if (name == nullptr || name[0] == 0 || name[0] == ' ') return false;
     return std::strpbrk(name, "*/:<>?\\|") == nullptr;
 }
-
-std::int32_t Round(float value) { return static_cast<std::int32_t>(value + 0.5f); }
 
 }  // namespace
 
@@ -200,11 +199,11 @@ void LOtherSettingsPage::OnInitDialog() {
         if (box.linkId == 0) continue;
         // The link sits at the check box's bottom edge, indented to where
         // the check box's text starts.
-        const std::int32_t x = static_cast<std::int32_t>(18 * scale) + Round(1.4f * dialogUnitX) +
-                               Round(1.33f * dialogUnitX);
+        const std::int32_t x = static_cast<std::int32_t>(18 * scale) + LRoundToPixels(1.4f * dialogUnitX) +
+                               LRoundToPixels(1.33f * dialogUnitX);
         const std::int32_t y = static_cast<std::int32_t>((box.y + 21) * scale);
-        LHyperLinkCreate(this, box.linkId, box.linkText, nullptr, x, y, Round(box.linkUnits * dialogUnitX),
-                         Round(dialogUnitY));
+        LHyperLinkCreate(this, box.linkId, box.linkText, nullptr, x, y, LRoundToPixels(box.linkUnits * dialogUnitX),
+                         LRoundToPixels(dialogUnitY));
     }
 }
 

@@ -29,8 +29,8 @@
 
 namespace {
 
-constexpr std::int32_t kWidth = 560;
-constexpr std::int32_t kHeight = 287;
+constexpr std::int32_t kSplitZipWidth = 560;
+constexpr std::int32_t kSplitZipHeight = 287;
 constexpr const char* kPartCountUnit = "File(s)";
 
 bool IsBadNameCharacter(char c) { return std::strchr("\\/:*?\"<>|", c) != nullptr; }
@@ -89,7 +89,7 @@ LSplitZipDialog::LSplitZipDialog(const char* archivePath, const char* shownPath)
 
 bool LSplitZipDialog::Run(LNativeView* ownerView) {
     LDialogSpec spec;
-    spec.Fill(kSplitDialogTitle, kWidth, kHeight, &LSplitZipDialog::Build, 0);
+    spec.Fill(kSplitDialogTitle, kSplitZipWidth, kSplitZipHeight, &LSplitZipDialog::Build, 0);
     return DoModal(ownerView, spec);
 }
 

@@ -10,17 +10,12 @@
 #include "platform/cocoa/controls/LControlFunctions.h"
 #include "platform/cocoa/controls/LWindowFunctions.h"
 #include "ui/framework/LHelpTopic.h"
+#include "ui/framework/LPixelRounding.h"
 
 namespace {
 
 constexpr std::int32_t kOpenArchiveCommand = 3035;
 constexpr std::int32_t kCreateArchiveCommand = 3157;
-
-std::int32_t Round(float value) { return static_cast<std::int32_t>(value + 0.5f); }
-
-LGuiColorAlpha Rgb(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
-    return LGuiColorAlpha{LMakeRGBColor(red, green, blue), 255};
-}
 
 void DrawText(LPaintContext& context, const char* text, float points, bool bold, const LGuiColorAlpha& colour,
               float x, float y, float width, float height) {
@@ -69,18 +64,19 @@ void LaunchWizDlg::LayoutControls(std::int32_t, std::int32_t, std::int32_t width
     LWindowGetSize(this, &clientWidth, &clientHeight);
     if (width <= 0 || height <= 0 || clientWidth <= 0 || clientHeight <= 0) return;
     const float ux = dialogUnitX, uy = dialogUnitY;
-    const std::int32_t line = Round(1.23f * uy);
-    const std::int32_t gap = Round(0.59f * uy);
-    const std::int32_t left = Round(2 * ux);
-    const std::int32_t top = Round(3 * uy);
+    const std::int32_t line = LRoundToPixels(1.23f * uy);
+    const std::int32_t gap = LRoundToPixels(0.59f * uy);
+    const std::int32_t left = LRoundToPixels(2 * ux);
+    const std::int32_t top = LRoundToPixels(3 * uy);
     PlaceControl(kLaunchPrompt, left, top - (line + gap), width, line);
-    const std::int32_t buttonHeight = clientHeight / 2 - 3 - Round(4.2f * uy);
-    const std::int32_t buttonWidth = clientWidth - Round(4 * ux);
+    const std::int32_t buttonHeight = clientHeight / 2 - 3 - LRoundToPixels(4.2f * uy);
+    const std::int32_t buttonWidth = clientWidth - LRoundToPixels(4 * ux);
     PlaceControl(kLaunchOpen, left, top, buttonWidth, buttonHeight);
     PlaceControl(kLaunchCreate, left, top + gap + buttonHeight + 2, buttonWidth, buttonHeight);
     const std::int32_t bottom = height - 2 * (line + gap);
-    PlaceControl(kLaunchDontShow, Round(3 * ux), bottom, Round(34 * ux), line);
-    PlaceControl(kLaunchClose, width - Round(9 * ux) - 2 * Round(1.25f * ux), bottom, Round(9 * ux), line);
+    PlaceControl(kLaunchDontShow, LRoundToPixels(3 * ux), bottom, LRoundToPixels(34 * ux), line);
+    PlaceControl(kLaunchClose, width - LRoundToPixels(9 * ux) - 2 * LRoundToPixels(1.25f * ux), bottom,
+                 LRoundToPixels(9 * ux), line);
 }
 
 void LaunchWizDlg::OnCommand(std::int32_t id, std::int32_t detail) {
@@ -100,14 +96,15 @@ void LaunchWizDlg::DrawBigButton(LPaintContext& context, std::int32_t id) {
     if (width <= 0 || height <= 0) return;
     const bool dark = UsesDarkTheme();
     const double scale = LViewGetBackingScale(view);
-    context.FillVerticalGradient(dark ? Rgb(76, 76, 76) : Rgb(255, 255, 255), dark ? Rgb(54, 54, 54) : Rgb(240, 240, 240),
-                                 0, 0, width, height);
-    context.StrokeRectXYWH(dark ? Rgb(32, 32, 32) : Rgb(173, 173, 173), nullptr, 0.5f, 0.5f, float(width - 1),
-                           float(height - 1), float(scale));
+    context.FillVerticalGradient(dark ? LMakeColorAlpha(76, 76, 76) : LMakeColorAlpha(255, 255, 255),
+                                 dark ? LMakeColorAlpha(54, 54, 54) : LMakeColorAlpha(240, 240, 240), 0, 0, width,
+                                 height);
+    context.StrokeRectXYWH(dark ? LMakeColorAlpha(32, 32, 32) : LMakeColorAlpha(173, 173, 173), nullptr, 0.5f, 0.5f,
+                           float(width - 1), float(height - 1), float(scale));
 
     LGuiCocoaImage picture;
-    const std::int32_t side = std::min(height * 3 / 5, Round(3 * dialogUnitY));
-    const std::int32_t pictureLeft = Round(3.5f * dialogUnitX);
+    const std::int32_t side = std::min(height * 3 / 5, LRoundToPixels(3 * dialogUnitY));
+    const std::int32_t pictureLeft = LRoundToPixels(3.5f * dialogUnitX);
     if (picture.LoadResource(dark ? "429" : "430") && picture.ResizeTo(side, side))
         picture.DrawAlpha(&context, pictureLeft, (height - side) / 2, side, side, 1.0f);
 
@@ -116,16 +113,17 @@ void LaunchWizDlg::DrawBigButton(LPaintContext& context, std::int32_t id) {
     char* description = std::strchr(text, '\n');
     if (description) *description++ = '\0';
     const float normal = float(13 * scale);
-    const float textLeft = float(pictureLeft + side + Round(1.5f * dialogUnitX));
+    const float textLeft = float(pictureLeft + side + LRoundToPixels(1.5f * dialogUnitX));
     const float textWidth = float(width) - textLeft - float(dialogUnitX);
     const float titleHeight = normal * 1.3f * 1.4f;
     const float descriptionHeight = normal * 1.4f;
     const float textTop = (float(height) - titleHeight - descriptionHeight) / 2;
-    const LGuiColorAlpha ink = dark ? Rgb(240, 240, 240) : Rgb(30, 30, 30);
+    const LGuiColorAlpha ink = dark ? LMakeColorAlpha(240, 240, 240) : LMakeColorAlpha(30, 30, 30);
     DrawText(context, text, normal * 1.3f, true, ink, textLeft, textTop, textWidth, titleHeight);
     if (description)
-        DrawText(context, description, normal, false, dark ? Rgb(200, 200, 200) : Rgb(90, 90, 90), textLeft,
-                 textTop + titleHeight, textWidth, descriptionHeight);
+        DrawText(context, description, normal, false,
+                 dark ? LMakeColorAlpha(200, 200, 200) : LMakeColorAlpha(90, 90, 90), textLeft, textTop + titleHeight,
+                 textWidth, descriptionHeight);
 }
 
 // ---- The window ---------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include "platform/cocoa/controls/LCursors.h"
 #include "platform/cocoa/controls/LPaintControlViews.h"
 #include "platform/cocoa/controls/LWindowFunctions.h"
+#include "ui/framework/LPixelRounding.h"
 
 namespace {
 
@@ -38,12 +39,6 @@ std::uint32_t NowMs() {
     timeval now{};
     gettimeofday(&now, nullptr);
     return static_cast<std::uint32_t>(static_cast<std::uint64_t>(now.tv_sec) * 1000u + now.tv_usec / 1000);
-}
-
-std::int32_t Round(float value) { return static_cast<std::int32_t>(value + 0.5f); }
-
-LGuiColorAlpha Rgb(std::uint8_t red, std::uint8_t green, std::uint8_t blue, std::uint8_t alpha = 255) {
-    return LGuiColorAlpha{LMakeRGBColor(red, green, blue), alpha};
 }
 
 void DrawLine(LPaintContext& context, const char* text, float pixels, bool bold, const LGuiColorAlpha& colour,
@@ -77,11 +72,11 @@ QXStartScreen::QXStartScreen() : clock(NowMs) {}
 QXStartScreen::~QXStartScreen() { KillAllTimers(); }
 
 std::int32_t QXStartScreen::VerticalUnits(float units) const {
-    return Round(units * (ownerWindow ? ownerWindow->dialogUnitY : 17.0f));
+    return LRoundToPixels(units * (ownerWindow ? ownerWindow->dialogUnitY : 17.0f));
 }
 
 std::int32_t QXStartScreen::HorizontalUnits(float units) const {
-    return Round(units * (ownerWindow ? ownerWindow->dialogUnitX : 8.0f));
+    return LRoundToPixels(units * (ownerWindow ? ownerWindow->dialogUnitX : 8.0f));
 }
 
 bool QXStartScreen::Attach(LWindow* window, std::int32_t id) {
@@ -129,10 +124,11 @@ void QXStartScreen::Paint(LPaintContext& context) {
     LayOut(width, height);
     const std::int32_t header = height / 5;
 
-    context.FillVerticalGradient(Rgb(128, 128, 128), Rgb(32, 32, 32), 0, 0, width, header);
-    DrawLine(context, "Tessary", float(VerticalUnits(2.42f)), true, Rgb(255, 255, 255), HorizontalUnits(1.5f), 0,
-             width, header, 1);
-    context.FillVerticalGradient(Rgb(52, 57, 79), Rgb(18, 20, 32), 0, header, width, height - header);
+    context.FillVerticalGradient(LMakeColorAlpha(128, 128, 128), LMakeColorAlpha(32, 32, 32), 0, 0, width, header);
+    DrawLine(context, "Tessary", float(VerticalUnits(2.42f)), true, LMakeColorAlpha(255, 255, 255),
+             HorizontalUnits(1.5f), 0, width, header, 1);
+    context.FillVerticalGradient(LMakeColorAlpha(52, 57, 79), LMakeColorAlpha(18, 20, 32), 0, header, width,
+                                 height - header);
 
     if (!largePicture.IsEmpty()) {
         int pictureWidth = 0, pictureHeight = 0;
@@ -154,12 +150,12 @@ void QXStartScreen::Paint(LPaintContext& context) {
             const std::int32_t full = std::min(tile.right - tile.left, tile.bottom - tile.top) / 2;
             const std::int32_t inset = full - EaseOut(full);
             const float pen = std::max(1.0f, 0.15f * (ownerWindow ? ownerWindow->dialogUnitY : 17.0f));
-            LGuiSolidBrush glow(Rgb(255, 255, 255, 28));
+            LGuiSolidBrush glow(LMakeColorAlpha(255, 255, 255, 28));
             context.FillRect(&glow, float(tile.left + inset), float(tile.top + inset),
                              float(tile.right - tile.left - 2 * inset), float(tile.bottom - tile.top - 2 * inset));
-            context.StrokeRectXYWH(Rgb(120, 170, 255), nullptr, float(tile.left + inset), float(tile.top + inset),
-                                   float(tile.right - tile.left - 2 * inset), float(tile.bottom - tile.top - 2 * inset),
-                                   pen);
+            context.StrokeRectXYWH(LMakeColorAlpha(120, 170, 255), nullptr, float(tile.left + inset),
+                                   float(tile.top + inset), float(tile.right - tile.left - 2 * inset),
+                                   float(tile.bottom - tile.top - 2 * inset), pen);
         }
         const std::int32_t middle = (tile.top + tile.bottom) / 2;
         if (!tilePictures[i].IsEmpty())
@@ -169,30 +165,31 @@ void QXStartScreen::Paint(LPaintContext& context) {
         const std::int32_t textWidth = tile.right - textLeft - gap;
         const std::int32_t lineHeight = VerticalUnits(1.0f);
         const std::int32_t textTop = middle - (titleHeight + lineHeight) / 2;
-        DrawLine(context, kTiles[i].title, float(titleHeight), false, Rgb(255, 255, 255), textLeft, textTop,
+        DrawLine(context, kTiles[i].title, float(titleHeight), false, LMakeColorAlpha(255, 255, 255), textLeft, textTop,
                  textWidth, titleHeight, 1);
-        DrawLine(context, kTiles[i].description, float(lineHeight * 0.8f), false, Rgb(190, 196, 214), textLeft,
-                 textTop + titleHeight, textWidth, lineHeight, 1);
+        DrawLine(context, kTiles[i].description, float(lineHeight * 0.8f), false, LMakeColorAlpha(190, 196, 214),
+                 textLeft, textTop + titleHeight, textWidth, lineHeight, 1);
     }
 
     // The check box: a drawn box with its tick, and its label beside it.
     const std::int32_t side = checkBox.right - checkBox.left;
-    LGuiSolidBrush boxFill(hoverIndex == kStartScreenCheckBoxHover ? Rgb(70, 76, 102) : Rgb(40, 44, 62));
+    LGuiSolidBrush boxFill(hoverIndex == kStartScreenCheckBoxHover ? LMakeColorAlpha(70, 76, 102)
+                                                                   : LMakeColorAlpha(40, 44, 62));
     context.FillRect(&boxFill, float(checkBox.left), float(checkBox.top), float(side), float(side));
-    context.StrokeRectXYWH(Rgb(200, 204, 220), nullptr, float(checkBox.left), float(checkBox.top), float(side),
-                           float(side), 1.0f);
+    context.StrokeRectXYWH(LMakeColorAlpha(200, 204, 220), nullptr, float(checkBox.left), float(checkBox.top),
+                           float(side), float(side), 1.0f);
     if (checked) {
         const float s = float(side);
         const float x = float(checkBox.left), y = float(checkBox.top);
         const float pen = std::max(1.5f, s / 7);
-        context.StrokeLine(Rgb(255, 255, 255), nullptr, x + s * 0.2f, y + s * 0.52f, x + s * 0.42f, y + s * 0.75f,
-                           pen);
-        context.StrokeLine(Rgb(255, 255, 255), nullptr, x + s * 0.42f, y + s * 0.75f, x + s * 0.82f, y + s * 0.25f,
-                           pen);
+        context.StrokeLine(LMakeColorAlpha(255, 255, 255), nullptr, x + s * 0.2f, y + s * 0.52f, x + s * 0.42f,
+                           y + s * 0.75f, pen);
+        context.StrokeLine(LMakeColorAlpha(255, 255, 255), nullptr, x + s * 0.42f, y + s * 0.75f, x + s * 0.82f,
+                           y + s * 0.25f, pen);
     }
     const std::int32_t labelLeft = checkBox.right + gap;
-    DrawLine(context, kStartScreenCheckBoxText, float(VerticalUnits(0.9f)), false, Rgb(220, 224, 236), labelLeft,
-             checkBox.top - side, width - labelLeft, 3 * side, 1);
+    DrawLine(context, kStartScreenCheckBoxText, float(VerticalUnits(0.9f)), false, LMakeColorAlpha(220, 224, 236),
+             labelLeft, checkBox.top - side, width - labelLeft, 3 * side, 1);
 
     if (hoverIndex >= 0 && hoverIndex < kStartScreenTileCount && clock() - hoverStart < kStartScreenAnimationMs &&
         !animating_) {
@@ -262,8 +259,8 @@ bool QXStartScreenWindow::Show(LWindow* main) {
     if (!main || !main->view || IsAlive()) return false;
     mainWindow = main;
     chosenKind = 0;
-    const std::int32_t width = Round(133 * main->dialogUnitX);
-    const std::int32_t height = Round(30 * main->dialogUnitY);
+    const std::int32_t width = LRoundToPixels(133 * main->dialogUnitX);
+    const std::int32_t height = LRoundToPixels(30 * main->dialogUnitY);
     LWindowCreate(this, width, height, kLWindowTitled, false, main->view);
     return Create(main, kLShowCentredOnOwner);
 }
@@ -271,8 +268,8 @@ bool QXStartScreenWindow::Show(LWindow* main) {
 void QXStartScreenWindow::OnInitDialog() {
     SetWindowText("Welcome to Tessary");
     const double scale = LViewGetBackingScale(view);
-    const std::int32_t width = Round(133 * dialogUnitX);
-    const std::int32_t height = Round(30 * dialogUnitY);
+    const std::int32_t width = LRoundToPixels(133 * dialogUnitX);
+    const std::int32_t height = LRoundToPixels(30 * dialogUnitY);
     LPaintControlCreate(this, kStartScreenControl, 0, 0, static_cast<std::int32_t>(width / scale),
                         static_cast<std::int32_t>(height / scale), LPaintControlFlags{});
     screen.Attach(this, kStartScreenControl);

@@ -14,10 +14,9 @@
 #include "platform/cocoa/controls/LDarkThemeViews.h"
 #include "platform/cocoa/controls/LListViewFunctions.h"
 #include "platform/cocoa/controls/LViewServices.h"
+#include "ui/framework/LPixelRounding.h"
 
 namespace {
-
-std::int32_t Round(float value) { return static_cast<std::int32_t>(value + 0.5f); }
 
 constexpr LGuiColorAlpha Colour(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
     return LMakeColorAlpha(red, green, blue);
@@ -79,7 +78,7 @@ void MainDialog::DrawButton(LPaintContext& context, std::int32_t id) {
     char title[kLShortStringSize] = {};
     LButtonGetText(this, id, title);
     LFontDescription font;
-    font.size = static_cast<float>(Round(0.8f * dialogUnitY));
+    font.size = static_cast<float>(LRoundToPixels(0.8f * dialogUnitY));
     font.sizeUnit = kLFontUnitLinePixels;
     context.SetFont(font);
     float measured = 0, ignored = 0;
@@ -87,7 +86,7 @@ void MainDialog::DrawButton(LPaintContext& context, std::int32_t id) {
     const int tw = static_cast<int>(std::ceil(measured));
 
     const bool extract = std::strcmp(title, "Extract") == 0;
-    const int s = extract ? Round(1.5f * dialogUnitY) : 0;
+    const int s = extract ? LRoundToPixels(1.5f * dialogUnitY) : 0;
     if (std::strcmp(title, kTreeHeaderTitle) == 0) {
         // The tree's header: plain, whatever the blue buttons say.
         context.FillGradientRect(dark ? Colour(48, 48, 48) : Colour(255, 255, 255),
@@ -95,7 +94,7 @@ void MainDialog::DrawButton(LPaintContext& context, std::int32_t id) {
         frameRect(dark ? Colour(92, 92, 92) : Colour(235, 235, 235));
         context.colors[0] = dark ? Colour(255, 255, 255) : Colour(0, 0, 0);
     }
-    const int rh = Round(1.23f * dialogUnitY);
+    const int rh = LRoundToPixels(1.23f * dialogUnitY);
     const int t = (h - s - rh) / 2;
     if (extract && extractPicture_.LoadResourceOnce(423)) {
         // The picture in colour once there is something to extract; its
@@ -104,5 +103,5 @@ void MainDialog::DrawButton(LPaintContext& context, std::int32_t id) {
         extractPicture_.greyed.DrawAlpha(&context, (w - s) / 2, t, s, s, 1.0f);
     }
     context.DrawText(title, 0, 0, 0, 0, true, static_cast<float>((w - tw) / 2),
-                     static_cast<float>(t + s + Round(0.12f * dialogUnitY)), 2147483647.0f, 2147483647.0f);
+                     static_cast<float>(t + s + LRoundToPixels(0.12f * dialogUnitY)), 2147483647.0f, 2147483647.0f);
 }

@@ -19,12 +19,12 @@
 #include "foundation/settings/Settings.h"
 #include "graphics/LGuiImage.h"
 #include "platform/cocoa/controls/LButtonFunctions.h"
+#include "platform/cocoa/controls/LCommands.h"
 #include "platform/cocoa/controls/LControlAccess.h"
 #include "platform/cocoa/controls/LControlFunctions.h"
 #include "platform/cocoa/controls/LControlTextFunctions.h"
 #include "platform/cocoa/controls/LListViewFunctions.h"
 #include "platform/cocoa/controls/LScreenFunctions.h"
-#include "platform/cocoa/controls/LCommands.h"
 #include "platform/cocoa/controls/LViewServices.h"
 #include "platform/cocoa/controls/LWindowFunctions.h"
 #include "platform/cocoa/desktop/LCocoaListView.h"
@@ -32,10 +32,9 @@
 #include "ui/drawn/LTabbedToolBar.h"
 #include "ui/framework/LClipboard.h"
 #include "ui/framework/LLVFileExtensionImageList.h"
+#include "ui/framework/LPixelRounding.h"
 
 namespace {
-
-std::int32_t Round(float value) { return static_cast<std::int32_t>(value + 0.5f); }
 
 // The two buttons beside the archive's folder.
 constexpr const char* kOpenArchiveFolderText = "Open Archive Folder";
@@ -304,7 +303,7 @@ void MainDialog::CreateControls() {
 
     // The first part holds the version line, the second the status details.
     const float unit = charWidthPixels > 0 ? charWidthPixels : baseUnitX;
-    const std::int32_t edges[] = {Round(40 * unit), Round((40 + 187.5f) * unit), -1, -1};
+    const std::int32_t edges[] = {LRoundToPixels(40 * unit), LRoundToPixels((40 + 187.5f) * unit), -1, -1};
     SetPartCount(4, edges);
     CreateWatermark();
     CreateDivider();
@@ -477,8 +476,8 @@ void MainDialog::LayoutControls(std::int32_t x, std::int32_t y, std::int32_t wid
     (void)x;
     if (!listReady) return;
     const float h = dialogUnitX, v = dialogUnitY;
-    const std::int32_t a = Round(v), b = a / 2, q = a / 4, c = Round(h);
-    const std::int32_t rh = Round(1.23f * v);
+    const std::int32_t a = LRoundToPixels(v), b = a / 2, q = a / 4, c = LRoundToPixels(h);
+    const std::int32_t rh = LRoundToPixels(1.23f * v);
     const std::int32_t T = y;  // the tool bar's height: the base lays the rest out below it
     // A window larger than its screen lays its controls out within the
     // screen's width, and its height within the screen's less 42 pixels.
@@ -518,9 +517,10 @@ void MainDialog::LayoutControls(std::int32_t x, std::int32_t y, std::int32_t wid
     PlaceControl(3051, x51, y0, w51, rh);
 
     // The extract area along the bottom.
-    const std::int32_t R = std::max({MeasureLabelText("Overwrite All Files"), MeasureLabelText("Don't Overwrite Any Files"),
-                                     MeasureLabelText("Prompt Before Overwriting")}) +
-                           Round(2.63f * h) + Round(2 * h);
+    const std::int32_t R =
+        std::max({MeasureLabelText("Overwrite All Files"), MeasureLabelText("Don't Overwrite Any Files"),
+                  MeasureLabelText("Prompt Before Overwriting")}) +
+        LRoundToPixels(2.63f * h) + LRoundToPixels(2 * h);
     const std::int32_t wCOF = LButtonGetIdealWidth(this, "Change Output Folder...");
     const std::int32_t wET = MeasureControlText(kMainExtractToLabel);
     const std::int32_t FW = std::max(W - 6 * c - wET - 2 * R, c + 2 * wCOF);
@@ -560,7 +560,7 @@ void MainDialog::LayoutControls(std::int32_t x, std::int32_t y, std::int32_t wid
     const std::int32_t hh = std::max(0, header[3] - header[1]);
     const std::int32_t Yt = T + 2 * b + rh;
     const std::int32_t LH = std::max(4 * rh, H - T - 15 * b + q);
-    const std::int32_t d = PlaceDivider(W, Round(30 * h));
+    const std::int32_t d = PlaceDivider(W, LRoundToPixels(30 * h));
     PlaceControl(kMainTreeHeader, 5, Yt, d - 5, hh + 1);
     PlaceControl(kMainFolderTree, 5, Yt + hh, d - 5, LH - hh);
     hasTreeScroller_ = HasHorizontalScroller(kMainFolderTree);

@@ -8,11 +8,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/window/MainDialog.h"
+#include "app/LTellUser.h"
 #include "app/dialogs/LConvertDialog.h"
 #include "app/dialogs/LEncryptionDialog.h"
 #include "app/dialogs/LSplitZipDialog.h"
 #include "app/headless/tasks/LSplitZipTask.h"
+#include "app/window/MainDialog.h"
 #include "archive/LArchiveBase.h"
 #include "archive/zip/LZipArchive.h"
 #include "foundation/components/LComponents.h"
@@ -24,13 +25,6 @@
 #include "foundation/settings/Settings.h"
 
 namespace {
-
-void Tell(void* owner, const char* headline, const char* text, std::int64_t style = kLAlertStyleInformational) {
-    LMessageBoxParams box;
-    box.Init(owner, text, headline);
-    box.alertStyle = style;
-    LMessageBox(box);
-}
 
 // The file an empty new archive leaves: an end record and nothing else.
 bool IsEmptyZipFile(const char* path) {
@@ -54,7 +48,7 @@ void MainDialog::MakeSelfExtracting(bool forApple) { CreateSelfExtractingArchive
 bool MainDialog::CombineForDialog(LShortString& combined) {
     auto* zip = dynamic_cast<LZipArchive*>(archive.get());
     if (zip == nullptr) {
-        Tell(view, "Combine Failed", "Only zip archives in parts can be joined.");
+        LTellUser(view, "Combine Failed", "Only zip archives in parts can be joined.");
         return false;
     }
     LShortString error;
@@ -64,7 +58,7 @@ bool MainDialog::CombineForDialog(LShortString& combined) {
                                                                                          : LTaskResult::Failed;
     });
     if (joined != LTaskResult::Done) {
-        Tell(view, "Combine Failed", error.c_str(), kLAlertStyleCritical);
+        LTellUser(view, "Combine Failed", error.c_str(), kLAlertStyleCritical);
         return false;
     }
     return true;
@@ -107,7 +101,7 @@ void MainDialog::EncryptArchive() {
         const LTaskResult split = LRunProgressTask(view, kSplitTaskTitle, 0, [&](LWaitable& progress) {
             return LReplaceSplitSet(progress, combined.c_str(), firstPath.c_str(), partSize, record.errorText);
         });
-        if (split != LTaskResult::Done) Tell(view, "Split Process Error", record.errorText.c_str());
+        if (split != LTaskResult::Done) LTellUser(view, "Split Process Error", record.errorText.c_str());
     }
     OpenArchive(firstPath.c_str(), true);
 }
@@ -171,9 +165,9 @@ void MainDialog::SplitArchive() {
 
 void MainDialog::CreateSelfExtractingArchive(std::int32_t) {
     if (!archive || archive->items == nullptr) {
-        Tell(view, "Empty Archive.",
-             "The Archive is empty.  Please add at least one file before attempting to create a self extracting "
-             "archive.");
+        LTellUser(view, "Empty Archive.",
+                  "The Archive is empty.  Please add at least one file before attempting to create a self extracting "
+                  "archive.");
         return;
     }
     if (!CheckArchiveExists()) return;
@@ -183,8 +177,8 @@ void MainDialog::CreateSelfExtractingArchive(std::int32_t) {
     LString missing;
     if (!LEnsureComponent("zipextractingstub", stub, view, &missing)) {
         LUsageStatsSetLastFailed("selfxtract", missing.c_str());
-        Tell(view, "Self-Extracting Archive", missing.c_str());
+        LTellUser(view, "Self-Extracting Archive", missing.c_str());
         return;
     }
-    Tell(view, "Self-Extracting Archive", "Self-extracting archives cannot be made on this system.");
+    LTellUser(view, "Self-Extracting Archive", "Self-extracting archives cannot be made on this system.");
 }

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/LTellUser.h"
 #include "app/dialogs/ExtractOptionsDialog.h"
 #include "app/window/MainDialog.h"
 #include "app/window/MainDialogRules.h"
@@ -28,13 +29,6 @@ namespace {
 
 constexpr const char* kInsufficientSpaceText =
     "The destination drive has insufficient free space.  Please select a different destination.";
-
-void Tell(void* view, const char* text, const char* title, std::int64_t style) {
-    LMessageBoxParams box;
-    box.Init(view, text, title);
-    box.alertStyle = style;
-    LMessageBox(box);
-}
 
 // Free bytes of the volume that holds the path, or of the nearest folder
 // above it that exists.
@@ -164,7 +158,7 @@ void MainDialog::Extract(bool all, bool direct) {
             LSaveFailureHandler handler(view, destination.c_str());
             LHandleSaveFailure(handler);
             if (FreeSpaceAt(destination.c_str()) <= estimate) {
-                Tell(view, kInsufficientSpaceText, "Write Error", kLAlertStyleCritical);
+                LTellUser(view, "Write Error", kInsufficientSpaceText, kLAlertStyleCritical);
                 return;
             }
         }
@@ -222,7 +216,7 @@ void MainDialog::Extract(bool all, bool direct) {
     LShortString name, target;
     PathGetFileNameNoExt(name, currentArchivePath.c_str());
     if (!PathJoin(target, destination.c_str(), name.c_str())) {
-        Tell(view, "The destination folder's path is too long.", "Extraction fail", kLAlertStyleCritical);
+        LTellUser(view, "Extraction fail", "The destination folder's path is too long.", kLAlertStyleCritical);
         return;
     }
     extractCreatedFolder.clear();
@@ -230,7 +224,7 @@ void MainDialog::Extract(bool all, bool direct) {
     if (!FolderExists(target.c_str()) && !CreateDestination(target.c_str(), extractCreatedFolder)) {
         LShortString text;
         text.Format("Unable to create folder  %s", target.c_str());
-        Tell(view, text.c_str(), "Error Creating Folder", kLAlertStyleCritical);
+        LTellUser(view, "Error Creating Folder", text.c_str(), kLAlertStyleCritical);
         return;
     }
 

@@ -3,15 +3,12 @@
 // must still fit what the archive can hold.
 #include <string>
 
+#include "app/window/LJoinInside.h"
 #include "app/window/MainDialog.h"
 #include "archive/LArchiveBase.h"
 #include "platform/cocoa/controls/LListViewFunctions.h"
 
 namespace {
-
-std::string JoinInside(const std::string& folder, const std::string& name) {
-    return folder.empty() ? name : folder + "/" + name;
-}
 
 // The records below a folder record, checked at their new places.
 bool RecordFits(LArchiveBase& archive, const QXFolderRecords& records, std::int32_t record,
@@ -23,7 +20,7 @@ bool RecordFits(LArchiveBase& archive, const QXFolderRecords& records, std::int3
             continue;
         }
         if (!archive.IsFolderPathLengthValid(newPath.c_str(), entry.name.c_str())) return false;
-        if (!RecordFits(archive, records, entry.record, JoinInside(newPath, entry.name), depth + 1)) return false;
+        if (!RecordFits(archive, records, entry.record, LJoinInside(newPath, entry.name), depth + 1)) return false;
     }
     return true;
 }
@@ -35,5 +32,5 @@ bool MainDialog::ValidateMovePaths(LTreeNode* item, const char* newFolder, const
     const std::string folder = newFolder == nullptr ? std::string() : newFolder;
     if (!archive->IsFolderPathLengthValid(folder.c_str(), newName)) return false;
     const auto record = static_cast<std::int32_t>(LTreeViewGetItemData(this, kMainFolderTree, item));
-    return RecordFits(*archive, folderInfo, record, JoinInside(folder, newName), 0);
+    return RecordFits(*archive, folderInfo, record, LJoinInside(folder, newName), 0);
 }

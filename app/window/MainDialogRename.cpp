@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "app/window/LJoinInside.h"
 #include "app/window/MainDialog.h"
 #include "archive/LArchiveBase.h"
 #include "archive/LArchiveItem.h"
@@ -19,10 +20,6 @@ namespace {
 
 // The timer that runs a rename typed in the tree once the edit has ended.
 constexpr int kPendingRenameTimer = 3179;
-
-std::string JoinInside(const std::string& folder, const std::string& name) {
-    return folder.empty() ? name : folder + "/" + name;
-}
 
 void ShowPathTooLong(void* owner) {
     LMessageBoxParams box;
@@ -93,7 +90,7 @@ bool MainDialog::RenameArchiveFolder(LTreeNode* item, const char* newName) {
 
     LShortString parentPath;
     GetTreeItemPath(parent, parentPath);
-    const std::string newPath = JoinInside(parentPath.c_str(), newName);
+    const std::string newPath = LJoinInside(parentPath.c_str(), newName);
 
     // Every entry below the folder takes the new name into its path: each
     // must still fit the archive's limits.

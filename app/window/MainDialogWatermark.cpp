@@ -8,10 +8,10 @@
 #include "platform/cocoa/controls/LPaintControlViews.h"
 #include "platform/cocoa/controls/LViewHandlers.h"
 #include "ui/framework/LDialog.h"
+#include "ui/framework/LPixelRounding.h"
 
 namespace {
 
-std::int32_t Round(float value) { return static_cast<std::int32_t>(value + 0.5f); }
 
 }  // namespace
 
@@ -43,9 +43,9 @@ void MainDialog::PlaceWatermark(std::int32_t divider, std::int32_t top, std::int
     LControlBringToFront(this, kMainWatermark);
     // Above the tree's horizontal scroll bar when it shows one.
     const std::int32_t scroller = hasTreeScroller_ ? GetScrollerWidth() : 0;
-    PlaceControl(kMainWatermark, divider - watermark_.width - Round(0.67f * dialogUnitX),
-                 top + paneHeight - watermark_.height - scroller - Round(0.35f * dialogUnitY), watermark_.width,
-                 watermark_.height);
+    PlaceControl(kMainWatermark, divider - watermark_.width - LRoundToPixels(0.67f * dialogUnitX),
+                 top + paneHeight - watermark_.height - scroller - LRoundToPixels(0.35f * dialogUnitY),
+                 watermark_.width, watermark_.height);
     watermark_.UpdateSize();
     if (!opening) ShowControl(kMainWatermark, WatermarkFits());
 }

@@ -4,20 +4,22 @@
 
 #include "graphics/LPaintContext.h"
 #include "platform/cocoa/controls/LScreenFunctions.h"
+#include "ui/framework/LPixelRounding.h"
 #include "ui/framework/LWindow.h"
 
 namespace {
 
-std::int32_t Round(float value) { return static_cast<std::int32_t>(value + 0.5f); }
 
 }  // namespace
 
 void QXWatermarkPaintControl::PictureSize(float unitX, float unitY, std::int32_t screensWidth,
                                           std::int32_t screensHeight, std::int32_t* width, std::int32_t* height) {
-    const std::int32_t across = std::max(1, Round(1.9f * unitX));
-    const std::int32_t down = std::max(1, Round(0.625f * unitY));
-    *width = std::max(Round(8.33f * unitX), static_cast<std::int32_t>(static_cast<float>(screensWidth) / across));
-    *height = std::max(Round(2.75f * unitY), static_cast<std::int32_t>(static_cast<float>(screensHeight) / down));
+    const std::int32_t across = std::max(1, LRoundToPixels(1.9f * unitX));
+    const std::int32_t down = std::max(1, LRoundToPixels(0.625f * unitY));
+    *width =
+        std::max(LRoundToPixels(8.33f * unitX), static_cast<std::int32_t>(static_cast<float>(screensWidth) / across));
+    *height =
+        std::max(LRoundToPixels(2.75f * unitY), static_cast<std::int32_t>(static_cast<float>(screensHeight) / down));
 }
 
 bool QXWatermarkPaintControl::Attach(LWindow* window, std::int32_t id) {
@@ -51,8 +53,8 @@ void QXWatermarkPaintControl::Paint(LPaintContext& context) {
 
 bool LWatermarkFits(std::int32_t paneWidth, std::int32_t paneHeight, int treeItems, std::int32_t pictureWidth,
                     std::int32_t pictureHeight, float fontWidth, float fontHeight) {
-    const std::int32_t line = Round(1.23f * fontHeight);
+    const std::int32_t line = LRoundToPixels(1.23f * fontHeight);
     return paneHeight > pictureHeight + line &&
            static_cast<std::int64_t>(treeItems + 1) * line + pictureHeight <= paneHeight &&
-           paneWidth - Round(1.25f * fontWidth) > pictureWidth;
+           paneWidth - LRoundToPixels(1.25f * fontWidth) > pictureWidth;
 }
