@@ -442,13 +442,11 @@ void L7ZipArchive::InitExtractJob(L7ZipExtractJob& job, const char* archivePath,
 }
 
 LTaskResult L7ZipArchive::RunExtractJob(L7ZipExtractJob& job) {
-    LTaskResult code = LTaskResult::Failed;
-    if (owner != nullptr) {
-        code = LRunProgressTask(owner, "Extracting", 0, [&](LWaitable& progress) { return ExtractItems(progress, job); });
-    } else {
-        LWaitHandler nobody;
-        code = ExtractItems(nobody, job);
-    }
+    // Without a window too the work goes through the installed runner: the
+    // command words' runner hands it the waitable that SIGINT, SIGTERM and
+    // SIGHUP cancel, which stops the tool and takes the staging folder away.
+    const LTaskResult code =
+        LRunProgressTask(owner, "Extracting", 0, [&](LWaitable& progress) { return ExtractItems(progress, job); });
     if (!job.errorText.empty()) errorText.Set(std::string_view(job.errorText));
     writeFailed = job.writeFailed;
     outOfSpace = job.outOfSpace;

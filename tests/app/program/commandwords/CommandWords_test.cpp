@@ -308,16 +308,17 @@ TEST_F(CommandWords, RefusedEntriesAreNamedOnceEach) {
     ASSERT_EQ(RunTool({"zip", "-q", "-y", At("two.zip"), "pw", "rel", "ok.txt"}, links).exitCode, 0);
     ASSERT_EQ(RunTool({"7zz", "a", "-bd", "-bso0", "-snl", At("one.7z"), "pw", "ok.txt"}, links).exitCode, 0);
     ASSERT_EQ(RunTool({"7zz", "a", "-bd", "-bso0", "-snl", At("two.7z"), "pw", "rel", "ok.txt"}, links).exitCode, 0);
+    // Each refused entry is told on a line of its own, whichever engine
+    // extracts.
     const struct {
         std::string archive;
         std::vector<std::string> refused;
-        bool lineEach;  // each refused entry told on a line of its own
     } cases[] = {
-        {"climb.zip", {"../evil"}, true},
-        {"one.zip", {"pw"}, true},
-        {"two.zip", {"pw", "rel"}, true},
-        {"one.7z", {"pw"}, false},
-        {"two.7z", {"pw", "rel"}, false},
+        {"climb.zip", {"../evil"}},
+        {"one.zip", {"pw"}},
+        {"two.zip", {"pw", "rel"}},
+        {"one.7z", {"pw"}},
+        {"two.7z", {"pw", "rel"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.archive);
@@ -329,7 +330,7 @@ TEST_F(CommandWords, RefusedEntriesAreNamedOnceEach) {
         const std::string& said = run.errorOutput;
         std::size_t lines = 0;
         for (char ch : said) lines += ch == '\n' ? 1 : 0;
-        EXPECT_EQ(lines, c.lineEach ? c.refused.size() : 1u) << said;
+        EXPECT_EQ(lines, c.refused.size()) << said;
         for (const std::string& name : c.refused) {
             const std::string quoted = "\"" + name + "\"";
             const std::size_t at = said.find(quoted);
