@@ -17,7 +17,6 @@
 #include "net/endpoints/LEndpointTable.h"
 #include "services/LInstallId.h"
 #include "services/LServiceRandom.h"
-#include "services/LUrlEncodeText.h"
 #include "services/LUsageCounts.h"
 
 namespace {
@@ -138,18 +137,18 @@ void AppendUsageParams(LString& out) {
     const std::string keys = ReadText("Settings", "UsedKeys");
     if (!keys.empty()) {
         out.Append("&usedkeys=");
-        LUrlEncodeText(out, keys.c_str());
+        LUrlEncodeAppend(&out, keys.c_str());
     }
 }
 
 bool GetReferralParam(LString& out) {
-    LUrlEncodeText(out, ReadText("Software", "RefData").c_str());
+    LUrlEncodeAppend(&out, ReadText("Software", "RefData").c_str());
     return out.length > 0;
 }
 
 void AppendProductQueryParams(LString& out) {
     LString appName;
-    LUrlEncodeText(appName, kLProductFullName);
+    LUrlEncodeAppend(&appName, kLProductFullName);
     out.AppendFormat(
         "?software=Tessary&appname=%s&version=12.00MAC&appbits=64&base=zip&domain=orvelsoftware&buyoffer=zip"
         "&pclass=plus",

@@ -10,7 +10,6 @@
 #include "net/endpoints/LEndpointTable.h"
 #include "net/mail/LEmailDefaults.h"
 #include "services/LProductQuery.h"
-#include "services/LUrlEncodeText.h"
 
 namespace {
 
@@ -43,14 +42,14 @@ bool LEncodedProductPageAddress(LString& encoded) {
     LString address;
     if (!LProductPageAddress(address)) return false;
     encoded = "";
-    LUrlEncodeText(encoded, address.c_str());
+    LUrlEncodeAppend(&encoded, address.c_str());
     return true;
 }
 
 bool LBuildTwitterLink(const char* encodedWebAddress, LString& link) {
     if (!SiteOf(kEndpointTwitter, link)) return false;
     LString status;
-    LUrlEncodeText(status, kTwitterText);
+    LUrlEncodeAppend(&status, kTwitterText);
     link.Append("/intent/tweet?status=");
     link.Append(status.c_str());
     link.Append(encodedWebAddress);
@@ -66,8 +65,8 @@ bool LBuildShareLink(std::uint32_t command, LString& link) {
             if (!SiteOf(kEndpointFacebook, home)) return false;
             home.Append("/");
             LString scheme, redirect;
-            LUrlEncodeText(scheme, "http://");
-            LUrlEncodeText(redirect, home.c_str());
+            LUrlEncodeAppend(&scheme, "http://");
+            LUrlEncodeAppend(&redirect, home.c_str());
             link.AppendFormat("/v4.0/dialog/share?app_id=%s&display=page&href=%s%s&redirect_uri=%s", kFacebookAppId,
                               scheme.c_str(), web.c_str(), redirect.c_str());
             return true;
@@ -103,7 +102,7 @@ bool LBuildLikeItLink(LString& link) {
     LString svar;
     SettingsReadValue(kSettingsCurrentUser, "Software", "SVar", "", &svar);
     LString appName;
-    LUrlEncodeText(appName, kLProductFullName);
+    LUrlEncodeAppend(&appName, kLProductFullName);
     link.AppendFormat("%s?software=Tessary&version=12.00MAC&appname=%s&domain=&base=zip&email=%s%s%s%s%s", kLikeItPath,
                       appName.c_str(), account, ref[0] ? "&ref=" : "", ref, svar.length ? "&svar=" : "",
                       svar.c_str());

@@ -42,6 +42,11 @@ void LUrlEncodeChar(LStringLongTemplate<char>* out, unsigned char byte) {
     Terminate(out);
 }
 
+void LUrlEncodeAppend(LStringLongTemplate<char>* out, const char* text) {
+    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text ? text : ""); *c; ++c)
+        LUrlEncodeChar(out, *c);
+}
+
 void LUrlEncodeAppendLimited(std::string& out, std::string_view text, std::size_t limit) {
     for (unsigned char byte : text) {
         LString one;

@@ -58,6 +58,10 @@ std::size_t LUrlDecodeAppend(LStringLongTemplate<char>* out, const char* text);
 // byte as "%" and two upper-case hexadecimal digits (a blank is "%20").
 void LUrlEncodeChar(LStringLongTemplate<char>* out, unsigned char byte);
 
+// Appends the whole text encoded byte by byte as LUrlEncodeChar does; no
+// text appends nothing.
+void LUrlEncodeAppend(LStringLongTemplate<char>* out, const char* text);
+
 // Appends the text encoded byte by byte as LUrlEncodeChar does, while the
 // whole of out stays within limit bytes (an escape is never split).
 void LUrlEncodeAppendLimited(std::string& out, std::string_view text, std::size_t limit);
