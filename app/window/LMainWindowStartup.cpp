@@ -19,6 +19,7 @@
 #include "foundation/system/LProgramEnvironment.h"
 #include "foundation/time/LClock.h"
 #include "net/endpoints/LEndpointTable.h"
+#include "platform/cocoa/controls/LControlFunctions.h"
 #include "platform/cocoa/controls/LModalSession.h"
 #include "platform/cocoa/desktop/LApplicationWindows.h"
 #include "services/core/LProductServices.h"
@@ -83,9 +84,7 @@ bool LMainWindow::RunStartupChecks() {
     // once the box is answered.
     std::string refusal;
     if (LRefuseIncompleteStartupForm(LProgramArguments(), LProgramArgumentCount(), refusal)) {
-        LMessageBoxParams box;
-        box.Init(nullptr, refusal.c_str(), "Tessary");
-        LMessageBox(box);
+        LWindowShowError(nullptr, refusal.c_str());
         return false;
     }
     const std::vector<std::string> arguments = KeptArguments();

@@ -20,6 +20,7 @@
 #include "foundation/files/LFolders.h"
 #include "foundation/files/LPath.h"
 #include "foundation/interaction/LInteraction.h"
+#include "platform/cocoa/controls/LControlFunctions.h"
 #include "platform/cocoa/controls/LModalRun.h"
 #include "ui/framework/LFilePanels.h"
 
@@ -40,9 +41,7 @@ void MainDialog::ProcessStartupArguments(char** argv, int argc) {
     // display, and in a box, and the program ends.
     std::string refusal;
     if (LRefuseIncompleteStartupForm(argv, argc, refusal)) {
-        LMessageBoxParams box;
-        box.Init(view, refusal.c_str(), "Tessary");
-        LMessageBox(box);
+        LWindowShowError(this, refusal.c_str());
         RequestClose();
         return;
     }

@@ -97,7 +97,7 @@ box_over() {
   local window
   for window in $(shown_windows); do
     if [ "$(owner_of "$window")" = "$1" ] && [ "$(kind_of "$window")" = DIALOG ] &&
-      [ "$(xdotool getwindowname "$window" 2>/dev/null)" = tessary ]; then
+      is_box "$window"; then
       echo "$window"
       return
     fi

@@ -98,12 +98,12 @@ still_there() {
   fail "$1 went at the next key"
 }
 no_bubble() { [ -z "$(tooltip_at "$(main)")" ]; }
-# box_over <window>: a message box (untitled, transient) with the keyboard
+# box_over <window>: a message box (transient) with the keyboard
 # over the window.
 message_box_over() {
   local box
   box="$(xdotool getwindowfocus 2>/dev/null)" || return 1
-  [ "$box" != "$1" ] && [ "$(xdotool getwindowname "$box" 2>/dev/null)" = "$(basename "$program")" ] &&
+  [ "$box" != "$1" ] && is_box "$box" &&
     grep -q " $(printf '0x%x' "$1")\$" <<<"$(xprop -id "$box" WM_TRANSIENT_FOR 2>/dev/null)"
 }
 main() { main_window "$first"; }

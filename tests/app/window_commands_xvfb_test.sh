@@ -43,7 +43,7 @@ message_box() {
   local window name state
   for window in $(find_windows --all --onlyvisible --pid "$first" --name ''); do
     name="$(xdotool getwindowname "$window" 2>/dev/null)" || continue
-    [[ "$name" =~ ^(Tessary|Tessary\ File\ Compression\ -\ .*)$ ]] && continue
+    [[ "$name" =~ ^(Tessary|Tessary\ File\ Compression\ -\ .*)$ ]] && ! is_box "$window" && continue
     # Menus are windows the window system does not manage.
     state="$(xwininfo -id "$window" 2>/dev/null || true)"
     [[ "$state" == *"Override Redirect State: yes"* ]] && continue
@@ -113,10 +113,9 @@ file_menu_up() { [ "$(shown_count)" -gt "$alone_count" ]; }
 paperune_started() { grep -qx Paperune "$work/launched.log"; }
 # A box over a task's progress window: it has the keyboard once it is up.
 launch_box() {
-  local focus name
+  local focus
   focus="$(xdotool getwindowfocus 2>/dev/null)" || return 0
-  name="$(xdotool getwindowname "$focus" 2>/dev/null)" || return 0
-  [[ "$name" == tessary ]] && echo "$focus"
+  is_box "$focus" && echo "$focus"
   return 0
 }
 has_launch_box() { [ -n "$(launch_box)" ]; }

@@ -94,6 +94,9 @@ int LAlertRunModal(LAlertRequest& request) {
     // The box is the heap's and watched: a quit may end the owner window
     // while the box runs, and the box must never be freed by both.
     QPointer<QMessageBox> box = new QMessageBox(ownerWindow);
+    // The title bar names the program, as the desktop's own boxes do; left
+    // empty, the toolkit would put the executable's file name there.
+    box->setWindowTitle(QStringLiteral("Tessary"));
     box->setIcon(IconOf(request.style));
     box->setText(Breakable(request.message));
     box->setInformativeText(Breakable(request.informative));

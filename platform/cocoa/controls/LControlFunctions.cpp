@@ -322,10 +322,11 @@ char* LControlGetText(LWindow* window, std::int32_t id, char* buffer) {
 
 namespace {
 
+// Without a window (or before it has a view) the box is the program's own,
+// shown over whatever modal window is up.
 void ShowBox(LWindow* window, const char* message, const char* caption, std::int64_t style) {
-    if (!window || !window->view) return;
     LMessageBoxParams params;
-    params.Init(window->view, message ? message : "", caption ? caption : "");
+    params.Init(window ? window->view : nullptr, message ? message : "", caption ? caption : "");
     params.alertStyle = style;
     LMessageBox(params);
 }

@@ -95,7 +95,8 @@ void LControlGetTextLong(LWindow* window, std::int32_t id, LStringLongTemplate<c
 char* LControlGetText(LWindow* window, std::int32_t id, char* buffer);
 
 // Message boxes over the window: an error (critical, "Tessary") and a
-// message (informational, with the caption), each with one "OK".
+// message (informational, with the caption), each with one "OK". A null
+// window shows the box over the program's current modal window, if any.
 void LWindowShowError(LWindow* window, const char* message);
 void LWindowShowMessage(LWindow* window, const char* message, const char* caption);
 

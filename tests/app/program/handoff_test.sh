@@ -45,7 +45,7 @@ message_box() {
   local window name
   for window in $(find_windows --all --onlyvisible --pid "$1" --name ''); do
     name="$(xdotool getwindowname "$window" 2>/dev/null)" || continue
-    [[ "$name" =~ ^(Tessary|Tessary\ File\ Compression\ -\ .*|Welcome\ to\ Tessary)$ ]] && continue
+    [[ "$name" =~ ^(Tessary|Tessary\ File\ Compression\ -\ .*|Welcome\ to\ Tessary)$ ]] && ! is_box "$window" && continue
     echo "$window"
     return
   done

@@ -16,13 +16,13 @@ echo text > "$work/docs/tree/a.txt"
 (cd "$work/docs" && zip -qr a.zip tree) || fail "no archive"
 cd "$work/docs"
 
-# The box of the running process: the window with the keyboard, named after
-# the program (one process runs at a time here).
+# The box of the running process: the window with the keyboard that belongs
+# to it (one process runs at a time here).
 box_of() {
   local focus
   running "$1" || return 0
   focus="$(xdotool getwindowfocus 2>/dev/null)" || return 0
-  [ "$(xdotool getwindowname "$focus" 2>/dev/null)" = "$(basename "$program")" ] && echo "$focus"
+  [ "$(xdotool getwindowpid "$focus" 2>/dev/null)" = "$1" ] && echo "$focus"
   return 0
 }
 has_box() { [ -n "$(box_of "$1")" ]; }
@@ -44,6 +44,9 @@ while IFS='|' read -r form said <&3; do
   wait_for "the box of '$form'" has_box "$pid"
   box="$(box_of "$pid")"
   import -window "$box" "$work/box$n.png"
+  # Its title bar names the program as its desktop entry does, not the file it runs from.
+  title="$(xdotool getwindowname "$box")"
+  [ "$title" = Tessary ] || fail "the box of '$form' is titled '$title'"
   # The box alone: the program shows no other window.
   shown="$(find_windows --onlyvisible --pid "$pid")"
   [ "$shown" = "$box" ] || fail "'$form' showed other windows than its box: $(tr '\n' ' ' <<<"$shown")"

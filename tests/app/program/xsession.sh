@@ -101,14 +101,26 @@ start_program() {
   printf -v "$name" '%s' "$!"
 }
 
+# is_box <window>: the window is a message box: a dialog titled with the
+# program's name (the main window without an archive has that title too, as
+# an ordinary window).
+is_box() {
+  [ "$(xdotool getwindowname "$1" 2>/dev/null)" = Tessary ] &&
+    xprop -id "$1" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q '_NET_WM_WINDOW_TYPE_DIALOG'
+}
+
 # The program's main window: visible, titled "Tessary" or, with an archive
-# current, "Tessary File Compression - <archive file name>". Given a pid, only
-# that process's window: an ended instance's window can stay listed for a
-# moment after the process is gone.
+# current, "Tessary File Compression - <archive file name>", and no message
+# box. Given a pid, only that process's window: an ended instance's window
+# can stay listed for a moment after the process is gone.
 main_window() {
-  local only=()
+  local only=() window
   [ -n "${1:-}" ] && only=(--all --pid "$1")
-  find_windows --onlyvisible "${only[@]}" --name '^Tessary($| File Compression - )' | head -1
+  for window in $(find_windows --onlyvisible "${only[@]}" --name '^Tessary($| File Compression - )'); do
+    is_box "$window" && continue
+    echo "$window"
+    return 0
+  done
 }
 has_main_window() { [ -n "$(main_window "${1:-}")" ]; }
 
@@ -176,15 +188,15 @@ window_gone() { ! xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable
 # by where the keyboard is not: before it comes, a task's progress window
 # (the send's "Sending Email") can have the keyboard, or the root window once
 # a window closed (the display has no window manager), and a Return sent then
-# goes astray and leaves the box waiting. A box has no title of its own (it is
-# given the program's name) and is transient for its owner.
+# goes astray and leaves the box waiting. A box is titled with the program's
+# name and is transient for its owner.
 answer_box() {
   local what="$1" owner="$2" box=
   [ -n "$owner" ] || fail "no window for $what to be over"
   box_has_keyboard() {
     box="$(xdotool getwindowfocus 2>/dev/null)" || return 1
     [ -n "$box" ] && [ "$box" != "$owner" ] &&
-      [ "$(xdotool getwindowname "$box" 2>/dev/null)" = "$(basename "$program")" ] &&
+      is_box "$box" &&
       xprop -id "$box" WM_TRANSIENT_FOR 2>/dev/null | grep -q " $(printf '0x%x' "$owner")\$"
   }
   wait_for "$what" box_has_keyboard

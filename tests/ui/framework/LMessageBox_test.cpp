@@ -8,9 +8,11 @@
 #include <QProgressBar>
 #include <QScreen>
 #include <QWindow>
+#include <functional>
 
 #include "foundation/interaction/LInteraction.h"
 #include "foundation/interaction/LProgressTask.h"
+#include "platform/cocoa/controls/LControlFunctions.h"
 #include "platform/cocoa/desktop/LMainMenu.h"
 #include "platform/qt/LSystemColors.h"
 #include "tests/support/qt/DialogTestKit.h"
@@ -37,6 +39,8 @@ protected:
 // What a timer saw of the alert and did to it.
 struct AlertVisit {
     QString text;
+    QString title;                     // the title bar's
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
     QStringList buttons;
     bool checkBoxShown = false;
     QImage picture;
@@ -54,6 +58,8 @@ void AnswerNextAlert(const QString& title, bool check, AlertVisit* visit) {
             return;
         }
         visit->text = box->text();
+        visit->title = box->windowHandle() ? box->windowHandle()->title() : QString();
+        visit->icon = box->icon();
         for (QAbstractButton* button : box->buttons()) visit->buttons << button->text();
         visit->checkBoxShown = box->checkBox() != nullptr;
         if (box->checkBox()) box->checkBox()->setChecked(check);
@@ -113,6 +119,45 @@ TEST_F(Alerts, TheChosenButtonAnswersAndTheCheckBoxStateIsWrittenBack) {
     EXPECT_EQ(visit.buttons, QStringList{"OK"});
     EXPECT_FALSE(visit.checkBoxShown);
     EXPECT_EQ(LMainMenuDisableCount(), 0);
+}
+
+// The title bar names the program whatever the box says (the toolkit would
+// otherwise show the executable's file name), and the icon follows the
+// style: an error is never shown with the information icon. Boxes of the
+// window functions too, also with no window to go over.
+TEST_F(Alerts, EveryBoxIsTitledWithTheProgramsNameAndShowsItsStylesIcon) {
+    LWindow owner;
+    tessary::test::CreateShown(owner);
+    struct Case {
+        const char* what;
+        std::function<void()> show;
+        QMessageBox::Icon icon;
+    };
+    const auto box = [&owner](std::int64_t style) {
+        return [&owner, style] {
+            LMessageBoxParams params;
+            params.Init(owner.view, "The archive could not be read.", "Open Failed");
+            params.alertStyle = style;
+            LMessageBox(params);
+        };
+    };
+    const Case cases[] = {
+        {"warning", box(kLAlertStyleWarning), QMessageBox::Warning},
+        {"informational", box(kLAlertStyleInformational), QMessageBox::Information},
+        {"critical", box(kLAlertStyleCritical), QMessageBox::Critical},
+        {"error over a window", [&owner] { LWindowShowError(&owner, "-add needs an archive."); }, QMessageBox::Critical},
+        {"error alone", [] { LWindowShowError(nullptr, "-add needs an archive."); }, QMessageBox::Critical},
+        {"message alone", [] { LWindowShowMessage(nullptr, "All files were extracted.", "Done"); },
+         QMessageBox::Information},
+    };
+    for (const Case& c : cases) {
+        AlertVisit visit;
+        AnswerNextAlert("OK", false, &visit);
+        c.show();
+        EXPECT_EQ(visit.title, "Tessary") << c.what;
+        EXPECT_EQ(visit.icon, c.icon) << c.what;
+        EXPECT_FALSE(visit.text.isEmpty()) << c.what;
+    }
 }
 
 TEST_F(Alerts, TheAlertIsDrawnOverItsOwnerAtTheOwnersBackingScale) {
