@@ -110,6 +110,23 @@ int PrepareChild(pid_t parent) {
     return 0;
 }
 
+// A stop the terminal sent to the program's group (Ctrl+Z) while this child
+// was still in it waits, blocked, in the child. Delivered after the move to
+// the tool's own group it would stop the tool where the shell's `fg` never
+// continues it; the tool was meant to be out of reach of that stop, so it is
+// dropped (ignoring a signal discards what is pending of it).
+// Async-signal-safe.
+void DropPendingStops() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction standard {};
+    standard.sa_handler = SIG_DFL;
+    for (int signal : {SIGTSTP, SIGTTIN, SIGTTOU}) {
+        sigaction(signal, &ignore, nullptr);
+        sigaction(signal, &standard, nullptr);
+    }
+}
+
 // The last steps of a child: the report pipe moves to descriptor 3, every
 // other descriptor above 2 is closed, the signal mask is emptied and the tool
 // runs. When it cannot, the errno goes through the report pipe.
@@ -247,6 +264,7 @@ bool LToolProcess::SpawnWithPipes(char* const* argv, char* const* envp) {
             if (setsid() < 0) errorNumber = errno;
         } else {
             setpgid(0, 0);
+            DropPendingStops();
         }
         int nullIn = pipeInput ? -1 : open("/dev/null", O_RDONLY | O_CLOEXEC);
         int nullOut = capture ? -1 : open("/dev/null", O_WRONLY | O_CLOEXEC);
@@ -582,7 +600,11 @@ void LToolProcess::EndRun(LToolEnd reason) {
     // that reads a document from its input (sendmail) must never take the
     // end of its input for the end of the document and act on a part of it,
     // even when it ignores SIGTERM.
-    if (!CheckExited()) kill(-pid_, SIGTERM);
+    if (!CheckExited()) {
+        kill(-pid_, SIGTERM);
+        // A stopped tool acts on the request only once it runs again.
+        kill(-pid_, SIGCONT);
+    }
     // Keep reading during the grace so a tool blocked on a full pipe can end.
     const std::int64_t graceEnd = LMonotonicMs() + kTerminateGraceMs;
     while (!CheckExited()) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <csignal>
@@ -9,6 +10,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -292,6 +294,40 @@ TEST(ToolRunner, TheObjectGoingAwayEndsAndReapsItsTool) {
         EXPECT_FALSE(ProcessIsGone(pid));
     }
     EXPECT_TRUE(ProcessIsGone(pid));
+}
+
+// Ctrl+Z stops the program's process group. A tool started at that moment
+// must not stay stopped in its own group after the shell continues the
+// program. A harness in a group of its own (ignoring the stop itself, as a
+// shell's continue would end it) starts tools while its group is sent stop
+// after stop; every tool must run to its end.
+TEST(ToolRunner, AStopSentToTheProgramWhileAToolStartsDoesNotStopTheTool) {
+    const pid_t harness = fork();
+    ASSERT_GE(harness, 0);
+    if (harness == 0) {
+        setpgid(0, 0);
+        signal(SIGTSTP, SIG_IGN);
+        std::atomic<bool> done{false};
+        std::thread stopper([&done] {
+            while (!done) kill(0, SIGTSTP);
+        });
+        int failed = 0;
+        for (int run = 0; run < 200 && !failed; ++run) {
+            LToolCommand command({"true"});
+            command.timeoutMs = 20000;  // only a stopped tool comes near it
+            LToolProcess process;
+            LWaitHandler nobody;
+            if (!process.Start(command) || !process.Wait(nobody).ExitedWith(0)) failed = 1;
+        }
+        done = true;
+        stopper.join();
+        _exit(failed);
+    }
+    int status = 0;
+    while (waitpid(harness, &status, 0) < 0 && errno == EINTR) {
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "a tool stayed stopped";
 }
 
 TEST(ToolRunner, AThreadStopEndsTheToolItRuns) {
