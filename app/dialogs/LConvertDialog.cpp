@@ -8,7 +8,6 @@
 #include <cstring>
 #include <string>
 
-#include "app/LTellUser.h"
 #include "app/dialogs/LZipPasswordDialog.h"
 #include "app/headless/tasks/LConvertTask.h"
 #include "archive/LArchiveBase.h"
@@ -149,15 +148,16 @@ bool LConvertDialog::OnOK() {
     }
     if (std::strcmp(target.c_str(), text) != 0) SetControlText(kConvertPathId, target.c_str());
     if (strcasecmp(target.c_str(), archivePath_.c_str()) == 0) {
-        LTellUser(view, "Bad Save Path", "Your output path must be different from the current archive path.");
+        LWindowShowMessage(this, "Your output path must be different from the current archive path.", "Bad Save Path");
         return false;
     }
     if (LFileExists(target.c_str())) {
         const int overwrite = SettingsReadInt("Convert", "Overwrite", 3);
         if (overwrite == 0) {
-            LTellUser(view, "File Exists",
-                      "The file to convert to already exists. Please rename it or please select the option other than "
-                      "\"Don't Overwrite Any Files\"");
+            LWindowShowMessage(this,
+                               "The file to convert to already exists. Please rename it or please select the option "
+                               "other than \"Don't Overwrite Any Files\"",
+                               "File Exists");
             return true;
         }
         if (overwrite == 2) {
@@ -184,7 +184,7 @@ bool LConvertDialog::OnOK() {
 bool LConvertDialog::Convert(const char* target) {
     LArchiveConversion conversion;
     if (conversion.Prepare(target) != LTaskResult::Done) {
-        LTellUser(view, "Failure", conversion.errorText.c_str());
+        LWindowShowMessage(this, conversion.errorText.c_str(), "Failure");
         return false;
     }
     if (archive_.hasPassword && !archive_.CheckStoredPassword() && !LZipPasswordDialog::PromptForArchive(view, archive_))
@@ -202,12 +202,12 @@ bool LConvertDialog::Convert(const char* target) {
     });
     archive_.owner = previousOwner;
     if (extracted == LOfferingRoomEnd::Cancelled) {
-        LTellUser(view, "Extraction Canceled", "Extraction of current archive to a temporary folder was canceled.");
+        LWindowShowMessage(this, "Extraction of current archive to a temporary folder was canceled.", "Extraction Canceled");
         return false;
     }
     if (extracted == LOfferingRoomEnd::Elsewhere) return false;
     if (extracted != LOfferingRoomEnd::Done) {
-        LTellUser(view, "Extraction Error", conversion.errorText.c_str());
+        LWindowShowMessage(this, conversion.errorText.c_str(), "Extraction Error");
         return false;
     }
 
@@ -221,7 +221,7 @@ bool LConvertDialog::Convert(const char* target) {
     });
     if (built == LOfferingRoomEnd::Failed) {
         LUsageStatsSetLastFailed(usage.c_str(), conversion.errorText.c_str());
-        LTellUser(view, "Failure", "Failed to add files to the new archive.");
+        LWindowShowMessage(this, "Failed to add files to the new archive.", "Failure");
         return false;
     }
     if (built != LOfferingRoomEnd::Done) return false;
@@ -231,7 +231,7 @@ bool LConvertDialog::Convert(const char* target) {
                 return conversion.Encrypt(progress, carryPassword_.c_str());
             });
         });
-        if (encrypted == LOfferingRoomEnd::Failed) LTellUser(view, "Error", conversion.errorText.c_str());
+        if (encrypted == LOfferingRoomEnd::Failed) LWindowShowMessage(this, conversion.errorText.c_str(), "Error");
         if (encrypted != LOfferingRoomEnd::Done) return false;
     }
 
@@ -250,11 +250,11 @@ bool LConvertDialog::Convert(const char* target) {
         convertedPath_.Set(target);
         break;
     case LConvertPlacement::KeptElsewhere:
-        LTellUser(view, "Write Failure", conversion.errorText.c_str());
+        LWindowShowMessage(this, conversion.errorText.c_str(), "Write Failure");
         convertedPath_ = kept;
         break;
     case LConvertPlacement::Failed:
-        LTellUser(view, "Write Failure", conversion.errorText.c_str());
+        LWindowShowMessage(this, conversion.errorText.c_str(), "Write Failure");
         return false;
     }
     LUsageStatsIncrement(usage.c_str());

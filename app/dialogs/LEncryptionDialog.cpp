@@ -4,7 +4,6 @@
 
 #include <cstring>
 
-#include "app/LTellUser.h"
 #include "app/headless/tasks/LEncryptionTask.h"
 #include "archive/LArchiveBase.h"
 #include "formats/sevenzip/L7ZipArchive.h"
@@ -118,7 +117,7 @@ bool LEncryptionDialog::OnOK() {
 
     const LEncryptionEntryCheck check = LCheckEncryptionEntries(choice, current, newPassword, retyped);
     if (check.alert) {
-        LTellUser(view, "Invalid characters in password", check.message, kLAlertStyleCritical);
+        LWindowShowAlert(this, check.message, "Invalid characters in password", kLAlertStyleCritical);
         return false;
     }
     if (check.message != nullptr) {
@@ -144,20 +143,22 @@ bool LEncryptionDialog::OnOK() {
     record.outcome = &outcome_;
     LTaskResult result = RunEncryptionTask(view, "Encrypt", record);
     if (result == LTaskResult::Cancelled) {
-        LTellUser(view, "Encryption Canceled",
-                  "The encryption process has been canceled.  No changes were made to the current encryption scheme.");
+        LWindowShowMessage(
+            this, "The encryption process has been canceled.  No changes were made to the current encryption scheme.",
+            "Encryption Canceled");
         return true;
     }
     if (result == LTaskResult::Failed) {
         if (!archive_.errorText.IsEmpty()) {
-            LTellUser(view, "Error", archive_.errorText.c_str());
+            LWindowShowMessage(this, archive_.errorText.c_str(), "Error");
             return true;
         }
         if (strcasecmp(archive_.FormatExtension(), ".zip") != 0) {
-            LTellUser(
-                view, "Error",
-                "The encryption process could not be completed as requested.  Please make sure the archive is not read "
-                "only or it is not in use by another application and try again later.");
+            LWindowShowMessage(this,
+                               "The encryption process could not be completed as requested.  Please make sure the "
+                               "archive is not read only or it is not in use by another application and try again "
+                               "later.",
+                               "Error");
             return true;
         }
         // The other route for zip: the 7-Zip tool must read the archive with
@@ -172,9 +173,10 @@ bool LEncryptionDialog::OnOK() {
             result = RunEncryptionTask(view, "Encrypt", record);
         }
         if (!readable || result != LTaskResult::Done) {
-            LTellUser(view, "Error",
-                      "The encryption process could not be completed as requested. Encryption component seemed "
-                      "unresponsive. Please restart your PC and try again later.");
+            LWindowShowMessage(this,
+                               "The encryption process could not be completed as requested. Encryption component "
+                               "seemed unresponsive. Please restart your PC and try again later.",
+                               "Error");
             return true;
         }
     }
@@ -184,13 +186,13 @@ bool LEncryptionDialog::OnOK() {
     archive_.SetHasPassword(archive_.hasPassword);
     switch (outcome_) {
     case kEncryptionRemoved | kEncryptionAdded:
-        LTellUser(view, "Password Changed", "The password for this archive was successfully changed.");
+        LWindowShowMessage(this, "The password for this archive was successfully changed.", "Password Changed");
         break;
     case kEncryptionAdded:
-        LTellUser(view, "Encryption Added", "Encryption was successfully added to this archive.");
+        LWindowShowMessage(this, "Encryption was successfully added to this archive.", "Encryption Added");
         break;
     case kEncryptionRemoved:
-        LTellUser(view, "Encryption Removed", "Encryption was successfully removed from this archive.");
+        LWindowShowMessage(this, "Encryption was successfully removed from this archive.", "Encryption Removed");
         break;
     default:
         break;

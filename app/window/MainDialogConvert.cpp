@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/LTellUser.h"
 #include "app/dialogs/LConvertDialog.h"
 #include "app/dialogs/LEncryptionDialog.h"
 #include "app/dialogs/LSplitZipDialog.h"
@@ -23,6 +22,7 @@
 #include "foundation/settings/LSplitTest.h"
 #include "foundation/settings/LUsageStats.h"
 #include "foundation/settings/Settings.h"
+#include "platform/cocoa/controls/LControlFunctions.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ void MainDialog::MakeSelfExtracting(bool forApple) { CreateSelfExtractingArchive
 bool MainDialog::CombineForDialog(LShortString& combined) {
     auto* zip = dynamic_cast<LZipArchive*>(archive.get());
     if (zip == nullptr) {
-        LTellUser(view, "Combine Failed", "Only zip archives in parts can be joined.");
+        LWindowShowMessage(this, "Only zip archives in parts can be joined.", "Combine Failed");
         return false;
     }
     LShortString error;
@@ -58,7 +58,7 @@ bool MainDialog::CombineForDialog(LShortString& combined) {
                                                                                          : LTaskResult::Failed;
     });
     if (joined != LTaskResult::Done) {
-        LTellUser(view, "Combine Failed", error.c_str(), kLAlertStyleCritical);
+        LWindowShowAlert(this, error.c_str(), "Combine Failed", kLAlertStyleCritical);
         return false;
     }
     return true;
@@ -101,7 +101,7 @@ void MainDialog::EncryptArchive() {
         const LTaskResult split = LRunProgressTask(view, kSplitTaskTitle, 0, [&](LWaitable& progress) {
             return LReplaceSplitSet(progress, combined.c_str(), firstPath.c_str(), partSize, record.errorText);
         });
-        if (split != LTaskResult::Done) LTellUser(view, "Split Process Error", record.errorText.c_str());
+        if (split != LTaskResult::Done) LWindowShowMessage(this, record.errorText.c_str(), "Split Process Error");
     }
     OpenArchive(firstPath.c_str(), true);
 }
@@ -165,9 +165,10 @@ void MainDialog::SplitArchive() {
 
 void MainDialog::CreateSelfExtractingArchive(std::int32_t) {
     if (!archive || archive->items == nullptr) {
-        LTellUser(view, "Empty Archive.",
-                  "The Archive is empty.  Please add at least one file before attempting to create a self extracting "
-                  "archive.");
+        LWindowShowMessage(this,
+                           "The Archive is empty.  Please add at least one file before attempting to create a self "
+                           "extracting archive.",
+                           "Empty Archive.");
         return;
     }
     if (!CheckArchiveExists()) return;
@@ -177,8 +178,8 @@ void MainDialog::CreateSelfExtractingArchive(std::int32_t) {
     LString missing;
     if (!LEnsureComponent("zipextractingstub", stub, view, &missing)) {
         LUsageStatsSetLastFailed("selfxtract", missing.c_str());
-        LTellUser(view, "Self-Extracting Archive", missing.c_str());
+        LWindowShowMessage(this, missing.c_str(), "Self-Extracting Archive");
         return;
     }
-    LTellUser(view, "Self-Extracting Archive", "Self-extracting archives cannot be made on this system.");
+    LWindowShowMessage(this, "Self-extracting archives cannot be made on this system.", "Self-Extracting Archive");
 }

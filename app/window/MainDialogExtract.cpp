@@ -9,7 +9,6 @@
 #include <cstring>
 #include <string>
 
-#include "app/LTellUser.h"
 #include "app/dialogs/ExtractOptionsDialog.h"
 #include "app/window/MainDialog.h"
 #include "app/window/MainDialogRules.h"
@@ -158,7 +157,7 @@ void MainDialog::Extract(bool all, bool direct) {
             LSaveFailureHandler handler(view, destination.c_str());
             LHandleSaveFailure(handler);
             if (FreeSpaceAt(destination.c_str()) <= estimate) {
-                LTellUser(view, "Write Error", kInsufficientSpaceText, kLAlertStyleCritical);
+                LWindowShowAlert(this, kInsufficientSpaceText, "Write Error", kLAlertStyleCritical);
                 return;
             }
         }
@@ -216,7 +215,7 @@ void MainDialog::Extract(bool all, bool direct) {
     LShortString name, target;
     PathGetFileNameNoExt(name, currentArchivePath.c_str());
     if (!PathJoin(target, destination.c_str(), name.c_str())) {
-        LTellUser(view, "Extraction fail", "The destination folder's path is too long.", kLAlertStyleCritical);
+        LWindowShowAlert(this, "The destination folder's path is too long.", "Extraction fail", kLAlertStyleCritical);
         return;
     }
     extractCreatedFolder.clear();
@@ -224,7 +223,7 @@ void MainDialog::Extract(bool all, bool direct) {
     if (!FolderExists(target.c_str()) && !CreateDestination(target.c_str(), extractCreatedFolder)) {
         LShortString text;
         text.Format("Unable to create folder  %s", target.c_str());
-        LTellUser(view, "Error Creating Folder", text.c_str(), kLAlertStyleCritical);
+        LWindowShowAlert(this, text.c_str(), "Error Creating Folder", kLAlertStyleCritical);
         return;
     }
 

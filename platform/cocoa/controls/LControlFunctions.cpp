@@ -320,25 +320,21 @@ char* LControlGetText(LWindow* window, std::int32_t id, char* buffer) {
 
 // --- Message boxes ---------------------------------------------------------------
 
-namespace {
-
 // Without a window (or before it has a view) the box is the program's own,
 // shown over whatever modal window is up.
-void ShowBox(LWindow* window, const char* message, const char* caption, std::int64_t style) {
+void LWindowShowAlert(LWindow* window, const char* message, const char* caption, std::int64_t style) {
     LMessageBoxParams params;
     params.Init(window ? window->view : nullptr, message ? message : "", caption ? caption : "");
     params.alertStyle = style;
     LMessageBox(params);
 }
 
-}  // namespace
-
 void LWindowShowError(LWindow* window, const char* message) {
-    ShowBox(window, message, "Tessary", kLAlertStyleCritical);
+    LWindowShowAlert(window, message, "Tessary", kLAlertStyleCritical);
 }
 
 void LWindowShowMessage(LWindow* window, const char* message, const char* caption) {
-    ShowBox(window, message, caption, kLAlertStyleInformational);
+    LWindowShowAlert(window, message, caption, kLAlertStyleInformational);
 }
 
 // --- Command links ---------------------------------------------------------------

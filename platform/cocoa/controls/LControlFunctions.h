@@ -94,9 +94,12 @@ char* LControlGetTextBuffer(LWindow* window, std::int32_t id, char* buffer, std:
 void LControlGetTextLong(LWindow* window, std::int32_t id, LStringLongTemplate<char>* text);
 char* LControlGetText(LWindow* window, std::int32_t id, char* buffer);
 
-// Message boxes over the window: an error (critical, "Tessary") and a
-// message (informational, with the caption), each with one "OK". A null
-// window shows the box over the program's current modal window, if any.
+// Message boxes over the window, each with one "OK": the message under the
+// caption (the headline) in the alert style given (kLAlertStyle...), an
+// error (critical, "Tessary") and a message (informational, with the
+// caption). A null window shows the box over the program's current modal
+// window, if any.
+void LWindowShowAlert(LWindow* window, const char* message, const char* caption, std::int64_t style);
 void LWindowShowError(LWindow* window, const char* message);
 void LWindowShowMessage(LWindow* window, const char* message, const char* caption);
 
