@@ -2,6 +2,7 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 #include "platform/cocoa/controls/LCommands.h"
@@ -27,7 +28,23 @@ void LCocoaListControlClickHandler::Invalidate() {
     monitoring_ = false;
 }
 
+// Return (or Enter on the keypad) typed in the control itself, not in an
+// editor open over one of its rows, is taken as the double click's command.
+bool LCocoaListControlClickHandler::PressedReturn(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress || watched != control_ || doubleClickCommand_ <= 0) return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return false;
+    if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+    LWindow* window = LWindowOfLife(windowLife_);
+    if (!window || !LWindowIsAlive(window) || !LWindowIsVisible(window)) return false;
+    if (!control_->isEnabled() || !control_->isVisible()) return false;
+    // A held key opens once.
+    if (!key->isAutoRepeat()) LViewPostCommand(LNativeViewOf(control_), doubleClickCommand_, window);
+    return true;
+}
+
 bool LCocoaListControlClickHandler::eventFilter(QObject* watched, QEvent* event) {
+    if (PressedReturn(watched, event)) return true;
     // A widget sees the second press of a double click only as the
     // double-click event (press, release, double click, release): it counts
     // as that press.

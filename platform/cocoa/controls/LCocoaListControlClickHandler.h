@@ -7,7 +7,10 @@
 // the right-click command for a right press (Meta+left counts as right). A
 // press posts only when the control's window is active, the press falls into
 // the control's rows area (not its header), the window is alive and visible,
-// and the control is enabled and shown. Platform code only; main thread.
+// and the control is enabled and shown. Return or Enter typed in the control
+// (without modifiers) opens what a double click opens: it posts the
+// double-click command, when there is one, and goes no further. Platform
+// code only; main thread.
 
 #include <QObject>
 #include <QPointer>
@@ -42,6 +45,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool PressedReturn(QObject* watched, QEvent* event);
+
     QPointer<QAbstractScrollArea> control_;
     // The window is read through its life record: the handler goes with the
     // control, which can outlive the window object and still be clicked.

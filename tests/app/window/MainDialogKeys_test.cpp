@@ -7,6 +7,8 @@
 
 #include <QAction>
 #include <QMenuBar>
+#include <algorithm>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -21,6 +23,7 @@
 #include "platform/cocoa/desktop/LMainMenu.h"
 #include "tests/app/MainWindowFixture.h"
 #include "tests/support/ScriptedAnswerer.h"
+#include "tests/support/UrlOpenRecorder.h"
 
 namespace {
 
@@ -217,6 +220,50 @@ TEST_F(MainDialogKeysTest, EveryKeyOfTheTableRunsItsCommandAndEachShortcutHasOne
         owners[key] = action->text();
     }
     EXPECT_EQ(owners.count(QStringLiteral("Ctrl+,")), 1u);
+    EXPECT_TRUE(answerer.boxes().empty());
+}
+
+// Return, or Enter on the keypad, on a row of the file list does what a
+// double click on it does: a folder is entered, and a file is taken out of
+// the archive and opened with its program.
+TEST_F(MainDialogKeysTest, ReturnOnARowOfTheFileListOpensItAsADoubleClickDoes) {
+    ScriptedAnswerer answerer;
+    tessary::test::UrlOpenRecorder opened;
+    Start();
+    ASSERT_TRUE(Open(MakeArchive("e.zip")));
+    LTreeViewSelectItem(window.get(), kMainFolderTree, Root());
+    window->FillFileList(Root());
+    LWindowMakeFirstResponder(window.get(), LFindControlView(window->view, kMainFileList));
+    ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() != nullptr; }));
+    const auto shows = [&](const char* name) {
+        const std::vector<std::string> rows = Rows();
+        return std::find(rows.begin(), rows.end(), name) != rows.end();
+    };
+    const struct Step {
+        const char* label;
+        const char* row;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* then;  // a row the list shows afterwards
+    } steps[] = {
+        {"Return on a folder", "docs", Qt::Key_Return, Qt::NoModifier, "a.txt"},
+        {"Enter on a folder", "sub", Qt::Key_Enter, Qt::KeypadModifier, "b.txt"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.label);
+        ASSERT_TRUE(shows(step.row));
+        SelectRows({step.row});
+        Press(step.key, step.modifiers);
+        EXPECT_TRUE(WaitFor([&] { return shows(step.then); }));
+    }
+    EXPECT_TRUE(opened.opened().empty());
+    // A file: the program is asked to open the file taken out of the archive.
+    SelectRows({"b.txt"});
+    Press(Qt::Key_Return, Qt::NoModifier);
+    ASSERT_TRUE(WaitFor([&] { return !opened.opened().empty(); }));
+    const std::filesystem::path file(opened.opened().front());
+    EXPECT_EQ(file.filename(), "b.txt");
+    EXPECT_EQ(std::filesystem::file_size(file), 3u);
     EXPECT_TRUE(answerer.boxes().empty());
 }
 
