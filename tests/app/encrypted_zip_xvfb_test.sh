@@ -59,32 +59,78 @@ bubble_painted() {
   [ -n "$window" ] || return 1
   eval "$(xdotool getwindowgeometry --shell "$window")"
   [ "$WIDTH" -gt 20 ] && [ "$HEIGHT" -gt 10 ] || return 1
-  import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$work/bubble.png" 2>/dev/null || return 1
+  # With a pixel of what lies around it where the screen has one.
+  local left=$((X > 0 ? 1 : 0)) top=$((Y > 0 ? 1 : 0))
+  import -window root -crop "$((WIDTH + left + 1))x$((HEIGHT + top + 1))+$((X - left))+$((Y - top))" +repage \
+         "$work/around.png" 2>/dev/null || return 1
+  convert "$work/around.png" -crop "${WIDTH}x${HEIGHT}+${left}+${top}" +repage "$work/bubble.png" || return 1
   fill="$(convert "$work/bubble.png" -fill black +opaque 'rgb(235,235,235)' -fill white -opaque 'rgb(235,235,235)' \
           -format '%[fx:int(mean*w*h+0.5)]' info:)"
   [ "$fill" -gt $((WIDTH * HEIGHT / 3)) ] || return 1
-  bubble_at="$X $Y $WIDTH $HEIGHT"
+  bubble_at="$X $Y $WIDTH $HEIGHT $left $top"
+}
+# pixel_at <image> <x> <y>: the pixel's red, green and blue, 0-255.
+pixel_at() {
+  convert "$1" -format "%[fx:int(255*p{$2,$3}.r+0.5)] %[fx:int(255*p{$2,$3}.g+0.5)] %[fx:int(255*p{$2,$3}.b+0.5)]" info:
 }
 main_bubble() { bubble_painted "$(main)"; }
-# corners_show_below <window> <what>: the corners of the bubble last seen by
-# bubble_painted, outside its rounded outline, show the window below where
-# they lie over it (no pixel of it is black there). No compositing manager
-# runs here: a see-through corner would be black.
+# corners_show_below <window> <what>: the rounded corners of the bubble last
+# seen by bubble_painted are clean where they lie over the window: each
+# outermost corner pixel of the bubble's rectangle shows the window below
+# (the colour of one of the window's pixels just beside the bubble), and no
+# pixel of the body's four corners (4 by 4, where its rounded edge turns) is
+# near black. No compositing manager runs here: a see-through or half-painted
+# corner pixel would be black or near black.
 corners_show_below() {
-  local bx by bw bh corner cx cy colour over=0
-  read -r bx by bw bh <<<"$bubble_at"
+  local what="$2" bx by bw bh left top corner cx cy dx dy nx ny colour beside near over=0 dark
+  read -r bx by bw bh left top <<<"$bubble_at"
   eval "$(xdotool getwindowgeometry --shell "$1")"
-  for corner in "0 0" "$((bw - 1)) 0" "0 $((bh - 1))" "$((bw - 1)) $((bh - 1))"; do
-    read -r cx cy <<<"$corner"
-    [ $((bx + cx)) -ge "$X" ] && [ $((bx + cx)) -lt $((X + WIDTH)) ] || continue
-    [ $((by + cy)) -ge "$Y" ] && [ $((by + cy)) -lt $((Y + HEIGHT)) ] || continue
+  inside() { [ "$1" -ge "$X" ] && [ "$1" -lt $((X + WIDTH)) ] && [ "$2" -ge "$Y" ] && [ "$2" -lt $((Y + HEIGHT)) ]; }
+  for corner in "0 0 -1 -1" "$((bw - 1)) 0 1 -1" "0 $((bh - 1)) -1 1" "$((bw - 1)) $((bh - 1)) 1 1"; do
+    read -r cx cy dx dy <<<"$corner"
+    inside $((bx + cx)) $((by + cy)) || continue
+    colour="$(pixel_at "$work/around.png" $((cx + left)) $((cy + top)))"
+    # The window's pixels beside the corner, outside the bubble: across,
+    # above or below, and diagonally.
+    near=
+    for beside in "$dx 0" "0 $dy" "$dx $dy"; do
+      read -r nx ny <<<"$beside"
+      nx=$((cx + nx)) ny=$((cy + ny))
+      [ $((nx + left)) -ge 0 ] && [ $((ny + top)) -ge 0 ] && [ "$nx" -le "$bw" ] && [ "$ny" -le "$bh" ] || continue
+      inside $((bx + nx)) $((by + ny)) || continue
+      beside="$(pixel_at "$work/around.png" $((nx + left)) $((ny + top)))"
+      near="$near ($beside)"
+      # shellcheck disable=SC2086 # two colours, three numbers each
+      set -- $colour $beside
+      [ $(( ($1 - $4) ** 2 < 100 && ($2 - $5) ** 2 < 100 && ($3 - $6) ** 2 < 100 )) = 1 ] && { near=same; break; }
+    done
+    [ -n "$near" ] || continue
     over=$((over + 1))
-    # The sum of its red, green and blue.
-    colour="$(convert "$work/bubble.png" -format "%[fx:int(255*(p{$cx,$cy}.r+p{$cx,$cy}.g+p{$cx,$cy}.b))]" info:)"
-    [ "$colour" -gt 0 ] || fail "$2: its corner at $cx,$cy is black, not the window below"
+    [ "$near" = same ] || fail "$what: its corner at $cx,$cy shows ($colour), not the window below:$near"
   done
-  [ "$over" -gt 0 ] || fail "$2: no corner over its window to look at"
-  [ -n "${TESSARY_KEEP_SCREENSHOTS:-}" ] && cp "$work/bubble.png" "$TESSARY_KEEP_SCREENSHOTS/${2// /-}.png"
+  [ "$over" -gt 0 ] || fail "$what: no corner over its window to look at"
+  # The body: the rows and columns its grey edge runs along (the arrow's band
+  # lies beyond it on one side). Its corners' pixels over the window, none
+  # near black.
+  dark="$(convert "$work/bubble.png" -depth 8 txt:- | awk -F'[,: ()]+' -v bx="$bx" -v by="$by" \
+      -v wx="$X" -v wy="$Y" -v ww="$WIDTH" -v wh="$HEIGHT" -v w="$bw" -v h="$bh" '
+    NR > 1 { v = $3 + 0; if ($4 + 0 > v) v = $4 + 0; if ($5 + 0 > v) v = $5 + 0; grey[$1 "," $2] = v }
+    function edge(x, y) { return grey[x "," y] >= 100 && grey[x "," y] <= 150 }
+    END {
+      q1 = int(w / 4); q3 = int(3 * w / 4); t = -1; b = -1
+      for (y = 0; y < h; y++) if (edge(q1, y) && edge(q3, y)) { if (t < 0) t = y; b = y }
+      r1 = int(t + (b - t) / 4); r3 = int(t + 3 * (b - t) / 4); l = -1; r = -1
+      for (x = 0; x < w; x++) if (edge(x, r1) && edge(x, r3)) { if (l < 0) l = x; r = x }
+      if (t < 0 || l < 0) { print "no edge found"; exit }
+      split(l " " t " " r - 3 " " t " " l " " b - 3 " " r - 3 " " b - 3, c, " ")
+      for (k = 1; k <= 8; k += 2)
+        for (x = c[k]; x < c[k] + 4; x++) for (y = c[k + 1]; y < c[k + 1] + 4; y++) {
+          if (bx + x < wx || bx + x >= wx + ww || by + y < wy || by + y >= wy + wh) continue
+          if (grey[x "," y] < 64) printf "%d,%d ", x, y
+        }
+    }')"
+  [ -z "$dark" ] || fail "$what: near-black pixels at the corners of its body: $dark"
+  [ -n "${TESSARY_KEEP_SCREENSHOTS:-}" ] && cp "$work/bubble.png" "$TESSARY_KEEP_SCREENSHOTS/${what// /-}.png"
   return 0
 }
 # still_there <what> <check> <since>: after the next key the bubble is still

@@ -2,9 +2,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QBitmap>
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
@@ -175,8 +177,17 @@ QPainterPath LCocoaTooltipView::Outline(const QRectF& r) const {
 }
 
 QRegion LCocoaTooltipView::OutlineRegion() const {
-    // The whole body's rectangle: the drawn edge lies inside it.
-    return QRegion(Outline(BodyRect()).toFillPolygon().toPolygon(), Qt::WindingFill);
+    // The pixels whose centres lie inside the outline of the whole body's
+    // rectangle (the drawn edge lies inside it), by one rule at every corner:
+    // a region made from the outline's polygon took in a row more at the
+    // bottom, pixels the edge only grazes.
+    QImage shape(size(), QImage::Format_ARGB32_Premultiplied);
+    shape.fill(Qt::transparent);
+    QPainter painter(&shape);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.fillPath(Outline(BodyRect()), Qt::black);
+    painter.end();
+    return QRegion(QBitmap::fromImage(shape.createAlphaMask()));
 }
 
 void LCocoaTooltipView::paintEvent(QPaintEvent*) {
@@ -185,6 +196,10 @@ void LCocoaTooltipView::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const QPainterPath path = Outline(BodyRect().adjusted(0.5, 0.5, -0.5, -0.5));
     const QColor fill(235, 235, 235);
+    // A panel in its own shape shows every pixel of it as painted: one the
+    // smooth edge only partly covers would show the see-through rest black.
+    // The whole shape is filled first; the edge is drawn over the fill.
+    if (!window()->mask().isEmpty()) painter.fillRect(rect(), fill);
     painter.fillPath(path, fill);
     painter.setPen(QPen(LToQColor(LGuiColorAlpha{LSystemColors::ControlShadow(), 255}), 1.0));
     painter.drawPath(path);
