@@ -52,14 +52,16 @@ constexpr std::size_t kStatusWidth = 58;
 constexpr std::size_t kShownNameWidth = 100;
 // A large entry polls cancel after this many bytes written.
 constexpr std::uint64_t kCancelPollBytes = 16u << 20;
-// Entries are written on several threads when they hold at least this many
-// stored bytes each on average. Small files are mostly names made and
-// renamed, which the threads would wait for one another to do in the same
-// folder: for them the threads cost more processor time than they save.
-constexpr std::uint64_t kParallelFromAverageBytes = 16u << 10;
-// At most this many entries a thread are handed over ahead of the oldest
+// Files go to the threads in batches of consecutive entries of one folder,
+// closed at this many entries or once they hold this many stored bytes: a
+// thread then makes a folder's small files by itself, instead of waiting
+// for the others on that folder's names, and is woken once for all of
+// them. A large entry makes a batch of its own.
+constexpr std::size_t kBatchEntries = 128;
+constexpr std::uint64_t kBatchBytes = 256u << 10;
+// At most this many batches a thread are handed over ahead of the oldest
 // one not yet taken back.
-constexpr std::size_t kEntriesAheadPerThread = 4;
+constexpr std::size_t kBatchesAheadPerThread = 2;
 // How often the extraction's thread looks for cancel while it waits for a thread.
 constexpr int kCancelPollMs = 50;
 
@@ -304,7 +306,7 @@ private:
                 step = ExtractEntry(chosen[i], spans_.LimitOf(sink.chosenPlace[i]));
             if (step == Step::Next) step = stopStep_;
             if (step == Step::Next && progress_.IsSignalled()) step = Step::Cancel;
-            while (step == Step::Next && jobs_.size() > jobsAhead_) step = RetireOldest();
+            while (step == Step::Next && batches_.size() > batchesAhead_) step = RetireOldest();
             if (step != Step::Next) return Abandon(step);
         }
         if (Step step = Drain(); step != Step::Next) return Abandon(step);
@@ -329,14 +331,15 @@ private:
         bool cancelled = false;
     };
 
-    // Threads for a run of large enough entries, each reading the archive through
-    // its own descriptors; none on a single processor, where the entries are
-    // written one after the other on this thread.
+    // Threads for a run of more than one batch, each reading the archive
+    // through its own descriptors; none on a single processor, where the
+    // entries are written one after the other on this thread.
     void StartThreads(const ChoosingSink& sink, bool truncated) {
         const int cores = LAvailableCores();
         std::uint64_t bytes = 0;
         for (const LZipDirectoryEntry& entry : sink.chosen) bytes += entry.compressedSize;
-        if (cores < 2 || sink.chosen.size() < 2 || bytes < kParallelFromAverageBytes * sink.chosen.size()) return;
+        if (cores < 2 || sink.chosen.size() < 2 || (sink.chosen.size() <= kBatchEntries && bytes <= kBatchBytes))
+            return;
         for (int n = 0; n < cores; ++n) {
             auto bytesOfThread = std::make_unique<ArchiveBytes>();
             if (!bytesOfThread->Open(job_.archivePath.c_str(), sink.firstHeader, truncated)) break;
@@ -348,7 +351,7 @@ private:
             pool_.reset();
             return;
         }
-        jobsAhead_ = kEntriesAheadPerThread * static_cast<std::size_t>(pool_->Threads());
+        batchesAhead_ = kBatchesAheadPerThread * static_cast<std::size_t>(pool_->Threads());
     }
 
     // Runs on a thread of the pool: only the job and the thread's own
@@ -381,41 +384,81 @@ private:
         job.commitError = job.file.Commit(job.time, false);
     }
 
-    // Hands the prepared file entry to the pool.
+    // Runs a batch on a thread of the pool, in order. A file the volume
+    // refused ends the batch: the run stops there, and the files after it
+    // are not begun.
+    void WriteBatchOnThread(const std::vector<Job*>& batch, ArchiveBytes& bytes) {
+        bool volumeFailed = false;
+        for (Job* job : batch) {
+            if (volumeFailed) {
+                job->cancelled = true;
+                continue;
+            }
+            WriteOnThread(*job, bytes);
+            volumeFailed = IsVolumeError(job->createError) || IsVolumeError(job->writeError) ||
+                           IsVolumeError(job->commitError);
+        }
+    }
+
+    // Adds the prepared file entry to the batch being gathered, which goes
+    // to the pool once it is full or the next file lies in another folder.
     void Submit(std::unique_ptr<Job> job) {
-        Job* handed = job.get();
+        const std::size_t slash = job->relative.rfind('/');
+        const std::string_view folder(job->relative.data(), slash == std::string::npos ? 0 : slash);
+        if (!gathered_.empty() && folder != gatheredFolder_) HandOver();
+        if (gathered_.empty()) gatheredFolder_.assign(folder);
+        gatheredBytes_ += job->entry->compressedSize;
+        gathered_.push_back(job.get());
         inFlight_.insert(job->relative);
         jobs_.push_back(std::move(job));
-        pool_->Submit([this, handed](int thread) { WriteOnThread(*handed, *threadBytes_[thread]); });
+        if (gathered_.size() >= kBatchEntries || gatheredBytes_ >= kBatchBytes) HandOver();
+    }
+
+    // The batch being gathered goes to the pool.
+    void HandOver() {
+        if (gathered_.empty()) return;
+        batches_.push_back(gathered_.size());
+        pool_->Submit([this, batch = std::move(gathered_)](int thread) {
+            WriteBatchOnThread(batch, *threadBytes_[thread]);
+        });
+        gathered_.clear();
+        gatheredBytes_ = 0;
     }
 
     // Whether the entry's name, or a folder on its way, is that of a file
     // still being written on a thread.
     bool Claimed(const std::string& relative) const {
         if (inFlight_.empty()) return false;
-        if (inFlight_.count(relative) != 0) return true;
+        if (inFlight_.find(std::string_view(relative)) != inFlight_.end()) return true;
         for (std::size_t slash = relative.find('/'); slash != std::string::npos; slash = relative.find('/', slash + 1))
-            if (inFlight_.count(relative.substr(0, slash)) != 0) return true;
+            if (inFlight_.find(std::string_view(relative).substr(0, slash)) != inFlight_.end()) return true;
         return false;
     }
 
-    // Takes the oldest job back and acts on its outcome as if it had been
-    // written right here. Once the run stops, later outcomes are not reported.
+    // Takes the oldest batch back (the one being gathered goes first when
+    // none is out) and acts on the outcome of each of its files as if it
+    // had been written right here. Once the run stops, later outcomes are
+    // not reported.
     Step RetireOldest() {
+        if (batches_.empty()) HandOver();
         while (!pool_->WaitOldest(kCancelPollMs))
             if (progress_.IsSignalled()) stopThreads_.store(true);
-        std::unique_ptr<Job> job = std::move(jobs_.front());
-        jobs_.pop_front();
-        inFlight_.erase(job->relative);
-        if (stopStep_ != Step::Next) return stopStep_;
-        retiring_ = true;
-        const Step step = Outcome(*job);
-        retiring_ = false;
-        if (step != Step::Next) {
-            stopStep_ = step;
-            stopThreads_.store(true);
+        const std::size_t count = batches_.front();
+        batches_.pop_front();
+        for (std::size_t n = 0; n < count; ++n) {
+            std::unique_ptr<Job> job = std::move(jobs_.front());
+            jobs_.pop_front();
+            inFlight_.erase(job->relative);
+            if (stopStep_ != Step::Next) continue;
+            retiring_ = true;
+            const Step step = Outcome(*job);
+            retiring_ = false;
+            if (step != Step::Next) {
+                stopStep_ = step;
+                stopThreads_.store(true);
+            }
         }
-        return step;
+        return stopStep_;
     }
 
     // Every job taken back, in order.
@@ -429,9 +472,12 @@ private:
     // unfinished files are taken away.
     LTaskResult Abandon(Step step) {
         stopThreads_.store(true);
-        while (!jobs_.empty()) {
+        // A batch still being gathered made no file yet.
+        for (std::size_t n = 0; n < gathered_.size(); ++n) jobs_.pop_back();
+        gathered_.clear();
+        for (; !batches_.empty(); batches_.pop_front()) {
             pool_->WaitOldest(-1);
-            jobs_.pop_front();
+            for (std::size_t n = 0; n < batches_.front(); ++n) jobs_.pop_front();
         }
         return step == Step::Cancel ? LTaskResult::Cancelled : LTaskResult::Failed;
     }
@@ -736,11 +782,16 @@ private:
     bool failed_ = false;
 
     // Writing on several threads (StartThreads): the jobs handed over, in
-    // the archive's order, and the names of their files.
+    // the archive's order, and the names of their files; the batches out
+    // (their sizes, oldest first) and the one being gathered, the last jobs.
     std::vector<std::unique_ptr<ArchiveBytes>> threadBytes_;  // one reader per thread
     std::deque<std::unique_ptr<Job>> jobs_;
-    std::unordered_set<std::string> inFlight_;
-    std::size_t jobsAhead_ = 0;
+    std::unordered_set<std::string, TransparentHash, std::equal_to<>> inFlight_;
+    std::deque<std::size_t> batches_;
+    std::size_t batchesAhead_ = 0;
+    std::vector<Job*> gathered_;
+    std::string gatheredFolder_;
+    std::uint64_t gatheredBytes_ = 0;
     std::atomic<bool> stopThreads_{false};
     Step stopStep_ = Step::Next;  // why the run stops, once an outcome stopped it
     bool retiring_ = false;       // an outcome is being acted on

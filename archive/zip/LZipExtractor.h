@@ -14,13 +14,15 @@
 // a wrong password, a damaged entry or a cancel never costs the file that was
 // there.
 //
-// A run of entries that are not all small is shared among the processors the
+// A run of more than a few entries is shared among the processors the
 // process may use: this thread keeps every name, folder, question and report
 // in the archive's order and prepares each new file below the destination;
 // threads of a pool then make its hidden file, fill it and rename it into
-// place, each reading the archive through descriptors of its own. A name met
-// again, a file in the way or any problem first waits for the files handed
-// over before it, so a run leaves and reports what one thread would. On one
+// place, each reading the archive through descriptors of its own. The files
+// go over in batches of consecutive entries of one folder, so a thread makes
+// a folder's small files alone and is woken once for them. A name met again,
+// a file in the way or any problem first waits for the files handed over
+// before it, so a run leaves and reports what one thread would. On one
 // processor the entries are written one after the other on this thread.
 //
 // An entry that cannot be extracted (a name that would lead out of the

@@ -59,9 +59,10 @@ int OpenFolderComponent(int folder, const char* component) {
 }
 
 // Walks the '/'-separated folders of `relative` (the first `length` bytes)
-// below the root, making missing ones when asked. Answers the descriptor of
-// the last folder or -errno.
-int WalkFolders(int root, const char* relative, std::size_t length, bool create) {
+// below the root, making missing ones when asked (and noting their paths in
+// `made` when given). Answers the descriptor of the last folder or -errno.
+int WalkFolders(int root, const char* relative, std::size_t length, bool create,
+                std::unordered_set<std::string>* made = nullptr) {
     int current = fcntl(root, F_DUPFD_CLOEXEC, 0);
     if (current < 0) return -errno;
     std::size_t start = 0;
@@ -71,8 +72,10 @@ int WalkFolders(int root, const char* relative, std::size_t length, bool create)
         const std::string component(relative + start, end - start);
         int next = OpenFolderComponent(current, component.c_str());
         if (next == -ENOENT && create) {
-            if (mkdirat(current, component.c_str(), 0777) != 0 && errno != EEXIST) next = -errno;
+            const bool madeHere = mkdirat(current, component.c_str(), 0777) == 0;
+            if (!madeHere && errno != EEXIST) next = -errno;
             else next = OpenFolderComponent(current, component.c_str());
+            if (madeHere && made != nullptr) made->emplace(relative, end);
         }
         close(current);
         if (next < 0) return next;
@@ -232,19 +235,41 @@ void LExtractDestination::NotePlaced(const char* relative, bool folder) {
     (folder ? placedFolders_ : placedFiles_).emplace(relative ? relative : "");
 }
 
+LExtractDestination::SharedFolder::~SharedFolder() {
+    if (fd >= 0) close(fd);
+}
+
+std::shared_ptr<const LExtractDestination::SharedFolder> LExtractDestination::ShareFolder(int folderFd) {
+    if (shared_ == nullptr || sharedOf_ != folderFd) {
+        const int copy = fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
+        if (copy < 0) return nullptr;
+        auto folder = std::make_shared<SharedFolder>();
+        folder->fd = copy;
+        shared_ = std::move(folder);
+        sharedOf_ = folderFd;
+    }
+    return shared_;
+}
+
 void LExtractDestination::Close() {
+    shared_.reset();
+    sharedOf_ = -1;
     if (fd_ >= 0) close(fd_);
     fd_ = -1;
     if (cachedFd_ >= 0) close(cachedFd_);
     cachedFd_ = -1;
+    cachedMade_ = false;
     cachedFolder_.Set("");
+    madeFolders_.clear();
     placedFiles_.clear();
     placedFolders_.clear();
     clearedFolders_.clear();
 }
 
-int LExtractDestination::ParentFolder(const char* relative, bool create, int* folderFd, LShortString& leaf) {
+int LExtractDestination::ParentFolder(const char* relative, bool create, int* folderFd, LShortString& leaf,
+                                      bool* made) {
     *folderFd = -1;
+    if (made != nullptr) *made = false;
     if (fd_ < 0) return EBADF;
     if (!LIsNormalizedEntryName(relative)) return EINVAL;
     const long slash = LastSlash(relative);
@@ -257,13 +282,17 @@ int LExtractDestination::ParentFolder(const char* relative, bool create, int* fo
         // one cannot lead elsewhere; a folder deleted meanwhile refuses new
         // files instead of losing them.
         *folderFd = cachedFd_;
+        if (made != nullptr) *made = cachedMade_;
     } else {
-        const int folder = WalkFolders(fd_, relative, folderLength, create);
+        const int folder = WalkFolders(fd_, relative, folderLength, create, &madeFolders_);
         if (folder < 0) return -folder;
+        if (cachedFd_ == sharedOf_) shared_.reset();  // the number is reused below
         if (cachedFd_ >= 0) close(cachedFd_);
         cachedFd_ = folder;
         cachedFolder_.Set(std::string_view(relative, folderLength));
+        cachedMade_ = madeFolders_.count(std::string(relative, folderLength)) != 0;
         *folderFd = folder;
+        if (made != nullptr) *made = cachedMade_;
     }
     if (!leaf.Set(relative + slash + 1)) return ENAMETOOLONG;
     return 0;
@@ -273,7 +302,7 @@ int LExtractDestination::CreateFolder(const char* relative) {
     if (fd_ < 0) return EBADF;
     if (!LIsNormalizedEntryName(relative)) return EINVAL;
     if (int error = CheckFree(relative, true)) return error;
-    const int folder = WalkFolders(fd_, relative, std::strlen(relative), true);
+    const int folder = WalkFolders(fd_, relative, std::strlen(relative), true, &madeFolders_);
     if (folder < 0) return -folder;
     close(folder);
     NotePlaced(relative, true);
@@ -444,16 +473,22 @@ int LExtractedFile::PrepareNew(LExtractDestination& destination, const char* rel
         if (int error = destination.CheckFree(relative, false)) return error;
     int folder = -1;
     LShortString leaf;
-    int error = destination.ParentFolder(relative, true, &folder, leaf);
+    bool madeFolder = false;
+    int error = destination.ParentFolder(relative, true, &folder, leaf, &madeFolder);
     if (error != 0) return error;
-    struct stat existing {};
-    if (fstatat(folder, leaf.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
-    if (errno != ENOENT) return errno;
-    // A descriptor of its own: the destination's kept one changes with the
-    // next folder, while this file is still being written.
-    folderFd_ = fcntl(folder, F_DUPFD_CLOEXEC, 0);
-    if (folderFd_ < 0) return errno;
-    destination.ClearLeftoversOnce(relative, folderFd_);
+    // A folder this destination made holds only what it placed there, all
+    // known by name, and the folders it made on the way to others.
+    if (!madeFolder || destination.madeFolders_.count(relative) != 0) {
+        struct stat existing {};
+        if (fstatat(folder, leaf.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
+        if (errno != ENOENT) return errno;
+    }
+    // A descriptor apart from the destination's kept one, which changes with
+    // the next folder while this file is still being written.
+    sharedFolder_ = destination.ShareFolder(folder);
+    if (sharedFolder_ == nullptr) return errno;
+    folderFd_ = sharedFolder_->fd;
+    if (!madeFolder) destination.ClearLeftoversOnce(relative, folderFd_);
     leaf_ = leaf;
     onlyNew_ = true;
     mode_ = mode & 07777;
@@ -502,8 +537,9 @@ void LExtractedFile::Abort() {
     fd_ = -1;
     if (folderFd_ >= 0) {
         if (!temporaryName_.IsEmpty()) unlinkat(folderFd_, temporaryName_.c_str(), 0);
-        close(folderFd_);
+        if (sharedFolder_ == nullptr) close(folderFd_);
     }
+    sharedFolder_.reset();
     folderFd_ = -1;
     temporaryName_.Set("");
     onlyNew_ = false;

@@ -38,6 +38,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <unordered_set>
@@ -100,16 +101,31 @@ private:
     // The folder that holds the entry, found (or made) below the destination:
     // a descriptor the destination keeps (the caller must not close it). The
     // last folder found is kept, so the entries of one folder share one walk.
-    int ParentFolder(const char* relative, bool create, int* folderFd, LShortString& leaf);
+    // made: the folder was made by this destination since Open.
+    int ParentFolder(const char* relative, bool create, int* folderFd, LShortString& leaf, bool* made = nullptr);
     // Before the first file is written into a folder (the entry's folder
     // part, open at folderFd), what killed runs left there under hidden
     // names of their own goes: the run that writes into a folder clears
     // it, whoever's start it is. What a live process is writing stays.
     void ClearLeftoversOnce(const char* relative, int folderFd);
 
+    // A copy of the kept folder's descriptor (or the destination's) that
+    // the files prepared in it share, closed with the last of them.
+    struct SharedFolder {
+        int fd = -1;
+        ~SharedFolder();
+    };
+    std::shared_ptr<const SharedFolder> ShareFolder(int folderFd);
+
     int fd_ = -1;
     LShortString cachedFolder_;  // relative path of the kept folder
     int cachedFd_ = -1;
+    bool cachedMade_ = false;    // the kept folder was made since Open
+    std::shared_ptr<const SharedFolder> shared_;
+    int sharedOf_ = -1;          // the descriptor shared_ copies
+    // Folders made since Open, as entries or on the way to one: nothing in
+    // them but what this destination placed, unless another process put it.
+    std::unordered_set<std::string> madeFolders_;
     std::unordered_set<std::string> placedFiles_;    // files and links placed since Open
     std::unordered_set<std::string> placedFolders_;  // folders made as entries since Open
     std::unordered_set<std::string> clearedFolders_;  // folders cleared of leftovers since Open
@@ -157,6 +173,10 @@ public:
     // file (Create), its contents and Commit may then follow on one other
     // thread while the destination goes on. Commit does not note the name as
     // placed: the destination's thread does (LExtractDestination::NoteFileWritten).
+    // In a folder this destination made, a name it did not place is free
+    // without a look (what another process put there meanwhile is still
+    // never replaced: Commit answers EEXIST), and the files prepared in one
+    // folder share one descriptor of it.
     int PrepareNew(LExtractDestination& destination, const char* relative, mode_t mode = 0666);
     int Create();
     int Descriptor() const { return fd_; }
@@ -173,6 +193,8 @@ public:
 private:
     int fd_ = -1;
     int folderFd_ = -1;
+    // The descriptor folderFd_ is, when shared with other prepared files.
+    std::shared_ptr<const LExtractDestination::SharedFolder> sharedFolder_;
     LShortString temporaryName_;
     LShortString leaf_;
     bool onlyNew_ = false;  // begun by BeginNew

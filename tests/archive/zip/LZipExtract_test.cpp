@@ -928,7 +928,8 @@ namespace {
 
 // Runs the extraction with this thread (and the threads it starts) bound to
 // one processor: the entries are then written one after the other.
-Extraction ExtractOnOneCore(const std::string& archive, const std::string& destination, int cancelAfterPolls = 0) {
+Extraction ExtractOnOneCore(const std::string& archive, const std::string& destination, int cancelAfterPolls = 0,
+                            std::int32_t mode = 3) {
     cpu_set_t all;
     CPU_ZERO(&all);
     EXPECT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
@@ -940,17 +941,22 @@ Extraction ExtractOnOneCore(const std::string& archive, const std::string& desti
             break;
         }
     EXPECT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
-    Extraction extraction = Extract(archive, destination, 3, "", nullptr, cancelAfterPolls);
+    Extraction extraction = Extract(archive, destination, mode, "", nullptr, cancelAfterPolls);
     EXPECT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
     return extraction;
 }
 
-// The archives of the table below, written by Python's zipfile: 24 files of
-// 30 kB that do not compress, before and after the entries of the case, so
-// the run is shared among threads.
+// The archives of the table below, written by Python's zipfile: before and
+// after the entries of the case, 12 files of 30 kB that do not compress
+// ("large"), or 156 of a few hundred bytes ("small"), so the run is shared
+// among threads either way.
 constexpr const char* kCaseArchives = R"(import random, sys, zipfile
-case, path = sys.argv[1], sys.argv[2]
+case, path, size = sys.argv[1], sys.argv[2], sys.argv[3]
 def fillers(z, first, count):
+    if size == 'small':
+        for n in range(first * 13, (first + count) * 13):
+            z.writestr('fill/%02d.txt' % n, ('line %d\n' % n) * random.Random(n).randint(20, 60), zipfile.ZIP_DEFLATED)
+        return
     for n in range(first, first + count):
         z.writestr('fill/%02d.txt' % n, random.Random(n).randbytes(30000), zipfile.ZIP_DEFLATED)
 def link(z, name, target):
@@ -969,6 +975,8 @@ with zipfile.ZipFile(path, 'w') as z:
         z.writestr('./dup.txt', 'second\n')
         z.writestr('file', 'a file\n')
         z.writestr('file/below.txt', 'below a file\n')
+        z.writestr('sub/x.txt', 'in a folder\n')
+        z.writestr('sub', 'a file over the folder\n')
         z.writestr('fill/03.txt', 'again\n')
     elif case == 'links':
         z.writestr('dir/y.txt', 'y\n')
@@ -1033,35 +1041,48 @@ TEST(LZipExtract, LargeStoredEntriesAreCheckedAsTheyAreWritten) {
     }
 }
 
-// The entries of a large run are written on several threads, the names,
-// folders and reports kept in the archive's order by one: whatever the
-// archive holds, the run leaves what one thread leaves, reports the same,
-// and a file is either whole under its name or not there at all.
+// The entries of a large run are written on several threads (small files
+// in batches), the names, folders and reports kept in the archive's order
+// by one: whatever the archive holds, the run leaves what one thread
+// leaves, reports the same, and a file is either whole under its name or
+// not there at all.
 TEST(LZipExtract, ThreadsLeaveWhatOneThreadLeaves) {
     struct Case {
         const char* label;
         bool likeUnzip;  // unzip leaves the same tree (but for the damaged file)
         LArchiveResult result;
         std::string errorText;
+        // A file of the user's at the name of an entry before the run, kept
+        // by skipping existing files (overwrite mode 0).
+        const char* usersFile = nullptr;
     };
     const std::vector<Case> cases = {
         {"many", true, LArchiveResult::Done, ""},
         {"collide", false, LArchiveResult::Failed,
          "\"./dup.txt\" was not extracted: its name collides with an entry extracted before it. Also not extracted: "
-         "\"file/below.txt\", \"fill/03.txt\"."},
+         "\"file/below.txt\", \"sub\", \"fill/03.txt\"."},
         {"links", false, LArchiveResult::Failed, ""},
         {"damaged", true, LArchiveResult::Failed, "\"bad.txt\" was not extracted: its data in the archive is damaged."},
+        {"existing", false, LArchiveResult::Done, "", "fill/05.txt"},
     };
     ScopedTempDir temp;
+    for (const std::string size : {"large", "small"})
     for (const Case& test : cases) {
-        SCOPED_TRACE(test.label);
-        const std::string archive = temp / (std::string(test.label) + ".zip");
-        const ToolRun made = RunTool({"python3", "-c", kCaseArchives, test.label, archive}, temp.path());
+        const std::string label = std::string(test.label) + " " + size;
+        SCOPED_TRACE(label);
+        const std::string archive = temp / (label + ".zip");
+        const ToolRun made = RunTool({"python3", "-c", kCaseArchives, test.label, archive, size}, temp.path());
         ASSERT_EQ(made.exitCode, 0) << made.errorOutput;
-        const std::string shared = temp / (std::string(test.label) + " threads/in");
-        const std::string alone = temp / (std::string(test.label) + " one/in");
-        const Extraction threads = Extract(archive, shared);
-        const Extraction one = ExtractOnOneCore(archive, alone);
+        const std::string shared = temp / (label + " threads/in");
+        const std::string alone = temp / (label + " one/in");
+        const std::int32_t mode = test.usersFile ? 0 : 3;
+        for (const std::string& destination : {shared, alone})
+            if (test.usersFile) {
+                MakeFolders(destination + "/fill");
+                ASSERT_TRUE(WriteFile(destination + "/" + test.usersFile, "mine\n"));
+            }
+        const Extraction threads = Extract(archive, shared, mode);
+        const Extraction one = ExtractOnOneCore(archive, alone, 0, mode);
         EXPECT_EQ(threads.result, test.result) << threads.errorText;
         EXPECT_EQ(one.result, test.result) << one.errorText;
         if (!test.errorText.empty()) {
@@ -1071,10 +1092,13 @@ TEST(LZipExtract, ThreadsLeaveWhatOneThreadLeaves) {
         EXPECT_EQ(threads.reported, one.reported);
         EXPECT_TRUE(SameTrees(shared, alone));
         // Nothing was written beside the destination (through a link).
-        EXPECT_EQ(FolderEntries(temp / (std::string(test.label) + " threads")), std::set<std::string>{"in"});
+        EXPECT_EQ(FolderEntries(temp / (label + " threads")), std::set<std::string>{"in"});
         EXPECT_FALSE(PathExists(shared + "/dir/x.txt"));
+        if (test.usersFile) {
+            EXPECT_EQ(ReadFile(shared + "/" + test.usersFile), "mine\n");
+        }
         if (test.likeUnzip) {
-            const std::string unzipped = temp / (std::string(test.label) + " unzip");
+            const std::string unzipped = temp / (label + " unzip");
             RunTool({"unzip", "-q", "-o", archive, "-d", unzipped});
             unlink((unzipped + "/bad.txt").c_str());  // unzip keeps what it could read
             EXPECT_TRUE(SameTrees(shared, unzipped));
@@ -1082,16 +1106,50 @@ TEST(LZipExtract, ThreadsLeaveWhatOneThreadLeaves) {
     }
 
     // Cancelled half-way: what is there is whole, and nothing hidden is left.
+    for (const auto& [size, polls] : {std::pair<std::string, int>{"large", 12}, {"small", 160}}) {
+        SCOPED_TRACE(size);
+        const std::string cancelled = temp / ("cancelled " + size);
+        const Extraction stopped = Extract(temp / ("many " + size + ".zip"), cancelled, 3, "", nullptr, polls);
+        EXPECT_EQ(stopped.result, LArchiveResult::Cancelled);
+        const std::map<std::string, std::string> left = TreeContents(cancelled);
+        const std::map<std::string, std::string> whole = TreeContents(temp / ("many " + size + " unzip"));
+        EXPECT_LT(left.size(), whole.size());
+        for (const auto& [name, contents] : left) {
+            const auto match = whole.find(name);
+            EXPECT_TRUE(match != whole.end() && match->second == contents) << name;
+        }
+    }
+}
+
+// A disk that runs out of room (or of inodes) part-way through many small
+// files stops the run on the threads as on one: it fails with the disk's
+// message, and every file left is whole and as unzip writes it, with no
+// hidden file beside it. Runs only on the small disk of small_disk_run.sh
+// (zip_extract_small_disk).
+TEST(LZipExtract, AFullDiskLeavesOnlyWholeFiles) {
+    const char* disk = std::getenv("TESSARY_SMALL_DISK");
+    if (disk == nullptr) GTEST_SKIP() << "runs on the small disk of zip_extract_small_disk";
+    ScopedTempDir temp;
     const std::string archive = temp / "many.zip";
-    const std::string cancelled = temp / "cancelled";
-    const std::string unzipped = temp / "many unzip";
-    const Extraction stopped = Extract(archive, cancelled, 3, "", nullptr, 12);
-    EXPECT_EQ(stopped.result, LArchiveResult::Cancelled);
-    const std::map<std::string, std::string> left = TreeContents(cancelled);
+    const ToolRun made = RunTool({"python3", "-c", kCaseArchives, "many", archive, "small"}, temp.path());
+    ASSERT_EQ(made.exitCode, 0) << made.errorOutput;
+    const std::string unzipped = temp / "unzipped";
+    ASSERT_EQ(RunTool({"unzip", "-q", archive, "-d", unzipped}).exitCode, 0);
     const std::map<std::string, std::string> whole = TreeContents(unzipped);
-    EXPECT_LT(left.size(), whole.size());
-    for (const auto& [name, contents] : left) {
-        const auto match = whole.find(name);
-        EXPECT_TRUE(match != whole.end() && match->second == contents) << name;
+    for (const bool oneCore : {false, true}) {
+        SCOPED_TRACE(oneCore ? "one core" : "threads");
+        const std::string out = std::string(disk) + "/out";
+        const Extraction run = oneCore ? ExtractOnOneCore(archive, out) : Extract(archive, out);
+        EXPECT_EQ(run.result, LArchiveResult::Failed);
+        EXPECT_EQ(run.errorText.rfind("The disk is full", 0), 0u) << run.errorText;
+        EXPECT_TRUE(run.writeFailed);
+        const std::map<std::string, std::string> left = TreeContents(out);
+        EXPECT_LT(left.size(), whole.size());
+        EXPECT_GT(left.size(), 10u);
+        for (const auto& [name, contents] : left) {
+            const auto match = whole.find(name);
+            EXPECT_TRUE(match != whole.end() && match->second == contents) << name;
+        }
+        ASSERT_EQ(RunTool({"rm", "-rf", out}).exitCode, 0);
     }
 }
