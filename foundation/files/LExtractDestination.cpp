@@ -108,14 +108,14 @@ int OpenParentBeneath(int root, const char* relative, bool create, int* parentFd
     return 0;
 }
 
-int MakeTemporaryFile(int folder, LShortString& name, mode_t mode) {
+int MakeTemporaryFile(int folder, std::string& name, mode_t mode) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string candidate = LSiblingTemporaryName("x");
         // Created with its final mode (less the file-creation mask, which the
         // kernel applies), so committing needs no change of mode.
         const int fd = OpenBeneath(folder, candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL, mode);
         if (fd >= 0) {
-            name.Set(candidate.c_str());
+            name = candidate;
             return fd;
         }
         if (fd != -EEXIST) return fd;
@@ -419,8 +419,10 @@ int LExtractedFile::Begin(LExtractDestination& destination, const char* relative
     if (LIsNormalizedEntryName(relative))
         if (int error = destination.CheckFree(relative, false)) return error;
     int folder = -1;
-    const int error = destination.OpenParent(relative, true, &folder, leaf_);
+    LShortString leaf;
+    const int error = destination.OpenParent(relative, true, &folder, leaf);
     if (error != 0) return error;
+    leaf_ = leaf.c_str();
     destination.ClearLeftoversOnce(relative, folder);
     const int fd = MakeTemporaryFile(folder, temporaryName_, mode & 07777);
     if (fd < 0) {
@@ -460,7 +462,7 @@ int LExtractedFile::BeginNew(LExtractDestination& destination, const char* relat
     }
     fd_ = fd;
     folderFd_ = own;
-    leaf_ = leaf;
+    leaf_ = leaf.c_str();
     onlyNew_ = true;
     destination_ = &destination;
     relative_ = relative;
@@ -489,7 +491,7 @@ int LExtractedFile::PrepareNew(LExtractDestination& destination, const char* rel
     if (sharedFolder_ == nullptr) return errno;
     folderFd_ = sharedFolder_->fd;
     if (!madeFolder) destination.ClearLeftoversOnce(relative, folderFd_);
-    leaf_ = leaf;
+    leaf_ = leaf.c_str();
     onlyNew_ = true;
     mode_ = mode & 07777;
     return 0;
@@ -525,7 +527,7 @@ int LExtractedFile::Commit(std::int64_t modificationTime, bool replace) {
     fd_ = -1;
     if (error == 0) error = RenameInto(folderFd_, temporaryName_.c_str(), folderFd_, leaf_.c_str(), replace);
     if (error == 0) {
-        temporaryName_.Set("");
+        temporaryName_.clear();
         if (destination_ != nullptr) destination_->NotePlaced(relative_.c_str(), false);
     }
     Abort();
@@ -536,12 +538,12 @@ void LExtractedFile::Abort() {
     if (fd_ >= 0) close(fd_);
     fd_ = -1;
     if (folderFd_ >= 0) {
-        if (!temporaryName_.IsEmpty()) unlinkat(folderFd_, temporaryName_.c_str(), 0);
+        if (!temporaryName_.empty()) unlinkat(folderFd_, temporaryName_.c_str(), 0);
         if (sharedFolder_ == nullptr) close(folderFd_);
     }
     sharedFolder_.reset();
     folderFd_ = -1;
-    temporaryName_.Set("");
+    temporaryName_.clear();
     onlyNew_ = false;
     destination_ = nullptr;
     relative_.clear();

@@ -195,8 +195,8 @@ private:
     int folderFd_ = -1;
     // The descriptor folderFd_ is, when shared with other prepared files.
     std::shared_ptr<const LExtractDestination::SharedFolder> sharedFolder_;
-    LShortString temporaryName_;
-    LShortString leaf_;
+    std::string temporaryName_;
+    std::string leaf_;
     bool onlyNew_ = false;  // begun by BeginNew
     mode_t mode_ = 0;       // of a prepared file, until Create
     // The destination and the entry's name, noted as placed at Commit.

@@ -9,8 +9,10 @@
 #include <ctime>
 #include <cstdio>
 #include <cstring>
+#include <cstdint>
 #include <fcntl.h>
 #include <mutex>
+#include <pthread.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -67,10 +69,20 @@ unsigned long long ProcessStartTime(pid_t pid) {
     return field ? std::strtoull(field + 1, nullptr, 10) : 0;
 }
 
+// Forks of this process so far, counted in the child.
+std::atomic<unsigned> gForks{0};
+
 // "<pid>-<start>" of this process, made once.
 // Worked out once per process: a process made by fork names its own
-// entries, not those of the process it was copied from.
+// entries, not those of the process it was copied from. Each thread keeps
+// a copy until the next fork, so that writing many files asks the system
+// for nothing here.
 std::string OwnerStamp() {
+    static const bool counting = [] { return pthread_atfork(nullptr, nullptr, [] { gForks.fetch_add(1); }) == 0; }();
+    thread_local unsigned seenForks = 0;
+    thread_local std::string kept;
+    const unsigned forks = gForks.load();
+    if (counting && !kept.empty() && seenForks == forks) return kept;
     static std::mutex mutex;
     static pid_t owner = 0;
     static std::string stamp;
@@ -80,7 +92,32 @@ std::string OwnerStamp() {
         stamp = std::to_string(pid) + "-" + std::to_string(ProcessStartTime(pid));
         owner = pid;
     }
+    kept = stamp;
+    seenForks = forks;
     return stamp;
+}
+
+// Eight bytes that differ from call to call: a sequence of this thread's
+// own (splitmix64), seeded once from the random source, or without it from
+// the clock, the process and a counter (O_EXCL catches any collision).
+void TemporaryNoise(unsigned char (&noise)[8]) {
+    thread_local std::uint64_t state = 0;
+    thread_local bool seeded = false;
+    if (!seeded) {
+        if (getrandom(&state, sizeof state, 0) != static_cast<ssize_t>(sizeof state)) {
+            static std::atomic<unsigned long> counter{0};
+            timespec now{};
+            clock_gettime(CLOCK_MONOTONIC, &now);
+            state = static_cast<std::uint64_t>(now.tv_nsec) ^ (static_cast<std::uint64_t>(getpid()) << 32) ^
+                    (++counter * 0x9E3779B97F4A7C15ull);
+        }
+        seeded = true;
+    }
+    std::uint64_t mix = (state += 0x9E3779B97F4A7C15ull);
+    mix = (mix ^ (mix >> 30)) * 0xBF58476D1CE4E5B9ull;
+    mix = (mix ^ (mix >> 27)) * 0x94D049BB133111EBull;
+    mix ^= mix >> 31;
+    std::memcpy(noise, &mix, sizeof noise);
 }
 
 // Reads "<random>-<pid>-<start>" after the prefix; false for any other name.
@@ -169,16 +206,7 @@ void LRemoveStaleEntriesAt(int folderFd) {
 std::string LSiblingTemporaryName(const char* target) {
     static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     unsigned char noise[8] = {};
-    if (getrandom(noise, sizeof noise, 0) != static_cast<ssize_t>(sizeof noise)) {
-        // Without the random source, the clock, the process and a counter
-        // still differ per call (O_EXCL catches any collision).
-        static std::atomic<unsigned long> counter{0};
-        timespec now{};
-        clock_gettime(CLOCK_MONOTONIC, &now);
-        unsigned long long mix = static_cast<unsigned long long>(now.tv_nsec) ^
-                                 (static_cast<unsigned long long>(getpid()) << 32) ^ (++counter * 0x9E3779B97F4A7C15ull);
-        std::memcpy(noise, &mix, sizeof noise);
-    }
+    TemporaryNoise(noise);
     const std::string folder = FolderPrefix(target ? target : "");
     // A run killed before it takes the name away leaves it to the next start.
     if (!folder.empty()) LNoteStagingFolder(folder.c_str(), LStagingPlace::Beside);
