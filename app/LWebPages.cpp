@@ -23,7 +23,7 @@ bool OpenOn(const char* endpoint, const char* path, const char* query = nullptr)
 
 }  // namespace
 
-void UrlEncode(const char* text, char* out260) {
+void UrlEncode(const char* text, char* encodedOut) {
     LString encoded;
     std::size_t kept = 0;
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text ? text : ""); *p; ++p) {
@@ -31,8 +31,8 @@ void UrlEncode(const char* text, char* out260) {
         if (encoded.length > 259) break;
         kept = encoded.length;
     }
-    std::memcpy(out260, encoded.c_str(), kept);
-    out260[kept] = '\0';
+    std::memcpy(encodedOut, encoded.c_str(), kept);
+    encodedOut[kept] = '\0';
 }
 
 bool LOpenSuggestionPage(const char* text) {

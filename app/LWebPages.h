@@ -9,7 +9,7 @@
 // "!-._~" as they are, every other byte as "%" and two upper-case hex digits.
 // Writing stops at 259 characters; an escape that does not fit whole is left
 // out.
-void UrlEncode(const char* text, char* out260);
+void UrlEncode(const char* text, char* encodedOut);
 
 // Opens the page of a Help-menu command (9005-9010, 9012, 9014, 9015, 9030,
 // 9031); false for another command. 9007 is the suggestion page without text.

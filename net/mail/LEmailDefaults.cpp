@@ -5,9 +5,9 @@
 #include "foundation/mail/LEmailDispatch.h"
 #include "foundation/settings/Settings.h"
 
-bool ReadInternetConfigMailPrefs(char* host260, char* address260) {
-    host260[0] = 0;
-    address260[0] = 0;
+bool ReadInternetConfigMailPrefs(char* hostBuffer, char* addressBuffer) {
+    hostBuffer[0] = 0;
+    addressBuffer[0] = 0;
     return false;
 }
 

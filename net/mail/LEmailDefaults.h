@@ -5,7 +5,7 @@
 // The system's SMTP host and mail address. The Linux desktop keeps no
 // shared mail preferences to read them from, so this answers false with both
 // texts empty, and the settings start from their own defaults.
-bool ReadInternetConfigMailPrefs(char* host260, char* address260);
+bool ReadInternetConfigMailPrefs(char* hostBuffer, char* addressBuffer);
 
 // Once per user: when "DefaultsSet" is empty or "0", writes "1" and, when the
 // system's preferences give both values, "MailSMTPHost" and "ReplyToEmail".

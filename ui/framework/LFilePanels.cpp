@@ -26,7 +26,7 @@ bool IsFolder(const char* path) {
 
 bool Fits(const std::string& path) { return path.size() < kLShortStringSize; }
 
-void CopyPath(char* out260, const std::string& path) { Utf8SafeCopy(out260, path.c_str(), kLShortStringSize); }
+void CopyPath(char* outBuffer, const std::string& path) { Utf8SafeCopy(outBuffer, path.c_str(), kLShortStringSize); }
 
 // The folder of a path: everything before its last separator, "/" for an
 // item at the root.
@@ -149,7 +149,7 @@ LFilePanelRunner* LSetFilePanelRunner(LFilePanelRunner* runner) {
     return previous;
 }
 
-bool LShowChooseFolderPanel(LNativeView* parent, char* path260, const char* title, const bool* canCreateFolders,
+bool LShowChooseFolderPanel(LNativeView* parent, char* pathBuffer, const char* title, const bool* canCreateFolders,
                             const char* prompt, const char* preferredStart) {
     LFilePanelRequest request;
     request.kind = LFilePanelKind::kChooseFolder;
@@ -161,26 +161,26 @@ bool LShowChooseFolderPanel(LNativeView* parent, char* path260, const char* titl
     request.canCreateFolders = canCreateFolders ? *canCreateFolders : true;
     if (IsFolder(preferredStart)) {
         request.startFolder = preferredStart;
-    } else if (IsFolder(path260)) {
-        request.startFolder = path260;
+    } else if (IsFolder(pathBuffer)) {
+        request.startFolder = pathBuffer;
     } else {
         LShortString documents;
         GetSpecialFolder(documents, LSpecialFolderKind::Documents, "Documents");
         request.startFolder = documents.c_str();
     }
     if (!Run(request) || !Fits(request.chosen.front())) return false;
-    CopyPath(path260, request.chosen.front());
+    CopyPath(pathBuffer, request.chosen.front());
     return true;
 }
 
-bool LShowOpenPanelWithTypes(LNativeView* parent, LStringList* result, const char* title, char* folder260,
+bool LShowOpenPanelWithTypes(LNativeView* parent, LStringList* result, const char* title, char* folderBuffer,
                              const char* filter, const char* defaultExtension, const char* prompt,
                              std::int32_t* group, bool canChooseFolders) {
-    OpenPanel panel(parent, title, folder260, filter, defaultExtension, prompt, group);
+    OpenPanel panel(parent, title, folderBuffer, filter, defaultExtension, prompt, group);
     panel.request.multipleSelection = true;
     panel.request.foldersSelectable = canChooseFolders;
     if (!Run(panel.request)) return false;
-    if (folder260) CopyPath(folder260, FolderOf(panel.request.chosen.front().c_str()));
+    if (folderBuffer) CopyPath(folderBuffer, FolderOf(panel.request.chosen.front().c_str()));
     result->Clear();
     for (const std::string& path : panel.request.chosen) {
         if (Fits(path)) result->Add(path.c_str());
@@ -189,32 +189,32 @@ bool LShowOpenPanelWithTypes(LNativeView* parent, LStringList* result, const cha
     return true;
 }
 
-bool LShowOpenFilesPanelWithTypes(LNativeView* parent, LStringList* result, const char* title, char* folder260,
+bool LShowOpenFilesPanelWithTypes(LNativeView* parent, LStringList* result, const char* title, char* folderBuffer,
                                   const char* filter, const char* defaultExtension, const char* prompt,
                                   std::int32_t* group) {
-    return LShowOpenPanelWithTypes(parent, result, title, folder260, filter, defaultExtension, prompt, group, false);
+    return LShowOpenPanelWithTypes(parent, result, title, folderBuffer, filter, defaultExtension, prompt, group, false);
 }
 
-bool LGetOpenFileName(LNativeView* owner, char* chosen260, const char* title, char* folder260, const char* filter,
+bool LGetOpenFileName(LNativeView* owner, char* chosenPath, const char* title, char* folderBuffer, const char* filter,
                       const char* defaultExtension, const char* prompt, std::int32_t* group) {
-    OpenPanel panel(owner, title, folder260, filter, defaultExtension, prompt, group);
+    OpenPanel panel(owner, title, folderBuffer, filter, defaultExtension, prompt, group);
     if (!Run(panel.request)) return false;
     const std::string& path = panel.request.chosen.front();
     // A path cut to the buffer would name another item: the choice is refused.
-    if (!Fits(path) || !chosen260) return false;
-    CopyPath(chosen260, path);
-    if (folder260 && folder260 != chosen260) CopyPath(folder260, FolderOf(path.c_str()));
+    if (!Fits(path) || !chosenPath) return false;
+    CopyPath(chosenPath, path);
+    if (folderBuffer && folderBuffer != chosenPath) CopyPath(folderBuffer, FolderOf(path.c_str()));
     panel.StoreGroup(group);
     return true;
 }
 
-bool LGetSaveFileName(LNativeView* owner, char* path260, const char* title, char* folder260, const char* filter,
+bool LGetSaveFileName(LNativeView* owner, char* pathBuffer, const char* title, char* folderBuffer, const char* filter,
                       const char* defaultExtension) {
     std::int32_t scratch = -1;
-    return LShowSavePanel(owner, path260, title, folder260, filter, defaultExtension, &scratch);
+    return LShowSavePanel(owner, pathBuffer, title, folderBuffer, filter, defaultExtension, &scratch);
 }
 
-bool LShowSavePanel(LNativeView* parent, char* path260, const char* title, char* folder260, const char* filter,
+bool LShowSavePanel(LNativeView* parent, char* pathBuffer, const char* title, char* folderBuffer, const char* filter,
                     const char* defaultExtension, std::int32_t* group) {
     const char* extension = defaultExtension ? defaultExtension : "";
     for (;;) {
@@ -223,9 +223,9 @@ bool LShowSavePanel(LNativeView* parent, char* path260, const char* title, char*
         request.parent = parent;
         request.title = title ? title : "";
 
-        std::string startFolder = folder260 ? folder260 : "";
-        if (path260 && *path260) {
-            const std::string pathFolder = FolderOf(path260);
+        std::string startFolder = folderBuffer ? folderBuffer : "";
+        if (pathBuffer && *pathBuffer) {
+            const std::string pathFolder = FolderOf(pathBuffer);
             if (!pathFolder.empty()) startFolder = pathFolder;
         }
         if (IsFolder(startFolder.c_str())) request.startFolder = startFolder;
@@ -238,7 +238,7 @@ bool LShowSavePanel(LNativeView* parent, char* path260, const char* title, char*
         }
 
         LShortString name;
-        if (!path260 || !*path260 || PathGetFileNameNoExt(name, path260) < 0 || name.IsEmpty()) name.Set("Untitled");
+        if (!pathBuffer || !*pathBuffer || PathGetFileNameNoExt(name, pathBuffer) < 0 || name.IsEmpty()) name.Set("Untitled");
         request.name = name.c_str();
         if (*extension) {
             if (*extension != '.') request.name += '.';
@@ -255,15 +255,15 @@ bool LShowSavePanel(LNativeView* parent, char* path260, const char* title, char*
             case Verdict::kCancel: return false;
             case Verdict::kAccept: break;
         }
-        CopyPath(path260, chosen);
-        if (folder260) CopyPath(folder260, FolderOf(chosen.c_str()));
+        CopyPath(pathBuffer, chosen);
+        if (folderBuffer) CopyPath(folderBuffer, FolderOf(chosen.c_str()));
         return true;
     }
 }
 
-bool LShowSavePanelNearFile(LNativeView* parent, char* path260, const char* title, const char* defaultExtension) {
+bool LShowSavePanelNearFile(LNativeView* parent, char* pathBuffer, const char* title, const char* defaultExtension) {
     char folder[kLShortStringSize] = {};
-    const std::string pathFolder = path260 && *path260 ? FolderOf(path260) : std::string();
+    const std::string pathFolder = pathBuffer && *pathBuffer ? FolderOf(pathBuffer) : std::string();
     if (IsFolder(pathFolder.c_str())) {
         CopyPath(folder, pathFolder);
     } else {
@@ -272,7 +272,7 @@ bool LShowSavePanelNearFile(LNativeView* parent, char* path260, const char* titl
         CopyPath(folder, desktop.c_str());
     }
     std::int32_t group = 0;
-    return LShowSavePanel(parent, path260, title, folder, nullptr, defaultExtension, &group);
+    return LShowSavePanel(parent, pathBuffer, title, folder, nullptr, defaultExtension, &group);
 }
 
 LFileType LGetFileType(const char* path) {

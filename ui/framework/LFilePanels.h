@@ -58,49 +58,49 @@ LFilePanelRunner* LSetFilePanelRunner(LFilePanelRunner* runner);
 // *canCreateFolders (allowed when null), the accept button `prompt` or
 // "Choose". It starts in the preferred folder when that exists, else in the
 // path's folder when that exists, else in the Documents folder. On OK the
-// chosen folder goes into path260. Answers whether OK was pressed.
-bool LShowChooseFolderPanel(LNativeView* parent, char* path260, const char* title, const bool* canCreateFolders,
+// chosen folder goes into pathBuffer. Answers whether OK was pressed.
+bool LShowChooseFolderPanel(LNativeView* parent, char* pathBuffer, const char* title, const bool* canCreateFolders,
                             const char* prompt, const char* preferredStart);
 
 // An open panel for several items, files selectable and folders per the
-// flag, starting in folder260 when that names a folder. With a filter that
+// flag, starting in folderBuffer when that names a folder. With a filter that
 // yields a group and a type, the type pop-up is shown, starting at *group
 // when it is at least 1, else at the group holding the default extension,
-// else at the first. On OK: folder260 receives the folder of the first chosen
+// else at the first. On OK: folderBuffer receives the folder of the first chosen
 // item ("/" for an item at the root), the list is emptied and receives every
 // chosen path, and *group the chosen entry. Answers whether OK was pressed.
-bool LShowOpenPanelWithTypes(LNativeView* parent, LStringList* result, const char* title, char* folder260,
+bool LShowOpenPanelWithTypes(LNativeView* parent, LStringList* result, const char* title, char* folderBuffer,
                              const char* filter, const char* defaultExtension, const char* prompt,
                              std::int32_t* group, bool canChooseFolders);
-bool LShowOpenFilesPanelWithTypes(LNativeView* parent, LStringList* result, const char* title, char* folder260,
+bool LShowOpenFilesPanelWithTypes(LNativeView* parent, LStringList* result, const char* title, char* folderBuffer,
                                   const char* filter, const char* defaultExtension, const char* prompt,
                                   std::int32_t* group);
 
-// An open panel for one file, starting in folder260 when that names a
+// An open panel for one file, starting in folderBuffer when that names a
 // folder, with the type pop-up as LShowOpenPanelWithTypes. On OK the chosen
-// path goes into chosen260, its folder into folder260 (when that is another
+// path goes into chosenPath, its folder into folderBuffer (when that is another
 // buffer; "/" for a file at the root) and the chosen entry into *group.
 // Cancelled, or a path that does not fit: false, nothing changed.
-bool LGetOpenFileName(LNativeView* owner, char* chosen260, const char* title, char* folder260, const char* filter,
+bool LGetOpenFileName(LNativeView* owner, char* chosenPath, const char* title, char* folderBuffer, const char* filter,
                       const char* defaultExtension, const char* prompt, std::int32_t* group);
 // LShowSavePanel without asking for the chosen pop-up entry.
-bool LGetSaveFileName(LNativeView* owner, char* path260, const char* title, char* folder260, const char* filter,
+bool LGetSaveFileName(LNativeView* owner, char* pathBuffer, const char* title, char* folderBuffer, const char* filter,
                       const char* defaultExtension);
 
-// A save panel. It starts in the folder of path260 (when the path is set)
-// or else folder260, when that names a folder; it proposes the path's name
+// A save panel. It starts in the folder of pathBuffer (when the path is set)
+// or else folderBuffer, when that names a folder; it proposes the path's name
 // without its extension ("Untitled" without one) followed by the default
 // extension. *group receives the chosen pop-up entry (0 without a pop-up).
 // A chosen name without an extension, or, when the filter has at most one
 // type, with another extension than the default, is questioned: "Repeat
 // Selection" shows the panel again, "Cancel" answers false, the third button
-// takes the name as it is. Accepting copies the path into path260 and its
-// folder into folder260 and answers true.
-bool LShowSavePanel(LNativeView* parent, char* path260, const char* title, char* folder260, const char* filter,
+// takes the name as it is. Accepting copies the path into pathBuffer and its
+// folder into folderBuffer and answers true.
+bool LShowSavePanel(LNativeView* parent, char* pathBuffer, const char* title, char* folderBuffer, const char* filter,
                     const char* defaultExtension, std::int32_t* group);
 // LShowSavePanel without a filter, starting in the path's folder when it
 // exists, else on the Desktop.
-bool LShowSavePanelNearFile(LNativeView* parent, char* path260, const char* title, const char* defaultExtension);
+bool LShowSavePanelNearFile(LNativeView* parent, char* pathBuffer, const char* title, const char* defaultExtension);
 
 // What kind of item a path names (links not followed).
 enum class LFileType {

@@ -173,13 +173,13 @@ void LKey::Set(std::uint32_t keyCode, bool withModifiers) {
     isLetter = UpperCase(plain) == UpperCase(shifted) && keyCode == shifted;
 }
 
-void LKey::GetDisplayText(const LKey& key, char* buffer260) {
-    if (!buffer260) return;
+void LKey::GetDisplayText(const LKey& key, char* textBuffer) {
+    if (!textBuffer) return;
     LString full;
     FormatDisplayText(key, full);
     LShortString text;
     text.Set(full.c_str());
-    std::memcpy(buffer260, text.c_str(), std::strlen(text.c_str()) + 1);
+    std::memcpy(textBuffer, text.c_str(), std::strlen(text.c_str()) + 1);
 }
 
 void LKey::FormatDisplayText(const LKey& key, LString& text) {

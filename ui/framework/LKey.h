@@ -40,7 +40,7 @@ struct LKey {
     void Set(std::uint32_t keyCode, bool withModifiers);
 
     // The display text, at most 4,095 bytes (UTF-8); a space shows as "Space".
-    static void GetDisplayText(const LKey& key, char* buffer260);
+    static void GetDisplayText(const LKey& key, char* textBuffer);
     // The display text into a string; a space shows as "Space".
     static void FormatDisplayText(const LKey& key, LString& text);
 };

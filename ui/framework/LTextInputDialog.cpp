@@ -16,10 +16,10 @@ namespace {
 
 }  // namespace
 
-bool LTextInputDialog::Run(char* text260, const char* title, LNativeView* ownerView, const char* label,
+bool LTextInputDialog::Run(char* textBuffer, const char* title, LNativeView* ownerView, const char* label,
                            const char* helpTopic, const char* placeholder, const char* okTitle, bool secret) {
     std::unique_ptr<LTextInputDialog> dialog(new LTextInputDialog());
-    dialog->text_ = text260;
+    dialog->text_ = textBuffer;
     dialog->title_.Set(title ? title : "");
     dialog->label_.Set(label ? label : "");
     dialog->helpTopic_.Set(helpTopic ? helpTopic : "");

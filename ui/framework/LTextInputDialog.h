@@ -12,13 +12,13 @@ public:
     static constexpr std::int32_t kLabelId = 101;
     static constexpr std::int32_t kFieldId = 102;
 
-    // Runs the dialog over the owner view's window: text260 holds the initial
+    // Runs the dialog over the owner view's window: textBuffer holds the initial
     // text and, after OK, the accepted one (at most 4,095 bytes); Cancel leaves
     // it as it was. The label defaults to the title followed by ":"; without
     // a help topic the help button is hidden and help opens "index"; the OK
     // button takes okTitle when given; a secret field does not show what is
     // typed. True for OK.
-    static bool Run(char* text260, const char* title, LNativeView* ownerView, const char* label,
+    static bool Run(char* textBuffer, const char* title, LNativeView* ownerView, const char* label,
                     const char* helpTopic, const char* placeholder, const char* okTitle, bool secret = false);
 
     void OnInitDialog() override;

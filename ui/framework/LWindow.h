@@ -168,7 +168,7 @@ public:
     void SetControlText(std::int32_t id, const char* text);
     void SelectAllText(std::int32_t id);
     // Copies the text into a buffer of 4,096 bytes.
-    void GetControlText(std::int32_t id, char* buffer260);
+    void GetControlText(std::int32_t id, char* textBuffer);
     void SetButtonText(std::int32_t id, const char* text);
     // Enables or disables the control; enabling is skipped while the window
     // itself is disabled.
@@ -180,10 +180,10 @@ public:
     void AddComboBoxSeparator(std::int32_t id);
     std::int32_t GetComboBoxItemCount(std::int32_t id);
     // Into a buffer of 4,096 bytes.
-    void GetComboBoxItemText(std::int32_t id, std::int32_t index, char* buffer260);
+    void GetComboBoxItemText(std::int32_t id, std::int32_t index, char* textBuffer);
     void SelectComboBoxItem(std::int32_t id, std::int32_t index);
     std::int32_t GetComboBoxSelection(std::int32_t id);
-    void GetComboBoxText(std::int32_t id, char* buffer260);
+    void GetComboBoxText(std::int32_t id, char* textBuffer);
     // Sets the text when it differs; an entry with that text is selected too.
     void SetComboBoxText(std::int32_t id, const char* text);
     // The command the box sends when its selection changes.

@@ -41,12 +41,12 @@ void LWindow::SetControlText(std::int32_t id, const char* text) {
     if (LViewTraits* traits = LViewTraits::Of(Control(this, id))) traits->SetLWindowText(text ? text : "");
 }
 
-void LWindow::GetControlText(std::int32_t id, char* buffer260) {
-    if (!buffer260) return;
+void LWindow::GetControlText(std::int32_t id, char* textBuffer) {
+    if (!textBuffer) return;
     // Edit views and text fields answer through the text function; other
     // controls (buttons, pull-down lists) give their title.
-    if (LControlGetText(this, id, buffer260)) return;
-    if (LViewTraits* traits = LViewTraits::Of(Control(this, id))) traits->GetLWindowText(buffer260, kLShortStringSize);
+    if (LControlGetText(this, id, textBuffer)) return;
+    if (LViewTraits* traits = LViewTraits::Of(Control(this, id))) traits->GetLWindowText(textBuffer, kLShortStringSize);
 }
 
 std::int32_t LWindow::GetButtonWidth(std::int32_t id) {

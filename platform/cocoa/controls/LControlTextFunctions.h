@@ -85,4 +85,4 @@ void LWindowFollowDarkTheme(LWindow* window, const std::vector<LWindow*>& embedd
 
 // The title of the pull-down list's selected item into a 4,096-byte buffer;
 // empty when there is no list, no selection or no title.
-void LPullDownListGetSelectedText(LWindow* window, std::int32_t id, char* text260);
+void LPullDownListGetSelectedText(LWindow* window, std::int32_t id, char* textBuffer);

@@ -217,19 +217,19 @@ int LListViewGetItemImage(LWindow* window, std::int32_t id, int row) {
     return manager ? manager->GetItemImage(row, 0, false) : -1;
 }
 
-char* LListViewGetItemText(LWindow* window, std::int32_t id, int row, char* buffer260) {
+char* LListViewGetItemText(LWindow* window, std::int32_t id, int row, char* textBuffer) {
     LCocoaListViewManager* manager = ListManager(window, id);
-    if (!manager || !buffer260) return Emptied(buffer260);
-    return manager->GetItemText(buffer260, row, 0);
+    if (!manager || !textBuffer) return Emptied(textBuffer);
+    return manager->GetItemText(textBuffer, row, 0);
 }
 
-char* LListViewGetCellText(LWindow* window, std::int32_t id, int row, int column, char* buffer260) {
+char* LListViewGetCellText(LWindow* window, std::int32_t id, int row, int column, char* textBuffer) {
     LCocoaListViewManager* manager = ListManager(window, id);
-    if (!manager || !buffer260) {
-        Emptied(buffer260);
+    if (!manager || !textBuffer) {
+        Emptied(textBuffer);
         return nullptr;
     }
-    return manager->GetItemText(buffer260, row, column);
+    return manager->GetItemText(textBuffer, row, column);
 }
 
 std::uint64_t LListViewGetRowData(LWindow* window, std::int32_t id, int row) {
@@ -287,11 +287,11 @@ int LListViewGetFirstSelectedRow(LWindow* window, std::int32_t id) {
 
 int LListViewGetSelection(LWindow* window, std::int32_t id) { return LListViewGetFirstSelectedRow(window, id); }
 
-char* LListViewGetSelectedText(LWindow* window, std::int32_t id, char* buffer260) {
-    Emptied(buffer260);
+char* LListViewGetSelectedText(LWindow* window, std::int32_t id, char* textBuffer) {
+    Emptied(textBuffer);
     const int row = LListViewGetFirstSelectedRow(window, id);
-    if (row < 0) return buffer260;
-    return LListViewGetItemText(window, id, row, buffer260);
+    if (row < 0) return textBuffer;
+    return LListViewGetItemText(window, id, row, textBuffer);
 }
 
 bool LListViewIsRowSelected(LWindow* window, std::int32_t id, int row) {
@@ -529,11 +529,11 @@ std::uint64_t LTreeViewGetItemData(LWindow* window, std::int32_t id, LTreeNode* 
     return manager && item ? manager->DataForItem(item) : 0;
 }
 
-char* LTreeViewGetItemText(LWindow* window, std::int32_t id, LTreeNode* item, char* buffer260) {
-    Emptied(buffer260);
+char* LTreeViewGetItemText(LWindow* window, std::int32_t id, LTreeNode* item, char* textBuffer) {
+    Emptied(textBuffer);
     LCocoaTreeViewManager* manager = TreeManager(window, id);
-    if (!manager || !buffer260 || !item) return buffer260;
-    return manager->GetText(buffer260, item);
+    if (!manager || !textBuffer || !item) return textBuffer;
+    return manager->GetText(textBuffer, item);
 }
 
 void LTreeViewSetItemText(LWindow* window, std::int32_t id, LTreeNode* item, const char* text) {

@@ -66,8 +66,8 @@ void LControlSetListIcons(LWindow* window, std::int32_t id, const LGuiCocoaImage
 void LListViewSetItemImage(LWindow* window, std::int32_t id, int row, int image);
 void LListViewSetCellImage(LWindow* window, std::int32_t id, int row, int column, int image);
 int LListViewGetItemImage(LWindow* window, std::int32_t id, int row);
-char* LListViewGetItemText(LWindow* window, std::int32_t id, int row, char* buffer260);
-char* LListViewGetCellText(LWindow* window, std::int32_t id, int row, int column, char* buffer260);
+char* LListViewGetItemText(LWindow* window, std::int32_t id, int row, char* textBuffer);
+char* LListViewGetCellText(LWindow* window, std::int32_t id, int row, int column, char* textBuffer);
 void LListViewGetCellLongText(LWindow* window, std::int32_t id, int row, int column, LString* text);
 // The data word the row was added with (0 without such a row): what the row
 // stands for, whatever its texts show. The texts are for display only: a
@@ -81,7 +81,7 @@ void LListViewSelectRow(LWindow* window, std::int32_t id, int row);
 void LListViewSetRowSelected(LWindow* window, std::int32_t id, int row, bool selected);
 int LListViewGetFirstSelectedRow(LWindow* window, std::int32_t id);
 int LListViewGetSelection(LWindow* window, std::int32_t id);
-char* LListViewGetSelectedText(LWindow* window, std::int32_t id, char* buffer260);
+char* LListViewGetSelectedText(LWindow* window, std::int32_t id, char* textBuffer);
 bool LListViewIsRowSelected(LWindow* window, std::int32_t id, int row);
 int LListViewGetSelectedCount(LWindow* window, std::int32_t id);
 int LListViewGetColumnWidth(LWindow* window, std::int32_t id, int column);
@@ -158,7 +158,7 @@ LTreeNode* LTreeViewAddItemLast(LWindow* window, std::int32_t id, const char* te
                                 LTreeNode* parent);
 int LTreeViewGetCount(LWindow* window, std::int32_t id);
 std::uint64_t LTreeViewGetItemData(LWindow* window, std::int32_t id, LTreeNode* item);
-char* LTreeViewGetItemText(LWindow* window, std::int32_t id, LTreeNode* item, char* buffer260);
+char* LTreeViewGetItemText(LWindow* window, std::int32_t id, LTreeNode* item, char* textBuffer);
 void LTreeViewSetItemText(LWindow* window, std::int32_t id, LTreeNode* item, const char* text);
 LTreeNode* LTreeViewGetSelection(LWindow* window, std::int32_t id);
 void LTreeViewSelectItem(LWindow* window, std::int32_t id, LTreeNode* item);

@@ -6,13 +6,13 @@
 #include "platform/cocoa/controls/LControlLookup.h"
 #include "platform/cocoa/controls/LControlTextFunctions.h"
 
-void LPullDownListGetSelectedText(LWindow* window, std::int32_t id, char* text260) {
-    if (!text260) return;
-    text260[0] = '\0';
+void LPullDownListGetSelectedText(LWindow* window, std::int32_t id, char* textBuffer) {
+    if (!textBuffer) return;
+    textBuffer[0] = '\0';
     auto* list = LFindControl<LCocoaPullDownListImpl>(window, id);
     if (!list) return;
     const int selected = list->GetSelectedItem();
     if (selected < 0) return;
     const std::string title = list->GetItemTitleAtIndex(selected);
-    Utf8SafeCopy(text260, title.c_str(), kLShortStringSize);
+    Utf8SafeCopy(textBuffer, title.c_str(), kLShortStringSize);
 }

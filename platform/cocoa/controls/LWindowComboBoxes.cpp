@@ -42,10 +42,10 @@ std::int32_t LWindow::GetComboBoxItemCount(std::int32_t id) {
     return manager ? manager->GetItemCount() : -1;
 }
 
-void LWindow::GetComboBoxItemText(std::int32_t id, std::int32_t index, char* buffer260) {
-    buffer260[0] = 0;
+void LWindow::GetComboBoxItemText(std::int32_t id, std::int32_t index, char* textBuffer) {
+    textBuffer[0] = 0;
     LCocoaComboBoxManager* manager = Manager(this, id);
-    if (manager && index >= 0 && index < manager->GetItemCount()) manager->GetItemText(buffer260, index, true);
+    if (manager && index >= 0 && index < manager->GetItemCount()) manager->GetItemText(textBuffer, index, true);
 }
 
 void LWindow::SelectComboBoxItem(std::int32_t id, std::int32_t index) {
@@ -57,9 +57,9 @@ std::int32_t LWindow::GetComboBoxSelection(std::int32_t id) {
     return manager ? manager->GetSelectedItem() : -1;
 }
 
-void LWindow::GetComboBoxText(std::int32_t id, char* buffer260) {
-    buffer260[0] = 0;
-    if (LCocoaComboBoxManager* manager = Manager(this, id)) manager->GetCurrentText(buffer260);
+void LWindow::GetComboBoxText(std::int32_t id, char* textBuffer) {
+    textBuffer[0] = 0;
+    if (LCocoaComboBoxManager* manager = Manager(this, id)) manager->GetCurrentText(textBuffer);
 }
 
 void LWindow::SetComboBoxText(std::int32_t id, const char* text) {

@@ -721,7 +721,7 @@ void LCocoaEditViewImpl::setRTFTextFromFile(const char* path) {
 
 void LCocoaEditViewImpl::setInt(int value) { setText(std::to_string(value).c_str()); }
 
-void LCocoaEditViewImpl::getText(char* buffer260) { getText(buffer260, kLShortStringSize); }
+void LCocoaEditViewImpl::getText(char* textBuffer) { getText(textBuffer, kLShortStringSize); }
 
 void LCocoaEditViewImpl::getText(char* buffer, std::size_t size) {
     if (!buffer || size == 0) return;
@@ -995,8 +995,8 @@ QColor LCocoaEditViewImpl::getBackColorForRange(LTextRange range) {
     return QColor();
 }
 
-bool LCocoaEditViewImpl::getFontForRange(LTextRange range, char* family260) {
-    family260[0] = 0;
+bool LCocoaEditViewImpl::getFontForRange(LTextRange range, char* familyBuffer) {
+    familyBuffer[0] = 0;
     auto familyOf = [this](const QTextCharFormat& format) {
         const QStringList families = format.fontFamilies().toStringList();
         return families.isEmpty() ? baseFont_.family() : families.front();
@@ -1015,7 +1015,7 @@ bool LCocoaEditViewImpl::getFontForRange(LTextRange range, char* family260) {
         }
     }
     if (family.isEmpty()) return false;
-    Utf8SafeCopy(family260, family.toUtf8().constData(), kLShortStringSize);
+    Utf8SafeCopy(familyBuffer, family.toUtf8().constData(), kLShortStringSize);
     return true;
 }
 

@@ -82,7 +82,7 @@ public:
     void setRTFTextFromFile(const char* path);
     void setInt(int value);
     // Text out.
-    void getText(char* buffer260);
+    void getText(char* textBuffer);
     void getText(char* buffer, std::size_t size);
     void getTextLong(LString* text);
     void getRTFTextLong(LString* rtf);
@@ -137,7 +137,7 @@ public:
     QColor getFontColorForRange(LTextRange range);
     QColor getBackColorForRange(LTextRange range);
     // Empties the buffer; true with the family when the range has one.
-    bool getFontForRange(LTextRange range, char* family260);
+    bool getFontForRange(LTextRange range, char* familyBuffer);
     double getFirstLineHeadIndent(LTextRange range);
     double getParagraphSpaceBefore(LTextRange range);
     double getParagraphSpaceAfter(LTextRange range);

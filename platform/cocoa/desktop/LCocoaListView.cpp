@@ -30,12 +30,12 @@
 
 namespace {
 
-void CopyOut(const QString& text, char* buffer260) {
+void CopyOut(const QString& text, char* textBuffer) {
     const QByteArray bytes = text.toUtf8();
     const std::size_t length =
         Utf8CutLength(bytes.constData(), static_cast<std::size_t>(bytes.size()), kLShortStringSize - 1);
-    std::memcpy(buffer260, bytes.constData(), length);
-    buffer260[length] = '\0';
+    std::memcpy(textBuffer, bytes.constData(), length);
+    textBuffer[length] = '\0';
 }
 
 std::string ColumnWidthKey(int number) {
@@ -673,11 +673,11 @@ void LCocoaListViewManager::SetItemText(const char* text, int row, int column) {
     ReloadCellPreservingFocus(row, ListView()->FindTableColumn(id));
 }
 
-char* LCocoaListViewManager::GetItemText(char* buffer260, int row, int column) const {
-    if (!buffer260) return buffer260;
-    buffer260[0] = '\0';
-    if (const LCocoaOutlineViewItemModel* item = CellAt(row, column)) CopyOut(item->text, buffer260);
-    return buffer260;
+char* LCocoaListViewManager::GetItemText(char* textBuffer, int row, int column) const {
+    if (!textBuffer) return textBuffer;
+    textBuffer[0] = '\0';
+    if (const LCocoaOutlineViewItemModel* item = CellAt(row, column)) CopyOut(item->text, textBuffer);
+    return textBuffer;
 }
 
 void LCocoaListViewManager::GetItemLongText(LString* text, int row, int column) const {

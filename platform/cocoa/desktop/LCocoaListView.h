@@ -238,7 +238,7 @@ public:
 
     // Cells.
     void SetItemText(const char* text, int row, int column);
-    char* GetItemText(char* buffer260, int row, int column) const;
+    char* GetItemText(char* textBuffer, int row, int column) const;
     void GetItemLongText(LString* text, int row, int column) const;
     void SetItemImage(int image, int row, int column, bool alternateImage);
     std::int32_t GetItemImage(int row, int column, bool alternateImage) const;

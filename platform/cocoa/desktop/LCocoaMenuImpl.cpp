@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 
+#include "foundation/text/LUtf.h"
 #include "platform/cocoa/desktop/LMainMenu.h"
 #include "platform/cocoa/desktop/LMenu.h"
 #include "graphics/qt/LDisplayText.h"
@@ -50,11 +51,12 @@ QString Clean(const char* title) {
     return LDisplayText(cleaned).replace(QLatin1Char('&'), QLatin1String("&&"));
 }
 
-void CopyTitle(const QString& text, char* title260) {
+void CopyTitle(const QString& text, char* titleBuffer) {
     QByteArray bytes = QString(text).replace(QLatin1String("&&"), QLatin1String("&")).toUtf8();
-    std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(bytes.size()), kLShortStringSize - 1);
-    std::memcpy(title260, bytes.constData(), n);
-    title260[n] = 0;
+    const std::size_t n =
+        Utf8CutLength(bytes.constData(), static_cast<std::size_t>(bytes.size()), kLShortStringSize - 1);
+    std::memcpy(titleBuffer, bytes.constData(), n);
+    titleBuffer[n] = 0;
 }
 
 // A submenu that already hangs in a menu is copied: Qt's menus, like the
@@ -68,25 +70,25 @@ QMenu* Attachable(QMenu* subMenu) {
 
 }  // namespace
 
-void LMenuCleanTitle(const char* title, char* out260) {
-    if (!out260) return;
+void LMenuCleanTitle(const char* title, char* outBuffer) {
+    if (!outBuffer) return;
     std::size_t n = 0;
     for (const char* p = title ? title : ""; *p && *p != '\t' && n < kLShortStringSize - 1; ++p) {
         if (*p == '&') {
             if (p[1] != '&') continue;
             ++p;
         }
-        out260[n++] = *p;
+        outBuffer[n++] = *p;
     }
     // Never leaves a cut UTF-8 sequence at the end.
     if (n > 0) {
         std::size_t start = n - 1;
-        while (start > 0 && (static_cast<unsigned char>(out260[start]) & 0xC0) == 0x80) --start;
-        unsigned char lead = static_cast<unsigned char>(out260[start]);
+        while (start > 0 && (static_cast<unsigned char>(outBuffer[start]) & 0xC0) == 0x80) --start;
+        unsigned char lead = static_cast<unsigned char>(outBuffer[start]);
         std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
         if (n - start < length) n = start;
     }
-    out260[n] = 0;
+    outBuffer[n] = 0;
 }
 
 QAction* LCocoaMenuImpl::CreateItem(std::int32_t command, const char* title, QObject* parent) {
@@ -320,10 +322,10 @@ void LCocoaMenuImpl::SetTitle(QWidget* menu, const char* title) {
     if (auto* qmenu = qobject_cast<QMenu*>(menu)) qmenu->setTitle(Clean(title));
 }
 
-void LCocoaMenuImpl::GetTitle(QWidget* menu, char* title260) {
-    if (!title260) return;
-    title260[0] = 0;
-    if (auto* qmenu = qobject_cast<QMenu*>(menu)) CopyTitle(qmenu->title(), title260);
+void LCocoaMenuImpl::GetTitle(QWidget* menu, char* titleBuffer) {
+    if (!titleBuffer) return;
+    titleBuffer[0] = 0;
+    if (auto* qmenu = qobject_cast<QMenu*>(menu)) CopyTitle(qmenu->title(), titleBuffer);
 }
 
 int LCocoaMenuImpl::GetItemCount(QWidget* menu) { return static_cast<int>(Items(menu).size()); }
@@ -337,21 +339,21 @@ void LCocoaMenuImpl::SetItemTitleAt(QWidget* menu, int index, const char* title)
     if (index >= 0 && index < items.size()) items[index]->setText(Clean(title));
 }
 
-bool LCocoaMenuImpl::GetItemTitle(QWidget* menu, std::int32_t command, char* title260) {
-    if (!title260) return false;
-    title260[0] = 0;
+bool LCocoaMenuImpl::GetItemTitle(QWidget* menu, std::int32_t command, char* titleBuffer) {
+    if (!titleBuffer) return false;
+    titleBuffer[0] = 0;
     QAction* item = FindFirstItem(menu, command);
     if (!item) return false;
-    CopyTitle(item->text(), title260);
+    CopyTitle(item->text(), titleBuffer);
     return true;
 }
 
-bool LCocoaMenuImpl::GetItemTitleAt(QWidget* menu, int index, char* title260) {
-    if (!title260) return false;
-    title260[0] = 0;
+bool LCocoaMenuImpl::GetItemTitleAt(QWidget* menu, int index, char* titleBuffer) {
+    if (!titleBuffer) return false;
+    titleBuffer[0] = 0;
     const QList<QAction*> items = Items(menu);
     if (index < 0 || index >= items.size()) return false;
-    CopyTitle(items[index]->text(), title260);
+    CopyTitle(items[index]->text(), titleBuffer);
     return true;
 }
 
@@ -406,8 +408,8 @@ void LMainMenuSetItemTitle(std::int32_t command, const char* title) {
     LCocoaMenuImpl::SetItemTitle(theMainMenu, command, title);
 }
 
-bool LMainMenuGetItemTitle(std::int32_t command, char* title260) {
-    return LCocoaMenuImpl::GetItemTitle(theMainMenu, command, title260);
+bool LMainMenuGetItemTitle(std::int32_t command, char* titleBuffer) {
+    return LCocoaMenuImpl::GetItemTitle(theMainMenu, command, titleBuffer);
 }
 
 bool LMainMenuRemoveItem(std::int32_t command) { return LCocoaMenuImpl::RemoveItem(theMainMenu, command); }

@@ -60,13 +60,13 @@ public:
     static QAction* InsertSeparator(QWidget* menu, int index);
     static void SetTitle(QWidget* menu, const char* title);
     // Copies the title (at most 4,095 bytes); empty when none.
-    static void GetTitle(QWidget* menu, char* title260);
+    static void GetTitle(QWidget* menu, char* titleBuffer);
     static int GetItemCount(QWidget* menu);
     static void ClearMenu(QWidget* menu);
     static void SetItemTitleAt(QWidget* menu, int index, const char* title);
     // False when there is no such item.
-    static bool GetItemTitle(QWidget* menu, std::int32_t command, char* title260);
-    static bool GetItemTitleAt(QWidget* menu, int index, char* title260);
+    static bool GetItemTitle(QWidget* menu, std::int32_t command, char* titleBuffer);
+    static bool GetItemTitleAt(QWidget* menu, int index, char* titleBuffer);
     static void SetItemImage(QWidget* menu, std::int32_t command, const QIcon& image);
     // The item shows the first picture while checked and the second while not.
     static void SetItemImage(QAction* item, const QIcon& checkedImage, const QIcon& uncheckedImage);

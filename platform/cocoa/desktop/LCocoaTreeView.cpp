@@ -11,6 +11,7 @@
 #include <cstring>
 #include <unordered_set>
 
+#include "foundation/text/LUtf.h"
 #include "platform/cocoa/controls/LCommands.h"
 #include "platform/cocoa/controls/LModalRun.h"
 #include "platform/cocoa/controls/LControlCommandKeys.h"
@@ -264,16 +265,17 @@ void LCocoaTreeViewManager::SetText(const char* text, LTreeNode* item) {
     ReloadItem(item, 0);
 }
 
-char* LCocoaTreeViewManager::GetText(char* buffer260, LTreeNode* item) const {
-    if (!buffer260) return buffer260;
-    buffer260[0] = '\0';
+char* LCocoaTreeViewManager::GetText(char* textBuffer, LTreeNode* item) const {
+    if (!textBuffer) return textBuffer;
+    textBuffer[0] = '\0';
     const LCocoaTreeViewRowModel* row = RowOf(item);
-    if (!row) return buffer260;
+    if (!row) return textBuffer;
     const QByteArray bytes = row->item.text.toUtf8();
-    const std::size_t length = std::min<std::size_t>(static_cast<std::size_t>(bytes.size()), kLShortStringSize - 1);
-    std::memcpy(buffer260, bytes.constData(), length);
-    buffer260[length] = '\0';
-    return buffer260;
+    const std::size_t length =
+        Utf8CutLength(bytes.constData(), static_cast<std::size_t>(bytes.size()), kLShortStringSize - 1);
+    std::memcpy(textBuffer, bytes.constData(), length);
+    textBuffer[length] = '\0';
+    return textBuffer;
 }
 
 void LCocoaTreeViewManager::SetData(std::uint64_t data, LTreeNode* item) {

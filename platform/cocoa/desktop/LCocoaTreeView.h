@@ -85,7 +85,7 @@ public:
 
     void SetText(const char* text, LTreeNode* item);
     // Copies the item's text (at most 4,095 bytes); empty for none.
-    char* GetText(char* buffer260, LTreeNode* item) const;
+    char* GetText(char* textBuffer, LTreeNode* item) const;
     void SetData(std::uint64_t data, LTreeNode* item);
     std::uint64_t DataForItem(LTreeNode* item) const;
     void SetImage(int image, LTreeNode* item);

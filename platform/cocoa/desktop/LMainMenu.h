@@ -30,7 +30,7 @@ void LMainMenuCheckRadioItem(std::int32_t first, std::int32_t last, std::int32_t
 // cut at a tab.
 void LMainMenuSetItemTitle(std::int32_t command, const char* title);
 // Copies the first item's title (at most 4,095 bytes); false without one.
-bool LMainMenuGetItemTitle(std::int32_t command, char* title260);
+bool LMainMenuGetItemTitle(std::int32_t command, char* titleBuffer);
 bool LMainMenuRemoveItem(std::int32_t command);
 void LMainMenuInsertSeparatorBefore(std::int32_t command);
 void LMainMenuSetItemToolTip(std::int32_t command, const char* text);
@@ -43,4 +43,4 @@ void LMainMenuEndDisable();
 int LMainMenuDisableCount();
 
 // The menu text without access-key markers, at most 4,095 bytes, cut at a tab.
-void LMenuCleanTitle(const char* title, char* out260);
+void LMenuCleanTitle(const char* title, char* outBuffer);

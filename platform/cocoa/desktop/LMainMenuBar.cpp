@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "foundation/text/LUtf.h"
 #include "graphics/LGuiImage.h"
 #include "graphics/qt/LQtGraphicsHandles.h"
 #include "platform/cocoa/controls/LNativeWindowWidget.h"
@@ -21,11 +22,12 @@ constexpr const char* kKeyProperty = "LMenuBarKey";
 
 QPointer<QMenuBar> theBar;
 
-void CopyText(const QString& text, char* out260) {
+void CopyText(const QString& text, char* outBuffer) {
     const QByteArray bytes = text.toUtf8();
-    const std::size_t length = std::min<std::size_t>(static_cast<std::size_t>(bytes.size()), kLShortStringSize - 1);
-    std::memcpy(out260, bytes.constData(), length);
-    out260[length] = '\0';
+    const std::size_t length =
+        Utf8CutLength(bytes.constData(), static_cast<std::size_t>(bytes.size()), kLShortStringSize - 1);
+    std::memcpy(outBuffer, bytes.constData(), length);
+    outBuffer[length] = '\0';
 }
 
 QString TitleText(const char* title) { return LDisplayText(title); }
@@ -167,14 +169,14 @@ int LMainMenuBarMenuCount() {
     return count;
 }
 
-void LMainMenuBarMenuTitle(int index, char* title260) {
-    title260[0] = '\0';
+void LMainMenuBarMenuTitle(int index, char* titleBuffer) {
+    titleBuffer[0] = '\0';
     if (!theBar) return;
     int at = 0;
     for (QAction* action : theBar->actions()) {
         if (!action->menu()) continue;
         if (at++ == index) {
-            CopyText(action->menu()->title(), title260);
+            CopyText(action->menu()->title(), titleBuffer);
             return;
         }
     }
@@ -185,14 +187,14 @@ int LMainMenuBarItemCount(const char* title) {
     return menu ? static_cast<int>(menu->actions().size()) : -1;
 }
 
-bool LMainMenuBarItemAt(const char* title, int index, LMenuBarItem* item, char* title260) {
+bool LMainMenuBarItemAt(const char* title, int index, LMenuBarItem* item, char* titleBuffer) {
     QMenu* menu = MenuOf(title);
     if (!menu || index < 0 || index >= menu->actions().size()) return false;
     QAction* action = menu->actions()[index];
     item->command = action->isSeparator() ? 0 : LCocoaMenuImpl::CommandOf(action);
     item->key = action->property(kKeyProperty).toUInt();
     item->title = nullptr;
-    CopyText(action->isSeparator() ? QString() : action->text().replace("&&", "&"), title260);
+    CopyText(action->isSeparator() ? QString() : action->text().replace("&&", "&"), titleBuffer);
     return true;
 }
 

@@ -44,13 +44,13 @@ int LMainMenuBarRemoveMenu(const char* title);
 // The menus of the bar in order: their number and the title of one (at most
 // 4,095 bytes; empty for an index out of range).
 int LMainMenuBarMenuCount();
-void LMainMenuBarMenuTitle(int index, char* title260);
+void LMainMenuBarMenuTitle(int index, char* titleBuffer);
 // The number of items (separators included) of the first menu with the
 // title; -1 without one.
 int LMainMenuBarItemCount(const char* title);
 // The item at the index of that menu: its command (0 for a separator), its
 // title and its shortcut key code. False when there is none.
-bool LMainMenuBarItemAt(const char* title, int index, LMenuBarItem* item, char* title260);
+bool LMainMenuBarItemAt(const char* title, int index, LMenuBarItem* item, char* titleBuffer);
 // Inserts an item with the command just before the first item of another
 // command, in that item's menu.
 void LMainMenuBarInsertItemBefore(std::int32_t command, std::int32_t beforeCommand, const char* title);

@@ -139,6 +139,10 @@ TEST(FilePanels, TheOpenPanelListsTheChosenItemsAndKeepsTheirFolder) {
     ScopedTempDir root;
     MakeFolders(root / "in");
     const std::string tooLong = root / std::string(4200, 'x');
+    // Far beyond 260 bytes and within the system's 4,095: names of 255 bytes.
+    std::string deepFolder = root / "in";
+    for (int i = 0; i < 12; ++i) deepFolder += "/" + std::string(255, static_cast<char>('a' + i));
+    const std::string deep = deepFolder + "/a.zip";
     struct Case {
         std::vector<std::string> chosen;
         std::int32_t groupIn;
@@ -189,6 +193,10 @@ TEST(FilePanels, GetOpenFileNameTakesOneFileAndItsFolder) {
     ScopedTempDir root;
     MakeFolders(root / "in");
     const std::string tooLong = root / std::string(4200, 'x');
+    // Far beyond 260 bytes and within the system's 4,095: names of 255 bytes.
+    std::string deepFolder = root / "in";
+    for (int i = 0; i < 12; ++i) deepFolder += "/" + std::string(255, static_cast<char>('a' + i));
+    const std::string deep = deepFolder + "/a.zip";
     struct Case {
         std::vector<std::string> chosen;  // empty: cancelled
         bool accepted;
@@ -198,6 +206,7 @@ TEST(FilePanels, GetOpenFileNameTakesOneFileAndItsFolder) {
     } cases[] = {
         {{root / "in/a.zip"}, true, root / "in/a.zip", root / "in", 2},
         {{"/b.zip"}, true, "/b.zip", "/", 2},
+        {{deep}, true, deep, deepFolder, 2},
         {{tooLong}, false, "kept", root / "in", 0},  // never cut to fit
         {{}, false, "kept", root / "in", 0},
     };
