@@ -141,6 +141,10 @@ bool L7ZipBuildCommand(LToolCommand& command, int code, const std::string& toolP
             argv.push_back(archiveArgument);
             argv.insert(argv.end(), extra.begin(), extra.end());
             break;
+        case k7ZipExtractToOutput:
+            for (const char* word : {"e", "-so", "-y"}) argv.emplace_back(word);
+            argv.push_back(archiveArgument);
+            break;
         case k7ZipEncrypt:
         case k7ZipDecrypt:
             // A new archive made of the names in the list file: encrypted, with

@@ -49,6 +49,7 @@ enum L7ZipOperation : int {
     k7ZipTechnicalList = 9,  // l -slt: one "Key = Value" record per entry
     k7ZipRename = 10,        // rn: rename after a list file of old and new names, line by line
     k7ZipDeleteAsStored = 11,  // d, the names matched as stored ("./a" names "./a", which code 4 never finds)
+    k7ZipExtractToOutput = 12,  // e -so: every file's data on standard output, back to back in the archive's order
 };
 
 // True when the archive is a zip: by its first bytes, and by its ".zip" name

@@ -22,6 +22,7 @@
 #include "formats/sevenzip/L7ZipCommandLine.h"
 #include "formats/sevenzip/L7ZipExtractRepair.h"
 #include "formats/sevenzip/L7ZipListFile.h"
+#include "formats/sevenzip/L7ZipStreamedExtraction.h"
 #include "formats/sevenzip/L7ZipToolWords.h"
 #include "formats/tar/LTarExtractor.h"
 #include "formats/tar/LTarListing.h"
@@ -324,6 +325,13 @@ LTaskResult L7ZipExtractItems(LWaitable& progress, L7ZipExtractJob& job) {
     std::vector<std::string> items;
     for (const std::string& name : job.items) {
         if (base.Covers(name)) items.push_back(name);
+    }
+
+    // A whole archive of plain files and folders that meets nothing in the
+    // destination is made by us from the tool's decoded stream.
+    {
+        L7ZipStreamPlan plan;
+        if (L7ZipPlanStreamedExtraction(job, plan)) return L7ZipExtractStreamed(progress, job, plan);
     }
 
     // The tool writes into a staging folder in the destination only.

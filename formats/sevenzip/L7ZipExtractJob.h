@@ -2,6 +2,10 @@
 // Extracting entries of an archive through the 7-Zip tool: the worker of the
 // "Extracting" task and the small routines around it.
 //
+// A whole 7z archive of plain files and folders whose names are all free in
+// the destination is decoded by the tool to a pipe and its files made by us
+// (L7ZipStreamedExtraction.h). Otherwise:
+//
 // The tool never writes into the destination itself. One run extracts the
 // wanted entries into a fresh private staging folder inside the destination
 // ("Tessary - <title>.temp", made 0700); the results are then moved to their

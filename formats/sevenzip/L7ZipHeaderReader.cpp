@@ -200,7 +200,31 @@ struct StreamsInfo {
     std::vector<Folder> folders;
     std::vector<Coder> coders;                 // kept for an encoded header only
     std::vector<std::uint64_t> substreamSizes;  // the sizes of the folders' entries, folder by folder
+    // The CRC of each of those entries' data, where the archive stores one.
+    std::vector<std::uint32_t> substreamCrcs;
+    std::vector<bool> substreamCrcDefined;
 };
+
+// The CRCs the folders themselves give: a folder that holds one entry's data
+// checks that entry. False when the folders count other entries than the
+// sizes read.
+bool TakeFolderCrcs(StreamsInfo& info) {
+    std::uint64_t total = 0;
+    for (const Folder& folder : info.folders) total += folder.substreams;
+    if (total != info.substreamSizes.size()) return false;
+    info.substreamCrcs.clear();
+    info.substreamCrcDefined.clear();
+    info.substreamCrcs.reserve(info.substreamSizes.size());
+    info.substreamCrcDefined.reserve(info.substreamSizes.size());
+    for (const Folder& folder : info.folders) {
+        for (std::uint64_t s = 0; s < folder.substreams; ++s) {
+            const bool defined = folder.substreams == 1 && folder.crcDefined;
+            info.substreamCrcs.push_back(defined ? folder.crc : 0);
+            info.substreamCrcDefined.push_back(defined);
+        }
+    }
+    return true;
+}
 
 bool ReadPackInfo(Bytes& in, StreamsInfo& info) {
     info.packPosition = in.Number();
@@ -349,14 +373,27 @@ bool ReadSubStreamsInfo(Bytes& in, StreamsInfo& info) {
         info.substreamSizes.push_back(folder.unpackSize - sum);
     }
     if (type == kSize) type = in.Number();
+    if (!in.Ok() || !TakeFolderCrcs(info)) return false;
     while (in.Ok() && type != kEnd) {
         if (type != kCrc) return false;
         std::uint64_t unknown = 0;
         for (const Folder& folder : info.folders) {
             if (!(folder.substreams == 1 && folder.crcDefined)) unknown += folder.substreams;
         }
-        const std::uint64_t defined = CountTrue(in.Defined(unknown));
-        in.Take(defined * 4);
+        const std::vector<bool> defined = in.Defined(unknown);
+        if (defined.size() != unknown) return false;
+        std::size_t digest = 0, substream = 0;
+        for (const Folder& folder : info.folders) {
+            if (folder.substreams == 1 && folder.crcDefined) {
+                ++substream;
+                continue;
+            }
+            for (std::uint64_t s = 0; s < folder.substreams; ++s, ++substream) {
+                const bool known = defined[digest++];
+                info.substreamCrcDefined[substream] = known;
+                info.substreamCrcs[substream] = known ? in.UInt32() : 0;
+            }
+        }
         type = in.Number();
     }
     return in.Ok();
@@ -380,6 +417,7 @@ bool ReadStreamsInfo(Bytes& in, StreamsInfo& info, bool keepCoders) {
     }
     if (!substreamsRead) {
         for (const Folder& folder : info.folders) info.substreamSizes.push_back(folder.unpackSize);
+        if (!TakeFolderCrcs(info)) return false;
     }
     return in.Ok() && type == kEnd;
 }
@@ -677,7 +715,7 @@ bool L7ZipHeaderReader::Archive::Shown(std::uint64_t ticks, std::time_t& shown) 
     return true;
 }
 
-L7ZipHeaderReader::Step L7ZipHeaderReader::Next(L7ZipEntry& entry) {
+L7ZipHeaderReader::Step L7ZipHeaderReader::Next(L7ZipEntry& entry, L7ZipEntryDetails* details) {
     if (!archive_) return Step::Unknown;
     Archive& a = *archive_;
     if (a.next == a.fileCount) return Step::End;
@@ -712,6 +750,12 @@ L7ZipHeaderReader::Step L7ZipHeaderReader::Next(L7ZipEntry& entry) {
         if ((mode & S_IFMT) != 0 && S_ISDIR(mode) != isFolder) return Step::Unknown;
     }
     entry.isFolder = isFolder;
+    if (details != nullptr) {
+        *details = L7ZipEntryDetails();
+        details->hasAttributes = hasAttributes;
+        details->attributes = attributes;
+        details->hasData = !noStream;
+    }
     entry.attributes.clear();
     entry.hasSize = true;
     entry.size = 0;
@@ -725,13 +769,23 @@ L7ZipHeaderReader::Step L7ZipHeaderReader::Next(L7ZipEntry& entry) {
         const Folder& folder = a.streams.folders[a.folder - 1];
         const bool first = a.leftInFolder == folder.substreams;
         --a.leftInFolder;
+        if (details != nullptr && a.substream < a.streams.substreamCrcDefined.size()) {
+            details->hasCrc = a.streams.substreamCrcDefined[a.substream];
+            details->crc = a.streams.substreamCrcs[a.substream];
+        }
         entry.size = a.streams.substreamSizes[a.substream++];
         entry.hasPackedSize = first;
         entry.packedSize = first ? folder.packSize : 0;
     }
     entry.modified = 0;
-    if (a.timeDefined[index] && !a.Shown(LittleEndian64(a.times + 8 * a.timesSeen++), entry.modified)) {
-        return Step::Unknown;
+    if (a.timeDefined[index]) {
+        const std::uint64_t ticks = LittleEndian64(a.times + 8 * a.timesSeen++);
+        if (!a.Shown(ticks, entry.modified)) return Step::Unknown;
+        if (details != nullptr) {
+            details->hasTime = true;
+            details->seconds = static_cast<std::int64_t>(ticks / kTicksPerSecond) - kSecondsFrom1601;
+            details->nanoseconds = static_cast<long>(ticks % kTicksPerSecond) * 100;
+        }
     }
     return Step::Entry;
 }

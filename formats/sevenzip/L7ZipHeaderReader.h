@@ -28,6 +28,18 @@
 // True when the file starts with the 7z signature.
 bool L7ZipHasSignature(const char* path);
 
+// What an extraction needs of an entry beyond its listing row.
+struct L7ZipEntryDetails {
+    bool hasData = false;        // the entry has a stream of data (an empty file has none)
+    bool hasCrc = false;         // the archive stores its data's CRC
+    std::uint32_t crc = 0;
+    bool hasAttributes = false;  // Windows attributes; bit 15 set: a Unix mode in the high 16 bits
+    std::uint32_t attributes = 0;
+    bool hasTime = false;        // its modification time, to the 100 ns the archive keeps
+    std::int64_t seconds = 0;    // since 1970
+    long nanoseconds = 0;
+};
+
 class L7ZipHeaderReader {
 public:
     enum class Step { Entry, End, Unknown };
@@ -53,7 +65,8 @@ public:
     // packed size (the folder's packed data on the first entry of a folder,
     // none on the others), time and kind. Unknown when the entry cannot be
     // shown as the tool shows it: the whole listing then goes to the tool.
-    Step Next(L7ZipEntry& entry);
+    // With details given, they are filled in too.
+    Step Next(L7ZipEntry& entry, L7ZipEntryDetails* details = nullptr);
 
 private:
     struct Archive;

@@ -74,6 +74,7 @@ TEST(SevenZipCommandLine, BuildsTheArgumentVectorOfEveryOperation) {
         {k7ZipDecrypt, "/a/x.zip", {"l.txt"}, true, {"a", "-y", "-tzip", "-snl", "-spd", "-scsUTF-8", "/a/x.zip", "@l.txt"}},
         {k7ZipDecrypt, "/a/x.7z", {"l.txt"}, true, {"a", "-y", "-t7z", "-snl", "-spd", "-scsUTF-8", "/a/x.7z", "@l.txt"}},
         {k7ZipRename, "/a/x.7z", {"/tmp/r.txt"}, false, {"rn", "-y", "-spd", "-scsUTF-8", "/a/x.7z", "@/tmp/r.txt"}},
+        {k7ZipExtractToOutput, "/a/x.7z", {}, false, {"e", "-so", "-y", "/a/x.7z"}},
         // An archive path that the tool would read as a switch or a list file.
         {k7ZipList, "-x.7z", {}, false, {"l", "-y", "./-x.7z"}},
         {k7ZipRename, "@x.7z", {"r"}, true, {"rn", "-y", "-spd", "-scsUTF-8", "./@x.7z", "@r"}},
@@ -113,7 +114,7 @@ TEST(SevenZipCommandLine, BuildsTheArgumentVectorOfEveryOperation) {
         ASSERT_TRUE(L7ZipBuildCommand(command, k7ZipList, kSevenZipTool, "/a/x.7z", {}, "", false));
         EXPECT_TRUE(command.environment.empty());
     }
-    EXPECT_FALSE(L7ZipBuildCommand(command, 12, kSevenZipTool, "/a/x.7z", {}, "", false));
+    EXPECT_FALSE(L7ZipBuildCommand(command, 13, kSevenZipTool, "/a/x.7z", {}, "", false));
     EXPECT_TRUE(command.argv.empty());
     EXPECT_FALSE(L7ZipBuildCommand(command, 0, kSevenZipTool, "/a/x.7z", {}, "", false));
 }
