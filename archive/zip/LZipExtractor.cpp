@@ -294,11 +294,12 @@ private:
         const std::vector<LZipDirectoryEntry>& chosen = sink.chosen;
         StartThreads(sink, report.truncated);
         progress_.SetStatusText(kZipExtractingStatus, 0);
-        const double count = static_cast<double>(chosen.size());
+        entriesTotal_ = chosen.size();
         for (std::size_t i = 0; i < chosen.size(); ++i) {
             // The bar and the entry's name show at most every 50 ms.
             showProgress_ = pacer_.Due();
-            if (showProgress_) progress_.SetProgress(static_cast<double>(i) / count);
+            if (showProgress_) ShowDone();
+            entriesBegun_ = i + 1;
             Step step = Step::Next;
             if (std::find(cutShort_.begin(), cutShort_.end(), sink.chosenPlace[i]) != cutShort_.end())
                 EntryProblem(chosen[i].name, kCutShortText);
@@ -312,6 +313,15 @@ private:
         if (Step step = Drain(); step != Step::Next) return Abandon(step);
         progress_.SetProgress(1.0);
         return failed_ ? LTaskResult::Failed : LTaskResult::Done;
+    }
+
+    // The bar shows the entries done: those begun here less the files still
+    // out on the threads (or gathered for them), never going back.
+    void ShowDone() {
+        const std::size_t done = entriesBegun_ - std::min(entriesBegun_, jobs_.size());
+        if (done < entriesShown_) return;
+        entriesShown_ = done;
+        progress_.SetProgress(static_cast<double>(done) / static_cast<double>(entriesTotal_));
     }
 
     // One file entry written on a thread of the pool: its hidden file made,
@@ -458,6 +468,7 @@ private:
                 stopThreads_.store(true);
             }
         }
+        if (pacer_.Due()) ShowDone();
         return stopStep_;
     }
 
@@ -767,6 +778,9 @@ private:
 
     LWaitable& progress_;
     LProgressPacer pacer_;
+    std::size_t entriesTotal_ = 0;
+    std::size_t entriesBegun_ = 0;  // entries taken up, in the archive's order
+    std::size_t entriesShown_ = 0;  // entries done as the bar last showed them
     bool showProgress_ = true;
     const LZipExtractJob& job_;
     LZipExtractOutcome& outcome_;
