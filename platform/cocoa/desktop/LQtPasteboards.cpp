@@ -83,7 +83,10 @@ bool LQtMimePasteboard::CopyItemFlavorData(std::uint64_t index, const std::strin
     return false;
 }
 
-LQtClipboardPasteboard::LQtClipboardPasteboard(QClipboard* clipboard) : clipboard_(clipboard) { Synchronize(); }
+// Read when first asked for (every reader synchronizes first): reading the
+// clipboard asks its owner for its formats and loads the picture readers,
+// work a start has no use for before its first window is shown.
+LQtClipboardPasteboard::LQtClipboardPasteboard(QClipboard* clipboard) : clipboard_(clipboard) {}
 
 void LQtClipboardPasteboard::Synchronize() { Load(clipboard_ ? clipboard_->mimeData() : nullptr); }
 
