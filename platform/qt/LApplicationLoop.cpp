@@ -1,10 +1,12 @@
 #include "platform/LApplicationLoop.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QIcon>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QFile>
+#include <QWindow>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -14,6 +16,7 @@
 #include "foundation/files/LBundle.h"
 #include "foundation/files/LPath.h"
 #include "platform/cocoa/desktop/LApplicationWindows.h"
+#include "platform/cocoa/desktop/LNotificationAreaIcon.h"
 #include "platform/qt/LModalGate.h"
 
 
@@ -88,6 +91,38 @@ private:
     struct sigaction previousInt_ = {};
 };
 
+// The program's icon on its windows (and its entry in a notification area):
+// the desktop's icon theme's, else the program's own drawing.
+void SetProgramIcon() {
+    LShortString resources, icon;
+    if (LGetResourcesPath(resources) && PathJoin(icon, resources.text, "icons/tessary.svg")) {
+        QGuiApplication::setWindowIcon(QIcon::fromTheme("tessary", QIcon(QFile::decodeName(icon.text))));
+    }
+}
+
+// Sets the program's icon on the loop's next pass after the first window has
+// been painted. Finding it (the icon theme read, the drawing's reader loaded)
+// and handing it to a window in each size a desktop asks for took 15-50 ms
+// ahead of a start's first frame; a window shows it a moment later.
+class IconAfterFirstFrame final : public QObject {
+public:
+    explicit IconAfterFirstFrame(QObject* application) : QObject(application) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // The window is painted while this expose is delivered.
+        if (event->type() == QEvent::Expose && watched->isWindowType() &&
+            static_cast<QWindow*>(watched)->isExposed()) {
+            QCoreApplication::instance()->removeEventFilter(this);
+            QTimer::singleShot(0, this, [this] {
+                SetProgramIcon();
+                deleteLater();
+            });
+        }
+        return false;
+    }
+};
+
 }  // namespace
 
 int LRunApplication(LApplicationDelegate& delegate) {
@@ -96,9 +131,12 @@ int LRunApplication(LApplicationDelegate& delegate) {
     theDelegate = &delegate;
     // The desktop matches the windows to the program's desktop entry and icon.
     QGuiApplication::setDesktopFileName("tessary");
-    LShortString resources, icon;
-    if (LGetResourcesPath(resources) && PathJoin(icon, resources.text, "icons/tessary.svg")) {
-        QGuiApplication::setWindowIcon(QIcon::fromTheme("tessary", QIcon(QFile::decodeName(icon.text))));
+    // A notification area's entry takes the icon as the main window is set
+    // up; elsewhere the icon waits for the first frame.
+    if (LNotificationAreaExists()) {
+        SetProgramIcon();
+    } else {
+        application->installEventFilter(new IconAfterFirstFrame(application));
     }
     // Closing the main window hides it; the delegate decides when the program ends.
     application->setQuitOnLastWindowClosed(false);

@@ -4,7 +4,8 @@
 # a screenshot of it has the file list's rows drawn: in the list's area, at
 # least four separate bands of dark text (the column header and three rows),
 # the rows' pictures (the names' column is in view, its folder picture blue),
-# and the status strip along the bottom carries the archive's details.
+# and the status strip along the bottom carries the archive's details. The
+# program's icon comes onto the window once its first frame is painted.
 set -euo pipefail
 program="$(realpath "$1")"
 if [ -z "${TESSARY_ON_XVFB:-}" ]; then TESSARY_ON_XVFB=1 exec "$(dirname "$0")/program/on-xvfb.sh" "$0" "$@"; fi
@@ -56,3 +57,9 @@ strip_columns() {
 strip_drawn() { import -window "$window" "$work/shot.png" 2>/dev/null && [ "$(strip_columns)" -ge 200 ]; }
 wait_for "the status strip's texts" strip_drawn
 echo "the list shows its names' pictures ($(blue_pixels) blue pixels); the status strip $(strip_columns) columns of text"
+
+# The icon (set on the windows after the first frame) reaches the desktop:
+# the window carries it in the sizes a window manager picks from.
+has_icon() { xprop -id "$window" _NET_WM_ICON 2>/dev/null | grep -q 'Icon (16 x 16)'; }
+wait_for "the program's icon on the window" has_icon
+echo "the window carries the program's icon"
