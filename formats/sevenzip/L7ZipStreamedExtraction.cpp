@@ -63,6 +63,7 @@ std::string TopOf(const std::string& name) { return name.substr(0, name.find('/'
 struct FileJob {
     const L7ZipStreamPlan::Entry* entry = nullptr;
     std::string data;
+    LExtractedFile file;  // prepared on the reading thread (LExtractedFile::PrepareNew)
     int error = 0;
     bool done = false;  // written (or failed) on its thread
 };
@@ -72,17 +73,21 @@ struct Batch {
     std::size_t bytes = 0;
 };
 
-// Makes the file below the destination with its data, gives it the entry's
-// time and then its name.
-int WriteFile(LExtractDestination& destination, const L7ZipStreamPlan::Entry& entry, const std::string& data) {
-    LExtractedFile file;
-    if (int error = file.BeginNew(destination, entry.name.c_str(), entry.hasMode ? entry.mode : 0666)) return error;
+// Fills the begun file with its data, gives it the entry's time and then its name.
+int FillFile(LExtractedFile& file, const L7ZipStreamPlan::Entry& entry, const std::string& data) {
     if (int error = file.Write(data.data(), data.size())) return error;
     if (entry.hasTime) {
         const timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(entry.seconds), entry.nanoseconds}};
         if (futimens(file.Descriptor(), times) != 0) return errno;
     }
     return file.Commit(kLExtractKeepTime, false);
+}
+
+// Makes the file below the destination with its data, on this thread.
+int WriteFile(LExtractDestination& destination, const L7ZipStreamPlan::Entry& entry, const std::string& data) {
+    LExtractedFile file;
+    if (int error = file.BeginNew(destination, entry.name.c_str(), entry.hasMode ? entry.mode : 0666)) return error;
+    return FillFile(file, entry, data);
 }
 
 class StreamedRun {
@@ -103,16 +108,9 @@ public:
             job_.errorText = text.c_str();
             return LTaskResult::Failed;
         }
-        // Each writing thread finds its folders through a destination of its
-        // own (the plan holds no name twice, so none needs another's record).
         const int cores = LAvailableCores();
-        for (int n = 0; cores > 1 && n < cores; ++n) {
-            auto writer = std::make_unique<LExtractDestination>();
-            if (writer->Open(job_.destination.c_str()) != 0) break;
-            writers_.push_back(std::move(writer));
-        }
-        if (writers_.size() > 1) {
-            pool_ = std::make_unique<LOrderedPool>(static_cast<int>(writers_.size()));
+        if (cores > 1) {
+            pool_ = std::make_unique<LOrderedPool>(cores);
             if (pool_->Threads() < 2) pool_.reset();
         }
 
@@ -351,6 +349,12 @@ private:
             Placed(static_cast<std::size_t>(job->entry - plan_.entries.data()), job->error);
             return;
         }
+        // The checks and the folders here; the file itself on a thread.
+        const L7ZipStreamPlan::Entry& entry = *job->entry;
+        if (int error = job->file.PrepareNew(destination_, entry.name.c_str(), entry.hasMode ? entry.mode : 0666)) {
+            Placed(static_cast<std::size_t>(job->entry - plan_.entries.data()), error);
+            return;
+        }
         const std::string folder = ParentOf(job->entry->name);
         if (batch_ && (folder != batchFolder_ || batch_->files.size() >= kBatchFiles || batch_->bytes >= kBatchBytes))
             Submit();
@@ -368,10 +372,11 @@ private:
         Batch* batch = batch_.get();
         bytesAhead_ += batch->bytes;
         batches_.push_back(std::move(batch_));
-        pool_->Submit([this, batch](int worker) {
+        pool_->Submit([this, batch](int) {
             for (auto& job : batch->files) {
                 if (stop_.load()) break;
-                job->error = WriteFile(*writers_[static_cast<std::size_t>(worker)], *job->entry, job->data);
+                job->error = job->file.Create();
+                if (job->error == 0) job->error = FillFile(job->file, *job->entry, job->data);
                 job->done = true;
                 std::string().swap(job->data);
             }
@@ -386,7 +391,9 @@ private:
         batches_.pop_front();
         bytesAhead_ -= batch->bytes;
         for (auto& job : batch->files) {
-            if (job->done) Placed(static_cast<std::size_t>(job->entry - plan_.entries.data()), job->error);
+            if (!job->done) continue;
+            if (job->error == 0) destination_.NoteFileWritten(job->entry->name.c_str());
+            Placed(static_cast<std::size_t>(job->entry - plan_.entries.data()), job->error);
         }
     }
 
@@ -452,7 +459,6 @@ private:
     const L7ZipStreamPlan& plan_;
     LExtractProblems problems_;
     LExtractDestination destination_;
-    std::vector<std::unique_ptr<LExtractDestination>> writers_;  // one for each writing thread
     std::unique_ptr<LOrderedPool> pool_;
     std::atomic<bool> stop_{false};  // the threads write no more (cancel, a full volume)
     bool volumeFailed_ = false;
