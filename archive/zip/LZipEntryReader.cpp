@@ -4,6 +4,7 @@
 #include <bzlib.h>
 #include <cerrno>
 #include <cstring>
+#include <libdeflate.h>
 #include <new>
 #include <zlib.h>
 
@@ -55,6 +56,7 @@ LZipEntryDecoder::LZipEntryDecoder() : stream_(std::make_unique<z_stream_s>()), 
 
 LZipEntryDecoder::~LZipEntryDecoder() {
     if (streamReady_) inflateEnd(stream_.get());
+    if (wholeInflater_ != nullptr) libdeflate_free_decompressor(wholeInflater_);
     EndBzip2();
 }
 
@@ -122,6 +124,28 @@ int LZipEntryDecoder::Feed(std::uint8_t* data, std::size_t length, const LZipDat
     if (method_ == 0) return Deliver(data, length, write);
     if (streamEnded_) return kMinizipOk;  // bytes after the end of the compressed stream
     return method_ == kMethodBzip2 ? DecompressBzip2(data, length, write) : Inflate(data, length, write);
+}
+
+int LZipEntryDecoder::FeedWhole(std::uint8_t* data, std::size_t length, const LZipDataWriter& write) {
+    // The contents must fit the output buffer at once; anything else (and an
+    // entry without stored bytes, or an encrypted one) takes the stream.
+    if (method_ != Z_DEFLATED || encrypted_ || length == 0 || statedSize_ > outSize_ || total_ != 0)
+        return Feed(data, length, write);
+    if (wholeInflater_ == nullptr && (wholeInflater_ = libdeflate_alloc_decompressor()) == nullptr)
+        return Feed(data, length, write);
+    std::size_t used = 0;
+    std::size_t produced = 0;
+    // Output beyond the stated size does not fit: the data unpacks to more
+    // than the entry states, as the stream finds when it gets there. Bytes
+    // after the end of the data are left, as the stream leaves them.
+    switch (libdeflate_deflate_decompress_ex(wholeInflater_, data, length, out_.get(),
+                                             static_cast<std::size_t>(statedSize_), &used, &produced)) {
+        case LIBDEFLATE_SUCCESS: break;
+        case LIBDEFLATE_INSUFFICIENT_SPACE: return kMinizipBeyondStatedSize;
+        default: return UNZ_BADZIPFILE;
+    }
+    streamEnded_ = true;
+    return produced > 0 ? Deliver(out_.get(), produced, write) : kMinizipOk;
 }
 
 int LZipEntryDecoder::Inflate(std::uint8_t* data, std::size_t length, const LZipDataWriter& write) {
@@ -227,7 +251,8 @@ int LZipEntryReader::Read(const LZipDirectoryEntry& entry, const char* password,
     std::uint64_t at = dataAt;
     if (dataOffset < window) {
         const std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(left, window - dataOffset));
-        status = decoder_.Feed(in_.get() + dataOffset, piece, write);
+        status = piece == left ? decoder_.FeedWhole(in_.get() + dataOffset, piece, write)
+                               : decoder_.Feed(in_.get() + dataOffset, piece, write);
         if (status != kMinizipOk) return status;
         at += piece;
         left -= piece;

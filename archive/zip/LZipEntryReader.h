@@ -33,6 +33,7 @@
 
 #include "archive/zip/LZipCrypto.h"
 
+struct libdeflate_decompressor;
 struct z_stream_s;
 struct LZipDirectoryEntry;
 class LZipVolumeSet;
@@ -55,6 +56,9 @@ public:
               std::uint64_t statedSize);
     // The next stored bytes (decrypted in place); the contents go to the writer.
     int Feed(std::uint8_t* data, std::size_t length, const LZipDataWriter& write);
+    // Every stored byte of the entry at once, as Feed: a small deflated
+    // entry is inflated in one call, much faster than through the stream.
+    int FeedWhole(std::uint8_t* data, std::size_t length, const LZipDataWriter& write);
     // After the last stored bytes: the data must have ended, with the stated
     // size and this CRC-32.
     int Finish(std::uint32_t expectedCrc);
@@ -67,6 +71,7 @@ private:
 
     std::unique_ptr<z_stream_s> stream_;
     bool streamReady_ = false;
+    libdeflate_decompressor* wholeInflater_ = nullptr;  // made at the first FeedWhole
     struct Bzip2State;
     std::unique_ptr<Bzip2State> bzip2_;
     bool bzip2Ready_ = false;

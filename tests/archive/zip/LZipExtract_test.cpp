@@ -986,10 +986,16 @@ with zipfile.ZipFile(path, 'w') as z:
         z.writestr('out/escape.txt', 'outside\n')
     elif case == 'damaged':
         z.writestr('bad.txt', 'DAMAGE' * 5000, zipfile.ZIP_STORED)
+        z.writestr('inflated.txt', ''.join('word %d\n' % random.Random(n).randint(0, 999) for n in range(800)),
+                   zipfile.ZIP_DEFLATED)
     fillers(z, 12, 12)
 if case == 'damaged':
     data = bytearray(open(path, 'rb').read())
     at = data.find(b'DAMAGE') + 15000
+    data[at] ^= 0xFF
+    with zipfile.ZipFile(path) as z:
+        info = z.getinfo('inflated.txt')
+    at = info.header_offset + 30 + len(info.filename) + info.compress_size // 2
     data[at] ^= 0xFF
     open(path, 'wb').write(bytes(data))
 )";
@@ -1062,7 +1068,8 @@ TEST(LZipExtract, ThreadsLeaveWhatOneThreadLeaves) {
          "\"./dup.txt\" was not extracted: its name collides with an entry extracted before it. Also not extracted: "
          "\"file/below.txt\", \"sub\", \"fill/03.txt\"."},
         {"links", false, LArchiveResult::Failed, ""},
-        {"damaged", true, LArchiveResult::Failed, "\"bad.txt\" was not extracted: its data in the archive is damaged."},
+        {"damaged", true, LArchiveResult::Failed,
+         "\"bad.txt\" was not extracted: its data in the archive is damaged. Also not extracted: \"inflated.txt\"."},
         {"existing", false, LArchiveResult::Done, "", "fill/05.txt"},
     };
     ScopedTempDir temp;
@@ -1101,6 +1108,7 @@ TEST(LZipExtract, ThreadsLeaveWhatOneThreadLeaves) {
             const std::string unzipped = temp / (label + " unzip");
             RunTool({"unzip", "-q", "-o", archive, "-d", unzipped});
             unlink((unzipped + "/bad.txt").c_str());  // unzip keeps what it could read
+            unlink((unzipped + "/inflated.txt").c_str());
             EXPECT_TRUE(SameTrees(shared, unzipped));
         }
     }
