@@ -144,6 +144,7 @@ bool L7ZipBuildCommand(LToolCommand& command, int code, const std::string& toolP
         case k7ZipExtractToOutput:
             for (const char* word : {"e", "-so", "-y"}) argv.emplace_back(word);
             argv.push_back(archiveArgument);
+            command.dataOutput = true;
             break;
         case k7ZipEncrypt:
         case k7ZipDecrypt:

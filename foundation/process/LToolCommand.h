@@ -48,6 +48,10 @@ struct LToolCommand {
     // is ended like a cancelled one and reported as timed out.
     std::int64_t timeoutMs = 0;
     std::vector<LToolPromptAnswer> answers;
+    // Standard output is data (a file's contents), not text: it is neither
+    // cut into lines (a sink hears only the error output) nor read for
+    // prompts, so a long run of bytes without a line feed is never gathered.
+    bool dataOutput = false;
     // An application the user keeps working with rather than a tool: it runs
     // in a session of its own (still the leader of its own process group),
     // detached from this program's terminal, and it outlives the program. A

@@ -393,6 +393,7 @@ void LToolProcess::ReadAvailable(int stream) {
     char buffer[65536];
     std::size_t total = 0;
     const bool packets = terminal_ && stream == 0;
+    const bool lines = !(stream == 0 && command_.dataOutput);
     while (total < kReadBurst) {
         ssize_t n = read(fd, buffer, sizeof buffer);
         if (n > 0) {
@@ -408,7 +409,7 @@ void LToolProcess::ReadAvailable(int stream) {
                 data.remove_prefix(1);
             }
             sink.append(data);
-            splitters_[stream].Feed(data, deliver);
+            if (lines) splitters_[stream].Feed(data, deliver);
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
@@ -419,7 +420,7 @@ void LToolProcess::ReadAvailable(int stream) {
         splitters_[stream].Finish(deliver);
         return;
     }
-    AnswerPrompts(stream);
+    if (lines) AnswerPrompts(stream);
 }
 
 // On a terminal the answer waits until the tool is ready for it. A tool that

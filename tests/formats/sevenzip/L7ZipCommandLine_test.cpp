@@ -92,6 +92,8 @@ TEST(SevenZipCommandLine, BuildsTheArgumentVectorOfEveryOperation) {
             expected.insert(expected.begin(), kSevenZipTool);
             EXPECT_EQ(command.argv, expected) << "code " << c.code;
             EXPECT_EQ(command.workingFolder, "/work");
+            // Only the decoded stream is data, never read as lines.
+            EXPECT_EQ(command.dataOutput, c.code == k7ZipExtractToOutput) << "code " << c.code;
             // The tool reads the time zone once (the same zone as without TZ).
             using Environment = std::vector<std::pair<std::string, std::string>>;
             EXPECT_EQ(command.environment, (Environment{{"TZ", ":/etc/localtime"}}));

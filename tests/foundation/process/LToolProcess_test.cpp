@@ -214,6 +214,22 @@ TEST(ToolRunner, StandardInputModesAndPromptAnswers) {
     }
 }
 
+TEST(ToolRunner, DataOutputIsKeptWholeAndNeverCutIntoLines) {
+    for (const bool data : {false, true}) {
+        LToolCommand command({"sh", "-c", "printf 'a\\nb\\nName: '; echo oops >&2"});
+        command.dataOutput = data;
+        LineCollector lines;
+        const LToolResult result = [&] {
+            LHeadlessProgress progress;
+            return LRunTool(command, progress, &lines);
+        }();
+        EXPECT_TRUE(result.ExitedWith(0));
+        EXPECT_EQ(result.output, "a\nb\nName: ");
+        EXPECT_EQ(lines.output, data ? std::vector<std::string>{} : (std::vector<std::string>{"a", "b", "Name: "}));
+        EXPECT_EQ(lines.error, std::vector<std::string>{"oops"});
+    }
+}
+
 TEST(ToolRunner, WritingToAToolThatClosedItsInputIsAnOrdinaryFailure) {
     LToolCommand command{"sh", "-c", "exec 0<&-; echo closed; exec sleep 30"};
     command.stdinMode = LStdinMode::Pipe;
