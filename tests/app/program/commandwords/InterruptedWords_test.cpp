@@ -251,8 +251,10 @@ struct Word {
     std::function<bool(const std::string& work)> complete;  // the finished output is right
     std::vector<std::string> failing;  // the word asked for the same output, failing before it writes
     // The word's unfinished work lies under hidden names that the next start
-    // clears after a kill. (The 7-Zip tool's staging folder has a visible
-    // name of its own, which nothing clears after a kill yet.)
+    // clears after a kill. (A whole 7z archive extracted into a fresh folder
+    // is written by us under such names too; the 7-Zip tool's staging
+    // folder, which other 7-Zip extractions use, has a visible name of its
+    // own, which nothing clears after a kill yet.)
     bool hiddenWork = true;
 };
 
@@ -279,8 +281,7 @@ std::vector<Word> Words(const std::string& input) {
          [input](const std::string& work) {
              return RunTool({"cmp", input + "/big.bin", work + "/out/big.bin"}).exitCode == 0;
          },
-         {},
-         false},
+         {}},
     };
 }
 
