@@ -57,6 +57,19 @@ std::string ParentOf(const std::string& name) {
     return slash == std::string::npos ? std::string() : name.substr(0, slash);
 }
 
+// The tool stores a name byte that is not UTF-8 as a character of
+// U+EF80..U+EFFF (0xEF00 plus the byte) and writes the byte back when it
+// makes the file; our reader gives that character. Such names are left to
+// the tool, which extracts the bytes the archive stands for.
+bool HoldsEscapedByte(const std::string& name) {
+    for (std::size_t i = 0; i + 1 < name.size(); ++i) {
+        const auto lead = static_cast<unsigned char>(name[i]);
+        const auto next = static_cast<unsigned char>(name[i + 1]);
+        if (lead == 0xEE && (next == 0xBE || next == 0xBF)) return true;
+    }
+    return false;
+}
+
 std::string TopOf(const std::string& name) { return name.substr(0, name.find('/')); }
 
 // One whole file, made on a writing thread.
@@ -494,6 +507,7 @@ bool L7ZipPlanStreamedExtraction(const L7ZipExtractJob& job, L7ZipStreamPlan& pl
         std::string normalized;
         if (LNormalizeEntryName(row.path.c_str(), normalized) != LEntryNameVerdict::Ok || normalized != row.path)
             return false;
+        if (HoldsEscapedByte(row.path)) return false;
         entry.name = row.path;
         entry.folder = row.isFolder;
         entry.size = row.size;

@@ -144,6 +144,12 @@ TEST(SevenZipStreamedExtraction, OnlyPlainWholeExtractionsIntoFreePlacesAreStrea
     ASSERT_TRUE(WriteFile(dir / "src/list.txt", "tree/a.txt\n../outside.txt\n"));
     ASSERT_TRUE(WriteFile(dir / "outside.txt", "outside\n"));
     ASSERT_EQ(RunTool({"7zz", "a", "-bso0", "-spf", "climb.7z", "@list.txt"}, dir / "src").exitCode, 0);
+    // A name that is not UTF-8 (Latin-1 "café"): the file must get its bytes.
+    const std::string latinName = "tree/caf\xe9";
+    ASSERT_EQ(RunTool({"mkdir", "-p", dir / "src/latin/tree"}).exitCode, 0);
+    ASSERT_TRUE(WriteFile(dir / "src/latin/tree/a.txt", "alpha\n"));
+    ASSERT_TRUE(WriteFile(dir / ("src/latin/" + latinName), "latin\n"));
+    ASSERT_EQ(RunTool({"7zz", "a", "-bso0", "../latin.7z", "tree"}, dir / "src/latin").exitCode, 0);
 
     const struct Case {
         const char* archive;
@@ -157,6 +163,7 @@ TEST(SevenZipStreamedExtraction, OnlyPlainWholeExtractionsIntoFreePlacesAreStrea
         {"locked.7z", "SECRET", false, false, LArchiveResult::Done},
         {"link.7z", "", false, false, LArchiveResult::Done},
         {"climb.7z", "", false, false, LArchiveResult::Done},  // "Skip" at the question
+        {"latin.7z", "", false, false, LArchiveResult::Done},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -183,6 +190,10 @@ TEST(SevenZipStreamedExtraction, OnlyPlainWholeExtractionsIntoFreePlacesAreStrea
         EXPECT_EQ(ReadFile(out + "/tree/a.txt"), "alpha\n");
         EXPECT_EQ(ReadFile(dir / "outside.txt"), "outside\n");
         EXPECT_FALSE(std::filesystem::exists(out + "/outside.txt"));
+        if (std::string(c.archive) == "latin.7z") {
+            EXPECT_EQ(ReadFile(out + "/" + latinName), "latin\n");
+            EXPECT_EQ(tessary::test::TreeBelow(out + "/tree").size(), 2u);
+        }
     }
 }
 
