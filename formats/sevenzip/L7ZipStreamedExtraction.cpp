@@ -433,8 +433,7 @@ private:
     // Folders get their times and modes once everything in them is there,
     // the deepest first.
     void SetFolderTimesAndModes() {
-        const mode_t mask = umask(0);
-        umask(mask);
+        const mode_t mask = LProcessUmask();
         for (auto it = plan_.entries.rbegin(); it != plan_.entries.rend(); ++it) {
             if (!it->folder || (!it->hasTime && !it->hasMode)) continue;
             int parent = -1;
