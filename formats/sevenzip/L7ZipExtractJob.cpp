@@ -40,8 +40,6 @@
 namespace {
 
 constexpr const char* kNeedsPasswordToExtractText = "The archive is encrypted: a password is needed to extract it.";
-// The longest entry name a message about it shows.
-constexpr std::size_t kShownNameWidth = 160;
 
 bool StartsWithFolder(const std::string& name, const std::string& folder) {
     return name.size() > folder.size() && name.compare(0, folder.size(), folder) == 0 && name[folder.size()] == '/';
@@ -144,15 +142,15 @@ LTaskResult ExtractBeneathRefusedLinks(LWaitable& progress, const L7ZipExtractJo
         }
         if (!failed) continue;
         LDeleteEntryBelow(staging.Descriptor(), name, true);
-        LShortString shown;
-        LShortenPathMiddle(shown, name.c_str(), kShownNameWidth);
-        LString text;
         if (reason.empty()) {
+            LShortString shown;
+            LShortenPathMiddle(shown, name.c_str(), k7ZipShownNameWidth);
+            LString text;
             LDescribeExtractFailure(text, shown.c_str(), ELOOP);
+            problems.Add(name, text.c_str());
         } else {
-            text.Format("\"%s\" was not extracted: %s.", shown.c_str(), reason.c_str());
+            problems.Add(name, L7ZipEntryNotExtractedText(name, reason).c_str());
         }
-        problems.Add(name, text.c_str());
     }
     return LTaskResult::Done;
 }
@@ -214,7 +212,7 @@ LTaskResult RepairFailedEntries(LWaitable& progress, const L7ZipExtractJob& job,
         // A name may be far longer than a message can show: its start and
         // its file name are kept.
         LShortString shown;
-        LShortenPathMiddle(shown, error.name.c_str(), kShownNameWidth);
+        LShortenPathMiddle(shown, error.name.c_str(), k7ZipShownNameWidth);
         LString text;
         if (onTheWay == L7ZipLinkOnTheWay::Kept) {
             LDescribeExtractFailure(text, shown.c_str(), ELOOP);
@@ -233,8 +231,7 @@ LTaskResult RepairFailedEntries(LWaitable& progress, const L7ZipExtractJob& job,
         const std::string reason = tar && !damage.empty() && error.reason == "Data Error"
                                        ? std::string("the archive ends inside it")
                                        : L7ZipEntryReasonWords(error.reason);
-        text.Format("\"%s\" was not extracted: %s.", shown.c_str(), reason.c_str());
-        problems.Add(error.name, text.c_str());
+        problems.Add(error.name, L7ZipEntryNotExtractedText(error.name, reason).c_str());
     }
     for (const L7ZipStoredLink& link : refused) {
         const int made = L7ZipMakeLink(staging, link, false);
@@ -268,7 +265,7 @@ LTaskResult TakeOutFailedWrites(const std::string& output, const std::vector<L7Z
     for (const L7ZipWriteFailure& failure : failures) {
         if (!LDeleteEntryBelow(staging.Descriptor(), failure.name, false)) return LTaskResult::Failed;
         LShortString shown;
-        LShortenPathMiddle(shown, failure.name.c_str(), kShownNameWidth);
+        LShortenPathMiddle(shown, failure.name.c_str(), k7ZipShownNameWidth);
         LString text;
         if (failure.error == EFBIG) {
             LDescribeExtractFailure(text, shown.c_str(), failure.error);

@@ -46,8 +46,6 @@ constexpr std::size_t kBatchesAheadPerThread = 4;
 constexpr std::size_t kBytesAhead = 64u << 20;
 // The longest a batch waits for more files.
 constexpr std::chrono::milliseconds kBatchWait{20};
-// The longest entry name a message about it shows.
-constexpr std::size_t kShownNameWidth = 160;
 // What the tool's lines name an output folder with: nothing (it writes to
 // its standard output), so no line holds it.
 const std::string kNoOutputFolder = "\x01";
@@ -226,11 +224,7 @@ private:
     }
 
     void EntryProblem(const std::string& name, const std::string& reason) {
-        LShortString shown;
-        LShortenPathMiddle(shown, name.c_str(), kShownNameWidth);
-        LString text;
-        text.Format("\"%s\" was not extracted: %s.", shown.c_str(), reason.c_str());
-        problems_.Add(name, text.c_str());
+        problems_.Add(name, L7ZipEntryNotExtractedText(name, reason).c_str());
     }
 
     // An entry that could not be made. A volume that took no more (or a
@@ -242,7 +236,7 @@ private:
         const bool volume = LIsOutOfSpaceError(error) || error == EFBIG;
         if (volume && volumeFailed_) return;
         LShortString shown;
-        LShortenPathMiddle(shown, name.c_str(), kShownNameWidth);
+        LShortenPathMiddle(shown, name.c_str(), k7ZipShownNameWidth);
         LString text;
         if (volume && error != EFBIG) {
             LDescribeVolumeFailure(text, shown.c_str());

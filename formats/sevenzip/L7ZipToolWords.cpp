@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "archive/LArchiveNameHelpers.h"
 #include "foundation/text/LString.h"
 #include "foundation/text/LUtf.h"
 
@@ -328,4 +329,12 @@ const char kL7ZipBlockDamageText[] = "The archive is damaged: a block of its pac
 bool L7ZipIsBlockMark(std::string_view name) {
     return name.size() > 1 && name[0] == '#' &&
            name.find_first_not_of("0123456789", 1) == std::string_view::npos;
+}
+
+std::string L7ZipEntryNotExtractedText(const std::string& name, const std::string& reasonWords) {
+    LShortString shown;
+    LShortenPathMiddle(shown, name.c_str(), k7ZipShownNameWidth);
+    LString text;
+    text.Format("\"%s\" was not extracted: %s.", shown.c_str(), reasonWords.c_str());
+    return text.c_str();
 }

@@ -8,12 +8,21 @@
 // the archive, an entry or a file; the tool's own lines go to the program
 // log with the run (the tool runner's report of a failed run).
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 // The end of a sentence about one entry ("\"a.txt\" was not extracted: ...")
 // for the tool's reason about it ("CRC Failed", "Data Error", ...).
 std::string L7ZipEntryReasonWords(std::string_view reason);
+
+// How much of an entry's name a message shows (the middle of a longer one is
+// left out): enough to tell entries apart, short enough that the reason shows.
+inline constexpr std::size_t k7ZipShownNameWidth = 160;
+
+// The whole sentence about an entry left out ("\"a.txt\" was not extracted:
+// <reason>."), its name shortened in the middle when long.
+std::string L7ZipEntryNotExtractedText(const std::string& name, const std::string& reasonWords);
 
 // Sentences, one a line, for what the tool reported on standard error (and,
 // when that is empty, in the summary of standard output); empty when it
