@@ -105,9 +105,11 @@ public:
         return false;
     }
     // A tool the run starts moves to a group of its own; a stop that came
-    // before it moved stopped it too, and it goes on as well.
+    // before it moved stopped it too, and it goes on as well. The tools are
+    // found before the run goes on, so that the run works only between this
+    // and the next pause, not while /proc is read on a busy machine.
     void Resume() const {
-        kill(-pid_, SIGCONT);
+        std::vector<pid_t> tools;
         std::error_code error;
         for (auto it = std::filesystem::directory_iterator("/proc", error);
              !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
@@ -121,9 +123,11 @@ public:
             const char* end = read ? std::strrchr(line, ')') : nullptr;
             int parent = 0;
             if (end != nullptr && std::sscanf(end + 1, " %*c %d", &parent) == 1 && parent == pid_) {
-                kill(std::stoi(name), SIGCONT);
+                tools.push_back(std::stoi(name));
             }
         }
+        kill(-pid_, SIGCONT);
+        for (pid_t tool : tools) kill(tool, SIGCONT);
     }
     // The exit status, or 128 and the signal that ended it.
     int End() {
